@@ -1,0 +1,32 @@
+#pragma once
+// The log and the one central error logger.
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+extern QString gstrLogDate;
+
+void WriteDebugLog(const QString& text, const QString& prefix = QString());
+void WriteLog(const QString& text);
+void DeleteErrorLog();
+
+struct ErrorReportArgs {
+  qint32 plngErrNum = 0;
+  QString pstrErrDesc;
+  QString pstrModuleName;
+  QString pstrProcName;
+  QString pstrExtraDesc;
+  QString pstrErl;
+};
+
+// Logs the failure, then hands it to the installed error handler: the
+// error-report dialog in an interactive run (default: ShowErrorReport), the
+// command-line handler (ENGINE_ERROR, JSON document, process end) otherwise.
+void LogError(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstrModuleName,
+              const QString& pstrProcName, const QString& pstrExtraDesc = QString(),
+              const QString& pstrErl = QString());
+void ShowErrorReport(const ErrorReportArgs& args);
+
+using ErrorHandler = std::function<void(const ErrorReportArgs&)>;
+ErrorHandler SetLogErrorHandler(ErrorHandler handler);       // returns the previous one
+ErrorHandler SetErrorReportPresenter(ErrorHandler presenter);  // the dialog behind ShowErrorReport

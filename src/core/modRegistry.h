@@ -1,0 +1,16 @@
+#pragma once
+// The six registry primitives every settings access goes through. The store
+// itself is our own per-user file (platform/registry); key paths and value
+// names are the program's usual "Software\QVX51\..." ones.
+#include <QString>
+#include <QtGlobal>
+
+inline constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr const char* kRegRoot = "Software\\QVX51";  // key paths start here
+
+void CreateRegKey(quint32 root, const QString& keyPath);
+QString GetRegString(quint32 root, const QString& keyPath, const QString& valueName, const QString& def);
+QString SetRegString(quint32 root, const QString& keyPath, const QString& valueName, const QString& value);
+qint32 GetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 def);
+QString SetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 value);
+QString DeleteRegKey(quint32 root, const QString& keyPath);

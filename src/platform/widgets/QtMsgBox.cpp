@@ -1,0 +1,45 @@
+#include "platform/widgets/QtMsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+MsgBoxResult ShowQtMessageBox(const MsgBoxRequest& r) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(r.title);
+  box.setText(r.prompt);
+  switch (r.icon()) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  struct B { QMessageBox::StandardButton qt; MsgBoxResult vb; };
+  static const QList<QList<B>> sets = {
+      {{QMessageBox::Ok, vbOK}},
+      {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}},
+      {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}},
+      {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}},
+      {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}},
+      {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}};
+  const auto& set = sets.value(r.buttons() <= 5 ? r.buttons() : 0);
+  QMessageBox::StandardButtons buttons;
+  for (const B& b : set) buttons |= b.qt;
+  box.setStandardButtons(buttons);
+  const MsgBoxResult def = r.defaultAnswer();
+  for (const B& b : set) {
+    if (b.vb == def) box.setDefaultButton(b.qt);
+  }
+  const int clicked = box.exec();
+  for (const B& b : set) {
+    if (b.qt == clicked) return b.vb;
+  }
+  // Closed with Esc or the window button: the cancelling answer where there is one.
+  for (const B& b : set) {
+    if (b.vb == vbCancel || b.vb == vbNo) return b.vb;
+  }
+  return set.isEmpty() ? vbOK : set.front().vb;
+}
+
+void InstallQtMsgBoxHandler() { SetMsgBoxHandler(&ShowQtMessageBox); }

@@ -1,0 +1,1 @@
+// placeholder until the first source of this library lands
