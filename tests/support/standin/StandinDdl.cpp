@@ -276,7 +276,7 @@ private:
     col.colid = t.columns.isEmpty() ? 1 : t.columns.last().colid + 1;
     bool explicitNull = false;
     struct Pending {
-      enum Kind { Key, Check, Foreign } kind;
+      enum Kind { Key, Check, Foreign } kind = Key;
       QString name;
       char keyType = 0;
       int clustered = -1;
@@ -317,13 +317,19 @@ private:
         c.i = to;
       } else if (c.accept("PRIMARY")) {
         c.expect("KEY");
-        Pending p{Pending::Key, cname, 'P'};
+        Pending p;
+        p.kind = Pending::Key;
+        p.name = cname;
+        p.keyType = 'P';
         p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
         skipStorageOptions(c, stop);
         pending << p;
         if (!explicitNull) col.nullable = false;
       } else if (c.accept("UNIQUE")) {
-        Pending p{Pending::Key, cname, 'U'};
+        Pending p;
+        p.kind = Pending::Key;
+        p.name = cname;
+        p.keyType = 'U';
         p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
         skipStorageOptions(c, stop);
         pending << p;
@@ -332,7 +338,9 @@ private:
           c.expect("FOR");
           c.expect("REPLICATION");
         }
-        Pending p{Pending::Check, cname};
+        Pending p;
+        p.kind = Pending::Check;
+        p.name = cname;
         p.exprBegin = c.i;
         p.exprEnd = c.close() + 1;
         c.i = p.exprEnd;
@@ -340,7 +348,9 @@ private:
       } else if (c.peek().is("FOREIGN") || c.peek().is("REFERENCES")) {
         if (c.accept("FOREIGN")) c.expect("KEY");
         c.expect("REFERENCES");
-        Pending p{Pending::Foreign, cname};
+        Pending p;
+        p.kind = Pending::Foreign;
+        p.name = cname;
         p.ref = c.qname();
         if (c.peek().kind == TokKind::LParen) p.refCols = columnList(c);
         skipReferentialActions();
@@ -508,7 +518,9 @@ private:
     if (c.accept("ADD")) {
       do {
         const int before = t->columns.size();
+        const int fksBefore = t->foreignKeys.size();
         element(*t, c.end, true);
+        if (t->foreignKeys.size() > fksBefore) CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
         if (t->columns.size() > before) {
           const SiColumn& col = t->columns.last();
           SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
@@ -529,6 +541,7 @@ private:
         }
       for (int k = 0; k < t->foreignKeys.size(); ++k)
         if (t->foreignKeys[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+          DropForeignKeyTriggers(db, *t, t->foreignKeys[k]);
           t->foreignKeys.remove(k);
           return;
         }
@@ -831,6 +844,7 @@ private:
                                  QStringLiteral("Could not drop object '%1' because it is referenced by a FOREIGN KEY "
                                                 "constraint.")
                                      .arg(n.name));
+        for (const SiForeignKey& f : t->foreignKeys) DropForeignKeyTriggers(db, *t, f);
         SqliteExec(db.admin(), QStringLiteral("DROP TABLE %1.%2").arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name)));
         SqliteExec(db.admin(), QStringLiteral("DELETE FROM %1.__identity WHERE tbl = ?").arg(QuoteSqliteName(n.schema)),
                    {t->name});
@@ -1048,6 +1062,7 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
     SqliteExec(admin, QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
                           .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
   }
+  for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
   if (const SiColumn* id = t.identityColumn()) {
     SqliteExec(admin, QStringLiteral("INSERT OR REPLACE INTO %1.__identity VALUES (?, NULL, ?, ?)").arg(schema),
                {t.name, id->seed, id->increment});
@@ -1063,6 +1078,59 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
                               "WHERE rowid = NEW.rowid AND NEW.%4 IS NULL; END")
                    .arg(schema, QuoteSqliteName(t.name + QStringLiteral(".identity")), table, c, name));
   }
+}
+
+namespace {
+
+QString keyMatch(const QStringList& a, const QString& aPrefix, const QStringList& b, const QString& bPrefix) {
+  QStringList parts;
+  for (int i = 0; i < a.size(); ++i)
+    parts << aPrefix + QuoteSqliteName(a[i]) + QStringLiteral(" = ") + bPrefix + QuoteSqliteName(b.value(i));
+  return parts.join(QStringLiteral(" AND "));
+}
+
+QString triggerName(const SiTable& t, const SiForeignKey& fk, const char* what) {
+  return QuoteSqliteName(t.name + u'.' + fk.name + u'.' + QLatin1String(what));
+}
+
+}  // namespace
+
+void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  SiDatabaseModel& m = db.model();
+  const SiTable* parent = m.tableById(fk.refTableId);
+  if (!parent || parent->schemaId != t.schemaId) return;
+  sqlite3* admin = db.admin();
+  const QString schema = QuoteSqliteName(m.schemaName(t.schemaId));
+  const QString child = QuoteSqliteName(t.name);
+  const QString par = QuoteSqliteName(parent->name);
+  QStringList notNull;
+  for (const QString& c : fk.columns) notNull << QStringLiteral("NEW.%1 IS NOT NULL").arg(QuoteSqliteName(c));
+  // RAISE texts are read back by the session, which writes SQL Server's message 547.
+  const QString childCheck = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, '%4'); END")
+                                 .arg(notNull.join(QStringLiteral(" AND ")), par,
+                                      keyMatch(fk.refColumns, QString(), fk.columns, QStringLiteral("NEW.")),
+                                      QStringLiteral("FK547|%1|FOREIGN KEY|%2|%3").arg(fk.name, m.schemaName(parent->schemaId) + u'.' + parent->name, fk.refColumns.value(0)));
+  QStringList cols;
+  for (const QString& c : fk.columns) cols << QuoteSqliteName(c);
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 FOR EACH ROW %4")
+                        .arg(schema, triggerName(t, fk, "ins"), child, childCheck));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 FOR EACH ROW %5")
+                        .arg(schema, triggerName(t, fk, "upd"), cols.join(u','), child, childCheck));
+  const QString parentCheck = QStringLiteral("WHEN EXISTS (SELECT 1 FROM %1 WHERE %2) BEGIN SELECT RAISE(ABORT, '%3'); END")
+                                  .arg(child, keyMatch(fk.columns, QString(), fk.refColumns, QStringLiteral("OLD.")),
+                                       QStringLiteral("FK547|%1|REFERENCE|%2|%3").arg(fk.name, m.schemaName(t.schemaId) + u'.' + t.name, fk.columns.value(0)));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE DELETE ON %3 FOR EACH ROW %4")
+                        .arg(schema, triggerName(t, fk, "del"), par, parentCheck));
+  QStringList refCols;
+  for (const QString& c : fk.refColumns) refCols << QuoteSqliteName(c);
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 FOR EACH ROW %5")
+                        .arg(schema, triggerName(t, fk, "key"), refCols.join(u','), par, parentCheck));
+}
+
+void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  for (const char* what : {"ins", "upd", "del", "key"})
+    SqliteExec(db.admin(), QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, triggerName(t, fk, what)));
 }
 
 void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool firstInBatch) {

@@ -20,6 +20,13 @@ void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QS
 // unique indexes and the identity trigger.
 void CreateSqliteTable(StandinDatabase& db, const SiTable& table);
 
+// Foreign keys are checked by triggers (inserts and updates of the referencing
+// table, deletes and key updates of the referenced one). SQLite triggers see
+// one file only, so a key between two schemas is not checked.
+struct SiForeignKey;
+void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
+void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
+
 // The catalog form of a DEFAULT or CHECK expression: SQL Server 2005 and later
 // keep the expression decoded without blanks, numbers in parentheses and
 // function names in lower case, e.g. ((0)), (getdate()), ('').

@@ -19,6 +19,7 @@ public:
     kNullNotAllowed = 515,
     kIdentityInsertOff = 544,
     kIdentityValueMissing = 545,
+    kForeignKeyConflict = 547,
     kUnknownDatabase = 911,
     kObjectExists = 2714,
     kDuplicateKey = 2627,

@@ -132,6 +132,15 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
   auto lastPart = [](const QString& s) { return s.section(u'.', -1); };
   if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
     return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
+  if (msg.startsWith(QLatin1String("FK547|"))) {
+    // FK547|constraint|FOREIGN KEY or REFERENCE|schema.table|column
+    const QStringList p = msg.split(u'|');
+    const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
+    return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
+            QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
+                           "database \"%4\", table \"%5\", column '%6'.")
+                .arg(verb, p.value(2), p.value(1), db, p.value(3), p.value(4))};
+  }
   if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
   if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
   if (msg.startsWith(QLatin1String("no such function:")))

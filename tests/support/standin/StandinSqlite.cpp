@@ -401,6 +401,9 @@ sqlite3* OpenStandinConnection(FunctionContext* context) {
     throw StandinError::unsupported(QStringLiteral("cannot open SQLite"), QString());
   }
   sqlite3_busy_timeout(db, 2000);
+  // "name" is always a name, never a string as SQLite would otherwise allow.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   RegisterStandinFunctions(db, context);
   return db;
 }
