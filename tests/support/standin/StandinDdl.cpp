@@ -210,7 +210,7 @@ public:
     }
     if (c.accept("DROP")) return drop();
     if (c.peek().is("GRANT") || c.peek().is("DENY") || c.peek().is("REVOKE")) return permission();
-    throw StandinError::unsupported(QStringLiteral("statement"), TokenText(c.s, c.i, c.end));
+    throw StandinError::unsupported(QStringLiteral("statement"), statementText());
   }
 
 private:
@@ -624,6 +624,7 @@ private:
   // ---- schemas and principals
   void createSchema() {
     const QString name = c.name();
+    if (m.major < 9 && m.principal(name) && m.schema(name)) return;  // a 2000 user is its own namespace
     if (m.schema(name))
       throw StandinError(2714, QStringLiteral("42S01"),
                          QStringLiteral("There is already an object named '%1' in the database.").arg(name));

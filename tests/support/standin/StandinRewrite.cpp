@@ -287,7 +287,13 @@ private:
     int next = ReadNameParts(t, i, t.size(), &parts);
     if (!target && next < t.size() && t[next].kind == TokKind::LParen)
       throw StandinError::unsupported(QStringLiteral("table-valued function %1").arg(parts.join(u'.')), original);
-    const QString sqliteName = host.qualifyTable(parts);
+    QString sqliteName;
+    try {
+      sqliteName = host.qualifyTable(parts);
+    } catch (const StandinError& e) {
+      if (e.number() != StandinError::kUnsupported) throw;
+      throw StandinError::unsupported(parts.join(u'.'), original);
+    }
     t.remove(i, next - i);
     t.insert(i, synth(sqliteName));
     if (target) return i;
@@ -323,10 +329,11 @@ int ReadNameParts(const Tokens& sig, int at, int end, QStringList* parts) {
   return i;
 }
 
-QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params) {
+QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params,
+                         const QString& original) {
   Tokens part = sig.mid(begin, end - begin);
   QStringList text;
   for (const Token& k : part) text << k.text;
-  Rewriter r(part, host, text.join(u' '));
+  Rewriter r(part, host, original.isEmpty() ? text.join(u' ') : original);
   return r.run(params);
 }

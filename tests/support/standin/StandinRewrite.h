@@ -29,7 +29,9 @@ public:
 //  - + next to a string literal becomes ||
 //  - DELETE name ... becomes DELETE FROM name ...
 // Variables (@x, @@x) are not supported and fail loudly.
-QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr);
+// `original` is the statement as sent, for error messages (default: the tokens).
+QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
+                         const QString& original = QString());
 
 // Pieces of a name: [a].[b].c -> a, b, c; a..c -> a, "", c. Returns the index
 // after the name.

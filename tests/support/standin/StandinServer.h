@@ -29,6 +29,13 @@ struct StandinColumn {
   int size = 0;       // characters of a character type (-1: max), bytes of a binary one
   int precision = 0;
   int scale = 0;
+  bool nullable = true;
+  bool identity = false;
+  // Where the column comes from, when it is a table column.
+  QString baseCatalog;
+  QString baseSchema;
+  QString baseTable;
+  QString baseColumn;
 };
 
 struct StandinResultSet {

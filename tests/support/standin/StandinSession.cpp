@@ -163,6 +163,8 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
                            "INSERT fails.")
                 .arg(what.section(u'.', 1), db, what.section(u'.', 0, 0))};
   }
+  if (msg == QLatin1String("incomplete input"))
+    return StandinError::syntax(original.trimmed().section(u' ', -1), QStringLiteral("%1; statement: %2").arg(detail, original));
   static const QRegularExpression near(QStringLiteral(R"re(near "([^"]*)": syntax error)re"));
   const auto m = near.match(msg);
   if (m.hasMatch()) return StandinError::syntax(m.captured(1), QStringLiteral("%1; statement: %2").arg(detail, original));
@@ -235,7 +237,7 @@ struct StandinSession::Impl {
       return;
     }
     if (f.is("SET")) return setOption(s, b, e);
-    if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e);
+    if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e, text);
     if (f.is("BEGIN") || f.is("COMMIT") || f.is("ROLLBACK")) return transaction(s, b, e, text);
     if (f.is("CREATE") && b + 1 < e && s[b + 1].is("DATABASE")) {
       if (b + 2 >= e) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
@@ -306,9 +308,9 @@ struct StandinSession::Impl {
 
   // ---- EXEC ('...' + '...'): the string runs as a batch of its own; a USE
   // inside it ends with it, as on SQL Server.
-  void exec(const Tokens& s, int b, int e) {
+  void exec(const Tokens& s, int b, int e, const QString& original) {
     if (b + 1 >= e || s[b + 1].kind != TokKind::LParen)
-      throw StandinError::unsupported(QStringLiteral("stored procedure call"), TokenText(s, b, e));
+      throw StandinError::unsupported(QStringLiteral("stored procedure call"), original);
     QString text;
     bool expectString = true;
     for (int i = b + 2; i < e - 1; ++i) {
@@ -318,7 +320,7 @@ struct StandinSession::Impl {
       } else if (!expectString && s[i].isOp("+")) {
         expectString = true;
       } else {
-        throw StandinError::unsupported(QStringLiteral("EXEC of anything but string literals"), TokenText(s, b, e));
+        throw StandinError::unsupported(QStringLiteral("EXEC of anything but string literals"), original);
       }
     }
     StandinDatabase* saved = current;
@@ -379,7 +381,7 @@ struct StandinSession::Impl {
     int count = 0;
     QString sql;
     try {
-      sql = RewriteStatement(s, b, e, host, &count);
+      sql = RewriteStatement(s, b, e, host, &count, original);
     } catch (...) {
       detachExtra();
       throw;
@@ -405,6 +407,7 @@ struct StandinSession::Impl {
       const char* decl = sqlite3_column_decltype(st, c);
       types << (decl ? ParseDeclType(QString::fromUtf8(decl)) : TypeSpec());
       declared << (decl != nullptr);
+      if (fromColumn) describeOrigin(st, c, &col);
       set.columns << col;
     }
     QVector<QVariantList> raw;
@@ -463,6 +466,30 @@ struct StandinSession::Impl {
       set.rows << out;
     }
     result.sets << set;
+  }
+
+  // Base catalog, schema, table and column of a result column, with the
+  // column's nullability and identity from the model.
+  void describeOrigin(sqlite3_stmt* st, int c, StandinColumn* col) {
+    QString alias = QString::fromUtf8(sqlite3_column_database_name(st, c));
+    StandinDatabase* db = current;
+    if (alias.contains(u'.')) {
+      db = server->database(alias.section(u'.', 0, 0));
+      alias = alias.section(u'.', 1);
+    }
+    if (!db) return;
+    const SiSchema* schema = db->model().schema(alias);
+    col->baseCatalog = db->name();
+    col->baseSchema = schema ? schema->name : alias;
+    col->baseTable = QString::fromUtf8(sqlite3_column_table_name(st, c));
+    col->baseColumn = QString::fromUtf8(sqlite3_column_origin_name(st, c));
+    SiTable* t = schema ? db->model().table(schema->id, col->baseTable) : nullptr;
+    if (const SiColumn* sc = t ? t->column(col->baseColumn) : nullptr) {
+      col->baseTable = t->name;
+      col->baseColumn = sc->name;
+      col->nullable = sc->nullable;
+      col->identity = sc->identity;
+    }
   }
 
   struct Target {
@@ -572,7 +599,7 @@ struct StandinSession::Impl {
     Tokens source = s.mid(b, into - b) + s.mid(nameEnd, e - nameEnd);
     ConnectionResolver host(*server, current, conn, &extra);
     int count = 0;
-    const QString sql = RewriteStatement(source, 0, source.size(), host, &count);
+    const QString sql = RewriteStatement(source, 0, source.size(), host, &count, original);
     bool simple = true;
     int depth = 0;
     for (const Token& k : source) {
