@@ -39,11 +39,11 @@ QStringList StandinDatabase::fileSchemas() const {
 
 void StandinDatabase::ensureSchemaFile(const QString& schema) {
   if (QFile::exists(schemaFile(schema))) return;
-  // Attaching creates the file.
-  SqliteExec(m_admin, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(schema)), {schemaFile(schema)});
-  SqliteExec(m_admin, QStringLiteral("CREATE TABLE %1.__identity (tbl TEXT PRIMARY KEY COLLATE NOCASE, cur INTEGER, "
-                                     "seed INTEGER, incr INTEGER)")
-                          .arg(QuoteSqliteName(schema)));
+  QFile file(schemaFile(schema));  // an empty file is an empty SQLite database
+  if (!file.open(QIODevice::WriteOnly))
+    throw StandinError::unsupported(QStringLiteral("cannot create %1").arg(file.fileName()), QString());
+  file.close();
+  syncAttachments(m_admin);
 }
 
 sqlite3* StandinDatabase::admin() {
@@ -57,16 +57,15 @@ void StandinDatabase::syncAttachments(sqlite3* db) const {
     attached << row.value(1).toString().toLower();
   for (const QString& schema : fileSchemas()) {
     if (attached.contains(schema.toLower())) continue;
-    const QString file = schemaFile(schema);
-    const bool fresh = !QFile::exists(file);
-    SqliteExec(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(schema)), {file});
+    const QString alias = QuoteSqliteName(schema);
+    SqliteExec(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {schemaFile(schema)});
     // Test data: no need to survive a crash.
-    SqliteExec(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(schema)));
-    SqliteExec(db, QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(QuoteSqliteName(schema)));
-    if (fresh && schema != QLatin1String("sys") && schema != QLatin1String("INFORMATION_SCHEMA"))
-      SqliteExec(db, QStringLiteral("CREATE TABLE %1.__identity (tbl TEXT PRIMARY KEY COLLATE NOCASE, cur INTEGER, "
-                                    "seed INTEGER, incr INTEGER)")
-                         .arg(QuoteSqliteName(schema)));
+    SqliteExec(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(alias));
+    SqliteExec(db, QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(alias));
+    if (schema != QLatin1String("sys") && schema != QLatin1String("INFORMATION_SCHEMA"))
+      SqliteExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__identity (tbl TEXT PRIMARY KEY COLLATE NOCASE, "
+                                    "cur INTEGER, seed INTEGER, incr INTEGER)")
+                         .arg(alias));
   }
 }
 

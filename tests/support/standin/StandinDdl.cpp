@@ -1243,6 +1243,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     if (!m_extra->contains(alias, Qt::CaseInsensitive)) {
       SqliteExec(m_conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
                  {db->schemaFile(schema->name)});
+      SqliteExec(m_conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
       m_extra->append(alias);
     }
   } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
