@@ -1,5 +1,6 @@
 #include "sqlserver/modPasswordCrypto.h"
 
+#include "core/mdlMain.h"
 #include "platform/dataprotect/DataProtect.h"
 
 namespace {
@@ -116,4 +117,18 @@ bool UnprotectString(const QString& stored, QString& clear, CryptoFailure* failu
   }
   clear = FromUtf16LE(bytes);
   return true;
+}
+
+void InstallPasswordUnprotector() {
+  SetPasswordUnprotector([](const QString& stored) {
+    PasswordUnprotectResult result;
+    CryptoFailure failure;
+    result.ok = UnprotectString(stored, result.password, &failure);
+    if (!result.ok) {
+      result.password.clear();
+      result.errNum = failure.Number;
+      result.errDesc = failure.Description;
+    }
+    return result;
+  });
 }

@@ -34,3 +34,7 @@ bool ProtectString(const QString& clear, bool machineScope, QString& stored,
 // machine's key, damaged text): `clear` is then left as it was, so callers can
 // tell a failure from an empty password and keep the stored value.
 bool UnprotectString(const QString& stored, QString& clear, CryptoFailure* failure = nullptr);
+
+// Hands UnprotectString to the registered-server readers of the core; start-up
+// calls it once, before the server list is first read.
+void InstallPasswordUnprotector();

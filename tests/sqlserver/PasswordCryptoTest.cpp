@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/modRegistry.h"
 #include "platform/dataprotect/DataProtect.h"
 #include "sqlserver/modPasswordCrypto.h"
 #include "support/TestEnv.h"
@@ -137,6 +140,38 @@ TEST_F(PasswordCryptoStore, ProtectFailureLeavesStoredValueAlone) {
   EXPECT_EQ(failure.Number, kErrCryptProtectFailed);
   EXPECT_EQ(failure.Description,
             QString("CryptProtectData failed (system error %1)").arg(int(DataProtectError::KeyInsecure)));
+}
+
+TEST_F(PasswordCryptoStore, InstalledUnprotectorServesTheServerListReader) {
+  const QString password = QString::fromUtf8("w\xc3\xb6rd");
+  QString good;
+  ASSERT_TRUE(ProtectString(password, true, good));
+  QString damaged = good;
+  damaged.chop(2);
+  damaged += good.endsWith("00") ? "11" : "00";
+  const QString stored[] = {good, damaged, "plain"};
+  for (qint32 n = 1; n <= 3; ++n) {
+    SetRegString(HKEY_CURRENT_USER, RegKeyServer(n), "Name", QString("S%1").arg(n));
+    SetRegString(HKEY_CURRENT_USER, RegKeyServer(n), "Pwd", stored[n - 1]);
+  }
+  SetRegDWord(HKEY_CURRENT_USER, RegKeyServers(), "Count", 3);
+
+  std::vector<ErrorReportArgs> logged;
+  auto prevHandler = SetLogErrorHandler([&](const ErrorReportArgs& a) { logged.push_back(a); });
+  auto prevUnprotector = SetPasswordUnprotector(nullptr);
+  InstallPasswordUnprotector();
+  ReadServersData();
+  SetPasswordUnprotector(prevUnprotector);
+  SetLogErrorHandler(prevHandler);
+
+  ASSERT_EQ(gServers.size(), 3);
+  EXPECT_EQ(gServers[0].Password, password);
+  EXPECT_EQ(gServers[1].Password, "");
+  EXPECT_EQ(gServers[2].Password, "plain");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].plngErrNum, kErrCryptUnprotectFailed);
+  EXPECT_TRUE(logged[0].pstrErrDesc.startsWith("CryptUnprotectData failed"));
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, RegKeyServer(2), "Pwd", ""), damaged);  // the store keeps it
 }
 
 }  // namespace
