@@ -9,6 +9,7 @@
 #include "mainwindow/forms/frmMain.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/QtMsgBox.h"
+#include "sqlserver/modPasswordCrypto.h"
 
 #include <QApplication>
 #include <exception>
@@ -58,8 +59,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   if (!jsonOutputMode) InstallQtMsgBoxHandler();
   InstallErrorReportPresenter();
   InstallScreenPointerHandler();
-  // TODO(servers): SetPasswordUnprotector(...) over IsProtectedString /
-  // UnprotectString (sqlserver/modPasswordCrypto.h) once it exists.
+  InstallPasswordUnprotector();
 }
 
 void RunStartupSteps() {
