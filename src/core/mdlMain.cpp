@@ -12,7 +12,6 @@
 
 QString gstrVersion;
 bool gblnSkipMarkDiffErrors = false;
-qint32 glngTheme = 0;
 bool gblnQualifyObjectNames = false;
 bool gblnHideSimpleMenus = false;
 bool gblnDebugMode = false;
