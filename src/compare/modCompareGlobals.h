@@ -1,0 +1,36 @@
+#pragma once
+// Process-wide state owned by the structure comparison, and the options the
+// comparison routines take as parameters.
+#include <QString>
+#include <functional>
+
+// Set by the Cancel buttons of the compare-all dialogs (and by closing the
+// main window); cleared by each compare-all run when it starts.
+extern bool gblnCancel;
+// Walks permissions in a compare-all run; nothing turns it on.
+extern bool gblnShowPermissions;
+
+struct CompareOptions {
+  bool caseSensitive = false;
+  bool ignoreWhitespace = false;
+  bool ignoreComments = false;
+  bool ignoreIndexes = false;
+  bool ignoreColSeq = false;
+};
+
+// The options as the settings stand now (gblnCaseSensitive, ...). Drivers and
+// windows call this at the moment they compare; the routines never read the
+// settings themselves.
+CompareOptions CompareOptionsFromSettings();
+
+// Asked between steps of a long comparison; true stops it.
+using CancelPoll = std::function<bool()>;
+// What the drivers pass: lets pending events run once (so a Cancel button
+// gets through), then reports gblnCancel.
+bool PollCancel();
+
+// A message that ends a JSON-output run (ReportMessage of the automation
+// layer, installed at start-up). Without one, an information box is shown.
+using CompareMessageReporter = std::function<void(const QString& message)>;
+CompareMessageReporter SetCompareMessageReporter(CompareMessageReporter reporter);  // returns the previous one
+void ReportCompareMessage(const QString& message);
