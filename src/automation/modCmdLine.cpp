@@ -3,6 +3,8 @@
 #include "automation/SplitCommandLine.h"
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
 
 #include <limits>
@@ -111,6 +113,17 @@ ParsedCommandLine ParseArgs(const QStringList& args) {
   return r;
 }
 
+// The arguments as one text for the debug log, quoted where a blank would
+// otherwise hide where one ends.
+QString JoinForLog(const QStringList& args) {
+  QStringList parts;
+  for (const QString& a : args)
+    parts << (a.isEmpty() || a.contains(u' ') || a.contains(u'\t') ? QStringLiteral("\"") + a + QStringLiteral("\"") : a);
+  return parts.join(u' ');
+}
+
+QString TrueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
 }  // namespace
 
 bool ParseCommandLine(const QStringList& parrArgs) {
@@ -118,6 +131,8 @@ bool ParseCommandLine(const QStringList& parrArgs) {
   gblnListSavedComps = false;
   gstrJsonOut.clear();
   gblnQuiet = false;
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("Start ParseCommandLine, sCmdLine = ") + JoinForLog(parrArgs));
+  if (parrArgs.isEmpty()) return true;
 
   const ParsedCommandLine r = ParseArgs(parrArgs);
   glngCmdRunSavedProc = r.lngRunSavedProc;
@@ -130,6 +145,11 @@ bool ParseCommandLine(const QStringList& parrArgs) {
   }
   // An unattended run must never wait for a click.
   if (!gstrJsonOut.isEmpty()) SetMsgBoxSuppressed(true);
+  if (gblnDebugMode)
+    WriteDebugLog(QStringLiteral("End ParseCommandLine, blnOk = ") + TrueFalse(r.blnOk) +
+                  QStringLiteral(", glngCmdRunSavedProc = ") + QString::number(glngCmdRunSavedProc) +
+                  QStringLiteral(", gblnListSavedComps = ") + TrueFalse(gblnListSavedComps) +
+                  QStringLiteral(", gstrJsonOut = ") + gstrJsonOut);
   return r.blnOk;
 }
 

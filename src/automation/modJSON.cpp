@@ -2,6 +2,7 @@
 
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
+#include "core/mdlMain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -156,3 +157,7 @@ void ListSavedCompsFromFile(const QString& pstrIniPath) {
   // Without /JsonOut the write fails and the run ends with status 6.
   WriteJsonFile(gstrJsonOut, results);
 }
+
+QString BuildSavedCompsJson(QString& pstrError) { return BuildSavedCompsJsonFromFile(gstrIniComps, pstrError); }
+
+void ListSavedComps() { ListSavedCompsFromFile(gstrIniComps); }

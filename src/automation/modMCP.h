@@ -21,18 +21,14 @@ void UnloadAllForms();
 // results and ends the process; otherwise shows an information box and returns.
 void ReportMessage(const QString& pstrMessage);
 
-// Window-side services the headless layer cannot reach itself; the start-up
-// code installs them once a QApplication exists. Each setter returns the
+// Closing the windows is the forms layer's: the start-up code installs a hook
+// that closes every top-level window, the last loaded first. Returns the
 // previous hook.
 using AutomationHook = std::function<void()>;
-AutomationHook SetUnloadAllFormsHook(AutomationHook hook);       // close every top-level window, last first
-AutomationHook SetRestoreMousePointerHook(AutomationHook hook);  // back to the default pointer
+AutomationHook SetUnloadAllFormsHook(AutomationHook hook);
 
-// The ENGINE_ERROR message of a failure in command-line mode:
-// "Error n: desc (in module.proc - Line: x - context)".
-QString CommandLineErrorMessage(const ErrorReportArgs& args);
-
-// What the error logger does in command-line mode: records ENGINE_ERROR,
+// What the error logger does in command-line mode: records ENGINE_ERROR
+// ("Error n: desc (in module.proc - Line: x - context)"),
 // writes the document (null results) when a JSON path is set, unloads the
 // windows and ends the process.
 [[noreturn]] void EndRunWithEngineError(const ErrorReportArgs& args);

@@ -2,6 +2,7 @@
 
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
+#include "core/mdlMain.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -77,16 +78,12 @@ QString UtcTimestampOf(const QDateTime& pdtmWhen) {
 
 QString UtcTimestamp() { return UtcTimestampOf(QDateTime::currentDateTimeUtc()); }
 
-QString JsonVersionText() {
-  return QStringLiteral("%1.%2.%3").arg(QVX_VERSION_MAJOR).arg(QVX_VERSION_MINOR).arg(QVX_VERSION_PATCH);
-}
-
 QString BuildJsonEnvelope(const QString& pstrResultsJson) {
   QString s;
   s += QStringLiteral("{") + kCrLf;
   const QString members[] = {
       JsonPairNumber(QStringLiteral("schema_version"), 1),
-      JsonPairString(QStringLiteral("qvx_version"), JsonVersionText()),
+      JsonPairString(QStringLiteral("qvx_version"), VersionPlain()),
       JsonPairNumber(QStringLiteral("comparison_id"), m_lngCompId),
       JsonPairString(QStringLiteral("comparison_name"), m_strCompName),
       JsonPairString(QStringLiteral("started_utc"), m_strStartedUtc),

@@ -61,7 +61,3 @@ QString JsonPairString(const QString& pstrKey, const QString& pstrValue);
 QString JsonPairNumber(const QString& pstrKey, qint32 plngValue);
 QString JsonPairBool(const QString& pstrKey, bool pblnValue);
 QString JsonIssueArray(const QList<ResultIssue>& parrIssues, qint32 plngCount);
-
-// The program's version as the document writes it (major.minor.revision,
-// unpadded).
-QString JsonVersionText();

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "core/ScreenPointer.h"
+
 namespace {
 
 class ResultCollector : public AutomationTest {};
@@ -134,9 +136,9 @@ TEST_F(ResultCollector, WriteJsonFileEndsWithCrLfAndFailureIsFinal) {
 }
 
 TEST_F(ResultCollector, ReportMessageShowsBoxOrEndsTheRun) {
-  int pointerResets = 0;
-  auto prev = SetRestoreMousePointerHook([&] { ++pointerResets; });
+  SetScreenPointer(vbHourglass);
   ReportMessage("Hello");
+  EXPECT_EQ(GetScreenPointer(), vbDefault);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].prompt, QStringLiteral("Hello"));
   EXPECT_EQ(boxes[0].icon(), vbInformation);
@@ -146,6 +148,7 @@ TEST_F(ResultCollector, ReportMessageShowsBoxOrEndsTheRun) {
   QTemporaryDir dir;
   gstrJsonOut = dir.filePath("r.json");
   AddWarning("UNKNOWN_ARG", "w", "");
+  SetScreenPointer(vbHourglass);
   try {
     ReportMessage("Cannot connect");
     FAIL() << "ReportMessage returned in JSON-output mode";
@@ -154,33 +157,55 @@ TEST_F(ResultCollector, ReportMessageShowsBoxOrEndsTheRun) {
   }
   EXPECT_EQ(boxes.size(), 1);
   EXPECT_EQ(unloads, 1);
-  EXPECT_EQ(pointerResets, 2);
+  EXPECT_EQ(GetScreenPointer(), vbDefault);
   const QJsonDocument doc = QJsonDocument::fromJson(ReadAll(gstrJsonOut));
   EXPECT_TRUE(doc["results"].isNull());
   const QJsonArray errors = doc["errors"].toArray();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors.last()["code"].toString(), QStringLiteral("ENGINE_ERROR"));
   EXPECT_EQ(errors.last()["message"].toString(), QStringLiteral("Cannot connect"));
-  SetRestoreMousePointerHook(prev);
 }
 
-TEST_F(ResultCollector, CommandLineErrorMessageAndEnd) {
-  struct Case { ErrorReportArgs args; const char* text; };
-  const Case cases[] = {
-      {{5, "Access denied", "mdlMain", "ReadServersData", "llngServCount = 3", "20"},
-       "Error 5: Access denied (in mdlMain.ReadServersData - Line: 20 - llngServCount = 3)"},
-      {{91, "Object not set", "modX", "Proc", "", ""}, "Error 91: Object not set (in modX.Proc)"},
-      {{7, "d", "m", "p", "ctx", ""}, "Error 7: d (in m.p - ctx)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(CommandLineErrorMessage(c.args), QString::fromLatin1(c.text));
+TEST_F(ResultCollector, EngineErrorEndsTheRun) {
+  const ErrorReportArgs args{5, "Access denied", "mdlMain", "ReadServersData", "llngServCount = 3", "20"};
+  QTemporaryDir dir;
+  for (const QString& json : {QString(), dir.filePath("r.json")}) {
+    InitResultCollector(0, QString());
+    gstrJsonOut = json;
+    try {
+      EndRunWithEngineError(args);
+      FAIL();
+    } catch (const ProcessEnded& e) {
+      EXPECT_EQ(e.status, 5);
+    }
+    ASSERT_EQ(ResultErrors().size(), 1);
+    EXPECT_EQ(ResultErrors()[0].Code, QStringLiteral("ENGINE_ERROR"));
+    EXPECT_EQ(ResultErrors()[0].Message,
+              QStringLiteral("Error 5: Access denied (in mdlMain.ReadServersData - Line: 20 - llngServCount = 3)"));
+  }
+  EXPECT_EQ(unloads, 2);
+  EXPECT_TRUE(QJsonDocument::fromJson(ReadAll(dir.filePath("r.json")))["results"].isNull());
+}
 
-  // Without a JSON path nothing is written; the run still ends with 5.
+TEST_F(ResultCollector, InstalledHandlerEndsOnlyCommandLineRuns) {
+  ErrorReportArgs reported;
+  auto prevPresenter = SetErrorReportPresenter([&](const ErrorReportArgs& a) { reported = a; });
+  auto prevHandler = SetLogErrorHandler(nullptr);
+  InstallCommandLineErrorHandler();
+
+  LogError(9, "Subscript out of range", "modX", "Proc", "", "30");  // interactive: the report dialog
+  EXPECT_EQ(reported.plngErrNum, 9);
+  EXPECT_TRUE(ResultErrors().isEmpty());
+
+  glngCmdRunSavedProc = 2;
   try {
-    EndRunWithEngineError(cases[1].args);
+    LogError(9, "Subscript out of range", "modX", "Proc", "", "30");
     FAIL();
   } catch (const ProcessEnded& e) {
     EXPECT_EQ(e.status, 5);
   }
-  EXPECT_EQ(ResultErrors().last().Code, QStringLiteral("ENGINE_ERROR"));
-  EXPECT_EQ(unloads, 1);
+  EXPECT_EQ(ResultErrors().value(0).Message, QStringLiteral("Error 9: Subscript out of range (in modX.Proc - Line: 30)"));
+  glngCmdRunSavedProc = 0;
+  SetLogErrorHandler(prevHandler);
+  SetErrorReportPresenter(prevPresenter);
 }

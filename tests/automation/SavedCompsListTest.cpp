@@ -100,7 +100,9 @@ TEST_F(SavedCompsList, NoListEndsWithEngineError) {
       EXPECT_EQ(ResultErrors()[0].Code, QStringLiteral("ENGINE_ERROR"));
       EXPECT_TRUE(ResultErrors()[0].Message.startsWith(QString::fromLatin1(c.message)));
       EXPECT_EQ(QFile::exists(JsonPath()), withPath);
-      if (withPath) EXPECT_TRUE(QJsonDocument::fromJson(ReadJson())["results"].isNull());
+      if (withPath) {
+        EXPECT_TRUE(QJsonDocument::fromJson(ReadJson())["results"].isNull());
+      }
     }
   }
 }
