@@ -13,6 +13,7 @@
 #include "mainwindow/forms/frmMain.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/QtMsgBox.h"
+#include "sqlserver/modPasswordCrypto.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -62,11 +63,10 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   if (!jsonOutputMode) InstallQtMsgBoxHandler();
   InstallErrorReportPresenter();
   InstallScreenPointerHandler();
+  InstallPasswordUnprotector();
   // In command-line mode the error logger ends the run with ENGINE_ERROR.
   InstallCommandLineErrorHandler();
   SetUnloadAllFormsHook(CloseAllWindows);
-  // TODO(servers): SetPasswordUnprotector(...) over IsProtectedString /
-  // UnprotectString (sqlserver/modPasswordCrypto.h) once it exists.
 }
 
 void RunStartupSteps() {
