@@ -1,6 +1,7 @@
 #include "automation/modCompResults.h"
 
 #include "automation/modResultCollector.h"
+#include "core/mdlMain.h"
 
 namespace {
 
@@ -129,6 +130,10 @@ void SetLastLineStats(const LineStatCounts& c) {
                                  QStringLiteral(", ") + JsonPairNumber(QStringLiteral("lines_inserted"), c.lngInserted) +
                                  QStringLiteral(", ") + JsonPairNumber(QStringLiteral("lines_deleted"), c.lngDeleted) +
                                  QStringLiteral(", ") + JsonPairNumber(QStringLiteral("lines_unchanged"), c.lngUnchanged);
+}
+
+void AddLineStats(const QList<CompLine>& parrSource, const QList<CompLine>& parrTarget) {
+  AddLineStats(parrSource, parrTarget, gblnIgnoreWhitespace);
 }
 
 QString JsonNameList(const QStringList& parrNames, qint32 plngCount) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/CompLine.h"
+
 // What one comparison found, independent of the windows that show it; the
 // engines fill it while they run and BuildResultsJson turns it into the
 // "results" object of the JSON document. Process-wide: one comparison at a time.
@@ -88,3 +90,7 @@ void AddLineStats(const Lines& parrSource, const Lines& parrTarget, bool pblnIgn
   }
   SetLastLineStats(c);
 }
+
+// The marked line arrays of the comparison under the ignore-white-space
+// setting (gblnIgnoreWhitespace).
+void AddLineStats(const QList<CompLine>& parrSource, const QList<CompLine>& parrTarget);

@@ -1,9 +1,18 @@
 #include "automation/modSavedProcess.h"
 
+#include "core/ScreenPointer.h"
+#include "core/cInifile.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "core/mdlMisc_Text.h"
+#include "core/modVBFileDisk.h"
 #include "platform/msgbox/MsgBox.h"
 
 #include <QFile>
 #include <QLocale>
+#include <exception>
+#include <limits>
 
 namespace {
 
@@ -42,20 +51,6 @@ QString CompMethodText(qint32 method) {
   }
 }
 
-QString ExportTypeText(qint32 type) {
-  switch (type) {
-    case 1: return QStringLiteral("Hyper Text Markup Language (HTML) file");
-    case 2: return QStringLiteral("Excel - Comma Separated Values (CSV) file");
-    default: return QStringLiteral("N/A");
-  }
-}
-
-QString ShortDisplayName(const QString& server, const QString& db, const QString& object) {
-  QString s = server + QStringLiteral(".") + db;
-  if (!object.isEmpty()) s += QStringLiteral(".") + object;
-  return s;
-}
-
 QString YesNo(bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
 QString FormatCount(qint64 n) {
@@ -83,10 +78,7 @@ QString GetSavedObjectsFileName(qint32 plngId, const QString& pstrFolder, bool p
 void ArraySaveToFile(const QStringList& parrNames, qint32 plngId, const QString& pstrFolder, qint32 plngCount,
                      bool pblnSource) {
   const QString path = GetSavedObjectsFileName(plngId, pstrFolder, pblnSource);
-  if (QFile::exists(path) && !QFile::remove(path)) {
-    ShowFileError(QStringLiteral("ArraySaveToFile"), 75, QStringLiteral("Path/File access error"));
-    return;
-  }
+  if (FileExists(path) && !KillFile(path)) return;
   if (plngCount < 1) return;
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -204,11 +196,11 @@ QString SavedProcessPropertiesText(const QString& pstrName, const SavedProcess& 
   if (p.CompMethod != -1) s += QStringLiteral("Comparison Method: ") + CompMethodText(p.CompMethod) + nl;
   if (p.CompSubType == 30 && p.SelCompCountSource >= 1)
     s += nl + QStringLiteral("Number of objects compared: ") + FormatCount(p.SelCompCountSource) + nl;
-  s += nl + QStringLiteral("Source: ") + ShortDisplayName(p.ServerName1, p.DbName1, p.TableName1) + nl;
-  s += QStringLiteral("Target: ") + ShortDisplayName(p.ServerName2, p.DbName2, p.TableName2) + nl;
+  s += nl + QStringLiteral("Source: ") + GetObjectDisplayName(p.ServerName1, p.DbName1, p.TableName1, false) + nl;
+  s += QStringLiteral("Target: ") + GetObjectDisplayName(p.ServerName2, p.DbName2, p.TableName2, false) + nl;
   if (!p.ExportFilePath.isEmpty()) s += nl + QStringLiteral("Export File Path: ") + p.ExportFilePath + nl;
   if (p.ExportType != 0) {
-    s += QStringLiteral("Export Type: ") + ExportTypeText(p.ExportType) + nl;
+    s += QStringLiteral("Export Type: ") + GetExportTypeName(p.ExportType) + nl;
     if (p.CompType == 0 && p.ExportType == 2)
       s += QStringLiteral("Wrap up data in quotation marks: ") + YesNo(p.CSVWrapInQuot) + nl;
   }
@@ -217,4 +209,278 @@ QString SavedProcessPropertiesText(const QString& pstrName, const SavedProcess& 
   if (p.ObjId2 > 0) s += (p.ObjId1 > 0 ? QString() : nl) + QStringLiteral("Target Object Id: ") + QString::number(p.ObjId2) + nl;
   s += nl + QStringLiteral("Automatically close the program after replaying the comparison: ") + YesNo(p.AutoClose) + nl;
   return s;
+}
+
+// ---- store ----------------------------------------------------------------------
+
+namespace {
+
+const QString kModule = QStringLiteral("modSavedProcess");
+
+// Shows the hourglass for the life of the object and restores the pointer.
+class HourglassPointer {
+ public:
+  HourglassPointer() : m_previous(GetScreenPointer()) { SetScreenPointer(vbHourglass); }
+  ~HourglassPointer() { SetScreenPointer(m_previous); }
+
+ private:
+  ScreenPointer m_previous;
+};
+
+cInifile CompsIni(const QString& section) {
+  cInifile ini;
+  ini.setPath(gstrIniComps);
+  ini.setSection(section);
+  return ini;
+}
+
+QString ReadText(cInifile& ini, const QString& key) {
+  ini.setKey(key);
+  return ini.Value();
+}
+
+qint32 ReadInteger(cInifile& ini, const QString& key) {
+  const qint64 n = LeadingNumber(ReadText(ini, key));
+  return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max() ? qint32(n) : 0;
+}
+
+// True, False and numbers convert; an empty value leaves the flag as it is.
+void ReadBoolean(cInifile& ini, const QString& key, bool& flag, const QString& proc) {
+  const QString text = ReadText(ini, key).trimmed();
+  if (text.isEmpty()) return;
+  if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
+    flag = true;
+  } else if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) {
+    flag = false;
+  } else {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok) flag = value != 0;
+    else LogError(13, QStringLiteral("Type mismatch"), kModule, proc, QString(), QString());
+  }
+}
+
+void WriteText(cInifile& ini, const QString& key, const QString& value) {
+  ini.setKey(key);
+  ini.setValue(value);
+}
+
+void WriteInteger(cInifile& ini, const QString& key, qint32 value) { WriteText(ini, key, QString::number(value)); }
+void WriteBoolean(cInifile& ini, const QString& key, bool value) {
+  WriteText(ini, key, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QStringList SectionNames() {
+  QStringList names;
+  qint32 count = 0;
+  CompsIni(QString()).EnumerateAllSections(names, count);
+  return count > 0 ? names.mid(1, count) : QStringList();
+}
+
+// The ids of every section, in file order (a section without an id counts 0).
+QList<qint32> SectionIds(const QStringList& sections) {
+  QList<qint32> ids;
+  for (const QString& s : sections) {
+    cInifile ini = CompsIni(s);
+    ids << ReadInteger(ini, QStringLiteral("Id"));
+  }
+  return ids;
+}
+
+// The section of that name as the file spells it, or an empty text.
+QString StoredSectionName(const QString& name) {
+  for (const QString& s : SectionNames())
+    if (s.compare(name, Qt::CaseInsensitive) == 0) return s;
+  return QString();
+}
+
+void RemoveObjectListFiles(qint32 id) {
+  for (bool source : {true, false}) {
+    const QString path = GetSavedObjectsFileName(id, gstrDataFolder, source);
+    if (FileExists(path)) KillFile(path);
+  }
+}
+
+void ReportInconsistentCount(qint32 id, bool source, qint32 stored, qint32 inFile) {
+  const QString side = source ? QStringLiteral("Source") : QStringLiteral("Target");
+  MsgBox(QStringLiteral("Inconsistent data while retrieving details of saved comparison process.\r\n\r\n"
+                        "Comparison Id: %1\r\n\r\n%2 objects count: %3\r\n\r\n%2 objects in file: %4")
+             .arg(id)
+             .arg(side)
+             .arg(stored)
+             .arg(inFile),
+         vbOKOnly | vbExclamation, QStringLiteral("Inconsistent Data"));
+}
+
+}  // namespace
+
+bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& d) {
+  HourglassPointer hourglass;
+  try {
+    // Letter case aside the name addresses an existing comparison: keep its
+    // spelling, so the section and its Name key stay alike.
+    const QString stored = StoredSectionName(pstrName);
+    const QString name = stored.isEmpty() ? pstrName : stored;
+    cInifile ini = CompsIni(name);
+    const qint32 oldId = stored.isEmpty() ? 0 : ReadInteger(ini, QStringLiteral("Id"));
+
+    WriteText(ini, QStringLiteral("Name"), name);
+    if (!ini.Success()) {
+      MsgBox(QStringLiteral("Failed to save comparison's process name."), vbOKOnly | vbInformation,
+             QString::fromLatin1(kProgramTitle));
+      return false;
+    }
+    WriteInteger(ini, QStringLiteral("CompType"), d.CompType);
+    WriteInteger(ini, QStringLiteral("CompSubType"), d.CompSubType);
+    WriteInteger(ini, QStringLiteral("CompSubSubType"), d.CompSubSubType);
+    WriteText(ini, QStringLiteral("EncObjTypes"), d.EncObjTypes);
+    WriteInteger(ini, QStringLiteral("CompMethod"), d.CompMethod);
+    WriteText(ini, QStringLiteral("ServerName1"), d.ServerName1);
+    WriteText(ini, QStringLiteral("ServerName2"), d.ServerName2);
+    WriteText(ini, QStringLiteral("DbName1"), d.DbName1);
+    WriteText(ini, QStringLiteral("DbName2"), d.DbName2);
+    WriteText(ini, QStringLiteral("TableName1"), d.TableName1);
+    WriteText(ini, QStringLiteral("TableName2"), d.TableName2);
+    WriteText(ini, QStringLiteral("ExportFilePath"), d.ExportFilePath);
+    WriteInteger(ini, QStringLiteral("ExportType"), d.ExportType);
+
+    // A re-save keeps the id scripts replay it by, unless another section
+    // shares that id.
+    const QStringList sections = SectionNames();
+    const QList<qint32> ids = SectionIds(sections);
+    const bool idShared = oldId >= 1 && ids.count(oldId) > 1;
+    const qint32 id = oldId >= 1 && !idShared ? oldId : GetNewSavedProcessId();
+    WriteInteger(ini, QStringLiteral("Id"), id);
+    // Renumbered from an id of its own: its old object lists go with it.
+    if (oldId >= 1 && id != oldId && !idShared) RemoveObjectListFiles(oldId);
+
+    WriteInteger(ini, QStringLiteral("SelCompCountSource"), d.SelCompCountSource);
+    WriteInteger(ini, QStringLiteral("SelCompCountTarget"), d.SelCompCountTarget);
+    ArraySaveToFile(d.SourceObjects, id, gstrDataFolder, d.SelCompCountSource, true);
+    ArraySaveToFile(d.TargetObjects, id, gstrDataFolder, d.SelCompCountTarget, false);
+    WriteBoolean(ini, QStringLiteral("Print"), d.Print);
+    WriteInteger(ini, QStringLiteral("ObjId1"), d.ObjId1);
+    WriteInteger(ini, QStringLiteral("ObjId2"), d.ObjId2);
+    WriteBoolean(ini, QStringLiteral("CSVWrapInQuot"), d.CSVWrapInQuot);
+    WriteBoolean(ini, QStringLiteral("AutoClose"), d.AutoClose);
+  } catch (const std::exception& e) {
+    LogError(5, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("SaveComparisonProcess"), QString(), QString());
+  }
+  return true;
+}
+
+bool AddExportInfoToSavedProcess(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
+                                 bool pblnWrapInQuotes) {
+  HourglassPointer hourglass;
+  cInifile ini = CompsIni(pstrName);
+  WriteText(ini, QStringLiteral("ExportFilePath"), pstrExportFilePath);
+  WriteInteger(ini, QStringLiteral("ExportType"), plngExportType);
+  WriteBoolean(ini, QStringLiteral("CSVWrapInQuot"), pblnWrapInQuotes);
+  return true;
+}
+
+bool AddPrintInfoToSavedProcess(const QString& pstrName, bool pblnPrint) {
+  HourglassPointer hourglass;
+  cInifile ini = CompsIni(pstrName);
+  WriteBoolean(ini, QStringLiteral("Print"), pblnPrint);
+  return true;
+}
+
+void RecordExportingResultsToTxtFile(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
+                                     bool pblnWrapInQuotes, qint32 plngCompType) {
+  if (!AddExportInfoToSavedProcess(pstrName, pstrExportFilePath, plngExportType, pblnWrapInQuotes)) return;
+  const QString nl = QStringLiteral("\r\n");
+  QString text = QStringLiteral("Export info:") + nl + nl + QStringLiteral("Export File Path: ") + pstrExportFilePath + nl +
+                 QStringLiteral("Export Type: ") + GetExportTypeName(plngExportType);
+  if (plngCompType == 0 && plngExportType == 2)
+    text += nl + QStringLiteral("Wrap up data in quotation marks: ") + YesNo(pblnWrapInQuotes);
+  text += nl + nl + QStringLiteral("was added to the saved comparison process:") + nl + QStringLiteral("'") + pstrName +
+          QStringLiteral("'.") + nl + nl +
+          QStringLiteral("Next time when this process is run, the program will automatically export data to the above file.");
+  MsgBox(text, vbOKOnly | vbInformation, QString::fromLatin1(kProgramTitle));
+}
+
+void GetSavedProcessDetails(const QString& pstrName, SavedProcess& p) {
+  p = SavedProcess();
+  if (pstrName.isEmpty()) return;
+  const QString proc = QStringLiteral("GetSavedProcessDetails");
+  cInifile ini = CompsIni(pstrName);
+  p.CompType = ReadInteger(ini, QStringLiteral("CompType"));
+  p.CompSubType = ReadInteger(ini, QStringLiteral("CompSubType"));
+  p.CompSubSubType = ReadInteger(ini, QStringLiteral("CompSubSubType"));
+  p.EncObjTypes = ReadText(ini, QStringLiteral("EncObjTypes"));
+  p.CompMethod = ReadInteger(ini, QStringLiteral("CompMethod"));
+  p.ServerName1 = ReadText(ini, QStringLiteral("ServerName1"));
+  p.DbName1 = ReadText(ini, QStringLiteral("DbName1"));
+  p.TableName1 = ReadText(ini, QStringLiteral("TableName1"));
+  p.ServerName2 = ReadText(ini, QStringLiteral("ServerName2"));
+  p.DbName2 = ReadText(ini, QStringLiteral("DbName2"));
+  p.TableName2 = ReadText(ini, QStringLiteral("TableName2"));
+  p.ExportFilePath = ReadText(ini, QStringLiteral("ExportFilePath"));
+  p.ExportType = ReadInteger(ini, QStringLiteral("ExportType"));
+  p.Id = ReadInteger(ini, QStringLiteral("Id"));
+  p.SelCompCountSource = ReadInteger(ini, QStringLiteral("SelCompCountSource"));
+  p.SelCompCountTarget = ReadInteger(ini, QStringLiteral("SelCompCountTarget"));
+
+  const qint32 sourceRead = ArrayReadFromFile(p.SourceObjects, p.Id, gstrDataFolder, true);
+  if (sourceRead != p.SelCompCountSource) ReportInconsistentCount(p.Id, true, p.SelCompCountSource, sourceRead);
+  const qint32 targetRead = ArrayReadFromFile(p.TargetObjects, p.Id, gstrDataFolder, false);
+  if (targetRead != p.SelCompCountTarget) ReportInconsistentCount(p.Id, false, p.SelCompCountTarget, targetRead);
+
+  ReadBoolean(ini, QStringLiteral("Print"), p.Print, proc);
+  p.ObjId1 = ReadInteger(ini, QStringLiteral("ObjId1"));
+  p.ObjId2 = ReadInteger(ini, QStringLiteral("ObjId2"));
+  ReadBoolean(ini, QStringLiteral("CSVWrapInQuot"), p.CSVWrapInQuot, proc);
+  ReadBoolean(ini, QStringLiteral("AutoClose"), p.AutoClose, proc);
+}
+
+qint32 GetSavedProcessIdByName(const QString& pstrName) {
+  if (pstrName.isEmpty()) return 0;
+  cInifile ini = CompsIni(pstrName);
+  return ReadInteger(ini, QStringLiteral("Id"));
+}
+
+QString GetSavedProcessNameById(qint32 plngId) {
+  HourglassPointer hourglass;
+  for (const QString& s : SectionNames()) {
+    cInifile ini = CompsIni(s);
+    if (ReadInteger(ini, QStringLiteral("Id")) == plngId) return s;
+  }
+  return QString();
+}
+
+qint32 GetSavedProcessCount() { return qint32(SectionNames().size()); }
+
+qint32 GetNewSavedProcessId() {
+  HourglassPointer hourglass;
+  const QList<qint32> ids = SectionIds(SectionNames());
+  qint32 id = 1;
+  while (ids.contains(id)) ++id;
+  return id;
+}
+
+QStringList LoadSavedProcessNames() {
+  HourglassPointer hourglass;
+  return SectionNames();
+}
+
+bool SavedProcessExists(const QString& pstrName) { return !pstrName.isEmpty() && !StoredSectionName(pstrName).isEmpty(); }
+
+bool DeleteSavedProcess(const QString& pstrName) {
+  const QString stored = StoredSectionName(pstrName);
+  if (pstrName.isEmpty() || stored.isEmpty()) return false;
+  const qint32 id = GetSavedProcessIdByName(stored);
+  cInifile ini = CompsIni(stored);
+  ini.DeleteSection();
+  if (!ini.Success()) return false;
+  // Another section with the same id still needs the files.
+  if (id >= 1 && !SectionIds(SectionNames()).contains(id)) RemoveObjectListFiles(id);
+  return true;
+}
+
+void ShowSavedProcessProperties(const QString& pstrName) {
+  if (pstrName.isEmpty()) return;
+  SavedProcess p;
+  GetSavedProcessDetails(pstrName, p);
+  MsgBox(SavedProcessPropertiesText(pstrName, p), vbOKOnly | vbInformation, QStringLiteral("Properties"));
 }

@@ -50,8 +50,7 @@ qint32 GetSavedProcessIdByName(const QString& pstrName);
 QString GetSavedProcessNameById(qint32 plngId);
 qint32 GetSavedProcessCount();
 qint32 GetNewSavedProcessId();
-// All section names in file order (the list control of the windows is filled
-// from the same list by the caller).
+// All section names in file order; the windows fill their list from it.
 QStringList LoadSavedProcessNames();
 // True when a saved comparison of that name exists, letter case aside.
 bool SavedProcessExists(const QString& pstrName);

@@ -182,3 +182,25 @@ TEST_F(CommandLineRun, ListWithoutSavedComparisonsIsAnEngineError) {
                      {Issue("ENGINE_ERROR", "ListSavedComps failed: no list of saved comparisons Error: File missing: " + ini)},
                      {}, "null"));
 }
+
+TEST_F(CommandLineRun, DebugMarkerMessageNeverWaitsInAHeadlessRun) {
+  WriteComps(kTwoComps);
+  const QString logFolder = Home(QStringLiteral(".local/share/Quorvex"));
+  ASSERT_TRUE(QDir().mkpath(logFolder));
+  QFile marker(logFolder + QStringLiteral("/Debug.txt"));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  const QString json = Home(QStringLiteral("out/list.json"));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 0);
+  EXPECT_EQ(Run({"/ListSavedComps"}), 6);
+  QStringList logText;
+  for (const QString& name : QDir(logFolder).entryList({QStringLiteral("qvx_*.log")}, QDir::Files)) {
+    QFile f(logFolder + QLatin1Char('/') + name);
+    if (f.open(QIODevice::ReadOnly)) logText << QString::fromUtf8(f.readAll());
+  }
+  const QString log = logText.join(QString());
+  EXPECT_EQ(log.count(QStringLiteral("The program runs in debug mode.")), 2);  // logged, not shown
+  EXPECT_TRUE(log.contains(QStringLiteral("Start ParseCommandLine, sCmdLine = /ListSavedComps /JsonOut:")));
+  EXPECT_TRUE(log.contains(QStringLiteral("End ParseCommandLine, blnOk = True, glngCmdRunSavedProc = 0, "
+                                          "gblnListSavedComps = True, gstrJsonOut = ") + json));
+}

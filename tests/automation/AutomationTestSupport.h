@@ -47,6 +47,8 @@ class AutomationTest : public ::testing::Test {
     SetUnloadAllFormsHook(m_prevUnload);
     SetMsgBoxSuppressed(false);
     gstrJsonOut.clear();
+    glngCmdRunSavedProc = 0;
+    gblnListSavedComps = false;
   }
 
   QList<MsgBoxRequest> boxes;

@@ -1,6 +1,7 @@
 #include "AutomationTestSupport.h"
 
 #include "automation/modCompResults.h"
+#include "core/mdlMain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -138,6 +139,22 @@ TEST(CompResults, LineStatisticsSkipBlankLinesOnlyWhenWhiteSpaceIgnored) {
   AddDifferent("p", false);
   AddLineStats(std::vector<Line>{}, std::vector<Line>{}, false);
   EXPECT_TRUE(BuildResultsJson().contains("\"lines_unchanged\": 0 }"));
+}
+
+TEST(CompResults, LineArraysOfTheComparisonFollowTheWhiteSpaceSetting) {
+  // 1-based arrays: element 0 is a placeholder that counts nowhere.
+  const QList<CompLine> src{{}, {"a", 10}, {" ", 20}};
+  const QList<CompLine> tgt{{}, {"a", 10}, {"", 30}};
+  for (bool ignore : {true, false}) {
+    gblnIgnoreWhitespace = ignore;
+    BeginCompResults("", "", "", "");
+    AddObjectType("views", 1, 1);
+    AddDifferent("v", false);
+    AddLineStats(src, tgt);
+    EXPECT_TRUE(BuildResultsJson().contains(ignore ? QStringLiteral("\"lines_changed\": 0, \"lines_inserted\": 0")
+                                                   : QStringLiteral("\"lines_changed\": 1, \"lines_inserted\": 1")));
+  }
+  gblnIgnoreWhitespace = false;
 }
 
 TEST(CompResults, DataLayoutWithAndWithoutTables) {
