@@ -11,16 +11,7 @@ namespace {
 
 QString iniPath(const QString& name = QStringLiteral("settings.ini")) { return TestHome() + u'/' + name; }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class IniFile : public ::testing::Test {
  protected:
