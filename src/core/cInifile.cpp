@@ -4,10 +4,13 @@
 
 #include "core/NumberText.h"
 
+#include <limits>
+
 namespace {
 
 constexpr qint32 kValueBuffer = 255;
 constexpr qint32 kListBuffer = 8192;
+constexpr qint32 kWholeList = std::numeric_limits<qint32>::max();
 
 // Splits a '\0'-terminated name list; a trailing piece without its '\0' (a
 // name cut by the buffer) is dropped.
@@ -63,12 +66,19 @@ QString cInifile::Sections() const {
   return list;
 }
 
+// The enumerations read the whole list: a cut list would hide saved
+// comparisons beyond the first 8 KB of names, and their ids would be handed
+// out again.
 void cInifile::EnumerateCurrentSection(QStringList& pastrKey, qint32& plngKeyCount) const {
-  splitNameList(INISection(), true, pastrKey, plngKeyCount);
+  QString list;
+  GetPrivateProfileString(m_section, std::nullopt, m_default, list, kWholeList, m_path);
+  splitNameList(list, true, pastrKey, plngKeyCount);
 }
 
 void cInifile::EnumerateAllSections(QStringList& pastrSections, qint32& plngSectionCount) const {
-  splitNameList(Sections(), false, pastrSections, plngSectionCount);
+  QString list;
+  GetPrivateProfileString(std::nullopt, std::nullopt, QString(), list, kWholeList, m_path);
+  splitNameList(list, false, pastrSections, plngSectionCount);
 }
 
 qint32 cInifile::CLngDefault(const QString& sString, qint32 lDefault) const {

@@ -11,16 +11,7 @@ namespace {
 
 QString iniPath(const QString& name = QStringLiteral("settings.ini")) { return TestHome() + u'/' + name; }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class IniFile : public ::testing::Test {
  protected:
@@ -79,7 +70,8 @@ TEST_F(IniFile, LengthLimits) {
   EXPECT_EQ(ini.Value(), value300.left(254));
   EXPECT_EQ(INIGetSettingString("S", "Long", iniPath()), value300.left(255));
 
-  // Key lists come through an 8192-character buffer: a cut last name is lost.
+  // The key list property comes through an 8192-character buffer; the
+  // enumeration sees every key.
   ini.setSection("Many");
   for (int i = 0; i < 1000; ++i) {
     ini.setKey(QStringLiteral("key%1").arg(i, 7, 10, QLatin1Char('0')));  // 10 characters + NUL each
@@ -88,8 +80,9 @@ TEST_F(IniFile, LengthLimits) {
   QStringList keys;
   qint32 count = 0;
   ini.EnumerateCurrentSection(keys, count);
-  EXPECT_EQ(count, 744);  // 744 * 11 = 8184 characters; the 745th name is cut
-  EXPECT_EQ(keys.at(count), "key0000743");
+  EXPECT_EQ(ini.INISection().size(), 8190);  // 744 whole names of 11 characters, then a cut one
+  EXPECT_EQ(count, 1000);
+  EXPECT_EQ(keys.at(count), "key0000999");
 }
 
 TEST_F(IniFile, EnumerationsAreOneBasedInFileOrder) {

@@ -10,16 +10,7 @@ namespace {
 
 QString iniPath(const QString& name = QStringLiteral("test.ini")) { return TestHome() + u'/' + name; }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString read(const ProfileName& section, const ProfileName& key, const QString& path, const QString& def = {},
              qint32 size = 256) {

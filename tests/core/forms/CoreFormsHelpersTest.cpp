@@ -22,10 +22,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A wizard header with the pictures and labels the theme painter reaches by name.
 struct WizardHeader {
