@@ -1,20 +1,11 @@
 #include "compare/modCompareGlobals.h"
 
 #include "core/mdlMain.h"
-#include "platform/msgbox/MsgBox.h"
 
 #include <QCoreApplication>
-#include <utility>
 
 bool gblnCancel = false;
 bool gblnShowPermissions = false;
-
-namespace {
-CompareMessageReporter& reporter() {
-  static CompareMessageReporter r;
-  return r;
-}
-}  // namespace
 
 CompareOptions CompareOptionsFromSettings() {
   CompareOptions o;
@@ -29,16 +20,4 @@ CompareOptions CompareOptionsFromSettings() {
 bool PollCancel() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   return gblnCancel;
-}
-
-CompareMessageReporter SetCompareMessageReporter(CompareMessageReporter r) {
-  return std::exchange(reporter(), std::move(r));
-}
-
-void ReportCompareMessage(const QString& message) {
-  if (reporter()) {
-    reporter()(message);
-    return;
-  }
-  MsgBox(message, vbInformation | vbOKOnly);
 }

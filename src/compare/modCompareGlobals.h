@@ -28,9 +28,3 @@ using CancelPoll = std::function<bool()>;
 // What the drivers pass: lets pending events run once (so a Cancel button
 // gets through), then reports gblnCancel.
 bool PollCancel();
-
-// A message that ends a JSON-output run (ReportMessage of the automation
-// layer, installed at start-up). Without one, an information box is shown.
-using CompareMessageReporter = std::function<void(const QString& message)>;
-CompareMessageReporter SetCompareMessageReporter(CompareMessageReporter reporter);  // returns the previous one
-void ReportCompareMessage(const QString& message);

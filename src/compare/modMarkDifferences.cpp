@@ -1,5 +1,6 @@
 #include "compare/modMarkDifferences.h"
 
+#include "automation/modMCP.h"
 #include "compare/CompareText.h"
 #include "compare/LineDiffFlag.h"
 #include "compare/TableLineIndex.h"
@@ -131,14 +132,14 @@ void Mark_Differences(QList<CompLine>& parrSourceLines, QList<CompLine>& parrTar
 
     const qint32 ns = DiffPane_ConvTextToArray(sedSource, parrSourceLines, plngErrNum);
     if (plngErrNum != 0) {
-      ReportCompareMessage(QStringLiteral("Text-to-array conversion failed (err ") + QString::number(plngErrNum) +
+      ReportMessage(QStringLiteral("Text-to-array conversion failed (err ") + QString::number(plngErrNum) +
                            QStringLiteral(") - Source"));
       return;
     }
     if (parrSourceLines.isEmpty()) return;
     const qint32 nt = DiffPane_ConvTextToArray(sedTarget, parrTargetLines, plngErrNum);
     if (plngErrNum != 0) {
-      ReportCompareMessage(QStringLiteral("Text-to-array conversion failed (err ") + QString::number(plngErrNum) +
+      ReportMessage(QStringLiteral("Text-to-array conversion failed (err ") + QString::number(plngErrNum) +
                            QStringLiteral(") - Target"));
       return;
     }

@@ -21,7 +21,7 @@ qint32 GetDiffColor(qint32 plngFlag);
 // marked. Tables (type 50) match lines by column name and by the whole text
 // of constraint and index lines; other types align line by line with a
 // look-ahead of 20 lines. plngErrNum: 0, or the error of a pane that could
-// not be read (reported through ReportCompareMessage).
+// not be read (reported through ReportMessage, which ends a JSON-output run).
 void Mark_Differences(QList<CompLine>& parrSourceLines, QList<CompLine>& parrTargetLines, qint32& plngErrNum,
                       qint32 penmObjectType, DiffPane& sedSource, DiffPane& sedTarget,
                       const CompareOptions& options);

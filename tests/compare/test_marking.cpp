@@ -3,6 +3,7 @@
 #include "compare/modCompareGlobals.h"
 #include "compare/modMarkDifferences.h"
 #include "core/mdlLog.h"
+#include "platform/msgbox/MsgBox.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,12 @@ TEST(MarkDifferences, EmptyChangedLineKeepsItsColour) {
 
 TEST(MarkDifferences, UnreadablePaneIsReported) {
   QStringList messages;
-  const CompareMessageReporter prevReporter = SetCompareMessageReporter([&](const QString& m) { messages << m; });
+  int style = 0;
+  const MsgBoxHandler prevBox = SetMsgBoxHandler([&](const MsgBoxRequest& r) {
+    messages << r.prompt;
+    style = r.style;
+    return vbOK;
+  });
   const ErrorHandler prevHandler = SetLogErrorHandler([](const ErrorReportArgs&) {});
   FakePane s({"a"});
   FakePane t({"b"});
@@ -161,11 +167,12 @@ TEST(MarkDifferences, UnreadablePaneIsReported) {
   QList<CompLine> tgt;
   qint32 err = 0;
   Mark_Differences(src, tgt, err, 10, s, t, CompareOptions());
-  SetCompareMessageReporter(prevReporter);
+  SetMsgBoxHandler(prevBox);
   SetLogErrorHandler(prevHandler);
 
   EXPECT_EQ(err, kPaneReadError);
   EXPECT_EQ(messages, QStringList{"Text-to-array conversion failed (err 5) - Target"});
+  EXPECT_EQ(style & 0x70, vbInformation);
   EXPECT_TRUE(s.colors.isEmpty());
 }
 
