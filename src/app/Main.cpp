@@ -1,8 +1,147 @@
 #include "app/Main.h"
 
+#include "automation/modCmdLine.h"
+#include "automation/modJSON.h"
+#include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
+#include "core/ScreenPointer.h"
+#include "core/forms/ScreenPointerQt.h"
+#include "core/forms/frmErrorReport.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/modRegistry.h"
+#include "mainwindow/forms/frmMain.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/QtMsgBox.h"
+#include "sqlserver/modPasswordCrypto.h"
+
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <exception>
+
+namespace {
+
+// Main's one error handler: a failing step is logged and reported, and the
+// start-up goes on with the next step.
+template <class Fn>
+void Step(int label, Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    SetScreenPointer(vbDefault);
+    LogError(0, QString::fromLocal8Bit(e.what()) + QStringLiteral(". Line: ") + QString::number(label),
+             QStringLiteral("mdlMain"), QStringLiteral("Main"), QString(), QString());
+  }
+}
+
+// Unloads every window for a command-line end: the shown ones from the most
+// recently opened back, then those never shown; a window that refuses to close
+// is left as it is.
+void CloseAllWindows() {
+  QList<QWidget*> widgets = QApplication::topLevelWidgets();
+  const QWindowList opened = QGuiApplication::topLevelWindows();
+  for (auto it = opened.crbegin(); it != opened.crend(); ++it) {
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+      if (widgets[i]->windowHandle() != *it) continue;
+      widgets.takeAt(i)->close();
+      break;
+    }
+  }
+  for (QWidget* w : widgets) w->close();
+}
+
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+void InstallStartupHandlers(bool jsonOutputMode) {
+  InstallSuppressedMsgBoxLogSink();
+  if (!jsonOutputMode) InstallQtMsgBoxHandler();
+  InstallErrorReportPresenter();
+  InstallScreenPointerHandler();
+  InstallPasswordUnprotector();
+  // In command-line mode the error logger ends the run with ENGINE_ERROR.
+  InstallCommandLineErrorHandler();
+  SetUnloadAllFormsHook(CloseAllWindows);
+}
+
+void RunStartupSteps() {
+  Step(10, [] {
+    gblnSkipMarkDiffErrors = true;
+    glngTheme = 1;
+  });
+  Step(20, [] { SetScreenPointer(vbHourglass); });  // the main window's first activation resets it
+  Step(30, [] {
+    gstrVersion = QStringLiteral("%1.%2.%3")
+                      .arg(kVersionMajor)
+                      .arg(kVersionMinor)
+                      .arg(kVersionRevision, 3, 10, QLatin1Char('0'));
+  });
+  Step(40, [] { gblnQualifyObjectNames = true; });
+  Step(50, [] { CreateFileSystemObject(); });
+  Step(60, [] { InitPaths(); });
+  Step(70, [] { gblnDebugMode = CheckDebugMode(); });
+  Step(80, [] { ClearCurrentServers(); });
+  Step(90, [] { UpgradeSettings(); });
+  Step(100, [] {
+    LoadSettings();
+    const QString problem = RegistryStoreProblem();
+    if (!problem.isEmpty()) MsgBox(problem, vbOKOnly | vbExclamation);
+  });
+  Step(110, [] { SaveLocation(); });
+  Step(120, [] { SetDataUpdateColors(); });
+  Step(130, [] { gblnHideSimpleMenus = true; });
+  Step(140, [] { InitResultCollector(0, QString()); });
+}
+
+// Reading the command line: bad arguments and the saved-comparisons list end
+// the process here, with the collected exit status.
+CommandLineOutcome RunCommandLineSteps(const QStringList& arguments) {
+  if (!ParseCommandLine(arguments)) {
+    if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  if (gblnListSavedComps) {
+    ListSavedComps();
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  // The hidden main window replays glngCmdRunSavedProc at its first activation.
+  CommandLineOutcome outcome;
+  outcome.commandLineMode = IsCommandLineMode();
+  return outcome;
+}
 
 int Main(int argc, char** argv) {
+  // Taken before QApplication removes the options it understands itself.
+  const QStringList arguments = CommandLineArguments(argc, argv);
+  // Before a QApplication exists the command line is only previewed: a run
+  // that ends or replays without showing a window needs no display (without
+  // one Qt would abort), and then nobody could answer a message box either.
+  const CommandLinePreview preview = PreviewCommandLine(arguments);
+  const bool jsonOut = !preview.strJsonOut.isEmpty();
+  bool headless = false;
+  if ((preview.blnCommandLineMode || !preview.blnArgumentsOk) && !HasDisplay()) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    headless = true;
+  }
+  if (jsonOut) SetMsgBoxSuppressed(true);
   QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("Quorvex"));
+  InstallStartupHandlers(jsonOut || headless);
+
+  RunStartupSteps();
+
+  const CommandLineOutcome outcome = RunCommandLineSteps(arguments);
+  if (!outcome.proceed) return outcome.exitCode;
+
+  auto* main = new frmMain(outcome.commandLineMode);
+  main->setAttribute(Qt::WA_DeleteOnClose);
+  if (!outcome.commandLineMode) main->show();
   return app.exec();
 }
