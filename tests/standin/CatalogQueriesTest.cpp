@@ -134,6 +134,8 @@ TEST_F(CatalogQueries, DefaultConstraintsOfATable) {
             (QStringList{"DF_Orders_Amount|((0))|Amount", "DF_Orders_Status|('N')|Status"}));
   EXPECT_EQ(Rows(source(q::TableConstraints(QStringLiteral("Customers")))),
             QStringList{"DF_Customers_Created|(getdate())|Created"});
+  EXPECT_EQ(FirstColumn(source(QStringLiteral("SELECT text FROM syscomments WHERE id = object_id('CK_Orders_Amount')"))),
+            QStringList{"([Amount]>=(0))"});
   // An unnamed default gets a generated name.
   const QStringList log = Rows(source(q::TableConstraints(QStringLiteral("AuditLog"))));
   ASSERT_EQ(log.size(), 1);

@@ -70,6 +70,16 @@ TEST_F(DataStatements, TextComparesIgnoreCaseAndTrailingBlanks) {
             QStringList{"NOR"});
 }
 
+TEST_F(DataStatements, DatesCompareAsPointsInTime) {
+  const QString sql = QStringLiteral("SELECT [OrderId] FROM [Orders] WHERE [OrderDate] = ");
+  EXPECT_EQ(Rows(src->execute(sql + QStringLiteral("'2024-02-03 00:00:00.000'"))), QStringList{"105"});
+  EXPECT_EQ(Rows(src->execute(sql + QStringLiteral("'20240203'"))), QStringList{"105"});
+  EXPECT_EQ(Rows(src->execute(sql + QStringLiteral("?"), {QDateTime(QDate(2024, 2, 3), QTime(0, 0))})), QStringList{"105"});
+  EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [CustomerId] FROM [Customers] WHERE [Created] > '2024-01-06T11:29' "
+                                              "ORDER BY [Created] DESC"))),
+            (QStringList{"3", "2"}));
+}
+
 TEST_F(DataStatements, KeyedReadsAndRowChanges) {
   // The row criteria of the data update: values as quoted text.
   EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT * FROM [Customers] WHERE [CustomerId] = '3'"))),

@@ -1043,6 +1043,7 @@ QString sqliteDefault(const SiColumn& col) {
 QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
   if (col.type.isText()) s += QStringLiteral(" COLLATE SQLCI");
+  if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
   // The identity column stays nullable in SQLite: the trigger fills it after the insert.
   if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
   s += sqliteDefault(col);

@@ -20,6 +20,58 @@ int collateSqlCi(void*, int n1, const void* s1, int n2, const void* s2) {
   return a.compare(b, Qt::CaseInsensitive);
 }
 
+// "2024-02-01", "2024-02-01 10:00", "2024-02-01T10:00:00.5", "20240201" ->
+// "2024-02-01 10:00:00.500"; empty when the text is not a date.
+QString normalizedDate(const QString& text) {
+  QVector<int> parts;
+  QString digits;
+  int fractionDigits = 0;
+  bool inFraction = false;
+  for (QChar c : text.trimmed()) {
+    if (c.isDigit()) {
+      digits += c;
+      continue;
+    }
+    if (digits.isEmpty()) return {};
+    if (inFraction) fractionDigits = int(digits.size());
+    parts << digits.toInt();
+    inFraction = c == u'.' && parts.size() >= 6;
+    digits.clear();
+    if (c != u'-' && c != u':' && c != u' ' && c != u'T' && c != u'.' && c != u'/') return {};
+  }
+  if (!digits.isEmpty()) {
+    if (parts.isEmpty() && digits.size() == 8) {  // yyyymmdd
+      parts << digits.left(4).toInt() << digits.mid(4, 2).toInt() << digits.mid(6, 2).toInt();
+    } else {
+      if (inFraction) fractionDigits = int(digits.size());
+      parts << digits.toInt();
+    }
+  }
+  if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000) return {};
+  while (parts.size() < 7) parts << 0;
+  int ms = parts[6];
+  for (int d = fractionDigits; d < 3; ++d) ms *= 10;
+  for (int d = fractionDigits; d > 3; --d) ms /= 10;
+  return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+      .arg(parts[0], 4, 10, QLatin1Char('0'))
+      .arg(parts[1], 2, 10, QLatin1Char('0'))
+      .arg(parts[2], 2, 10, QLatin1Char('0'))
+      .arg(parts[3], 2, 10, QLatin1Char('0'))
+      .arg(parts[4], 2, 10, QLatin1Char('0'))
+      .arg(parts[5], 2, 10, QLatin1Char('0'))
+      .arg(ms, 3, 10, QLatin1Char('0'));
+}
+
+// Date-time columns compare as points in time, whatever text form each side has.
+int collateSqlDate(void*, int n1, const void* s1, int n2, const void* s2) {
+  const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+  const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+  const QString da = normalizedDate(a);
+  const QString db = normalizedDate(b);
+  if (!da.isEmpty() && !db.isEmpty()) return da.compare(db);
+  return a.compare(b);
+}
+
 QString argText(sqlite3_value* v) {
   if (sqlite3_value_type(v) == SQLITE_NULL) return {};
   return fromUtf8(sqlite3_value_text(v), sqlite3_value_bytes(v));
@@ -367,6 +419,7 @@ QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVarian
 
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collateSqlCi);
+  sqlite3_create_collation(db, kDateCollation, SQLITE_UTF8, nullptr, collateSqlDate);
   struct Fn {
     const char* name;
     int args;

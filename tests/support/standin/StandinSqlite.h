@@ -29,3 +29,6 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);
 // Trailing blanks are insignificant and letter case is ignored, like
 // SQL_Latin1_General_CP1_CI_AS comparisons.
 inline const char* kCollation = "SQLCI";
+// Date-time values compare as points in time ('2024-02-01' equals
+// '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
+inline const char* kDateCollation = "SQLDT";

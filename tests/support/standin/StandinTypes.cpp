@@ -116,6 +116,8 @@ QString TypeSpec::sqliteDecl() const {
   const SqlTypeInfo* t = info();
   if (!t) return name;
   if (name == QLatin1String("sysname")) return QStringLiteral("nvarchar(128)");
+  // Dates keep TEXT affinity, so '20240201' stays a date text instead of a number.
+  if (isDateTime() || name == QLatin1String("time")) return name + QStringLiteral(" text");
   switch (t->kind) {
     case SqlTypeInfo::Fixed: return name;
     case SqlTypeInfo::Decimal: return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
@@ -131,11 +133,18 @@ bool TypeSpec::isText() const {
          name == QLatin1String("xml");
 }
 
+bool TypeSpec::isDateTime() const {
+  return name == QLatin1String("datetime") || name == QLatin1String("smalldatetime") ||
+         name == QLatin1String("datetime2") || name == QLatin1String("date") || name == QLatin1String("datetimeoffset");
+}
+
 TypeSpec ParseDeclType(const QString& decl) {
   static const QRegularExpression re(QStringLiteral(R"(^\s*([A-Za-z_0-9]+)\s*(?:\(\s*(-?\d+|max)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
                                      QRegularExpression::CaseInsensitiveOption);
   TypeSpec spec;
-  const auto m = re.match(decl);
+  QString d = decl.trimmed();
+  if (d.endsWith(QLatin1String(" text"), Qt::CaseInsensitive)) d.chop(5);
+  const auto m = re.match(d);
   if (!m.hasMatch()) {
     spec.name = decl.toLower();
     return spec;

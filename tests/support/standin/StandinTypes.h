@@ -40,6 +40,7 @@ struct TypeSpec {
   // tells the result metadata what the column is (max written as -1).
   QString sqliteDecl() const;
   bool isText() const;
+  bool isDateTime() const;
 };
 
 // Parses a declared type of a result column back (nvarchar(50), int, decimal(18,2)).
