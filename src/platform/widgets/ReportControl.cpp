@@ -135,7 +135,7 @@ ReportControl::ReportControl(QWidget* parent) : QTreeView(parent), m_model(new R
   setUniformRowHeights(true);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
   header()->setStretchLastSection(false);
   connect(m_model, &ReportModel::checkToggled, this, &ReportControl::itemCheck);
 }
@@ -200,6 +200,11 @@ void ReportControl::setColumnEditOptions(int col, bool editable, bool restrictTo
 void ReportControl::addColumnChoice(int col, const QString& caption, qint32 data) {
   if (col < 0 || col >= columnCount()) return;
   m_model->columns[col].choices.append({caption, data});
+}
+
+void ReportControl::setAllowEdit(bool on) {
+  setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                     : QAbstractItemView::NoEditTriggers);
 }
 
 void ReportControl::clearRecords() {

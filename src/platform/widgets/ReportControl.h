@@ -78,6 +78,8 @@ class ReportControl : public QTreeView {
   // restrictToList only the listed captions can be chosen.
   void setColumnEditOptions(int col, bool editable, bool restrictToList);
   void addColumnChoice(int col, const QString& caption, qint32 data);
+  // Whether the user may edit the editable columns at all (off at first).
+  void setAllowEdit(bool on);
 
   void clearRecords();
   int addRecord(const ReportRecord& record);
