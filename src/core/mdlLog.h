@@ -30,3 +30,14 @@ void ShowErrorReport(const ErrorReportArgs& args);
 using ErrorHandler = std::function<void(const ErrorReportArgs&)>;
 ErrorHandler SetLogErrorHandler(ErrorHandler handler);       // returns the previous one
 ErrorHandler SetErrorReportPresenter(ErrorHandler presenter);  // the dialog behind ShowErrorReport
+
+// The result message of a command-line run's error: "Error n: desc (in
+// module.proc - Line: x - ctx)", the label and context parts only when given.
+QString BuildCommandLineErrorMessage(const ErrorReportArgs& args);
+
+// The file the next log line goes to (prefix empty: "qvx_").
+QString LogFilePath(const QString& prefix = QString());
+
+// Message boxes refused in a run without windows (or in JSON-output mode) are
+// written to the log instead.
+void InstallSuppressedMsgBoxLogSink();

@@ -14,3 +14,7 @@ QString SetRegString(quint32 root, const QString& keyPath, const QString& valueN
 qint32 GetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 def);
 QString SetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 value);
 QString DeleteRegKey(quint32 root, const QString& keyPath);
+
+// Empty while the settings store is readable; otherwise the message saying why
+// it is not (writes are refused meanwhile, so nothing is lost by overwriting).
+QString RegistryStoreProblem();

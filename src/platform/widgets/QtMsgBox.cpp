@@ -7,7 +7,9 @@
 MsgBoxResult ShowQtMessageBox(const MsgBoxRequest& r) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(r.title);
-  box.setText(r.prompt);
+  QString text = r.prompt;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // texts carry CR LF line ends
+  box.setText(text);
   switch (r.icon()) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;

@@ -1,0 +1,107 @@
+#include "core/mdlLog.h"
+
+#include "core/ScreenPointer.h"
+#include "core/mdlMain.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/paths/SpecialFolders.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+QString gstrLogDate;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+ErrorHandler g_handler;    // empty: ShowErrorReport
+ErrorHandler g_presenter;  // empty: nothing is shown
+
+// Blanks only, as the classic Trim does; tabs and line breaks stay.
+QString TrimBlanks(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b] == QLatin1Char(' ')) ++b;
+  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+  return s.mid(b, e - b);
+}
+
+QString LogFolder() {
+  if (!gstrLogFolder.isEmpty()) return gstrLogFolder;
+  // Before the folders are known: the place they will be, never the working folder.
+  return SpecialFolderPath(CSIDL_COMMON_DOCUMENTS) + PathSeparator();
+}
+
+}  // namespace
+
+QString LogFilePath(const QString& prefix) {
+  const QString date =
+      gstrLogDate.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : gstrLogDate;
+  return LogFolder() + (prefix.isEmpty() ? QStringLiteral("qvx_") : prefix) + date + QStringLiteral(".log");
+}
+
+void WriteDebugLog(const QString& text, const QString& prefix) {
+  const QString line = TrimBlanks(text);
+  if (gstrLogDate.isEmpty()) gstrLogDate = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  const QString path = LogFilePath(prefix);
+  const QString stamp =
+      QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("MMM dd yyyy HH:mm:ss"));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  f.write((stamp + QStringLiteral(": v. ") + gstrVersion + QLatin1Char(' ') + line + kCrLf).toUtf8());
+}
+
+void WriteLog(const QString& text) {
+  if (gblnDebugMode) WriteDebugLog(text);
+}
+
+void DeleteErrorLog() {
+  const QString path = gstrAppPath + QStringLiteral("ErrorLog.txt");
+  if (QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+QString BuildCommandLineErrorMessage(const ErrorReportArgs& a) {
+  QString where = a.pstrModuleName + QLatin1Char('.') + a.pstrProcName;
+  if (!a.pstrErl.isEmpty()) where += QStringLiteral(" - Line: ") + a.pstrErl;
+  if (!a.pstrExtraDesc.isEmpty()) where += QStringLiteral(" - ") + a.pstrExtraDesc;
+  return QStringLiteral("Error ") + QString::number(a.plngErrNum) + QStringLiteral(": ") + a.pstrErrDesc +
+         QStringLiteral(" (in ") + where + QLatin1Char(')');
+}
+
+void LogError(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstrModuleName,
+              const QString& pstrProcName, const QString& pstrExtraDesc, const QString& pstrErl) {
+  SetScreenPointer(vbDefault);
+  QString msg = QStringLiteral("Error: ") + QString::number(plngErrNum) + QStringLiteral(": ") + pstrErrDesc +
+                kCrLf + QStringLiteral("in ") + pstrProcName;
+  if (!pstrErl.isEmpty()) msg += kCrLf + QStringLiteral("Line:") + pstrErl;
+  if (!pstrExtraDesc.isEmpty()) msg += kCrLf + pstrExtraDesc;
+  WriteDebugLog(msg);
+  const ErrorReportArgs args{plngErrNum, pstrErrDesc, pstrModuleName, pstrProcName, pstrExtraDesc, pstrErl};
+  if (g_handler) g_handler(args);
+  else ShowErrorReport(args);
+}
+
+void ShowErrorReport(const ErrorReportArgs& args) {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  if (g_presenter) g_presenter(args);
+}
+
+ErrorHandler SetLogErrorHandler(ErrorHandler handler) {
+  std::swap(g_handler, handler);
+  return handler;
+}
+
+ErrorHandler SetErrorReportPresenter(ErrorHandler presenter) {
+  std::swap(g_presenter, presenter);
+  return presenter;
+}
+
+void InstallSuppressedMsgBoxLogSink() {
+  SetSuppressedMsgBoxSink([](const MsgBoxRequest& r) {
+    WriteDebugLog(QStringLiteral("Message not shown (") + r.title + QStringLiteral("): ") + r.prompt);
+  });
+}

@@ -1,0 +1,70 @@
+#include "core/modRegistry.h"
+
+#include "core/mdlLog.h"
+#include "platform/registry/RegistryStore.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Success");
+const QString kFailedToSave = QStringLiteral("No! Failed to save Value");
+const QString kKeyNotFound = QStringLiteral("No! Key to Delete Or Key Not Found");
+
+// The store for the given root, with its problems going to the log; only
+// the current user's branch exists.
+std::optional<RegistryStore> Store(quint32 root) {
+  static const bool reporterSet = [] {
+    SetRegistryProblemReporter([](const QString& msg) { WriteDebugLog(msg); });
+    return true;
+  }();
+  Q_UNUSED(reporterSet);
+  if (root != HKEY_CURRENT_USER) return std::nullopt;
+  return RegistryStore::User();
+}
+
+}  // namespace
+
+void CreateRegKey(quint32 root, const QString& keyPath) {
+  if (auto s = Store(root)) s->createKey(keyPath);
+}
+
+QString GetRegString(quint32 root, const QString& keyPath, const QString& valueName, const QString& def) {
+  const auto s = Store(root);
+  if (!s) return def;
+  const auto v = s->value(keyPath, valueName);
+  if (!v || v->type != RegType::Sz) return def;
+  const qsizetype nul = v->text.indexOf(QChar(0));
+  return nul < 0 ? v->text : v->text.left(nul);
+}
+
+QString SetRegString(quint32 root, const QString& keyPath, const QString& valueName, const QString& value) {
+  auto s = Store(root);
+  if (!s) return kKeyNotFound;
+  return s->setValue(keyPath, valueName, RegValue::Sz(value)) == RegStatus::Ok ? kSuccess : kKeyNotFound;
+}
+
+qint32 GetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 def) {
+  const auto s = Store(root);
+  if (!s) return def;
+  const auto v = s->value(keyPath, valueName);
+  if (!v || v->type != RegType::DWord) return def;
+  return static_cast<qint32>(v->number);
+}
+
+QString SetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 value) {
+  auto s = Store(root);
+  if (!s) return kFailedToSave;
+  return s->setValue(keyPath, valueName, RegValue::DWord(static_cast<quint32>(value))) == RegStatus::Ok
+             ? kSuccess
+             : kFailedToSave;
+}
+
+QString DeleteRegKey(quint32 root, const QString& keyPath) {
+  auto s = Store(root);
+  if (!s) return kKeyNotFound;
+  return s->deleteKey(keyPath) == RegStatus::Ok ? kSuccess : kKeyNotFound;
+}
+
+QString RegistryStoreProblem() {
+  Store(HKEY_CURRENT_USER);
+  return RegistryStore::User().problem();
+}

@@ -1,0 +1,62 @@
+#include "mainwindow/forms/frmMain.h"
+
+#include "core/ScreenPointer.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+frmMain* g_instance = nullptr;
+}
+
+frmMain* MainForm() { return g_instance; }
+
+frmMain::frmMain(bool commandLineMode, QWidget* parent)
+    : QMainWindow(parent), m_commandLineMode(commandLineMode) {
+  setObjectName(QStringLiteral("frmMain"));
+  g_instance = this;
+  Form_Load();
+}
+
+frmMain::~frmMain() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+void frmMain::Form_Load() {
+  setWindowTitle(QStringLiteral("Quorvex"));
+  resize(1024, 700);
+  // TODO(servers): call InitCurrentServers() (sqlserver/modOptions.h) here once it exists.
+  m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
+  if (m_commandLineMode) {
+    // A hidden window is never activated: the timer stands in for it.
+    tmrStart = new QTimer(this);
+    tmrStart->setObjectName(QStringLiteral("tmrStart"));
+    tmrStart->setSingleShot(true);
+    tmrStart->setInterval(500);
+    connect(tmrStart, &QTimer::timeout, this, [this] { Form_Activate(); });
+    tmrStart->start();
+  }
+}
+
+bool frmMain::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && !m_commandLineMode) Form_Activate();
+  return QMainWindow::event(e);
+}
+
+void frmMain::Form_Activate() {
+  if (m_activated) return;
+  m_activated = true;
+  SetScreenPointer(vbHourglass);
+  SetScreenPointer(vbDefault);
+  // TODO(automation): in command-line mode, replay the saved comparison named
+  // on the command line here.
+}
+
+void frmMain::closeEvent(QCloseEvent* e) {
+  gblnTerminating = true;
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("Terminating program"));
+  QMainWindow::closeEvent(e);
+}

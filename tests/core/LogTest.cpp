@@ -1,0 +1,132 @@
+#include "CoreFixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+
+using LogTest = CoreFixture;
+
+TEST_F(LogTest, FirstLineCreatesTheDatedFileInTheLogFolder) {
+  ASSERT_FALSE(QDir(gstrLogFolder).exists());
+  WriteDebugLog("  hello world  ");
+  const QString expected =
+      gstrLogFolder + "qvx_" + QDate::currentDate().toString("yyyyMMdd") + ".log";
+  EXPECT_EQ(LogFilePath(), expected);
+  EXPECT_EQ(gstrLogDate, QDate::currentDate().toString("yyyyMMdd"));
+  const QString text = ReadText(expected);
+  const QRegularExpression line(R"(^[A-Za-z]{3} \d\d \d{4} \d\d:\d\d:\d\d: v\. 6\.0\.206 hello world\r\n$)");
+  EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+}
+
+TEST_F(LogTest, RunKeepsTheFileOfItsFirstLine) {
+  gstrLogDate = "20260213";  // the run started before midnight
+  WriteDebugLog("");
+  WriteDebugLog("two\r\nlines");
+  const QString text = ReadText(gstrLogFolder + "qvx_20260213.log");
+  const QStringList lines = text.split("\r\n");
+  ASSERT_EQ(lines.size(), 4) << text.toStdString();
+  EXPECT_TRUE(lines[0].endsWith(": v. 6.0.206 "));  // an empty text still writes a line
+  EXPECT_TRUE(lines[1].endsWith(": v. 6.0.206 two"));
+  EXPECT_EQ(lines[2], "lines");  // continues without a time stamp
+  EXPECT_EQ(lines[3], "");
+  WriteDebugLog("other", "trace_");
+  EXPECT_TRUE(QFile::exists(gstrLogFolder + "trace_20260213.log"));
+}
+
+TEST_F(LogTest, WriteLogWritesOnlyInDebugMode) {
+  WriteLog("quiet");
+  EXPECT_FALSE(QFile::exists(LogFilePath()));
+  gblnDebugMode = true;
+  WriteLog("loud");
+  EXPECT_EQ(LogTexts(), QStringList{"loud"});
+}
+
+TEST_F(LogTest, LogErrorWritesItsMessageAndHandsOverTheSixArguments) {
+  struct Case { ErrorReportArgs a; const char* logged; };
+  const Case cases[] = {
+      {{5, "Access denied", "mdlMain", "ReadServersData", "llngServCount = 3", "20"},
+       "Error: 5: Access denied\r\nin ReadServersData\r\nLine:20\r\nllngServCount = 3"},
+      {{91, "Object not set", "modX", "Proc", "", ""}, "Error: 91: Object not set\r\nin Proc"},
+      {{7, "Out", "modX", "Proc", "", "40"}, "Error: 7: Out\r\nin Proc\r\nLine:40"},
+      {{7, "Out", "modX", "Proc", "a = 1", ""}, "Error: 7: Out\r\nin Proc\r\na = 1"},
+  };
+  for (const Case& c : cases) {
+    ResetTestHome();
+    errors.clear();
+    SetScreenPointer(vbHourglass);
+    LogError(c.a.plngErrNum, c.a.pstrErrDesc, c.a.pstrModuleName, c.a.pstrProcName, c.a.pstrExtraDesc,
+             c.a.pstrErl);
+    EXPECT_EQ(GetScreenPointer(), vbDefault);
+    const QString text = ReadText(LogFilePath());
+    EXPECT_TRUE(text.endsWith(QString(": v. 6.0.206 ") + c.logged + "\r\n")) << text.toStdString();
+    ASSERT_EQ(errors.size(), 1);
+    const ErrorReportArgs& got = errors[0];
+    EXPECT_EQ(got.plngErrNum, c.a.plngErrNum);
+    EXPECT_EQ(got.pstrErrDesc, c.a.pstrErrDesc);
+    EXPECT_EQ(got.pstrModuleName, c.a.pstrModuleName);
+    EXPECT_EQ(got.pstrProcName, c.a.pstrProcName);
+    EXPECT_EQ(got.pstrExtraDesc, c.a.pstrExtraDesc);
+    EXPECT_EQ(got.pstrErl, c.a.pstrErl);
+  }
+}
+
+TEST_F(LogTest, DefaultHandlerIsTheErrorReportPresenter) {
+  SetLogErrorHandler(nullptr);
+  LogError(1, "nobody listens", "m", "p");  // no presenter: nothing shown, still logged
+  EXPECT_EQ(LogTexts().size(), 2);
+  QList<ErrorReportArgs> shown;
+  SetErrorReportPresenter([&](const ErrorReportArgs& a) { shown << a; });
+  LogError(3, "Return without GoSub", "frmX", "cmdGo_Click", "ctx", "10");
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].pstrProcName, "cmdGo_Click");
+  EXPECT_EQ(shown[0].pstrErl, "10");
+}
+
+TEST_F(LogTest, CommandLineMessageLayout) {
+  struct Case { ErrorReportArgs a; const char* expected; };
+  const Case cases[] = {
+      {{5, "desc", "mdlMain", "ReadServersData", "llngServCount = 3", "20"},
+       "Error 5: desc (in mdlMain.ReadServersData - Line: 20 - llngServCount = 3)"},
+      {{5, "desc", "mdlMain", "Main", "", ""}, "Error 5: desc (in mdlMain.Main)"},
+      {{-1, "d", "m", "p", "", "30"}, "Error -1: d (in m.p - Line: 30)"},
+      {{0, "d", "m", "p", "x = 1", ""}, "Error 0: d (in m.p - x = 1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BuildCommandLineErrorMessage(c.a), c.expected);
+}
+
+TEST_F(LogTest, DeleteErrorLogRemovesOnlyThatFile) {
+  const QString saved = gstrAppPath;
+  gstrAppPath = TestHome() + "/prog/";
+  QDir().mkpath(gstrAppPath);
+  WriteText(gstrAppPath + "ErrorLog.txt", "old");
+  WriteText(gstrAppPath + "Other.txt", "keep");
+  DeleteErrorLog();
+  DeleteErrorLog();  // a missing file is no error
+  EXPECT_FALSE(QFile::exists(gstrAppPath + "ErrorLog.txt"));
+  EXPECT_TRUE(QFile::exists(gstrAppPath + "Other.txt"));
+  gstrAppPath = saved;
+}
+
+TEST_F(LogTest, DebugMarkerInAnyLetterCaseTurnsDebugModeOn) {
+  EXPECT_FALSE(CheckDebugMode());
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_FALSE(QFile::exists(LogFilePath()));
+
+  QDir().mkpath(gstrLogFolder);
+  WriteText(gstrLogFolder + "debug.TXT", "");
+  EXPECT_TRUE(CheckDebugMode());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].prompt.startsWith("The program runs in debug mode.\r\n\r\n"));
+  EXPECT_TRUE(boxes[0].prompt.contains("in the folder\r\n" + gstrLogFolder + "\r\n"));
+  EXPECT_TRUE(boxes[0].prompt.endsWith("removing or renaming the file Debug.txt in the same folder."));
+  EXPECT_EQ(boxes[0].icon(), vbInformation);
+  EXPECT_EQ(LogTexts(), QStringList{"Starting program"});
+}
+
+TEST_F(LogTest, RefusedMessageBoxesGoToTheLog) {
+  SetMsgBoxHandler(nullptr);
+  InstallSuppressedMsgBoxLogSink();
+  EXPECT_EQ(MsgBox("Nobody sees this", vbYesNo | vbDefaultButton2, "Title"), vbNo);
+  SetSuppressedMsgBoxSink(nullptr);
+  EXPECT_EQ(LogTexts(), QStringList{"Message not shown (Title): Nobody sees this"});
+}

@@ -1,0 +1,54 @@
+#include "CoreFixture.h"
+
+#include <QDir>
+
+using RegistryTest = CoreFixture;
+
+TEST_F(RegistryTest, WritersReturnTheirStatusTexts) {
+  const QString k = "Software\\QVX51\\MRU\\Source";
+  EXPECT_EQ(SetRegString(HKEY_CURRENT_USER, k, "Server", "Alpha"), "Success");
+  EXPECT_EQ(SetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 60), "Success");
+  EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, "Software\\QVX51\\MRU"), "No! Key to Delete Or Key Not Found");
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, k, "Server", "none"), "Alpha");  // still there
+  EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, k), "Success");
+  EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, k), "No! Key to Delete Or Key Not Found");
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, k, "Server", "none"), "none");
+  EXPECT_EQ(GetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 30), 60);
+
+  CreateRegKey(HKEY_CURRENT_USER, "Software\\QVX51\\Comparisons");
+  EXPECT_TRUE(RegistryStore::User().keyExists("Software\\QVX51\\Comparisons"));
+  // Only the current user's branch exists here.
+  EXPECT_EQ(SetRegDWord(0x80000002u, "Software\\QVX51", "Timeout", 1), "No! Failed to save Value");
+  EXPECT_EQ(SetRegString(0x80000002u, "Software\\QVX51", "VerNum", "1"), "No! Key to Delete Or Key Not Found");
+  EXPECT_EQ(GetRegDWord(0x80000002u, "Software\\QVX51", "Timeout", 30), 30);
+}
+
+TEST_F(RegistryTest, ValueOfTheOtherTypeReadsAsMissing) {
+  SetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", "90");
+  SetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "VerNum", 6);
+  EXPECT_EQ(GetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 30), 30);
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "VerNum", "dflt"), "dflt");
+  SetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Neg", -5);
+  EXPECT_EQ(GetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Neg", 0), -5);
+}
+
+TEST_F(RegistryTest, TextIsCutAtItsFirstNul) {
+  SetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "Location", QString("/opt/q/") + QChar(0) + "junk");
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "Location", ""), "/opt/q/");
+}
+
+TEST_F(RegistryTest, UnreadableStoreIsLoggedAndKeptAsItIs) {
+  QDir().mkpath(QFileInfo(StorePath()).absolutePath());
+  const QByteArray damaged = "QVXREG 1\n[Software\\QVX51]\ndword\tTimeout\tninety\n";
+  WriteText(StorePath(), damaged);
+  EXPECT_EQ(GetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 30), 30);
+  EXPECT_EQ(SetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 45), "No! Failed to save Value");
+  EXPECT_EQ(SetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "VerNum", "6.0"),
+            "No! Key to Delete Or Key Not Found");
+  EXPECT_EQ(ReadText(StorePath()).toUtf8(), damaged);
+  EXPECT_FALSE(RegistryStoreProblem().isEmpty());
+  const QStringList log = LogTexts();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log.front().startsWith("The settings store ")) << log.front().toStdString();
+  EXPECT_TRUE(log.front().contains("cannot be read"));
+}
