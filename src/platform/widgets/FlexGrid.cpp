@@ -107,6 +107,8 @@ void FlexGridModel::flush() {
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this)) {
   setModel(m_model);
   verticalHeader()->hide();
+  // Fixed row heights keep grids of many thousand rows cheap to lay out.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   horizontalHeader()->setStretchLastSection(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
