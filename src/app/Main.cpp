@@ -1,5 +1,9 @@
 #include "app/Main.h"
 
+#include "automation/modCmdLine.h"
+#include "automation/modJSON.h"
+#include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
 #include "core/forms/frmErrorReport.h"
@@ -9,8 +13,11 @@
 #include "mainwindow/forms/frmMain.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/QtMsgBox.h"
+#include "sqlserver/modPasswordCrypto.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 #include <exception>
 
 namespace {
@@ -28,27 +35,25 @@ void Step(int label, Fn fn) {
   }
 }
 
-// Switch name and value of a "/Name:value" or "-Name:value" argument.
-bool SplitSwitch(const QString& arg, QString* name, QString* value) {
-  if (!arg.startsWith(QLatin1Char('/')) && !arg.startsWith(QLatin1Char('-'))) return false;
-  const qsizetype colon = arg.indexOf(QLatin1Char(':'));
-  *name = (colon < 0 ? arg.mid(1) : arg.mid(1, colon - 1)).toUpper();
-  *value = colon < 0 ? QString() : arg.mid(colon + 1).remove(QLatin1Char('"'));
-  return true;
+// Unloads every window for a command-line end: the shown ones from the most
+// recently opened back, then those never shown; a window that refuses to close
+// is left as it is.
+void CloseAllWindows() {
+  QList<QWidget*> widgets = QApplication::topLevelWidgets();
+  const QWindowList opened = QGuiApplication::topLevelWindows();
+  for (auto it = opened.crbegin(); it != opened.crend(); ++it) {
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+      if (widgets[i]->windowHandle() != *it) continue;
+      widgets.takeAt(i)->close();
+      break;
+    }
+  }
+  for (QWidget* w : widgets) w->close();
 }
 
-// Before a QApplication exists the command line is only glanced at: whether
-// the run replays or lists saved comparisons (no window to show) and whether
-// it wants a JSON result (no message box to show). The real reading comes
-// later, in RunCommandLineSteps.
-void GlanceAtCommandLine(int argc, char** argv, bool* commandLine, bool* jsonOut) {
-  *commandLine = *jsonOut = false;
-  for (int i = 1; i < argc; ++i) {
-    QString name, value;
-    if (!SplitSwitch(QString::fromLocal8Bit(argv[i]), &name, &value)) continue;
-    if (name == QLatin1String("RUNSAVEDCOMP") || name == QLatin1String("LISTSAVEDCOMPS")) *commandLine = true;
-    if (name == QLatin1String("JSONOUT") && !value.isEmpty()) *jsonOut = true;
-  }
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 }  // namespace
@@ -58,8 +63,10 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   if (!jsonOutputMode) InstallQtMsgBoxHandler();
   InstallErrorReportPresenter();
   InstallScreenPointerHandler();
-  // TODO(servers): SetPasswordUnprotector(...) over IsProtectedString /
-  // UnprotectString (sqlserver/modPasswordCrypto.h) once it exists.
+  InstallPasswordUnprotector();
+  // In command-line mode the error logger ends the run with ENGINE_ERROR.
+  InstallCommandLineErrorHandler();
+  SetUnloadAllFormsHook(CloseAllWindows);
 }
 
 void RunStartupSteps() {
@@ -88,32 +95,49 @@ void RunStartupSteps() {
   Step(110, [] { SaveLocation(); });
   Step(120, [] { SetDataUpdateColors(); });
   Step(130, [] { gblnHideSimpleMenus = true; });
-  // TODO(automation): InitResultCollector(0, QString()) here (step 14).
+  Step(140, [] { InitResultCollector(0, QString()); });
 }
 
-// Reading the command line, the bad-arguments end and the saved-comparisons
-// list. Filled in with the command-line automation; until then every run is
-// an interactive one.
+// Reading the command line: bad arguments and the saved-comparisons list end
+// the process here, with the collected exit status.
 CommandLineOutcome RunCommandLineSteps(const QStringList& arguments) {
-  Q_UNUSED(arguments);
-  return {};
+  if (!ParseCommandLine(arguments)) {
+    if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  if (gblnListSavedComps) {
+    ListSavedComps();
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  // The hidden main window replays glngCmdRunSavedProc at its first activation.
+  CommandLineOutcome outcome;
+  outcome.commandLineMode = IsCommandLineMode();
+  return outcome;
 }
 
 int Main(int argc, char** argv) {
-  bool commandLine = false, jsonOut = false;
-  GlanceAtCommandLine(argc, argv, &commandLine, &jsonOut);
-  // A command-line run needs no display; without one Qt would abort.
-  if (commandLine && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  // Taken before QApplication removes the options it understands itself.
+  const QStringList arguments = CommandLineArguments(argc, argv);
+  // Before a QApplication exists the command line is only previewed: a run
+  // that ends or replays without showing a window needs no display (without
+  // one Qt would abort), and then nobody could answer a message box either.
+  const CommandLinePreview preview = PreviewCommandLine(arguments);
+  const bool jsonOut = !preview.strJsonOut.isEmpty();
+  bool headless = false;
+  if ((preview.blnCommandLineMode || !preview.blnArgumentsOk) && !HasDisplay()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    headless = true;
   }
+  if (jsonOut) SetMsgBoxSuppressed(true);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Quorvex"));
-  InstallStartupHandlers(jsonOut);
+  InstallStartupHandlers(jsonOut || headless);
 
   RunStartupSteps();
 
-  const CommandLineOutcome outcome = RunCommandLineSteps(QApplication::arguments().mid(1));
+  const CommandLineOutcome outcome = RunCommandLineSteps(arguments);
   if (!outcome.proceed) return outcome.exitCode;
 
   auto* main = new frmMain(outcome.commandLineMode);

@@ -1,5 +1,7 @@
 #include "core/mdlMain.h"
 
+#include "core/mdlMisc_Text.h"
+
 #include "core/mdlLog.h"
 #include "core/modRegistry.h"
 #include "core/modSqlConnection.h"
@@ -12,7 +14,6 @@
 
 QString gstrVersion;
 bool gblnSkipMarkDiffErrors = false;
-qint32 glngTheme = 0;
 bool gblnQualifyObjectNames = false;
 bool gblnHideSimpleMenus = false;
 bool gblnDebugMode = false;
@@ -75,11 +76,6 @@ PasswordUnprotectResult PlainOnly(const QString& stored) {
 
 PasswordUnprotector g_unprotector = &PlainOnly;
 
-QString AddSeparator(const QString& path) {
-  const QChar sep = PathSeparator();
-  return path.endsWith(sep) ? path : path + sep;
-}
-
 bool Flag(const QString& key, const char* name, qint32 def) {
   return GetRegDWord(HKEY_CURRENT_USER, key, QString::fromLatin1(name), def) == 1;
 }
@@ -129,14 +125,14 @@ QString GetSpecialFolderPath() {
 QString GetCommonDocumentsPath() { return GetFolderPath(CSIDL_COMMON_DOCUMENTS); }
 
 void InitPaths() {
-  gstrAppPath = AddSeparator(ProgramFolder());
+  gstrAppPath = AddBackslash(ProgramFolder());
   // The current user's Documents folder (not the default profile's, which
   // other users' runs would share and which is often not writable).
   const QString docs = GetSpecialFolderPath();
-  gstrDataFolder = docs.isEmpty() ? gstrAppPath : AddSeparator(docs);
+  gstrDataFolder = docs.isEmpty() ? gstrAppPath : AddBackslash(docs);
   // A fresh account may have no Documents folder yet; the INI files live there.
   QDir().mkpath(gstrDataFolder);
-  gstrCommonDocsFolder = AddSeparator(GetCommonDocumentsPath());
+  gstrCommonDocsFolder = AddBackslash(GetCommonDocumentsPath());
   gstrTempFolder = gstrDataFolder;
   gstrIniTablesComps = gstrDataFolder + QStringLiteral("qvx_tables_comps.ini");
   gstrIniComps = gstrDataFolder + QStringLiteral("qvx_comps.ini");

@@ -93,7 +93,7 @@ TEST_F(StartupTest, UnreadableSettingsStoreIsSaidAndLeftAlone) {
   EXPECT_EQ(glngTimeout, 30);  // defaults meanwhile
 }
 
-TEST_F(StartupTest, CommandLineStepsStubLetsTheStartGoOn) {
+TEST_F(StartupTest, InteractiveArgumentsLetTheStartGoOn) {
   const CommandLineOutcome o = RunCommandLineSteps({"/Quiet"});
   EXPECT_TRUE(o.proceed);
   EXPECT_FALSE(o.commandLineMode);

@@ -3,6 +3,7 @@
 #include "core/ScreenPointer.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "sqlserver/modOptions.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -28,7 +29,7 @@ frmMain::~frmMain() {
 void frmMain::Form_Load() {
   setWindowTitle(QStringLiteral("Quorvex"));
   resize(1024, 700);
-  // TODO(servers): call InitCurrentServers() (sqlserver/modOptions.h) here once it exists.
+  InitCurrentServers();
   m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
   if (m_commandLineMode) {
     // A hidden window is never activated: the timer stands in for it.

@@ -1,0 +1,252 @@
+#include "automation/modCompResults.h"
+
+#include "automation/modResultCollector.h"
+#include "core/mdlMain.h"
+
+namespace {
+
+struct CompResults {
+  QString strSourceServer, strSourceDb, strTargetServer, strTargetDb;
+  QString strSourceObject, strTargetObject;
+  QString strComparisonType;
+  QString strScope;
+  bool blnCaseSensitive = false;
+  bool blnIgnoreComments = false;
+  bool blnIgnoreWhitespace = false;
+  QList<ObjectTypeResult> arrObjectTypes;
+  QList<DataTableResult> arrDataTables;
+  bool blnInitialised = false;
+};
+
+CompResults m_results;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+ObjectTypeResult* LastObjectType() {
+  return m_results.arrObjectTypes.isEmpty() ? nullptr : &m_results.arrObjectTypes.last();
+}
+
+QString Blanks(int n) { return QString(n, u' '); }
+
+QString InnerObject(const QString& key, const QStringList& members) {
+  return QStringLiteral("\"") + JsonEscape(key) + QStringLiteral("\": { ") + members.join(QStringLiteral(", ")) +
+         QStringLiteral(" }");
+}
+
+QString SideObject(const QString& key, const QString& server, const QString& db, const QString& object) {
+  QStringList members{JsonPairString(QStringLiteral("server"), server), JsonPairString(QStringLiteral("database"), db)};
+  if (!object.isEmpty()) members << JsonPairString(QStringLiteral("object"), object);
+  return InnerObject(key, members);
+}
+
+}  // namespace
+
+void BeginCompResults(const QString& pstrSourceServer, const QString& pstrSourceDb, const QString& pstrTargetServer,
+                      const QString& pstrTargetDb) {
+  m_results = CompResults();
+  m_results.strSourceServer = pstrSourceServer;
+  m_results.strSourceDb = pstrSourceDb;
+  m_results.strTargetServer = pstrTargetServer;
+  m_results.strTargetDb = pstrTargetDb;
+  m_results.strComparisonType = QStringLiteral("schema");
+  m_results.strScope = QStringLiteral("all_objects");
+  m_results.blnInitialised = true;
+}
+
+void SetCompOptions(bool pblnCaseSensitive, bool pblnIgnoreComments, bool pblnIgnoreWhitespace) {
+  m_results.blnCaseSensitive = pblnCaseSensitive;
+  m_results.blnIgnoreComments = pblnIgnoreComments;
+  m_results.blnIgnoreWhitespace = pblnIgnoreWhitespace;
+}
+
+void SetComparisonType(const QString& pstrType) { m_results.strComparisonType = pstrType; }
+void SetCompScope(const QString& pstrScope) { m_results.strScope = pstrScope; }
+
+QString ScopeName(qint32 plngCompSubType) {
+  switch (plngCompSubType) {
+    case 10: case 60: return QStringLiteral("all_objects");
+    case 20: return QStringLiteral("bulk");
+    case 30: case 50: return QStringLiteral("selective");
+    case 35: case 40: return QStringLiteral("single_object");
+    default: return QStringLiteral("unknown");
+  }
+}
+
+void SetCompObjects(const QString& pstrSourceObject, const QString& pstrTargetObject) {
+  m_results.strSourceObject = pstrSourceObject;
+  m_results.strTargetObject = pstrTargetObject;
+}
+
+void AddObjectType(const QString& pstrTypeName, qint32 plngSourceCount, qint32 plngTargetCount) {
+  if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
+  ObjectTypeResult t;
+  t.ObjectType = pstrTypeName.toLower();
+  t.SourceCount = plngSourceCount;
+  t.TargetCount = plngTargetCount;
+  m_results.arrObjectTypes.append(t);
+}
+
+void AddDifferent(const QString& pstrName, bool pblnColumnsIgnored) {
+  ObjectTypeResult* t = LastObjectType();
+  if (!t) return;
+  t->DifferentNames.append(pstrName);
+  t->DifferentColumnsIgnored.append(pblnColumnsIgnored);
+  t->DifferentLineStats.append(QString());
+  ++t->DifferentCount;
+}
+
+void AddIdentical(const QString& pstrName) {
+  ObjectTypeResult* t = LastObjectType();
+  if (!t) return;
+  if (t->IdenticalCount < kMaxListedNames) t->IdenticalNames.append(pstrName);
+  ++t->IdenticalCount;
+}
+
+void AddOnlyInSource(const QString& pstrName) {
+  ObjectTypeResult* t = LastObjectType();
+  if (!t) return;
+  t->OnlyInSourceNames.append(pstrName);
+  ++t->OnlyInSourceCount;
+}
+
+void AddOnlyInTarget(const QString& pstrName) {
+  ObjectTypeResult* t = LastObjectType();
+  if (!t) return;
+  t->OnlyInTargetNames.append(pstrName);
+  ++t->OnlyInTargetCount;
+}
+
+void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored) {
+  if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
+  m_results.arrDataTables.append({pstrSourceTable, pstrTargetTable, plngRowsSource, plngRowsTarget, plngRowsDifferent,
+                                  pblnIdentical, pblnColumnsIgnored});
+}
+
+void SetLastLineStats(const LineStatCounts& c) {
+  ObjectTypeResult* t = LastObjectType();
+  if (!t || t->DifferentLineStats.isEmpty()) return;
+  t->DifferentLineStats.last() = Blanks(10) + JsonPairNumber(QStringLiteral("lines_changed"), c.lngChanged) +
+                                 QStringLiteral(", ") + JsonPairNumber(QStringLiteral("lines_inserted"), c.lngInserted) +
+                                 QStringLiteral(", ") + JsonPairNumber(QStringLiteral("lines_deleted"), c.lngDeleted) +
+                                 QStringLiteral(", ") + JsonPairNumber(QStringLiteral("lines_unchanged"), c.lngUnchanged);
+}
+
+void AddLineStats(const QList<CompLine>& parrSource, const QList<CompLine>& parrTarget) {
+  AddLineStats(parrSource, parrTarget, gblnIgnoreWhitespace);
+}
+
+QString JsonNameList(const QStringList& parrNames, qint32 plngCount) {
+  const qint32 n = qMin<qint32>(qMin<qint32>(plngCount, kMaxListedNames), qint32(parrNames.size()));
+  if (plngCount <= 0 || n <= 0) return QStringLiteral("[]");
+  QStringList quoted;
+  for (qint32 i = 0; i < n; ++i) quoted << QStringLiteral("\"") + JsonEscape(parrNames.at(i)) + QStringLiteral("\"");
+  return QStringLiteral("[") + quoted.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+QString JsonObjectType(const ObjectTypeResult& t) {
+  QString s = Blanks(6) + QStringLiteral("{") + kCrLf;
+  s += Blanks(8) + JsonPairString(QStringLiteral("object_type"), t.ObjectType) + QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + JsonPairNumber(QStringLiteral("source_count"), t.SourceCount) + QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + JsonPairNumber(QStringLiteral("target_count"), t.TargetCount) + QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + QStringLiteral("\"different\": [");
+  for (qsizetype i = 0; i < t.DifferentNames.size(); ++i) {
+    if (i > 0) s += QStringLiteral(",");
+    s += kCrLf + Blanks(10) + QStringLiteral("{ ") + JsonPairString(QStringLiteral("name"), t.DifferentNames.at(i)) +
+         QStringLiteral(", ") + JsonPairBool(QStringLiteral("columns_ignored"), t.DifferentColumnsIgnored.value(i));
+    const QString stats = t.DifferentLineStats.value(i);
+    if (!stats.isEmpty()) s += QStringLiteral(",") + kCrLf + stats;
+    s += QStringLiteral(" }");
+  }
+  if (!t.DifferentNames.isEmpty()) s += kCrLf + Blanks(8);
+  s += QStringLiteral("],") + kCrLf;
+  s += Blanks(8) + QStringLiteral("\"only_in_source\": ") + JsonNameList(t.OnlyInSourceNames, t.OnlyInSourceCount) +
+       QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + QStringLiteral("\"only_in_target\": ") + JsonNameList(t.OnlyInTargetNames, t.OnlyInTargetCount) +
+       QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + QStringLiteral("\"identical\": ") + JsonNameList(t.IdenticalNames, t.IdenticalCount) +
+       QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + JsonPairNumber(QStringLiteral("identical_count"), t.IdenticalCount) + QStringLiteral(",") + kCrLf;
+  s += Blanks(8) + JsonPairBool(QStringLiteral("identical_truncated"), t.IdenticalCount > kMaxListedNames) + kCrLf;
+  s += Blanks(6) + QStringLiteral("}");
+  return s;
+}
+
+QString BuildResultsJson() {
+  const CompResults& r = m_results;
+  bool ignoredColumns = false;
+  for (const ObjectTypeResult& t : r.arrObjectTypes)
+    ignoredColumns = ignoredColumns || t.DifferentColumnsIgnored.contains(true);
+
+  QString s = QStringLiteral("{") + kCrLf;
+  s += Blanks(4) + JsonPairString(QStringLiteral("comparison_type"), r.strComparisonType) + QStringLiteral(",") + kCrLf;
+  s += Blanks(4) + JsonPairString(QStringLiteral("scope"), r.strScope) + QStringLiteral(",") + kCrLf;
+  s += Blanks(4) + SideObject(QStringLiteral("source"), r.strSourceServer, r.strSourceDb, r.strSourceObject) +
+       QStringLiteral(",") + kCrLf;
+  s += Blanks(4) + SideObject(QStringLiteral("target"), r.strTargetServer, r.strTargetDb, r.strTargetObject) +
+       QStringLiteral(",") + kCrLf;
+  s += Blanks(4) +
+       InnerObject(QStringLiteral("options"),
+                   {JsonPairBool(QStringLiteral("case_sensitive"), r.blnCaseSensitive),
+                    JsonPairBool(QStringLiteral("ignore_comments"), r.blnIgnoreComments),
+                    JsonPairBool(QStringLiteral("ignore_whitespace"), r.blnIgnoreWhitespace),
+                    JsonPairBool(QStringLiteral("ignored_columns_in_use"), ignoredColumns)}) +
+       QStringLiteral(",") + kCrLf;
+
+  if (r.strComparisonType != u"data") {
+    qint64 different = 0, onlySource = 0, onlyTarget = 0;
+    for (const ObjectTypeResult& t : r.arrObjectTypes) {
+      different += t.DifferentCount;
+      onlySource += t.OnlyInSourceCount;
+      onlyTarget += t.OnlyInTargetCount;
+    }
+    s += Blanks(4) +
+         InnerObject(QStringLiteral("summary"),
+                     {JsonPairNumber(QStringLiteral("total_different"), qint32(different)),
+                      JsonPairNumber(QStringLiteral("total_only_in_source"), qint32(onlySource)),
+                      JsonPairNumber(QStringLiteral("total_only_in_target"), qint32(onlyTarget)),
+                      JsonPairBool(QStringLiteral("is_identical"), different == 0 && onlySource == 0 && onlyTarget == 0)}) +
+         QStringLiteral(",") + kCrLf;
+    s += Blanks(4) + QStringLiteral("\"object_types\": [");
+    for (qsizetype i = 0; i < r.arrObjectTypes.size(); ++i) {
+      if (i > 0) s += QStringLiteral(",");
+      s += kCrLf + JsonObjectType(r.arrObjectTypes.at(i));
+    }
+    s += kCrLf + Blanks(4) + QStringLiteral("]") + kCrLf;
+  } else {
+    qint32 identical = 0;
+    qint64 rowsDifferent = 0;
+    for (const DataTableResult& d : r.arrDataTables) {
+      if (d.Identical) ++identical;
+      rowsDifferent += d.RowsDifferent;
+    }
+    const qint32 compared = qint32(r.arrDataTables.size());
+    s += Blanks(4) +
+         InnerObject(QStringLiteral("summary"),
+                     {JsonPairNumber(QStringLiteral("tables_compared"), compared),
+                      JsonPairNumber(QStringLiteral("tables_identical"), identical),
+                      JsonPairNumber(QStringLiteral("tables_different"), compared - identical),
+                      JsonPairNumber(QStringLiteral("total_rows_different"), qint32(rowsDifferent)),
+                      JsonPairBool(QStringLiteral("is_identical"), compared - identical == 0)}) +
+         QStringLiteral(",") + kCrLf;
+    s += Blanks(4) + QStringLiteral("\"data_tables\": [");
+    for (qsizetype i = 0; i < r.arrDataTables.size(); ++i) {
+      const DataTableResult& d = r.arrDataTables.at(i);
+      if (i > 0) s += QStringLiteral(",");
+      s += kCrLf + Blanks(6) + QStringLiteral("{ ") +
+           QStringList{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
+                       JsonPairString(QStringLiteral("target_table"), d.TargetTable),
+                       JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
+                       JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
+                       JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
+                       JsonPairBool(QStringLiteral("identical"), d.Identical),
+                       JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)}
+               .join(QStringLiteral(", ")) +
+           QStringLiteral(" }");
+    }
+    if (!r.arrDataTables.isEmpty()) s += kCrLf + Blanks(4);
+    s += QStringLiteral("]") + kCrLf;
+  }
+  s += Blanks(2) + QStringLiteral("}");
+  return s;
+}

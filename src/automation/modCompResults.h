@@ -1,0 +1,96 @@
+#pragma once
+#include "core/CompLine.h"
+
+// What one comparison found, independent of the windows that show it; the
+// engines fill it while they run and BuildResultsJson turns it into the
+// "results" object of the JSON document. Process-wide: one comparison at a time.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+struct ObjectTypeResult {
+  QString ObjectType;  // lower case
+  qint32 SourceCount = 0;
+  qint32 TargetCount = 0;
+  QStringList DifferentNames;
+  QList<bool> DifferentColumnsIgnored;
+  QStringList DifferentLineStats;  // empty until AddLineStats
+  qint32 DifferentCount = 0;
+  QStringList OnlyInSourceNames;
+  qint32 OnlyInSourceCount = 0;
+  QStringList OnlyInTargetNames;
+  qint32 OnlyInTargetCount = 0;
+  QStringList IdenticalNames;  // the first 200
+  qint32 IdenticalCount = 0;
+};
+
+struct DataTableResult {
+  QString SourceTable;
+  QString TargetTable;
+  qint32 RowsSource = 0;
+  qint32 RowsTarget = 0;
+  qint32 RowsDifferent = 0;
+  bool Identical = false;
+  bool ColumnsIgnored = false;
+};
+
+inline constexpr qint32 kMaxListedNames = 200;
+
+void BeginCompResults(const QString& pstrSourceServer, const QString& pstrSourceDb, const QString& pstrTargetServer,
+                      const QString& pstrTargetDb);
+void SetCompOptions(bool pblnCaseSensitive, bool pblnIgnoreComments, bool pblnIgnoreWhitespace);
+void SetComparisonType(const QString& pstrType);  // "schema" or "data"
+void SetCompScope(const QString& pstrScope);
+QString ScopeName(qint32 plngCompSubType);
+void SetCompObjects(const QString& pstrSourceObject, const QString& pstrTargetObject);
+void AddObjectType(const QString& pstrTypeName, qint32 plngSourceCount, qint32 plngTargetCount);
+void AddDifferent(const QString& pstrName, bool pblnColumnsIgnored);
+void AddIdentical(const QString& pstrName);
+void AddOnlyInSource(const QString& pstrName);
+void AddOnlyInTarget(const QString& pstrName);
+void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored);
+QString BuildResultsJson();
+QString JsonObjectType(const ObjectTypeResult& pobjType);
+QString JsonNameList(const QStringList& parrNames, qint32 plngCount);
+
+// Line statistics of the last different object. The line flags are those of
+// the difference marking: 10 unchanged, 20 changed, 30 only in target
+// (inserted), 40 only in source (deleted).
+struct LineStatCounts {
+  qint32 lngChanged = 0;
+  qint32 lngInserted = 0;
+  qint32 lngDeleted = 0;
+  qint32 lngUnchanged = 0;
+};
+void SetLastLineStats(const LineStatCounts& pobjCounts);
+
+// Counts the marked lines of the last compared pair; any container of records
+// with the fields Text and Flag. With pblnIgnoreWhitespace, lines that are
+// empty after trimming blanks count nowhere.
+template <class Lines>
+void AddLineStats(const Lines& parrSource, const Lines& parrTarget, bool pblnIgnoreWhitespace) {
+  auto skipped = [pblnIgnoreWhitespace](const QString& text) {
+    if (!pblnIgnoreWhitespace) return false;
+    for (const QChar ch : text)
+      if (ch != u' ') return false;
+    return true;
+  };
+  LineStatCounts c;
+  for (const auto& line : parrSource) {
+    if (skipped(line.Text)) continue;
+    if (line.Flag == 10) ++c.lngUnchanged;
+    else if (line.Flag == 20) ++c.lngChanged;
+    else if (line.Flag == 40) ++c.lngDeleted;
+  }
+  for (const auto& line : parrTarget) {
+    if (skipped(line.Text)) continue;
+    if (line.Flag == 30) ++c.lngInserted;
+  }
+  SetLastLineStats(c);
+}
+
+// The marked line arrays of the comparison under the ignore-white-space
+// setting (gblnIgnoreWhitespace).
+void AddLineStats(const QList<CompLine>& parrSource, const QList<CompLine>& parrTarget);

@@ -1,0 +1,50 @@
+#include "automation/modMCP.h"
+
+#include "automation/modResultCollector.h"
+#include "core/ScreenPointer.h"
+#include "core/mdlMain.h"
+#include "platform/fso/FileSystemObject.h"
+#include "platform/msgbox/MsgBox.h"
+
+QString gstrJsonOut;
+bool gblnListSavedComps = false;
+bool gblnQuiet = false;
+QString gstrSavedProcName;
+
+namespace {
+AutomationHook m_unloadAllForms;
+}  // namespace
+
+bool IsJsonOutputMode() { return !gstrJsonOut.isEmpty(); }
+
+AutomationHook SetUnloadAllFormsHook(AutomationHook hook) {
+  std::swap(m_unloadAllForms, hook);
+  return hook;
+}
+
+void UnloadAllForms() {
+  // The hook ignores a window that refuses to close; nothing may stop the exit.
+  try {
+    if (m_unloadAllForms) m_unloadAllForms();
+  } catch (...) {
+  }
+  gobjFSO.reset();
+}
+
+void ReportMessage(const QString& pstrMessage) {
+  SetScreenPointer(vbDefault);
+  if (IsJsonOutputMode()) {
+    AddError(QStringLiteral("ENGINE_ERROR"), pstrMessage, QString());
+    WriteJsonFile(gstrJsonOut, QString());
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  MsgBox(pstrMessage, vbOKOnly | vbInformation, QString::fromLatin1(kProgramTitle));
+}
+
+void EndRunWithEngineError(const ErrorReportArgs& args) {
+  AddError(QStringLiteral("ENGINE_ERROR"), BuildCommandLineErrorMessage(args), QString());
+  if (IsJsonOutputMode()) WriteJsonFile(gstrJsonOut, QString());
+  UnloadAllForms();
+  ExitWithStatus();
+}

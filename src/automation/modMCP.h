@@ -1,0 +1,39 @@
+#pragma once
+// Process-wide automation state and the two services every command-line exit
+// goes through: unloading the windows and routing a message for the user.
+#include "core/mdlLog.h"
+
+#include <QString>
+#include <functional>
+
+extern QString gstrJsonOut;         // non-empty: JSON-output mode
+extern bool gblnListSavedComps;
+extern bool gblnQuiet;              // accepted on the command line; nothing reads it
+extern QString gstrSavedProcName;   // saved comparison being replayed
+
+bool IsJsonOutputMode();
+
+// Unloads every window (the most recently loaded first, failures ignored),
+// then releases the shared file-system object.
+void UnloadAllForms();
+
+// In JSON-output mode records ENGINE_ERROR, writes the document with null
+// results and ends the process; otherwise shows an information box and returns.
+void ReportMessage(const QString& pstrMessage);
+
+// Closing the windows is the forms layer's: the start-up code installs a hook
+// that closes every top-level window, the last loaded first. Returns the
+// previous hook.
+using AutomationHook = std::function<void()>;
+AutomationHook SetUnloadAllFormsHook(AutomationHook hook);
+
+// What the error logger does in command-line mode: records ENGINE_ERROR
+// ("Error n: desc (in module.proc - Line: x - context)"),
+// writes the document (null results) when a JSON path is set, unloads the
+// windows and ends the process.
+[[noreturn]] void EndRunWithEngineError(const ErrorReportArgs& args);
+
+// Installs the error logger's handler: the command-line ending above while
+// IsCommandLineMode(), the handler installed before it (the error-report
+// dialog) otherwise.
+void InstallCommandLineErrorHandler();

@@ -1,0 +1,63 @@
+#pragma once
+// What a command-line run reports: errors, warnings and the exit status, and
+// the JSON result document built around them.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+struct ResultIssue {
+  QString Code;
+  QString Message;
+  QString Target;
+};
+
+// Exit status of a run; the first recorded error decides, 6 is final.
+enum ExitStatus : qint32 {
+  ExitSuccess = 0,
+  ExitWarnings = 1,
+  ExitBadArgs = 2,
+  ExitCompNotFound = 3,
+  ExitConnectionFailed = 4,
+  ExitEngineError = 5,
+  ExitJsonNotWritten = 6,
+  ExitTimeout = 7,
+};
+
+extern qint32 glngExitStatus;
+
+void InitResultCollector(qint32 plngCompId, const QString& pstrCompName);
+void EnsureResultCollector();
+void AddError(const QString& pstrCode, const QString& pstrMessage, const QString& pstrTarget);
+void AddWarning(const QString& pstrCode, const QString& pstrMessage, const QString& pstrTarget);
+qint32 ExitCodeForError(const QString& pstrCode);
+QString ResultStatusText();
+QString UtcTimestamp();
+QString BuildJsonEnvelope(const QString& pstrResultsJson);
+bool WriteJsonFile(const QString& pstrPath, const QString& pstrResultsJson);
+
+// Ends the process with glngExitStatus. Never returns.
+[[noreturn]] void ExitWithStatus();
+
+// The process end behind ExitWithStatus. The default flushes the C streams and
+// ends at once (no static destructors, as the platform's process exit does).
+// Tests install one that throws, to catch the end of a run.
+using ProcessExitHook = std::function<void(int status)>;
+ProcessExitHook SetProcessExitHook(ProcessExitHook hook);  // returns the previous one
+
+// Read access for the start-up code and tests.
+const QList<ResultIssue>& ResultErrors();
+const QList<ResultIssue>& ResultWarnings();
+bool IsResultCollectorInitialised();
+
+// The time-stamp form of the document for a given instant (converted to UTC).
+QString UtcTimestampOf(const QDateTime& pdtmWhen);
+
+// JSON value writers shared by every document of the program. Every document
+// holds only the characters 32 to 126, CR and LF.
+QString JsonEscape(const QString& pstrText);
+QString JsonPairString(const QString& pstrKey, const QString& pstrValue);
+QString JsonPairNumber(const QString& pstrKey, qint32 plngValue);
+QString JsonPairBool(const QString& pstrKey, bool pblnValue);
+QString JsonIssueArray(const QList<ResultIssue>& parrIssues, qint32 plngCount);

@@ -1,0 +1,97 @@
+#pragma once
+// Saved comparisons: one section per comparison in "qvx_comps.ini", the object
+// names of a selective comparison in two text files beside it; the object-type
+// flags (EncObjTypes), the code texts and the properties message.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+
+// A saved comparison definition, fields in the store's record order.
+struct SavedProcess {
+  qint32 Id = 0;
+  qint32 CompType = -1;
+  qint32 CompSubType = 0;
+  qint32 CompSubSubType = 0;
+  QString EncObjTypes;
+  qint32 CompMethod = -1;
+  QString ServerName1;
+  QString DbName1;
+  QString TableName1;
+  QString ServerName2;
+  QString DbName2;
+  QString TableName2;
+  QString ExportFilePath;
+  qint32 ExportType = 0;
+  qint32 SelCompCountSource = 0;
+  qint32 SelCompCountTarget = 0;
+  QStringList SourceObjects;
+  QStringList TargetObjects;
+  bool Print = false;
+  qint32 ObjId1 = 0;
+  qint32 ObjId2 = 0;
+  bool CSVWrapInQuot = false;
+  bool AutoClose = false;
+};
+
+// ---- store ------------------------------------------------------------------
+
+// Writes the definition under the name (the Id field is not read). A name that
+// exists already (letter case aside) keeps its id, so scripts that replay it by
+// id go on working; its object-list files are rewritten for that id.
+bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& pobjDef);
+bool AddExportInfoToSavedProcess(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
+                                 bool pblnWrapInQuotes);
+bool AddPrintInfoToSavedProcess(const QString& pstrName, bool pblnPrint);
+void RecordExportingResultsToTxtFile(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
+                                     bool pblnWrapInQuotes, qint32 plngCompType);
+void GetSavedProcessDetails(const QString& pstrName, SavedProcess& pobjOut);
+qint32 GetSavedProcessIdByName(const QString& pstrName);
+QString GetSavedProcessNameById(qint32 plngId);
+qint32 GetSavedProcessCount();
+qint32 GetNewSavedProcessId();
+// All section names in file order; the windows fill their list from it.
+QStringList LoadSavedProcessNames();
+// True when a saved comparison of that name exists, letter case aside.
+bool SavedProcessExists(const QString& pstrName);
+// Removes the section and both object-list files of its id.
+bool DeleteSavedProcess(const QString& pstrName);
+
+QString GetSavedObjectsFileName(qint32 plngId, const QString& pstrFolder, bool pblnSource);
+void ArraySaveToFile(const QStringList& parrNames, qint32 plngId, const QString& pstrFolder, qint32 plngCount,
+                     bool pblnSource);
+qint32 ArrayReadFromFile(QStringList& parrNames, qint32 plngId, const QString& pstrFolder, bool pblnSource);
+
+// ---- object-type flags --------------------------------------------------------
+
+// The eight object-type check boxes chkObjType(0..7) of a window that chooses
+// object types; value 1 is checked.
+class ObjTypeCheckBoxes {
+ public:
+  virtual ~ObjTypeCheckBoxes() = default;
+  virtual int chkObjTypeValue(int index) const = 0;
+  virtual void setChkObjTypeValue(int index, int value) = 0;
+};
+
+// Plain values, for code without a window.
+class ObjTypeFlags : public ObjTypeCheckBoxes {
+ public:
+  std::array<int, 8> values{};
+  int chkObjTypeValue(int index) const override { return values.at(index); }
+  void setChkObjTypeValue(int index, int value) override { values.at(index) = value; }
+};
+
+QString GetEncObjTypesForObjType(qint32 plngObjType);
+qint32 GetObjTypeIndexFromEncObjTypes(const QString& pstrEncObjTypes);
+QString GetEncObjTypesFromForm(const ObjTypeCheckBoxes& pfrmForm);
+void SetEncObjTypesToForm(ObjTypeCheckBoxes& pfrmForm, const QString& pstrEncObjTypes);
+bool ValidateEncObjTypes(const QString& pstrEncObjTypes);
+QString GetObjTypesTextFromEncObjTypes(const QString& pstrEncObjTypes);
+
+QString GetCompTypeText(qint32 plngCompType);
+QString GetCompSubTypeText(qint32 plngCompSubType);
+QString GetCompSubSubTypeText(qint32 plngCompSubSubType);
+
+// The properties message of a saved comparison (without showing it).
+QString SavedProcessPropertiesText(const QString& pstrName, const SavedProcess& pobjDef);
+void ShowSavedProcessProperties(const QString& pstrName);

@@ -1,0 +1,62 @@
+#include "compare/DiffPane.h"
+
+#include "core/mdlLog.h"
+
+#include <exception>
+
+namespace {
+QString trimSpaces(const QString& s) {
+  qsizetype a = 0;
+  qsizetype b = s.size();
+  while (a < b && s.at(a) == QLatin1Char(' ')) ++a;
+  while (b > a && s.at(b - 1) == QLatin1Char(' ')) --b;
+  return s.mid(a, b - a);
+}
+}  // namespace
+
+QString DiffPane::text() const {
+  QString out;
+  const qint32 n = lineCount();
+  for (qint32 i = 1; i <= n; ++i) {
+    if (i > 1) out += QStringLiteral("\r\n");
+    out += lineText(i);
+  }
+  return out;
+}
+
+QString DiffPane_GetText(const DiffPane& pane) { return trimSpaces(pane.text()); }
+
+qint32 DiffPane_ConvTextToArray(const DiffPane& pane, QList<CompLine>& parrLines, qint32& plngErrNum) {
+  plngErrNum = 0;
+  parrLines.clear();
+  qint32 n = 0;
+  try {
+    n = pane.lineCount();
+    if (n < 1) return n;
+    if (DiffPane_GetText(pane).isEmpty()) return 0;
+    parrLines.reserve(n + 1);
+    parrLines.append(CompLine());  // element 0 is not used
+    for (qint32 i = 1; i <= n; ++i) parrLines.append(CompLine{pane.lineText(i), 0});
+  } catch (const std::exception& e) {
+    plngErrNum = kPaneReadError;
+    LogError(kPaneReadError, QString::fromLocal8Bit(e.what()), QStringLiteral("modSyntaxEdit"),
+             QStringLiteral("SyntaxEdit_ConvTextToArray"));
+  }
+  return n;
+}
+
+void DiffPane_PaintLine(DiffPane& pane, qint32 plngColor, qint32 plngFlag, qint32 plngLine) {
+  switch (plngFlag) {
+    case 0:
+    case 10:
+      pane.setLineBackColor(plngLine, kPaneWhite);
+      break;
+    case 20:
+    case 30:
+    case 40:
+      if (!pane.lineText(plngLine).isEmpty()) pane.setLineBackColor(plngLine, plngColor);
+      break;
+    default:
+      break;
+  }
+}

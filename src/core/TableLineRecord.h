@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+// One column or one index of a table. Arrays are 0-based QLists with a
+// separate last index (columns, -1 when empty) or count (indexes).
+struct TableLineRecord {
+  QString strName;    // column or index name
+  QString DataType;   // type name as the catalog gives it
+  QString Size;
+  QString TypeText;   // the type as scripts write it
+  QString LineText;   // the column's definition line
+  qint16 Found = 0;
+  qint32 Status = 0;  // ColumnStatus
+  QString IndexText;  // index entries: the index line
+  qint16 IsPKIndex = 0;
+  qint16 IsPKConstraint = 0;
+};

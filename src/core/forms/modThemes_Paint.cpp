@@ -1,0 +1,70 @@
+#include "core/forms/modThemes_Paint.h"
+
+#include "core/forms/WinColor.h"
+#include "core/mdlLog.h"
+#include "core/modThemes.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+QWidget* child(QWidget* frm, const char* name, const char* procName) {
+  QWidget* w = frm ? frm->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+  if (!w)
+    LogError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(QString::fromLatin1(name)),
+             QStringLiteral("modThemes"), QString::fromLatin1(procName));
+  return w;
+}
+
+void setBackColor(QWidget* w, qint32 color) {
+  if (!w) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, winColorToQColor(color));
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+void setForeColor(QWidget* w, qint32 color) {
+  if (!w) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, winColorToQColor(color));
+  w->setPalette(p);
+}
+
+void paintLabels(QWidget* frm, qint32 color, const char* const (&names)[4], const char* procName) {
+  for (const char* name : names) setForeColor(child(frm, name, procName), color);
+}
+
+}  // namespace
+
+void PaintSourceFonts(QWidget* frm, qint32 plngColor) {
+  static const char* const names[4] = {"lblSource", "lblServerSource", "lblDatabaseSource", "lblTableSource"};
+  paintLabels(frm, plngColor, names, "PaintSourceFonts");
+}
+
+void PaintTargetFonts(QWidget* frm, qint32 plngColor) {
+  static const char* const names[4] = {"lblTarget", "lblServerTarget", "lblDatabaseTarget", "lblTableTarget"};
+  paintLabels(frm, plngColor, names, "PaintTargetFonts");
+}
+
+void PaintForm(QWidget* frm) {
+  ThemeLook look;
+  if (!GetThemeLook(glngTheme, look)) return;
+  setBackColor(child(frm, "picTopLeft", "PaintForm"), look.TopLeftBackColor);
+  setBackColor(child(frm, "picTopRight", "PaintForm"), look.TopRightBackColor);
+  PaintSourceFonts(frm, look.SourceForeColor);
+  PaintTargetFonts(frm, look.TargetForeColor);
+
+  QWidget* round = child(frm, "picRound", "PaintForm");
+  QWidget* triangle = child(frm, "picTrangleJpg", "PaintForm");
+  QWidget* lightBlue = child(frm, "picLightBlueRight", "PaintForm");
+  const int top = -60 / kTwipsPerPixel;
+  if (round && triangle && look.MoveRound) round->move(triangle->x(), top);
+  if (lightBlue && triangle && look.MoveLightBlue) lightBlue->move(triangle->x(), top);
+  if (round) round->setVisible(look.RoundVisible);
+  if (triangle) triangle->setVisible(look.TriangleVisible);
+  if (lightBlue) lightBlue->setVisible(look.LightBlueVisible);
+}

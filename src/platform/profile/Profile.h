@@ -1,0 +1,45 @@
+#pragma once
+// INI files with the lookup and update rules of the classic private-profile
+// functions: "[section]" lines and "key=value" lines; section and key names
+// match without regard to letter case; sections and keys keep their file
+// order; a write changes only the lines it concerns and keeps every other line
+// (comments, blank lines, anything else) as it stands. Files are read as UTF-8
+// (Latin-1 when the bytes are not valid UTF-8) and written as UTF-8, replaced
+// atomically.
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// A name or value that may be absent: std::nullopt plays the null pointer of
+// the classic calls (list instead of read, delete instead of write).
+using ProfileName = std::optional<QString>;
+
+// Reads into `returned` (as the classic fixed-size buffer would hold it) and
+// returns the number of characters stored:
+// - section and key given: the key's value (blanks around it and one pair of
+//   enclosing quotes removed), or `def` without trailing blanks when the file,
+//   section or key is missing; at most size - 1 characters.
+// - key absent: the key names of the section, each followed by '\0' (or `def`
+//   when the section is missing).
+// - section absent: the section names of the file, each followed by '\0'.
+// A list that does not fit in size characters (its closing '\0' included) is
+// cut to size - 2 characters, so its last name loses its '\0'.
+qint32 GetPrivateProfileString(const ProfileName& section, const ProfileName& key, const QString& def,
+                               QString& returned, qint32 size, const QString& fileName);
+
+// The key's value read as a whole number: blanks and a sign, then decimal
+// digits up to the first other character (no digit: 0); `def` when the key is
+// missing or its value empty. Numbers beyond 32 bits wrap, as in the classic call.
+qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 def, const QString& fileName);
+
+// Writes `key=value` into the section: an existing key is replaced in place, a
+// new key goes after the section's last key, a missing section is added at the
+// end of the file, a missing file is created (its folder must exist).
+// Key absent: the section (every section of that name) is removed with all its
+// lines. Value absent: the key is removed. A value is cut at its first '\0';
+// line breaks inside it become blanks, so it stays on its line.
+// Returns false when the file cannot be written, or when a name cannot be
+// stored (empty file name, section name with ']' or a line break, key name
+// with '=' or a line break or starting with '[' or ';').
+bool WritePrivateProfileString(const ProfileName& section, const ProfileName& key, const ProfileName& value,
+                               const QString& fileName);

@@ -1,0 +1,206 @@
+// Runs the built program as a script would: in a temporary HOME, without a
+// display, and checks exit codes and whole JSON documents.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class CommandLineRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_home.isValid());
+    QDir(m_home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(m_home.path()).mkpath(QStringLiteral("out"));
+  }
+
+  QString Home(const QString& rel) const { return m_home.filePath(rel); }
+
+  void WriteComps(const QByteArray& content) {
+    QFile f(Home(QStringLiteral("Documents/qvx_comps.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+
+  // Exit code of the program run with the arguments.
+  int Run(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DOCUMENTS_DIR"})
+      env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Home(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), Home(QStringLiteral(".cache")));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(Home(QStringLiteral("out")));
+    p.start(QStringLiteral(QVX_EXECUTABLE), args);
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      ADD_FAILURE() << "the program did not end";
+      return -1;
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    return p.exitCode();
+  }
+
+  // The document with both time-stamp values replaced by T.
+  QString Document(const QString& path) const {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = f.readAll();
+    QJsonParseError err;
+    QJsonDocument::fromJson(bytes, &err);
+    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
+    static const QRegularExpression re(
+        QStringLiteral("\"(started_utc|finished_utc)\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\""));
+    return QString::fromLatin1(bytes).replace(re, QStringLiteral("\"\\1\": \"T\""));
+  }
+
+  QStringList FilesIn(const QString& rel) const {
+    return QDir(Home(rel)).entryList(QDir::Files | QDir::NoDotAndDotDot);
+  }
+
+  static QString Crlf(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
+
+  static QString Envelope(const QString& status, const QStringList& errors, const QStringList& warnings,
+                          const QString& results) {
+    auto array = [](const QStringList& items) {
+      if (items.isEmpty()) return QStringLiteral("[]");
+      QStringList lines;
+      for (const QString& i : items) lines << QStringLiteral("    ") + i;
+      return QStringLiteral("[\r\n") + lines.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\n  ]");
+    };
+    return Crlf({"{", "  \"schema_version\": 1,", "  \"qvx_version\": \"6.0.206\",", "  \"comparison_id\": 0,",
+                 "  \"comparison_name\": \"\",", "  \"started_utc\": \"T\",", "  \"finished_utc\": \"T\",",
+                 "  \"status\": \"" + status + "\",", "  \"errors\": " + array(errors) + ",",
+                 "  \"warnings\": " + array(warnings) + ",", "  \"results\": " + results, "}", ""});
+  }
+
+  static QString Issue(const QString& code, const QString& message) {
+    return QStringLiteral("{ \"code\": \"%1\", \"message\": \"%2\", \"target\": \"\" }").arg(code, message);
+  }
+
+  QTemporaryDir m_home;
+};
+
+const QByteArray kTwoComps =
+    "[Nightly]\r\nName=Nightly\r\nCompType=1\r\nCompSubType=10\r\nCompSubSubType=10\r\n"
+    "EncObjTypes=1,1,1,1,1,1,0,0\r\nCompMethod=-1\r\nServerName1=srv1\r\nServerName2=srv2\r\nDbName1=Sales\r\n"
+    "DbName2=Sales_QA\r\nTableName1=\r\nTableName2=\r\nExportFilePath=\r\nExportType=0\r\nId=2\r\n"
+    "SelCompCountSource=0\r\nSelCompCountTarget=0\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\nCSVWrapInQuot=False\r\n"
+    "AutoClose=False\r\n\r\n"
+    "[Orders data]\r\nName=Orders data\r\nCompType=0\r\nServerName1=srv1\r\nServerName2=srv2\r\nDbName1=Sales\r\n"
+    "DbName2=Sales_QA\r\nTableName1=dbo.Orders\r\nTableName2=dbo.Orders\r\nId=1\r\n";
+
+const QString kTwoCompsResults = QStringList{
+    "",
+    "  { \"saved_comparisons\":",
+    "   [ ",
+    "    {",
+    "    \"id\": 2,",
+    "    \"name\": \"Nightly\",",
+    "    \"source\": \"srv1.Sales\",",
+    "    \"target\": \"srv2.Sales_QA\"",
+    "    }",
+    "    ,",
+    "    {",
+    "    \"id\": 1,",
+    "    \"name\": \"Orders data\",",
+    "    \"source\": \"srv1.Sales.dbo.Orders\",",
+    "    \"target\": \"srv2.Sales_QA.dbo.Orders\"",
+    "    }",
+    "   ]",
+    "  }"}.join(QStringLiteral("\r\n"));
+
+}  // namespace
+
+TEST_F(CommandLineRun, BadArgumentsWithJsonPathWriteNullResults) {
+  struct Case { QStringList args; QString error; };
+  const QString json = Home(QStringLiteral("out/r.json"));
+  const Case cases[] = {
+      {{"/RunSavedComp:abc", "/JsonOut:" + json}, "/RunSavedComp requires a numeric id, got: 'abc'"},
+      {{"/ListSavedComps", "/RunSavedComp:1", "/JsonOut:" + json},
+       "/ListSavedComps and /RunSavedComp cannot be combined in one call."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QFile::remove(json);
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_EQ(Document(json), Envelope("error", {Issue("BAD_ARGS", c.error)}, {}, "null"));
+  }
+}
+
+TEST_F(CommandLineRun, BadArgumentsWithoutJsonPathWriteNothing) {
+  EXPECT_EQ(Run({"/JsonOut:"}), 2);
+  EXPECT_EQ(Run({"/RunSavedComp:0"}), 2);
+  EXPECT_TRUE(FilesIn(QStringLiteral("out")).isEmpty());
+}
+
+TEST_F(CommandLineRun, ListSavedCompsInFileOrder) {
+  WriteComps(kTwoComps);
+  const QString json = Home(QStringLiteral("out/list.json"));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 0);
+  EXPECT_EQ(Document(json), Envelope("success", {}, {}, kTwoCompsResults));
+}
+
+TEST_F(CommandLineRun, UnknownSwitchesAndArgumentsWarn) {
+  WriteComps(kTwoComps);
+  const QString json = Home(QStringLiteral("out/list.json"));
+  EXPECT_EQ(Run({"-Verbose:yes", "stray", "/ListSavedComps", "/Quiet", "/JsonOut:" + json}), 1);
+  EXPECT_EQ(Document(json),
+            Envelope("warning", {},
+                     {Issue("UNKNOWN_SWITCH", "Unrecognized command line switch ignored: /Verbose"),
+                      Issue("UNKNOWN_ARG", "Unrecognized command line argument ignored: 'stray'")},
+                     kTwoCompsResults));
+}
+
+TEST_F(CommandLineRun, ListWithoutJsonPathOrWithUnwritablePathEndsWith6) {
+  WriteComps(kTwoComps);
+  EXPECT_EQ(Run({"/ListSavedComps"}), 6);
+  EXPECT_TRUE(FilesIn(QStringLiteral("out")).isEmpty());
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + Home(QStringLiteral("missing/list.json"))}), 6);
+  EXPECT_EQ(Run({"/RunSavedComp:x", "/JsonOut:" + Home(QStringLiteral("missing/r.json"))}), 6);
+}
+
+TEST_F(CommandLineRun, ListWithoutSavedComparisonsIsAnEngineError) {
+  const QString json = Home(QStringLiteral("out/list.json"));
+  const QString ini = QDir::toNativeSeparators(Home(QStringLiteral("Documents/qvx_comps.ini")));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 5);
+  EXPECT_EQ(Document(json),
+            Envelope("error",
+                     {Issue("ENGINE_ERROR", "ListSavedComps failed: no list of saved comparisons Error: File missing: " + ini)},
+                     {}, "null"));
+}
+
+TEST_F(CommandLineRun, DebugMarkerMessageNeverWaitsInAHeadlessRun) {
+  WriteComps(kTwoComps);
+  const QString logFolder = Home(QStringLiteral(".local/share/Quorvex"));
+  ASSERT_TRUE(QDir().mkpath(logFolder));
+  QFile marker(logFolder + QStringLiteral("/Debug.txt"));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  const QString json = Home(QStringLiteral("out/list.json"));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 0);
+  EXPECT_EQ(Run({"/ListSavedComps"}), 6);
+  QStringList logText;
+  for (const QString& name : QDir(logFolder).entryList({QStringLiteral("qvx_*.log")}, QDir::Files)) {
+    QFile f(logFolder + QLatin1Char('/') + name);
+    if (f.open(QIODevice::ReadOnly)) logText << QString::fromUtf8(f.readAll());
+  }
+  const QString log = logText.join(QString());
+  EXPECT_EQ(log.count(QStringLiteral("The program runs in debug mode.")), 2);  // logged, not shown
+  EXPECT_TRUE(log.contains(QStringLiteral("Start ParseCommandLine, sCmdLine = /ListSavedComps /JsonOut:")));
+  EXPECT_TRUE(log.contains(QStringLiteral("End ParseCommandLine, blnOk = True, glngCmdRunSavedProc = 0, "
+                                          "gblnListSavedComps = True, gstrJsonOut = ") + json));
+}

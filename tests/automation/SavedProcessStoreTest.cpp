@@ -1,0 +1,249 @@
+#include "AutomationTestSupport.h"
+
+#include "automation/modJSON.h"
+#include "automation/modSavedProcess.h"
+#include "core/mdlMain.h"
+#include "core/modIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class SavedProcessStore : public AutomationTest {
+ protected:
+  void SetUp() override {
+    AutomationTest::SetUp();
+    gstrDataFolder = m_dir.path() + QDir::separator();
+    gstrIniComps = gstrDataFolder + "qvx_comps.ini";
+  }
+
+  static SavedProcess Selective() {
+    SavedProcess d;
+    d.CompType = 1;
+    d.CompSubType = 30;
+    d.CompSubSubType = 20;
+    d.EncObjTypes = "0,1,0,0,0,0,0,0";
+    d.CompMethod = -1;
+    d.ServerName1 = "srv1";
+    d.DbName1 = "Sales";
+    d.TableName1 = "dbo.p1";
+    d.ServerName2 = "srv2";
+    d.DbName2 = "Sales_QA";
+    d.TableName2 = "dbo.p2";
+    d.ExportFilePath = "/tmp/e.csv";
+    d.ExportType = 2;
+    d.SelCompCountSource = 3;
+    d.SelCompCountTarget = 2;
+    d.SourceObjects = {"dbo.a", "dbo.b", "dbo.c"};
+    d.TargetObjects = {"dbo.a", "dbo.b"};
+    d.Print = true;
+    d.ObjId1 = 11;
+    d.ObjId2 = 12;
+    d.CSVWrapInQuot = true;
+    d.AutoClose = true;
+    return d;
+  }
+
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  QStringList ListFiles() const {
+    return QDir(m_dir.path()).entryList({"qvx_*.txt"}, QDir::Files, QDir::Name);
+  }
+
+  QTemporaryDir m_dir;
+};
+
+void ExpectSame(const SavedProcess& a, const SavedProcess& b) {
+  EXPECT_EQ(a.CompType, b.CompType);
+  EXPECT_EQ(a.CompSubType, b.CompSubType);
+  EXPECT_EQ(a.CompSubSubType, b.CompSubSubType);
+  EXPECT_EQ(a.EncObjTypes, b.EncObjTypes);
+  EXPECT_EQ(a.CompMethod, b.CompMethod);
+  EXPECT_EQ(a.ServerName1, b.ServerName1);
+  EXPECT_EQ(a.DbName1, b.DbName1);
+  EXPECT_EQ(a.TableName1, b.TableName1);
+  EXPECT_EQ(a.ServerName2, b.ServerName2);
+  EXPECT_EQ(a.DbName2, b.DbName2);
+  EXPECT_EQ(a.TableName2, b.TableName2);
+  EXPECT_EQ(a.ExportFilePath, b.ExportFilePath);
+  EXPECT_EQ(a.ExportType, b.ExportType);
+  EXPECT_EQ(a.SelCompCountSource, b.SelCompCountSource);
+  EXPECT_EQ(a.SelCompCountTarget, b.SelCompCountTarget);
+  EXPECT_EQ(a.SourceObjects, b.SourceObjects);
+  EXPECT_EQ(a.TargetObjects, b.TargetObjects);
+  EXPECT_EQ(a.Print, b.Print);
+  EXPECT_EQ(a.ObjId1, b.ObjId1);
+  EXPECT_EQ(a.ObjId2, b.ObjId2);
+  EXPECT_EQ(a.CSVWrapInQuot, b.CSVWrapInQuot);
+  EXPECT_EQ(a.AutoClose, b.AutoClose);
+}
+
+}  // namespace
+
+TEST_F(SavedProcessStore, RoundTripOfEveryKeyAndBothObjectLists) {
+  ASSERT_TRUE(SaveComparisonProcess("Nightly", Selective()));
+  EXPECT_EQ(QString::fromUtf8(Read(gstrIniComps)).remove('\r'),
+            QStringLiteral("[Nightly]\nName=Nightly\nCompType=1\nCompSubType=30\nCompSubSubType=20\n"
+                           "EncObjTypes=0,1,0,0,0,0,0,0\nCompMethod=-1\nServerName1=srv1\nServerName2=srv2\n"
+                           "DbName1=Sales\nDbName2=Sales_QA\nTableName1=dbo.p1\nTableName2=dbo.p2\n"
+                           "ExportFilePath=/tmp/e.csv\nExportType=2\nId=1\nSelCompCountSource=3\nSelCompCountTarget=2\n"
+                           "Print=True\nObjId1=11\nObjId2=12\nCSVWrapInQuot=True\nAutoClose=True\n"));
+  EXPECT_EQ(Read(gstrDataFolder + "qvx_001_src.txt"), QByteArray("dbo.a\r\ndbo.b\r\ndbo.c\r\n"));
+  EXPECT_EQ(Read(gstrDataFolder + "qvx_001_tgt.txt"), QByteArray("dbo.a\r\ndbo.b\r\n"));
+
+  SavedProcess read;
+  GetSavedProcessDetails("Nightly", read);
+  EXPECT_EQ(read.Id, 1);
+  ExpectSame(read, Selective());
+  EXPECT_TRUE(boxes.isEmpty());
+
+  // The list document reads the same file as text lines.
+  QString error;
+  const QJsonDocument list = QJsonDocument::fromJson(BuildSavedCompsJson(error).toUtf8());
+  EXPECT_EQ(list["saved_comparisons"][0]["source"].toString(), QStringLiteral("srv1.Sales.dbo.p1"));
+  EXPECT_EQ(list["saved_comparisons"][0]["id"].toInt(), 1);
+}
+
+TEST_F(SavedProcessStore, NewIdsFillTheFirstGap) {
+  EXPECT_EQ(GetNewSavedProcessId(), 1);
+  Write(gstrIniComps, "[a]\r\nName=a\r\nId=1\r\n[b]\r\nName=b\r\nId=2\r\n[c]\r\nName=c\r\nId=4\r\n[d]\r\nName=d\r\n");
+  EXPECT_EQ(GetNewSavedProcessId(), 3);
+  EXPECT_EQ(GetSavedProcessCount(), 4);
+  EXPECT_EQ(LoadSavedProcessNames(), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(GetSavedProcessNameById(4), QStringLiteral("c"));
+  EXPECT_EQ(GetSavedProcessNameById(9), QString());
+  ASSERT_TRUE(DeleteSavedProcess("a"));
+  EXPECT_EQ(GetNewSavedProcessId(), 1);
+}
+
+TEST_F(SavedProcessStore, ResaveKeepsIdAndLeavesNoObjectListBehind) {
+  SavedProcess first = Selective();
+  ASSERT_TRUE(SaveComparisonProcess("Other", first));    // id 1
+  ASSERT_TRUE(SaveComparisonProcess("Nightly", first));  // id 2
+  EXPECT_EQ(GetSavedProcessIdByName("Nightly"), 2);
+
+  SavedProcess second = Selective();
+  second.SelCompCountSource = 1;
+  second.SourceObjects = {"dbo.z"};
+  second.SelCompCountTarget = 0;
+  second.TargetObjects.clear();
+  ASSERT_TRUE(SaveComparisonProcess("NIGHTLY", second));  // another spelling: the same comparison
+  EXPECT_EQ(GetSavedProcessCount(), 2);
+  EXPECT_EQ(GetSavedProcessIdByName("Nightly"), 2);
+  EXPECT_EQ(LoadSavedProcessNames(), (QStringList{"Other", "Nightly"}));
+  EXPECT_TRUE(QString::fromUtf8(Read(gstrIniComps)).remove(u'\r').contains("\nName=Nightly\n"));
+  EXPECT_EQ(ListFiles(), (QStringList{"qvx_001_src.txt", "qvx_001_tgt.txt", "qvx_002_src.txt"}));
+  SavedProcess read;
+  GetSavedProcessDetails("nightly", read);
+  EXPECT_EQ(read.SourceObjects, QStringList{"dbo.z"});
+  EXPECT_TRUE(read.TargetObjects.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
+
+  ASSERT_TRUE(DeleteSavedProcess("nIGHTLY"));
+  EXPECT_EQ(LoadSavedProcessNames(), QStringList{"Other"});
+  EXPECT_EQ(ListFiles(), (QStringList{"qvx_001_src.txt", "qvx_001_tgt.txt"}));
+  EXPECT_FALSE(DeleteSavedProcess("Nightly"));
+}
+
+TEST_F(SavedProcessStore, SharedIdIsRenumberedWithoutTakingTheOtherFiles) {
+  // A hand-copied section carries the id of another one.
+  ASSERT_TRUE(SaveComparisonProcess("A", Selective()));
+  Write(gstrIniComps, Read(gstrIniComps) + "[B]\r\nName=B\r\nId=1\r\n");
+  ASSERT_TRUE(SaveComparisonProcess("B", Selective()));
+  EXPECT_EQ(GetSavedProcessIdByName("A"), 1);
+  EXPECT_EQ(GetSavedProcessIdByName("B"), 2);
+  EXPECT_EQ(ListFiles(), (QStringList{"qvx_001_src.txt", "qvx_001_tgt.txt", "qvx_002_src.txt", "qvx_002_tgt.txt"}));
+}
+
+TEST_F(SavedProcessStore, NameLookupIgnoresLetterCase) {
+  ASSERT_TRUE(SaveComparisonProcess("Orders Data", Selective()));
+  for (const char* name : {"Orders Data", "ORDERS DATA", "orders data"}) {
+    EXPECT_TRUE(SavedProcessExists(name)) << name;
+    EXPECT_EQ(GetSavedProcessIdByName(name), 1) << name;
+  }
+  EXPECT_FALSE(SavedProcessExists("Orders"));
+  EXPECT_FALSE(SavedProcessExists(""));
+}
+
+TEST_F(SavedProcessStore, MissingSectionAndValueForms) {
+  SavedProcess read;
+  read.CompType = 9;
+  GetSavedProcessDetails("", read);
+  EXPECT_EQ(read.CompType, -1);
+  EXPECT_EQ(read.CompMethod, -1);
+
+  GetSavedProcessDetails("nothing", read);
+  EXPECT_EQ(read.CompType, 0);  // a missing key reads 0
+  EXPECT_EQ(read.CompMethod, 0);
+  EXPECT_EQ(read.Id, 0);
+  EXPECT_FALSE(read.Print);
+
+  Write(gstrIniComps, "[x]\r\nName=x\r\nId=5\r\nPrint=1\r\nAutoClose=\r\nCSVWrapInQuot=false\r\nObjId1=12abc\r\n");
+  GetSavedProcessDetails("x", read);
+  EXPECT_TRUE(read.Print);
+  EXPECT_FALSE(read.AutoClose);
+  EXPECT_FALSE(read.CSVWrapInQuot);
+  EXPECT_EQ(read.ObjId1, 12);
+}
+
+TEST_F(SavedProcessStore, InconsistentObjectListIsReportedUnlessJsonOutput) {
+  ASSERT_TRUE(SaveComparisonProcess("Nightly", Selective()));
+  QFile::remove(gstrDataFolder + "qvx_001_src.txt");
+  SavedProcess read;
+  GetSavedProcessDetails("Nightly", read);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Inconsistent Data"));
+  EXPECT_EQ(boxes[0].icon(), vbExclamation);
+  EXPECT_EQ(boxes[0].prompt,
+            QStringLiteral("Inconsistent data while retrieving details of saved comparison process.\r\n\r\n"
+                           "Comparison Id: 1\r\n\r\nSource objects count: 3\r\n\r\nSource objects in file: 0"));
+  EXPECT_TRUE(read.SourceObjects.isEmpty());
+  EXPECT_EQ(read.TargetObjects.size(), 2);
+
+  boxes.clear();
+  ASSERT_TRUE(ParseCommandLine(QStringList{"/RunSavedComp:1", "/JsonOut:" + m_dir.filePath("r.json")}));
+  GetSavedProcessDetails("Nightly", read);
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SavedProcessStore, ExportAndPrintInformation) {
+  ASSERT_TRUE(SaveComparisonProcess("Orders", Selective()));
+  RecordExportingResultsToTxtFile("Orders", "/tmp/o.csv", 2, false, 0);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt,
+            QStringLiteral("Export info:\r\n\r\nExport File Path: /tmp/o.csv\r\n"
+                           "Export Type: Excel - Comma Separated Values (CSV) file\r\n"
+                           "Wrap up data in quotation marks: No\r\n\r\nwas added to the saved comparison process:\r\n"
+                           "'Orders'.\r\n\r\nNext time when this process is run, the program will automatically "
+                           "export data to the above file."));
+  RecordExportingResultsToTxtFile("Orders", "/tmp/o.txt", 0, false, 1);
+  EXPECT_FALSE(boxes[1].prompt.contains("Wrap up"));
+  EXPECT_TRUE(AddPrintInfoToSavedProcess("Orders", false));
+  SavedProcess read;
+  GetSavedProcessDetails("Orders", read);
+  EXPECT_EQ(read.ExportFilePath, QStringLiteral("/tmp/o.txt"));
+  EXPECT_EQ(read.ExportType, 0);
+  EXPECT_FALSE(read.CSVWrapInQuot);
+  EXPECT_FALSE(read.Print);
+
+  ShowSavedProcessProperties("Orders");
+  EXPECT_EQ(boxes.last().title, QStringLiteral("Properties"));
+  EXPECT_TRUE(boxes.last().prompt.startsWith("Comparison Process Name: Orders\r\nComparison Process Id: 1\r\n"));
+}
+
+TEST_F(SavedProcessStore, IntegerSettingOutOfRangeStaysSilentInJsonOutput) {
+  const QString ini = gstrDataFolder + "qvx_tables_comps.ini";
+  Write(ini, "[t]\r\nMaxRows=70000\r\n");
+  ASSERT_TRUE(ParseCommandLine(QStringList{"/RunSavedComp:1", "/JsonOut:" + m_dir.filePath("r.json")}));
+  EXPECT_EQ(INIGetSettingInteger("t", "MaxRows", ini, 5), 0);
+  EXPECT_TRUE(boxes.isEmpty());
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "platform/profile/Profile.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString iniPath(const QString& name = QStringLiteral("test.ini")) { return TestHome() + u'/' + name; }
+
+
+
+QString read(const ProfileName& section, const ProfileName& key, const QString& path, const QString& def = {},
+             qint32 size = 256) {
+  QString out;
+  const qint32 n = GetPrivateProfileString(section, key, def, out, size, path);
+  EXPECT_EQ(n, out.size());
+  return out;
+}
+
+QString list(std::initializer_list<const char*> names) {
+  QString s;
+  for (const char* n : names) s += QString::fromUtf8(n) + QChar(0);
+  return s;
+}
+
+class Profile : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetTestHome(); }
+};
+
+}  // namespace
+
+TEST_F(Profile, ReadsValuesWithoutRegardToCase) {
+  writeBytes(iniPath(), "[Main]\nName = Orders \nQuoted=\"  a b \"\nSingle='x'\nEmpty=\n[Other]\nName=2\n");
+  struct Case { const char* section; const char* key; const char* expected; };
+  const Case cases[] = {
+      {"Main", "Name", "Orders"}, {"MAIN", "name", "Orders"}, {"main", "QUOTED", "  a b "},
+      {"Main", "Single", "x"},     {"Main", "Empty", ""},       {"other", "NAME", "2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(read(QString::fromUtf8(c.section), QString::fromUtf8(c.key), iniPath(), "dflt"), c.expected)
+        << c.section << "/" << c.key;
+}
+
+TEST_F(Profile, MissingFileSectionOrKeyGiveTheDefault) {
+  writeBytes(iniPath(), "[A]\nk=v\n");
+  EXPECT_EQ(read(QStringLiteral("A"), QStringLiteral("k"), iniPath(QStringLiteral("none.ini")), "def  "), "def");
+  EXPECT_EQ(read(QStringLiteral("B"), QStringLiteral("k"), iniPath(), "def"), "def");
+  EXPECT_EQ(read(QStringLiteral("A"), QStringLiteral("x"), iniPath(), "def"), "def");
+  EXPECT_EQ(read(QStringLiteral("B"), std::nullopt, iniPath(), "def"), "def");
+  EXPECT_EQ(read(std::nullopt, std::nullopt, iniPath(QStringLiteral("none.ini")), "def"), "");
+}
+
+TEST_F(Profile, ListsNamesInFileOrderWithNulSeparators) {
+  writeBytes(iniPath(),
+             "; leading comment\nloose=1\n[Zeta]\nb=1\n; c=3\n\nnot a key line\na=2\n=empty name\n[]\n[Alpha]\n"
+             "[zeta]\nz=9\n");
+  EXPECT_EQ(read(std::nullopt, std::nullopt, iniPath()), list({"Zeta", "", "Alpha", "zeta"}));
+  // Keys come from the first section of that name only.
+  EXPECT_EQ(read(QStringLiteral("ZETA"), std::nullopt, iniPath()), list({"b", "a", ""}));
+  EXPECT_EQ(read(QStringLiteral("Alpha"), std::nullopt, iniPath(), "def"), "");
+}
+
+TEST_F(Profile, BufferSizeCutsValuesAndLists) {
+  writeBytes(iniPath(), "[S]\nk=abcdef\nlong1=1\nlong2=2\n");
+  EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k"), iniPath(), {}, 4), "abc");
+  EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k"), iniPath(), {}, 7), "abcdef");
+  // "k\0long1\0long2\0" is 14 characters and needs 15 with the closing NUL.
+  EXPECT_EQ(read(QStringLiteral("S"), std::nullopt, iniPath(), {}, 15), list({"k", "long1", "long2"}));
+  EXPECT_EQ(read(QStringLiteral("S"), std::nullopt, iniPath(), {}, 14), QString(list({"k", "long1", "long2"})).left(12));
+}
+
+TEST_F(Profile, IntegersReadLikeTheClassicCall) {
+  writeBytes(iniPath(), "[S]\na=12\nb= -7\nc=12abc\nd=abc\ne=\nf=4294967297\ng=+5\n");
+  struct Case { const char* key; qint32 expected; };
+  const Case cases[] = {{"a", 12}, {"b", -7}, {"c", 12}, {"d", 0}, {"e", 99}, {"f", 1}, {"g", 5}, {"missing", 99}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileInt(QStringLiteral("S"), QString::fromUtf8(c.key), 99, iniPath()), c.expected) << c.key;
+}
+
+TEST_F(Profile, WritingAKeyKeepsEveryOtherLineAsItStands) {
+  const QByteArray before =
+      "; settings\r\n[One]\r\n  Alpha = 1 \r\n; keep me\r\nfree text\r\nBeta=2\r\n\r\n[Two]\r\nGamma=3\r\n";
+  writeBytes(iniPath(), before);
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("one"), QStringLiteral("ALPHA"), QStringLiteral("10"), iniPath()));
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("One"), QStringLiteral("Delta"), QStringLiteral("4"), iniPath()));
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("Three"), QStringLiteral("Eps"), QStringLiteral("5"), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()),
+            "; settings\r\n[One]\r\nAlpha=10\r\n; keep me\r\nfree text\r\nBeta=2\r\nDelta=4\r\n\r\n[Two]\r\nGamma=3\r\n"
+            "\r\n[Three]\r\nEps=5\r\n");
+}
+
+TEST_F(Profile, WritingCreatesTheFileButNotItsFolder) {
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[S]\nk=v\n");
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"),
+                                         TestHome() + QStringLiteral("/no/such/dir/x.ini")));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), QString()));
+}
+
+TEST_F(Profile, DeletesKeysAndSections) {
+  writeBytes(iniPath(), "[A]\nk=1\nj=2\n[B]\nx=1\n; B's comment\n[a]\nk=3\n[C]\ny=2\n");
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("K"), std::nullopt, iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[A]\nj=2\n[B]\nx=1\n; B's comment\n[a]\nk=3\n[C]\ny=2\n");
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("a"), std::nullopt, std::nullopt, iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[B]\nx=1\n; B's comment\n[C]\ny=2\n");
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("B"), std::nullopt, std::nullopt, iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[C]\ny=2\n");
+
+  const QString missing = iniPath(QStringLiteral("missing.ini"));
+  EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("A"), std::nullopt, std::nullopt, missing));
+  EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("k"), std::nullopt, missing));
+  EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(Profile, ValuesStayOnTheirLineAndBadNamesAreRefused) {
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"),
+                                        QStringLiteral("a\r\n[X]\nb") + QChar(0) + QStringLiteral("cut"), iniPath()));
+  EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k"), iniPath()), "a [X] b");
+  EXPECT_EQ(read(std::nullopt, std::nullopt, iniPath()), list({"S"}));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S]"), QStringLiteral("k"), QStringLiteral("v"), iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("v"), iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("a\nb"), QStringLiteral("v"), iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(std::nullopt, QStringLiteral("k"), QStringLiteral("v"), iniPath()));
+}
+
+TEST_F(Profile, ReadsLatin1AndWritesUtf8KeepingTheByteOrderMark) {
+  writeBytes(iniPath(), "[S]\nname=Caf\xe9\n");
+  EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("name"), iniPath()), QStringLiteral("Caf\u00e9"));
+
+  writeBytes(iniPath(QStringLiteral("bom.ini")), "\xef\xbb\xbf[S]\nname=Stra\xc3\x9f" "e\n");
+  EXPECT_EQ(read(std::nullopt, std::nullopt, iniPath(QStringLiteral("bom.ini"))), list({"S"}));
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("city"), QStringLiteral("K\u00f6ln"),
+                                        iniPath(QStringLiteral("bom.ini"))));
+  EXPECT_EQ(readBytes(iniPath(QStringLiteral("bom.ini"))), "\xef\xbb\xbf[S]\nname=Stra\xc3\x9f" "e\ncity=K\xc3\xb6ln\n");
+}
+
+TEST_F(Profile, ReadOnlyFileIsNotReplaced) {
+  writeBytes(iniPath(), "[S]\nk=1\n");
+  QFile::setPermissions(iniPath(), QFileDevice::ReadOwner);
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[S]\nk=1\n");
+  QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
