@@ -409,8 +409,17 @@ bool AdoCriteria::EvalClause(const Node& n, const QVariant& field) const {
     cmp = int(field.toBool()) - int(n.value.toBool());
   } else if (AdoIsNumericType(t)) {
     bool ok = false;
-    cmp = AdoCompareNumberText(NumberText(field), n.value.toString(), &ok);
-    if (!ok) return false;
+    const int id = field.metaType().id();
+    if (id == QMetaType::Double || id == QMetaType::Float) {
+      // The literal becomes a double, as the field is: '0.1' equals 0.1.
+      const double a = field.toDouble();
+      const double b = n.value.toString().toDouble(&ok);
+      if (!ok) return false;
+      cmp = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+      cmp = AdoCompareNumberText(NumberText(field), n.value.toString(), &ok);
+      if (!ok) return false;
+    }
   } else if (AdoIsBinaryType(t)) {
     cmp = field.toByteArray() == n.value.toByteArray() ? 0 : 1;
   } else {

@@ -233,8 +233,15 @@ bool AdoRecordset::HasPos(qint64 pos) {
   if (pos < 0) return false;
   if (!m_filtered) return pos < qint64(m_store->rows.size());
   while (qint64(m_view.size()) <= pos && m_scanned < m_scanLimit) {
-    const int row = m_scanned++;
-    if (!m_store->Gone(row) && MatchesFilter(row)) m_view.push_back(row);
+    // Deleted rows are jumped over, so a lookup on a recordset whose matched
+    // rows get deleted one by one stays cheap.
+    const int row = m_store->FirstAliveFrom(m_scanned);
+    if (row >= m_scanLimit) {
+      m_scanned = m_scanLimit;
+      break;
+    }
+    m_scanned = row + 1;
+    if (MatchesFilter(row)) m_view.push_back(row);
   }
   return pos < qint64(m_view.size());
 }

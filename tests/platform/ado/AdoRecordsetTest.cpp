@@ -152,6 +152,17 @@ TEST_F(AdoRecordsetTest, FindFollowsAdoCriteriaRules) {
   }
 }
 
+TEST_F(AdoRecordsetTest, FloatsCompareAsFloats) {
+  db.Exec(QStringLiteral("CREATE TABLE f (x float)"));
+  db.Exec(QStringLiteral("INSERT INTO f VALUES (0.3), (0.1), (1e20)"));
+  auto rs = db.Query(QStringLiteral("SELECT x FROM f"));
+  for (const char* criteria : {"x = 0.1", "x = '0.1'", "x < 0.2", "x = 1E20"}) {
+    rs->MoveFirst();
+    rs->Find(QLatin1String(criteria));
+    EXPECT_FALSE(rs->IsEOF()) << criteria;
+  }
+}
+
 TEST_F(AdoRecordsetTest, FindSkipsSearchesBackwardAndStartsAtBookmarks) {
   auto rs = People();
   rs->Find(QStringLiteral("active = 1"), 1);  // skip the current row (1)
