@@ -1,0 +1,39 @@
+#include "platform/ado/AdoBackend.h"
+
+#include <QMutex>
+
+#include <atomic>
+
+namespace {
+QMutex g_factoryMutex;
+AdoBackendFactory g_factory;
+std::atomic<qint64> g_connections{0};
+std::atomic<qint64> g_statements{0};
+}  // namespace
+
+void SetAdoBackendFactory(AdoBackendFactory factory) {
+  QMutexLocker lock(&g_factoryMutex);
+  g_factory = std::move(factory);
+}
+
+std::unique_ptr<AdoBackendSession> OpenAdoBackendSession(const AdoConnectTarget& target) {
+  AdoBackendFactory factory;
+  {
+    QMutexLocker lock(&g_factoryMutex);
+    factory = g_factory;
+  }
+  if (factory) {
+    if (auto session = factory(target)) return session;
+  }
+  return OpenOdbcSession(target);
+}
+
+AdoCounters GetAdoCounters() { return AdoCounters{g_connections.load(), g_statements.load()}; }
+
+void ResetAdoCounters() {
+  g_connections = 0;
+  g_statements = 0;
+}
+
+void CountAdoConnection() { ++g_connections; }
+void CountAdoStatement() { ++g_statements; }

@@ -1,0 +1,106 @@
+#include "platform/ado/AdoConnection.h"
+
+#include "platform/ado/AdoRecordset.h"
+#include "platform/ado/AdoRowStore.h"
+
+void AdoThrowInvalidConnection() {
+  throw AdoError(adErrInvalidConnection,
+                 QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                                "or invalid in this context."),
+                 QStringLiteral("ADODB.Connection"));
+}
+
+AdoConnection::AdoConnection() = default;
+
+AdoConnection::~AdoConnection() = default;
+
+void AdoConnection::SetConnectionString(const QString& text) {
+  if (m_session)
+    throw AdoError(adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
+                   QStringLiteral("ADODB.Connection"));
+  m_connectionString = text;
+  m_spec.reset();
+}
+
+void AdoConnection::SetConnectionSpec(const ConnectionSpec& spec) {
+  SetConnectionString(BuildOleDbConnectionString(spec));
+  m_spec = spec;
+}
+
+void AdoConnection::Open(const QString& connectionString, const QString& userId, const QString& password,
+                         qint32 /*options*/) {
+  if (m_session)
+    throw AdoError(adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
+                   QStringLiteral("ADODB.Connection"));
+  if (!connectionString.isEmpty()) SetConnectionString(connectionString);
+
+  AdoConnectTarget target;
+  target.connectionString = m_connectionString;
+  if (m_spec)
+    target.spec = m_spec;
+  else if (!IsOdbcConnectionString(m_connectionString))
+    target.spec = ParseOleDbConnectionString(m_connectionString);
+  if (target.spec) {
+    if (!userId.isEmpty()) target.spec->userId = userId;
+    if (!password.isEmpty()) target.spec->password = password;
+  }
+  qint32 timeout = m_connectionTimeout;
+  if (target.spec && target.spec->connectTimeout > 0) timeout = target.spec->connectTimeout;
+  target.loginTimeoutSeconds = timeout > 0 ? timeout : 15;
+
+  m_session = OpenAdoBackendSession(target);
+  CountAdoConnection();
+}
+
+void AdoConnection::Close() {
+  if (!m_session)
+    throw AdoError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                   QStringLiteral("ADODB.Connection"));
+  m_session.reset();
+}
+
+AdoBackendSession& AdoConnection::Session() {
+  if (!m_session) AdoThrowInvalidConnection();
+  return *m_session;
+}
+
+QString AdoConnection::DefaultDatabase() { return m_session ? m_session->CurrentDatabase() : QString(); }
+
+AdoRecordsetPtr AdoConnection::Execute(const QString& commandText, qint64* recordsAffected, qint32 options) {
+  AdoStatement st;
+  const qint32 type = options < 0 ? adCmdText : (options & ~adExecuteNoRecords);
+  st.commandType = type == adCmdStoredProc ? adCmdStoredProc : adCmdText;
+  st.text = (type == adCmdTable || type == adCmdTableDirect) ? QStringLiteral("SELECT * FROM ") + commandText
+                                                              : commandText;
+  st.timeoutSeconds = m_commandTimeout;
+  const AdoExecResult r = AdoExecute(*this, st);
+  if (recordsAffected) *recordsAffected = r.recordsAffected;
+  if (options >= 0 && (options & adExecuteNoRecords)) return nullptr;
+  auto rs = std::make_shared<AdoRecordset>();
+  rs->SetCursorLocation(m_cursorLocation);
+  if (r.rows) {
+    r.rows->source = st.text;
+    rs->AttachRows(r.rows, weak_from_this().lock(), adOpenForwardOnly, adLockReadOnly);
+  }
+  return rs;
+}
+
+AdoRecordsetPtr AdoConnection::OpenSchema(SchemaEnum schema, const QVariantList& restrictions) {
+  if (schema != adSchemaTables)
+    throw AdoError(adErrFeatureNotAvailable,
+                   QStringLiteral("Object or provider is not capable of performing requested operation."),
+                   QStringLiteral("ADODB.Connection"));
+  auto arg = [&restrictions](int i) { return i < restrictions.size() ? restrictions[i].toString() : QString(); };
+  AdoBackendSession& session = Session();
+  CountAdoStatement();
+  auto results = session.Tables(arg(0), arg(1), arg(2), arg(3));
+  auto store = std::make_shared<AdoRowStore>(results->Columns());
+  QList<QVariant> row;
+  while (results->Fetch(&row)) store->Append(row);
+  store->version = 0;
+  results.reset();
+  auto rs = std::make_shared<AdoRecordset>();
+  rs->SetCursorLocation(m_cursorLocation);
+  rs->AttachRows(store, weak_from_this().lock(), adOpenStatic, adLockReadOnly);
+  return rs;
+}

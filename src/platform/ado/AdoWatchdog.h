@@ -1,0 +1,19 @@
+#pragma once
+// Statement time-outs for drivers that ignore SQL_ATTR_QUERY_TIMEOUT: one shared
+// thread calls the back end's Cancel once a deadline passes.
+#include "platform/ado/AdoBackend.h"
+
+class AdoTimeoutGuard {
+ public:
+  AdoTimeoutGuard(AdoBackendSession& session, qint32 seconds);
+  ~AdoTimeoutGuard();
+  AdoTimeoutGuard(const AdoTimeoutGuard&) = delete;
+  AdoTimeoutGuard& operator=(const AdoTimeoutGuard&) = delete;
+
+  // Stops watching; true when the deadline had passed and Cancel was called.
+  bool Disarm();
+
+ private:
+  quint64 m_id = 0;
+  bool m_fired = false;
+};
