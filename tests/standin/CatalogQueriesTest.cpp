@@ -247,6 +247,9 @@ TEST_F(CatalogQueries, OwnersFollowTheUserWithTheSchemasId) {
   // System tables belong to sys.
   EXPECT_EQ(FirstColumn(source(q::AllOwners(true))), (QStringList{"dbo", "sales", "sys"}));
   EXPECT_EQ(FirstColumn(target(q::AllOwners(true))), (QStringList{"dbo", "sys"}));
+  QStringList unordered = FirstColumn(source(q::AllOwners(false)));
+  unordered.sort();
+  EXPECT_EQ(unordered, (QStringList{"dbo", "sales", "sys"}));
 }
 
 TEST_F(CatalogQueries, SchemasAndTheSchemaOfAnObject) {

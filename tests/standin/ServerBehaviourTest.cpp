@@ -155,6 +155,19 @@ TEST_F(ServerBehaviour, WhatItCannotRunFailsLoudlyWithTheText) {
   EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT name FROM sysobjects WHERE name = 'v'"))).size(), 0);
 }
 
+TEST_F(ServerBehaviour, CreateScriptsRunThroughTheNestedWrapper) {
+  auto srv = shopOn(QStringLiteral("10.50.1600.1"));
+  auto s = srv->connect(QStringLiteral("master"));
+  const QString script = QStringLiteral("/* header */\nCREATE PROCEDURE dbo.SayHello AS\n  SELECT 'it''s me'\n");
+  s->execute(q::ExecWrapper(script, QStringLiteral("ShopSource")));
+  EXPECT_EQ(s->currentDatabase(), QStringLiteral("master"));
+  auto shop = srv->connect(QStringLiteral("ShopSource"));
+  // Everything before "create" was dropped by the wrapper; the rest is kept exactly.
+  EXPECT_EQ(FirstColumn(shop->execute(q::Procedure(QStringLiteral("SayHello")))),
+            QStringList{"CREATE PROCEDURE dbo.SayHello AS\n  SELECT 'it''s me'\n"});
+  EXPECT_EQ(FirstColumn(shop->execute(q::ObjectList(10, true))), (QStringList{"GetCustomerOrders", "SayHello"}));
+}
+
 TEST_F(ServerBehaviour, BatchesOfAScriptEndAtGoLinesOnly) {
   auto srv = StandinServer::create(QStringLiteral("S"));
   srv->createDatabase(QStringLiteral("D"));
