@@ -168,6 +168,24 @@ TEST_F(ServerBehaviour, CreateScriptsRunThroughTheNestedWrapper) {
   EXPECT_EQ(FirstColumn(shop->execute(q::ObjectList(10, true))), (QStringList{"GetCustomerOrders", "SayHello"}));
 }
 
+TEST_F(ServerBehaviour, DropBlocksOfScriptHeadersRun) {
+  auto srv = shopOn(QStringLiteral("9.00.3042.00"));
+  auto s = srv->connect(QStringLiteral("ShopSource"));
+  const auto drop = [](const QString& name, const QString& word, const QString& test) {
+    return QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects\r\nWHERE id = object_id('") + name + "') AND " + test +
+           ")\r\nDROP " + word + name;
+  };
+  s->execute(drop(QStringLiteral("[dbo].[GetCustomerOrders]"), QStringLiteral("Procedure"),
+                  QStringLiteral("OBJECTPROPERTY(id, 'IsProcedure') = 1")));
+  s->execute(drop(QStringLiteral("[AuditLog]"), QStringLiteral("Table"), QStringLiteral("OBJECTPROPERTY(id, 'IsTable') = 1")));
+  // Nothing of that name and type: nothing happens.
+  s->execute(drop(QStringLiteral("[Customers]"), QStringLiteral("View"), QStringLiteral("OBJECTPROPERTY(id, 'IsView') = 1")));
+  EXPECT_TRUE(FirstColumn(s->execute(q::ObjectList(10, true))).isEmpty());
+  EXPECT_EQ(FirstColumn(s->execute(q::ObjectList(50, true))), (QStringList{"Customers", "Orders", "Orders", "Regions"}));
+  s->execute(QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sysobjects WHERE name = 'AuditLog') CREATE TABLE AuditLog (id int)"));
+  EXPECT_EQ(Rows(s->execute(q::RecordCount(QStringLiteral("[AuditLog]")))), QStringList{"0"});
+}
+
 TEST_F(ServerBehaviour, BatchesOfAScriptEndAtGoLinesOnly) {
   auto srv = StandinServer::create(QStringLiteral("S"));
   srv->createDatabase(QStringLiteral("D"));

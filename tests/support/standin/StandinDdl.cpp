@@ -1236,6 +1236,11 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     parts.removeFirst();
   }
   const QString schemaWritten = parts[0].isEmpty() ? QStringLiteral("dbo") : parts[0];
+  // dbo.sysobjects and the like: the compatibility views answer under dbo too.
+  if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && db == m_current &&
+      !existsIn(QStringLiteral("dbo"), parts[1]) && parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive) &&
+      existsIn(QStringLiteral("sys"), parts[1]))
+    return QStringLiteral("\"sys\".") + QuoteSqliteName(parts[1]);
   const SiSchema* schema = db->model().schema(schemaWritten);
   if (!schema) throw StandinError::invalidObject(written);
   QString alias = schema->name;

@@ -38,45 +38,56 @@ struct Range {
   int end;
 };
 
+// Index after the statement that begins at i.
+int statementEnd(const Tokens& s, int i) {
+  const int n = s.size();
+  const Token& first = s[i];
+  if ((first.is("CREATE") || first.is("ALTER")) && i + 1 < n &&
+      (s[i + 1].is("PROC") || s[i + 1].is("PROCEDURE") || s[i + 1].is("FUNCTION") || s[i + 1].is("VIEW") ||
+       s[i + 1].is("TRIGGER")))
+    return n;  // the rest of the batch is the body
+  if (first.is("USE")) return std::min(n, i + 2);
+  if ((first.is("EXEC") || first.is("EXECUTE")) && i + 1 < n && s[i + 1].kind == TokKind::LParen) {
+    const int close = MatchingParen(s, i + 1);
+    return close < 0 ? n : close + 1;
+  }
+  if (first.is("IF")) {
+    // IF [NOT] EXISTS (...) takes the one statement after its condition.
+    int j = i + 1;
+    if (j < n && s[j].is("NOT")) ++j;
+    if (j + 1 < n && s[j].is("EXISTS") && s[j + 1].kind == TokKind::LParen) {
+      const int close = MatchingParen(s, j + 1);
+      if (close > 0 && close + 1 < n) return statementEnd(s, close + 1);
+    }
+    return n;
+  }
+  int depth = 0;
+  int j = i + 1;
+  bool values = false;  // INSERT ... VALUES (...): a SELECT after it is a statement of its own
+  for (; j < n; ++j) {
+    const Token& t = s[j];
+    if (t.kind == TokKind::LParen) ++depth;
+    if (t.kind == TokKind::RParen) --depth;
+    if (depth != 0) continue;
+    if (t.kind == TokKind::Semicolon) break;
+    if (t.is("VALUES")) values = true;
+    if (t.kind == TokKind::Word && isStatementStart(t) &&
+        (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
+      break;
+  }
+  return j;
+}
+
 QVector<Range> splitStatements(const Tokens& s) {
   QVector<Range> out;
-  const int n = s.size();
   int i = 0;
-  while (i < n) {
+  while (i < s.size()) {
     if (s[i].kind == TokKind::Semicolon) {
       ++i;
       continue;
     }
-    const int start = i;
-    const Token& first = s[i];
-    int end = n;
-    if ((first.is("CREATE") || first.is("ALTER")) && i + 1 < n &&
-        (s[i + 1].is("PROC") || s[i + 1].is("PROCEDURE") || s[i + 1].is("FUNCTION") || s[i + 1].is("VIEW") ||
-         s[i + 1].is("TRIGGER"))) {
-      end = n;  // the rest of the batch is the body
-    } else if (first.is("USE")) {
-      end = std::min(n, i + 2);
-    } else if ((first.is("EXEC") || first.is("EXECUTE")) && i + 1 < n && s[i + 1].kind == TokKind::LParen) {
-      const int close = MatchingParen(s, i + 1);
-      end = close < 0 ? n : close + 1;
-    } else {
-      int depth = 0;
-      int j = i + 1;
-      bool values = false;  // INSERT ... VALUES (...): a SELECT after it is a statement of its own
-      for (; j < n; ++j) {
-        const Token& t = s[j];
-        if (t.kind == TokKind::LParen) ++depth;
-        if (t.kind == TokKind::RParen) --depth;
-        if (depth != 0) continue;
-        if (t.kind == TokKind::Semicolon) break;
-        if (t.is("VALUES")) values = true;
-        if (t.kind == TokKind::Word && isStatementStart(t) &&
-            (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
-          break;
-      }
-      end = j;
-    }
-    out.push_back({start, end});
+    const int end = statementEnd(s, i);
+    out.push_back({i, end});
     i = end;
   }
   return out;
@@ -237,6 +248,7 @@ struct StandinSession::Impl {
       return;
     }
     if (f.is("SET")) return setOption(s, b, e);
+    if (f.is("IF")) return conditional(s, b, e, batch, text);
     if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e, text);
     if (f.is("BEGIN") || f.is("COMMIT") || f.is("ROLLBACK")) return transaction(s, b, e, text);
     if (f.is("CREATE") && b + 1 < e && s[b + 1].is("DATABASE")) {
@@ -268,6 +280,40 @@ struct StandinSession::Impl {
     }
     if (f.is("UPDATE") || f.is("DELETE")) return dml(s, b, e, text);
     throw StandinError::unsupported(QStringLiteral("statement kind"), text);
+  }
+
+  // ---- IF [NOT] EXISTS (query) statement
+  void conditional(const Tokens& s, int b, int e, const QString& batch, const QString& original) {
+    int j = b + 1;
+    const bool negate = j < e && s[j].is("NOT");
+    if (negate) ++j;
+    if (!(j + 1 < e && s[j].is("EXISTS") && s[j + 1].kind == TokKind::LParen))
+      throw StandinError::unsupported(QStringLiteral("IF other than IF [NOT] EXISTS (...)"), original);
+    const int close = MatchingParen(s, j + 1);
+    if (close < 0 || close + 1 >= e) throw StandinError::syntax(QStringLiteral("IF"), original);
+    ConnectionResolver host(*server, current, conn, &extra);
+    int count = 0;
+    QString sql;
+    try {
+      sql = QStringLiteral("SELECT EXISTS (%1)").arg(RewriteStatement(s, j + 2, close, host, &count, original));
+    } catch (...) {
+      detachExtra();
+      throw;
+    }
+    const QVariantList values = takeParams(count);
+    sqlite3_stmt* st = prepare(sql, original);
+    for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+    const int rc = sqlite3_step(st);
+    const bool exists = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+    if (rc != SQLITE_ROW) {
+      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+      sqlite3_finalize(st);
+      detachExtra();
+      throw err;
+    }
+    sqlite3_finalize(st);
+    detachExtra();
+    if (exists != negate) runStatement(s, close + 1, e, batch, false);
   }
 
   // ---- SET
