@@ -56,7 +56,7 @@ void frmMain::Form_Activate() {
   m_activated = true;
   SetScreenPointer(vbHourglass);
   SetScreenPointer(vbDefault);
-  if (m_commandLineMode) EndCommandLineRun();
+  if (m_commandLineMode && glngCmdRunSavedProc >= 1) EndCommandLineRun();
 }
 
 // The replay of saved comparisons is not in this build yet; a command-line
