@@ -6,6 +6,7 @@
 #include "automation/modResultCollector.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
+#include "core/forms/JsonOutputMode.h"
 #include "core/forms/frmErrorReport.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -67,6 +68,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   // In command-line mode the error logger ends the run with ENGINE_ERROR.
   InstallCommandLineErrorHandler();
   SetUnloadAllFormsHook(CloseAllWindows);
+  SetJsonOutputModeTest([] { return IsJsonOutputMode(); });
 }
 
 void RunStartupSteps() {

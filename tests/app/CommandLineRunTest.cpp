@@ -204,3 +204,14 @@ TEST_F(CommandLineRun, DebugMarkerMessageNeverWaitsInAHeadlessRun) {
   EXPECT_TRUE(log.contains(QStringLiteral("End ParseCommandLine, blnOk = True, glngCmdRunSavedProc = 0, "
                                           "gblnListSavedComps = True, gstrJsonOut = ") + json));
 }
+
+TEST_F(CommandLineRun, RunSavedCompEndsWithAResult) {
+  WriteComps(kTwoComps);
+  const QString json = Home(QStringLiteral("out/r.json"));
+  EXPECT_EQ(Run({"/RunSavedComp:9", "/JsonOut:" + json}), 3);
+  EXPECT_EQ(Document(json), Envelope("error", {Issue("COMP_NOT_FOUND", "Saved comparison 9 not found.")}, {}, "null"));
+  EXPECT_EQ(Run({"/RunSavedComp", "2", "/JsonOut:" + json}), 5);
+  EXPECT_EQ(Document(json),
+            Envelope("error", {Issue("ENGINE_ERROR", "Replaying saved comparisons is not available in this build.")},
+                     {}, "null"));
+}

@@ -1,13 +1,13 @@
 #include "core/forms/modSupport_Paint.h"
 
-#include "core/forms/WinColor.h"
+#include "platform/widgets/WinUnits.h"
 #include "core/mdlLog.h"
 
 #include <QPalette>
 #include <QWidget>
 
 void PaintProgressCircle(QWidget* frm, qint32 plngColor) {
-  const QColor color = winColorToQColor(plngColor);
+  const QColor color = WinColorToQColor(plngColor);
   QStringList names{QStringLiteral("Shape1")};
   for (int i = 0; i <= 14; ++i) names << QStringLiteral("dot_%1").arg(i);
   for (const QString& name : names) {

@@ -1,6 +1,6 @@
 #include "core/forms/modThemes_Paint.h"
 
-#include "core/forms/WinColor.h"
+#include "platform/widgets/WinUnits.h"
 #include "core/mdlLog.h"
 #include "core/modThemes.h"
 
@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 
 QWidget* child(QWidget* frm, const char* name, const char* procName) {
   QWidget* w = frm ? frm->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
@@ -22,7 +21,7 @@ QWidget* child(QWidget* frm, const char* name, const char* procName) {
 void setBackColor(QWidget* w, qint32 color) {
   if (!w) return;
   QPalette p = w->palette();
-  p.setColor(QPalette::Window, winColorToQColor(color));
+  p.setColor(QPalette::Window, WinColorToQColor(color));
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
@@ -30,7 +29,7 @@ void setBackColor(QWidget* w, qint32 color) {
 void setForeColor(QWidget* w, qint32 color) {
   if (!w) return;
   QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, winColorToQColor(color));
+  p.setColor(QPalette::WindowText, WinColorToQColor(color));
   w->setPalette(p);
 }
 
@@ -61,7 +60,7 @@ void PaintForm(QWidget* frm) {
   QWidget* round = child(frm, "picRound", "PaintForm");
   QWidget* triangle = child(frm, "picTrangleJpg", "PaintForm");
   QWidget* lightBlue = child(frm, "picLightBlueRight", "PaintForm");
-  const int top = -60 / kTwipsPerPixel;
+  const int top = TwipsToPixels(-60);
   if (round && triangle && look.MoveRound) round->move(triangle->x(), top);
   if (lightBlue && triangle && look.MoveLightBlue) lightBlue->move(triangle->x(), top);
   if (round) round->setVisible(look.RoundVisible);

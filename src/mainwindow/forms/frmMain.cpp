@@ -1,5 +1,9 @@
 #include "mainwindow/forms/frmMain.h"
 
+#include "automation/modCmdLine.h"
+#include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
+#include "automation/modSavedProcess.h"
 #include "core/ScreenPointer.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -52,8 +56,23 @@ void frmMain::Form_Activate() {
   m_activated = true;
   SetScreenPointer(vbHourglass);
   SetScreenPointer(vbDefault);
-  // TODO(automation): in command-line mode, replay the saved comparison named
-  // on the command line here.
+  if (m_commandLineMode && glngCmdRunSavedProc >= 1) EndCommandLineRun();
+}
+
+// The replay of saved comparisons is not in this build yet; a command-line
+// run still has to end with a result rather than wait for a window nobody sees.
+void frmMain::EndCommandLineRun() {
+  const QString name = GetSavedProcessNameById(glngCmdRunSavedProc);
+  if (name.isEmpty()) {
+    AddError(QStringLiteral("COMP_NOT_FOUND"),
+             QStringLiteral("Saved comparison %1 not found.").arg(glngCmdRunSavedProc), QString());
+  } else {
+    AddError(QStringLiteral("ENGINE_ERROR"),
+             QStringLiteral("Replaying saved comparisons is not available in this build."), QString());
+  }
+  if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
+  UnloadAllForms();
+  ExitWithStatus();
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {

@@ -22,6 +22,7 @@ class frmMain : public QMainWindow {
  private:
   void Form_Load();
   void Form_Activate();
+  void EndCommandLineRun();
 
   bool m_commandLineMode;
   bool m_activated = false;
