@@ -1,0 +1,70 @@
+// The rewrite of T-SQL statements into SQLite, rule by rule.
+#include <gtest/gtest.h>
+
+#include "ShopServers.h"
+#include "standin/StandinRewrite.h"
+
+namespace {
+
+struct FakeHost : RewriteHost {
+  QStringList seen;
+  QString qualifyTable(const QStringList& parts) override {
+    seen << parts.join(u'.');
+    return QStringLiteral("\"s\".\"") + parts.last() + u'"';
+  }
+};
+
+QString rewrite(const QString& sql, FakeHost* host = nullptr, int* params = nullptr) {
+  FakeHost local;
+  FakeHost& h = host ? *host : local;
+  const Tokens sig = Significant(Tokenize(sql));
+  return RewriteStatement(sig, 0, sig.size(), h, params);
+}
+
+TEST(Rewrite, RulesOneByOne) {
+  struct Case {
+    const char* tsql;
+    const char* sqlite;
+  };
+  const Case cases[] = {
+      {"SELECT TOP 5 a FROM t ORDER BY a", R"(SELECT a FROM "s"."t" ORDER BY a LIMIT 5)"},
+      {"SELECT DISTINCT TOP (2) a FROM t", R"(SELECT DISTINCT a FROM "s"."t" LIMIT 2)"},
+      {"SELECT * FROM (SELECT TOP 1 a FROM t) x", R"(SELECT * FROM ( SELECT a FROM "s"."t" LIMIT 1 ) x)"},
+      {"SELECT x = 1 + 2, [y z] FROM [t]", R"(SELECT 1 + 2 AS x , "y z" FROM "s"."t")"},
+      {"SELECT N'a' + 'b''c'", R"(SELECT 'a' || 'b''c')"},
+      {"DELETE [t] WHERE [k] = 'O''Brien'", R"(DELETE FROM "s"."t" WHERE "k" = 'O''Brien')"},
+      {"SELECT ISNULL(a, 0), CONVERT(varchar(10), d, 120) FROM t WITH (NOLOCK)",
+       R"(SELECT IFNULL ( a , 0 ) , CAST ( d AS TEXT ) FROM "s"."t")"},
+      {"SELECT CAST(a AS int), SUBSTRING(b, 1, 2) FROM t", R"(SELECT CAST ( a AS INTEGER ) , SUBSTR ( b , 1 , 2 ) FROM "s"."t")"},
+      {"SELECT a FROM t1 x, [t2] AS y INNER JOIN t3 ON 1 = 1", R"(SELECT a FROM "s"."t1" x , "s"."t2" AS y INNER JOIN "s"."t3" ON 1 = 1)"},
+      {"SELECT 0x0A0B", "SELECT X'0A0B'"},
+      {"UPDATE [db].[dbo].[t] SET [a] = ? WHERE [b] = ?", R"(UPDATE "s"."t" SET "a" = ? WHERE "b" = ?)"},
+      {"INSERT INTO t (a, b) SELECT a, b FROM u", R"(INSERT INTO "s"."t" ( a , b ) SELECT a , b FROM "s"."u")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rewrite(QString::fromUtf8(c.tsql)), QString::fromUtf8(c.sqlite)) << c.tsql;
+}
+
+TEST(Rewrite, NamesGoToTheHostAsWritten) {
+  FakeHost host;
+  int params = 0;
+  rewrite(QStringLiteral("SELECT * FROM [a]]b].dbo.[c] JOIN x..y ON 1 = 1 WHERE k IN (SELECT k FROM z) AND v = ?"), &host,
+          &params);
+  EXPECT_EQ(host.seen, (QStringList{"a]b.dbo.c", "x..y", "z"}));
+  EXPECT_EQ(params, 1);
+}
+
+TEST(Rewrite, WhatItCannotRunFailsWithTheStatement) {
+  const char* cases[] = {"SELECT @@VERSION", "SELECT * FROM t WHERE a = @x", "SELECT TOP 10 PERCENT a FROM t",
+                         "SELECT * FROM dbo.fn(1)"};
+  for (const char* sql : cases) {
+    try {
+      rewrite(QString::fromUtf8(sql));
+      ADD_FAILURE() << sql;
+    } catch (const StandinError& e) {
+      EXPECT_EQ(e.number(), StandinError::kUnsupported) << sql;
+      EXPECT_TRUE(e.message().contains(QString::fromUtf8(sql).section(u' ', 0, 1))) << e.message().toStdString();
+    }
+  }
+}
+
+}  // namespace

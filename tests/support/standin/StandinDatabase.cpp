@@ -1,0 +1,630 @@
+#include "StandinDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+#include "StandinError.h"
+#include "StandinLexer.h"
+#include "StandinServer.h"
+
+StandinDatabase::StandinDatabase(StandinServer* server, const QString& name, int dbid, const QString& folder)
+    : m_server(server), m_folder(folder) {
+  m_model.init(name, dbid, server->majorVersion());
+  QDir().mkpath(folder);
+  m_context.server = server;
+  m_context.current = this;
+  m_admin = OpenStandinConnection(&m_context);
+  syncAttachments(m_admin);
+  CreateCatalogTables(m_admin, server->majorVersion());
+}
+
+StandinDatabase::~StandinDatabase() {
+  if (m_admin) sqlite3_close(m_admin);
+}
+
+QString StandinDatabase::schemaFile(const QString& schema) const {
+  return m_folder + u'/' + schema.toLower() + QStringLiteral(".db");
+}
+
+QStringList StandinDatabase::fileSchemas() const {
+  QStringList out = {QStringLiteral("dbo"), QStringLiteral("sys"), QStringLiteral("INFORMATION_SCHEMA")};
+  QVector<SiSchema> others;
+  for (const SiSchema& s : m_model.schemas)
+    if (s.id != 1 && s.id != 3 && s.id != 4 && QFile::exists(schemaFile(s.name))) others.push_back(s);
+  std::sort(others.begin(), others.end(), [](const SiSchema& a, const SiSchema& b) { return a.id < b.id; });
+  for (const SiSchema& s : others) out << s.name;
+  return out;
+}
+
+void StandinDatabase::ensureSchemaFile(const QString& schema) {
+  if (QFile::exists(schemaFile(schema))) return;
+  QFile file(schemaFile(schema));  // an empty file is an empty SQLite database
+  if (!file.open(QIODevice::WriteOnly))
+    throw StandinError::unsupported(QStringLiteral("cannot create %1").arg(file.fileName()), QString());
+  file.close();
+  syncAttachments(m_admin);
+}
+
+sqlite3* StandinDatabase::admin() {
+  syncAttachments(m_admin);
+  return m_admin;
+}
+
+void StandinDatabase::syncAttachments(sqlite3* db) const {
+  QStringList attached;
+  for (const QVariantList& row : SqliteQuery(db, QStringLiteral("PRAGMA database_list")))
+    attached << row.value(1).toString().toLower();
+  for (const QString& schema : fileSchemas()) {
+    if (attached.contains(schema.toLower())) continue;
+    const QString alias = QuoteSqliteName(schema);
+    SqliteExec(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {schemaFile(schema)});
+    // Test data: no need to survive a crash.
+    SqliteExec(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(alias));
+    SqliteExec(db, QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(alias));
+    if (schema != QLatin1String("sys") && schema != QLatin1String("INFORMATION_SCHEMA"))
+      SqliteExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__identity (tbl TEXT PRIMARY KEY COLLATE NOCASE, "
+                                    "cur INTEGER, seed INTEGER, incr INTEGER)")
+                         .arg(alias));
+  }
+}
+
+void StandinDatabase::refreshCatalog() {
+  sqlite3* db = admin();
+  SqliteExec(db, QStringLiteral("BEGIN"));
+  try {
+    FillCatalog(db, *this);
+    SqliteExec(db, QStringLiteral("COMMIT"));
+  } catch (...) {
+    SqliteExec(db, QStringLiteral("ROLLBACK"));
+    throw;
+  }
+  touch();
+}
+
+// ---------------------------------------------------------------------------
+// Catalog tables. Column lists follow the SQL Server documentation of each
+// view (sys.sysobjects, sys.syscolumns, ... INFORMATION_SCHEMA.COLUMNS); the
+// declared types are SQL Server's, so result metadata reports them.
+
+namespace {
+
+const char* kName = "nvarchar(128) COLLATE SQLCI";
+
+QString tableSql(const QString& qualified, const QStringList& columns) {
+  return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")));
+}
+
+QStringList cols(std::initializer_list<const char*> list) {
+  QStringList out;
+  for (const char* c : list) out << QString::fromLatin1(c).replace(QLatin1String("%N"), QLatin1String(kName));
+  return out;
+}
+
+struct CatalogTable {
+  const char* schema;
+  const char* name;
+  int minMajor;
+  QStringList columns;
+};
+
+const QVector<CatalogTable>& catalogTables() {
+  static const QVector<CatalogTable> tables = {
+      {"sys", "sysobjects", 8,
+       cols({"name %N", "id int", "xtype char(2) COLLATE SQLCI", "uid smallint", "info smallint", "status int",
+             "base_schema_ver int", "replinfo int", "parent_obj int", "crdate datetime", "ftcatid smallint",
+             "schema_ver int", "stats_schema_ver int", "type char(2) COLLATE SQLCI", "userstat smallint",
+             "sysstat smallint", "indexdel smallint", "refdate datetime", "version int", "deltrig int", "instrig int",
+             "updtrig int", "seltrig int", "category int", "cache smallint"})},
+      {"sys", "syscolumns", 8,
+       cols({"name %N", "id int", "xtype tinyint", "typestat tinyint", "xusertype smallint", "length smallint",
+             "xprec tinyint", "xscale tinyint", "colid smallint", "xoffset smallint", "bitpos tinyint",
+             "reserved tinyint", "colstat smallint", "cdefault int", "domain int", "number smallint",
+             "colorder smallint", "autoval varbinary(8000)", "offset smallint", "collationid int", "language int",
+             "status tinyint", "type tinyint", "usertype smallint", "printfmt varchar(255) COLLATE SQLCI",
+             "prec smallint", "scale int", "iscomputed int", "isoutparam int", "isnullable int", "collation %N",
+             "tdscollation binary(5)"})},
+      {"sys", "systypes", 8,
+       cols({"name %N", "xtype tinyint", "status tinyint", "xusertype smallint", "length smallint", "xprec tinyint",
+             "xscale tinyint", "tdefault int", "domain int", "uid smallint", "reserved smallint", "collationid int",
+             "usertype smallint", "variable bit", "allownulls bit", "type tinyint",
+             "printfmt varchar(255) COLLATE SQLCI", "prec smallint", "scale tinyint", "collation %N"})},
+      {"sys", "syscomments", 8,
+       cols({"id int", "number smallint", "colid smallint", "status smallint", "ctext varbinary(8000)",
+             "texttype smallint", "language smallint", "encrypted bit", "compressed bit",
+             "text nvarchar(4000) COLLATE SQLCI"})},
+      {"sys", "sysindexes", 8,
+       cols({"id int", "status int", "first binary(6)", "indid smallint", "root binary(6)", "minlen smallint",
+             "keycnt smallint", "groupid smallint", "dpages int", "reserved int", "used int", "rowcnt bigint",
+             "rowmodctr int", "reserved3 int", "reserved4 int", "xmaxlen smallint", "maxirow smallint",
+             "OrigFillFactor tinyint", "StatVersion tinyint", "reserved2 int", "FirstIAM binary(6)",
+             "impid smallint", "lockflags smallint", "pgmodctr int", "keys varbinary(1088)", "name %N",
+             "statblob image", "maxlen int", "rows int"})},
+      {"sys", "sysindexkeys", 8, cols({"id int", "indid smallint", "colid smallint", "keyno smallint"})},
+      {"sys", "sysreferences", 8,
+       cols({"constid int", "fkeyid int", "rkeyid int", "rkeyindid smallint", "keycnt smallint",
+             "forkeys varbinary(32)", "refkeys varbinary(32)", "fkeydbid smallint", "rkeydbid smallint",
+             "fkey1 smallint", "fkey2 smallint", "fkey3 smallint", "fkey4 smallint", "fkey5 smallint",
+             "fkey6 smallint", "fkey7 smallint", "fkey8 smallint", "fkey9 smallint", "fkey10 smallint",
+             "fkey11 smallint", "fkey12 smallint", "fkey13 smallint", "fkey14 smallint", "fkey15 smallint",
+             "fkey16 smallint", "rkey1 smallint", "rkey2 smallint", "rkey3 smallint", "rkey4 smallint",
+             "rkey5 smallint", "rkey6 smallint", "rkey7 smallint", "rkey8 smallint", "rkey9 smallint",
+             "rkey10 smallint", "rkey11 smallint", "rkey12 smallint", "rkey13 smallint", "rkey14 smallint",
+             "rkey15 smallint", "rkey16 smallint"})},
+      {"sys", "sysusers", 8,
+       cols({"uid smallint", "status smallint", "name %N", "sid varbinary(85)", "roles varbinary(2048)",
+             "createdate datetime", "updatedate datetime", "altuid smallint", "password varbinary(256)",
+             "gid smallint", "environ varchar(255)", "hasdbaccess int", "islogin int", "isntname int",
+             "isntgroup int", "isntuser int", "issqluser int", "isaliased int", "issqlrole int", "isapprole int"})},
+      {"sys", "sysdatabases", 8,
+       cols({"name %N", "dbid smallint", "sid varbinary(85)", "mode smallint", "status int", "status2 int",
+             "crdate datetime", "reserved datetime", "category int", "cmptlevel tinyint",
+             "filename nvarchar(260) COLLATE SQLCI", "version smallint"})},
+      {"sys", "objects", 9,
+       cols({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
+             "type char(2) COLLATE SQLCI", "type_desc nvarchar(60) COLLATE SQLCI", "create_date datetime",
+             "modify_date datetime", "is_ms_shipped bit", "is_published bit", "is_schema_published bit"})},
+      {"sys", "schemas", 9, cols({"name %N", "schema_id int", "principal_id int"})},
+      {"sys", "columns", 9,
+       cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
+             "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
+             "is_ansi_padded bit", "is_rowguidcol bit", "is_identity bit", "is_computed bit",
+             "is_filestream bit", "is_replicated bit", "is_non_sql_subscribed bit", "is_merge_published bit",
+             "is_dts_replicated bit", "is_xml_document bit", "xml_collection_id int", "default_object_id int",
+             "rule_object_id int"})},
+      {"sys", "database_permissions", 9,
+       cols({"class tinyint", "class_desc nvarchar(60) COLLATE SQLCI", "major_id int", "minor_id int",
+             "grantee_principal_id int", "grantor_principal_id int", "type char(4) COLLATE SQLCI",
+             "permission_name %N", "state char(1) COLLATE SQLCI", "state_desc nvarchar(60) COLLATE SQLCI"})},
+      {"sys", "databases", 9,
+       cols({"name %N", "database_id int", "source_database_id int", "owner_sid varbinary(85)",
+             "create_date datetime", "compatibility_level tinyint", "collation_name %N", "user_access tinyint",
+             "user_access_desc nvarchar(60) COLLATE SQLCI", "is_read_only bit", "state tinyint",
+             "state_desc nvarchar(60) COLLATE SQLCI", "recovery_model tinyint",
+             "recovery_model_desc nvarchar(60) COLLATE SQLCI"})},
+      {"INFORMATION_SCHEMA", "TABLES", 8,
+       cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "TABLE_TYPE varchar(10) COLLATE SQLCI"})},
+      {"INFORMATION_SCHEMA", "VIEWS", 8,
+       cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "VIEW_DEFINITION nvarchar(4000) COLLATE SQLCI",
+             "CHECK_OPTION varchar(7) COLLATE SQLCI", "IS_UPDATABLE varchar(2) COLLATE SQLCI"})},
+      {"INFORMATION_SCHEMA", "ROUTINES", 8,
+       cols({"SPECIFIC_CATALOG %N", "SPECIFIC_SCHEMA %N", "SPECIFIC_NAME %N", "ROUTINE_CATALOG %N",
+             "ROUTINE_SCHEMA %N", "ROUTINE_NAME %N", "ROUTINE_TYPE nvarchar(20) COLLATE SQLCI", "DATA_TYPE %N",
+             "CHARACTER_MAXIMUM_LENGTH int", "NUMERIC_PRECISION tinyint", "NUMERIC_SCALE int",
+             "ROUTINE_BODY nvarchar(30) COLLATE SQLCI", "ROUTINE_DEFINITION nvarchar(4000) COLLATE SQLCI",
+             "IS_DETERMINISTIC nvarchar(10) COLLATE SQLCI", "SQL_DATA_ACCESS nvarchar(30) COLLATE SQLCI",
+             "CREATED datetime", "LAST_ALTERED datetime"})},
+      {"INFORMATION_SCHEMA", "COLUMNS", 8,
+       cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int",
+             "COLUMN_DEFAULT nvarchar(4000) COLLATE SQLCI", "IS_NULLABLE varchar(3) COLLATE SQLCI", "DATA_TYPE %N",
+             "CHARACTER_MAXIMUM_LENGTH int", "CHARACTER_OCTET_LENGTH int", "NUMERIC_PRECISION tinyint",
+             "NUMERIC_PRECISION_RADIX smallint", "NUMERIC_SCALE int", "DATETIME_PRECISION smallint",
+             "CHARACTER_SET_CATALOG %N", "CHARACTER_SET_SCHEMA %N", "CHARACTER_SET_NAME %N",
+             "COLLATION_CATALOG %N", "COLLATION_SCHEMA %N", "COLLATION_NAME %N", "DOMAIN_CATALOG %N",
+             "DOMAIN_SCHEMA %N", "DOMAIN_NAME %N"})},
+      {"INFORMATION_SCHEMA", "SCHEMATA", 8,
+       cols({"CATALOG_NAME %N", "SCHEMA_NAME %N", "SCHEMA_OWNER %N", "DEFAULT_CHARACTER_SET_CATALOG varchar(6)",
+             "DEFAULT_CHARACTER_SET_SCHEMA varchar(3)", "DEFAULT_CHARACTER_SET_NAME %N"})},
+  };
+  return tables;
+}
+
+QString qualified(const CatalogTable& t) {
+  return QStringLiteral("%1.%2").arg(QString::fromLatin1(t.schema), QString::fromLatin1(t.name));
+}
+
+class RowWriter {
+public:
+  RowWriter(sqlite3* db, const QString& table, int columns) : m_db(db) {
+    QStringList marks;
+    for (int i = 0; i < columns; ++i) marks << QStringLiteral("?");
+    m_sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u','));
+    const QByteArray u = m_sql.toUtf8();
+    if (sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &m_st, nullptr) != SQLITE_OK)
+      throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), m_sql);
+    m_columns = columns;
+  }
+  ~RowWriter() { sqlite3_finalize(m_st); }
+  void add(const QVariantList& values) {
+    sqlite3_reset(m_st);
+    for (int i = 0; i < m_columns; ++i) SqliteBind(m_st, i + 1, values.value(i));
+    if (sqlite3_step(m_st) != SQLITE_DONE) throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
+  }
+
+private:
+  sqlite3* m_db;
+  sqlite3_stmt* m_st = nullptr;
+  QString m_sql;
+  int m_columns = 0;
+};
+
+QString padType(const QString& xtype) { return xtype.leftJustified(2, u' '); }
+
+QString typeDesc(const QString& x) {
+  static const QHash<QString, QString> map = {
+      {QStringLiteral("U"), QStringLiteral("USER_TABLE")},
+      {QStringLiteral("V"), QStringLiteral("VIEW")},
+      {QStringLiteral("P"), QStringLiteral("SQL_STORED_PROCEDURE")},
+      {QStringLiteral("FN"), QStringLiteral("SQL_SCALAR_FUNCTION")},
+      {QStringLiteral("IF"), QStringLiteral("SQL_INLINE_TABLE_VALUED_FUNCTION")},
+      {QStringLiteral("TF"), QStringLiteral("SQL_TABLE_VALUED_FUNCTION")},
+      {QStringLiteral("TR"), QStringLiteral("SQL_TRIGGER")},
+      {QStringLiteral("PK"), QStringLiteral("PRIMARY_KEY_CONSTRAINT")},
+      {QStringLiteral("UQ"), QStringLiteral("UNIQUE_CONSTRAINT")},
+      {QStringLiteral("F"), QStringLiteral("FOREIGN_KEY_CONSTRAINT")},
+      {QStringLiteral("C"), QStringLiteral("CHECK_CONSTRAINT")},
+      {QStringLiteral("D"), QStringLiteral("DEFAULT_CONSTRAINT")},
+      {QStringLiteral("S"), QStringLiteral("SYSTEM_TABLE")},
+  };
+  return map.value(x);
+}
+
+// A few system tables, so that "xtype <> 'S'" has rows to remove. Their ids
+// are as remembered from SQL Server 2000 and 2005, not checked.
+QVector<SiObjectRow> systemTables(int major, const QDateTime& when) {
+  QVector<SiObjectRow> rows;
+  if (major >= 9) {
+    const int sysSchema = 4;
+    const QList<QPair<int, const char*>> list = {{4, "sysrowsetcolumns"}, {5, "sysrowsets"}, {7, "sysallocunits"},
+                                                  {8, "sysfiles1"},        {34, "sysschobjs"}, {41, "syscolpars"}};
+    for (const auto& p : list) rows.push_back({p.first, QLatin1String(p.second), sysSchema, QStringLiteral("S"), 0, when, 0, true});
+  } else {
+    const QList<QPair<int, const char*>> list = {{1, "sysobjects"},  {2, "sysindexes"}, {3, "syscolumns"},
+                                                  {4, "systypes"},    {6, "syscomments"}, {10, "sysusers"},
+                                                  {14, "sysreferences"}, {25, "sysindexkeys"}};
+    for (const auto& p : list) rows.push_back({p.first, QLatin1String(p.second), 1, QStringLiteral("S"), 0, when, 0, true});
+  }
+  return rows;
+}
+
+QByteArray utf16le(const QString& s) {
+  QByteArray b;
+  b.reserve(s.size() * 2);
+  for (QChar c : s) {
+    b.append(static_cast<char>(c.unicode() & 0xff));
+    b.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return b;
+}
+
+const QString kCollationName = QStringLiteral("SQL_Latin1_General_CP1_CI_AS");
+
+// INFORMATION_SCHEMA numbers of a type (SQL Server's INFORMATION_SCHEMA.COLUMNS).
+struct InfoNumbers {
+  QVariant charMax, octet, precision, radix, scale, dtPrecision, charset;
+};
+
+InfoNumbers infoNumbers(const TypeSpec& t) {
+  InfoNumbers n;
+  const QString& nm = t.name;
+  const SqlTypeInfo* info = t.info();
+  if (!info) return n;
+  if (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar || info->kind == SqlTypeInfo::Binary) {
+    n.charMax = t.prec();
+    n.octet = t.bytes();
+    if (info->kind != SqlTypeInfo::Binary)
+      n.charset = info->kind == SqlTypeInfo::NChar ? QStringLiteral("UNICODE") : QStringLiteral("iso_1");
+  } else if (nm == QLatin1String("text") || nm == QLatin1String("image")) {
+    n.charMax = 2147483647;
+    n.octet = 2147483647;
+    if (nm == QLatin1String("text")) n.charset = QStringLiteral("iso_1");
+  } else if (nm == QLatin1String("ntext")) {
+    n.charMax = 1073741823;
+    n.octet = 2147483646;
+    n.charset = QStringLiteral("UNICODE");
+  } else if (nm == QLatin1String("float") || nm == QLatin1String("real")) {
+    n.precision = info->prec;
+    n.radix = 2;
+  } else if (info->kind == SqlTypeInfo::Decimal || nm == QLatin1String("int") || nm == QLatin1String("bigint") ||
+             nm == QLatin1String("smallint") || nm == QLatin1String("tinyint") || nm == QLatin1String("money") ||
+             nm == QLatin1String("smallmoney")) {
+    n.precision = t.prec();
+    n.radix = 10;
+    n.scale = t.scaleValue();
+  } else if (nm == QLatin1String("datetime")) {
+    n.dtPrecision = 3;
+  } else if (nm == QLatin1String("smalldatetime") || nm == QLatin1String("date")) {
+    n.dtPrecision = 0;
+  } else if (nm == QLatin1String("time") || nm == QLatin1String("datetime2") || nm == QLatin1String("datetimeoffset")) {
+    n.dtPrecision = 7;
+  }
+  return n;
+}
+
+// sysindexes.status bits as SQL Server 2000's sp_helpindex decodes them:
+// 0x2 unique, 0x10 clustered, 0x800 primary key, 0x1000 unique constraint.
+int indexStatus(const SiIndex& i) {
+  int s = 0;
+  if (i.unique) s |= 0x2;
+  if (i.clustered) s |= 0x10;
+  if (i.constraintType == 'P') s |= 0x800;
+  if (i.constraintType == 'U') s |= 0x1000;
+  return s;
+}
+
+}  // namespace
+
+void CreateCatalogTables(sqlite3* db, int major) {
+  for (const CatalogTable& t : catalogTables())
+    if (major >= t.minMajor) SqliteExec(db, tableSql(qualified(t), t.columns));
+}
+
+void FillCatalog(sqlite3* db, StandinDatabase& database) {
+  SiDatabaseModel& m = database.model();
+  const int major = m.major;
+  StandinServer* server = database.server();
+  for (const CatalogTable& t : catalogTables())
+    if (major >= t.minMajor) SqliteExec(db, QStringLiteral("DELETE FROM %1").arg(qualified(t)));
+
+  auto writer = [&](const char* schema, const char* name) {
+    for (const CatalogTable& t : catalogTables())
+      if (qstrcmp(t.schema, schema) == 0 && qstrcmp(t.name, name) == 0)
+        return std::make_unique<RowWriter>(db, qualified(t), t.columns.size());
+    return std::unique_ptr<RowWriter>();
+  };
+
+  QVector<SiObjectRow> objects = systemTables(major, QDateTime(QDate(2003, 4, 8), QTime(9, 10, 42)));
+  objects += m.objects();
+
+  // sysobjects; uid is the schema id (in 8.x the owning user's id, the same number here).
+  {
+    auto w = writer("sys", "sysobjects");
+    for (const SiObjectRow& o : objects) {
+      const QString type = (o.xtype == QLatin1String("PK") || o.xtype == QLatin1String("UQ")) ? QStringLiteral("K")
+                                                                                                : o.xtype;
+      w->add({o.name, o.id, padType(o.xtype), o.schemaId, o.info, 0, 0, 0,
+              o.parentId, o.created, 0, 0, 0, padType(type), 0, 0, 0, o.created, 0, 0, 0, 0, 0,
+              o.msShipped ? 2 : 0, 0});
+    }
+  }
+
+  auto writeColumn = [&](RowWriter& w, int objectId, const SiColumn& c) {
+    const SqlTypeInfo* ti = c.type.info();
+    const int xtype = ti ? ti->xtype : 0;
+    const int xusertype = c.typeName == QLatin1String("sysname") ? 256 : xtype;
+    int status = 0;
+    if (c.nullable) status |= 0x08;
+    if (c.identity) status |= 0x80;
+    const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
+    const QVariant xprec = ti && (ti->kind == SqlTypeInfo::Decimal || ti->kind == SqlTypeInfo::Fixed) ? c.type.prec() : 0;
+    w.add({c.name, objectId, xtype, 0, xusertype, c.type.bytes(), xprec, c.type.scaleValue().toInt(), c.colid, 0, 0,
+           0, 0, c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
+           xusertype, QVariant(), c.type.prec(), c.type.scaleValue(), 0, 0, c.nullable ? 1 : 0,
+           text ? QVariant(kCollationName) : QVariant(), QVariant()});
+  };
+  {
+    auto w = writer("sys", "syscolumns");
+    for (const SiTable& t : m.tables)
+      for (const SiColumn& c : t.columns) writeColumn(*w, t.id, c);
+    for (const SiModule& mod : m.modules)
+      for (const SiColumn& c : mod.columns) writeColumn(*w, mod.id, c);
+  }
+  {
+    auto w = writer("sys", "systypes");
+    for (const SqlTypeInfo& t : SqlTypes()) {
+      if (t.minMajor > major) continue;
+      const bool chars = t.kind == SqlTypeInfo::Char || t.kind == SqlTypeInfo::NChar;
+      w->add({QLatin1String(t.name), t.xtype, 0, t.xusertype, t.length, t.prec, std::max(0, t.scale), 0, 0,
+              major >= 9 ? 4 : 1, 0, chars ? QVariant(53256) : QVariant(), t.xusertype, t.variable ? 1 : 0, 1,
+              t.xtype, QVariant(), t.prec, std::max(0, t.scale), chars ? QVariant(kCollationName) : QVariant()});
+    }
+  }
+  {
+    // Definitions in pieces of 4000 characters, numbered from colid 1.
+    auto w = writer("sys", "syscomments");
+    auto write = [&](int id, const QString& text, int number) {
+      int colid = 1;
+      for (qsizetype at = 0; at < text.size() || at == 0; at += 4000) {
+        const QString piece = text.mid(at, 4000);
+        w->add({id, number, colid++, 0, utf16le(piece), 0, 0, 0, 0, piece});
+        if (text.isEmpty()) break;
+      }
+    };
+    for (const SiObjectRow& o : objects) {
+      if (o.xtype == QLatin1String("D")) {
+        for (const SiTable& t : m.tables)
+          for (const SiColumn& c : t.columns)
+            if (c.defaultId == o.id) write(o.id, c.defaultText, 0);
+      } else if (o.xtype == QLatin1String("C")) {
+        for (const SiTable& t : m.tables)
+          for (const SiCheck& c : t.checks)
+            if (c.id == o.id) write(o.id, c.text, 0);
+      } else if (const SiModule* mod = m.moduleById(o.id)) {
+        write(o.id, mod->text, mod->xtype == QLatin1String("P") ? 1 : 0);
+      }
+    }
+  }
+  {
+    auto wi = writer("sys", "sysindexes");
+    auto wk = writer("sys", "sysindexkeys");
+    auto writeIndexes = [&](int id, const QString& ownerName, const QVector<SiIndex>& indexes, bool isTable,
+                            const QVector<SiColumn>& columns, qint64 rows) {
+      bool clustered = false;
+      for (const SiIndex& i : indexes) clustered |= i.indid == 1;
+      if (isTable && !clustered)
+        wi->add({id, 0, QVariant(), 0, QVariant(), 0, 0, 1, 0, 0, 0, rows, 0, 0, 0, 0, 0, 0, 0, 0, QVariant(), 0, 0,
+                 0, QVariant(), major >= 9 ? QVariant() : QVariant(ownerName), QVariant(), 8000, rows});
+      QVector<SiIndex> sorted = indexes;
+      std::sort(sorted.begin(), sorted.end(), [](const SiIndex& a, const SiIndex& b) { return a.indid < b.indid; });
+      for (const SiIndex& i : sorted) {
+        wi->add({id, indexStatus(i), QVariant(), i.indid, QVariant(), 0, i.columns.size(), 1, 0, 0, 0, rows, 0, 0, 0,
+                 0, 0, 0, 0, 0, QVariant(), 0, 0, 0, QVariant(), i.name, QVariant(), 8000, rows});
+        for (int k = 0; k < i.columns.size(); ++k) {
+          int colid = 0;
+          for (const SiColumn& c : columns)
+            if (c.name.compare(i.columns[k], Qt::CaseInsensitive) == 0) colid = c.colid;
+          wk->add({id, i.indid, colid, k + 1});
+        }
+      }
+    };
+    for (const SiTable& t : m.tables) {
+      qint64 rows = 0;
+      const auto count = SqliteQuery(db, QStringLiteral("SELECT COUNT(*) FROM %1.%2")
+                                             .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name)));
+      if (!count.isEmpty()) rows = count[0].value(0).toLongLong();
+      writeIndexes(t.id, t.name, t.indexes, true, t.columns, rows);
+    }
+    for (const SiModule& mod : m.modules)
+      if (!mod.indexes.isEmpty()) writeIndexes(mod.id, mod.name, mod.indexes, false, mod.columns, 0);
+  }
+  {
+    auto w = writer("sys", "sysreferences");
+    for (SiTable& t : m.tables) {
+      for (const SiForeignKey& f : t.foreignKeys) {
+        SiTable* ref = m.tableById(f.refTableId);
+        int rkeyindid = 0;
+        if (ref)
+          for (const SiIndex& i : ref->indexes)
+            if (i.unique && i.columns.size() == f.refColumns.size()) {
+              bool same = true;
+              for (const QString& c : f.refColumns) same &= i.columns.contains(c, Qt::CaseInsensitive);
+              if (same) rkeyindid = i.indid;
+            }
+        QVariantList row = {f.id, t.id, f.refTableId, rkeyindid, f.columns.size(), QVariant(), QVariant(), 0, 0};
+        for (int k = 0; k < 16; ++k) {
+          const SiColumn* c = k < f.columns.size() ? t.column(f.columns[k]) : nullptr;
+          row << (c ? c->colid : 0);
+        }
+        for (int k = 0; k < 16; ++k) {
+          const SiColumn* c = ref && k < f.refColumns.size() ? ref->column(f.refColumns[k]) : nullptr;
+          row << (c ? c->colid : 0);
+        }
+        w->add(row);
+      }
+    }
+  }
+  {
+    auto w = writer("sys", "sysusers");
+    const QDateTime when(QDate(2003, 4, 8), QTime(9, 10, 42));
+    for (const SiPrincipal& p : m.principals) {
+      const bool role = p.type == 'R';
+      const bool hasAccess = !role && p.id != 2 && p.id != 3 && p.id != 4;
+      w->add({p.id, role ? 0 : 2, p.name, QVariant(), QVariant(), when, when, 0, QVariant(), role ? p.id : 0,
+              QVariant(), hasAccess ? 1 : 0, hasAccess ? 1 : 0, 0, 0, 0, role ? 0 : 1, 0, role ? 1 : 0, 0});
+    }
+  }
+  {
+    auto w = writer("sys", "sysdatabases");
+    for (const QString& n : server->databaseNames()) {
+      StandinDatabase* d = server->database(n);
+      w->add({d->name(), d->dbid(), QVariant(), 0, 0, 0, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)),
+              QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 0, major * 10,
+              QStringLiteral("C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\%1.mdf").arg(d->name()),
+              major >= 9 ? 611 : 539});
+    }
+  }
+  if (major >= 9) {
+    {
+      auto w = writer("sys", "objects");
+      for (const SiObjectRow& o : objects)
+        w->add({o.name, o.id, QVariant(), o.schemaId, o.parentId, padType(o.xtype), typeDesc(o.xtype), o.created,
+                o.created, o.msShipped ? 1 : 0, 0, 0});
+    }
+    {
+      auto w = writer("sys", "schemas");
+      for (const SiSchema& s : m.schemas) w->add({s.name, s.id, s.ownerId});
+    }
+    {
+      auto w = writer("sys", "columns");
+      auto add = [&](int objectId, const SiColumn& c) {
+        const SqlTypeInfo* ti = c.type.info();
+        const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
+        const bool numeric = ti && (ti->kind == SqlTypeInfo::Decimal ||
+                                    (ti->kind == SqlTypeInfo::Fixed && ti->scale >= 0 && !text));
+        w->add({objectId, c.name, c.colid, ti ? ti->xtype : 0, c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0),
+                c.type.bytes(), numeric ? c.type.prec() : 0, numeric ? c.type.scaleValue().toInt() : 0,
+                text ? QVariant(kCollationName) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, 0, 0, 0,
+                0, 0, 0, 0, 0, c.defaultId, 0});
+      };
+      for (const SiTable& t : m.tables)
+        for (const SiColumn& c : t.columns) add(t.id, c);
+      for (const SiModule& mod : m.modules)
+        for (const SiColumn& c : mod.columns) add(mod.id, c);
+    }
+    {
+      auto w = writer("sys", "database_permissions");
+      for (const SiPermission& p : m.permissions) {
+        const char* classDesc = p.cls == 0 ? "DATABASE" : p.cls == 3 ? "SCHEMA" : "OBJECT_OR_COLUMN";
+        const char* stateDesc = p.state == 'D' ? "DENY" : p.state == 'W' ? "GRANT_WITH_GRANT_OPTION" : "GRANT";
+        w->add({p.cls, QLatin1String(classDesc), p.majorId, p.minorId, p.granteeId, p.grantorId,
+                p.type.leftJustified(4, u' '), p.name, QString(QChar(p.state)), QLatin1String(stateDesc)});
+      }
+    }
+    {
+      auto w = writer("sys", "databases");
+      for (const QString& n : server->databaseNames()) {
+        StandinDatabase* d = server->database(n);
+        w->add({d->name(), d->dbid(), QVariant(), QVariant(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)),
+                major * 10, kCollationName, 0, QStringLiteral("MULTI_USER"), 0, 0, QStringLiteral("ONLINE"), 1,
+                QStringLiteral("FULL")});
+      }
+    }
+  }
+
+  // INFORMATION_SCHEMA
+  const QString catalog = m.name;
+  {
+    auto w = writer("INFORMATION_SCHEMA", "TABLES");
+    for (const SiObjectRow& o : objects)
+      if (o.xtype == QLatin1String("U") || o.xtype == QLatin1String("V"))
+        w->add({catalog, m.schemaName(o.schemaId), o.name,
+                o.xtype == QLatin1String("U") ? QStringLiteral("BASE TABLE") : QStringLiteral("VIEW")});
+  }
+  {
+    auto w = writer("INFORMATION_SCHEMA", "VIEWS");
+    for (const SiModule& mod : m.modules)
+      if (mod.xtype == QLatin1String("V"))
+        w->add({catalog, m.schemaName(mod.schemaId), mod.name, mod.text.left(4000),
+                mod.text.contains(QLatin1String("WITH CHECK OPTION"), Qt::CaseInsensitive) ? QStringLiteral("CASCADE")
+                                                                                          : QStringLiteral("NONE"),
+                QStringLiteral("NO")});
+  }
+  {
+    auto w = writer("INFORMATION_SCHEMA", "ROUTINES");
+    for (const SiModule& mod : m.modules) {
+      if (mod.xtype == QLatin1String("V") || mod.xtype == QLatin1String("TR")) continue;
+      const bool proc = mod.xtype == QLatin1String("P");
+      QVariant dataType;
+      if (mod.xtype == QLatin1String("IF") || mod.xtype == QLatin1String("TF")) dataType = QStringLiteral("TABLE");
+      else if (!proc) dataType = mod.returnType;
+      const QString schema = m.schemaName(mod.schemaId);
+      w->add({catalog, schema, mod.name, catalog, schema, mod.name,
+              proc ? QStringLiteral("PROCEDURE") : QStringLiteral("FUNCTION"), dataType, QVariant(), QVariant(),
+              QVariant(), QStringLiteral("SQL"), mod.text.left(4000), QStringLiteral("NO"),
+              QStringLiteral("MODIFIES"), mod.created, mod.created});
+    }
+  }
+  {
+    auto w = writer("INFORMATION_SCHEMA", "COLUMNS");
+    auto add = [&](int schemaId, const QString& owner, const SiColumn& c) {
+      const InfoNumbers n = infoNumbers(c.type);
+      const bool text = n.charset.isValid();
+      w->add({catalog, m.schemaName(schemaId), owner, c.name, c.colid,
+              c.defaultId ? QVariant(c.defaultText) : QVariant(), c.nullable ? QStringLiteral("YES") : QStringLiteral("NO"),
+              c.type.name == QLatin1String("sysname") ? QStringLiteral("nvarchar") : c.type.name, n.charMax, n.octet,
+              n.precision, n.radix, n.scale, n.dtPrecision, QVariant(), QVariant(), n.charset, QVariant(), QVariant(),
+              text ? QVariant(kCollationName) : QVariant(), QVariant(), QVariant(),
+              c.typeName == QLatin1String("sysname") ? QVariant(QStringLiteral("sysname")) : QVariant()});
+    };
+    for (const SiObjectRow& o : objects) {
+      if (o.xtype == QLatin1String("U")) {
+        for (const SiColumn& c : m.tableById(o.id)->columns) add(o.schemaId, o.name, c);
+      } else if (o.xtype == QLatin1String("V")) {
+        for (const SiColumn& c : m.moduleById(o.id)->columns) add(o.schemaId, o.name, c);
+      }
+    }
+  }
+  {
+    auto w = writer("INFORMATION_SCHEMA", "SCHEMATA");
+    if (major >= 9) {
+      for (const SiSchema& s : m.schemas) {
+        const SiPrincipal* owner = m.principal(s.ownerId);
+        w->add({catalog, s.name, owner ? owner->name : QString(), QVariant(), QVariant(), QStringLiteral("iso_1")});
+      }
+    } else {
+      // SQL Server 2000 lists one row per database here.
+      for (const QString& n : server->databaseNames())
+        w->add({n, QStringLiteral("dbo"), QStringLiteral("dbo"), QVariant(), QVariant(), QStringLiteral("iso_1")});
+    }
+  }
+}

@@ -1,0 +1,1264 @@
+#include "StandinDdl.h"
+
+#include <QDebug>
+
+#include "StandinDatabase.h"
+#include "StandinError.h"
+#include "StandinServer.h"
+
+QString sqliteColumn(const SiColumn& col);
+
+namespace {
+
+StandinError objectExists(const QString& name) {
+  return {StandinError::kObjectExists, QStringLiteral("42S01"),
+          QStringLiteral("There is already an object named '%1' in the database.").arg(name)};
+}
+
+class Cur {
+public:
+  Cur(const Tokens& s, int begin, int end) : s(s), i(begin), end(end) {}
+  const Tokens& s;
+  int i;
+  int end;
+
+  bool done() const { return i >= end; }
+  const Token& peek(int k = 0) const {
+    static const Token none;
+    return i + k < end ? s[i + k] : none;
+  }
+  bool accept(const char* w) {
+    if (peek().is(w)) {
+      ++i;
+      return true;
+    }
+    return false;
+  }
+  void expect(const char* w) {
+    if (!accept(w)) throw StandinError::syntax(peek().text, QStringLiteral("%1 expected").arg(QLatin1String(w)));
+  }
+  bool acceptKind(TokKind k) {
+    if (!done() && s[i].kind == k) {
+      ++i;
+      return true;
+    }
+    return false;
+  }
+  void expectKind(TokKind k, const char* what) {
+    if (!acceptKind(k)) throw StandinError::syntax(peek().text, QStringLiteral("%1 expected").arg(QLatin1String(what)));
+  }
+  QString name() {
+    if (!peek().isName()) throw StandinError::syntax(peek().text, QStringLiteral("name expected"));
+    return s[i++].value;
+  }
+  QStringList qname() {
+    QStringList parts;
+    i = ReadNameParts(s, i, end, &parts);
+    return parts;
+  }
+  // At "(": the index of its ")".
+  int close() const {
+    const int c = MatchingParen(s, i);
+    if (c < 0 || c >= end) throw StandinError::syntax(peek().text, QStringLiteral("unbalanced parenthesis"));
+    return c;
+  }
+  qint64 signedNumber() {
+    bool neg = false;
+    if (peek().isOp("-")) {
+      neg = true;
+      ++i;
+    } else if (peek().isOp("+")) {
+      ++i;
+    }
+    if (peek().kind != TokKind::Number) throw StandinError::syntax(peek().text, QStringLiteral("number expected"));
+    const qint64 v = s[i++].text.toLongLong();
+    return neg ? -v : v;
+  }
+};
+
+struct ObjName {
+  int schemaId = 1;
+  QString schema;
+  QString name;
+};
+
+ObjName objectName(StandinDatabase& db, const QStringList& parts) {
+  if (parts.size() > 3) throw StandinError::unsupported(QStringLiteral("four-part name"), parts.join(u'.'));
+  if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(db.name(), Qt::CaseInsensitive) != 0)
+    throw StandinError::unsupported(QStringLiteral("DDL in another database"), parts.join(u'.'));
+  ObjName n;
+  n.name = parts.last();
+  n.schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2] : QStringLiteral("dbo");
+  const SiSchema* s = db.model().schema(n.schema);
+  if (!s)
+    throw StandinError(2760, QStringLiteral("42000"),
+                       QStringLiteral("The specified schema name \"%1\" either does not exist or you do not have "
+                                      "permission to use it.")
+                           .arg(n.schema));
+  n.schemaId = s->id;
+  n.schema = s->name;
+  return n;
+}
+
+// SQL Server 2000 style generated names: PK__Orders__0AD2A005.
+QString generatedName(const char* prefix, const QString& table, const QString& column, int id) {
+  QString n = QLatin1String(prefix) + QStringLiteral("__") + table.left(column.isEmpty() ? 16 : 9) + QStringLiteral("__");
+  if (!column.isEmpty()) n += column.left(5) + QStringLiteral("__");
+  return n + QString::number(id, 16).toUpper().rightJustified(8, u'0');
+}
+
+// End of a DEFAULT expression: a parenthesized group, a call, a signed number or one token.
+int expressionEnd(const Cur& c) {
+  const Tokens& s = c.s;
+  int i = c.i;
+  if (i >= c.end) throw StandinError::syntax(QString(), QStringLiteral("expression expected"));
+  if (s[i].kind == TokKind::LParen) return MatchingParen(s, i) + 1;
+  if (s[i].kind == TokKind::Word && i + 1 < c.end && s[i + 1].kind == TokKind::LParen) return MatchingParen(s, i + 1) + 1;
+  if ((s[i].isOp("-") || s[i].isOp("+")) && i + 1 < c.end) return i + 2;
+  return i + 1;
+}
+
+TypeSpec parseType(Cur& c, QString* declared) {
+  if (c.peek().kind != TokKind::Word && c.peek().kind != TokKind::Quoted)
+    throw StandinError::syntax(c.peek().text, QStringLiteral("type expected"));
+  TypeSpec t;
+  t.name = c.s[c.i++].value.toLower();
+  if (t.name == QLatin1String("double") && c.accept("PRECISION")) t.name = QStringLiteral("float");
+  if (t.name == QLatin1String("integer")) t.name = QStringLiteral("int");
+  *declared = t.name;
+  const SqlTypeInfo* info = FindSqlType(t.name);
+  if (!info) throw StandinError::unsupported(QStringLiteral("type %1").arg(t.name), t.name);
+  if (t.name == QLatin1String("sysname")) {
+    t.length = 128;
+    return t;
+  }
+  int a = -2, b = -2;
+  if (c.peek().kind == TokKind::LParen) {
+    ++c.i;
+    if (c.peek().is("max")) {
+      a = -1;
+      ++c.i;
+    } else {
+      a = static_cast<int>(c.signedNumber());
+    }
+    if (c.acceptKind(TokKind::Comma)) b = static_cast<int>(c.signedNumber());
+    c.expectKind(TokKind::RParen, ")");
+  }
+  if (info->kind == SqlTypeInfo::Decimal) {
+    t.precision = a == -2 ? 18 : a;
+    t.scale = b == -2 ? 0 : b;
+  } else if (info->kind != SqlTypeInfo::Fixed) {
+    t.length = a == -2 ? 1 : a;
+  } else if (t.name == QLatin1String("float") && a > 0 && a <= 24) {
+    t.name = QStringLiteral("real");  // float(n<=24) is real
+  }
+  return t;
+}
+
+QStringList columnList(Cur& c, QVector<bool>* descending = nullptr) {
+  QStringList cols;
+  c.expectKind(TokKind::LParen, "(");
+  do {
+    cols << c.name();
+    bool desc = false;
+    if (c.accept("DESC")) desc = true;
+    else c.accept("ASC");
+    if (descending) descending->push_back(desc);
+  } while (c.acceptKind(TokKind::Comma));
+  c.expectKind(TokKind::RParen, ")");
+  return cols;
+}
+
+// WITH (...), WITH FILLFACTOR = n, ON [PRIMARY], TEXTIMAGE_ON x, INCLUDE (...), WHERE ...
+void skipStorageOptions(Cur& c, int stop) {
+  while (c.i < stop) {
+    if (c.peek().is("WITH") && c.peek(1).kind == TokKind::LParen) {
+      ++c.i;
+      c.i = c.close() + 1;
+    } else if (c.peek().is("WITH") && c.peek(1).is("FILLFACTOR")) {
+      c.i += 4;
+    } else if (c.peek().is("ON") || c.peek().is("TEXTIMAGE_ON")) {
+      c.i += 2;
+      if (c.peek().kind == TokKind::LParen) c.i = c.close() + 1;
+    } else if (c.peek().is("INCLUDE") && c.peek(1).kind == TokKind::LParen) {
+      ++c.i;
+      c.i = c.close() + 1;
+    } else {
+      break;
+    }
+  }
+}
+
+class DdlRunner {
+public:
+  DdlRunner(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool first)
+      : db(db), m(db.model()), c(sig, begin, end), batch(batch), first(first) {}
+
+  void run() {
+    if (c.accept("CREATE")) {
+      if (c.accept("TABLE")) return createTable();
+      if (c.peek().is("UNIQUE") || c.peek().is("CLUSTERED") || c.peek().is("NONCLUSTERED") || c.peek().is("INDEX"))
+        return createIndex();
+      if (c.accept("SCHEMA")) return createSchema();
+      if (c.accept("USER")) return createUser();
+      if (c.accept("ROLE")) return createRole();
+      return createModule(false);
+    }
+    if (c.accept("ALTER")) {
+      if (c.accept("TABLE")) return alterTable();
+      return createModule(true);
+    }
+    if (c.accept("DROP")) return drop();
+    if (c.peek().is("GRANT") || c.peek().is("DENY") || c.peek().is("REVOKE")) return permission();
+    throw StandinError::unsupported(QStringLiteral("statement"), statementText());
+  }
+
+private:
+  StandinDatabase& db;
+  SiDatabaseModel& m;
+  Cur c;
+  const QString& batch;
+  bool first;
+
+  QString statementText() const {
+    QStringList parts;
+    for (int k = c.i; k < c.end; ++k) parts << c.s[k].text;
+    return parts.join(u' ');
+  }
+
+  // ---- tables
+  void createTable() {
+    const ObjName n = objectName(db, c.qname());
+    if (m.nameTaken(n.schemaId, n.name)) throw objectExists(n.name);
+    SiTable t;
+    t.id = m.newObjectId();
+    t.name = n.name;
+    t.schemaId = n.schemaId;
+    t.created = m.tick();
+    if (c.peek().kind != TokKind::LParen) throw StandinError::syntax(c.peek().text, QStringLiteral("( expected"));
+    const int close = c.close();
+    ++c.i;
+    while (c.i < close) {
+      element(t, close, false);
+      if (!c.acceptKind(TokKind::Comma) && c.i < close)
+        throw StandinError::syntax(c.peek().text, QStringLiteral(", or ) expected"));
+    }
+    c.i = close + 1;
+    skipStorageOptions(c, c.end);
+    m.tables.push_back(t);
+    db.ensureSchemaFile(n.schema);
+    CreateSqliteTable(db, m.tables.back());
+  }
+
+  bool constraintStart() const {
+    return c.peek().is("CONSTRAINT") || c.peek().is("PRIMARY") || c.peek().is("UNIQUE") || c.peek().is("CHECK") ||
+           c.peek().is("FOREIGN") || c.peek().is("DEFAULT");
+  }
+
+  void element(SiTable& t, int stop, bool altering) {
+    if (constraintStart()) {
+      tableConstraint(t, stop, altering);
+    } else {
+      column(t, stop, altering);
+    }
+  }
+
+  void column(SiTable& t, int stop, bool) {
+    SiColumn col;
+    col.name = c.name();
+    if (t.column(col.name))
+      throw StandinError(2705, QStringLiteral("42S21"),
+                         QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is "
+                                        "specified more than once.")
+                             .arg(col.name, t.name));
+    if (c.peek().is("AS")) throw StandinError::unsupported(QStringLiteral("computed column"), statementText());
+    col.type = parseType(c, &col.typeName);
+    col.colid = t.columns.isEmpty() ? 1 : t.columns.last().colid + 1;
+    bool explicitNull = false;
+    struct Pending {
+      enum Kind { Key, Check, Foreign } kind = Key;
+      QString name;
+      char keyType = 0;
+      int clustered = -1;
+      int exprBegin = 0, exprEnd = 0;
+      QStringList ref;
+      QStringList refCols;
+    };
+    QVector<Pending> pending;
+    while (c.i < stop && c.peek().kind != TokKind::Comma) {
+      QString cname;
+      if (c.accept("CONSTRAINT")) cname = c.name();
+      if (c.accept("COLLATE")) {
+        c.name();
+      } else if (c.accept("IDENTITY")) {
+        col.identity = true;
+        col.nullable = false;
+        if (c.acceptKind(TokKind::LParen)) {
+          col.seed = c.signedNumber();
+          c.expectKind(TokKind::Comma, ",");
+          col.increment = c.signedNumber();
+          c.expectKind(TokKind::RParen, ")");
+        }
+      } else if (c.accept("NOT")) {
+        if (c.accept("FOR")) {
+          c.expect("REPLICATION");
+        } else {
+          c.expect("NULL");
+          col.nullable = false;
+        }
+      } else if (c.accept("NULL")) {
+        col.nullable = true;
+        explicitNull = true;
+      } else if (c.accept("ROWGUIDCOL") || c.accept("SPARSE")) {
+      } else if (c.accept("DEFAULT")) {
+        const int from = c.i;
+        const int to = expressionEnd(c);
+        setDefault(t, col, cname, from, to);
+        c.i = to;
+      } else if (c.accept("PRIMARY")) {
+        c.expect("KEY");
+        Pending p;
+        p.kind = Pending::Key;
+        p.name = cname;
+        p.keyType = 'P';
+        p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+        skipStorageOptions(c, stop);
+        pending << p;
+        if (!explicitNull) col.nullable = false;
+      } else if (c.accept("UNIQUE")) {
+        Pending p;
+        p.kind = Pending::Key;
+        p.name = cname;
+        p.keyType = 'U';
+        p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+        skipStorageOptions(c, stop);
+        pending << p;
+      } else if (c.accept("CHECK")) {
+        if (c.accept("NOT")) {
+          c.expect("FOR");
+          c.expect("REPLICATION");
+        }
+        Pending p;
+        p.kind = Pending::Check;
+        p.name = cname;
+        p.exprBegin = c.i;
+        p.exprEnd = c.close() + 1;
+        c.i = p.exprEnd;
+        pending << p;
+      } else if (c.peek().is("FOREIGN") || c.peek().is("REFERENCES")) {
+        if (c.accept("FOREIGN")) c.expect("KEY");
+        c.expect("REFERENCES");
+        Pending p;
+        p.kind = Pending::Foreign;
+        p.name = cname;
+        p.ref = c.qname();
+        if (c.peek().kind == TokKind::LParen) p.refCols = columnList(c);
+        skipReferentialActions();
+        pending << p;
+      } else {
+        throw StandinError::syntax(c.peek().text, QStringLiteral("column attribute expected"));
+      }
+    }
+    t.columns.push_back(col);
+    for (const Pending& p : pending) {
+      if (p.kind == Pending::Key) addKey(t, p.keyType, p.name, p.clustered, {col.name}, {false});
+      if (p.kind == Pending::Check) addCheck(t, p.name, p.exprBegin, p.exprEnd, col.colid, col.name);
+      if (p.kind == Pending::Foreign) addForeignKey(t, p.name, {col.name}, p.ref, p.refCols);
+    }
+  }
+
+  void skipReferentialActions() {
+    while (c.peek().is("ON") && (c.peek(1).is("DELETE") || c.peek(1).is("UPDATE"))) {
+      c.i += 2;
+      if (c.accept("NO")) c.expect("ACTION");
+      else if (c.accept("SET")) c.i += 1;
+      else c.expect("CASCADE");
+    }
+    if (c.peek().is("NOT") && c.peek(1).is("FOR")) c.i += 3;
+  }
+
+  void setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to) {
+    if (col.defaultId)
+      throw StandinError(1781, QStringLiteral("42000"),
+                         QStringLiteral("Column already has a DEFAULT bound to it."));
+    col.defaultId = m.newObjectId();
+    col.defaultName = cname.isEmpty() ? generatedName("DF", t.name, col.name, col.defaultId) : cname;
+    col.defaultText = CatalogExpression(c.s, from, to, m.major, false);
+    struct NoTables : RewriteHost {
+      QString qualifyTable(const QStringList& parts) override {
+        throw StandinError::unsupported(QStringLiteral("table in a default"), parts.join(u'.'));
+      }
+    } host;
+    col.defaultExpr = RewriteStatement(c.s, from, to, host);
+  }
+
+  void tableConstraint(SiTable& t, int stop, bool altering) {
+    QString name;
+    if (c.accept("CONSTRAINT")) name = c.name();
+    if (c.accept("PRIMARY") || c.peek().is("UNIQUE")) {
+      const char type = c.accept("UNIQUE") ? 'U' : (c.expect("KEY"), 'P');
+      const int clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+      QVector<bool> desc;
+      const QStringList cols = columnList(c, &desc);
+      skipStorageOptions(c, stop);
+      if (type == 'P')
+        for (SiColumn& col : t.columns)
+          if (cols.contains(col.name, Qt::CaseInsensitive)) col.nullable = false;
+      const SiIndex& idx = addKey(t, type, name, clustered, cols, desc);
+      if (altering) createSqliteIndex(t, idx);
+    } else if (c.accept("CHECK")) {
+      if (c.accept("NOT")) {
+        c.expect("FOR");
+        c.expect("REPLICATION");
+      }
+      const int from = c.i;
+      const int to = c.close() + 1;
+      c.i = to;
+      addCheck(t, name, from, to, 0, QString());
+    } else if (c.accept("FOREIGN")) {
+      c.expect("KEY");
+      const QStringList cols = columnList(c);
+      c.expect("REFERENCES");
+      const QStringList ref = c.qname();
+      QStringList refCols;
+      if (c.peek().kind == TokKind::LParen) refCols = columnList(c);
+      skipReferentialActions();
+      addForeignKey(t, name, cols, ref, refCols);
+    } else if (c.accept("DEFAULT")) {
+      const int from = c.i;
+      const int to = expressionEnd(c);
+      c.i = to;
+      c.expect("FOR");
+      const QString colName = c.name();
+      SiColumn* col = nullptr;
+      for (SiColumn& x : t.columns)
+        if (x.name.compare(colName, Qt::CaseInsensitive) == 0) col = &x;
+      if (!col) throw StandinError::invalidColumn(colName);
+      setDefault(t, *col, name, from, to);
+      if (c.accept("WITH")) c.expect("VALUES");
+    } else {
+      throw StandinError::syntax(c.peek().text, QStringLiteral("constraint expected"));
+    }
+  }
+
+  const SiIndex& addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
+                        const QVector<bool>& desc) {
+    bool hasClustered = false;
+    for (const SiIndex& i : t.indexes) hasClustered |= i.clustered;
+    // A primary key is clustered unless asked otherwise or a clustered index exists.
+    const bool wantClustered = clustered == 1 || (clustered == -1 && type == 'P' && !hasClustered);
+    if (wantClustered && hasClustered)
+      throw StandinError(1902, QStringLiteral("42000"),
+                         QStringLiteral("Cannot create more than one clustered index on table '%1'. Drop the existing "
+                                        "clustered index before creating another.")
+                             .arg(t.name));
+    if (type == 'P')
+      for (const SiIndex& i : t.indexes)
+        if (i.constraintType == 'P')
+          throw StandinError(1779, QStringLiteral("42000"),
+                             QStringLiteral("Table '%1' already has a primary key defined on it.").arg(t.name));
+    SiIndex idx;
+    idx.constraintType = type;
+    idx.constraintId = m.newObjectId();
+    idx.name = name.isEmpty() ? generatedName(type == 'P' ? "PK" : "UQ", t.name, QString(), idx.constraintId) : name;
+    if (m.nameTaken(t.schemaId, idx.name)) throw objectExists(idx.name);
+    idx.unique = true;
+    idx.clustered = wantClustered;
+    idx.indid = t.nextIndid(wantClustered);
+    idx.columns = cols;
+    idx.descending = desc;
+    for (const QString& col : cols)
+      if (!t.column(col)) throw StandinError::invalidColumn(col);
+    t.indexes.push_back(idx);
+    return t.indexes.last();
+  }
+
+  void addCheck(SiTable& t, const QString& name, int from, int to, int colid, const QString& column) {
+    SiCheck chk;
+    chk.id = m.newObjectId();
+    chk.name = name.isEmpty() ? generatedName("CK", t.name, column, chk.id) : name;
+    chk.text = CatalogExpression(c.s, from, to, m.major, true);
+    chk.colid = colid;
+    t.checks.push_back(chk);
+  }
+
+  void addForeignKey(SiTable& t, const QString& name, const QStringList& cols, const QStringList& ref,
+                     QStringList refCols) {
+    const ObjName rn = objectName(db, ref);
+    const SiTable* target = nullptr;
+    if (rn.schemaId == t.schemaId && rn.name.compare(t.name, Qt::CaseInsensitive) == 0) target = &t;
+    else target = m.table(rn.schemaId, rn.name);
+    SiForeignKey fk;
+    fk.id = m.newObjectId();
+    fk.name = name.isEmpty() ? generatedName("FK", t.name, cols.value(0), fk.id) : name;
+    if (!target)
+      throw StandinError(1767, QStringLiteral("42000"),
+                         QStringLiteral("Foreign key '%1' references invalid table '%2'.").arg(fk.name, ref.join(u'.')));
+    if (refCols.isEmpty())
+      for (const SiIndex& i : target->indexes)
+        if (i.constraintType == 'P') refCols = i.columns;
+    if (refCols.size() != cols.size())
+      throw StandinError(1768, QStringLiteral("42000"),
+                         QStringLiteral("Foreign key '%1' references object '%2' which has no matching key.")
+                             .arg(fk.name, target->name));
+    fk.columns = cols;
+    fk.refTableId = target->id;
+    fk.refColumns = refCols;
+    t.foreignKeys.push_back(fk);
+  }
+
+  void alterTable() {
+    const ObjName n = objectName(db, c.qname());
+    SiTable* t = m.table(n.schemaId, n.name);
+    if (!t) throw StandinError::invalidObject(n.name);
+    if (c.accept("WITH")) {
+      if (!c.accept("CHECK")) c.expect("NOCHECK");
+    }
+    if (c.accept("CHECK") || c.accept("NOCHECK")) return;  // enabling constraints changes nothing here
+    if (c.accept("ADD")) {
+      do {
+        const int before = t->columns.size();
+        const int fksBefore = t->foreignKeys.size();
+        element(*t, c.end, true);
+        if (t->foreignKeys.size() > fksBefore) CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
+        if (t->columns.size() > before) {
+          const SiColumn& col = t->columns.last();
+          SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
+                                     .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name), sqliteColumn(col)));
+        }
+      } while (c.acceptKind(TokKind::Comma));
+      return;
+    }
+    if (c.accept("DROP")) {
+      c.expect("CONSTRAINT");
+      const QString name = c.name();
+      for (int k = 0; k < t->indexes.size(); ++k)
+        if (t->indexes[k].constraintType && t->indexes[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+          SqliteExec(db.admin(), QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                                     .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name + u'.' + t->indexes[k].name)));
+          t->indexes.remove(k);
+          return;
+        }
+      for (int k = 0; k < t->foreignKeys.size(); ++k)
+        if (t->foreignKeys[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+          DropForeignKeyTriggers(db, *t, t->foreignKeys[k]);
+          t->foreignKeys.remove(k);
+          return;
+        }
+      for (int k = 0; k < t->checks.size(); ++k)
+        if (t->checks[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+          t->checks.remove(k);
+          return;
+        }
+      for (SiColumn& col : t->columns)
+        if (col.defaultId && col.defaultName.compare(name, Qt::CaseInsensitive) == 0) {
+          col.defaultId = 0;
+          col.defaultName.clear();
+          col.defaultText.clear();
+          return;
+        }
+      throw StandinError(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
+    }
+    throw StandinError::unsupported(QStringLiteral("ALTER TABLE form"), statementText());
+  }
+
+  // ---- indexes
+  void createIndex() {
+    const bool unique = c.accept("UNIQUE");
+    const int clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+    c.expect("INDEX");
+    SiIndex idx;
+    idx.name = c.name();
+    c.expect("ON");
+    const ObjName n = objectName(db, c.qname());
+    idx.unique = unique;
+    idx.clustered = clustered == 1;
+    idx.columns = columnList(c, &idx.descending);
+    skipStorageOptions(c, c.end);
+    QVector<SiIndex>* list = nullptr;
+    const QVector<SiColumn>* columns = nullptr;
+    SiTable* t = m.table(n.schemaId, n.name);
+    SiModule* view = t ? nullptr : m.module(n.schemaId, n.name);
+    if (t) {
+      list = &t->indexes;
+      columns = &t->columns;
+    } else if (view && view->xtype == QLatin1String("V")) {
+      list = &view->indexes;
+      columns = &view->columns;
+    } else {
+      throw StandinError::invalidObject(n.name);
+    }
+    for (const SiIndex& i : *list) {
+      if (i.name.compare(idx.name, Qt::CaseInsensitive) == 0)
+        throw StandinError(1913, QStringLiteral("42S11"),
+                           QStringLiteral("The operation failed because an index or statistics with name '%1' already "
+                                          "exists on table '%2'.")
+                               .arg(idx.name, n.name));
+      if (idx.clustered && i.clustered)
+        throw StandinError(1902, QStringLiteral("42000"),
+                           QStringLiteral("Cannot create more than one clustered index on table '%1'.").arg(n.name));
+    }
+    for (const QString& col : idx.columns) {
+      bool found = false;
+      for (const SiColumn& x : *columns) found |= x.name.compare(col, Qt::CaseInsensitive) == 0;
+      if (!found) throw StandinError::invalidColumn(col);
+    }
+    if (idx.clustered) {
+      idx.indid = 1;
+    } else {
+      idx.indid = 2;
+      for (const SiIndex& i : *list) idx.indid = std::max(idx.indid, i.indid + 1);
+    }
+    list->push_back(idx);
+    if (t && unique) createSqliteIndex(*t, list->last());
+  }
+
+  void createSqliteIndex(const SiTable& t, const SiIndex& idx) {
+    QStringList cols;
+    for (const QString& col : idx.columns) cols << QuoteSqliteName(col);
+    SqliteExec(db.admin(), QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
+                               .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name + u'.' + idx.name),
+                                    QuoteSqliteName(t.name), cols.join(u',')));
+  }
+
+  // ---- schemas and principals
+  void createSchema() {
+    const QString name = c.name();
+    if (m.major < 9 && m.principal(name) && m.schema(name)) return;  // a 2000 user is its own namespace
+    if (m.schema(name))
+      throw StandinError(2714, QStringLiteral("42S01"),
+                         QStringLiteral("There is already an object named '%1' in the database.").arg(name));
+    int owner = 1;
+    if (c.accept("AUTHORIZATION")) {
+      const QString o = c.name();
+      const SiPrincipal* p = m.principal(o);
+      if (!p) throw unknownPrincipal(o);
+      owner = p->id;
+    }
+    if (m.major < 9) {
+      // SQL Server 2000 has no schemas: objects belong to users, so the
+      // "schema" is a user of that name with the same id.
+      const int id = m.nextPrincipalId++;
+      m.principals.push_back({id, name, 'S', false, name});
+      m.schemas.push_back({id, name, id});
+    } else {
+      m.schemas.push_back({m.nextSchemaId++, name, owner});
+    }
+    db.ensureSchemaFile(name);
+  }
+
+  StandinError unknownPrincipal(const QString& name) const {
+    return {StandinError::kUnknownPrincipal, QStringLiteral("42000"),
+            QStringLiteral("Cannot find the user '%1', because it does not exist or you do not have permission.").arg(name)};
+  }
+
+  void createUser() {
+    const QString name = c.name();
+    if (m.principal(name))
+      throw StandinError(15023, QStringLiteral("42000"), QStringLiteral("User, group, or role '%1' already exists in the current database.").arg(name));
+    QString defaultSchema = QStringLiteral("dbo");
+    while (!c.done()) {
+      if (c.accept("FOR") || c.accept("FROM")) {
+        c.expect("LOGIN");
+        c.name();
+      } else if (c.accept("WITHOUT")) {
+        c.expect("LOGIN");
+      } else if (c.accept("WITH")) {
+        c.expect("DEFAULT_SCHEMA");
+        if (!c.peek().isOp("=")) throw StandinError::syntax(c.peek().text, QStringLiteral("= expected"));
+        ++c.i;
+        defaultSchema = c.name();
+      } else {
+        throw StandinError::syntax(c.peek().text, QString());
+      }
+    }
+    const int id = m.nextPrincipalId++;
+    m.principals.push_back({id, name, 'S', false, defaultSchema});
+    if (m.major < 9) {
+      m.schemas.push_back({id, name, id});
+    } else {
+      m.permissions.push_back({0, 0, 0, id, 1, QStringLiteral("CO"), QStringLiteral("CONNECT"), 'G'});
+    }
+  }
+
+  void createRole() {
+    const QString name = c.name();
+    if (m.principal(name))
+      throw StandinError(15023, QStringLiteral("42000"), QStringLiteral("User, group, or role '%1' already exists in the current database.").arg(name));
+    m.principals.push_back({m.nextPrincipalId++, name, 'R', false, QString()});
+  }
+
+  // ---- procedures, functions, views, triggers
+  void createModule(bool altering) {
+    QString kind;
+    QString xtype;
+    if (c.accept("PROC") || c.accept("PROCEDURE")) {
+      kind = QStringLiteral("PROCEDURE");
+      xtype = QStringLiteral("P");
+    } else if (c.accept("FUNCTION")) {
+      kind = QStringLiteral("FUNCTION");
+    } else if (c.accept("VIEW")) {
+      kind = QStringLiteral("VIEW");
+      xtype = QStringLiteral("V");
+    } else if (c.accept("TRIGGER")) {
+      kind = QStringLiteral("TRIGGER");
+      xtype = QStringLiteral("TR");
+    } else {
+      throw StandinError::unsupported(QStringLiteral("CREATE/ALTER form"), statementText());
+    }
+    if (!first)
+      throw StandinError(StandinError::kMustBeFirstInBatch, QStringLiteral("42000"),
+                         QStringLiteral("'%1 %2' must be the first statement in a query batch.")
+                             .arg(altering ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), kind));
+    QStringList parts = c.qname();
+    int parent = 0;
+    QString returnType;
+    int viewSelect = -1;
+    ObjName n;
+    if (kind == QLatin1String("TRIGGER")) {
+      // A trigger lives in its table's schema.
+      c.expect("ON");
+      const ObjName tn = objectName(db, c.qname());
+      SiTable* t = m.table(tn.schemaId, tn.name);
+      SiModule* v = t ? nullptr : m.module(tn.schemaId, tn.name);
+      if (!t && !(v && v->xtype == QLatin1String("V"))) throw StandinError::invalidObject(tn.name);
+      parent = t ? t->id : v->id;
+      n.schemaId = tn.schemaId;
+      n.schema = tn.schema;
+      n.name = parts.last();
+    } else {
+      n = objectName(db, parts);
+    }
+    if (kind == QLatin1String("FUNCTION")) {
+      if (c.peek().kind != TokKind::LParen) throw StandinError::syntax(c.peek().text, QStringLiteral("( expected"));
+      c.i = c.close() + 1;
+      c.expect("RETURNS");
+      if (c.accept("TABLE")) {
+        xtype = QStringLiteral("IF");
+      } else if (c.peek().kind == TokKind::Variable) {
+        xtype = QStringLiteral("TF");
+      } else {
+        xtype = QStringLiteral("FN");
+        QString declared;
+        returnType = parseType(c, &declared).name;
+      }
+    }
+    if (kind == QLatin1String("VIEW")) {
+      if (c.peek().kind == TokKind::LParen) c.i = c.close() + 1;
+      while (!c.done() && !c.peek().is("AS")) ++c.i;
+      c.expect("AS");
+      viewSelect = c.i;
+    }
+    SiModule* mod = m.module(n.schemaId, n.name);
+    if (altering) {
+      if (!mod || mod->xtype.isEmpty()) throw StandinError::invalidObject(n.name);
+    } else {
+      if (m.nameTaken(n.schemaId, n.name)) throw objectExists(n.name);
+      SiModule fresh;
+      fresh.id = m.newObjectId();
+      fresh.name = n.name;
+      fresh.schemaId = n.schemaId;
+      fresh.created = m.tick();
+      m.modules.push_back(fresh);
+      mod = &m.modules.back();
+    }
+    mod->xtype = xtype;
+    mod->parentId = parent;
+    mod->text = batch;
+    mod->returnType = returnType;
+    if (viewSelect >= 0) mod->columns = viewColumns(viewSelect, n.name);
+  }
+
+  // Columns of a view, as far as SQLite can prepare its SELECT: each column
+  // that comes straight from a table column takes that column's definition.
+  QVector<SiColumn> viewColumns(int from, const QString& viewName) {
+    QVector<SiColumn> cols;
+    int to = c.end;
+    if (to - from >= 3 && c.s[to - 1].is("OPTION") && c.s[to - 2].is("CHECK") && c.s[to - 3].is("WITH")) to -= 3;
+    sqlite3* conn = db.admin();
+    ConnectionResolver host(*db.server(), &db, conn, nullptr);
+    QString sql;
+    try {
+      sql = RewriteStatement(c.s, from, to, host);
+    } catch (const StandinError& e) {
+      qWarning().noquote() << "stand-in: columns of view" << viewName << "not derived:" << e.message();
+      return cols;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+      qWarning().noquote() << "stand-in: columns of view" << viewName << "not derived:" << sqlite3_errmsg(conn);
+      sqlite3_finalize(st);
+      return cols;
+    }
+    for (int k = 0; k < sqlite3_column_count(st); ++k) {
+      SiColumn col;
+      col.name = QString::fromUtf8(sqlite3_column_name(st, k));
+      col.colid = k + 1;
+      const char* schema = sqlite3_column_database_name(st, k);
+      const char* table = sqlite3_column_table_name(st, k);
+      const char* origin = sqlite3_column_origin_name(st, k);
+      bool copied = false;
+      if (schema && table && origin) {
+        const SiSchema* s = m.schema(QString::fromUtf8(schema));
+        SiTable* t = s ? m.table(s->id, QString::fromUtf8(table)) : nullptr;
+        const SiColumn* src = t ? t->column(QString::fromUtf8(origin)) : nullptr;
+        if (src) {
+          col.type = src->type;
+          col.typeName = src->typeName;
+          col.nullable = src->nullable;
+          copied = true;
+        }
+      }
+      if (!copied) {
+        const char* decl = sqlite3_column_decltype(st, k);
+        col.type = decl ? ParseDeclType(QString::fromUtf8(decl)) : ParseDeclType(QStringLiteral("int"));
+        if (!col.type.info()) col.type = ParseDeclType(QStringLiteral("nvarchar(4000)"));
+        col.typeName = col.type.name;
+      }
+      cols.push_back(col);
+    }
+    sqlite3_finalize(st);
+    return cols;
+  }
+
+  // ---- DROP
+  void drop() {
+    QString what = c.peek().text.toUpper();
+    ++c.i;
+    if (what == QLatin1String("PROC")) what = QStringLiteral("PROCEDURE");
+    if (what == QLatin1String("INDEX")) return dropIndex();
+    const bool ifExists = c.peek().is("IF") && c.peek(1).is("EXISTS");
+    if (ifExists) c.i += 2;
+    do {
+      const ObjName n = objectName(db, c.qname());
+      if (what == QLatin1String("TABLE")) {
+        SiTable* t = m.table(n.schemaId, n.name);
+        if (!t) {
+          if (ifExists) continue;
+          throw cannotDrop(QStringLiteral("table"), n.name);
+        }
+        for (const SiTable& other : m.tables)
+          for (const SiForeignKey& f : other.foreignKeys)
+            if (f.refTableId == t->id && other.id != t->id)
+              throw StandinError(3726, QStringLiteral("42000"),
+                                 QStringLiteral("Could not drop object '%1' because it is referenced by a FOREIGN KEY "
+                                                "constraint.")
+                                     .arg(n.name));
+        for (const SiForeignKey& f : t->foreignKeys) DropForeignKeyTriggers(db, *t, f);
+        SqliteExec(db.admin(), QStringLiteral("DROP TABLE %1.%2").arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name)));
+        SqliteExec(db.admin(), QStringLiteral("DELETE FROM %1.__identity WHERE tbl = ?").arg(QuoteSqliteName(n.schema)),
+                   {t->name});
+        const int id = t->id;
+        for (auto it = m.modules.begin(); it != m.modules.end();)
+          it = it->parentId == id ? m.modules.erase(it) : it + 1;
+        for (auto it = m.tables.begin(); it != m.tables.end(); ++it)
+          if (it->id == id) {
+            m.tables.erase(it);
+            break;
+          }
+        removePermissions(id);
+      } else if (what == QLatin1String("VIEW") || what == QLatin1String("PROCEDURE") ||
+                 what == QLatin1String("FUNCTION") || what == QLatin1String("TRIGGER")) {
+        SiModule* mod = m.module(n.schemaId, n.name);
+        if (what == QLatin1String("TRIGGER") && !mod)
+          for (SiModule& x : m.modules)
+            if (x.xtype == QLatin1String("TR") && x.name.compare(n.name, Qt::CaseInsensitive) == 0) mod = &x;
+        if (!mod) {
+          if (ifExists) continue;
+          throw cannotDrop(what.toLower(), n.name);
+        }
+        const int id = mod->id;
+        for (auto it = m.modules.begin(); it != m.modules.end(); ++it)
+          if (it->id == id) {
+            m.modules.erase(it);
+            break;
+          }
+        removePermissions(id);
+      } else {
+        throw StandinError::unsupported(QStringLiteral("DROP %1").arg(what), statementText());
+      }
+    } while (c.acceptKind(TokKind::Comma));
+  }
+
+  void removePermissions(int id) {
+    for (int k = m.permissions.size() - 1; k >= 0; --k)
+      if (m.permissions[k].cls == 1 && m.permissions[k].majorId == id) m.permissions.remove(k);
+  }
+
+  StandinError cannotDrop(const QString& kind, const QString& name) const {
+    return {3701, QStringLiteral("42S02"),
+            QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have permission.").arg(kind, name)};
+  }
+
+  void dropIndex() {
+    QStringList parts = c.qname();
+    QString index = parts.last();
+    QStringList tableParts;
+    if (c.accept("ON")) tableParts = c.qname();
+    else tableParts = parts.mid(0, parts.size() - 1);
+    const ObjName n = objectName(db, tableParts);
+    SiTable* t = m.table(n.schemaId, n.name);
+    if (!t) throw StandinError::invalidObject(n.name);
+    for (int k = 0; k < t->indexes.size(); ++k)
+      if (!t->indexes[k].constraintType && t->indexes[k].name.compare(index, Qt::CaseInsensitive) == 0) {
+        SqliteExec(db.admin(), QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                                   .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name + u'.' + t->indexes[k].name)));
+        t->indexes.remove(k);
+        return;
+      }
+    throw StandinError(3703, QStringLiteral("42000"),
+                       QStringLiteral("Cannot drop the index '%1.%2', because it does not exist or you do not have permission.")
+                           .arg(n.name, index));
+  }
+
+  // ---- GRANT / DENY / REVOKE
+  void permission() {
+    const QString verb = c.peek().text.toUpper();
+    ++c.i;
+    if (c.accept("GRANT")) c.expect("OPTION"), c.expect("FOR");  // REVOKE GRANT OPTION FOR
+    QStringList perms;
+    QString current;
+    while (!c.done() && !c.peek().is("ON") && !c.peek().is("TO") && !c.peek().is("FROM")) {
+      if (c.peek().kind == TokKind::Comma) {
+        perms << current;
+        current.clear();
+      } else if (c.peek().kind == TokKind::LParen) {
+        throw StandinError::unsupported(QStringLiteral("column list after a permission"), statementText());
+      } else {
+        current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + c.peek().text.toUpper();
+      }
+      ++c.i;
+    }
+    if (!current.isEmpty()) perms << current;
+    int cls = 0, major = 0;
+    QStringList columns;
+    QString objectType;
+    if (c.accept("ON")) {
+      QString scope;
+      if (c.peek(1).isOp("::") || (c.peek(1).isOp(":") && c.peek(2).isOp(":"))) {
+        scope = c.peek().text.toUpper();
+        c.i += c.peek(1).isOp("::") ? 2 : 3;
+      }
+      if (scope == QLatin1String("SCHEMA")) {
+        const QString s = c.name();
+        const SiSchema* sc = m.schema(s);
+        if (!sc) throw StandinError::invalidObject(s);
+        cls = 3;
+        major = sc->id;
+      } else {
+        const ObjName n = objectName(db, c.qname());
+        cls = 1;
+        if (SiTable* t = m.table(n.schemaId, n.name)) {
+          major = t->id;
+          objectType = QStringLiteral("U");
+        } else if (SiModule* mod = m.module(n.schemaId, n.name)) {
+          major = mod->id;
+          objectType = mod->xtype;
+        } else {
+          throw StandinError(15151, QStringLiteral("42000"),
+                             QStringLiteral("Cannot find the object '%1', because it does not exist or you do not have "
+                                            "permission.")
+                                 .arg(n.name));
+        }
+        if (c.peek().kind == TokKind::LParen) columns = columnList(c);
+      }
+    }
+    if (!c.accept("TO")) c.expect("FROM");
+    QVector<int> grantees;
+    do {
+      const QString p = c.name();
+      const SiPrincipal* pr = m.principal(p);
+      if (!pr) throw unknownPrincipal(p);
+      grantees << pr->id;
+    } while (c.acceptKind(TokKind::Comma));
+    char state = verb == QLatin1String("DENY") ? 'D' : 'G';
+    if (c.accept("WITH")) {
+      c.expect("GRANT");
+      c.expect("OPTION");
+      state = 'W';
+    }
+    // ALL: the permissions that apply to the object.
+    QStringList expanded;
+    for (const QString& p : perms) {
+      if (p == QLatin1String("ALL") || p == QLatin1String("ALL PRIVILEGES")) {
+        if (objectType == QLatin1String("P") || objectType == QLatin1String("FN"))
+          expanded << QStringLiteral("EXECUTE");
+        else
+          expanded << QStringLiteral("DELETE") << QStringLiteral("INSERT") << QStringLiteral("REFERENCES")
+                   << QStringLiteral("SELECT") << QStringLiteral("UPDATE");
+      } else {
+        expanded << p;
+      }
+    }
+    QVector<int> minors;
+    if (columns.isEmpty()) {
+      minors << 0;
+    } else {
+      SiTable* t = m.tableById(major);
+      for (const QString& col : columns) {
+        const SiColumn* sc = t ? t->column(col) : nullptr;
+        if (!sc) throw StandinError::invalidColumn(col);
+        minors << sc->colid;
+      }
+    }
+    for (const QString& p : expanded) {
+      const QString code = permissionCode(p);
+      for (int grantee : grantees)
+        for (int minor : minors) {
+          for (int k = m.permissions.size() - 1; k >= 0; --k) {
+            const SiPermission& e = m.permissions[k];
+            if (e.cls == cls && e.majorId == major && e.minorId == minor && e.granteeId == grantee && e.type == code)
+              m.permissions.remove(k);
+          }
+          if (verb != QLatin1String("REVOKE"))
+            m.permissions.push_back({cls, major, minor, grantee, 1, code, p, state});
+        }
+    }
+  }
+
+  QString permissionCode(const QString& p) const {
+    // sys.database_permissions.type codes.
+    static const QHash<QString, QString> codes = {
+        {QStringLiteral("SELECT"), QStringLiteral("SL")},        {QStringLiteral("INSERT"), QStringLiteral("IN")},
+        {QStringLiteral("UPDATE"), QStringLiteral("UP")},        {QStringLiteral("DELETE"), QStringLiteral("DL")},
+        {QStringLiteral("EXECUTE"), QStringLiteral("EX")},       {QStringLiteral("REFERENCES"), QStringLiteral("RF")},
+        {QStringLiteral("ALTER"), QStringLiteral("AL")},         {QStringLiteral("CONTROL"), QStringLiteral("CL")},
+        {QStringLiteral("VIEW DEFINITION"), QStringLiteral("VW")}, {QStringLiteral("TAKE OWNERSHIP"), QStringLiteral("TO")},
+        {QStringLiteral("CONNECT"), QStringLiteral("CO")},       {QStringLiteral("CREATE TABLE"), QStringLiteral("CRTB")},
+        {QStringLiteral("CREATE PROCEDURE"), QStringLiteral("CRPR")}, {QStringLiteral("CREATE VIEW"), QStringLiteral("CRVW")},
+        {QStringLiteral("CREATE FUNCTION"), QStringLiteral("CRFN")},
+    };
+    if (!codes.contains(p)) throw StandinError::unsupported(QStringLiteral("permission %1").arg(p), statementText());
+    return codes.value(p);
+  }
+};
+
+QString sqliteDefault(const SiColumn& col) {
+  return col.defaultExpr.isEmpty() ? QString() : QStringLiteral(" DEFAULT (%1)").arg(col.defaultExpr);
+}
+
+}  // namespace
+
+QString sqliteColumn(const SiColumn& col) {
+  QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
+  if (col.type.isText()) s += QStringLiteral(" COLLATE SQLCI");
+  if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
+  // The identity column stays nullable in SQLite: the trigger fills it after the insert.
+  if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
+  s += sqliteDefault(col);
+  return s;
+}
+
+void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
+  sqlite3* admin = db.admin();
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  const QString table = QuoteSqliteName(t.name);
+  QStringList cols;
+  for (const SiColumn& c : t.columns) cols << sqliteColumn(c);
+  SqliteExec(admin, QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, cols.join(QStringLiteral(", "))));
+  for (const SiIndex& idx : t.indexes) {
+    if (!idx.unique) continue;
+    QStringList key;
+    for (const QString& c : idx.columns) key << QuoteSqliteName(c);
+    SqliteExec(admin, QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
+                          .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
+  }
+  for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
+  if (const SiColumn* id = t.identityColumn()) {
+    SqliteExec(admin, QStringLiteral("INSERT OR REPLACE INTO %1.__identity VALUES (?, NULL, ?, ?)").arg(schema),
+               {t.name, id->seed, id->increment});
+    const QString c = QuoteSqliteName(id->name);
+    const QString name = QuoteSqlString(t.name);
+    SqliteExec(admin,
+               QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW BEGIN "
+                              "UPDATE __identity SET cur = CASE WHEN NEW.%4 IS NULL THEN "
+                              "(CASE WHEN cur IS NULL THEN seed ELSE cur + incr END) "
+                              "WHEN cur IS NULL OR (incr > 0 AND NEW.%4 > cur) OR (incr < 0 AND NEW.%4 < cur) "
+                              "THEN NEW.%4 ELSE cur END WHERE tbl = %5; "
+                              "UPDATE %3 SET %4 = (SELECT cur FROM __identity WHERE tbl = %5) "
+                              "WHERE rowid = NEW.rowid AND NEW.%4 IS NULL; END")
+                   .arg(schema, QuoteSqliteName(t.name + QStringLiteral(".identity")), table, c, name));
+  }
+}
+
+namespace {
+
+QString keyMatch(const QStringList& a, const QString& aPrefix, const QStringList& b, const QString& bPrefix) {
+  QStringList parts;
+  for (int i = 0; i < a.size(); ++i)
+    parts << aPrefix + QuoteSqliteName(a[i]) + QStringLiteral(" = ") + bPrefix + QuoteSqliteName(b.value(i));
+  return parts.join(QStringLiteral(" AND "));
+}
+
+QString triggerName(const SiTable& t, const SiForeignKey& fk, const char* what) {
+  return QuoteSqliteName(t.name + u'.' + fk.name + u'.' + QLatin1String(what));
+}
+
+}  // namespace
+
+void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  SiDatabaseModel& m = db.model();
+  const SiTable* parent = m.tableById(fk.refTableId);
+  if (!parent || parent->schemaId != t.schemaId) return;
+  sqlite3* admin = db.admin();
+  const QString schema = QuoteSqliteName(m.schemaName(t.schemaId));
+  const QString child = QuoteSqliteName(t.name);
+  const QString par = QuoteSqliteName(parent->name);
+  QStringList notNull;
+  for (const QString& c : fk.columns) notNull << QStringLiteral("NEW.%1 IS NOT NULL").arg(QuoteSqliteName(c));
+  // RAISE texts are read back by the session, which writes SQL Server's message 547.
+  const QString childCheck = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, '%4'); END")
+                                 .arg(notNull.join(QStringLiteral(" AND ")), par,
+                                      keyMatch(fk.refColumns, QString(), fk.columns, QStringLiteral("NEW.")),
+                                      QStringLiteral("FK547|%1|FOREIGN KEY|%2|%3").arg(fk.name, m.schemaName(parent->schemaId) + u'.' + parent->name, fk.refColumns.value(0)));
+  QStringList cols;
+  for (const QString& c : fk.columns) cols << QuoteSqliteName(c);
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 FOR EACH ROW %4")
+                        .arg(schema, triggerName(t, fk, "ins"), child, childCheck));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 FOR EACH ROW %5")
+                        .arg(schema, triggerName(t, fk, "upd"), cols.join(u','), child, childCheck));
+  const QString parentCheck = QStringLiteral("WHEN EXISTS (SELECT 1 FROM %1 WHERE %2) BEGIN SELECT RAISE(ABORT, '%3'); END")
+                                  .arg(child, keyMatch(fk.columns, QString(), fk.refColumns, QStringLiteral("OLD.")),
+                                       QStringLiteral("FK547|%1|REFERENCE|%2|%3").arg(fk.name, m.schemaName(t.schemaId) + u'.' + t.name, fk.columns.value(0)));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE DELETE ON %3 FOR EACH ROW %4")
+                        .arg(schema, triggerName(t, fk, "del"), par, parentCheck));
+  QStringList refCols;
+  for (const QString& c : fk.refColumns) refCols << QuoteSqliteName(c);
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 FOR EACH ROW %5")
+                        .arg(schema, triggerName(t, fk, "key"), refCols.join(u','), par, parentCheck));
+}
+
+void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  for (const char* what : {"ins", "upd", "del", "key"})
+    SqliteExec(db.admin(), QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, triggerName(t, fk, what)));
+}
+
+void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool firstInBatch) {
+  DdlRunner(db, sig, begin, end, batch, firstInBatch).run();
+  db.refreshCatalog();
+}
+
+QString CatalogExpression(const Tokens& sig, int begin, int end, int major, bool bracketNames) {
+  // Drop redundant outer parentheses.
+  while (end - begin >= 2 && sig[begin].kind == TokKind::LParen && MatchingParen(sig, begin) == end - 1) {
+    ++begin;
+    --end;
+  }
+  if (major < 9) {
+    // SQL Server 2000 keeps the text as written, in parentheses.
+    QString out;
+    for (int i = begin; i < end; ++i) {
+      if (i > begin && sig[i].isName() && sig[i - 1].isName()) out += u' ';
+      out += sig[i].text;
+    }
+    return u'(' + out + u')';
+  }
+  static const QStringList keywords = {QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),
+                                       QStringLiteral("NULL"), QStringLiteral("IS"),   QStringLiteral("IN"),
+                                       QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("CASE"),
+                                       QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+                                       QStringLiteral("END"),  QStringLiteral("ESCAPE")};
+  QString out;
+  bool lastWordish = false;
+  for (int i = begin; i < end; ++i) {
+    const Token& t = sig[i];
+    QString piece;
+    bool wordish = false;
+    const bool signedNumber = (t.isOp("-") || t.isOp("+")) && i + 1 < end && sig[i + 1].kind == TokKind::Number &&
+                              (i == begin || sig[i - 1].kind == TokKind::LParen || sig[i - 1].kind == TokKind::Comma ||
+                               sig[i - 1].kind == TokKind::Op);
+    if (signedNumber) {
+      piece = u'(' + t.text + sig[i + 1].text + u')';
+      ++i;
+    } else if (t.kind == TokKind::Number) {
+      piece = u'(' + t.text + u')';
+    } else if (t.kind == TokKind::Word && i + 1 < end && sig[i + 1].kind == TokKind::LParen) {
+      piece = t.text.toLower();
+    } else if (t.kind == TokKind::Word && keywords.contains(t.text.toUpper())) {
+      piece = t.text.toUpper();
+      wordish = true;
+    } else if (t.isName() && bracketNames) {
+      piece = u'[' + QString(t.value).replace(u']', QStringLiteral("]]")) + u']';
+    } else if (t.kind == TokKind::Word) {
+      piece = t.text;
+      wordish = true;
+    } else {
+      piece = t.text;
+    }
+    if (wordish && lastWordish) out += u' ';
+    else if (wordish && !out.isEmpty() && !out.endsWith(u'(')) out += u' ';
+    else if (lastWordish && t.kind != TokKind::RParen && t.kind != TokKind::Comma) out += u' ';
+    out += piece;
+    lastWordish = wordish;
+  }
+  return u'(' + out + u')';
+}
+
+bool ConnectionResolver::existsIn(const QString& alias, const QString& name) const {
+  if (name.startsWith(QLatin1String("__"))) return false;
+  try {
+    return !SqliteQuery(m_conn,
+                        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                            .arg(QuoteSqliteName(alias)),
+                        {name})
+                .isEmpty();
+  } catch (const StandinError&) {
+    return false;
+  }
+}
+
+QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
+  QStringList parts = partsIn;
+  const QString written = parts.join(u'.');
+  if (parts.size() > 3) throw StandinError::unsupported(QStringLiteral("four-part name"), written);
+  if (parts.last().startsWith(u'#')) throw StandinError::unsupported(QStringLiteral("temporary table"), written);
+  auto viewCheck = [&](StandinDatabase* db, const QString& schema, const QString& name) {
+    const SiSchema* s = db->model().schema(schema);
+    if (s && db->model().module(s->id, name))
+      throw StandinError::unsupported(QStringLiteral("reading rows of view or function %1").arg(name), written);
+  };
+  if (parts.size() == 1) {
+    const QString& name = parts[0];
+    if (existsIn(QStringLiteral("dbo"), name)) return QStringLiteral("\"dbo\".") + QuoteSqliteName(name);
+    if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
+      return QStringLiteral("\"sys\".") + QuoteSqliteName(name);
+    viewCheck(m_current, QStringLiteral("dbo"), name);
+    throw StandinError::invalidObject(written);
+  }
+  StandinDatabase* db = m_current;
+  if (parts.size() == 3) {
+    if (!parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0) {
+      db = m_server.database(parts[0]);
+      if (!db || !m_extra) throw StandinError::invalidObject(written);
+    }
+    parts.removeFirst();
+  }
+  const QString schemaWritten = parts[0].isEmpty() ? QStringLiteral("dbo") : parts[0];
+  // dbo.sysobjects and the like: the compatibility views answer under dbo too.
+  if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && db == m_current &&
+      !existsIn(QStringLiteral("dbo"), parts[1]) && parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive) &&
+      existsIn(QStringLiteral("sys"), parts[1]))
+    return QStringLiteral("\"sys\".") + QuoteSqliteName(parts[1]);
+  const SiSchema* schema = db->model().schema(schemaWritten);
+  if (!schema) throw StandinError::invalidObject(written);
+  QString alias = schema->name;
+  if (db != m_current) {
+    alias = db->name() + u'.' + schema->name;
+    if (!m_extra->contains(alias, Qt::CaseInsensitive)) {
+      SqliteExec(m_conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
+                 {db->schemaFile(schema->name)});
+      SqliteExec(m_conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
+      m_extra->append(alias);
+    }
+  } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
+    viewCheck(db, schema->name, parts[1]);
+    throw StandinError::invalidObject(written);
+  }
+  if (!existsIn(alias, parts[1])) {
+    viewCheck(db, schema->name, parts[1]);
+    throw StandinError::invalidObject(written);
+  }
+  return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(parts[1]);
+}

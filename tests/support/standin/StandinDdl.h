@@ -1,0 +1,48 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <QString>
+
+#include "StandinLexer.h"
+#include "StandinRewrite.h"
+
+class StandinServer;
+class StandinDatabase;
+struct SiTable;
+
+// Runs one DDL statement (CREATE, ALTER, DROP, GRANT, DENY, REVOKE) of a
+// batch on `db`'s model and SQLite files, then refreshes its catalog.
+// `batch` is the whole batch text: procedures, functions, views and
+// triggers keep it exactly as written, as SQL Server does.
+void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool firstInBatch);
+
+// Creates the SQLite table of a model table in its schema file, with its
+// unique indexes and the identity trigger.
+void CreateSqliteTable(StandinDatabase& db, const SiTable& table);
+
+// Foreign keys are checked by triggers (inserts and updates of the referencing
+// table, deletes and key updates of the referenced one). SQLite triggers see
+// one file only, so a key between two schemas is not checked.
+struct SiForeignKey;
+void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
+void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
+
+// The catalog form of a DEFAULT or CHECK expression: SQL Server 2005 and later
+// keep the expression decoded without blanks, numbers in parentheses and
+// function names in lower case, e.g. ((0)), (getdate()), ('').
+QString CatalogExpression(const Tokens& sig, int begin, int end, int major, bool bracketNames);
+
+// Resolves table names in the statements of one connection.
+class ConnectionResolver : public RewriteHost {
+public:
+  ConnectionResolver(StandinServer& server, StandinDatabase* current, sqlite3* conn, QStringList* extraAliases)
+      : m_server(server), m_current(current), m_conn(conn), m_extra(extraAliases) {}
+  QString qualifyTable(const QStringList& parts) override;
+
+private:
+  bool existsIn(const QString& alias, const QString& name) const;
+  StandinServer& m_server;
+  StandinDatabase* m_current;
+  sqlite3* m_conn;
+  QStringList* m_extra;
+};

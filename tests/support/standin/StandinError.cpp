@@ -1,0 +1,49 @@
+#include "StandinError.h"
+
+StandinError::StandinError(int number, QString sqlState, QString message, int severity)
+    : std::runtime_error(message.toStdString()),
+      m_number(number),
+      m_sqlState(std::move(sqlState)),
+      m_message(std::move(message)),
+      m_severity(severity) {}
+
+StandinError StandinError::invalidObject(const QString& name) {
+  return {kInvalidObject, QStringLiteral("42S02"), QStringLiteral("Invalid object name '%1'.").arg(name)};
+}
+
+StandinError StandinError::invalidColumn(const QString& name) {
+  return {kInvalidColumn, QStringLiteral("42S22"), QStringLiteral("Invalid column name '%1'.").arg(name)};
+}
+
+StandinError StandinError::unsupported(const QString& why, const QString& statement) {
+  return {kUnsupported, QStringLiteral("42000"),
+          QStringLiteral("SQL Server stand-in cannot run this statement (%1): %2").arg(why, statement)};
+}
+
+StandinError StandinError::syntax(const QString& near, const QString& detail) {
+  QString text = QStringLiteral("Incorrect syntax near '%1'.").arg(near);
+  if (!detail.isEmpty()) text += QStringLiteral(" [stand-in: %1]").arg(detail);
+  return {kSyntax, QStringLiteral("42000"), text, 15};
+}
+
+StandinError StandinError::timeout() {
+  return {kTimeout, QStringLiteral("HYT00"), QStringLiteral("Query timeout expired"), 0};
+}
+
+StandinError StandinError::noServer(const QString& server) {
+  return {kNoServer, QStringLiteral("08001"),
+          QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied. (%1)")
+              .arg(server),
+          0};
+}
+
+StandinError StandinError::loginFailed(const QString& user) {
+  return {kLoginFailed, QStringLiteral("28000"), QStringLiteral("Login failed for user '%1'.").arg(user), 14};
+}
+
+StandinError StandinError::cannotOpenDatabase(const QString& db, const QString& user) {
+  return {kCannotOpenDatabase, QStringLiteral("42000"),
+          QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed. (user '%2')")
+              .arg(db, user),
+          11};
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// A failure as SQL Server reports it: native error number, SQLSTATE, text.
+// The ADO back end turns it into what the ODBC driver would report.
+class StandinError : public std::runtime_error {
+public:
+  // Native numbers the program tells apart (or that tests look for).
+  enum Number {
+    kTimeout = 0,               // HYT00, no native number
+    kNoServer = 17,             // server does not exist or access denied
+    kSyntax = 102,
+    kMustBeFirstInBatch = 111,
+    kUnknownFunction = 195,
+    kInvalidColumn = 207,
+    kInvalidObject = 208,
+    kAmbiguousColumn = 209,
+    kNullNotAllowed = 515,
+    kIdentityInsertOff = 544,
+    kIdentityValueMissing = 545,
+    kForeignKeyConflict = 547,
+    kUnknownDatabase = 911,
+    kObjectExists = 2714,
+    kDuplicateKey = 2627,
+    kCannotOpenDatabase = 4060,
+    kIdentityColumnList = 8101,
+    kNoIdentityColumn = 8106,
+    kUnknownPrincipal = 15151,
+    kLoginFailed = 18456,
+    kUnsupported = 50000,       // the stand-in cannot run the statement
+  };
+
+  StandinError(int number, QString sqlState, QString message, int severity = 16);
+
+  int number() const { return m_number; }
+  const QString& sqlState() const { return m_sqlState; }
+  const QString& message() const { return m_message; }
+  int severity() const { return m_severity; }
+
+  static StandinError invalidObject(const QString& name);
+  static StandinError invalidColumn(const QString& name);
+  static StandinError unsupported(const QString& why, const QString& statement);
+  static StandinError syntax(const QString& near, const QString& detail);
+  static StandinError timeout();
+  static StandinError noServer(const QString& server);
+  static StandinError loginFailed(const QString& user);
+  static StandinError cannotOpenDatabase(const QString& db, const QString& user);
+
+private:
+  int m_number;
+  QString m_sqlState;
+  QString m_message;
+  int m_severity;
+};

@@ -1,0 +1,208 @@
+#include "StandinLexer.h"
+
+#include "StandinError.h"
+
+bool Token::is(const char* word) const {
+  return kind == TokKind::Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@'; }
+
+}  // namespace
+
+Tokens Tokenize(const QString& sql) {
+  Tokens out;
+  const int n = sql.size();
+  int i = 0;
+  auto push = [&](TokKind kind, int start, int end, const QString& value = QString(), bool national = false) {
+    Token t;
+    t.kind = kind;
+    t.text = sql.mid(start, end - start);
+    // Strings and quoted names carry their unescaped value, which may be empty.
+    const bool hasValue = kind == TokKind::String || kind == TokKind::Quoted || kind == TokKind::Binary;
+    t.value = hasValue ? (value.isNull() ? QStringLiteral("") : value) : t.text;
+    t.national = national;
+    t.pos = start;
+    out.push_back(t);
+  };
+  while (i < n) {
+    const QChar c = sql[i];
+    const int start = i;
+    if (c.isSpace()) {
+      while (i < n && sql[i].isSpace()) ++i;
+      push(TokKind::Space, start, i);
+    } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+      while (i < n && sql[i] != u'\n') ++i;
+      push(TokKind::Space, start, i);
+    } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+      int depth = 0;  // T-SQL block comments nest
+      while (i < n) {
+        if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+          ++depth;
+          i += 2;
+        } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+          i += 2;
+          if (--depth == 0) break;
+        } else {
+          ++i;
+        }
+      }
+      if (depth != 0) throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("missing end comment mark '*/'"));
+      push(TokKind::Space, start, i);
+    } else if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && sql[i + 1] == u'\'')) {
+      const bool national = c != u'\'';
+      i += national ? 2 : 1;
+      QString value;
+      bool closed = false;
+      while (i < n) {
+        if (sql[i] == u'\'') {
+          if (i + 1 < n && sql[i + 1] == u'\'') {
+            value += u'\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        value += sql[i++];
+      }
+      if (!closed)
+        throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("unclosed quotation mark after the character string"));
+      push(TokKind::String, start, i, value, national);
+    } else if (c == u'[') {
+      ++i;
+      QString value;
+      bool closed = false;
+      while (i < n) {
+        if (sql[i] == u']') {
+          if (i + 1 < n && sql[i + 1] == u']') {
+            value += u']';
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        value += sql[i++];
+      }
+      if (!closed) throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("unclosed bracketed name"));
+      push(TokKind::Quoted, start, i, value);
+    } else if (c == u'"') {
+      ++i;
+      QString value;
+      bool closed = false;
+      while (i < n) {
+        if (sql[i] == u'"') {
+          if (i + 1 < n && sql[i + 1] == u'"') {
+            value += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        value += sql[i++];
+      }
+      if (!closed) throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("unclosed quoted name"));
+      push(TokKind::Quoted, start, i, value);
+    } else if (c == u'0' && i + 1 < n && (sql[i + 1] == u'x' || sql[i + 1] == u'X')) {
+      i += 2;
+      while (i < n && (sql[i].isDigit() || QStringLiteral("abcdefABCDEF").contains(sql[i]))) ++i;
+      push(TokKind::Binary, start, i, sql.mid(start + 2, i - start - 2));
+    } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
+      while (i < n && (sql[i].isDigit() || sql[i] == u'.')) ++i;
+      if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
+        int j = i + 1;
+        if (j < n && (sql[j] == u'+' || sql[j] == u'-')) ++j;
+        if (j < n && sql[j].isDigit()) {
+          i = j;
+          while (i < n && sql[i].isDigit()) ++i;
+        }
+      }
+      push(TokKind::Number, start, i);
+    } else if (c == u'@') {
+      ++i;
+      if (i < n && sql[i] == u'@') ++i;
+      while (i < n && isWordChar(sql[i])) ++i;
+      push(TokKind::Variable, start, i);
+    } else if (isWordStart(c)) {
+      while (i < n && isWordChar(sql[i])) ++i;
+      push(TokKind::Word, start, i);
+    } else if (c == u'?') {
+      ++i;
+      push(TokKind::Param, start, i);
+    } else if (c == u'(') {
+      ++i;
+      push(TokKind::LParen, start, i);
+    } else if (c == u')') {
+      ++i;
+      push(TokKind::RParen, start, i);
+    } else if (c == u',') {
+      ++i;
+      push(TokKind::Comma, start, i);
+    } else if (c == u'.') {
+      ++i;
+      push(TokKind::Dot, start, i);
+    } else if (c == u';') {
+      ++i;
+      push(TokKind::Semicolon, start, i);
+    } else {
+      static const char* two[] = {"<>", "!=", ">=", "<=", "!<", "!>", "||", "+=", "-=", "*=", "/=", "::"};
+      bool done = false;
+      for (const char* op : two) {
+        if (sql.mid(i, 2) == QLatin1String(op)) {
+          i += 2;
+          push(TokKind::Op, start, i);
+          done = true;
+          break;
+        }
+      }
+      if (!done) {
+        ++i;
+        push(TokKind::Op, start, i);
+      }
+    }
+  }
+  return out;
+}
+
+Tokens Significant(const Tokens& all) {
+  Tokens out;
+  out.reserve(all.size());
+  for (const Token& t : all)
+    if (t.kind != TokKind::Space) out.push_back(t);
+  return out;
+}
+
+QString TokenText(const Tokens& toks, int from, int to) {
+  QString s;
+  for (int i = from; i < to && i < toks.size(); ++i) s += toks[i].text;
+  return s;
+}
+
+int MatchingParen(const Tokens& toks, int open) {
+  int depth = 0;
+  for (int i = open; i < toks.size(); ++i) {
+    if (toks[i].kind == TokKind::LParen) ++depth;
+    if (toks[i].kind == TokKind::RParen && --depth == 0) return i;
+  }
+  return -1;
+}
+
+QString QuoteSqlString(const QString& value) {
+  QString v = value;
+  v.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + v + u'\'';
+}
+
+QString QuoteSqliteName(const QString& name) {
+  QString v = name;
+  v.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + v + u'"';
+}

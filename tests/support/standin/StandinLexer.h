@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QVector>
+
+// Tokens of a T-SQL text. Blanks and comments are kept as Space tokens so a
+// range of tokens gives back the exact text it came from.
+enum class TokKind { Space, Word, Quoted, String, Number, Binary, Variable, Param, Op, LParen, RParen, Comma, Dot, Semicolon };
+
+struct Token {
+  TokKind kind = TokKind::Space;
+  QString text;   // as written
+  QString value;  // names without their quotes, strings unescaped
+  bool national = false;  // N'...'
+  int pos = 0;
+
+  bool is(const char* word) const;  // a bare word, any letter case
+  bool isName() const { return kind == TokKind::Word || kind == TokKind::Quoted; }
+  bool isOp(const char* op) const { return kind == TokKind::Op && text == QLatin1String(op); }
+};
+
+using Tokens = QVector<Token>;
+
+// Throws StandinError (incorrect syntax) on an unterminated string or name.
+Tokens Tokenize(const QString& sql);
+
+// The significant tokens only (no Space).
+Tokens Significant(const Tokens& all);
+
+// Text of tokens [from, to) as written.
+QString TokenText(const Tokens& toks, int from, int to);
+
+// Index of the parenthesis closing the one at `open`, or -1.
+int MatchingParen(const Tokens& toks, int open);
+
+QString QuoteSqlString(const QString& value);   // 'it''s'
+QString QuoteSqliteName(const QString& name);   // "a""b"

@@ -1,0 +1,152 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <deque>
+
+#include "StandinTypes.h"
+
+// What a simulated database holds, as the T-SQL scripts declared it. The
+// catalog tables are filled from here.
+
+struct SiColumn {
+  QString name;
+  TypeSpec type;
+  QString typeName;     // as declared (sysname stays sysname)
+  bool nullable = true;
+  bool identity = false;
+  qint64 seed = 1;
+  qint64 increment = 1;
+  int colid = 0;
+  int defaultId = 0;    // default constraint object, 0 = none
+  QString defaultName;
+  QString defaultText;  // as the catalog stores it, e.g. ((0)) or (getdate())
+  QString defaultExpr;  // as written, for the SQLite column
+};
+
+struct SiIndex {
+  QString name;
+  int indid = 0;
+  bool unique = false;
+  bool clustered = false;
+  char constraintType = 0;  // 'P' primary key, 'U' unique constraint, 0 plain index
+  int constraintId = 0;     // sysobjects id of the PK/UQ object
+  QStringList columns;      // key order
+  QVector<bool> descending;
+};
+
+struct SiForeignKey {
+  int id = 0;
+  QString name;
+  QStringList columns;
+  int refTableId = 0;
+  QStringList refColumns;
+};
+
+struct SiCheck {
+  int id = 0;
+  QString name;
+  QString text;  // catalog form, in parentheses
+  int colid = 0;
+};
+
+struct SiTable {
+  int id = 0;
+  QString name;
+  int schemaId = 1;
+  QDateTime created;
+  QVector<SiColumn> columns;
+  QVector<SiIndex> indexes;
+  QVector<SiForeignKey> foreignKeys;
+  QVector<SiCheck> checks;
+
+  const SiColumn* column(const QString& name) const;
+  const SiColumn* identityColumn() const;
+  int nextIndid(bool clustered) const;
+};
+
+// Procedure, function, view or trigger: the text is kept exactly as written.
+struct SiModule {
+  int id = 0;
+  QString name;
+  int schemaId = 1;
+  QString xtype;  // P, FN, IF, TF, V, TR
+  int parentId = 0;
+  QString text;
+  QDateTime created;
+  QVector<SiColumn> columns;   // a view's columns, as far as they could be derived
+  QVector<SiIndex> indexes;    // indexed views
+  QString returnType;          // a scalar function's type
+};
+
+struct SiSchema {
+  int id = 0;
+  QString name;
+  int ownerId = 1;
+};
+
+struct SiPrincipal {
+  int id = 0;
+  QString name;
+  char type = 'S';  // S SQL user, R database role
+  bool fixed = false;
+  QString defaultSchema = QStringLiteral("dbo");
+};
+
+struct SiPermission {
+  int cls = 1;        // 0 database, 1 object or column, 3 schema
+  int majorId = 0;
+  int minorId = 0;
+  int granteeId = 0;
+  int grantorId = 1;
+  QString type;       // SL, EX, ...
+  QString name;       // SELECT, EXECUTE, ...
+  char state = 'G';   // G, D, W
+};
+
+// One catalog object row, flattened from the model (sysobjects / sys.objects).
+struct SiObjectRow {
+  int id = 0;
+  QString name;
+  int schemaId = 1;
+  QString xtype;     // without padding
+  int parentId = 0;
+  QDateTime created;
+  int info = 0;
+  bool msShipped = false;
+};
+
+struct SiDatabaseModel {
+  QString name;
+  int dbid = 0;
+  int major = 10;
+  QVector<SiSchema> schemas;
+  QVector<SiPrincipal> principals;
+  std::deque<SiTable> tables;      // stable addresses
+  std::deque<SiModule> modules;
+  QVector<SiPermission> permissions;
+  int nextObjectId = 0;
+  int nextSchemaId = 5;
+  int nextPrincipalId = 5;
+  QDateTime clock;
+
+  void init(const QString& dbName, int dbId, int productMajor);
+  int newObjectId();
+  QDateTime tick();
+
+  const SiSchema* schema(const QString& name) const;
+  const SiSchema* schema(int id) const;
+  const SiPrincipal* principal(const QString& name) const;
+  const SiPrincipal* principal(int id) const;
+  SiTable* table(int schemaId, const QString& name);
+  SiTable* tableById(int id);
+  SiModule* module(int schemaId, const QString& name);
+  SiModule* moduleById(int id);
+  bool nameTaken(int schemaId, const QString& name) const;
+
+  // All objects with their catalog codes, ordered by id.
+  QVector<SiObjectRow> objects() const;
+  QString schemaName(int id) const;
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "StandinLexer.h"
+
+// Resolves table names of a statement to the SQLite form "schema"."name".
+class RewriteHost {
+public:
+  virtual ~RewriteHost() = default;
+  // parts: [db.][schema.]name as written. Throws StandinError 208 when the
+  // object does not exist.
+  virtual QString qualifyTable(const QStringList& parts) = 0;
+};
+
+// Turns one T-SQL statement (significant tokens) into SQLite text. The rules,
+// all of them, are:
+//  - [name] and "name" become "name"; N'text' becomes 'text'; 0x.. becomes X'..'
+//  - table names after FROM, JOIN, INTO, UPDATE, DELETE and in FROM lists are
+//    resolved like SQL Server does for a dbo user: a bare name is looked up in
+//    dbo, then among the catalog views of sys; schema.name in that schema;
+//    db.schema.name in another database; an unknown name fails with 208
+//  - table hints WITH (NOLOCK ...) are dropped
+//  - SELECT [DISTINCT] TOP n ... gets LIMIT n at the end of its query
+//  - "alias = expression" in a select list becomes "expression AS alias"
+//  - ISNULL( -> IFNULL(, SUBSTRING( -> SUBSTR(
+//  - CONVERT(type, expr[, style]) -> CAST(expr AS type); CAST target types are
+//    mapped to SQLite affinities (dates and character types to TEXT)
+//  - + next to a string literal becomes ||
+//  - DELETE name ... becomes DELETE FROM name ...
+// Variables (@x, @@x) are not supported and fail loudly.
+// `original` is the statement as sent, for error messages (default: the tokens).
+QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
+                         const QString& original = QString());
+
+// Pieces of a name: [a].[b].c -> a, b, c; a..c -> a, "", c. Returns the index
+// after the name.
+int ReadNameParts(const Tokens& sig, int at, int end, QStringList* parts);

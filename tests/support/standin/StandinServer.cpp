@@ -1,0 +1,186 @@
+#include "StandinServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <map>
+
+#include "StandinDatabase.h"
+
+namespace {
+
+std::map<QString, std::shared_ptr<StandinServer>>& registry() {
+  static std::map<QString, std::shared_ptr<StandinServer>> servers;
+  return servers;
+}
+
+QString folderName(const QString& name) {
+  QString out;
+  for (QChar c : name.toLower()) out += c.isLetterOrNumber() ? c : u'_';
+  return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+}  // namespace
+
+int StandinResultSet::columnIndex(const QString& name) const {
+  for (int i = 0; i < columns.size(); ++i)
+    if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+StandinServer::StandinServer(const QString& name, const QString& version) : m_name(name), m_version(version) {
+  m_major = version.section(u'.', 0, 0).toInt();
+  m_folder = m_dir.path() + u'/' + folderName(name);
+  QDir().mkpath(m_folder);
+}
+
+StandinServer::~StandinServer() { m_databases.clear(); }
+
+std::shared_ptr<StandinServer> StandinServer::create(const QString& name, const QString& productVersion) {
+  std::shared_ptr<StandinServer> server(new StandinServer(name, productVersion));
+  // System databases with their fixed ids.
+  const char* system[] = {"master", "tempdb", "model", "msdb"};
+  for (int i = 0; i < 4; ++i) {
+    const QString db = QLatin1String(system[i]);
+    server->m_databases[db] = std::make_unique<StandinDatabase>(server.get(), db, i + 1, server->m_folder + u'/' + db);
+  }
+  server->refreshAllCatalogs();
+  registry()[name.toLower()] = server;
+  return server;
+}
+
+std::shared_ptr<StandinServer> StandinServer::find(const QString& name) {
+  const auto it = registry().find(name.toLower());
+  return it == registry().end() ? nullptr : it->second;
+}
+
+void StandinServer::remove(const QString& name) { registry().erase(name.toLower()); }
+void StandinServer::removeAll() { registry().clear(); }
+
+bool StandinServer::hasObjectSchemaName() const {
+  // OBJECT_SCHEMA_NAME came with SQL Server 2005 SP2, build 9.00.3042.
+  if (m_major != 9) return m_major > 9;
+  return m_version.section(u'.', 2, 2).toInt() >= 3042;
+}
+
+void StandinServer::addLogin(const QString& login, const QString& password) { m_logins[login.toLower()] = password; }
+
+StandinDatabase& StandinServer::createDatabase(const QString& name) {
+  if (database(name))
+    throw StandinError(1801, QStringLiteral("42000"), QStringLiteral("Database '%1' already exists.").arg(name));
+  auto db = std::make_unique<StandinDatabase>(this, name, m_nextDbid++, m_folder + u'/' + folderName(name));
+  StandinDatabase& ref = *db;
+  m_databases[name.toLower()] = std::move(db);
+  refreshAllCatalogs();
+  return ref;
+}
+
+StandinDatabase* StandinServer::database(const QString& name) {
+  const auto it = m_databases.find(name.toLower());
+  return it == m_databases.end() ? nullptr : it->second.get();
+}
+
+QStringList StandinServer::databaseNames() const {
+  QVector<StandinDatabase*> list;
+  for (const auto& [key, db] : m_databases) list << db.get();
+  std::sort(list.begin(), list.end(), [](StandinDatabase* a, StandinDatabase* b) { return a->dbid() < b->dbid(); });
+  QStringList names;
+  for (StandinDatabase* db : list) names << db->name();
+  return names;
+}
+
+void StandinServer::refreshAllCatalogs() {
+  for (auto& [key, db] : m_databases) db->refreshCatalog();
+}
+
+void StandinServer::runScript(const QString& database, const QString& script) {
+  StandinDatabase* db = this->database(database);
+  if (!db) throw StandinError::cannotOpenDatabase(database, QStringLiteral("sa"));
+  StandinSession session(shared_from_this(), db, QStringLiteral("sa"));
+  // Batches end at lines that hold GO alone.
+  static const QRegularExpression go(QStringLiteral(R"(^[ \t]*GO[ \t]*(?:--[^\n]*)?\r?$)"),
+                                     QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  qsizetype start = 0;
+  auto run = [&](const QString& batch) {
+    if (!batch.trimmed().isEmpty()) session.runSetupBatch(batch);
+  };
+  auto it = go.globalMatch(script);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    run(script.mid(start, m.capturedStart() - start));
+    start = m.capturedEnd();
+    if (start < script.size() && script[start] == u'\n') ++start;
+  }
+  run(script.mid(start));
+}
+
+void StandinServer::runScriptFile(const QString& database, const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw StandinError(StandinError::kUnsupported, QStringLiteral("HY000"), QStringLiteral("cannot read %1").arg(path));
+  runScript(database, QString::fromUtf8(f.readAll()));
+}
+
+void StandinServer::injectFailure(const QString& pattern, const StandinError& error, int times) {
+  m_injections.push_back({QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), error, times});
+}
+
+void StandinServer::injectConnectFailure(const StandinError& error, int times) {
+  m_connectInjections.push_back({QRegularExpression(), error, times});
+}
+
+void StandinServer::clearFailures() {
+  m_injections.clear();
+  m_connectInjections.clear();
+}
+
+void StandinServer::resetCounters() {
+  m_connections = 0;
+  m_statements = 0;
+  m_log.clear();
+}
+
+void StandinServer::countStatement(const QString& sql) {
+  ++m_statements;
+  m_log << sql;
+}
+
+void StandinServer::checkInjected(const QString& sql) {
+  for (auto it = m_injections.begin(); it != m_injections.end(); ++it) {
+    if (!it->pattern.match(sql).hasMatch()) continue;
+    const StandinError error = it->error;
+    if (it->remaining > 0 && --it->remaining == 0) m_injections.erase(it);
+    throw error;
+  }
+}
+
+std::unique_ptr<StandinSession> StandinServer::connect(const QString& database, const QString& login,
+                                                       const QString& password, bool integrated) {
+  if (!m_connectInjections.empty()) {
+    auto it = m_connectInjections.begin();
+    const StandinError error = it->error;
+    if (it->remaining > 0 && --it->remaining == 0) m_connectInjections.erase(it);
+    throw error;
+  }
+  QString user;
+  if (integrated) {
+    if (!m_integrated) throw StandinError::loginFailed(QStringLiteral("NT AUTHORITY\\ANONYMOUS LOGON"));
+    user = QStringLiteral("dbo");
+  } else {
+    const auto it = m_logins.constFind(login.toLower());
+    if (it == m_logins.constEnd() || it.value() != password) throw StandinError::loginFailed(login);
+    user = login;
+  }
+  const QString dbName = database.isEmpty() ? QStringLiteral("master") : database;
+  StandinDatabase* db = this->database(dbName);
+  if (!db) throw StandinError::cannotOpenDatabase(dbName, integrated ? QStringLiteral("dbo") : login);
+  ++m_connections;
+  return std::make_unique<StandinSession>(shared_from_this(), db, user);
+}
+
+std::unique_ptr<StandinSession> StandinConnect(const QString& server, const QString& database, const QString& login,
+                                               const QString& password, bool integrated) {
+  std::shared_ptr<StandinServer> s = StandinServer::find(server);
+  if (!s) throw StandinError::noServer(server);
+  return s->connect(database, login, password, integrated);
+}

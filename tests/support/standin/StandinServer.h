@@ -1,0 +1,158 @@
+#pragma once
+// An in-process stand-in of SQL Server for tests. A simulated server holds
+// databases built from T-SQL scripts; a session runs the program's statements
+// on them and answers with result sets, or with SQL Server's error numbers.
+//
+//   auto srv = StandinServer::create("SRC", "9.00.3042.00");
+//   srv->createDatabase("Shop");
+//   srv->runScriptFile("Shop", fixturePath);
+//   auto s = srv->connect("Shop");
+//   StandinResult r = s->execute("SELECT name FROM sysobjects WHERE xtype = 'U'");
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVector>
+#include <map>
+#include <memory>
+
+#include "StandinError.h"
+
+class StandinDatabase;
+class StandinSession;
+
+struct StandinColumn {
+  QString name;       // "" for an unnamed expression, as SQL Server gives it
+  QString typeName;   // SQL Server type: int, nvarchar, datetime, ...
+  int size = 0;       // characters of a character type (-1: max), bytes of a binary one
+  int precision = 0;
+  int scale = 0;
+  bool nullable = true;
+  bool identity = false;
+  // Where the column comes from, when it is a table column.
+  QString baseCatalog;
+  QString baseSchema;
+  QString baseTable;
+  QString baseColumn;
+};
+
+struct StandinResultSet {
+  QVector<StandinColumn> columns;
+  QVector<QVariantList> rows;
+  int columnIndex(const QString& name) const;  // -1 when absent
+};
+
+struct StandinResult {
+  QVector<StandinResultSet> sets;  // in the order the statements produced them
+  qint64 rowsAffected = -1;        // of the last INSERT/UPDATE/DELETE/SELECT INTO
+};
+
+class StandinServer : public std::enable_shared_from_this<StandinServer> {
+public:
+  // Creates a server and registers it under `name`, replacing one of that name.
+  // The version text decides which catalog it offers: 8.x has no sys views and
+  // no OBJECT_SCHEMA_NAME; 9.00 before build 3042 has sys views but no
+  // OBJECT_SCHEMA_NAME; later ones have both.
+  static std::shared_ptr<StandinServer> create(const QString& name,
+                                               const QString& productVersion = QStringLiteral("10.50.1600.1"));
+  static std::shared_ptr<StandinServer> find(const QString& name);
+  static void remove(const QString& name);
+  static void removeAll();
+
+  ~StandinServer();
+
+  const QString& name() const { return m_name; }
+  const QString& productVersion() const { return m_version; }
+  int majorVersion() const { return m_major; }
+  bool hasObjectSchemaName() const;
+
+  // Logins. Windows authentication is accepted unless switched off.
+  void addLogin(const QString& login, const QString& password);
+  void setIntegratedSecurity(bool allowed) { m_integrated = allowed; }
+
+  StandinDatabase& createDatabase(const QString& name);
+  StandinDatabase* database(const QString& name);
+  QStringList databaseNames() const;
+
+  // Runs a script split at GO lines, as an administrator. Throws StandinError.
+  void runScript(const QString& database, const QString& script);
+  void runScriptFile(const QString& database, const QString& path);
+
+  // The next `times` statements whose text matches `pattern` (a regular
+  // expression, any letter case) fail with `error`; times -1: every one.
+  void injectFailure(const QString& pattern, const StandinError& error, int times = 1);
+  // The next `times` connection attempts fail with `error`.
+  void injectConnectFailure(const StandinError& error, int times = 1);
+  void clearFailures();
+
+  int connectionsOpened() const { return m_connections; }
+  int statementsRun() const { return m_statements; }
+  const QStringList& statementLog() const { return m_log; }
+  void resetCounters();
+
+  // Opens a session. Integrated: Windows authentication (login and password
+  // ignored). An empty database means master. Throws StandinError.
+  std::unique_ptr<StandinSession> connect(const QString& database = QString(), const QString& login = QString(),
+                                          const QString& password = QString(), bool integrated = true);
+
+  // Used by sessions.
+  void countStatement(const QString& sql);
+  void checkInjected(const QString& sql);
+  const QString& folder() const { return m_folder; }
+  void refreshAllCatalogs();
+
+private:
+  StandinServer(const QString& name, const QString& version);
+
+  struct Injection {
+    QRegularExpression pattern;
+    StandinError error;
+    int remaining;
+  };
+
+  QString m_name;
+  QString m_version;
+  int m_major = 10;
+  QTemporaryDir m_dir;
+  QString m_folder;
+  std::map<QString, std::unique_ptr<StandinDatabase>> m_databases;  // key: lower-case name
+  int m_nextDbid = 5;
+  QHash<QString, QString> m_logins;  // lower-case login -> password
+  bool m_integrated = true;
+  std::vector<Injection> m_injections;
+  std::vector<Injection> m_connectInjections;
+  int m_connections = 0;
+  int m_statements = 0;
+  QStringList m_log;
+};
+
+// Connects to a registered server by name; throws the error a client gets
+// for an unknown server.
+std::unique_ptr<StandinSession> StandinConnect(const QString& server, const QString& database,
+                                               const QString& login, const QString& password, bool integrated);
+
+class StandinSession {
+public:
+  StandinSession(std::shared_ptr<StandinServer> server, StandinDatabase* database, const QString& user);
+  ~StandinSession();
+  StandinSession(const StandinSession&) = delete;
+  StandinSession& operator=(const StandinSession&) = delete;
+
+  // Runs a batch. `?` markers take `params` in order. Throws StandinError.
+  StandinResult execute(const QString& sql, const QVariantList& params = {});
+  // One batch of a setup script: not counted, no injected failures.
+  void runSetupBatch(const QString& batch);
+  QString currentDatabase() const;
+  const QString& user() const { return m_user; }
+  StandinServer& server() { return *m_server; }
+  void cancel();
+
+  struct Impl;
+
+private:
+  std::shared_ptr<StandinServer> m_server;
+  QString m_user;
+  std::unique_ptr<Impl> m_impl;
+};

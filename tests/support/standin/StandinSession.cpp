@@ -1,0 +1,771 @@
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "StandinDatabase.h"
+#include "StandinDdl.h"
+#include "StandinLexer.h"
+#include "StandinRewrite.h"
+#include "StandinServer.h"
+
+namespace {
+
+bool isStatementStart(const Token& t) {
+  static const char* words[] = {"SELECT", "INSERT", "UPDATE",  "DELETE", "USE",    "SET",      "EXEC",
+                                "EXECUTE", "CREATE", "ALTER",  "DROP",   "GRANT",  "DENY",     "REVOKE",
+                                "IF",     "BEGIN",  "COMMIT",  "ROLLBACK", "DECLARE", "PRINT", "TRUNCATE",
+                                "RETURN", "WHILE"};
+  for (const char* w : words)
+    if (t.is(w)) return true;
+  return false;
+}
+
+// Whether word `t` at depth 0 continues the statement that began with `first`.
+bool continues(const Token& first, const Token& prev, const Token& t) {
+  if (first.is("GRANT") || first.is("DENY") || first.is("REVOKE")) return true;
+  if (t.is("SELECT"))
+    return prev.is("UNION") || prev.is("ALL") || prev.is("EXCEPT") || prev.is("INTERSECT") || first.is("INSERT");
+  if (t.is("SET")) return first.is("UPDATE") || first.is("ALTER");
+  if (t.is("EXEC") || t.is("EXECUTE")) return first.is("INSERT");
+  if (t.is("DELETE") || t.is("UPDATE")) return prev.is("ON");
+  if (t.is("DROP")) return first.is("ALTER");
+  if (t.is("IF")) return prev.is("TABLE") || prev.is("VIEW") || prev.is("PROCEDURE") || prev.is("PROC") ||
+                         prev.is("FUNCTION") || prev.is("TRIGGER") || prev.is("INDEX");
+  return false;
+}
+
+struct Range {
+  int begin;
+  int end;
+};
+
+// Index after the statement that begins at i.
+int statementEnd(const Tokens& s, int i) {
+  const int n = s.size();
+  const Token& first = s[i];
+  if ((first.is("CREATE") || first.is("ALTER")) && i + 1 < n &&
+      (s[i + 1].is("PROC") || s[i + 1].is("PROCEDURE") || s[i + 1].is("FUNCTION") || s[i + 1].is("VIEW") ||
+       s[i + 1].is("TRIGGER")))
+    return n;  // the rest of the batch is the body
+  if (first.is("USE")) return std::min(n, i + 2);
+  if ((first.is("EXEC") || first.is("EXECUTE")) && i + 1 < n && s[i + 1].kind == TokKind::LParen) {
+    const int close = MatchingParen(s, i + 1);
+    return close < 0 ? n : close + 1;
+  }
+  if (first.is("IF")) {
+    // IF [NOT] EXISTS (...) takes the one statement after its condition.
+    int j = i + 1;
+    if (j < n && s[j].is("NOT")) ++j;
+    if (j + 1 < n && s[j].is("EXISTS") && s[j + 1].kind == TokKind::LParen) {
+      const int close = MatchingParen(s, j + 1);
+      if (close > 0 && close + 1 < n) return statementEnd(s, close + 1);
+    }
+    return n;
+  }
+  int depth = 0;
+  int j = i + 1;
+  bool values = false;  // INSERT ... VALUES (...): a SELECT after it is a statement of its own
+  for (; j < n; ++j) {
+    const Token& t = s[j];
+    if (t.kind == TokKind::LParen) ++depth;
+    if (t.kind == TokKind::RParen) --depth;
+    if (depth != 0) continue;
+    if (t.kind == TokKind::Semicolon) break;
+    if (t.is("VALUES")) values = true;
+    if (t.kind == TokKind::Word && isStatementStart(t) &&
+        (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
+      break;
+  }
+  return j;
+}
+
+QVector<Range> splitStatements(const Tokens& s) {
+  QVector<Range> out;
+  int i = 0;
+  while (i < s.size()) {
+    if (s[i].kind == TokKind::Semicolon) {
+      ++i;
+      continue;
+    }
+    const int end = statementEnd(s, i);
+    out.push_back({i, end});
+    i = end;
+  }
+  return out;
+}
+
+bool plainIdentifier(const QString& s) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_#@][A-Za-z0-9_#@$]*$"));
+  return re.match(s).hasMatch();
+}
+
+QVariant parseDateTime(const QString& text) {
+  QString s = text.trimmed();
+  if (s.size() == 10) {
+    const QDate d = QDate::fromString(s, Qt::ISODate);
+    if (d.isValid()) return QDateTime(d, QTime(0, 0));
+  }
+  s.replace(u' ', u'T');
+  QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+  if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
+  if (dt.isValid()) return dt;
+  return text;
+}
+
+QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
+  if (!raw.isValid() || raw.isNull()) return {};
+  const QString& n = t.name;
+  if (n == QLatin1String("int") || n == QLatin1String("smallint") || n == QLatin1String("tinyint"))
+    return raw.toInt();
+  if (n == QLatin1String("bigint")) return raw.toLongLong();
+  if (n == QLatin1String("bit")) return raw.toLongLong() != 0;
+  if (n == QLatin1String("float") || n == QLatin1String("real") || n == QLatin1String("decimal") ||
+      n == QLatin1String("numeric") || n == QLatin1String("money") || n == QLatin1String("smallmoney"))
+    return raw.toDouble();
+  if (n == QLatin1String("datetime") || n == QLatin1String("smalldatetime") || n == QLatin1String("datetime2") ||
+      n == QLatin1String("datetimeoffset"))
+    return parseDateTime(raw.toString());
+  if (n == QLatin1String("date")) {
+    const QVariant v = parseDateTime(raw.toString());
+    return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : v;
+  }
+  if (n == QLatin1String("binary") || n == QLatin1String("varbinary") || n == QLatin1String("image") ||
+      n == QLatin1String("timestamp"))
+    return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString().toUtf8());
+  if ((n == QLatin1String("char") || n == QLatin1String("nchar")) && t.length > 0)
+    return raw.toString().leftJustified(t.length, u' ');  // fixed length: padded with blanks
+  return raw.toString();
+}
+
+StandinError mapSqliteError(sqlite3* conn, const QString& original, const QString& sql, const QString& db) {
+  const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
+  const QString detail = QStringLiteral("%1; sent to SQLite: %2").arg(msg, sql);
+  auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
+  auto lastPart = [](const QString& s) { return s.section(u'.', -1); };
+  if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
+    return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
+  if (msg.startsWith(QLatin1String("FK547|"))) {
+    // FK547|constraint|FOREIGN KEY or REFERENCE|schema.table|column
+    const QStringList p = msg.split(u'|');
+    const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
+    return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
+            QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
+                           "database \"%4\", table \"%5\", column '%6'.")
+                .arg(verb, p.value(2), p.value(1), db, p.value(3), p.value(4))};
+  }
+  if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
+  if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
+  if (msg.startsWith(QLatin1String("no such function:")))
+    return {StandinError::kUnknownFunction, QStringLiteral("42000"),
+            QStringLiteral("'%1' is not a recognized built-in function name.").arg(after("no such function:"))};
+  if (msg.startsWith(QLatin1String("ambiguous column name:")))
+    return {StandinError::kAmbiguousColumn, QStringLiteral("42000"),
+            QStringLiteral("Ambiguous column name '%1'.").arg(lastPart(after("ambiguous column name:")))};
+  if (msg.startsWith(QLatin1String("UNIQUE constraint failed:"))) {
+    const QString what = after("UNIQUE constraint failed:");
+    return {StandinError::kDuplicateKey, QStringLiteral("23000"),
+            QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
+                           "'%1'. [stand-in: %2]")
+                .arg(what.section(u'.', 0, 0), detail)};
+  }
+  if (msg.startsWith(QLatin1String("NOT NULL constraint failed:"))) {
+    const QString what = after("NOT NULL constraint failed:");
+    return {StandinError::kNullNotAllowed, QStringLiteral("23000"),
+            QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.%3'; column does not allow nulls. "
+                           "INSERT fails.")
+                .arg(what.section(u'.', 1), db, what.section(u'.', 0, 0))};
+  }
+  if (msg == QLatin1String("incomplete input"))
+    return StandinError::syntax(original.trimmed().section(u' ', -1), QStringLiteral("%1; statement: %2").arg(detail, original));
+  static const QRegularExpression near(QStringLiteral(R"re(near "([^"]*)": syntax error)re"));
+  const auto m = near.match(msg);
+  if (m.hasMatch()) return StandinError::syntax(m.captured(1), QStringLiteral("%1; statement: %2").arg(detail, original));
+  return StandinError::unsupported(detail, original);
+}
+
+}  // namespace
+
+struct StandinSession::Impl {
+  StandinSession* owner = nullptr;
+  StandinServer* server = nullptr;
+  FunctionContext ctx;
+  sqlite3* conn = nullptr;
+  StandinDatabase* current = nullptr;
+  QStringList extra;          // other databases' schemas attached for three-part names
+  QString identityInsertKey;  // db.schema.table, lower case
+  QString identityInsertName;
+  QVariantList params;
+  int paramPos = 0;
+  StandinResult result;
+
+  ~Impl() {
+    if (conn) sqlite3_close(conn);
+  }
+
+  void use(StandinDatabase* db) {
+    if (db == current) return;
+    for (const QVariantList& row : SqliteQuery(conn, QStringLiteral("PRAGMA database_list"))) {
+      const QString name = row.value(1).toString();
+      if (name != QLatin1String("main") && name != QLatin1String("temp"))
+        SqliteExec(conn, QStringLiteral("DETACH DATABASE %1").arg(QuoteSqliteName(name)));
+    }
+    extra.clear();
+    current = db;
+    ctx.current = db;
+    db->syncAttachments(conn);
+  }
+
+  void detachExtra() {
+    for (const QString& alias : extra) {
+      try {
+        SqliteExec(conn, QStringLiteral("DETACH DATABASE %1").arg(QuoteSqliteName(alias)));
+      } catch (const StandinError&) {
+      }
+    }
+    extra.clear();
+  }
+
+  void runBatch(const QString& text) {
+    const Tokens sig = Significant(Tokenize(text));
+    bool first = true;
+    for (const Range& r : splitStatements(sig)) {
+      runStatement(sig, r.begin, r.end, text, first);
+      first = false;
+    }
+  }
+
+  void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
+    current->syncAttachments(conn);
+    const Token& f = s[b];
+    const QString text = batch.mid(s[b].pos, s[e - 1].pos + s[e - 1].text.size() - s[b].pos);
+    if (f.is("USE")) {
+      if (b + 1 >= e || !s[b + 1].isName()) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
+      StandinDatabase* db = server->database(s[b + 1].value);
+      if (!db)
+        throw StandinError(StandinError::kUnknownDatabase, QStringLiteral("08004"),
+                           QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                               .arg(s[b + 1].value));
+      use(db);
+      return;
+    }
+    if (f.is("SET")) return setOption(s, b, e);
+    if (f.is("IF")) return conditional(s, b, e, batch, text);
+    if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e, text);
+    if (f.is("BEGIN") || f.is("COMMIT") || f.is("ROLLBACK")) return transaction(s, b, e, text);
+    if (f.is("CREATE") && b + 1 < e && s[b + 1].is("DATABASE")) {
+      if (b + 2 >= e) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
+      server->createDatabase(s[b + 2].value);
+      return;
+    }
+    if (f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE")) {
+      RunDdl(*current, s, b, e, batch, first);
+      return;
+    }
+    if (f.is("TRUNCATE")) {
+      if (b + 1 >= e || !s[b + 1].is("TABLE")) throw StandinError::syntax(f.text, QStringLiteral("TABLE expected"));
+      Tokens t = s.mid(b, e - b);
+      t[0].text = QStringLiteral("DELETE");
+      t[1].text = QStringLiteral("FROM");
+      t[0].kind = t[1].kind = TokKind::Word;
+      return dml(t, 0, t.size(), text);
+    }
+    if (f.is("SELECT")) {
+      const int into = topLevelInto(s, b, e);
+      if (into >= 0) return selectInto(s, b, e, into, text);
+      return dml(s, b, e, text);
+    }
+    if (f.is("INSERT")) {
+      Tokens t = s.mid(b, e - b);
+      checkInsert(t);
+      return dml(t, 0, t.size(), text);
+    }
+    if (f.is("UPDATE") || f.is("DELETE")) return dml(s, b, e, text);
+    throw StandinError::unsupported(QStringLiteral("statement kind"), text);
+  }
+
+  // ---- IF [NOT] EXISTS (query) statement
+  void conditional(const Tokens& s, int b, int e, const QString& batch, const QString& original) {
+    int j = b + 1;
+    const bool negate = j < e && s[j].is("NOT");
+    if (negate) ++j;
+    if (!(j + 1 < e && s[j].is("EXISTS") && s[j + 1].kind == TokKind::LParen))
+      throw StandinError::unsupported(QStringLiteral("IF other than IF [NOT] EXISTS (...)"), original);
+    const int close = MatchingParen(s, j + 1);
+    if (close < 0 || close + 1 >= e) throw StandinError::syntax(QStringLiteral("IF"), original);
+    ConnectionResolver host(*server, current, conn, &extra);
+    int count = 0;
+    QString sql;
+    try {
+      sql = QStringLiteral("SELECT EXISTS (%1)").arg(RewriteStatement(s, j + 2, close, host, &count, original));
+    } catch (...) {
+      detachExtra();
+      throw;
+    }
+    const QVariantList values = takeParams(count);
+    sqlite3_stmt* st = prepare(sql, original);
+    for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+    const int rc = sqlite3_step(st);
+    const bool exists = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+    if (rc != SQLITE_ROW) {
+      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+      sqlite3_finalize(st);
+      detachExtra();
+      throw err;
+    }
+    sqlite3_finalize(st);
+    detachExtra();
+    if (exists != negate) runStatement(s, close + 1, e, batch, false);
+  }
+
+  // ---- SET
+  void setOption(const Tokens& s, int b, int e) {
+    if (b + 1 < e && s[b + 1].is("IDENTITY_INSERT")) {
+      QStringList parts;
+      const int after = ReadNameParts(s, b + 2, e, &parts);
+      if (after >= e || !(s[after].is("ON") || s[after].is("OFF")))
+        throw StandinError::syntax(s[b + 1].text, QStringLiteral("ON or OFF expected"));
+      const bool on = s[after].is("ON");
+      StandinDatabase* db = current;
+      if (parts.size() == 3 && !parts[0].isEmpty()) db = server->database(parts[0]);
+      const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                      : QStringLiteral("dbo");
+      const SiSchema* sc = db ? db->model().schema(schema) : nullptr;
+      SiTable* t = sc ? db->model().table(sc->id, parts.last()) : nullptr;
+      if (!t) throw StandinError::invalidObject(parts.join(u'.'));
+      if (!t->identityColumn())
+        throw StandinError(StandinError::kNoIdentityColumn, QStringLiteral("42000"),
+                           QStringLiteral("Table '%1' does not have the identity property. Cannot perform SET operation.")
+                               .arg(t->name));
+      const QString key = (db->name() + u'.' + sc->name + u'.' + t->name).toLower();
+      if (on) {
+        if (!identityInsertKey.isEmpty() && identityInsertKey != key)
+          throw StandinError(8107, QStringLiteral("42000"),
+                             QStringLiteral("IDENTITY_INSERT is already ON for table '%1'. Cannot perform SET operation "
+                                            "for table '%2'.")
+                                 .arg(identityInsertName, t->name));
+        identityInsertKey = key;
+        identityInsertName = db->name() + u'.' + sc->name + u'.' + t->name;
+      } else if (identityInsertKey == key) {
+        identityInsertKey.clear();
+        identityInsertName.clear();
+      }
+    }
+    // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
+  }
+
+  // ---- EXEC ('...' + '...'): the string runs as a batch of its own; a USE
+  // inside it ends with it, as on SQL Server.
+  void exec(const Tokens& s, int b, int e, const QString& original) {
+    if (b + 1 >= e || s[b + 1].kind != TokKind::LParen)
+      throw StandinError::unsupported(QStringLiteral("stored procedure call"), original);
+    QString text;
+    bool expectString = true;
+    for (int i = b + 2; i < e - 1; ++i) {
+      if (expectString && s[i].kind == TokKind::String) {
+        text += s[i].value;
+        expectString = false;
+      } else if (!expectString && s[i].isOp("+")) {
+        expectString = true;
+      } else {
+        throw StandinError::unsupported(QStringLiteral("EXEC of anything but string literals"), original);
+      }
+    }
+    StandinDatabase* saved = current;
+    try {
+      runBatch(text);
+    } catch (...) {
+      use(saved);
+      throw;
+    }
+    use(saved);
+  }
+
+  void transaction(const Tokens& s, int b, int e, const QString& text) {
+    const Token& f = s[b];
+    if (f.is("BEGIN")) {
+      if (b + 1 >= e || !(s[b + 1].is("TRAN") || s[b + 1].is("TRANSACTION")))
+        throw StandinError::unsupported(QStringLiteral("BEGIN ... END block"), text);
+      SqliteExec(conn, QStringLiteral("BEGIN"));
+    } else if (f.is("COMMIT")) {
+      SqliteExec(conn, QStringLiteral("COMMIT"));
+    } else {
+      SqliteExec(conn, QStringLiteral("ROLLBACK"));
+    }
+  }
+
+  static int topLevelInto(const Tokens& s, int b, int e) {
+    int depth = 0;
+    for (int i = b; i < e; ++i) {
+      if (s[i].kind == TokKind::LParen) ++depth;
+      if (s[i].kind == TokKind::RParen) --depth;
+      if (depth != 0) continue;
+      if (s[i].is("FROM")) return -1;
+      if (s[i].is("INTO")) return i;
+    }
+    return -1;
+  }
+
+  QVariantList takeParams(int count) {
+    QVariantList out;
+    for (int i = 0; i < count; ++i) out << params.value(paramPos++);
+    return out;
+  }
+
+  sqlite3_stmt* prepare(const QString& sql, const QString& original) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+      sqlite3_finalize(st);
+      throw err;
+    }
+    return st;
+  }
+
+  // ---- SELECT / INSERT / UPDATE / DELETE through SQLite
+  void dml(const Tokens& s, int b, int e, const QString& original) {
+    ConnectionResolver host(*server, current, conn, &extra);
+    int count = 0;
+    QString sql;
+    try {
+      sql = RewriteStatement(s, b, e, host, &count, original);
+    } catch (...) {
+      detachExtra();
+      throw;
+    }
+    const QVariantList values = takeParams(count);
+    sqlite3_stmt* st = nullptr;
+    try {
+      st = prepare(sql, original);
+    } catch (...) {
+      detachExtra();
+      throw;
+    }
+    for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+    const int columns = sqlite3_column_count(st);
+    StandinResultSet set;
+    QVector<TypeSpec> types;
+    QVector<bool> declared;
+    for (int c = 0; c < columns; ++c) {
+      StandinColumn col;
+      const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+      const bool fromColumn = sqlite3_column_origin_name(st, c) != nullptr;
+      col.name = fromColumn || plainIdentifier(name) ? name : QString();
+      const char* decl = sqlite3_column_decltype(st, c);
+      types << (decl ? ParseDeclType(QString::fromUtf8(decl)) : TypeSpec());
+      declared << (decl != nullptr);
+      if (fromColumn) describeOrigin(st, c, &col);
+      set.columns << col;
+    }
+    QVector<QVariantList> raw;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QVariantList row;
+      for (int c = 0; c < columns; ++c) row << SqliteColumnValue(st, c);
+      raw << row;
+    }
+    if (rc != SQLITE_DONE) {
+      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+      sqlite3_finalize(st);
+      detachExtra();
+      throw err;
+    }
+    sqlite3_finalize(st);
+    detachExtra();
+    if (columns == 0) {
+      result.rowsAffected = sqlite3_changes(conn);
+      return;
+    }
+    // Expression columns take their type from their values.
+    for (int c = 0; c < columns; ++c) {
+      if (declared[c]) continue;
+      TypeSpec t;
+      t.name = QStringLiteral("int");
+      for (const QVariantList& row : raw) {
+        const QVariant& v = row[c];
+        if (v.isNull()) continue;
+        if (v.typeId() == QMetaType::LongLong) {
+          if (v.toLongLong() > 2147483647LL || v.toLongLong() < -2147483648LL) t.name = QStringLiteral("bigint");
+          continue;
+        }
+        if (v.typeId() == QMetaType::Double) t.name = QStringLiteral("float");
+        else if (v.typeId() == QMetaType::QByteArray) t = ParseDeclType(QStringLiteral("varbinary(8000)"));
+        else t = ParseDeclType(QStringLiteral("nvarchar(4000)"));
+        break;
+      }
+      types[c] = t;
+    }
+    for (int c = 0; c < columns; ++c) {
+      const TypeSpec& t = types[c];
+      StandinColumn& col = set.columns[c];
+      col.typeName = t.name;
+      const SqlTypeInfo* info = t.info();
+      if (info && (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar || info->kind == SqlTypeInfo::Binary))
+        col.size = t.length;
+      else
+        col.size = t.bytes();
+      col.precision = info && info->kind == SqlTypeInfo::Decimal ? t.precision : (info ? info->prec : 0);
+      col.scale = t.scaleValue().toInt();
+    }
+    for (const QVariantList& row : raw) {
+      QVariantList out;
+      for (int c = 0; c < columns; ++c) out << toSqlValue(row[c], types[c]);
+      set.rows << out;
+    }
+    result.sets << set;
+  }
+
+  // Base catalog, schema, table and column of a result column, with the
+  // column's nullability and identity from the model.
+  void describeOrigin(sqlite3_stmt* st, int c, StandinColumn* col) {
+    QString alias = QString::fromUtf8(sqlite3_column_database_name(st, c));
+    StandinDatabase* db = current;
+    if (alias.contains(u'.')) {
+      db = server->database(alias.section(u'.', 0, 0));
+      alias = alias.section(u'.', 1);
+    }
+    if (!db) return;
+    const SiSchema* schema = db->model().schema(alias);
+    col->baseCatalog = db->name();
+    col->baseSchema = schema ? schema->name : alias;
+    col->baseTable = QString::fromUtf8(sqlite3_column_table_name(st, c));
+    col->baseColumn = QString::fromUtf8(sqlite3_column_origin_name(st, c));
+    SiTable* t = schema ? db->model().table(schema->id, col->baseTable) : nullptr;
+    if (const SiColumn* sc = t ? t->column(col->baseColumn) : nullptr) {
+      col->baseTable = t->name;
+      col->baseColumn = sc->name;
+      col->nullable = sc->nullable;
+      col->identity = sc->identity;
+    }
+  }
+
+  struct Target {
+    StandinDatabase* db = nullptr;
+    const SiSchema* schema = nullptr;
+    QString name;
+  };
+
+  Target resolveTarget(const QStringList& parts) {
+    Target t;
+    t.db = current;
+    if (parts.size() == 3 && !parts[0].isEmpty()) t.db = server->database(parts[0]);
+    if (!t.db) throw StandinError::invalidObject(parts.join(u'.'));
+    const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                    : QStringLiteral("dbo");
+    t.schema = t.db->model().schema(schema);
+    if (!t.schema)
+      throw StandinError(2760, QStringLiteral("42000"),
+                         QStringLiteral("The specified schema name \"%1\" either does not exist or you do not have "
+                                        "permission to use it.")
+                             .arg(schema));
+    t.name = parts.last();
+    return t;
+  }
+
+  // INSERT into a table with an identity column: SQL Server's identity rules.
+  void checkInsert(Tokens& t) {
+    int i = 1;
+    if (i < t.size() && t[i].is("INTO")) ++i;
+    if (i >= t.size() || !t[i].isName()) return;
+    QStringList parts;
+    const int after = ReadNameParts(t, i, t.size(), &parts);
+    Target target;
+    try {
+      target = resolveTarget(parts);
+    } catch (const StandinError&) {
+      return;  // the rewrite reports the unknown name
+    }
+    SiTable* table = target.db->model().table(target.schema->id, target.name);
+    const SiColumn* identity = table ? table->identityColumn() : nullptr;
+    if (!identity) return;
+    const QString key = (target.db->name() + u'.' + target.schema->name + u'.' + table->name).toLower();
+    const bool on = key == identityInsertKey;
+    if (after < t.size() && t[after].kind == TokKind::LParen && after + 1 < t.size() && t[after + 1].isName() &&
+        !t[after + 1].is("SELECT")) {
+      bool listed = false;
+      for (int k = after + 1; k < t.size() && t[k].kind != TokKind::RParen; ++k)
+        if (t[k].isName() && t[k].value.compare(identity->name, Qt::CaseInsensitive) == 0) listed = true;
+      if (listed && !on)
+        throw StandinError(StandinError::kIdentityInsertOff, QStringLiteral("23000"),
+                           QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                          "IDENTITY_INSERT is set to OFF.")
+                               .arg(table->name));
+      if (!listed && on)
+        throw StandinError(StandinError::kIdentityValueMissing, QStringLiteral("23000"),
+                           QStringLiteral("Explicit value must be specified for identity column in table '%1' either "
+                                          "when IDENTITY_INSERT is set to ON or when a replication user is inserting "
+                                          "into a NOT FOR REPLICATION identity column.")
+                               .arg(table->name));
+      return;
+    }
+    if (after < t.size() && t[after].is("DEFAULT")) return;
+    if (on)
+      throw StandinError(StandinError::kIdentityColumnList, QStringLiteral("23000"),
+                         QStringLiteral("An explicit value for the identity column in table '%1' can only be specified "
+                                        "when a column list is used and IDENTITY_INSERT is ON.")
+                             .arg(table->name));
+    // Without a column list the values go to the columns other than the identity.
+    Tokens list;
+    Token open;
+    open.kind = TokKind::LParen;
+    open.text = QStringLiteral("(");
+    list << open;
+    bool firstCol = true;
+    for (const SiColumn& c : table->columns) {
+      if (c.identity) continue;
+      if (!firstCol) {
+        Token comma;
+        comma.kind = TokKind::Comma;
+        comma.text = QStringLiteral(",");
+        list << comma;
+      }
+      Token name;
+      name.kind = TokKind::Quoted;
+      name.text = QuoteSqliteName(c.name);
+      name.value = c.name;
+      list << name;
+      firstCol = false;
+    }
+    Token close;
+    close.kind = TokKind::RParen;
+    close.text = QStringLiteral(")");
+    list << close;
+    for (int k = 0; k < list.size(); ++k) t.insert(after + k, list[k]);
+  }
+
+  // ---- SELECT ... INTO: a new table with the columns of the query (types,
+  // nullability and identity of the source columns), then its rows.
+  void selectInto(const Tokens& s, int b, int e, int into, const QString& original) {
+    QStringList parts;
+    const int nameEnd = ReadNameParts(s, into + 1, e, &parts);
+    const Target target = resolveTarget(parts);
+    SiDatabaseModel& tm = target.db->model();
+    if (tm.nameTaken(target.schema->id, target.name))
+      throw StandinError(StandinError::kObjectExists, QStringLiteral("42S01"),
+                         QStringLiteral("There is already an object named '%1' in the database.").arg(target.name));
+    Tokens source = s.mid(b, into - b) + s.mid(nameEnd, e - nameEnd);
+    ConnectionResolver host(*server, current, conn, &extra);
+    int count = 0;
+    const QString sql = RewriteStatement(source, 0, source.size(), host, &count, original);
+    bool simple = true;
+    int depth = 0;
+    for (const Token& k : source) {
+      if (k.kind == TokKind::LParen) ++depth;
+      if (k.kind == TokKind::RParen) --depth;
+      if (depth == 0 && (k.is("JOIN") || k.is("GROUP") || k.is("UNION") || k.is("DISTINCT"))) simple = false;
+    }
+    SiTable table;
+    table.id = tm.newObjectId();
+    table.name = target.name;
+    table.schemaId = target.schema->id;
+    table.created = tm.tick();
+    {
+      sqlite3_stmt* st = prepare(sql, original);
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        SiColumn col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        col.colid = c + 1;
+        const char* alias = sqlite3_column_database_name(st, c);
+        const char* tab = sqlite3_column_table_name(st, c);
+        const char* origin = sqlite3_column_origin_name(st, c);
+        const SiColumn* src = nullptr;
+        if (alias && tab && origin) {
+          QString a = QString::fromUtf8(alias);
+          StandinDatabase* db = current;
+          if (a.contains(u'.')) {
+            db = server->database(a.section(u'.', 0, 0));
+            a = a.section(u'.', 1);
+          }
+          const SiSchema* sc = db ? db->model().schema(a) : nullptr;
+          SiTable* srcTable = sc ? db->model().table(sc->id, QString::fromUtf8(tab)) : nullptr;
+          src = srcTable ? srcTable->column(QString::fromUtf8(origin)) : nullptr;
+        }
+        if (src) {
+          col.type = src->type;
+          col.typeName = src->typeName;
+          col.nullable = src->nullable;
+          if (src->identity && simple) {
+            col.identity = true;
+            col.seed = src->seed;
+            col.increment = src->increment;
+          }
+        } else {
+          const char* decl = sqlite3_column_decltype(st, c);
+          col.type = ParseDeclType(decl ? QString::fromUtf8(decl) : QStringLiteral("nvarchar(4000)"));
+          if (!col.type.info()) col.type = ParseDeclType(QStringLiteral("nvarchar(4000)"));
+          col.typeName = col.type.name;
+        }
+        table.columns << col;
+      }
+      sqlite3_finalize(st);
+    }
+    detachExtra();
+    target.db->ensureSchemaFile(target.schema->name);
+    tm.tables.push_back(table);
+    CreateSqliteTable(*target.db, tm.tables.back());
+    target.db->refreshCatalog();
+    QStringList cols;
+    for (const SiColumn& c : table.columns) cols << QuoteSqliteName(c.name);
+    try {
+      ConnectionResolver insertHost(*server, current, conn, &extra);
+      const QString qualified = insertHost.qualifyTable(parts);
+      const QString insert = QStringLiteral("INSERT INTO %1 (%2) %3").arg(qualified, cols.join(u','), sql);
+      const QVariantList values = takeParams(count);
+      sqlite3_stmt* st = prepare(insert, original);
+      for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+      const int rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE) {
+        const StandinError err = mapSqliteError(conn, original, insert, current->name());
+        sqlite3_finalize(st);
+        throw err;
+      }
+      sqlite3_finalize(st);
+      result.rowsAffected = sqlite3_changes(conn);
+      detachExtra();
+      target.db->refreshCatalog();
+    } catch (...) {
+      detachExtra();
+      // SELECT INTO makes its table only when it succeeds.
+      SqliteExec(target.db->admin(), QStringLiteral("DROP TABLE IF EXISTS %1.%2")
+                                         .arg(QuoteSqliteName(target.schema->name), QuoteSqliteName(table.name)));
+      for (auto it = tm.tables.begin(); it != tm.tables.end(); ++it)
+        if (it->id == table.id) {
+          tm.tables.erase(it);
+          break;
+        }
+      target.db->refreshCatalog();
+      throw;
+    }
+  }
+};
+
+StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDatabase* database, const QString& user)
+    : m_server(std::move(server)), m_user(user), m_impl(std::make_unique<Impl>()) {
+  m_impl->owner = this;
+  m_impl->server = m_server.get();
+  m_impl->ctx.server = m_server.get();
+  m_impl->conn = OpenStandinConnection(&m_impl->ctx);
+  m_impl->use(database);
+}
+
+StandinSession::~StandinSession() = default;
+
+StandinResult StandinSession::execute(const QString& sql, const QVariantList& params) {
+  m_server->countStatement(sql);
+  m_server->checkInjected(sql);
+  m_impl->result = StandinResult();
+  m_impl->params = params;
+  m_impl->paramPos = 0;
+  m_impl->runBatch(sql);
+  return std::move(m_impl->result);
+}
+
+void StandinSession::runSetupBatch(const QString& batch) {
+  m_impl->result = StandinResult();
+  m_impl->params.clear();
+  m_impl->paramPos = 0;
+  m_impl->runBatch(batch);
+}
+
+QString StandinSession::currentDatabase() const { return m_impl->current ? m_impl->current->name() : QString(); }
+
+void StandinSession::cancel() { sqlite3_interrupt(m_impl->conn); }

@@ -1,0 +1,462 @@
+#include "StandinSqlite.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include "StandinDatabase.h"
+#include "StandinError.h"
+#include "StandinLexer.h"
+#include "StandinServer.h"
+
+namespace {
+
+QString fromUtf8(const unsigned char* s, int n) { return QString::fromUtf8(reinterpret_cast<const char*>(s), n); }
+
+int collateSqlCi(void*, int n1, const void* s1, int n2, const void* s2) {
+  QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+  QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+  while (a.endsWith(u' ')) a.chop(1);
+  while (b.endsWith(u' ')) b.chop(1);
+  return a.compare(b, Qt::CaseInsensitive);
+}
+
+// "2024-02-01", "2024-02-01 10:00", "2024-02-01T10:00:00.5", "20240201" ->
+// "2024-02-01 10:00:00.500"; empty when the text is not a date.
+QString normalizedDate(const QString& text) {
+  QVector<int> parts;
+  QString digits;
+  int fractionDigits = 0;
+  bool inFraction = false;
+  for (QChar c : text.trimmed()) {
+    if (c.isDigit()) {
+      digits += c;
+      continue;
+    }
+    if (digits.isEmpty()) return {};
+    if (inFraction) fractionDigits = int(digits.size());
+    parts << digits.toInt();
+    inFraction = c == u'.' && parts.size() >= 6;
+    digits.clear();
+    if (c != u'-' && c != u':' && c != u' ' && c != u'T' && c != u'.' && c != u'/') return {};
+  }
+  if (!digits.isEmpty()) {
+    if (parts.isEmpty() && digits.size() == 8) {  // yyyymmdd
+      parts << digits.left(4).toInt() << digits.mid(4, 2).toInt() << digits.mid(6, 2).toInt();
+    } else {
+      if (inFraction) fractionDigits = int(digits.size());
+      parts << digits.toInt();
+    }
+  }
+  if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000) return {};
+  while (parts.size() < 7) parts << 0;
+  int ms = parts[6];
+  for (int d = fractionDigits; d < 3; ++d) ms *= 10;
+  for (int d = fractionDigits; d > 3; --d) ms /= 10;
+  return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+      .arg(parts[0], 4, 10, QLatin1Char('0'))
+      .arg(parts[1], 2, 10, QLatin1Char('0'))
+      .arg(parts[2], 2, 10, QLatin1Char('0'))
+      .arg(parts[3], 2, 10, QLatin1Char('0'))
+      .arg(parts[4], 2, 10, QLatin1Char('0'))
+      .arg(parts[5], 2, 10, QLatin1Char('0'))
+      .arg(ms, 3, 10, QLatin1Char('0'));
+}
+
+// Date-time columns compare as points in time, whatever text form each side has.
+int collateSqlDate(void*, int n1, const void* s1, int n2, const void* s2) {
+  const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+  const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+  const QString da = normalizedDate(a);
+  const QString db = normalizedDate(b);
+  if (!da.isEmpty() && !db.isEmpty()) return da.compare(db);
+  return a.compare(b);
+}
+
+QString argText(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+  return fromUtf8(sqlite3_value_text(v), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context* ctx, const QString& s) {
+  const QByteArray u = s.toUtf8();
+  sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+}
+
+FunctionContext* ctxOf(sqlite3_context* ctx) { return static_cast<FunctionContext*>(sqlite3_user_data(ctx)); }
+
+// A name as object_id() takes it: [db].[schema].[name], schema.name or name.
+QStringList nameParts(const QString& text) {
+  QStringList parts;
+  try {
+    const Tokens toks = Significant(Tokenize(text));
+    QString cur;
+    for (const Token& t : toks) {
+      if (t.kind == TokKind::Dot) {
+        parts << cur;
+        cur.clear();
+      } else if (t.isName()) {
+        cur = t.value;
+      } else {
+        return {};
+      }
+    }
+    parts << cur;
+  } catch (const StandinError&) {
+    return {};
+  }
+  return parts;
+}
+
+struct Resolved {
+  StandinDatabase* db = nullptr;
+  int schemaId = 0;
+  QString name;
+};
+
+Resolved resolveName(FunctionContext* fc, const QString& text) {
+  Resolved r;
+  const QStringList parts = nameParts(text);
+  if (parts.isEmpty() || parts.size() > 3 || !fc->current) return r;
+  r.db = fc->current;
+  if (parts.size() == 3 && !parts[0].isEmpty()) r.db = fc->server->database(parts[0]);
+  if (!r.db) return r;
+  const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                   : QStringLiteral("dbo");
+  const SiSchema* s = r.db->model().schema(schema);
+  if (!s) {
+    r.db = nullptr;
+    return r;
+  }
+  r.schemaId = s->id;
+  r.name = parts.last();
+  return r;
+}
+
+const SiObjectRow* findObject(FunctionContext* fc, int id, QVector<SiObjectRow>& store) {
+  if (!fc->current) return nullptr;
+  store = fc->current->model().objects();
+  for (const SiObjectRow& o : store)
+    if (o.id == id) return &o;
+  return nullptr;
+}
+
+void fnServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  const QString p = argText(argv[0]).toLower();
+  if (p == QLatin1String("productversion")) return resultText(ctx, fc->server->productVersion());
+  if (p == QLatin1String("productlevel")) return resultText(ctx, QStringLiteral("RTM"));
+  if (p == QLatin1String("edition")) return resultText(ctx, QStringLiteral("Developer Edition"));
+  if (p == QLatin1String("servername") || p == QLatin1String("machinename"))
+    return resultText(ctx, fc->server->name());
+  if (p == QLatin1String("collation")) return resultText(ctx, QStringLiteral("SQL_Latin1_General_CP1_CI_AS"));
+  if (p == QLatin1String("engineedition")) return sqlite3_result_int(ctx, 3);
+  sqlite3_result_null(ctx);
+}
+
+void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  const Resolved r = resolveName(fc, argText(argv[0]));
+  if (!r.db) return sqlite3_result_null(ctx);
+  for (const SiObjectRow& o : r.db->model().objects())
+    if (o.schemaId == r.schemaId && o.name.compare(r.name, Qt::CaseInsensitive) == 0)
+      return sqlite3_result_int(ctx, o.id);
+  sqlite3_result_null(ctx);
+}
+
+void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  QVector<SiObjectRow> store;
+  const SiObjectRow* o = findObject(fc, sqlite3_value_int(argv[0]), store);
+  if (!o) return sqlite3_result_null(ctx);
+  const QString p = argText(argv[1]).toLower();
+  const QString& x = o->xtype;
+  auto is = [&](std::initializer_list<const char*> types) {
+    for (const char* t : types)
+      if (x == QLatin1String(t)) return 1;
+    return 0;
+  };
+  int v = -1;
+  if (p == QLatin1String("isprocedure")) v = is({"P"});
+  else if (p == QLatin1String("isview")) v = is({"V"});
+  else if (p == QLatin1String("istrigger")) v = is({"TR"});
+  else if (p == QLatin1String("istable")) v = is({"U", "S"});
+  else if (p == QLatin1String("isusertable")) v = is({"U"});
+  else if (p == QLatin1String("issystemtable")) v = is({"S"});
+  else if (p == QLatin1String("isinlinefunction")) v = is({"IF"});
+  else if (p == QLatin1String("isscalarfunction")) v = is({"FN"});
+  else if (p == QLatin1String("istablefunction")) v = is({"TF"});
+  else if (p == QLatin1String("isconstraint")) v = is({"PK", "UQ", "F", "C", "D"});
+  else if (p == QLatin1String("isprimarykey")) v = is({"PK"});
+  else if (p == QLatin1String("isforeignkey")) v = is({"F"});
+  else if (p == QLatin1String("ischeckcnst")) v = is({"C"});
+  else if (p == QLatin1String("isdefaultcnst")) v = is({"D"});
+  else if (p == QLatin1String("isuniquecnst")) v = is({"UQ"});
+  else if (p == QLatin1String("ismsshipped")) v = o->msShipped ? 1 : 0;
+  else if (p == QLatin1String("ownerid")) v = o->schemaId;
+  else if (p == QLatin1String("tablehasidentity")) {
+    SiTable* t = fc->current->model().tableById(o->id);
+    v = t && t->identityColumn() ? 1 : 0;
+  }
+  // Properties SQL Server does not know (IsRelationship among them) are NULL.
+  if (v < 0) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, v);
+}
+
+void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  if (!fc->current) return sqlite3_result_null(ctx);
+  const int id = sqlite3_value_int(argv[0]);
+  const QString index = argText(argv[1]);
+  const QString p = argText(argv[2]).toLower();
+  const SiIndex* found = nullptr;
+  auto look = [&](const QVector<SiIndex>& list) {
+    for (const SiIndex& i : list)
+      if (i.name.compare(index, Qt::CaseInsensitive) == 0) found = &i;
+  };
+  if (SiTable* t = fc->current->model().tableById(id)) look(t->indexes);
+  if (SiModule* m = fc->current->model().moduleById(id)) look(m->indexes);
+  if (!found) return sqlite3_result_null(ctx);
+  if (p == QLatin1String("isstatistics") || p == QLatin1String("ishypothetical") ||
+      p == QLatin1String("isautostatistics"))
+    return sqlite3_result_int(ctx, 0);
+  if (p == QLatin1String("isclustered")) return sqlite3_result_int(ctx, found->clustered ? 1 : 0);
+  if (p == QLatin1String("isunique")) return sqlite3_result_int(ctx, found->unique ? 1 : 0);
+  if (p == QLatin1String("indexid")) return sqlite3_result_int(ctx, found->indid);
+  sqlite3_result_null(ctx);
+}
+
+void identity(sqlite3_context* ctx, sqlite3_value** argv, bool seed) {
+  FunctionContext* fc = ctxOf(ctx);
+  const Resolved r = resolveName(fc, argText(argv[0]));
+  if (!r.db) return sqlite3_result_null(ctx);
+  SiTable* t = r.db->model().table(r.schemaId, r.name);
+  const SiColumn* c = t ? t->identityColumn() : nullptr;
+  if (!c) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, seed ? c->seed : c->increment);
+}
+void fnIdentSeed(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, true); }
+void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
+
+void fnUserName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  if (argc == 0) return resultText(ctx, QStringLiteral("dbo"));
+  if (!fc->current || sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const SiPrincipal* p = fc->current->model().principal(sqlite3_value_int(argv[0]));
+  if (!p) return sqlite3_result_null(ctx);
+  resultText(ctx, p->name);
+}
+
+void fnObjectSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  StandinDatabase* db = fc->current;
+  if (argc > 1) {
+    db = nullptr;
+    for (const QString& n : fc->server->databaseNames())
+      if (fc->server->database(n)->dbid() == sqlite3_value_int(argv[1])) db = fc->server->database(n);
+  }
+  if (!db || sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const int id = sqlite3_value_int(argv[0]);
+  for (const SiObjectRow& o : db->model().objects())
+    if (o.id == id) return resultText(ctx, db->model().schemaName(o.schemaId));
+  sqlite3_result_null(ctx);
+}
+
+void fnSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  if (!fc->current) return sqlite3_result_null(ctx);
+  const int id = argc == 0 ? 1 : sqlite3_value_int(argv[0]);
+  const SiSchema* s = fc->current->model().schema(id);
+  if (!s) return sqlite3_result_null(ctx);
+  resultText(ctx, s->name);
+}
+
+void fnDbName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  if (argc == 0) return fc->current ? resultText(ctx, fc->current->name()) : sqlite3_result_null(ctx);
+  for (const QString& n : fc->server->databaseNames())
+    if (fc->server->database(n)->dbid() == sqlite3_value_int(argv[0])) return resultText(ctx, n);
+  sqlite3_result_null(ctx);
+}
+
+void fnDbId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  StandinDatabase* db = argc == 0 ? fc->current : fc->server->database(argText(argv[0]));
+  if (!db) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, db->dbid());
+}
+
+void fnSuserSname(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, QStringLiteral("sa")); }
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+  resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
+void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) {
+  resultText(ctx, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
+// LEN ignores trailing blanks.
+void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  QString s = argText(argv[0]);
+  while (s.endsWith(u' ')) s.chop(1);
+  sqlite3_result_int(ctx, static_cast<int>(s.size()));
+}
+
+// Bytes of the value; text counts as Unicode (two bytes a character).
+void fnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int(ctx, 4);
+    case SQLITE_FLOAT: return sqlite3_result_int(ctx, 8);
+    case SQLITE_BLOB: return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    default: return sqlite3_result_int(ctx, static_cast<int>(argText(argv[0]).size() * 2));
+  }
+}
+
+void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const int start = argc > 2 ? std::max(1, sqlite3_value_int(argv[2])) : 1;
+  const qsizetype at = argText(argv[1]).indexOf(argText(argv[0]), start - 1, Qt::CaseInsensitive);
+  sqlite3_result_int(ctx, static_cast<int>(at + 1));
+}
+
+void fnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
+  resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+}  // namespace
+
+void SqliteBind(sqlite3_stmt* st, int index, const QVariant& value) {
+  if (!value.isValid() || value.isNull()) {
+    sqlite3_bind_null(st, index);
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::Bool: sqlite3_bind_int(st, index, value.toBool() ? 1 : 0); return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: sqlite3_bind_int64(st, index, value.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(st, index, value.toDouble()); return;
+    case QMetaType::QByteArray: {
+      const QByteArray b = value.toByteArray();
+      sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case QMetaType::QDateTime: {
+      const QByteArray u = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+      sqlite3_bind_text(st, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case QMetaType::QDate: {
+      const QByteArray u = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+      sqlite3_bind_text(st, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    default: {
+      const QByteArray u = value.toString().toUtf8();
+      sqlite3_bind_text(st, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+      return;
+    }
+  }
+}
+
+QVariant SqliteColumnValue(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(st, col));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, col);
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    case SQLITE_TEXT: return fromUtf8(sqlite3_column_text(st, col), sqlite3_column_bytes(st, col));
+    default: return {};
+  }
+}
+
+namespace {
+
+sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& params) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray u = sql.toUtf8();
+  if (sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK)
+    throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+  for (int i = 0; i < params.size(); ++i) SqliteBind(st, i + 1, params[i]);
+  return st;
+}
+
+}  // namespace
+
+void SqliteExec(sqlite3* db, const QString& sql, const QVariantList& params) {
+  sqlite3_stmt* st = prepareOwn(db, sql, params);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+}
+
+QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVariantList& params) {
+  sqlite3_stmt* st = prepareOwn(db, sql, params);
+  QVector<QVariantList> rows;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    QVariantList row;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) row << SqliteColumnValue(st, c);
+    rows << row;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+  return rows;
+}
+
+void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
+  sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collateSqlCi);
+  sqlite3_create_collation(db, kDateCollation, SQLITE_UTF8, nullptr, collateSqlDate);
+  struct Fn {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+  };
+  const bool v9 = fc->server->majorVersion() >= 9;
+  std::vector<Fn> fns = {
+      {"serverproperty", 1, fnServerProperty}, {"object_id", 1, fnObjectId},       {"object_id", 2, fnObjectId},
+      {"objectproperty", 2, fnObjectProperty}, {"indexproperty", 3, fnIndexProperty}, {"ident_seed", 1, fnIdentSeed},
+      {"ident_incr", 1, fnIdentIncr},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
+      {"db_name", 0, fnDbName},               {"db_name", 1, fnDbName},           {"db_id", 0, fnDbId},
+      {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"getdate", 0, fnGetDate},
+      {"getutcdate", 0, fnGetUtcDate},        {"len", 1, fnLen},                  {"datalength", 1, fnDataLength},
+      {"charindex", 2, fnCharIndex},          {"charindex", 3, fnCharIndex},      {"newid", 0, fnNewId},
+  };
+  if (v9) {
+    fns.push_back({"schema_name", 0, fnSchemaName});
+    fns.push_back({"schema_name", 1, fnSchemaName});
+  }
+  // OBJECT_SCHEMA_NAME came with SQL Server 2005 SP2 (9.00.3042).
+  if (fc->server->hasObjectSchemaName()) {
+    fns.push_back({"object_schema_name", 1, fnObjectSchemaName});
+    fns.push_back({"object_schema_name", 2, fnObjectSchemaName});
+  }
+  for (const Fn& f : fns) sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8, fc, f.fn, nullptr, nullptr);
+}
+
+sqlite3* OpenStandinConnection(FunctionContext* context) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw StandinError::unsupported(QStringLiteral("cannot open SQLite"), QString());
+  }
+  sqlite3_busy_timeout(db, 2000);
+  // "name" is always a name, never a string as SQLite would otherwise allow.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  RegisterStandinFunctions(db, context);
+  return db;
+}

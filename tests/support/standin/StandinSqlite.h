@@ -1,0 +1,34 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// Thin helpers over the SQLite C API for the stand-in's own statements.
+
+class StandinServer;
+class StandinDatabase;
+
+// Runs a statement of the stand-in itself; a failure is a fault of the
+// stand-in and is thrown as an unsupported-statement error with the text.
+void SqliteExec(sqlite3* db, const QString& sql, const QVariantList& params = {});
+QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVariantList& params = {});
+void SqliteBind(sqlite3_stmt* st, int index, const QVariant& value);
+QVariant SqliteColumnValue(sqlite3_stmt* st, int col);
+
+// Opens an empty connection with the collation and functions registered.
+// `current` is read by the functions that look at the current database.
+struct FunctionContext {
+  StandinServer* server = nullptr;
+  StandinDatabase* current = nullptr;
+};
+sqlite3* OpenStandinConnection(FunctionContext* context);
+void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);
+
+// Trailing blanks are insignificant and letter case is ignored, like
+// SQL_Latin1_General_CP1_CI_AS comparisons.
+inline const char* kCollation = "SQLCI";
+// Date-time values compare as points in time ('2024-02-01' equals
+// '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
+inline const char* kDateCollation = "SQLDT";

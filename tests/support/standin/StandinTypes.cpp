@@ -1,0 +1,164 @@
+#include "StandinTypes.h"
+
+#include <QRegularExpression>
+
+// Codes from systypes of SQL Server 2000/2005/2008 (the xtype values are the
+// system_type_id values of sys.types). prec/scale of the fixed types are the
+// values syscolumns shows (ODBC precision; scale NULL for non-numeric types as
+// the sys.syscolumns documentation says). text/ntext/image: prec 0, unverified.
+const QVector<SqlTypeInfo>& SqlTypes() {
+  static const QVector<SqlTypeInfo> types = {
+      {"image", 34, 34, SqlTypeInfo::Fixed, 16, 0, -1, 8, false},
+      {"text", 35, 35, SqlTypeInfo::Fixed, 16, 0, -1, 8, false},
+      {"uniqueidentifier", 36, 36, SqlTypeInfo::Fixed, 16, 0, -1, 8, false},
+      {"date", 40, 40, SqlTypeInfo::Fixed, 3, 10, 0, 10, false},
+      {"time", 41, 41, SqlTypeInfo::Fixed, 5, 16, 7, 10, false},
+      {"datetime2", 42, 42, SqlTypeInfo::Fixed, 8, 27, 7, 10, false},
+      {"datetimeoffset", 43, 43, SqlTypeInfo::Fixed, 10, 34, 7, 10, false},
+      {"tinyint", 48, 48, SqlTypeInfo::Fixed, 1, 3, 0, 8, false},
+      {"smallint", 52, 52, SqlTypeInfo::Fixed, 2, 5, 0, 8, false},
+      {"int", 56, 56, SqlTypeInfo::Fixed, 4, 10, 0, 8, false},
+      {"smalldatetime", 58, 58, SqlTypeInfo::Fixed, 4, 16, 0, 8, false},
+      {"real", 59, 59, SqlTypeInfo::Fixed, 4, 24, -1, 8, false},
+      {"money", 60, 60, SqlTypeInfo::Fixed, 8, 19, 4, 8, false},
+      {"datetime", 61, 61, SqlTypeInfo::Fixed, 8, 23, 3, 8, false},
+      {"float", 62, 62, SqlTypeInfo::Fixed, 8, 53, -1, 8, false},
+      {"sql_variant", 98, 98, SqlTypeInfo::Fixed, 8016, 0, -1, 8, false},
+      {"ntext", 99, 99, SqlTypeInfo::Fixed, 16, 0, -1, 8, false},
+      {"bit", 104, 104, SqlTypeInfo::Fixed, 1, 1, 0, 8, false},
+      {"decimal", 106, 106, SqlTypeInfo::Decimal, 17, 38, 38, 8, false},
+      {"numeric", 108, 108, SqlTypeInfo::Decimal, 17, 38, 38, 8, false},
+      {"smallmoney", 122, 122, SqlTypeInfo::Fixed, 4, 10, 4, 8, false},
+      {"bigint", 127, 127, SqlTypeInfo::Fixed, 8, 19, 0, 8, false},
+      {"varbinary", 165, 165, SqlTypeInfo::Binary, 8000, 0, -1, 8, true},
+      {"varchar", 167, 167, SqlTypeInfo::Char, 8000, 0, -1, 8, true},
+      {"binary", 173, 173, SqlTypeInfo::Binary, 8000, 0, -1, 8, false},
+      {"char", 175, 175, SqlTypeInfo::Char, 8000, 0, -1, 8, false},
+      {"timestamp", 189, 189, SqlTypeInfo::Fixed, 8, 0, -1, 8, false},
+      {"nvarchar", 231, 231, SqlTypeInfo::NChar, 8000, 0, -1, 8, true},
+      {"nchar", 239, 239, SqlTypeInfo::NChar, 8000, 0, -1, 8, false},
+      {"xml", 241, 241, SqlTypeInfo::Fixed, -1, -1, -1, 9, false},
+      // sysname is nvarchar(128) with its own user type id 256.
+      {"sysname", 231, 256, SqlTypeInfo::NChar, 256, 128, -1, 8, true},
+  };
+  return types;
+}
+
+const SqlTypeInfo* FindSqlType(const QString& name) {
+  for (const SqlTypeInfo& t : SqlTypes())
+    if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return &t;
+  return nullptr;
+}
+
+namespace {
+
+// Storage bytes of decimal/numeric by precision (CREATE TABLE documentation:
+// 1-9 -> 5, 10-19 -> 9, 20-28 -> 13, 29-38 -> 17).
+int decimalBytes(int precision) {
+  if (precision <= 9) return 5;
+  if (precision <= 19) return 9;
+  if (precision <= 28) return 13;
+  return 17;
+}
+
+}  // namespace
+
+int TypeSpec::bytes() const {
+  const SqlTypeInfo* t = info();
+  if (!t) return 0;
+  switch (t->kind) {
+    case SqlTypeInfo::Fixed: return t->length;
+    case SqlTypeInfo::Decimal: return decimalBytes(precision);
+    case SqlTypeInfo::NChar:
+      if (name == QLatin1String("sysname")) return 256;
+      return length < 0 ? -1 : length * 2;
+    case SqlTypeInfo::Char:
+    case SqlTypeInfo::Binary: return length < 0 ? -1 : length;
+  }
+  return 0;
+}
+
+int TypeSpec::prec() const {
+  const SqlTypeInfo* t = info();
+  if (!t) return 0;
+  switch (t->kind) {
+    case SqlTypeInfo::Fixed: return t->prec;
+    case SqlTypeInfo::Decimal: return precision;
+    case SqlTypeInfo::NChar:
+      if (name == QLatin1String("sysname")) return 128;
+      return length;
+    case SqlTypeInfo::Char:
+    case SqlTypeInfo::Binary: return length;
+  }
+  return 0;
+}
+
+QVariant TypeSpec::scaleValue() const {
+  const SqlTypeInfo* t = info();
+  if (!t) return {};
+  if (t->kind == SqlTypeInfo::Decimal) return scale;
+  if (t->kind == SqlTypeInfo::Fixed && t->scale >= 0) return t->scale;
+  return {};
+}
+
+QString TypeSpec::display() const {
+  const SqlTypeInfo* t = info();
+  if (!t || name == QLatin1String("sysname")) return name;
+  switch (t->kind) {
+    case SqlTypeInfo::Fixed: return name;
+    case SqlTypeInfo::Decimal: return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
+    default:
+      return length < 0 ? QStringLiteral("%1(max)").arg(name) : QStringLiteral("%1(%2)").arg(name).arg(length);
+  }
+}
+
+QString TypeSpec::sqliteDecl() const {
+  const SqlTypeInfo* t = info();
+  if (!t) return name;
+  if (name == QLatin1String("sysname")) return QStringLiteral("nvarchar(128)");
+  // Dates keep TEXT affinity, so '20240201' stays a date text instead of a number.
+  if (isDateTime() || name == QLatin1String("time")) return name + QStringLiteral(" text");
+  switch (t->kind) {
+    case SqlTypeInfo::Fixed: return name;
+    case SqlTypeInfo::Decimal: return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
+    default: return QStringLiteral("%1(%2)").arg(name).arg(length);
+  }
+}
+
+bool TypeSpec::isText() const {
+  const SqlTypeInfo* t = info();
+  if (!t) return false;
+  return t->kind == SqlTypeInfo::Char || t->kind == SqlTypeInfo::NChar || name == QLatin1String("text") ||
+         name == QLatin1String("ntext") || name == QLatin1String("uniqueidentifier") ||
+         name == QLatin1String("xml");
+}
+
+bool TypeSpec::isDateTime() const {
+  return name == QLatin1String("datetime") || name == QLatin1String("smalldatetime") ||
+         name == QLatin1String("datetime2") || name == QLatin1String("date") || name == QLatin1String("datetimeoffset");
+}
+
+TypeSpec ParseDeclType(const QString& decl) {
+  static const QRegularExpression re(QStringLiteral(R"(^\s*([A-Za-z_0-9]+)\s*(?:\(\s*(-?\d+|max)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  TypeSpec spec;
+  QString d = decl.trimmed();
+  if (d.endsWith(QLatin1String(" text"), Qt::CaseInsensitive)) d.chop(5);
+  const auto m = re.match(d);
+  if (!m.hasMatch()) {
+    spec.name = decl.toLower();
+    return spec;
+  }
+  spec.name = m.captured(1).toLower();
+  const QString a = m.captured(2);
+  const SqlTypeInfo* t = FindSqlType(spec.name);
+  if (t && t->kind == SqlTypeInfo::Decimal) {
+    spec.precision = a.isEmpty() ? 18 : a.toInt();
+    spec.scale = m.captured(3).toInt();
+  } else if (!a.isEmpty()) {
+    spec.length = a.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1 : a.toInt();
+  } else if (t && t->kind != SqlTypeInfo::Fixed && t->kind != SqlTypeInfo::Decimal) {
+    spec.length = 1;
+  }
+  return spec;
+}

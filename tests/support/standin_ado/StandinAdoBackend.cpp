@@ -1,0 +1,257 @@
+#include "StandinAdoBackend.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "platform/ado/AdoBackend.h"
+#include "platform/ado/AdoError.h"
+#include "standin/StandinDatabase.h"
+#include "standin/StandinServer.h"
+
+namespace {
+
+AdoError toAdo(const StandinError& e, AdoErrorPhase phase) {
+  return AdoErrorFromDiagnostics({AdoDiagnostic{e.sqlState(), e.number(), e.message()}}, phase, StandinAdoSourceName());
+}
+
+// Column types as the SQL Server OLE DB provider reports them.
+DataTypeEnum adoType(const StandinColumn& c) {
+  const QString& t = c.typeName;
+  const bool max = c.size < 0;
+  if (t == QLatin1String("int")) return adInteger;
+  if (t == QLatin1String("smallint")) return adSmallInt;
+  if (t == QLatin1String("tinyint")) return adUnsignedTinyInt;
+  if (t == QLatin1String("bigint")) return adBigInt;
+  if (t == QLatin1String("bit")) return adBoolean;
+  if (t == QLatin1String("float")) return adDouble;
+  if (t == QLatin1String("real")) return adSingle;
+  if (t == QLatin1String("decimal") || t == QLatin1String("numeric")) return adNumeric;
+  if (t == QLatin1String("money") || t == QLatin1String("smallmoney")) return adCurrency;
+  if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("datetime2"))
+    return adDBTimeStamp;
+  if (t == QLatin1String("date")) return adDBDate;
+  if (t == QLatin1String("time")) return adDBTime;
+  if (t == QLatin1String("char")) return adChar;
+  if (t == QLatin1String("varchar")) return max ? adLongVarChar : adVarChar;
+  if (t == QLatin1String("text")) return adLongVarChar;
+  if (t == QLatin1String("nchar")) return adWChar;
+  if (t == QLatin1String("ntext") || t == QLatin1String("xml")) return adLongVarWChar;
+  if (t == QLatin1String("binary") || t == QLatin1String("timestamp")) return adBinary;
+  if (t == QLatin1String("varbinary")) return max ? adLongVarBinary : adVarBinary;
+  if (t == QLatin1String("image")) return adLongVarBinary;
+  if (t == QLatin1String("uniqueidentifier")) return adGUID;
+  if (t == QLatin1String("sql_variant")) return adVariant;
+  return max ? adLongVarWChar : adVarWChar;
+}
+
+AdoColumnInfo adoColumn(const StandinColumn& c) {
+  AdoColumnInfo info;
+  info.name = c.name;
+  info.type = adoType(c);
+  info.typeName = c.typeName;
+  info.definedSize = c.size < 0 ? 2147483647 : c.size;
+  info.precision = quint8(qBound(0, c.precision, 255));
+  info.numericScale = quint8(qBound(0, c.scale, 255));
+  info.nullable = c.nullable;
+  info.autoIncrement = c.identity;
+  info.readOnly = c.typeName == QLatin1String("timestamp");
+  info.baseCatalog = c.baseCatalog;
+  info.baseSchema = c.baseSchema;
+  info.baseTable = c.baseTable;
+  info.baseColumn = c.baseColumn;
+  return info;
+}
+
+// Values in the forms the ADO layer expects of a back end (AdoBackend.h).
+QVariant adoValue(const QVariant& v, const AdoColumnInfo& c) {
+  if (!v.isValid() || v.isNull()) return {};
+  switch (c.type) {
+    case adInteger:
+    case adSmallInt:
+    case adUnsignedTinyInt: return v.toInt();
+    case adBigInt: return v.toLongLong();
+    case adBoolean: return v.toBool();
+    case adDouble:
+    case adSingle: return v.toDouble();
+    case adNumeric:
+    case adCurrency: return QString::number(v.toDouble(), 'f', c.numericScale);
+    case adDBTimeStamp: {
+      QDateTime dt = v.toDateTime();
+      return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    }
+    case adDBDate: return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : QVariant(v.toDate());
+    case adDBTime: return QTime::fromString(v.toString().left(12), Qt::ISODateWithMs);
+    case adGUID: {
+      QString g = v.toString().toUpper();
+      if (!g.startsWith(u'{')) g = u'{' + g + u'}';
+      return g;
+    }
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return v.toByteArray();
+    default: return v.toString();
+  }
+}
+
+// Parameter values as the stand-in binds them.
+QVariant paramValue(const AdoBackendParam& p) {
+  const QVariant& v = p.value;
+  if (!v.isValid() || v.isNull()) return {};
+  if (v.typeId() == QMetaType::QDateTime) {
+    const QDateTime dt = v.toDateTime();
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));  // the wall-clock time as it stands
+  }
+  return v;
+}
+
+class ListResults : public AdoBackendResults {
+public:
+  struct Part {
+    QList<AdoColumnInfo> columns;
+    QList<QList<QVariant>> rows;
+    qint64 rowsAffected = -1;
+  };
+  explicit ListResults(QList<Part> parts) : m_parts(std::move(parts)) {
+    if (m_parts.isEmpty()) m_parts.append(Part());
+  }
+  const QList<AdoColumnInfo>& Columns() const override { return m_parts[m_current].columns; }
+  qint64 RowsAffected() const override { return m_parts[m_current].rowsAffected; }
+  bool Fetch(QList<QVariant>* row) override {
+    const Part& p = m_parts[m_current];
+    if (m_row >= p.rows.size()) return false;
+    *row = p.rows[m_row++];
+    return true;
+  }
+  bool NextResult() override {
+    if (m_current + 1 >= m_parts.size()) return false;
+    ++m_current;
+    m_row = 0;
+    return true;
+  }
+  QList<QVariant> OutputValues() const override { return m_outputs; }
+  void setOutputs(QList<QVariant> values) { m_outputs = std::move(values); }
+
+private:
+  QList<Part> m_parts;
+  int m_current = 0;
+  int m_row = 0;
+  QList<QVariant> m_outputs;
+};
+
+bool matches(const QString& restriction, const QString& value) {
+  if (restriction.isEmpty()) return true;
+  if (!restriction.contains(u'%') && !restriction.contains(u'_'))
+    return restriction.compare(value, Qt::CaseInsensitive) == 0;
+  QString re = QRegularExpression::escape(restriction);
+  re.replace(QLatin1String("%"), QLatin1String(".*")).replace(QLatin1String("_"), QLatin1String("."));
+  return QRegularExpression(u'^' + re + u'$', QRegularExpression::CaseInsensitiveOption).match(value).hasMatch();
+}
+
+class StandinAdoSession : public AdoBackendSession {
+public:
+  explicit StandinAdoSession(std::unique_ptr<StandinSession> session) : m_session(std::move(session)) {}
+
+  std::unique_ptr<AdoBackendResults> Execute(const AdoStatement& statement) override {
+    if (statement.commandType == adCmdStoredProc)
+      throw toAdo(StandinError::unsupported(QStringLiteral("stored procedure call"), statement.text),
+                  AdoErrorPhase::Statement);
+    QVariantList values;
+    QList<QVariant> outputs;
+    for (const AdoBackendParam& p : statement.params) {
+      outputs << p.value;
+      if (p.direction == adParamReturnValue) continue;
+      values << paramValue(p);
+    }
+    StandinResult r;
+    try {
+      r = m_session->execute(statement.text, values);
+    } catch (const StandinError& e) {
+      throw toAdo(e, AdoErrorPhase::Statement);
+    }
+    QList<ListResults::Part> parts;
+    for (const StandinResultSet& set : r.sets) {
+      ListResults::Part part;
+      for (const StandinColumn& c : set.columns) part.columns << adoColumn(c);
+      for (const QVariantList& row : set.rows) {
+        QList<QVariant> out;
+        for (int i = 0; i < row.size(); ++i) out << adoValue(row[i], part.columns[i]);
+        part.rows << out;
+      }
+      parts << part;
+    }
+    if (parts.isEmpty() || r.rowsAffected >= 0) {
+      ListResults::Part count;
+      count.rowsAffected = r.rowsAffected;
+      parts.prepend(count);
+    }
+    auto results = std::make_unique<ListResults>(parts);
+    results->setOutputs(outputs);
+    return results;
+  }
+
+  void Cancel() override { m_session->cancel(); }
+  QString CurrentDatabase() override { return m_session->currentDatabase(); }
+
+  QStringList PrimaryKeyColumns(const QString& catalog, const QString& schema, const QString& table) override {
+    StandinDatabase* db = m_session->server().database(catalog.isEmpty() ? m_session->currentDatabase() : catalog);
+    const SiSchema* s = db ? db->model().schema(schema.isEmpty() ? QStringLiteral("dbo") : schema) : nullptr;
+    SiTable* t = s ? db->model().table(s->id, table) : nullptr;
+    if (t)
+      for (const SiIndex& i : t->indexes)
+        if (i.constraintType == 'P') return i.columns;
+    return {};
+  }
+
+  std::unique_ptr<AdoBackendResults> Tables(const QString& catalog, const QString& schema, const QString& table,
+                                            const QString& type) override {
+    ListResults::Part part;
+    for (const char* name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "REMARKS"}) {
+      AdoColumnInfo c;
+      c.name = QLatin1String(name);
+      c.type = adVarWChar;
+      c.definedSize = 128;
+      part.columns << c;
+    }
+    StandinDatabase* db = m_session->server().database(catalog.isEmpty() ? m_session->currentDatabase() : catalog);
+    QStringList types;
+    for (QString t : type.split(u',', Qt::SkipEmptyParts)) types << t.remove(u'\'').trimmed().toUpper();
+    if (db) {
+      for (const SiObjectRow& o : db->model().objects()) {
+        QString kind;
+        if (o.xtype == QLatin1String("U")) kind = QStringLiteral("TABLE");
+        else if (o.xtype == QLatin1String("V")) kind = QStringLiteral("VIEW");
+        else continue;
+        const QString schemaName = db->model().schemaName(o.schemaId);
+        if (!matches(schema, schemaName) || !matches(table, o.name)) continue;
+        if (!types.isEmpty() && !types.contains(kind)) continue;
+        part.rows << QList<QVariant>{db->name(), schemaName, o.name, kind, QVariant()};
+      }
+    }
+    return std::make_unique<ListResults>(QList<ListResults::Part>{part});
+  }
+
+  QString SourceName() const override { return StandinAdoSourceName(); }
+
+private:
+  std::unique_ptr<StandinSession> m_session;
+};
+
+}  // namespace
+
+QString StandinAdoSourceName() { return QStringLiteral("Microsoft OLE DB Provider for SQL Server"); }
+
+void InstallStandinAdoBackend() {
+  SetAdoBackendFactory([](const AdoConnectTarget& target) -> std::unique_ptr<AdoBackendSession> {
+    if (!target.spec) return nullptr;  // an ODBC string: not ours
+    const ConnectionSpec& spec = *target.spec;
+    try {
+      auto session = StandinConnect(spec.dataSource, spec.initialCatalog.value_or(QString()), spec.userId,
+                                    spec.password, spec.integratedSecurity);
+      return std::make_unique<StandinAdoSession>(std::move(session));
+    } catch (const StandinError& e) {
+      throw toAdo(e, AdoErrorPhase::Connect);
+    }
+  });
+}
+
+void RemoveStandinAdoBackend() { SetAdoBackendFactory({}); }

@@ -1,0 +1,17 @@
+#pragma once
+// Plugs the SQL Server stand-in in as the ADO back end: while installed, every
+// SQL Server connection (the OLE DB form of connection string) goes to the
+// simulated server named by its Data Source, never to ODBC; a name with no
+// simulated server fails as an unreachable server does. Connection strings in
+// the ODBC form still go to ODBC.
+//
+//   InstallStandinAdoBackend();
+//   auto cn = std::make_shared<AdoConnection>();
+//   cn->Open("Provider=SQLOLEDB.1;Data Source=SRC;Initial Catalog=Shop;Integrated Security=SSPI");
+#include <QString>
+
+void InstallStandinAdoBackend();
+void RemoveStandinAdoBackend();
+
+// The stand-in's error source text, as AdoError::source shows it.
+QString StandinAdoSourceName();

@@ -1,0 +1,19 @@
+#pragma once
+// Simulated servers described by a JSON file, for runs of the whole program:
+//
+// {"servers": [{"name": "SRC", "version": "9.00.3042.00",
+//               "logins": [{"login": "app", "password": "pw"}], "integratedSecurity": true,
+//               "databases": [{"name": "ShopSource", "scripts": ["shop_source.sql"]}],
+//               "register": {"sqlAuth": false, "login": "", "password": "", "database": "ShopSource"}}]}
+//
+// Script paths are relative to the file. "register" adds the server to the
+// program's server list unless a server of that name is listed already.
+#include <QString>
+
+// Builds the servers and installs the stand-in as the ADO back end. Throws
+// StandinError when the file or one of its scripts cannot be used.
+void LoadStandinSetup(const QString& path);
+
+// For the test build of the program: reads QVX_STANDIN_SETUP (no variable:
+// nothing to do). False, with the reason on stderr, when the setup fails.
+bool InstallStandinFromEnvironment();
