@@ -72,11 +72,11 @@ TEST_F(IniFile, LengthLimits) {
 
   // The key list property comes through an 8192-character buffer; the
   // enumeration sees every key.
+  QByteArray many = "[Many]\n";
+  for (int i = 0; i < 1000; ++i)  // names of 10 characters + NUL each
+    many += QStringLiteral("key%1=1\n").arg(i, 7, 10, QLatin1Char('0')).toLatin1();
+  writeBytes(iniPath(), many);
   ini.setSection("Many");
-  for (int i = 0; i < 1000; ++i) {
-    ini.setKey(QStringLiteral("key%1").arg(i, 7, 10, QLatin1Char('0')));  // 10 characters + NUL each
-    ini.setValue("1");
-  }
   QStringList keys;
   qint32 count = 0;
   ini.EnumerateCurrentSection(keys, count);
