@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 
-bool gblnCancel = false;
 bool gblnShowPermissions = false;
 
 CompareOptions CompareOptionsFromSettings() {

@@ -19,6 +19,7 @@ bool gblnHideSimpleMenus = false;
 bool gblnDebugMode = false;
 bool gblnTerminating = false;
 bool gblnSilentErrors = false;
+bool gblnCancel = false;
 bool gblnShowSecToolbar = false;
 bool gblnTrace = false;
 bool gblnAutoClose = false;

@@ -35,6 +35,9 @@ extern bool gblnHideSimpleMenus;
 extern bool gblnDebugMode;
 extern bool gblnTerminating;  // the main window is closing
 extern bool gblnSilentErrors; // probing queries report nothing outside command-line runs
+// Cancel request of long runs; the compare-all dialogs set it, the query
+// layer and the drivers read it.
+extern bool gblnCancel;
 extern bool gblnShowSecToolbar;
 extern bool gblnTrace;        // nothing sets it
 extern bool gblnAutoClose;    // a replayed saved comparison asks its windows to close

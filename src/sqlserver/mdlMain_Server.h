@@ -1,0 +1,10 @@
+#pragma once
+// The server probes of the main module that need the query layer.
+#include "core/ServerRecord.h"
+
+#include <QString>
+
+// The server's product version ("SELECT serverproperty('ProductVersion')"
+// in master), "" when nothing was read. Probes quietly: nothing is shown
+// outside command-line runs.
+QString GetServerVersion(const ServerRecord& p_Serv);

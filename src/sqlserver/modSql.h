@@ -1,0 +1,43 @@
+#pragma once
+// Statement builders and small execution helpers shared by the script writers,
+// the data tools and the catalog readers. Every name put between brackets has
+// each "]" doubled.
+#include "core/ServerRecord.h"
+#include "core/TableLineRecord.h"
+#include "platform/ado/AdoConnection.h"
+
+#include <QString>
+
+// On while SQL_Execute_FAST runs a statement quietly: ExecAdoCmd_FAST logs no failure.
+extern bool gblnSqlExecSilent;
+
+// Runs the statement in the database (nested EXEC) on a connection of its own.
+// False after a failure, reported as "Error occured - aborting.".
+bool SQL_Execute(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrSQL);
+// The same on an open connection; False at once, without a message, while gblnCancel is set.
+bool SQL_Execute_Proc_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrSQL);
+// Runs the statement as it is on an open connection. With pblnSilent a failure
+// is neither logged nor reported.
+bool SQL_Execute_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrSQL, bool pblnSilent);
+
+// "ALTER TABLE [t] DROP <first word of IndexText> [name]" and
+// "ALTER TABLE [t] ADD <IndexText>"; "" unless table, IndexText and strName are all given.
+QString BuildIndexDropStatement(const TableLineRecord& ptIndex, const QString& pstrTable);
+QString BuildIndexCreateStatement(const TableLineRecord& ptIndex, const QString& pstrTable);
+
+// A table of that name (any schema, letter case ignored) in the connection's
+// current database; False while gblnCancel is set.
+bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName);
+
+// SELECT * INTO a new table: pstrBackupName, or the table's name with a time
+// stamp; with pblnStructureOnly no rows. In the same database by bare names,
+// else [targetDb].[dbo].[new] from [db].[dbo].[table].
+bool BackupTable(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrTable,
+                 bool pblnLongStamp, const QString& pstrBackupName, bool pblnStructureOnly,
+                 const QString& pstrTargetDb);
+// The statement BackupTable runs.
+QString BuildBackupTableStatement(const QString& pstrDbName, const QString& pstrTable, bool pblnLongStamp,
+                                  const QString& pstrBackupName, bool pblnStructureOnly, const QString& pstrTargetDb);
+
+// "SET IDENTITY_INSERT [t] ON", quietly: a table without identity reports nothing.
+bool SetIdentityInsertOn(const AdoConnectionPtr& pcnConnection, const QString& pstrTableName);
