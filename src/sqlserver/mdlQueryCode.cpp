@@ -169,7 +169,8 @@ QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32
   // A foreign key is no object of its own to DROP: it goes with ALTER TABLE.
   const QString dropLine = penmObjectType == 60 && !pstrParentTable.isEmpty()
                                ? QStringLiteral("ALTER TABLE ") + pstrParentTable +
-                                     QStringLiteral(" DROP CONSTRAINT ") + pstrExtProcName
+                                     QStringLiteral(" DROP CONSTRAINT [") +
+                                     BracketName(CatalogBareName(pstrExtProcName)) + u']'
                                : QStringLiteral("DROP ") + typeWord + pstrExtProcName;
   pstrDropStatement = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects") + kCrLf +
                       QStringLiteral("WHERE id = object_id('") + QuoteLiteral(pstrExtProcName) +

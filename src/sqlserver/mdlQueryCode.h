@@ -33,7 +33,8 @@ QString GetProcedure_FAST(const AdoConnectionPtr& pcnConnection, const QString& 
 // lines and the drop block (with pblnDropOnly the drop block alone), then CR LF
 // and "GO". pstrDropStatement receives the drop block. pstrExtProcName is the
 // bracketed qualified name. A relationship (60) is dropped with
-// "ALTER TABLE <pstrParentTable> DROP CONSTRAINT <name>" when its table is given.
+// "ALTER TABLE <pstrParentTable> DROP CONSTRAINT [name]" when its table is
+// given (GetForeignKeyScript hands it out).
 QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32 penmObjectType,
                   const QString& pstrExtProcName, QString& pstrDropStatement, bool pblnBlankLines, bool pblnDropOnly,
                   const QString& pstrParentTable = QString());

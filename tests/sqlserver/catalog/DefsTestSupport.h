@@ -78,8 +78,9 @@ class DefsTest : public ::testing::Test {
   // The id of schema.name in Shop.
   qint32 Id(const QString& schema, const QString& name) {
     auto s = srv->connect(QStringLiteral("Shop"));
-    const StandinResult r = s->execute(QStringLiteral("SELECT OBJECT_ID('[") + schema + QStringLiteral("].[") + name +
-                                       QStringLiteral("]') AS id"));
+    auto part = [](QString n) { return n.replace(u']', QStringLiteral("]]")).replace(u'\'', QStringLiteral("''")); };
+    const StandinResult r = s->execute(QStringLiteral("SELECT OBJECT_ID('[") + part(schema) + QStringLiteral("].[") +
+                                       part(name) + QStringLiteral("]') AS id"));
     return r.sets.value(0).rows.value(0).value(0).toInt();
   }
 
