@@ -1,0 +1,248 @@
+#include "compare/forms/frmListObjects.h"
+
+#include "core/ScreenPointer.h"
+#include "core/forms/HtmlHelp.h"
+#include "core/forms/modPVListBox.h"
+#include "core/mdlMain.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/PVListBox.h"
+#include "platform/widgets/SyntaxEditPane.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+ListObjectsLoader g_loader;
+
+constexpr qint32 kHelpTopic = 160;
+
+// The plural lower-case word of an object type code.
+QString ObjectTypePlural(qint32 code) {
+  switch (code) {
+    case 10: return QStringLiteral("procedures");
+    case 20: return QStringLiteral("functions");
+    case 30: return QStringLiteral("views");
+    case 40: return QStringLiteral("triggers");
+    case 50: return QStringLiteral("tables");
+    case 60: return QStringLiteral("relationships");
+    case 80: return QStringLiteral("constraints");
+    case 90: return QStringLiteral("permissions");
+    case 100: return QStringLiteral("columns");
+    default: return QStringLiteral("objects");
+  }
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString()) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  if (!tip.isEmpty()) b->setToolTip(tip);
+  return b;
+}
+
+}  // namespace
+
+ListObjectsLoader SetListObjectsLoader(ListObjectsLoader loader) {
+  std::swap(g_loader, loader);
+  return loader;
+}
+
+frmListObjects::frmListObjects(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmListObjects"));
+  setWindowTitle(QStringLiteral("List Objects"));
+  setFont(QFont(QStringLiteral("Segoe UI"), 9));
+
+  const QString captions[7] = {
+      QStringLiteral("Please select the objects to be compared and click button \"OK\" to continue, or click "
+                     "button \"Cancel\" to abort comparison."),
+      QStringLiteral("Source"), QStringLiteral("Target"), QStringLiteral("Server"), QStringLiteral("Server"),
+      QStringLiteral("Database"), QStringLiteral("Database")};
+  for (int i = 0; i < 7; ++i) lblGen[i] = MakeLabel(this, QStringLiteral("lblGen_%1").arg(i), captions[i]);
+  lblGen[0]->setWordWrap(true);
+  lblObjectType = MakeLabel(this, QStringLiteral("lblObjectType"), QString());
+  QFont bold = font();
+  bold.setBold(true);
+  lblObjectType->setFont(bold);
+  lblServer1 = MakeLabel(this, QStringLiteral("lblServer1"), QString());
+  lblServer2 = MakeLabel(this, QStringLiteral("lblServer2"), QString());
+  lblDb1 = MakeLabel(this, QStringLiteral("lblDb1"), QString());
+  lblDb2 = MakeLabel(this, QStringLiteral("lblDb2"), QString());
+  for (int side = 0; side < 2; ++side) {
+    pvlSqlObj[side] = new PVListBox(this);
+    pvlSqlObj[side]->setObjectName(QStringLiteral("pvlSqlObj_%1").arg(side));
+    pvlSqlObj[side]->setColumnCount(3);
+    pvlSqlObj[side]->setCheckBoxes(true);
+    pvlSqlObj[side]->setColumnHidden(1, true);
+    pvlSqlObj[side]->setColumnHidden(2, true);
+    connect(pvlSqlObj[side], &PVListBox::itemCheck, this,
+            [this, side](int row, bool checked) { MirrorCheck(side, row, checked); });
+  }
+  sedTextDummy = new SyntaxEditPane(this);
+  sedTextDummy->setObjectName(QStringLiteral("sedTextDummy"));
+  sedTextDummy->hide();
+
+  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Accept changes and close dialog (Enter)"));
+  cmdOK->setDefault(true);
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"),
+                         QStringLiteral("Cancel changes and close dialog (Esc)"));
+  cmdSelectAll = MakeButton(this, "cmdSelectAll", QStringLiteral("&Select All"));
+  cmdDeselectAll = MakeButton(this, "cmdDeselectAll", QStringLiteral("&Deselect All"));
+  cmdHelp = MakeButton(this, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Display help file (F1)"));
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(lblGen[1], 0, 0, 1, 2);
+  grid->addWidget(lblGen[2], 0, 2, 1, 2);
+  grid->addWidget(lblGen[3], 1, 0);
+  grid->addWidget(lblServer1, 1, 1);
+  grid->addWidget(lblGen[4], 1, 2);
+  grid->addWidget(lblServer2, 1, 3);
+  grid->addWidget(lblGen[5], 2, 0);
+  grid->addWidget(lblDb1, 2, 1);
+  grid->addWidget(lblGen[6], 2, 2);
+  grid->addWidget(lblDb2, 2, 3);
+  grid->addWidget(pvlSqlObj[0], 3, 0, 1, 2);
+  grid->addWidget(pvlSqlObj[1], 3, 2, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  grid->setRowStretch(3, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cmdSelectAll);
+  buttons->addWidget(cmdDeselectAll);
+  buttons->addStretch();
+  buttons->addWidget(cmdOK);
+  buttons->addWidget(cmdCancel);
+  buttons->addWidget(cmdHelp);
+
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(lblGen[0]);
+  v->addWidget(lblObjectType);
+  v->addLayout(grid, 1);
+  v->addLayout(buttons);
+  resize(620, 460);
+
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cmdSelectAll, &QPushButton::clicked, this, [this] {
+    for (PVListBox* list : pvlSqlObj) SetAllPVListBoxItemsChecked(*list, true);
+  });
+  connect(cmdDeselectAll, &QPushButton::clicked, this, [this] {
+    for (PVListBox* list : pvlSqlObj) SetAllPVListBoxItemsChecked(*list, false);
+  });
+  connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
+}
+
+void frmListObjects::ShowUp(ListObjectsShowUpArgs& args) {
+  m_dbName1 = args.pstrDbName1;
+  m_dbName2 = args.pstrDbName2;
+  menmObjectType = args.penmObjectType;
+  m_typeName = ObjectTypePlural(menmObjectType);
+  args.pblnOK = false;
+  args.pblnAllSelected = false;
+  args.plngSelCountSource = 0;
+  args.plngSelCountTarget = 0;
+  args.parrSource.clear();
+  args.parrTarget.clear();
+  mblnOK = false;
+  m_countSource = m_countTarget = 0;
+
+  Form_Load();
+  exec();
+
+  args.pblnOK = mblnOK;
+  args.plngSelCountSource = m_countSource;
+  args.plngSelCountTarget = m_countTarget;
+  if (mblnOK) {
+    args.parrSource = m_source;
+    args.parrTarget = m_target;
+    args.pblnAllSelected = m_countSource == m_listedSource && m_countTarget == m_listedTarget;
+  }
+}
+
+void frmListObjects::Form_Load() {
+  SetScreenPointer(vbHourglass);
+  sedTextDummy->hide();
+  lblServer1->setText(gt_Serv[0].strName);
+  lblServer2->setText(gt_Serv[1].strName);
+  lblDb1->setText(m_dbName1);
+  lblDb2->setText(m_dbName2);
+  lblObjectType->setText(m_typeName.toUpper());
+  const QString dbs[2] = {m_dbName1, m_dbName2};
+  for (int side = 0; side < 2; ++side) {
+    SetScreenPointer(vbHourglass);
+    PVListBox& list = *pvlSqlObj[side];
+    list.setTag(QStringLiteral("OFF"));
+    list.setRows(g_loader ? g_loader(gt_Serv[side], menmObjectType, dbs[side], side) : QVector<QStringList>());
+    list.setTag(QString());
+  }
+}
+
+void frmListObjects::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (mblnActivated) return;
+  QTimer::singleShot(0, this, [this] {
+    if (mblnActivated) return;
+    mblnActivated = true;
+    SetScreenPointer(vbDefault);
+    QApplication::processEvents();
+  });
+}
+
+void frmListObjects::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F1) {
+    cmdHelp->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void frmListObjects::MirrorCheck(int side, int row, bool checked) {
+  PVListBox& other = *pvlSqlObj[1 - side];
+  if (pvlSqlObj[side]->tag() == QLatin1String("OFF") || other.tag() == QLatin1String("OFF")) return;
+  const QString name = pvlSqlObj[side]->subItem(row, 0);
+  for (int r = 0; r < other.listCount(); ++r) {
+    if (other.subItem(r, 0) == name) {
+      other.setChecked(r, checked);
+      return;
+    }
+  }
+}
+
+void frmListObjects::cmdOK_Click() {
+  if (mblnBusy) return;
+  mblnBusy = true;
+  const qint32 source = CountCheckedPVListBoxItems(*pvlSqlObj[0]);
+  const qint32 target = CountCheckedPVListBoxItems(*pvlSqlObj[1]);
+  QString message;
+  if (source == 0 && target == 0)
+    message = QStringLiteral("Please select at least one object or click Cancel button.");
+  else if (source == 0)
+    message = QStringLiteral("Please select at least one object in Source database or click Cancel button.");
+  else if (target == 0)
+    message = QStringLiteral("Please select at least one object in Target database or click Cancel button.");
+  if (!message.isEmpty()) {
+    MsgBox(message, vbOKOnly | vbInformation);
+    mblnBusy = false;
+    return;
+  }
+  GetCheckedPVListBoxItems(*pvlSqlObj[0], m_source, m_countSource);
+  GetCheckedPVListBoxItems(*pvlSqlObj[1], m_target, m_countTarget);
+  m_listedSource = pvlSqlObj[0]->listCount();
+  m_listedTarget = pvlSqlObj[1]->listCount();
+  mblnOK = true;
+  mblnBusy = false;
+  accept();
+}
