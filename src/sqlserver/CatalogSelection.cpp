@@ -2,69 +2,16 @@
 
 #include "core/mdlMisc_Text.h"
 #include "sqlserver/RunnerSupport.h"
+#include "sqlserver/modSchema.h"
 
 #include <QStringList>
 
-namespace {
-
-// Parts of "[a].[b]" (each part may also be bare); empty when it does not parse.
-QStringList BracketedParts(const QString& text) {
-  QStringList parts;
-  QString cur;
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n) {
-    if (text[i] == u'[') {
-      ++i;
-      bool closed = false;
-      while (i < n) {
-        if (text[i] == u']') {
-          if (i + 1 < n && text[i + 1] == u']') {
-            cur += u']';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        cur += text[i++];
-      }
-      if (!closed) return {};
-    } else {
-      while (i < n && text[i] != u'.') cur += text[i++];
-    }
-    parts << cur;
-    cur.clear();
-    if (i < n) {
-      if (text[i] != u'.') return {};
-      ++i;
-      if (i == n) return {};
-    }
-  }
-  return parts;
-}
-
-}  // namespace
-
 CatalogName SplitCatalogName(const QString& pstrName) {
-  const QString text = pstrName.trimmed();
+  const QStringList parts = SplitObjectName(pstrName);
   CatalogName out;
-  if (text.startsWith(u'[')) {
-    const QStringList parts = BracketedParts(text);
-    if (!parts.isEmpty()) {
-      out.name = parts.last();
-      if (parts.size() >= 2) out.schema = parts[parts.size() - 2];
-      return out;
-    }
-  }
-  const qsizetype dot = text.lastIndexOf(u'.');
-  if (dot > 0 && dot < text.size() - 1) {
-    out.schema = text.left(dot);
-    out.name = text.mid(dot + 1);
-  } else {
-    out.name = text;
-  }
+  if (parts.isEmpty()) return out;
+  out.name = parts.last();
+  if (parts.size() >= 2) out.schema = parts[parts.size() - 2];
   return out;
 }
 

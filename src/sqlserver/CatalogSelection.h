@@ -10,7 +10,7 @@
 #include <QtGlobal>
 
 // A name as callers pass it: "Orders", "sales.Orders" or "[sales].[Orders]"
-// ("]]" inside brackets is one "]"). An unbracketed name is split at its last ".".
+// ("]]" inside brackets is one "]"), split as SplitObjectName does.
 struct CatalogName {
   QString schema;  // empty for a bare name
   QString name;

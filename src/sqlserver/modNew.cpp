@@ -5,12 +5,17 @@
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/CatalogSelection.h"
+#include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/modConstraints.h"
+#include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
 
+#include <QLocale>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -192,6 +197,43 @@ QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcNam
   }
   CloseRecordset(rs);
   return TrimWhitespace(text);
+}
+
+QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, qint32 penmObjectType,
+                          ServerRecord& p_Serv, const QString& pstrDbName, bool pblnWithNumbers) {
+  YieldToEvents();
+  QString text;
+  if (!prs || prs->State() != adStateOpen || (prs->IsBOF() && prs->IsEOF())) return text;
+  qint32 number = 0;
+  try {
+    prs->MoveFirst();
+    while (!prs->IsEOF()) {
+      if (pfrmOwner && pfrmOwner->Cancelled()) break;
+      ++number;
+      QString name = prs->Fields(0).Value().toString();
+      if (pfrmOwner) pfrmOwner->ShowName(name);
+      YieldToEvents();
+      if (penmObjectType == 50) {
+        QString table = GetExtendedObjectName(p_Serv, pstrDbName, name, 50, prs->Fields(2).Value().toInt());
+        const qint32 count = CountTableRecords(p_Serv, table, pstrDbName);
+        if (count == -1) {
+          text += kCrLf + QStringLiteral("*** OPERATION ABORTED - ERROR OCCURRED.***") + kCrLf + kCrLf;
+          break;
+        }
+        name += QStringLiteral(" (") + QLocale(QLocale::English, QLocale::UnitedStates).toString(count) + u' ' +
+                (count == 1 ? QStringLiteral("record") : QStringLiteral("records")) + u')';
+        YieldToEvents();
+      }
+      const QString prefix =
+          pblnWithNumbers ? GetNumberPadding(number) + QString::number(number) + QStringLiteral("  ") : QString();
+      text += prefix + name + kCrLf;
+      prs->MoveNext();
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("RecordsetToString"),
+             QStringLiteral("llngRecIndex = ") + QString::number(number));
+  }
+  return text;
 }
 
 QString GetNumberPadding(qint32 plngNumber) {
