@@ -347,3 +347,25 @@ TEST_F(DefsTest, DefaultValueAndConstraintName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every catalog form the readers choose from: owners (8.x), schemas without
+// OBJECT_SCHEMA_NAME (9.00 before build 3042), schemas with it.
+TEST_F(DefsTest, NamesakesOnEveryServerVersion) {
+  for (const QString& version : {QStringLiteral("8.00.2039"), QStringLiteral("9.00.1399.06"),
+                                 QStringLiteral("9.00.3042.00"), QStringLiteral("10.50.1600.1")}) {
+    const ServerRecord s = Server(version);
+    EXPECT_TRUE(TableText(s, QStringLiteral("sales.Plain")).startsWith(QStringLiteral("[Id] [int] IDENTITY(7,3) NOT NULL\r\n")))
+        << version.toStdString();
+    EXPECT_EQ(TableText(s, QStringLiteral("Plain"), Id(QStringLiteral("sales"), QStringLiteral("Plain"))),
+              TableText(s, QStringLiteral("sales.Plain")))
+        << version.toStdString();
+    EXPECT_TRUE(TableText(s, QStringLiteral("Plain")).startsWith(QStringLiteral("[Code] [int] NOT NULL\r\n")))
+        << version.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << version.toStdString();
+    StandinServer::removeAll();
+  }
+}
+
+}  // namespace
