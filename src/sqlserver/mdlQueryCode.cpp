@@ -1,6 +1,15 @@
 #include "sqlserver/mdlQueryCode.h"
 
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMisc_Text.h"
+#include "platform/ado/AdoError.h"
+#include "sqlserver/CatalogSelection.h"
 #include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modSqlConnection.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -45,4 +54,190 @@ QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName) {
            text + QStringLiteral("'')')");
   return QStringLiteral("EXEC ('USE ' + @Database + ' EXEC (''") + text + QStringLiteral("'')')") + kCrLf +
          QStringLiteral("IF @@ERROR <> 0 SET @ErrorVal = @@ERROR") + kCrLf + kCrLf;
+}
+
+// ---- programmable objects -----------------------------------------------------
+
+namespace {
+
+const QString kModule = QStringLiteral("mdlQueryCode");
+
+// The kinds of object a bare name may mean for each type code.
+QString ProgrammableXtypes(qint32 penmObjectType) {
+  switch (penmObjectType) {
+    case 10: return QStringLiteral("'P'");
+    case 20: return QStringLiteral("'FN', 'IF', 'TF'");
+    case 30: return QStringLiteral("'V'");
+    case 40: return QStringLiteral("'TR'");
+    default: return QStringLiteral("'P', 'FN', 'IF', 'TF', 'V', 'TR'");
+  }
+}
+
+QString ProcedureSql(const QString& name, qint32 type, qint32 id) {
+  return QStringLiteral("SELECT text FROM syscomments sc INNER JOIN sysobjects so ON sc.id = so.id WHERE so.id = ") +
+         CatalogObjectIdSql(name, id, ProgrammableXtypes(type)) + QStringLiteral(" ORDER BY sc.colid");
+}
+
+// The pieces in the order returned, nothing between them; a Null piece adds nothing.
+QString JoinTextPieces(const AdoRecordsetPtr& rs) {
+  QString text;
+  if (!rs || rs->State() != adStateOpen) return text;
+  while (!rs->IsEOF()) {
+    const QVariant v = rs->Fields(QStringLiteral("text")).Value();
+    if (!v.isNull()) text += v.toString();
+    rs->MoveNext();
+  }
+  return text;
+}
+
+}  // namespace
+
+QString GetProcedure(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                     qint32 penmObjectType, qint32 plngObjId) {
+  YieldToEvents();
+  QString text;
+  if (!gblnCancel) {
+    AdoRecordsetPtr rs;
+    try {
+      if (GetAdoRS(p_Serv, 1, ProcedureSql(pstrProcName, penmObjectType, plngObjId), rs, pstrDatabaseName) != -1)
+        text = JoinTextPieces(rs);
+    } catch (const AdoError& e) {
+      LogError(e.number, e.description, kModule, QStringLiteral("GetProcedure"),
+               QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
+                   pstrProcName + QStringLiteral(", penmObjectType = ") + QString::number(penmObjectType));
+    }
+    CloseRecordset(rs);
+  }
+  YieldToEvents();
+  return TrimWhitespace(text);
+}
+
+QString GetProcedure_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrProcName,
+                          const QString& pstrDatabaseName, qint32 penmObjectType, qint32 plngObjId) {
+  YieldToEvents();
+  QString text;
+  if (!gblnCancel) {
+    AdoRecordsetPtr rs;
+    try {
+      if (GetAdoRS_FAST(pcnConnection, 1, ProcedureSql(pstrProcName, penmObjectType, plngObjId), rs) != -1)
+        text = JoinTextPieces(rs);
+    } catch (const AdoError& e) {
+      LogError(e.number, e.description, kModule, QStringLiteral("GetProcedure_FAST"),
+               QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
+                   pstrProcName);
+    }
+    CloseRecordset(rs);
+  }
+  YieldToEvents();
+  return TrimWhitespace(text);
+}
+
+// ---- script header -----------------------------------------------------------------
+
+QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32 penmObjectType,
+                  const QString& pstrExtProcName, QString& pstrDropStatement, bool pblnBlankLines, bool pblnDropOnly,
+                  const QString& pstrParentTable) {
+  Q_UNUSED(pstrProcName);
+  pstrDropStatement.clear();
+  QString typeWord;
+  QString typeTest;
+  switch (penmObjectType) {
+    case 10: typeWord = QStringLiteral("Procedure"); typeTest = QStringLiteral("OBJECTPROPERTY(id, 'IsProcedure') = 1"); break;
+    case 20: typeWord = QStringLiteral("Function"); typeTest = QStringLiteral("xtype in ('FN', 'IF', 'TF')"); break;
+    case 30: typeWord = QStringLiteral("View"); typeTest = QStringLiteral("OBJECTPROPERTY(id, 'IsView') = 1"); break;
+    case 40: typeWord = QStringLiteral("Trigger"); typeTest = QStringLiteral("OBJECTPROPERTY(id, 'IsTrigger') = 1"); break;
+    case 50: typeWord = QStringLiteral("Table"); typeTest = QStringLiteral("OBJECTPROPERTY(id, 'IsTable') = 1"); break;
+    // The server knows no property IsRelationship (it gives NULL): a foreign key is tested as one.
+    case 60: typeWord = QStringLiteral("Relationship"); typeTest = QStringLiteral("OBJECTPROPERTY(id, 'IsForeignKey') = 1"); break;
+    default: break;
+  }
+
+  QString header;
+  if (!pblnDropOnly) {
+    const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    header += QStringLiteral("USE [") + BracketName(pstrDbName) + u']' + kCrLf;
+    header += QStringLiteral("GO") + kCrLf;
+    if (pblnBlankLines) header += kCrLf;
+    header += QStringLiteral("/****** Object: ") + typeWord + u' ' + pstrExtProcName +
+              QStringLiteral("      ---- Script Date: ") + date + QStringLiteral(" ******/") + kCrLf;
+    if (pblnBlankLines) header += kCrLf;
+    header += QStringLiteral("SET ANSI_NULLS ON") + kCrLf + QStringLiteral("GO") + kCrLf +
+              QStringLiteral("SET QUOTED_IDENTIFIER ON") + kCrLf + QStringLiteral("GO") + kCrLf;
+    if (pblnBlankLines) header += kCrLf;
+  }
+
+  // A foreign key is no object of its own to DROP: it goes with ALTER TABLE.
+  const QString dropLine = penmObjectType == 60 && !pstrParentTable.isEmpty()
+                               ? QStringLiteral("ALTER TABLE ") + pstrParentTable +
+                                     QStringLiteral(" DROP CONSTRAINT [") +
+                                     BracketName(CatalogBareName(pstrExtProcName)) + u']'
+                               : QStringLiteral("DROP ") + typeWord + pstrExtProcName;
+  pstrDropStatement = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects") + kCrLf +
+                      QStringLiteral("WHERE id = object_id('") + QuoteLiteral(pstrExtProcName) +
+                      QStringLiteral("') AND ") + typeTest + u')' + kCrLf + dropLine;
+  return header + pstrDropStatement + kCrLf + QStringLiteral("GO");
+}
+
+// ---- view index statements ---------------------------------------------------------
+
+QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDbName,
+                  qint32 penmObjectType, qint32 plngObjId) {
+  if (penmObjectType != 30) return QString();
+  QString result;
+  AdoRecordsetPtr rs;
+  try {
+    const QString sql =
+        QStringLiteral("SELECT si.name AS [index], sk.indid, sc.[name] AS [column], ") +
+        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsUnique') AS isunique, so.[name] AS [view], ") +
+        CatalogSchemaNameSql(p_Serv, QStringLiteral("so.uid")) + QStringLiteral(" AS [schema] FROM sysindexkeys sk ") +
+        QStringLiteral("INNER JOIN sysindexes si ON sk.id = si.id AND sk.indid = si.indid ") +
+        QStringLiteral("INNER JOIN syscolumns sc ON sk.id = sc.id AND sk.colid = sc.colid ") +
+        QStringLiteral("INNER JOIN sysobjects so ON so.id = sk.id ") + QStringLiteral("WHERE so.id = ") +
+        CatalogObjectIdSql(pstrProcName, plngObjId, QStringLiteral("'V'")) +
+        QStringLiteral(" ORDER BY sk.indid, sk.keyno");
+    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) == -1 || !rs || rs->State() != adStateOpen || rs->IsEOF()) {
+      CloseRecordset(rs);
+      return QString();
+    }
+    // Names sit in brackets inside the quoted literal of the EXEC.
+    auto lit = [](const QVariant& v) { return QuoteLiteral(BracketName(v.toString())); };
+    const QString schema = rs->Fields(QStringLiteral("schema")).Value().toString();
+    const QString target = QStringLiteral("] ON ' + @Database + '.[") +
+                           (schema.isEmpty() ? QStringLiteral("dbo") : QuoteLiteral(BracketName(schema))) +
+                           QStringLiteral("].[") + lit(rs->Fields(QStringLiteral("view")).Value()) + u']' + kCrLf +
+                           u'(';
+    auto open = [&](bool first) {
+      QString kind;
+      if (first && rs->Fields(QStringLiteral("indid")).Value().toInt() == 1)
+        kind = QStringLiteral("UNIQUE CLUSTERED INDEX");
+      else if (rs->Fields(QStringLiteral("isunique")).Value().toInt() == 1)
+        kind = QStringLiteral("UNIQUE INDEX");
+      else
+        kind = QStringLiteral("INDEX");
+      return QStringLiteral("EXEC('CREATE ") + kind + QStringLiteral(" [") +
+             lit(rs->Fields(QStringLiteral("index")).Value()) + target;
+    };
+    auto close = [](QString statement) {
+      statement.chop(2);
+      return statement + QStringLiteral(") ON [PRIMARY] ')") + kCrLf + QStringLiteral("IF @@ERROR <> 0 SET @ErrorVal = @@ERROR") +
+             kCrLf + kCrLf;
+    };
+    QString statement = open(true);
+    qint32 current = rs->Fields(QStringLiteral("indid")).Value().toInt();
+    while (!rs->IsEOF()) {
+      statement += u'[' + lit(rs->Fields(QStringLiteral("column")).Value()) + QStringLiteral("], ");
+      rs->MoveNext();
+      if (rs->IsEOF()) {
+        result += close(statement);
+      } else if (rs->Fields(QStringLiteral("indid")).Value().toInt() > current) {
+        result += close(statement);
+        statement = open(false);
+        current = rs->Fields(QStringLiteral("indid")).Value().toInt();
+      }
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetExtras"));
+  }
+  CloseRecordset(rs);
+  return result;
 }

@@ -1,7 +1,49 @@
 #pragma once
-// Definition texts of programmable objects and the statement wrappers built
-// around them.
+// Definition texts read from the catalog: procedures, functions, views and
+// triggers as stored, tables built from their columns and indexes, the script
+// header and the view index trailer of CREATE scripts, and the statement
+// wrappers built around them.
+//
+// Every reader picks ONE object: by its id when the caller gives one (1 or
+// more), else by schema and name ("sales.Orders"), else by name alone, where
+// the object in dbo (or the lowest schema) wins over namesakes elsewhere.
+// Readers never raise: a failure is logged and gives an empty or partial text.
+#include "core/ServerRecord.h"
+#include "core/TableLineRecord.h"
+#include "platform/ado/AdoConnection.h"
+
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+// ---- programmable objects and script headers --------------------------------
+
+// The stored text of a procedure (10), function (20), view (30) or trigger (40),
+// its pieces joined in order, CR, LF, blanks and tabs trimmed from both ends;
+// "" while gblnCancel is set or when the object has no text.
+// penmObjectType narrows a bare name to that kind of object (0: any of them).
+QString GetProcedure(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                     qint32 penmObjectType, qint32 plngObjId = 0);
+// The same on the caller's open connection (its current database is the object's).
+QString GetProcedure_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrProcName,
+                          const QString& pstrDatabaseName, qint32 penmObjectType = 0, qint32 plngObjId = 0);
+
+// The script header: USE, the object comment with the script date, the SET
+// lines and the drop block (with pblnDropOnly the drop block alone), then CR LF
+// and "GO". pstrDropStatement receives the drop block. pstrExtProcName is the
+// bracketed qualified name. A relationship (60) is dropped with
+// "ALTER TABLE <pstrParentTable> DROP CONSTRAINT [name]" when its table is
+// given (GetForeignKeyScript hands it out).
+QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32 penmObjectType,
+                  const QString& pstrExtProcName, QString& pstrDropStatement, bool pblnBlankLines, bool pblnDropOnly,
+                  const QString& pstrParentTable = QString());
+
+// For a view (30): one EXEC('CREATE ... INDEX ...') statement per index of the
+// view, referring to the script variables @Database and @ErrorVal; "" for
+// every other type and for a view without indexes.
+QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDbName,
+                  qint32 penmObjectType, qint32 plngObjId = 0);
 
 // The statement as a nested EXEC that runs in the database:
 //   EXEC ('USE [db] EXEC (''<text>'')')
@@ -10,3 +52,54 @@
 // script-variable form "EXEC ('USE ' + @Database + ' EXEC (''...'')')" follows,
 // then "IF @@ERROR <> 0 SET @ErrorVal = @@ERROR" and a blank line. "" for "".
 QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName);
+
+// ---- tables -----------------------------------------------------------------
+
+// The columns of one table: the definition lines into pstrText (each followed
+// by pstrLineEnd, joined by CR LF), one TableLineRecord per column into
+// parrColumns, the last index into plngUBound (-1 when none). With
+// pblnCheckIgnored the table's ignored columns of penmIgnoreMode are left out
+// and their number goes to plngIgnoredCount. False only when skipped because
+// gblnCancel or gblnTerminating is set.
+bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
+                       QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
+                       bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
+                       const QString& pstrLineEnd);
+
+// The index lines of one table (the clustered index alone with
+// pblnClusteredOnly), ending with CR LF; "" without indexes. The suffix goes
+// after the name of a primary key or clustered index. With pblnFillArray one
+// TableLineRecord per index (strName, IndexText, LineText the last key column,
+// the primary-key markers) into parrIndexes and their number into plngIndexCount.
+QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
+                   bool pblnClusteredOnly, const QString& pstrIndexNameSuffix, bool pblnFillArray,
+                   QList<TableLineRecord>& parrIndexes, qint32& plngIndexCount, qint32& plngPKRows,
+                   qint32 plngObjId = 0);
+
+// The table's definition text: column lines (structure ignored-column list
+// with pblnCheckIgnoredCols), then the index lines after one (pblnSingleBreak)
+// or two line breaks. With gblnIgnoreIndexes on, the indexes are left out
+// unless pblnClusteredOnly asks for the clustered one.
+QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
+                     bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
+                     const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
+                     bool pblnSingleBreak);
+
+// The text of a column's default, such as ((0)); "" when it has none.
+QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId);
+// The name of a column's default constraint (2005 and later); "" when none.
+QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId,
+                                 qint32 plngDefaultId);
+// Every column of the table, ignored ones included; 0 for a missing table.
+qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
+                       qint32 penmIgnoreMode, qint32 plngObjId);
+// The script that adds the table's default constraints, for @Database and
+// @ErrorVal; "" when the table has none.
+QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
+                            qint32 plngObjId = 0);
+
+// The type of a column as the definition line writes it, from the catalog's
+// type name, prec and scale: appends to pstrLine (which ends with a blank) and
+// sets pstrSize and pstrTypeText. The max types read (max), never (-1).
+void AppendColumnType(const QString& pstrDataType, const QVariant& pvarPrec, const QVariant& pvarScale,
+                      QString& pstrLine, QString& pstrSize, QString& pstrTypeText);

@@ -1,0 +1,33 @@
+#pragma once
+// What the catalog readers use of the data-comparison tools, which sit above
+// this library: the ignored-column lists and the row count of a table. The
+// tools install their own routines at start-up; until then the plain forms
+// below answer.
+#include "core/ServerRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+// Ignored columns of a table key "server.database.table" in a mode (1 data
+// comparison, 2 structure comparison, 3 data analysis): fills the 0-based list
+// (emptied first) and returns its length.
+using IgnoredColumnsReader =
+    std::function<qint32(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns)>;
+IgnoredColumnsReader SetIgnoredColumnsReader(IgnoredColumnsReader reader);  // returns the previous one
+qint32 ReadIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns);
+
+// Rows of a table named as used after FROM; -1 when it cannot be counted or
+// while gblnCancel is set. The name may come back qualified.
+using TableRecordCounter =
+    std::function<qint32(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName)>;
+TableRecordCounter SetTableRecordCounter(TableRecordCounter counter);  // returns the previous one
+qint32 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);
+
+// The plain forms: the section of the mode's ignored-columns INI file, the
+// values of its entries in file order; "SELECT COUNT(*) AS RecsCount FROM "
+// with the silent-errors switch set.
+qint32 ReadIgnoredColumnsFromIni(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns);
+qint32 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);

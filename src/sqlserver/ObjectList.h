@@ -1,0 +1,23 @@
+#pragma once
+// A side's object list as the list loaders fill it. The main window
+// implements it over its list and definition pane.
+#include "core/ServerRecord.h"
+#include "core/TwoStr.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class ObjectList {
+ public:
+  virtual ~ObjectList() = default;
+  // The first count entries as rows (name, reference date in upper case,
+  // object id), after the rows already there when appending (each name then
+  // prefixed with the database and "."); the first row selected.
+  virtual void LoadListView(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
+                            const QString& pstrDbName) = 0;
+  // Shows the definition of the object in row plngRow (below 1: the selected
+  // row) in the side's pane.
+  virtual void ShowDefinition(ServerRecord& p_Serv, qint32 penmObjectType, const QString& pstrDbName, qint32 plngRow,
+                              qint32 penmServerIndex, bool pblnRestorePointer) = 0;
+};

@@ -1,0 +1,426 @@
+// Table definition text: column lines, index lines, defaults.
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "core/mdlMisc_Text.h"
+#include "core/modStrings.h"
+#include "platform/ado/AdoError.h"
+#include "sqlserver/CatalogSelection.h"
+#include "sqlserver/CatalogServices.h"
+#include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSqlConnection.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("mdlQueryCode");
+
+// What a bare table name may mean: tables, and views for the column readers
+// that also serve views.
+const QString kTableXtypes = QStringLiteral("'U', 'V'");
+
+// Whole numbers without a decimal part, as the server writes them.
+QString NumberText(const QVariant& v) {
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (ok && d == double(qint64(d))) return QString::number(qint64(d));
+  return v.toString();
+}
+
+qint32 IntValue(const QVariant& v) {
+  if (v.isNull()) return 0;
+  if (v.typeId() == QMetaType::QString && v.toString().isEmpty()) return 0;
+  return v.toInt();
+}
+
+QVariant Field(const AdoRecordsetPtr& rs, const char* name) { return rs->Fields(QString::fromLatin1(name)).Value(); }
+
+QString TableStructureErrorText(const ServerRecord& p_Serv, const QString& db, const QString& table, qint32 number,
+                                const QString& description) {
+  QString text = QStringLiteral("Error occured while attempting to get the structure of table") + kCrLf + u'\'' +
+                 table + u'\'' + kCrLf + QStringLiteral("in SQL Server database") + kCrLf + u'\'' + p_Serv.strName +
+                 u'.' + db + u'\'';
+  if (number != 0)
+    text += kCrLf + kCrLf + QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + description +
+            QStringLiteral(").");
+  return text + kCrLf;
+}
+
+}  // namespace
+
+void AppendColumnType(const QString& pstrDataType, const QVariant& pvarPrec, const QVariant& pvarScale,
+                      QString& pstrLine, QString& pstrSize, QString& pstrTypeText) {
+  const QString type = pstrDataType.toLower();
+  pstrSize.clear();
+  pstrTypeText = pstrDataType;
+  auto cutBlank = [&] {
+    if (pstrLine.endsWith(u' ')) pstrLine.chop(1);
+  };
+  if (type == QLatin1String("nvarchar") || type == QLatin1String("varchar") || type == QLatin1String("binary") ||
+      type == QLatin1String("char") || type == QLatin1String("nchar") || type == QLatin1String("varbinary")) {
+    const QString length = pvarPrec.toInt() == -1 ? QStringLiteral("max") : NumberText(pvarPrec);
+    pstrLine += u'(' + length + QStringLiteral(") ");
+    pstrSize = NumberText(pvarPrec);
+    pstrTypeText = pstrDataType + QStringLiteral(" (") + length + u')';
+  } else if (type == QLatin1String("decimal") || type == QLatin1String("numeric")) {
+    cutBlank();
+    const QString ps = NumberText(pvarPrec) + u',' + NumberText(pvarScale);
+    pstrLine += u'(' + ps + QStringLiteral(") ");
+    pstrSize = NumberText(pvarPrec);
+    pstrTypeText = pstrDataType + QStringLiteral(" (") + ps + QStringLiteral(") ");
+  } else if (type == QLatin1String("datetime2") || type == QLatin1String("time") ||
+             type == QLatin1String("datetimeoffset") || type == QLatin1String("float")) {
+    // Fractional-second digits, or the float's precision.
+    const QString n = type == QLatin1String("float") ? NumberText(pvarPrec) : NumberText(pvarScale);
+    if (n.isEmpty()) return;
+    cutBlank();
+    pstrLine += u'(' + n + QStringLiteral(") ");
+    pstrTypeText = pstrDataType + QStringLiteral(" (") + n + u')';
+  }
+}
+
+// ---- columns ---------------------------------------------------------------------
+
+bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
+                       QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
+                       bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
+                       const QString& pstrLineEnd) {
+  YieldToEvents();
+  if (gblnCancel || gblnTerminating) return false;
+
+  const bool silent = gblnSilentErrors;
+  gblnSilentErrors = true;
+  parrColumns.clear();
+  plngUBound = -1;
+  pstrText.clear();
+  plngIgnoredCount = 0;
+
+  QStringList ignored;
+  AdoRecordsetPtr rs;
+  QString erl;
+  try {
+    if (pblnCheckIgnored) {
+      erl = QStringLiteral("4");
+      qint32 mode = penmIgnoreMode;
+      plngIgnoredCount =
+          ReadIgnoredColumns(mode, GetObjectDisplayName(p_Serv.strName, pstrDbName, pstrTable, false), ignored);
+    }
+    // The identity functions take a name: the row's own schema-qualified one,
+    // so that a namesake table in dbo is not read instead.
+    const QString qualified = CatalogQualifiedNameSql(p_Serv, QStringLiteral("sob"));
+    const QString sql =
+        QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, ") +
+        QStringLiteral("sco.length, sco.prec, sco.scale, sty.[name] AS datatype, ") + QStringLiteral("ident_seed(") +
+        qualified + QStringLiteral(") AS identityseed, ident_incr(") + qualified +
+        QStringLiteral(") AS identityincrement, ") +
+        QStringLiteral("isID=case when sco.status&128=0 then '' else 'Y' end ") +
+        QStringLiteral(", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id] ") +
+        QStringLiteral("FROM sysobjects sob INNER JOIN syscolumns sco ON sob.id = sco.id ") +
+        QStringLiteral("INNER JOIN systypes sty ON sco.xtype = sty.xtype AND sco.xusertype = sty.xusertype ") +
+        QStringLiteral("WHERE sob.id = ") + CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes) +
+        QStringLiteral(" ORDER BY sco.colorder");
+    erl = QStringLiteral("6");
+    qint32 errNum = 0;
+    QString errDesc;
+    const qint32 ran = GetAdoRS(p_Serv, 1, sql, rs, pstrDbName, {}, &errNum, &errDesc);
+    gblnSilentErrors = silent;
+    if (ran == -1) {
+      const QString text = TableStructureErrorText(p_Serv, pstrDbName, pstrTable, errNum, errDesc);
+      WriteLog(text);
+      LogError(errNum, errDesc, kModule, QStringLiteral("GetTableStructure"), text, erl);
+      rs.reset();
+    }
+
+    erl = QStringLiteral("7");
+    while (rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+      const QString column = Field(rs, "column").toString();
+      if (!ignored.isEmpty() && IsInStringArray(ignored, column)) {
+        rs->MoveNext();
+        continue;
+      }
+      const QString datatype = Field(rs, "datatype").toString();
+      QString line = u'[' + BracketName(column) + QStringLiteral("] [") + BracketName(datatype) + QStringLiteral("] ");
+
+      bool hasDefault = false;
+      QString defaultText;
+      QString constraintName;
+      if (p_Serv.NumVersion >= 9) {
+        const qint32 defaultId = IntValue(Field(rs, "cdefault"));
+        if (defaultId > 0) {
+          const qint32 tableId = IntValue(Field(rs, "table_id"));
+          const qint32 colId = IntValue(Field(rs, "col_id"));
+          if (colId > 0) {
+            defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId);
+            constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId);
+            hasDefault = true;
+          }
+        }
+      }
+
+      TableLineRecord col;
+      AppendColumnType(datatype, Field(rs, "prec"), Field(rs, "scale"), line, col.Size, col.TypeText);
+
+      if (Field(rs, "isID").toString() == QLatin1String("Y")) {
+        const QVariant seed = Field(rs, "identityseed");
+        line += seed.isNull() ? QStringLiteral("IDENTITY ")
+                              : QStringLiteral("IDENTITY(") + NumberText(seed) + u',' +
+                                    NumberText(Field(rs, "identityincrement")) + QStringLiteral(") ");
+      }
+      if (IntValue(Field(rs, "isnullable")) == 0) line += QStringLiteral("NOT ");
+      line += QStringLiteral("NULL");
+      if (hasDefault)
+        line += QStringLiteral(" CONSTRAINT [") + BracketName(constraintName) + QStringLiteral("] DEFAULT ") +
+                defaultText;
+
+      pstrText += line + pstrLineEnd + kCrLf;
+      col.strName = column;
+      col.DataType = datatype;
+      col.LineText = line;
+      parrColumns.append(col);
+      ++plngUBound;
+      rs->MoveNext();
+    }
+  } catch (const AdoError& e) {
+    gblnSilentErrors = silent;
+    const QString text = TableStructureErrorText(p_Serv, pstrDbName, pstrTable, e.number, e.description);
+    WriteLog(text);
+    LogError(e.number, e.description, kModule, QStringLiteral("GetTableStructure"), text, erl);
+  }
+  gblnSilentErrors = silent;
+  CloseRecordset(rs);
+  YieldToEvents();
+  if (!pstrText.isEmpty()) {
+    pstrText.chop(2);
+    pstrText = trimBlanks(pstrText);
+  }
+  return true;
+}
+
+QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId) {
+  YieldToEvents();
+  QString text;
+  AdoRecordsetPtr rs;
+  try {
+    const QString sql = QStringLiteral("SELECT [ctext] FROM syscomments WHERE id IN (SELECT cdefault FROM syscolumns ") +
+                        QStringLiteral("WHERE id = ") + QString::number(plngTableId) + QStringLiteral(" AND colid = ") +
+                        QString::number(plngColId) + QStringLiteral(" AND cdefault > 0)");
+    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+      const QVariant v = Field(rs, "ctext");
+      if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+      } else if (!v.isNull()) {
+        text = v.toString();
+      }
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetDefaultValue"));
+  }
+  CloseRecordset(rs);
+  YieldToEvents();
+  return text;
+}
+
+QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId,
+                                 qint32 plngDefaultId) {
+  QString name;
+  AdoRecordsetPtr rs;
+  const bool silent = gblnSilentErrors;
+  try {
+    gblnSilentErrors = true;
+    const qint32 ran = GetAdoRS(p_Serv, 1,
+                                QStringLiteral("SELECT [name] FROM sys.objects WHERE parent_object_id = ") +
+                                    QString::number(plngTableId) + QStringLiteral(" AND object_id = ") +
+                                    QString::number(plngDefaultId) +
+                                    QStringLiteral(" AND type_desc LIKE 'DEFAULT_CONSTRAINT'"),
+                                rs, pstrDbName);
+    gblnSilentErrors = silent;
+    if (ran != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+      const QVariant v = Field(rs, "name");
+      if (!v.isNull()) name = v.toString();
+    }
+  } catch (const AdoError& e) {
+    gblnSilentErrors = silent;
+    LogError(e.number, e.description, kModule, QStringLiteral("GetDefaultConstraintName"));
+  }
+  CloseRecordset(rs);
+  return name;
+}
+
+qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
+                       qint32 penmIgnoreMode, qint32 plngObjId) {
+  QString text;
+  QList<TableLineRecord> columns;
+  qint32 last = -1;
+  qint32 ignored = 0;
+  GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, false, ignored, penmIgnoreMode, plngObjId,
+                    QString());
+  return last + 1;
+}
+
+// ---- indexes ----------------------------------------------------------------------
+
+QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
+                   bool pblnClusteredOnly, const QString& pstrIndexNameSuffix, bool pblnFillArray,
+                   QList<TableLineRecord>& parrIndexes, qint32& plngIndexCount, qint32& plngPKRows,
+                   qint32 plngObjId) {
+  if (gblnTerminating) return QString();
+  YieldToEvents();
+  if (gblnCancel) return QString();
+  plngIndexCount = 0;
+  plngPKRows = 0;
+  parrIndexes.clear();
+
+  QString result;
+  AdoRecordsetPtr rs;
+  try {
+    // The keys are read from the table itself: every index is found, whether
+    // or not the table has a constraint, default or trigger.
+    const QString filter = pblnClusteredOnly ? QStringLiteral("si.indid = 1 AND ")
+                                             : QStringLiteral("si.indid BETWEEN 1 AND 254 AND ");
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT sc.name AS [column], si.name as [index], sk.indid, sk.keyno, ") +
+        QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM sysobjects sopk ") +
+        QStringLiteral("WHERE sopk.xtype = 'PK' AND sopk.parent_obj = so2.id AND sopk.name = si.name) ") +
+        QStringLiteral("THEN 1 ELSE 0 END AS IsPKConstraint, ") +
+        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsUnique') AS IsUnique ") +
+        QStringLiteral("FROM sysindexkeys sk ") +
+        QStringLiteral("INNER JOIN sysindexes si ON sk.id = si.id AND sk.indid = si.indid ") +
+        QStringLiteral("INNER JOIN syscolumns sc ON sk.id = sc.id AND sk.colid = sc.colid ") +
+        QStringLiteral("INNER JOIN sysobjects so2 ON sk.id = so2.id ") + QStringLiteral("WHERE so2.id = ") +
+        CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes) + QStringLiteral(" AND ") + filter +
+        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsStatistics') = 0 AND ") +
+        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsHypothetical') = 0 ") +
+        QStringLiteral("ORDER BY sk.indid, sk.keyno");
+    const qint32 ran = GetAdoRS(p_Serv, 1, sql, rs, pstrDbName);
+    if (gblnTerminating || ran == -1 || !rs || rs->State() != adStateOpen || rs->IsEOF()) {
+      CloseRecordset(rs);
+      return QString();
+    }
+
+    const auto isUnique = [&] { return IntValue(Field(rs, "IsUnique")) == 1; };
+    const auto indexName = [&] { return BracketName(Field(rs, "index").toString()); };
+    const qint32 firstIndid = IntValue(Field(rs, "indid"));
+    const bool firstIsPK = IntValue(Field(rs, "IsPKConstraint")) == 1;
+    QString line;
+    if (firstIndid == 1 && firstIsPK)
+      line = QStringLiteral("CONSTRAINT [") + indexName() + pstrIndexNameSuffix +
+             QStringLiteral("] PRIMARY KEY CLUSTERED") + u' ' + u'(';
+    else if (firstIndid == 1)
+      line = (isUnique() ? QStringLiteral("UNIQUE CLUSTERED INDEX [") : QStringLiteral("CLUSTERED INDEX [")) +
+             indexName() + pstrIndexNameSuffix + QStringLiteral("] (");
+    else
+      line = (isUnique() ? QStringLiteral("UNIQUE INDEX [") : QStringLiteral("INDEX [")) + indexName() +
+             QStringLiteral("] (");
+    qint32 current = firstIndid;
+
+    TableLineRecord entry;
+    const auto startEntry = [&] {
+      entry = TableLineRecord();
+      entry.strName = Field(rs, "index").toString();
+      entry.IsPKConstraint = IntValue(Field(rs, "IsPKConstraint")) == 1 ? 1 : 0;
+      entry.IsPKIndex = IntValue(Field(rs, "indid")) == 1 ? 1 : 0;
+    };
+    const auto closeLine = [&] {
+      line.chop(2);
+      line += u')';
+      if (pblnFillArray) {
+        entry.IndexText = line.startsWith(kCrLf) ? line.mid(2) : line;
+        parrIndexes.append(entry);
+        ++plngIndexCount;
+      }
+      result += line;
+    };
+    if (pblnFillArray) startEntry();
+
+    while (!rs->IsEOF()) {
+      const QString column = Field(rs, "column").toString();
+      line += u'[' + BracketName(column) + QStringLiteral("], ");
+      if (IntValue(Field(rs, "IsPKConstraint")) == 1) ++plngPKRows;
+      entry.LineText = column;
+      rs->MoveNext();
+      YieldToEvents();
+      if (rs->IsEOF()) {
+        closeLine();
+      } else if (IntValue(Field(rs, "indid")) > current) {
+        closeLine();
+        line = kCrLf + (isUnique() ? QStringLiteral("UNIQUE INDEX [") : QStringLiteral("INDEX [")) + indexName() +
+               QStringLiteral("] (");
+        current = IntValue(Field(rs, "indid"));
+        if (pblnFillArray) startEntry();
+      }
+    }
+    result += kCrLf;
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetIndexes"),
+             QStringLiteral("pstrDbName = ") + pstrDbName + QStringLiteral(", pstrTable = ") + pstrTable);
+  }
+  CloseRecordset(rs);
+  return result;
+}
+
+// ---- the whole table ------------------------------------------------------------
+
+QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
+                     bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
+                     const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
+                     bool pblnSingleBreak) {
+  YieldToEvents();
+  if (gblnCancel) return QString();
+  plngIgnoredCount = 0;
+  QString text;
+  QList<TableLineRecord> columns;
+  qint32 last = -1;
+  GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, pblnCheckIgnoredCols, plngIgnoredCount, 2,
+                    plngObjId, pstrLineEnd);
+  if (gblnTerminating) return text;
+  if (!gblnIgnoreIndexes || pblnClusteredOnly) {
+    QList<TableLineRecord> indexes;
+    qint32 count = 0;
+    qint32 pkRows = 0;
+    const QString indexText = GetIndexes(p_Serv, pstrTable, pstrDbName, pblnClusteredOnly, pstrIndexNameSuffix,
+                                         false, indexes, count, pkRows, plngObjId);
+    if (!indexText.isEmpty()) text += (pblnSingleBreak ? kCrLf : kCrLf + kCrLf) + indexText;
+  }
+  YieldToEvents();
+  return text;
+}
+
+// ---- default-constraint script --------------------------------------------------
+
+QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
+                            qint32 plngObjId) {
+  YieldToEvents();
+  QString script;
+  AdoRecordsetPtr rs;
+  try {
+    const QString sql =
+        QStringLiteral("SELECT so.name AS [constraint], sc.text AS [default], sl.name as [column], ") +
+        CatalogSchemaNameSql(p_Serv, QStringLiteral("sot.uid")) + QStringLiteral(" AS [schema], sot.name AS [table] ") +
+        QStringLiteral("FROM sysobjects so INNER JOIN syscomments sc ON so.id = sc.id ") +
+        QStringLiteral("INNER JOIN syscolumns sl ON so.parent_obj = sl.id AND so.id = sl.cdefault ") +
+        QStringLiteral("INNER JOIN sysobjects sot ON sot.id = so.parent_obj ") + QStringLiteral("WHERE so.parent_obj = ") +
+        CatalogObjectIdSql(pstrTable, plngObjId, QStringLiteral("'U'")) + QStringLiteral(" ORDER BY so.info");
+    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+      // Everything sits inside the quoted literal of the EXEC.
+      auto lit = [](const QString& s) { return QuoteLiteral(BracketName(s)); };
+      const QString schema = Field(rs, "schema").toString();
+      script = QStringLiteral("EXEC('ALTER TABLE ' + @Database + '.[") +
+               (schema.isEmpty() ? QStringLiteral("dbo") : lit(schema)) + QStringLiteral("].[") +
+               lit(Field(rs, "table").toString()) + QStringLiteral("] WITH NOCHECK ADD") + kCrLf;
+      while (!rs->IsEOF()) {
+        script += QStringLiteral("CONSTRAINT [") + lit(Field(rs, "constraint").toString()) +
+                  QStringLiteral("] DEFAULT ") + QuoteLiteral(Field(rs, "default").toString()) + QStringLiteral(" FOR [") +
+                  lit(Field(rs, "column").toString()) + QStringLiteral("],") + kCrLf;
+        rs->MoveNext();
+      }
+      script.chop(3);
+      script += QStringLiteral("')") + kCrLf + QStringLiteral("IF @@ERROR <> 0 SET @ErrorVal = @@ERROR") + kCrLf + kCrLf;
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetTableConstraints"));
+  }
+  CloseRecordset(rs);
+  return script;
+}

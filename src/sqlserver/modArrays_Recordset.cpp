@@ -1,0 +1,82 @@
+#include "sqlserver/modArrays_Recordset.h"
+
+#include "core/mdlLog.h"
+#include "platform/ado/AdoError.h"
+#include "sqlserver/RunnerSupport.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kModule = QStringLiteral("modArrays");
+constexpr qint32 kErrInvalidUseOfNull = 94;
+const QString kInvalidUseOfNull = QStringLiteral("Invalid use of Null");
+
+bool HasRows(const AdoRecordsetPtr& prs) {
+  if (!prs || prs->State() != adStateOpen) return false;
+  return !(prs->IsBOF() && prs->IsEOF());
+}
+
+}  // namespace
+
+QString FieldText(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDateTime)
+    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+  return value.toString();
+}
+
+bool ConvertRecordsetToStrArray(const AdoRecordsetPtr& prs, QStringList& parrOut, qint32& plngCount) {
+  plngCount = 0;
+  parrOut.clear();
+  try {
+    if (!HasRows(prs)) return true;
+    prs->MoveFirst();
+    while (!prs->IsEOF()) {
+      parrOut << FieldText(prs->Fields(0).Value());
+      ++plngCount;
+      prs->MoveNext();
+    }
+  } catch (const AdoError& e) {
+    if (e.number != adErrObjectClosed)
+      LogError(e.number, e.description, kModule, QStringLiteral("ConvertRecordsetToStrArray"));
+  }
+  return true;
+}
+
+bool ConvertRecordsetToTwoStrArray(const AdoRecordsetPtr& prs, QList<TwoStr>& parrOut, qint32& plngCount,
+                                   qint32 penmObjectType) {
+  plngCount = 0;
+  parrOut.clear();
+  const QString proc = QStringLiteral("ConvertRecordsetToTwoStrArray");
+  try {
+    if (!HasRows(prs)) return true;
+    const bool permissions = penmObjectType == 90;
+    const qint32 nameField = permissions ? 3 : 0;
+    const qint32 idField = permissions ? 0 : 2;
+    prs->MoveFirst();
+    while (!prs->IsEOF()) {
+      YieldToEvents();
+      TwoStr item;
+      const auto take = [&](qint32 field, auto store) {
+        const QVariant v = prs->Fields(field).Value();
+        if (v.isNull())
+          LogError(kErrInvalidUseOfNull, kInvalidUseOfNull, kModule, proc,
+                   QStringLiteral("plngCount = %1").arg(plngCount));
+        else
+          store(v);
+      };
+      take(nameField, [&](const QVariant& v) { item.Str1 = FieldText(v); });
+      take(1, [&](const QVariant& v) { item.Str2 = FieldText(v); });
+      take(idField, [&](const QVariant& v) { item.Lng1 = v.toInt(); });
+      if (penmObjectType != 0) item.Lng2 = penmObjectType;
+      parrOut << item;
+      ++plngCount;
+      prs->MoveNext();
+    }
+  } catch (const AdoError& e) {
+    if (e.number != adErrObjectClosed)
+      LogError(e.number, e.description, kModule, proc, QStringLiteral("plngCount = %1").arg(plngCount));
+  }
+  return true;
+}

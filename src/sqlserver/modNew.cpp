@@ -1,0 +1,246 @@
+#include "sqlserver/modNew.h"
+
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMisc_Text.h"
+#include "platform/ado/AdoError.h"
+#include "sqlserver/CatalogSelection.h"
+#include "sqlserver/CatalogServices.h"
+#include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modConstraints.h"
+#include "sqlserver/modSchema.h"
+#include "sqlserver/modSqlConnection.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+const QString kModule = QStringLiteral("modNew");
+
+// sysreferences holds a key's column pairs in fkey1..fkey16 / rkey1..rkey16.
+constexpr int kMaxKeyColumns = 16;
+
+QString KeyColumnList(const QString& prefix) {
+  QStringList list;
+  for (int k = 1; k <= kMaxKeyColumns; ++k) list << QStringLiteral("sr.") + prefix + QString::number(k);
+  return list.join(QStringLiteral(", "));
+}
+
+// CASE over the foreign column's position in the key, giving `what` of position k.
+QString KeyCase(const std::function<QString(int)>& what) {
+  QString sql = QStringLiteral("CASE scf.colid");
+  for (int k = 1; k <= kMaxKeyColumns; ++k)
+    sql += QStringLiteral(" WHEN sr.fkey") + QString::number(k) + QStringLiteral(" THEN ") + what(k);
+  return sql + QStringLiteral(" END");
+}
+
+// One row per column pair of each foreign key, in key order.
+QString ForeignKeySql(const ServerRecord& p_Serv, const QString& where) {
+  return QStringLiteral("SELECT so.name AS foreignkey, scf.name AS foreigncolumn, ") +
+         QStringLiteral("sor.name AS referencedtable, scr.name AS referencedcolumn, ") +
+         QStringLiteral("sof.name AS tablename, so.id AS fkid, ") +
+         CatalogSchemaNameSql(p_Serv, QStringLiteral("sof.uid")) + QStringLiteral(" AS tableschema, ") +
+         CatalogSchemaNameSql(p_Serv, QStringLiteral("sor.uid")) + QStringLiteral(" AS referencedschema, ") +
+         KeyCase([](int k) { return QString::number(k); }) + QStringLiteral(" AS keyno ") +
+         QStringLiteral("FROM sysreferences sr ") + QStringLiteral("INNER JOIN sysobjects so ON sr.constid = so.id ") +
+         QStringLiteral("INNER JOIN sysobjects sof ON sof.id = sr.fkeyid ") +
+         QStringLiteral("INNER JOIN sysobjects sor ON sor.id = sr.rkeyid ") +
+         QStringLiteral("INNER JOIN syscolumns scf ON scf.id = sof.id AND scf.colid IN (") + KeyColumnList(QStringLiteral("fkey")) +
+         QStringLiteral(") ") + QStringLiteral("INNER JOIN syscolumns scr ON scr.id = sor.id AND scr.colid = ") +
+         KeyCase([](int k) { return QStringLiteral("sr.rkey") + QString::number(k); }) + u' ' + where +
+         QStringLiteral(" ORDER BY so.name, so.id, keyno");
+}
+
+struct ForeignKey {
+  QString name;
+  QString table;
+  QString tableSchema;
+  QString referencedTable;
+  QString referencedSchema;
+  QStringList columns;
+  QStringList referencedColumns;
+};
+
+// The keys of the answer, rows of one key grouped in key order.
+QList<ForeignKey> ReadForeignKeys(const AdoRecordsetPtr& rs) {
+  QList<ForeignKey> keys;
+  if (!rs || rs->State() != adStateOpen) return keys;
+  qint32 currentId = 0;
+  while (!rs->IsEOF()) {
+    auto f = [&](const char* name) { return rs->Fields(QString::fromLatin1(name)).Value(); };
+    const qint32 id = f("fkid").toInt();
+    if (keys.isEmpty() || id != currentId) {
+      ForeignKey k;
+      k.name = f("foreignkey").toString();
+      k.table = f("tablename").toString();
+      k.tableSchema = f("tableschema").toString();
+      k.referencedTable = f("referencedtable").toString();
+      k.referencedSchema = f("referencedschema").toString();
+      keys.append(k);
+      currentId = id;
+    }
+    keys.last().columns << f("foreigncolumn").toString();
+    keys.last().referencedColumns << f("referencedcolumn").toString();
+    rs->MoveNext();
+  }
+  return keys;
+}
+
+QString BracketList(const QStringList& names) {
+  QStringList out;
+  for (const QString& n : names) out << u'[' + BracketName(n) + u']';
+  return out.join(QStringLiteral(", "));
+}
+
+QString QualifiedName(const QString& schema, const QString& name) {
+  const QString bare = u'[' + BracketName(name) + u']';
+  return schema.isEmpty() ? bare : u'[' + BracketName(schema) + QStringLiteral("].") + bare;
+}
+
+// CONSTRAINT / FOREIGN KEY / REFERENCES lines of one key.
+QString KeyBlock(const ForeignKey& k) {
+  return QStringLiteral("CONSTRAINT [") + BracketName(k.name) + u']' + kCrLf + QStringLiteral("FOREIGN KEY ") +
+         BracketList(k.columns) + kCrLf + QStringLiteral("REFERENCES [") + BracketName(k.referencedTable) +
+         QStringLiteral("] ") + BracketList(k.referencedColumns);
+}
+
+QList<ForeignKey> QueryForeignKeys(const ServerRecord& p_Serv, const QString& where, const QString& db,
+                                   const QString& procedure, const QString& context) {
+  QList<ForeignKey> keys;
+  AdoRecordsetPtr rs;
+  try {
+    if (GetAdoRS(p_Serv, 1, ForeignKeySql(p_Serv, where), rs, db) != -1) keys = ReadForeignKeys(rs);
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, procedure, context);
+  }
+  CloseRecordset(rs);
+  return keys;
+}
+
+QString ForeignKeyWhere(const QString& name, qint32 id) {
+  return QStringLiteral("WHERE so.id = ") + CatalogObjectIdSql(name, id, QStringLiteral("'F'"));
+}
+
+}  // namespace
+
+QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                          qint32 plngObjId) {
+  const QList<ForeignKey> keys =
+      QueryForeignKeys(p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
+                       QStringLiteral("GetForeignKeyText"),
+                       QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
+                           pstrProcName);
+  QString text;
+  if (!keys.isEmpty()) text = QStringLiteral("TABLE ") + keys.first().table + kCrLf + KeyBlock(keys.first());
+  YieldToEvents();
+  return TrimWhitespace(text);
+}
+
+QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString& pstrTableName,
+                                      const QString& pstrDatabaseName, qint32 plngTableId) {
+  const QList<ForeignKey> keys = QueryForeignKeys(
+      p_Serv, QStringLiteral("WHERE sof.id = ") + CatalogObjectIdSql(pstrTableName, plngTableId, QStringLiteral("'U'")),
+      pstrDatabaseName, QStringLiteral("GetAllForeignKeysTextForTable"),
+      QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrTableName = ") + pstrTableName);
+  QString text;
+  for (const ForeignKey& k : keys) text += KeyBlock(k) + kCrLf + kCrLf;
+  YieldToEvents();
+  return TrimWhitespace(text);
+}
+
+QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                            qint32 plngObjId, QString* pstrParentTable) {
+  const QList<ForeignKey> keys =
+      QueryForeignKeys(p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
+                       QStringLiteral("GetForeignKeyScript"),
+                       QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
+                           pstrProcName);
+  if (pstrParentTable) pstrParentTable->clear();
+  if (keys.isEmpty()) return QString();
+  const ForeignKey& k = keys.first();
+  const QString table = QualifiedName(k.tableSchema, k.table);
+  if (pstrParentTable) *pstrParentTable = table;
+  return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT [") + BracketName(k.name) +
+         QStringLiteral("] FOREIGN KEY (") + BracketList(k.columns) + QStringLiteral(") REFERENCES ") +
+         QualifiedName(k.referencedSchema, k.referencedTable) + QStringLiteral(" (") + BracketList(k.referencedColumns) +
+         u')';
+}
+
+QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                          qint32 plngTableId) {
+  YieldToEvents();
+  if (gblnCancel) return QString();
+  QString text;
+  AdoRecordsetPtr rs;
+  try {
+    if (GetAdoRS(p_Serv, 1, GetPKIndexSql(pstrProcName, plngTableId), rs, pstrDatabaseName) != -1 && rs &&
+        rs->State() == adStateOpen && !rs->IsEOF()) {
+      const QString name = rs->Fields(QStringLiteral("name")).Value().toString();
+      const QString table = rs->Fields(QStringLiteral("tablename")).Value().toString();
+      QStringList columns;
+      while (!rs->IsEOF()) {
+        columns << rs->Fields(QStringLiteral("column")).Value().toString();
+        rs->MoveNext();
+      }
+      text = QStringLiteral("CONSTRAINT [") + BracketName(name) + QStringLiteral("] ") + kCrLf +
+             QStringLiteral("PRIMARY KEY CLUSTERED ") + kCrLf + QStringLiteral("ON COLUMN ") + BracketList(columns) +
+             kCrLf + QStringLiteral("ON TABLE [") + BracketName(table) + u']';
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetConstraintText"),
+             QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
+                 pstrProcName);
+  }
+  CloseRecordset(rs);
+  return TrimWhitespace(text);
+}
+
+QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, qint32 penmObjectType,
+                          ServerRecord& p_Serv, const QString& pstrDbName, bool pblnWithNumbers) {
+  YieldToEvents();
+  QString text;
+  if (!prs || prs->State() != adStateOpen || (prs->IsBOF() && prs->IsEOF())) return text;
+  qint32 number = 0;
+  try {
+    prs->MoveFirst();
+    while (!prs->IsEOF()) {
+      if (pfrmOwner && pfrmOwner->Cancelled()) break;
+      ++number;
+      QString name = prs->Fields(0).Value().toString();
+      if (pfrmOwner) pfrmOwner->ShowName(name);
+      YieldToEvents();
+      if (penmObjectType == 50) {
+        QString table = GetExtendedObjectName(p_Serv, pstrDbName, name, 50, prs->Fields(2).Value().toInt());
+        const qint32 count = CountTableRecords(p_Serv, table, pstrDbName);
+        if (count == -1) {
+          text += kCrLf + QStringLiteral("*** OPERATION ABORTED - ERROR OCCURRED.***") + kCrLf + kCrLf;
+          break;
+        }
+        name += QStringLiteral(" (") + QLocale(QLocale::English, QLocale::UnitedStates).toString(count) + u' ' +
+                (count == 1 ? QStringLiteral("record") : QStringLiteral("records")) + u')';
+        YieldToEvents();
+      }
+      const QString prefix =
+          pblnWithNumbers ? GetNumberPadding(number) + QString::number(number) + QStringLiteral("  ") : QString();
+      text += prefix + name + kCrLf;
+      prs->MoveNext();
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("RecordsetToString"),
+             QStringLiteral("llngRecIndex = ") + QString::number(number));
+  }
+  return text;
+}
+
+QString GetNumberPadding(qint32 plngNumber) {
+  switch (QString::number(plngNumber).size()) {
+    case 1: return QStringLiteral("   ");
+    case 2: return QStringLiteral("  ");
+    case 3: return QStringLiteral(" ");
+    default: return QString();
+  }
+}

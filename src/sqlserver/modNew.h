@@ -1,0 +1,48 @@
+#pragma once
+// Texts of relationships (foreign keys) and primary-key constraints, the
+// executable script of a relationship, and a database's object list as a
+// numbered text. Every reader picks one object: by id when given (1 or more),
+// else by schema and name, else the one of that name in dbo first.
+#include "core/ServerRecord.h"
+#include "platform/ado/AdoRecordset.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// TABLE t / CONSTRAINT [fk] / FOREIGN KEY [a], [b] / REFERENCES [rt] [x], [y]:
+// all column pairs in key order; "" when there is no such foreign key.
+QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                          qint32 plngObjId = 0);
+// The blocks CONSTRAINT / FOREIGN KEY / REFERENCES of every foreign key of the
+// table, ordered by key name, one empty line between them.
+QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString& pstrTableName,
+                                      const QString& pstrDatabaseName, qint32 plngTableId = 0);
+// The statement that creates the foreign key:
+//   ALTER TABLE [s].[t] ADD CONSTRAINT [fk] FOREIGN KEY ([a], [b]) REFERENCES [s].[rt] ([x], [y])
+// pstrParentTable (when given) receives "[s].[t]", for the header's drop block.
+QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                            qint32 plngObjId = 0, QString* pstrParentTable = nullptr);
+// CONSTRAINT [pk] / PRIMARY KEY CLUSTERED / ON COLUMN [a], [b] / ON TABLE [t];
+// "" for a missing or non-clustered key and while gblnCancel is set.
+// plngTableId is the key's table (as the constraint list gives it).
+QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
+                          qint32 plngTableId = 0);
+
+// The window a list text is built for: its Cancel button and its progress label.
+class ListTextOwner {
+ public:
+  virtual ~ListTextOwner() = default;
+  virtual bool Cancelled() = 0;
+  virtual void ShowName(const QString& pstrName) = 0;
+};
+
+// One line per row of an object list (name in field 0, id in field 2): with
+// numbers, the running number right-aligned in four columns and two blanks;
+// tables (50) get " (n records)". Stops with the lines so far when the owner
+// is cancelled, and with "*** OPERATION ABORTED - ERROR OCCURRED.***" when a
+// table cannot be counted.
+QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, qint32 penmObjectType,
+                          ServerRecord& p_Serv, const QString& pstrDbName, bool pblnWithNumbers);
+
+// Blanks that right-align a number of up to four digits in four columns.
+QString GetNumberPadding(qint32 plngNumber);

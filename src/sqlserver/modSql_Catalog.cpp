@@ -1,0 +1,157 @@
+#include "sqlserver/modSql_Catalog.h"
+
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMisc_Text.h"
+#include "platform/ado/AdoError.h"
+#include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modArrays_Recordset.h"
+#include "sqlserver/modSqlConnection.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+const QString kModule = QStringLiteral("modSql");
+
+// Beyond this many ids the whole catalog is read in one go instead of an IN list.
+constexpr qsizetype kMaxIdsInList = 1000;
+
+QString SchemaByIdSql(bool pblnObjectSchemaName, const QString& pstrWhere) {
+  if (pblnObjectSchemaName)
+    return QStringLiteral("SELECT OBJECT_SCHEMA_NAME([object_id]) ") + QStringLiteral("FROM sys.objects ") +
+           QStringLiteral("WHERE [object_id] = ") + pstrWhere;
+  return QStringLiteral("SELECT USER_NAME(uid) ") + QStringLiteral("FROM sysobjects ") + QStringLiteral("WHERE [id] = ") +
+         pstrWhere;
+}
+
+QString SchemasByIdsSql(bool pblnObjectSchemaName, const QList<qint32>& ids) {
+  QString where;
+  if (ids.size() <= kMaxIdsInList) {
+    QStringList list;
+    for (qint32 id : ids) list << QString::number(id);
+    where = (pblnObjectSchemaName ? QStringLiteral(" WHERE [object_id] IN (") : QStringLiteral(" WHERE [id] IN (")) +
+            list.join(u',') + u')';
+  }
+  if (pblnObjectSchemaName)
+    return QStringLiteral("SELECT [object_id], OBJECT_SCHEMA_NAME([object_id]) FROM sys.objects") + where;
+  return QStringLiteral("SELECT [id], USER_NAME(uid) FROM sysobjects") + where;
+}
+
+// Decides the form to use; a server found to lack OBJECT_SCHEMA_NAME is
+// marked as SQL Server 2000 for the readers that follow.
+bool UseObjectSchemaName(ServerRecord& p_Serv) {
+  if (p_Serv.NumVersion < 9) return false;
+  if (!Is_OBJECT_SCHEMA_NAME_Implemented(p_Serv.Version, p_Serv.NumVersion)) {
+    p_Serv.NumVersion = 8;
+    return false;
+  }
+  return true;
+}
+
+// Runs the query in the newer form when the server has it; when that form
+// fails, drops the record to 8 and runs the older form once.
+bool RunSchemaQuery(ServerRecord& p_Serv, const QString& pstrDbName,
+                    const std::function<QString(bool)>& pBuild, AdoRecordsetPtr& prs, bool& pblnFixTried) {
+  bool newer = UseObjectSchemaName(p_Serv);
+  pblnFixTried = false;
+  if (GetAdoRS(p_Serv, 1, pBuild(newer), prs, pstrDbName) != -1) return true;
+  if (!newer || p_Serv.NumVersion < 9) return false;
+  p_Serv.NumVersion = 8;
+  pblnFixTried = true;
+  return GetAdoRS(p_Serv, 1, pBuild(false), prs, pstrDbName) != -1;
+}
+
+// The numbers of a version text: "9.00.3042.00" gives 9, 0, 3042, 0. Parsing
+// stops at the first part that is not a number.
+QList<qint32> VersionNumbers(const QString& pstrVersion) {
+  QList<qint32> out;
+  for (const QString& part : pstrVersion.trimmed().split(u'.')) {
+    bool ok = false;
+    const qint32 n = part.trimmed().toInt(&ok);
+    if (!ok) break;
+    out << n;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool Is_OBJECT_SCHEMA_NAME_Implemented(const QString& pstrVersion, qint32 plngMajor) {
+  if (pstrVersion.size() < 8) return false;
+  const qint32 major = plngMajor == -1 ? GetIdFromExtendedName(pstrVersion) : plngMajor;
+  if (major < 9) return false;
+  if (major > 9) return true;
+  // 9.x: the function came with build 3042 of 9.00 (SQL Server 2005 SP2).
+  const QList<qint32> n = VersionNumbers(pstrVersion);
+  if (n.size() < 3) return false;
+  if (n[1] > 0) return true;
+  return n[2] >= 3042;
+}
+
+bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 /*plngUnused*/, const QString& pstrDbName, qint32 plngObjId,
+                         QString& pstrSchema) {
+  pstrSchema.clear();
+  if (plngObjId < 1) return false;
+  const qint32 verNumAtEntry = p_Serv.NumVersion;
+  const QString versionAtEntry = p_Serv.Version;
+  bool fixTried = false;
+  try {
+    AdoRecordsetPtr rs;
+    const QString id = QString::number(plngObjId);
+    if (!RunSchemaQuery(p_Serv, pstrDbName, [&](bool newer) { return SchemaByIdSql(newer, id); }, rs, fixTried))
+      return false;
+    if (rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+      const QVariant v = rs->Fields(0).Value();
+      if (!v.isNull()) pstrSchema = v.toString();
+    }
+    CloseRecordset(rs);
+    return true;
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("Db_GetObjSchemaById"),
+             QStringLiteral("VerNum=%1,SQLServerVersion=%2,NumVersion=%3,ErrorFixTried=%4,ObjId=%5")
+                 .arg(verNumAtEntry)
+                 .arg(versionAtEntry)
+                 .arg(p_Serv.NumVersion)
+                 .arg(fixTried ? QStringLiteral("True") : QStringLiteral("False"))
+                 .arg(plngObjId));
+    return true;
+  }
+}
+
+bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const QList<qint32>& parrIds,
+                          QHash<qint32, QString>& pSchemas) {
+  pSchemas.clear();
+  QSet<qint32> wanted;
+  QList<qint32> ids;
+  for (qint32 id : parrIds)
+    if (id >= 1 && !wanted.contains(id)) {
+      wanted.insert(id);
+      ids << id;
+    }
+  if (ids.isEmpty()) return true;
+  bool fixTried = false;
+  try {
+    AdoRecordsetPtr rs;
+    if (!RunSchemaQuery(p_Serv, pstrDbName, [&](bool newer) { return SchemasByIdsSql(newer, ids); }, rs, fixTried))
+      return false;
+    if (rs && rs->State() == adStateOpen) {
+      while (!rs->IsEOF()) {
+        const qint32 id = rs->Fields(0).Value().toInt();
+        const QVariant v = rs->Fields(1).Value();
+        if (wanted.contains(id)) pSchemas.insert(id, v.isNull() ? QString() : v.toString());
+        rs->MoveNext();
+      }
+    }
+    CloseRecordset(rs);
+    return true;
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("Db_GetObjSchemasById"),
+             QStringLiteral("NumVersion=%1,ErrorFixTried=%2").arg(p_Serv.NumVersion).arg(fixTried ? "True" : "False"));
+    return false;
+  }
+}

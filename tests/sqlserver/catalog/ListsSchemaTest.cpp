@@ -1,0 +1,277 @@
+// Schemas: the version test, schema lookups by id and by name, trigger
+// headers, the schema filter, qualified names and the retry with a schema.
+#include "ListsTestSupport.h"
+
+#include "platform/ado/AdoError.h"
+#include "sqlserver/modSql_Catalog.h"
+
+namespace {
+
+qint32 ObjectId(StandinServer& srv, const QString& schema, const QString& name) {
+  auto s = srv.connect(QStringLiteral("Shop"));
+  const StandinResult r = s->execute(QStringLiteral("SELECT object_id('[%1].[%2]') AS id").arg(schema, name));
+  return r.sets.at(0).rows.at(0).at(0).toInt();
+}
+
+// ---- OBJECT_SCHEMA_NAME by version ------------------------------------------------
+
+struct VersionCase {
+  const char* version;
+  qint32 major;
+  bool expected;
+};
+
+class SchemaNameVersion : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(SchemaNameVersion, ComparesVersionNumbers) {
+  const VersionCase& c = GetParam();
+  EXPECT_EQ(Is_OBJECT_SCHEMA_NAME_Implemented(QString::fromLatin1(c.version), c.major), c.expected) << c.version;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SchemaNameVersion,
+    ::testing::Values(VersionCase{"9.00.3042", -1, true}, VersionCase{"9.00.3042.00", -1, true},
+                      VersionCase{"9.00.4035.00", -1, true}, VersionCase{"9.00.5000", 9, true},
+                      VersionCase{"9.00.1399.06", -1, false}, VersionCase{"9.00.2047", -1, false},
+                      VersionCase{"9.00.2047.00", 9, false}, VersionCase{"10.50.1600.1", -1, true},
+                      VersionCase{"11.0.2100.60", -1, true}, VersionCase{"8.00.2039", -1, false},
+                      VersionCase{"8.00.760", 8, false}, VersionCase{"10.0", 10, false},
+                      VersionCase{"9.00.x", -1, false}));
+
+// ---- names -----------------------------------------------------------------------
+
+TEST(ListsNames, SplitObjectNameHandlesEveryQuoting) {
+  const QList<QPair<QString, QStringList>> cases = {
+      {"Orders", {"Orders"}},
+      {"sales.Orders", {"sales", "Orders"}},
+      {"[sales].[Ord.ers]", {"sales", "Ord.ers"}},
+      {"\"sales\" . [Odd]]Name]", {"sales", "Odd]Name"}},
+      {"Shop.dbo.Orders", {"Shop", "dbo", "Orders"}},
+      {"[unclosed.Orders", {"[unclosed", "Orders"}},
+  };
+  for (const auto& [name, parts] : cases) EXPECT_EQ(SplitObjectName(name), parts) << name.toStdString();
+}
+
+TEST(ListsNames, BracketedNameDoublesClosingBrackets) {
+  EXPECT_EQ(BracketedName("Orders"), "[Orders]");
+  EXPECT_EQ(BracketedName("Odd]Name"), "[Odd]]Name]");
+  EXPECT_EQ(BracketedName("[Orders]"), "[Orders]");
+  EXPECT_EQ(BracketedName("[Odd]]Name]"), "[Odd]]Name]");
+  EXPECT_EQ(BracketedName("[a]b]"), "[[a]]b]]]");
+}
+
+TEST(ListsNames, TriggerSchemaComesFromTheHeaderInAnyForm) {
+  const QList<QPair<QString, QString>> cases = {
+      {"CREATE TRIGGER dbo.trOrders_Insert ON dbo.Orders AFTER INSERT AS RETURN", "dbo"},
+      {"create trigger [hr].[trHrOrders] on [hr].[Orders] for insert as return", "hr"},
+      {"-- audit\r\nCreate  Trigger\r\n\tsales . trX\r\nOn sales.Orders For Update As Return", "sales"},
+      {"CREATE TRIGGER \"sales\".\"trSalesOrders\" ON sales.Orders AFTER DELETE AS RETURN", "sales"},
+      {"CREATE TRIGGER [Odd]]Schema].[CONFIRM ON] ON [x].[t] FOR INSERT AS RETURN", "Odd]Schema"},
+      // Without a schema in the name the trigger lives in its table's schema.
+      {"Create Trigger trHrOrders_Upd On hr.Orders For Update As Return", "hr"},
+      {"CREATE TRIGGER trRegions_Update ON [sales].[Regions] FOR UPDATE AS RETURN", "sales"},
+      {"CREATE TRIGGER trOnly ON Orders FOR UPDATE AS RETURN", ""},
+      {"CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS RETURN", ""},
+      {"CREATE PROCEDURE p AS RETURN", ""},
+  };
+  for (const auto& [text, schema] : cases) EXPECT_EQ(GetTriggerSchemaFromText(text), schema) << text.toStdString();
+}
+
+// ---- schema filter ---------------------------------------------------------------
+
+TEST(ListsSchemaFilter, TextsPerTypeAndSide) {
+  ResetSchemaFilter(0);
+  ResetSchemaFilter(1);
+  QString join, cond;
+  EXPECT_FALSE(GetSchemaFilter(50, true, "", "", 0, join, cond)) << "filter off";
+  gblnSchemaFilterSource = true;
+  gstrSchemaFilterSource = "a,b";
+  ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
+  EXPECT_EQ(join,
+            "LEFT JOIN INFORMATION_SCHEMA.TABLES ON INFORMATION_SCHEMA.TABLES.TABLE_NAME = [name] AND "
+            "OBJECT_ID('[' + REPLACE(INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA, ']', ']]') + '].[' + "
+            "REPLACE(INFORMATION_SCHEMA.TABLES.TABLE_NAME, ']', ']]') + ']') = [id]");
+  EXPECT_EQ(cond, "AND INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA IN ('a','b')");
+  ASSERT_TRUE(GetSchemaFilter(20, true, "", "", 0, join, cond));
+  EXPECT_TRUE(join.startsWith("LEFT JOIN INFORMATION_SCHEMA.ROUTINES ON INFORMATION_SCHEMA.ROUTINES.ROUTINE_NAME = [name]"));
+  EXPECT_EQ(cond, "AND INFORMATION_SCHEMA.ROUTINES.ROUTINE_SCHEMA IN ('a','b')");
+  ASSERT_TRUE(GetSchemaFilter(30, true, "", "", 0, join, cond));
+  EXPECT_EQ(cond, "AND INFORMATION_SCHEMA.VIEWS.TABLE_SCHEMA IN ('a','b')");
+  for (qint32 type : {40, 60, 80}) {
+    EXPECT_FALSE(GetSchemaFilter(type, true, "", "", 0, join, cond)) << type;
+    EXPECT_TRUE(join.isEmpty() && cond.isEmpty());
+  }
+  EXPECT_TRUE(GetSchemaFilter(90, true, "", "", 0, join, cond));
+  EXPECT_TRUE(join.isEmpty() && cond.isEmpty());
+  EXPECT_FALSE(GetSchemaFilter(50, true, "", "", 1, join, cond)) << "the target's filter is off";
+  gstrSchemaFilterSource = "o'neil";
+  ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
+  EXPECT_EQ(cond, "AND INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA IN ('o''neil')");
+  ResetSchemaFilter(0);
+  EXPECT_FALSE(gblnSchemaFilterSource);
+  EXPECT_TRUE(gstrSchemaFilterSource.isEmpty());
+}
+
+TEST(ListsSchemaFilter, ReportLines) {
+  ResetSchemaFilter(0);
+  ResetSchemaFilter(1);
+  EXPECT_EQ(BuildSchemaFilteringString(), "");
+  gblnSchemaFilterTarget = true;
+  gstrSchemaFilterTarget = "hr";
+  EXPECT_EQ(BuildSchemaFilteringString(), "Target - applied filtering by Schema: hr");
+  gblnSchemaFilterSource = true;
+  gstrSchemaFilterSource = "dbo,sales";
+  EXPECT_EQ(BuildSchemaFilteringString(),
+            "Source - applied filtering by Schema: dbo,sales\r\nTarget - applied filtering by Schema: hr");
+  gblnOwnerFilterTarget = true;
+  ResetSchemaFilter(1);
+  EXPECT_FALSE(gblnSchemaFilterTarget || gblnOwnerFilterTarget);
+  EXPECT_TRUE(gblnSchemaFilterSource) << "the other side keeps its filter";
+  ResetSchemaFilter(0);
+}
+
+// The join keeps sales.Orders and leaves dbo.Orders and hr.Orders out, though
+// all three carry the name.
+TEST_F(ListsTest, SchemaFilterMatchesSchemaAndName) {
+  ServerRecord s = Server("10.50.1600.1");
+  gblnSchemaFilterSource = true;
+  gstrSchemaFilterSource = "sales";
+  QString join, cond;
+  ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
+  auto session = srv->connect(QStringLiteral("Shop"));
+  const StandinResult r = session->execute("select name, refdate, id from sysobjects " + join +
+                                           " where OBJECTPROPERTY(id, N'IsUserTable') = 1" + cond + " order by name");
+  QList<qint32> ids;
+  for (const QVariantList& row : r.sets.at(0).rows) ids << row.at(2).toInt();
+  EXPECT_EQ(ids, (QList<qint32>{ObjectId(*srv, "sales", "Orders"), ObjectId(*srv, "sales", "Regions")}));
+}
+
+// ---- lookups ---------------------------------------------------------------------
+
+TEST_F(ListsTest, UserSchemasInNameOrder) {
+  ServerRecord s = Server("9.00.3042.00");
+  QStringList schemas;
+  EXPECT_EQ(GetAllSchemas(s, "Shop", schemas), 3);
+  EXPECT_EQ(schemas, (QStringList{"dbo", "hr", "sales"}));
+}
+
+TEST_F(ListsTest, SchemaByIdUsesTheFormTheServerHas) {
+  struct Case {
+    QString version;
+    bool objectSchemaName;
+    qint32 numVersionAfter;
+  };
+  for (const Case& c : {Case{"9.00.4035.00", true, 9}, Case{"9.00.1399.06", false, 8}, Case{"10.50.1600.1", true, 10},
+                        Case{"8.00.2039", false, 8}}) {
+    ServerRecord s = Server(c.version, false);
+    const qint32 id = ObjectId(*srv, "sales", "Regions");
+    srv->resetCounters();
+    QString schema;
+    EXPECT_TRUE(Db_GetObjSchemaById(s, 50, "Shop", id, schema)) << c.version.toStdString();
+    EXPECT_EQ(schema, "sales") << c.version.toStdString();
+    EXPECT_EQ(s.NumVersion, c.numVersionAfter) << c.version.toStdString();
+    ASSERT_EQ(srv->statementLog().size(), 1);
+    EXPECT_EQ(srv->statementLog()[0].contains("OBJECT_SCHEMA_NAME"), c.objectSchemaName) << c.version.toStdString();
+  }
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ListsTest, SchemaByIdFallsBackOnceToTheOlderForm) {
+  ServerRecord s = Server("10.50.1600.1", false);
+  const qint32 id = ObjectId(*srv, "sales", "Regions");
+  srv->injectFailure("OBJECT_SCHEMA_NAME", StandinError(195, "42000", "not a recognized function"));
+  QString schema;
+  EXPECT_TRUE(Db_GetObjSchemaById(s, 50, "Shop", id, schema));
+  EXPECT_EQ(schema, "sales");
+  EXPECT_EQ(s.NumVersion, 8);
+
+  srv->injectFailure("USER_NAME", StandinError(195, "42000", "not a recognized function"));
+  EXPECT_FALSE(Db_GetObjSchemaById(s, 50, "Shop", id, schema));
+  EXPECT_EQ(schema, "");
+  QString none;
+  EXPECT_FALSE(Db_GetObjSchemaById(s, 50, "Shop", 0, none));
+}
+
+TEST_F(ListsTest, SchemasOfManyIdsInOneQuery) {
+  ServerRecord s = Server("10.50.1600.1");
+  const QList<qint32> ids = {ObjectId(*srv, "dbo", "Orders"), ObjectId(*srv, "sales", "Orders"),
+                             ObjectId(*srv, "hr", "Orders"), 999999};
+  srv->resetCounters();
+  QHash<qint32, QString> schemas;
+  ASSERT_TRUE(Db_GetObjSchemasById(s, "Shop", ids, schemas));
+  EXPECT_EQ(schemas.value(ids[0]), "dbo");
+  EXPECT_EQ(schemas.value(ids[1]), "sales");
+  EXPECT_EQ(schemas.value(ids[2]), "hr");
+  EXPECT_FALSE(schemas.contains(999999));
+  EXPECT_EQ(srv->connectionsOpened(), 1);
+  EXPECT_EQ(srv->statementsRun(), 1);
+}
+
+TEST_F(ListsTest, SchemaOfANamedObject) {
+  ServerRecord s = Server("9.00.3042.00");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "Regions", 50), "sales");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "RegionCodes", 20), "sales");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "vRegions", 30), "sales");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "Customers", 50), "dbo");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "O'Hara", 50), "dbo");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "NoSuchTable", 50), "");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "FK_Orders_Customers", 60), "");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// ---- qualified names -------------------------------------------------------------
+
+TEST_F(ListsTest, ExtendedNamesOnSqlServer2005) {
+  ServerRecord s = Server("9.00.4035.00");
+  const qint32 salesOrders = ObjectId(*srv, "sales", "Orders");
+  const qint32 dboOrders = ObjectId(*srv, "dbo", "Orders");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Orders", 50, salesOrders), "[sales].[Orders]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, dboOrders), "[dbo].[Orders]") << "the id decides";
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, 0), "[sales].[Orders]") << "the name's schema";
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Regions", 50, 0), "[sales].[Regions]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Customers", 50, 0), "[Customers]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Odd]Name", 50, 0), "[Odd]]Name]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "OrderTotal", 20, ObjectId(*srv, "dbo", "OrderTotal")),
+            "[dbo].[OrderTotal]");
+  EXPECT_EQ(s.NumVersion, 9) << "9.00.4035 has OBJECT_SCHEMA_NAME";
+
+  srv->injectFailure("OBJECT_SCHEMA_NAME|USER_NAME", StandinError(195, "42000", "not a recognized function"), 2);
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Orders", 50, salesOrders), "") << "a failed lookup by id";
+
+  gblnQualifyObjectNames = false;
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, salesOrders), "[Orders]");
+}
+
+TEST_F(ListsTest, ExtendedNamesOnSqlServer2000UseTheOwner) {
+  ServerRecord s = Server("8.00.2039");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Regions", 50, 0), "[sales].[Regions]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Customers", 50, 0), "[Customers]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Orders", 50, ObjectId(*srv, "hr", "Orders")), "[hr].[Orders]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Orders", 50, ObjectId(*srv, "dbo", "Orders")), "[Orders]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "CustomerOrders", 20, 0), "[CustomerOrders]");
+}
+
+TEST_F(ListsTest, RetryWithTheTablesSchema) {
+  ServerRecord s = Server("9.00.3042.00");
+  QString name;
+  EXPECT_FALSE(RetryWithObjectSchema(s, "Regions", name, "Shop", adoErrTimeout));
+  EXPECT_FALSE(s.SchemaCheckPerformed);
+  EXPECT_TRUE(RetryWithObjectSchema(s, "Regions", name, "Shop", adoErrInvalidObject));
+  EXPECT_EQ(name, "[sales].[Regions]");
+  EXPECT_TRUE(s.SchemaCheckPerformed && s.AddSchema);
+
+  ServerRecord t = Server("9.00.3042.00", true, "TGT");
+  EXPECT_FALSE(RetryWithObjectSchema(t, "NoSuchTable", name, "Shop", adoErrInvalidObject));
+  EXPECT_EQ(name, "NoSuchTable");
+  EXPECT_TRUE(t.SchemaCheckPerformed);
+  EXPECT_FALSE(t.AddSchema);
+  srv->resetCounters();
+  EXPECT_FALSE(RetryWithObjectSchema(t, "Regions", name, "Shop", adoErrInvalidObject)) << "checked once per record";
+  EXPECT_EQ(srv->statementsRun(), 0);
+
+  ServerRecord old = Server("8.00.2039", true, "OLD");
+  EXPECT_FALSE(RetryWithObjectSchema(old, "Regions", name, "Shop", adoErrInvalidObject));
+  EXPECT_FALSE(old.SchemaCheckPerformed);
+}
+
+}  // namespace
