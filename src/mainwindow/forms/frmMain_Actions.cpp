@@ -32,10 +32,11 @@ QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("
 }  // namespace
 
 void frmMain::CommandBars_Execute(qint32 actionId) {
+  tmrScroll->stop();
+  // Dropped, not queued: the command that holds the flag keeps it.
+  if (!mblnActivated || mblnBusy) return;
+  mblnBusy = true;
   try {
-    tmrScroll->stop();
-    if (!mblnActivated || mblnBusy) return;  // dropped, not queued
-    mblnBusy = true;
     ExecuteAction(actionId);
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("CommandBars_Execute"));

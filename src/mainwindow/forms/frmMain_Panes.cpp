@@ -50,7 +50,8 @@ void frmMain::ConfigureSyntaxEdit() {
     for (const auto& p : m_panels) {
       SyntaxEditPane* pane = p->sedText;
       pane->setPrintTitle(QStringLiteral("Quorvex"));
-      pane->setCaretLineVisible(false);
+      // The passive pane may have to show a last row at its top.
+      pane->SendScintilla(QsciScintillaBase::SCI_SETENDATLASTLINE, 0L);
       pane->setAutoIndent(false);
       pane->setFileExtension(QStringLiteral(".sql"));
       pane->setConfigFile(cfg);
