@@ -43,7 +43,9 @@ constexpr DesignPlace kDesign[] = {
     {"cmdCopyToFile_0", 3840, 7365, 1650, 405}, {"cmdCopyToFile_1", 9870, 7365, 1650, 405},
 };
 
-QString Side(const char* name, int side) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(side); }
+QString Side(const char* name, int side) {
+  return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(side);
+}
 
 }  // namespace
 

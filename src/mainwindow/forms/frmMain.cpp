@@ -13,6 +13,7 @@
 #include "core/modRegistry.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
+#include "mainwindow/forms/modSubclass.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
@@ -300,7 +301,7 @@ void frmMain::Form_QueryUnload() {
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("Terminating program"));
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_QueryUnload"),
-             QStringLiteral("gintActiveScrollTextBox = , UnloadMode = 0"));
+             QStringLiteral("gintActiveScrollTextBox = %1, UnloadMode = 0").arg(gintActiveScrollTextBox));
   }
 }
 

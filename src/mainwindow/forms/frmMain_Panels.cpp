@@ -199,7 +199,10 @@ void frmMain::ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionInde
   if (mblnBusy) return;
   mblnBusy = true;
   if (!IsOff(cmbTypeNew->tag()))
-    PendingCommand(QStringLiteral("ObjectTypeChanged(%1, %2, %3)").arg(plngCallingControl).arg(plngOptionIndex).arg(penmPanels));
+    PendingCommand(QStringLiteral("ObjectTypeChanged(%1, %2, %3)")
+                       .arg(plngCallingControl)
+                       .arg(plngOptionIndex)
+                       .arg(penmPanels));
   mblnBusy = false;
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWheelEvent>
+#include <memory>
 
 namespace {
 
@@ -27,19 +28,21 @@ struct PopupSeen {
 
 // Releases a mouse button over the pane; a menu that opens is read and closed.
 PopupSeen ReleaseOver(frmMain& w, int side, Qt::MouseButton button) {
-  PopupSeen seen;
-  QTimer::singleShot(50, [&seen] {
+  auto seen = std::make_shared<PopupSeen>();
+  auto looked = std::make_shared<bool>(false);
+  QTimer::singleShot(50, [seen, looked] {
+    *looked = true;
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
-    seen.opened = true;
+    seen->opened = true;
     for (QAction* a : menu->actions())
-      if (!a->isSeparator()) seen.items << qMakePair(a->text(), a->isEnabled());
+      if (!a->isSeparator()) seen->items << qMakePair(a->text(), a->isEnabled());
     menu->close();
   });
   QWidget* viewport = w.sedText(side)->viewport();
   QTest::mouseRelease(viewport, button, Qt::NoModifier, QPoint(20, 20));
-  QTest::qWait(120);
-  return seen;
+  EXPECT_TRUE(QTest::qWaitFor([looked] { return *looked; }, 5000));
+  return *seen;
 }
 
 void SetTypes(frmMain& w, int row) {
