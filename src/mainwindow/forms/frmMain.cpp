@@ -4,18 +4,61 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "automation/modSavedProcess.h"
+#include "compare/modCompareGlobals.h"
 #include "core/ScreenPointer.h"
+#include "core/forms/HtmlHelp.h"
+#include "core/forms/mdlMisc_Screen.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/modRegistry.h"
+#include "mainwindow/forms/PendingCommands.h"
+#include "mainwindow/forms/modMenus.h"
+#include "mainwindow/forms/modSubclass.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/PVListBox.h"
+#include "platform/widgets/WinUnits.h"
 #include "sqlserver/modOptions.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
+#include <exception>
 
 namespace {
+
 frmMain* g_instance = nullptr;
+
+// The data layer is part of the program, so the version it reports always
+// satisfies the check; the check stays for the commands that make it.
+constexpr const char* kAdoVersionText = "2.8";
+
+QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+QString MdacMissingMessage() {
+  const QString gap = QStringLiteral("\r\n\r\n");
+  return QStringLiteral(
+             "The program detected that this computer has no MDAC installed, or the installed version of MDAC "
+             "is lower than 2.5.") +
+         gap + QStringLiteral("To connect to the server this program requires MDAC 2.5 or higher to be installed.") +
+         gap + QStringLiteral("MDAC means: Microsoft Data Access Components.") + gap +
+         QStringLiteral("For more information about installing Microsoft Data Access Components please visit ") +
+         gap + QStringLiteral("https://www.microsoft.com/download") + gap + QStringLiteral("or contact") + gap +
+         QStringLiteral("support@quorvex.example.");
 }
+
+}  // namespace
 
 frmMain* MainForm() { return g_instance; }
 
@@ -23,6 +66,8 @@ frmMain::frmMain(bool commandLineMode, QWidget* parent)
     : QMainWindow(parent), m_commandLineMode(commandLineMode) {
   setObjectName(QStringLiteral("frmMain"));
   g_instance = this;
+  CreateControls();
+  ConnectControls();
   Form_Load();
 }
 
@@ -30,20 +75,126 @@ frmMain::~frmMain() {
   if (g_instance == this) g_instance = nullptr;
 }
 
-void frmMain::Form_Load() {
-  setWindowTitle(QStringLiteral("Quorvex"));
-  resize(1024, 700);
-  InitCurrentServers();
-  m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
-  if (m_commandLineMode) {
-    // A hidden window is never activated: the timer stands in for it.
-    tmrStart = new QTimer(this);
-    tmrStart->setObjectName(QStringLiteral("tmrStart"));
-    tmrStart->setSingleShot(true);
-    tmrStart->setInterval(500);
-    connect(tmrStart, &QTimer::timeout, this, [this] { Form_Activate(); });
-    tmrStart->start();
+QLabel* frmMain::lblGen(int n) {
+  MainPanel& p = Panel(n % 2);
+  if (n >= 4) return p.lblServer;
+  if (n >= 2) return p.lblDatabase;
+  return p.lblOwner;
+}
+
+void frmMain::CreateControls() {
+  resize(TwipsToPixels(11700), TwipsToPixels(7860));
+  // The places are measured for an 8-point dialog font.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("picClient"));
+  setCentralWidget(client);
+
+  m_toolbar = CreateMainToolbar(*this, client);
+  cmdConnect = m_toolbar.cmdConnect;
+  cmdCompare = m_toolbar.cmdCompare;
+  cmdCompareAll = m_toolbar.cmdCompareAll;
+  cmdCompData = m_toolbar.cmdCompData;
+  cmdHelp = m_toolbar.cmdHelp;
+  cmbTypeNew = m_toolbar.cmbTypeNew;
+
+  m_panels[0] = std::make_unique<MainPanel>(client, 0);
+  m_panels[1] = std::make_unique<MainPanel>(client, 1);
+  cmdDeploy = new QPushButton(QStringLiteral("&Script"), client);
+  cmdDeploy->setObjectName(QStringLiteral("cmdDeploy"));
+  linDivision = new QFrame(client);
+  linDivision->setObjectName(QStringLiteral("linDivision"));
+  linDivision->setFrameShape(QFrame::NoFrame);
+  linDivision->setStyleSheet(QStringLiteral("background-color: #a0a0a0;"));
+  // The division cannot be dragged: the splitter only shows the pointer.
+  imgSplitter = new QLabel(client);
+  imgSplitter->setObjectName(QStringLiteral("imgSplitter"));
+  imgSplitter->setCursor(Qt::SizeHorCursor);
+
+  m_layout.setForm(this);
+  for (const auto& panel : m_panels) panel->bindPlaces(m_layout);
+  m_layout.bind(QStringLiteral("cmdDeploy"), cmdDeploy);
+  m_layout.bind(QStringLiteral("imgSplitter"), imgSplitter);
+  m_layout.bind(QStringLiteral("linDivision"), linDivision);
+
+  tmrFormActivate = new QTimer(this);
+  tmrFormActivate->setObjectName(QStringLiteral("tmrFormActivate"));
+  tmrFormActivate->setInterval(500);
+  connect(tmrFormActivate, &QTimer::timeout, this, [this] { tmrFormActivate_Timer(); });
+  tmrScroll = new QTimer(this);
+  tmrScroll->setObjectName(QStringLiteral("tmrScroll"));
+  tmrScroll->setInterval(10);
+  connect(tmrScroll, &QTimer::timeout, this, [this] { tmrScroll_Timer(); });
+
+  // Keys the window handles itself, beside the command bars' bindings.
+  const std::pair<const char*, int> keys[] = {{"F6", Qt::Key_F6}, {"F10", Qt::Key_F10}, {"F11", Qt::Key_F11}};
+  for (const auto& [name, key] : keys) {
+    auto* s = new QShortcut(QKeySequence(key), this);
+    s->setObjectName(QStringLiteral("key") + QLatin1String(name));
+    connect(s, &QShortcut::activated, this, [this, key = key] { Form_KeyDown(key); });
   }
+}
+
+void frmMain::Form_Load() {
+  if (gblnTerminating) return;
+  try {
+    tmrFormActivate->stop();
+    SetScreenPointer(vbHourglass);  // the first activation restores it
+    if (gblnDebugMode) WriteDebugLog(QStringLiteral("Start loading main form"));
+    mblnStartingUp = false;
+    setWindowTitle(QStringLiteral("Quorvex"));
+    if (IsScreen640x480()) m_layout.SetPositionsFor640x480();
+    InitCurrentServers();
+    PendingCommand(QStringLiteral("LoadObjectTypesCombo_CodeJock(cmbTypeNew)"));
+    PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(0), 0, \"\")"));
+    PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(1), 0, \"\")"));
+    gblnPreserveDbSel = GetPreserveDbSel();
+    if (gblnPreserveDbSel) {
+      InitializeServerSelection(0);
+      InitializeServerSelection(1);
+    }
+    SetConnectImage(5);
+    SetToolTips();
+    m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
+    SetAppHelpFile(m_helpFile);
+    for (const auto& panel : m_panels) {
+      panel->cmbOwners->setVisible(gblnShowOwners);
+      panel->lblOwner->setVisible(gblnShowOwners);
+    }
+    PendingCommand(QStringLiteral("SetOwnershipControls(frmMain)"));
+    CreateStatusBar();
+    SetStatusText(QStringLiteral("   ") + cmdConnect->toolTip());
+    InitializeMenus();
+    m_layout.SetPanelHeaderPositions(gblnShowOwners);
+    m_layout.GetDesignDimensions();
+    for (const auto& panel : m_panels) panel->srtFiltering->setToolTip(QStringLiteral("Click to remove Schema filter"));
+    PendingCommand(QStringLiteral("ResetSchemaFilter(0)"));
+    PendingCommand(QStringLiteral("ResetSchemaFilter(1)"));
+    Filtering_UpdateDisplay(2);
+    Filtering_UpdateDisplay(1);
+    centralWidget()->setAutoFillBackground(true);
+    QPalette pal = centralWidget()->palette();
+    pal.setColor(QPalette::Window, WinColorToQColor(kWinWhite));
+    centralWidget()->setPalette(pal);
+    for (const auto& panel : m_panels) {
+      panel->cmdNonExistent->hide();
+      panel->cmdFilterByOwner->hide();
+    }
+    ConfigureSyntaxEdit();
+    tmrScroll->stop();
+    for (const auto& panel : m_panels) panel->cmdCopyToFile->hide();
+    mblnSkipNoServerNotice = false;
+    mblnConnectAfterStartUp = false;
+  } catch (const std::exception& e) {
+    SetScreenPointer(vbDefault);
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_Load"),
+             QStringLiteral("llngAppearance = 6"));
+  }
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("End loading main form"));
+  // A hidden window is never activated: the timer stands in for it.
+  if (m_commandLineMode) tmrFormActivate->start();
 }
 
 bool frmMain::event(QEvent* e) {
@@ -51,12 +202,57 @@ bool frmMain::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
+void frmMain::tmrFormActivate_Timer() {
+  tmrFormActivate->stop();
+  QCoreApplication::processEvents();
+  Form_Activate();
+}
+
 void frmMain::Form_Activate() {
-  if (m_activated) return;
-  m_activated = true;
-  SetScreenPointer(vbHourglass);
-  SetScreenPointer(vbDefault);
-  if (m_commandLineMode && glngCmdRunSavedProc >= 1) EndCommandLineRun();
+  const bool first = !mblnActivated;
+  bool replayReached = false;
+  if (first) {
+    try {
+      mblnActivated = true;
+      mblnStartingUp = true;
+      EnableMenus(false);
+      EnableButtons(false);
+      if (gblnTerminating) return;
+      if (CheckMdacInstalled() && GetAutoConnect()) {
+        SetScreenPointer(vbHourglass);
+        InitializeDisplay(true);
+      }
+      SetScreenPointer(vbDefault);
+      if (gblnTerminating) return;
+      if (!m_commandLineMode && ShowTipOfDay()) PendingCommand(QStringLiteral("frmTip.Show vbModal"));
+      m_layout.setHeight(QStringLiteral("imgSplitter"), m_layout.height(QStringLiteral("linDivision")));
+      if (!m_commandLineMode) HookPanes();
+      bool serverAdded = false;
+      if (ServerInfoSet(serverAdded)) {
+        if (gblnTerminating) return;
+        if (glngCmdRunSavedProc >= 1 && CheckMdacInstalled()) {
+          replayReached = true;
+          EndCommandLineRun();  // stands in for RunSavedProcess(glngCmdRunSavedProc)
+        }
+        if (mblnConnectAfterStartUp) {
+          QCoreApplication::processEvents();
+          cmdConnect_Click();
+        }
+      }
+    } catch (const std::exception& e) {
+      SetScreenPointer(vbDefault);
+      LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_Activate"),
+               QStringLiteral("glngCmdRunSavedProc = ") + QString::number(glngCmdRunSavedProc));
+    }
+  }
+  if (mblnStartingUp) {
+    EnableMenus(true);
+    EnableButtons(true);
+  }
+  mblnStartingUp = false;
+  // A replay that was never reached (no server registered, say) must still
+  // end a command-line run: nobody can close a hidden window.
+  if (first && !replayReached && m_commandLineMode && glngCmdRunSavedProc >= 1) EndCommandLineRun();
 }
 
 // The replay of saved comparisons is not in this build yet; a command-line
@@ -75,8 +271,166 @@ void frmMain::EndCommandLineRun() {
   ExitWithStatus();
 }
 
+void frmMain::Form_KeyDown(int key) {
+  try {
+    switch (key) {
+      case Qt::Key_F6: cmbTypeNew->setFocus(Qt::ShortcutFocusReason); break;
+      case Qt::Key_F10: cmdDbInfo_Click(0); break;
+      case Qt::Key_F11: cmdDbInfo_Click(1); break;
+      default: break;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_KeyDown"),
+             QStringLiteral("KeyCode = ") + QString::number(key));
+  }
+}
+
 void frmMain::closeEvent(QCloseEvent* e) {
-  gblnTerminating = true;
-  if (gblnDebugMode) WriteDebugLog(QStringLiteral("Terminating program"));
+  Form_QueryUnload();
+  e->accept();
+  Form_Unload();
   QMainWindow::closeEvent(e);
+}
+
+void frmMain::Form_QueryUnload() {
+  try {
+    gblnTerminating = true;
+    gblnCancel = true;
+    tmrScroll->stop();
+    if (!m_commandLineMode) UnhookPanes();
+    if (gblnDebugMode) WriteDebugLog(QStringLiteral("Terminating program"));
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_QueryUnload"),
+             QStringLiteral("gintActiveScrollTextBox = %1, UnloadMode = 0").arg(gintActiveScrollTextBox));
+  }
+}
+
+void frmMain::Form_Unload() {
+  try {
+    UnloadAllForms();
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_Unload"));
+  }
+  if (g_instance == this) g_instance = nullptr;
+  // A command-line run ends through the replay's exit instead.
+  if (!m_commandLineMode) QCoreApplication::quit();
+}
+
+void frmMain::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  if (!mblnActivated) return;
+  const int state = isMinimized() ? kStateMinimized : isMaximized() ? kStateMaximized : kStateNormal;
+  m_layout.Form_Resize(PixelsToTwips(width()), PixelsToTwips(height()), state);
+}
+
+// ---- start-up services ---------------------------------------------------------
+
+double frmMain::GetAdoVersion() {
+  static const QRegularExpression leading(QStringLiteral("^\\d+(\\.\\d+)?"));
+  const QRegularExpressionMatch m = leading.match(QString::fromLatin1(kAdoVersionText));
+  return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+}
+
+bool frmMain::CheckMdacInstalled() {
+  const double version = GetAdoVersion();
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("MDAC: ") + QString::number(version));
+  if (version >= 2.5) return true;
+  SetScreenPointer(vbDefault);
+  WriteDebugLog(QStringLiteral("Cannot Continue - MDAC Missing Or Out Of Date"));
+  ReportMessage(MdacMissingMessage());
+  return false;
+}
+
+bool frmMain::ShowTipOfDay() {
+  return GetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("ShowTipOfDay"), 0) == 1;
+}
+
+bool frmMain::ServerInfoSet(bool& pblnServerAdded) {
+  WriteLog(QStringLiteral("Begin ServerInfoSet"));
+  pblnServerAdded = false;
+  if (!CheckMdacInstalled()) return false;
+  if (!gt_Serv[0].strName.isEmpty()) {
+    WriteLog(QStringLiteral("End ServerInfoSet"));
+    return true;
+  }
+  if (mblnSkipNoServerNotice) {
+    mblnSkipNoServerNotice = false;
+    return false;
+  }
+  SetScreenPointer(vbDefault);
+  WriteLog(QStringLiteral("No SQL Server Defined"));
+  MsgBox(QStringLiteral("There is no SQL server defined to connect to.\r\n\r\nPlease add a server by filling in the "
+                        "following form or by clicking the menu item Tools | Add Server and specifying credentials "
+                        "for the server."),
+         vbInformation, QStringLiteral("No SQL Server Defined"));
+  pblnServerAdded = AddServer();
+  return false;
+}
+
+bool frmMain::AddServer() {
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("Start AddServer"));
+  bool added = false;
+  try {
+    const QString source = gt_Serv[0].strName;
+    const QString target = gt_Serv[1].strName;
+    // Nobody could answer the dialog in a JSON-output run.
+    if (!IsJsonOutputMode()) PendingCommand(QStringLiteral("frmAddServer.ShowUp"));
+    if (added) {
+      PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(0), 0, \"%1\")").arg(source));
+      PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(1), 0, \"%1\")").arg(target));
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("AddServer"),
+             QStringLiteral("lblnServerAdded = ") + TrueFalse(added));
+  }
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("End AddServer, lblnServerAdded = ") + TrueFalse(added));
+  return added;
+}
+
+// ---- status bar and tool tips --------------------------------------------------
+
+void frmMain::CreateStatusBar() {
+  StatusBar = statusBar();
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+  StatusBar->show();
+  m_statusPane = new QLabel(StatusBar);
+  m_statusPane->setObjectName(QStringLiteral("StatusPane0"));
+  StatusBar->addWidget(m_statusPane, 1);
+}
+
+void frmMain::SetStatusText(const QString& text) {
+  if (gblnTerminating || !gstrJsonOut.isEmpty() || !m_statusPane) return;
+  m_statusPane->setText(text);
+}
+
+void frmMain::SetToolTips() {
+  cmdCompare->setToolTip(QStringLiteral("Compare selected tables (F7)"));
+  for (const auto& p : m_panels) p->pvlSqlObj->setToolTip(QStringLiteral("List of all tables"));
+  const QString copy = QStringLiteral("Copy the selected object structure to the clipboard");
+  Panel(0).cmdCopyClip->setToolTip(copy + QStringLiteral(" (Alt + O)"));
+  Panel(1).cmdCopyClip->setToolTip(copy + QStringLiteral(" ") + QStringLiteral("(Alt + P)"));
+  const QString view = QStringLiteral("View data stored in the selected table");
+  Panel(0).cmdViewData->setToolTip(view + QStringLiteral(" (Alt + V)"));
+  Panel(1).cmdViewData->setToolTip(view + QStringLiteral(" (Alt + W)"));
+  cmdDeploy->setToolTip(QStringLiteral("Create SQL deployment script"));
+}
+
+void frmMain::InitializeMenus() {
+  m_menuBar = std::make_unique<MainMenuBar>(*this, [this](qint32 id) { CommandBars_Execute(id); });
+  for (qint32 id : MainMenuIds()) {
+    // One menu failing leaves the others to be built.
+    try {
+      m_menuBar->addMenu(id);
+      if (id == 100) {
+        QCoreApplication::processEvents();
+        const QRect r = menuBar()->actionGeometry(m_menuBar->menu(100)->menuAction());
+        m_toolbarTop = ToolbarTopFromMenuRect(PixelsToTwips(r.top()), PixelsToTwips(r.bottom() + 1));
+      }
+    } catch (const std::exception& e) {
+      LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("InitializeMenus"));
+    }
+  }
+  m_menuBar->addKeyBindings();
 }

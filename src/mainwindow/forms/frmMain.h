@@ -1,9 +1,27 @@
 #pragma once
-// The main window. For now only its life cycle: load, first activation and
-// closing; the panels and commands come with the window's own work.
-#include <QMainWindow>
+// The main window: two panels side by side (0 source, 1 target), the command
+// bars, the status bar and the definition panes. The window's procedures are
+// split over frmMain.cpp (life cycle), frmMain_Actions.cpp (dispatch and
+// enabling), frmMain_Panes.cpp (definition panes) and frmMain_Panels.cpp (the
+// panels' lists).
+#include "mainwindow/forms/MainCommandBars.h"
+#include "mainwindow/forms/MainLayout.h"
+#include "mainwindow/forms/MainPanel.h"
 
+#include <QHash>
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class CodeJockCombo;
+class PVListBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
 class QTimer;
+class SyntaxEditPane;
 
 class frmMain : public QMainWindow {
   Q_OBJECT
@@ -12,22 +30,153 @@ class frmMain : public QMainWindow {
   explicit frmMain(bool commandLineMode, QWidget* parent = nullptr);
   ~frmMain() override;
 
-  bool FirstActivationDone() const { return m_activated; }
+  bool FirstActivationDone() const { return mblnActivated; }
   const QString& HelpFile() const { return m_helpFile; }
+  bool CommandLineRun() const { return m_commandLineMode; }
+
+  // ---- controls --------------------------------------------------------------
+  MainPanel& Panel(int side) { return *m_panels[side == 1 ? 1 : 0]; }
+  CodeJockCombo* cmbServerNew(int i) { return Panel(i).cmbServerNew; }
+  PVListBox* pvlDb(int i) { return Panel(i).pvlDb; }
+  PVListBox* pvlSqlObj(int i) { return Panel(i).pvlSqlObj; }
+  CodeJockCombo* cmbOwners(int i) { return Panel(i).cmbOwners; }
+  SyntaxEditPane* sedText(int i) { return Panel(i).sedText; }
+  QPushButton* cmdDbInfo(int i) { return Panel(i).cmdDbInfo; }
+  QLabel* lblDbInfo(int i) { return Panel(i).lblDbInfo; }
+  QPushButton* srtFiltering(int i) { return Panel(i).srtFiltering; }
+  QPushButton* cmdViewData(int i) { return Panel(i).cmdViewData; }
+  // 0 / 1 owner, 2 / 3 database, 4 / 5 server caption (even: source).
+  QLabel* lblGen(int n);
+
+  QPushButton* cmdConnect = nullptr;
+  QPushButton* cmdCompare = nullptr;
+  QPushButton* cmdCompareAll = nullptr;
+  QPushButton* cmdCompData = nullptr;
+  QPushButton* cmdHelp = nullptr;
+  QPushButton* cmdDeploy = nullptr;
+  CodeJockCombo* cmbTypeNew = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QTimer* tmrFormActivate = nullptr;
+  QTimer* tmrScroll = nullptr;
+
+  MainLayout& Layout() { return m_layout; }
+  MainMenuBar& CommandBars() { return *m_menuBar; }
+  const MainToolbar& Toolbar() const { return m_toolbar; }
+  qint32 ToolbarTop() const { return m_toolbarTop; }
+
+  // ---- window state (all false when created) ----------------------------------
+  bool mblnActivated = false;          // the first activation has begun
+  bool mblnStartingUp = false;         // the first activation is running
+  bool mblnSkipNoServerNotice = false;
+  bool mblnConnectAfterStartUp = false;
+  bool mblnBusy = false;               // a command or list event is running
+  bool mblnInitializingDisplay = false;
+  qint32 mlngTempActivePanel = -1;     // pane whose pop-up menu is in use
+
+  // ---- start-up services -------------------------------------------------------
+  bool CheckMdacInstalled();
+  static double GetAdoVersion();
+  static bool ShowTipOfDay();
+  bool ServerInfoSet(bool& pblnServerAdded);
+  bool AddServer();
+
+  // ---- command bars and status bar --------------------------------------------
+  void SetStatusText(const QString& text);
+  void CommandBars_Execute(qint32 actionId);
+  void ExecuteAction(qint32 plngItemId);
+  void EnableMenus(bool pblnEnable);
+  void EnableButtons(bool pblnEnable);
+  void EnableViewDataButton(qint32 objectType, qint32 plngIndex);
+  bool TablesAreActive();
+  bool ProceduresFunctionsOrViewsAreActive();
+
+  // ---- toolbar and panel buttons ----------------------------------------------
+  void cmdConnect_Click();
+  void cmdCompare_Click();
+  void cmdCompareAll_Click();
+  void cmdCompData_Click();
+  void cmdHelp_Click();
+  void cmdDeploy_Click();
+  void cmdCopyClip_Click(int index);
+  void cmdViewData_Click(int index);
+  void cmdDbInfo_Click(int index);
+  void cmdAnalyzeData_Click(int index);
+  void cmdFind_Click(int index);
+  // The Connect button's picture: 5 not connected, 4 connecting, 3 connected.
+  void SetConnectImage(int image);
+  int ConnectImage() const { return m_connectImage; }
+
+  // ---- definition panes ----------------------------------------------------------
+  void ScrollPassiveBox();
+  void sedText_MouseUp(int index, Qt::MouseButton button);
+  // The pop-up menu of a pane, enabled as the texts and the type allow.
+  QMenu* BuildPanePopup(bool textShown, qint32 objectType);
+  void MenuPopUpRefresh();
+  void MenuPopUpIgnoreCols();
+
+  // ---- panels: lists, object type, filters ------------------------------------
+  void InitializeDisplay(bool pblnLoadMRUDb);
+  void ClearScreen(int side);
+  void cmbServerNew_Click(int index);
+  void pvlDb_SelectChange(int index, int itemIndex);
+  void InitializeServerSelection(int side);
+  void RefreshDisplayForPanel(qint32 penmServerIndex);
+  void RefreshSourceTarget(qint32 side);
+  void MenuRemoveServer();
+  void cmbTypeNew_Click();
+  void ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels);
+  void pvlSqlObj_SelectChange(int index, int itemIndex);
+  void cmbOwners_Click(int index);
+  void cmdFilterBySchema_Click(int index);
+  void RemoveSideFilter(qint32 side);
+  void Filtering_UpdateDisplay(qint32 penmFilterType);
+  qint32 GetObjectTypeFromComboBox();
+  void GetNamesOfSelServerDbAndObject(qint32 plngTempActivePanel, QString& server, QString& database,
+                                      QString& object, qint32& objectId);
+  QString GetSchemaFromBox(qint32 side);
 
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Form_Load();
   void Form_Activate();
+  void tmrFormActivate_Timer();
+  void Form_QueryUnload();
+  void Form_Unload();
+  void Form_KeyDown(int key);
   void EndCommandLineRun();
 
+  void CreateControls();
+  void InitializeMenus();
+  void CreateStatusBar();
+  void SetToolTips();
+  void ConnectControls();
+  void ConfigureSyntaxEdit();
+  void HookPanes();
+  void UnhookPanes();
+  void tmrScroll_Timer();
+  bool PaneEvent(int index, QEvent* e);
+  bool FocusHelpEvent(QObject* watched, QEvent* e);
+
   bool m_commandLineMode;
-  bool m_activated = false;
   QString m_helpFile;
-  QTimer* tmrStart = nullptr;
+  std::array<std::unique_ptr<MainPanel>, 2> m_panels;
+  MainLayout m_layout;
+  MainToolbar m_toolbar;
+  std::unique_ptr<MainMenuBar> m_menuBar;
+  QLabel* m_statusPane = nullptr;
+  QFrame* linDivision = nullptr;
+  QLabel* imgSplitter = nullptr;
+  qint32 m_toolbarTop = 375;
+  int m_connectImage = 5;
+  // Controls whose focus stops the scroll timer: kFocusQuiet shows nothing,
+  // kFocusTip shows the tool tip until the focus leaves, kFocusTipStays keeps it.
+  enum FocusHelp { kFocusQuiet, kFocusTip, kFocusTipStays };
+  QHash<QObject*, FocusHelp> m_focusHelp;
 };
 
 // The one process-wide instance, or nullptr when none is loaded.

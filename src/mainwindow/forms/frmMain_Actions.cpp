@@ -1,0 +1,231 @@
+// The main window's commands: the one handler of menu entries, key bindings
+// and pane pop-up entries, the dispatcher, and the enabling of menus and
+// buttons around long work.
+#include "mainwindow/forms/frmMain.h"
+
+#include "core/forms/HtmlHelp.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "mainwindow/forms/PendingCommands.h"
+#include "mainwindow/forms/modMenus.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/PVListBox.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+QString Call(const char* name, qint32 arg) {
+  return QString::fromLatin1(name) + QLatin1Char('(') + QString::number(arg) + QLatin1Char(')');
+}
+
+QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+}  // namespace
+
+void frmMain::CommandBars_Execute(qint32 actionId) {
+  tmrScroll->stop();
+  // Dropped, not queued: the command that holds the flag keeps it.
+  if (!mblnActivated || mblnBusy) return;
+  mblnBusy = true;
+  try {
+    ExecuteAction(actionId);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("CommandBars_Execute"));
+  }
+  mblnBusy = false;
+}
+
+void frmMain::ExecuteAction(qint32 plngItemId) {
+  try {
+    const qint32 id = plngItemId;
+    if (id >= 221 && id <= 227) {
+      PendingCommand(QStringLiteral("CompStruct_BulkSel_SimpleDet_All(%1, False, True)").arg(id - 221));
+      return;
+    }
+    if (id >= 241 && id <= 247) {
+      PendingCommand(QStringLiteral("CompStruct_BulkSel_SimpleDet_All(%1, True, True)").arg(id - 241));
+      return;
+    }
+    switch (id) {
+      case 101: mblnBusy = false; cmdConnect_Click(); break;
+      case 102: if (CheckMdacInstalled()) RefreshSourceTarget(0); break;
+      case 103: if (CheckMdacInstalled()) RefreshSourceTarget(1); break;
+      case 104: if (CheckMdacInstalled()) PendingCommand(Call("RunSavedProcess", 0)); break;
+      case 105: close(); break;
+      case 201: mblnBusy = false; cmdCompare_Click(); break;
+      case 202: mblnBusy = false; cmdCompareAll_Click(); break;
+      case 250:
+        if (CheckMdacInstalled()) {
+          bool added = false;
+          if (ServerInfoSet(added)) PendingCommand(QStringLiteral("CompareAndPrintAllTables"));
+        }
+        break;
+      case 310: mblnBusy = false; cmdCompData_Click(); break;
+      case 320: PendingCommand(QStringLiteral("MenuDataCompSelective")); break;
+      case 330: PendingCommand(QStringLiteral("DataCompareAll(False, \"\", False)")); break;
+      case 410: PendingCommand(Call("MenuSqlCreate", 0)); break;
+      case 420: PendingCommand(Call("MenuSqlCreate", 1)); break;
+      case 501: if (CheckMdacInstalled()) AddServer(); break;
+      case 502: MenuRemoveServer(); break;
+      case 504: PendingCommand(Call("MenuToolsDataAnalyzerTable", 0)); break;
+      case 505: PendingCommand(Call("MenuToolsDataAnalyzerTable", 1)); break;
+      case 507: PendingCommand(Call("MenuToolsFindInDb", 0)); break;
+      case 508: PendingCommand(Call("MenuToolsFindInDb", 1)); break;
+      case 509: PendingCommand(QStringLiteral("MenuToolsAttachDb")); break;
+      case 510: PendingCommand(Call("frmIgnoreColumnsView.ShowUp", 1)); break;
+      case 511: PendingCommand(Call("frmIgnoreColumnsView.ShowUp", 2)); break;
+      case 513: PendingCommand(QStringLiteral("MenuToolsOptions")); break;
+      case 514: PendingCommand(QStringLiteral("TableBackup(frmMain, 0)")); break;
+      case 515: PendingCommand(QStringLiteral("TableBackup(frmMain, 1)")); break;
+      case 520: PendingCommand(QStringLiteral("MenuToolsFindOrphanedRecords")); break;
+      case 610: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10); break;
+      case 620: PendingCommand(QStringLiteral("frmTip.Show vbModal")); break;
+      case 630: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 230); break;
+      case 660: PendingCommand(QStringLiteral("frmAbout_NEW.Show vbModal")); break;
+      case 700: MenuPopUpRefresh(); break;
+      case 710: PendingCommand(QStringLiteral("MenuPopUpShowColorSchema")); break;
+      case 730: MenuPopUpIgnoreCols(); break;
+      case 740: PendingCommand(QStringLiteral("MenuPopUpCompareSections")); break;
+      case 750: if (CheckMdacInstalled()) PendingCommand(QStringLiteral("BuildSQLCreateStatement")); break;
+      case 760: PendingCommand(Call("SearchRefToNonExistentObjects", -1)); break;
+      case 770: PendingCommand(QStringLiteral("MenuPopUpPrint(False)")); break;
+      case 772: PendingCommand(QStringLiteral("MenuPopUpPrint(True)")); break;
+      case 780: PendingCommand(QStringLiteral("MenuPopUpPrintSourceAndTarget")); break;
+      default: break;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ExecuteAction"),
+             QStringLiteral("plngItemId = ") + QString::number(plngItemId));
+  }
+}
+
+void frmMain::EnableMenus(bool pblnEnable) {
+  if (gblnTerminating || !m_menuBar) return;
+  try {
+    for (qint32 id : {100, 300, 200, 400, 500, 600})
+      if (QMenu* menu = m_menuBar->menu(id)) menu->menuAction()->setEnabled(pblnEnable);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("EnableMenus"),
+             QStringLiteral("pblnEnable = ") + TrueFalse(pblnEnable));
+  }
+}
+
+void frmMain::EnableButtons(bool pblnEnable) {
+  if (gblnTerminating) return;
+  try {
+    for (const auto& p : m_panels) {
+      for (QWidget* w : {static_cast<QWidget*>(p->cmdDbInfo), static_cast<QWidget*>(p->cmdCopyClip),
+                         static_cast<QWidget*>(p->cmdViewData), static_cast<QWidget*>(p->cmdFilterBySchema),
+                         static_cast<QWidget*>(p->cmdAnalyzeData), static_cast<QWidget*>(p->cmdFind)})
+        w->setEnabled(pblnEnable);
+      // The owner list only while the owner setting shows it.
+      if (!p->cmbOwners->isHidden()) p->cmbOwners->setEnabled(pblnEnable);
+      p->pvlDb->setEnabled(pblnEnable);
+      for (QPushButton* b : {cmdCompare, cmdCompareAll, cmdCompData, cmdHelp}) b->setEnabled(pblnEnable);
+    }
+    cmdDeploy->setEnabled(pblnEnable);
+    m_toolbar.cmdGetOwner->setEnabled(pblnEnable);
+    m_toolbar.cmdGetAllOwners->setEnabled(pblnEnable);
+    cmbTypeNew->setEnabled(pblnEnable);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("EnableButtons"),
+             QStringLiteral("pblnEnable = ") + TrueFalse(pblnEnable));
+  }
+}
+
+void frmMain::EnableViewDataButton(qint32 objectType, qint32 plngIndex) {
+  if (plngIndex != 0 && plngIndex != 1) {
+    LogError(0, QStringLiteral("Subscript out of range"), QStringLiteral("frmMain"),
+             QStringLiteral("EnableViewDataButton"), QStringLiteral("plngIndex = ") + QString::number(plngIndex));
+    return;
+  }
+  Panel(plngIndex).cmdViewData->setEnabled(objectType == 50);
+}
+
+bool frmMain::TablesAreActive() {
+  if (GetObjectTypeFromComboBox() == 50) return true;
+  MsgBox(QStringLiteral("This functionality is enabled only when Tables are selected as active objects.\r\n\r\n"
+                        "To set Tables as active objects set focus to Objects Type combo box "
+                        "(using mouse or by pressing key F6) and select first item from the list."),
+         vbInformation);
+  cmbTypeNew->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+bool frmMain::ProceduresFunctionsOrViewsAreActive() {
+  const qint32 type = GetObjectTypeFromComboBox();
+  if (type == 10 || type == 20 || type == 30) return true;
+  MsgBox(QStringLiteral("This functionality is enabled only when procedures, functions or views are selected as "
+                        "active objects.\r\n\r\n"
+                        "To set active objects, set focus to Objects Type combo box "
+                        "(using mouse or by pressing key F6) and select the desired item from the list."),
+         vbInformation);
+  cmbTypeNew->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+// ---- toolbar and panel buttons ---------------------------------------------------
+
+void frmMain::cmdConnect_Click() {
+  tmrScroll->stop();
+  if (!mblnActivated || mblnBusy) return;
+  mblnBusy = true;
+  try {
+    if (gblnDebugMode) WriteDebugLog(QStringLiteral("Start cmdConnect_Click"));
+    if (CheckMdacInstalled()) {
+      EnableMenus(false);
+      EnableButtons(false);
+      InitializeDisplay(true);
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdConnect_Click"));
+  }
+  EnableMenus(true);
+  EnableButtons(true);
+  if (gblnDebugMode) WriteDebugLog(QStringLiteral("End cmdConnect_Click"));
+  mblnBusy = false;
+}
+
+void frmMain::cmdCompare_Click() {
+  tmrScroll->stop();
+  PendingCommand(QStringLiteral("cmdCompare_Click"));
+}
+
+void frmMain::cmdCompareAll_Click() {
+  tmrScroll->stop();
+  PendingCommand(QStringLiteral("cmdCompareAll_Click"));
+}
+
+void frmMain::cmdCompData_Click() {
+  tmrScroll->stop();
+  PendingCommand(QStringLiteral("cmdCompData_Click"));
+}
+
+void frmMain::cmdHelp_Click() {
+  tmrScroll->stop();
+  HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10);
+}
+
+void frmMain::cmdDeploy_Click() { PendingCommand(QStringLiteral("cmdDeploy_Click")); }
+void frmMain::cmdCopyClip_Click(int index) { PendingCommand(Call("cmdCopyClip_Click", index)); }
+void frmMain::cmdViewData_Click(int index) { PendingCommand(Call("cmdViewData_Click", index)); }
+void frmMain::cmdDbInfo_Click(int index) { PendingCommand(Call("cmdDbInfo_Click", index)); }
+void frmMain::cmdAnalyzeData_Click(int index) { PendingCommand(Call("cmdAnalyzeData_Click", index)); }
+void frmMain::cmdFind_Click(int index) { PendingCommand(Call("cmdFind_Click", index)); }
+
+void frmMain::SetConnectImage(int image) {
+  m_connectImage = image;
+  const QStyle::StandardPixmap icon = image == 3   ? QStyle::SP_DialogApplyButton
+                                      : image == 4 ? QStyle::SP_BrowserReload
+                                                   : QStyle::SP_BrowserStop;
+  cmdConnect->setIcon(QApplication::style()->standardIcon(icon));
+}

@@ -1,0 +1,233 @@
+#include "MainWindowFixture.h"
+
+#include "mainwindow/forms/modSubclass.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/PVListBox.h"
+#include "platform/widgets/SyntaxEditPane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTimer>
+#include <QWheelEvent>
+#include <memory>
+
+namespace {
+
+QString Lines(int n) {
+  QStringList lines;
+  for (int i = 1; i <= n; ++i) lines << QStringLiteral("SELECT %1 AS line_no").arg(i);
+  return lines.join("\r\n");
+}
+
+struct PopupSeen {
+  bool opened = false;
+  QList<QPair<QString, bool>> items;  // caption, enabled
+  QStringList tips;
+};
+
+// Releases a mouse button over the pane; a menu that opens is read and closed.
+PopupSeen ReleaseOver(frmMain& w, int side, Qt::MouseButton button) {
+  auto seen = std::make_shared<PopupSeen>();
+  auto looked = std::make_shared<bool>(false);
+  QTimer::singleShot(50, [seen, looked] {
+    *looked = true;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    seen->opened = true;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) seen->items << qMakePair(a->text(), a->isEnabled());
+    menu->close();
+  });
+  QWidget* viewport = w.sedText(side)->viewport();
+  QTest::mouseRelease(viewport, button, Qt::NoModifier, QPoint(20, 20));
+  EXPECT_TRUE(QTest::qWaitFor([looked] { return *looked; }, 5000));
+  return *seen;
+}
+
+void SetTypes(frmMain& w, int row) {
+  w.cmbTypeNew->setTag("OFF");
+  w.cmbTypeNew->setItems({"Tables", "Procedures", "Functions", "Views"}, {50, 10, 20, 30});
+  w.cmbTypeNew->setCurrentIndex(row);
+  w.cmbTypeNew->setTag("");
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, PassivePaneFollowsTheLeadingPanesTopRow) {
+  auto w = Open();
+  struct Case {
+    int activeLines;
+    int passiveLines;
+    qint16 leader;
+    int top;
+    int expected;
+  };
+  const Case cases[] = {
+      {100, 100, 1, 40, 40},
+      {100, 25, 1, 40, 25},  // the passive pane has only 25 rows
+      {100, 100, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leader);
+    const int passive = c.leader == 1 ? 0 : 1;
+    w->sedText(c.leader)->setText(Lines(c.activeLines));
+    w->sedText(passive)->setText(Lines(c.passiveLines));
+    w->sedText(passive)->setTopRow(1);
+    w->sedText(c.leader)->setTopRow(c.top);
+    gintActiveScrollTextBox = c.leader;
+    w->ScrollPassiveBox();
+    EXPECT_EQ(w->sedText(passive)->topRow(), c.expected);
+  }
+}
+
+TEST_F(MainWindowTest, ScrollTimerRunsWhileAPaneHasTheFocusAndFollowsWheelTurns) {
+  auto w = Open();
+  w->sedText(0)->setText(Lines(100));
+  w->sedText(1)->setText(Lines(100));
+  w->sedText(1)->setFocus();
+  EXPECT_EQ(gintActiveScrollTextBox, 1);
+  EXPECT_TRUE(w->tmrScroll->isActive());
+  EXPECT_EQ(w->tmrScroll->interval(), 10);
+  w->sedText(1)->setTopRow(30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->sedText(0)->topRow() == 30; }, 1000));
+
+  // A busy window stops the timer at its next tick.
+  w->mblnBusy = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrScroll->isActive(); }, 1000));
+  w->mblnBusy = false;
+
+  // A wheel turn over the source pane makes it lead and starts the timer.
+  w->cmbTypeNew->setFocus();
+  EXPECT_FALSE(w->tmrScroll->isActive());
+  QWidget* viewport = w->sedText(0)->viewport();
+  QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(viewport, &wheel);
+  EXPECT_EQ(gintActiveScrollTextBox, 0);
+  EXPECT_TRUE(w->tmrScroll->isActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->sedText(1)->topRow() == w->sedText(0)->topRow(); }, 1000));
+}
+
+TEST_F(MainWindowTest, CtrlCCopiesTheWholePaneAndCtrlASelectsIt) {
+  auto w = Open();
+  const QString text = Lines(3);
+  w->sedText(0)->setText(text);
+  w->sedText(0)->setSelection(0, 0, 0, 6);
+  QApplication::clipboard()->setText("before");
+  QTest::keyClick(w->sedText(0), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+  QTest::keyClick(w->sedText(0), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), text);
+
+  w->sedText(1)->setText(text);
+  QTest::keyClick(w->sedText(1), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(w->sedText(1)->hasSelectedText());
+  QTest::keyClick(w->sedText(1), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(w->sedText(1)->selectedText(), text);
+}
+
+TEST_F(MainWindowTest, RightClickOpensThePopupEnabledByTextAndType) {
+  auto w = Open();
+  const QStringList captions = {"Refresh", "Show Color Schema", "Ignore Columns", "Compare Highlighted Sections",
+                                "Build SQL CREATE Statement", "Find references to non-existent objects",
+                                "Print Preview", "Print", "Print Source And Target"};
+  struct Case {
+    const char* name;
+    bool text;
+    int typeRow;  // 0 tables, 3 views
+    bool ignoreColumns;
+    bool references;
+  };
+  const Case cases[] = {
+      {"empty panes", false, 0, false, false},
+      {"tables", true, 0, true, false},
+      {"views", true, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTypes(*w, c.typeRow);
+    w->sedText(0)->setText(c.text ? "CREATE VIEW v AS SELECT 1" : "");
+    w->sedText(1)->clear();
+    const PopupSeen seen = ReleaseOver(*w, 1, Qt::RightButton);
+    ASSERT_TRUE(seen.opened);
+    ASSERT_EQ(seen.items.size(), captions.size());
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+      EXPECT_EQ(seen.items[i].first, captions[i]);
+      bool enabled = c.text;
+      if (captions[i] == "Ignore Columns") enabled = c.ignoreColumns;
+      if (captions[i] == "Find references to non-existent objects") enabled = c.references;
+      EXPECT_EQ(seen.items[i].second, enabled) << captions[i].toStdString();
+    }
+    EXPECT_EQ(w->mlngTempActivePanel, -1);
+    EXPECT_FALSE(w->mblnBusy);
+  }
+}
+
+TEST_F(MainWindowTest, NoPopupOnALeftClickOrWhileBusy) {
+  auto w = Open();
+  w->sedText(0)->setText("SELECT 1");
+  EXPECT_FALSE(ReleaseOver(*w, 0, Qt::LeftButton).opened);
+  w->mblnBusy = true;
+  EXPECT_FALSE(ReleaseOver(*w, 0, Qt::RightButton).opened);
+  EXPECT_TRUE(w->mblnBusy);
+}
+
+TEST_F(MainWindowTest, PopupCommandsKnowTheirPane) {
+  auto w = Open();
+  SetTypes(*w, 0);
+  w->sedText(1)->setText("CREATE TABLE t (a int)");
+  QTimer::singleShot(50, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Refresh") a->trigger();
+    menu->close();
+  });
+  QTest::mouseRelease(w->sedText(1)->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::qWait(120);
+  EXPECT_TRUE(pending.contains("RefreshDisplayForPanel(1)")) << pending.join(" | ").toStdString();
+  EXPECT_EQ(w->mlngTempActivePanel, -1);
+}
+
+TEST_F(MainWindowTest, IgnoreColumnsNeedsATableStructure) {
+  auto w = Open();
+  SetTypes(*w, 0);
+  w->pvlDb(1)->setRows({{"Shop"}});
+  w->pvlDb(1)->setSelected(0, true);
+  w->pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", "1234"}});
+  w->pvlSqlObj(1)->setSelected(0, true);
+  pending.clear();
+
+  w->mlngTempActivePanel = 1;
+  w->MenuPopUpIgnoreCols();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no structure displayed for selected table.");
+  EXPECT_EQ(boxes[0].title, "Cannot Continue");
+  EXPECT_EQ(boxes[0].icon(), vbInformation);
+  EXPECT_TRUE(pending.isEmpty());
+
+  boxes.clear();
+  w->sedText(1)->setText("CREATE TABLE dbo.Orders (OrderId int)");
+  w->MenuPopUpIgnoreCols();
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(pending, QStringList{"frmIgnoreColumnsAdd.ShowUp(2, 1, \"SRV1\", \"Shop\", \"dbo.Orders\", 1234)"});
+  EXPECT_EQ(w->mlngTempActivePanel, -1);
+
+  // Other types are refused with the Tables explanation.
+  SetTypes(*w, 1);
+  pending.clear();
+  w->MenuPopUpIgnoreCols();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].prompt.startsWith("This functionality is enabled only when Tables"));
+  EXPECT_TRUE(pending.isEmpty());
+}
+
+TEST_F(MainWindowTest, PanesAreSetUpForSql) {
+  auto w = Open();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(w->sedText(i)->fileExtension(), ".sql");
+    EXPECT_TRUE(w->sedText(i)->configFile().endsWith("SyntaxEdit.ini"));
+    EXPECT_TRUE(w->sedText(i)->isReadOnly());
+  }
+}

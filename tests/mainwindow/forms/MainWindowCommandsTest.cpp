@@ -1,0 +1,372 @@
+#include "MainWindowFixture.h"
+
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/PVListBox.h"
+#include "platform/widgets/SyntaxEditPane.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+// One row of a walk through the built bar: depth 0 for the bar's menus.
+struct Row {
+  qint32 id;
+  QString caption;
+  QString key;
+  bool separatorAbove;
+  int depth;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.id << " " << r.caption.toStdString() << " [" << r.key.toStdString() << "]"
+      << (r.separatorAbove ? " sep" : "") << " depth " << r.depth;
+}
+
+void Walk(const QList<QAction*>& actions, int depth, QList<Row>& out) {
+  bool separator = false;
+  for (QAction* a : actions) {
+    if (a->isSeparator()) {
+      separator = true;
+      continue;
+    }
+    const QString text = a->text();
+    out << Row{a->data().toInt(), text.section('\t', 0, 0), text.section('\t', 1), separator, depth};
+    separator = false;
+    if (a->menu()) Walk(a->menu()->actions(), depth + 1, out);
+  }
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, MenuBarHoldsEveryEntryInOrderWithKeysAndSeparators) {
+  frmMain w(false);
+  const QList<Row> expected = {
+      {100, "&File", "", false, 0},
+      {101, "&Connect to the Server", "F5", false, 1},
+      {102, "Refresh - &Source", "", true, 1},
+      {103, "Refresh - &Target", "", false, 1},
+      {104, "&Run Saved Comparison Process", "Ctrl+F5", true, 1},
+      {105, "E&xit", "", true, 1},
+      {200, "&Structure Comparisons", "", false, 0},
+      {201, "Compare &Selected Objects", "F7", false, 1},
+      {202, "Compare &All Objects", "F8", false, 1},
+      {203, "&Bulk Comparisons", "", true, 1},
+      {221, "Compare All &Tables", "", false, 2},
+      {222, "Compare All &Procedures", "", false, 2},
+      {223, "Compare All &Functions", "", false, 2},
+      {224, "Compare All &Views", "", false, 2},
+      {225, "Compare All T&riggers", "", false, 2},
+      {226, "Compare All R&elationships", "", false, 2},
+      {227, "Compare All &Constraints", "", false, 2},
+      {230, "&Selective Comparisons", "", false, 1},
+      {241, "Compare Selected &Tables", "", false, 2},
+      {242, "Compare Selected &Procedures", "", false, 2},
+      {243, "Compare Selected &Functions", "", false, 2},
+      {244, "Compare Selected &Views", "", false, 2},
+      {245, "Compare Selected T&riggers", "", false, 2},
+      {246, "Compare Selected R&elationships", "", false, 2},
+      {247, "Compare Selected &Constraints", "", false, 2},
+      {250, "Compare and Print All Tables", "", true, 1},
+      {300, "&Data Comparisons", "", false, 0},
+      {310, "Compare &Data in Single Pair of Tables", "F9", false, 1},
+      {320, "Compare Data in &Selected Tables", "", false, 1},
+      {330, "Compare Data in &All Tables", "", false, 1},
+      {400, "&S&QL", "", false, 0},
+      {410, "Build SQL CREATE Statement - &Source", "", false, 1},
+      {420, "Build SQL CREATE Statement - &Target", "", false, 1},
+      {500, "&Tools", "", false, 0},
+      {501, "&Add Server", "", false, 1},
+      {502, "&Remove Server", "", false, 1},
+      {514, "Backup Source Table", "", true, 1},
+      {515, "Backup Target Table", "", false, 1},
+      {503, "Da&ta Analyzer", "", true, 1},
+      {504, "Analyze Data in Source Table", "", false, 2},
+      {505, "Analyze Data in Target Table", "", false, 2},
+      {506, "&Find Object", "", true, 1},
+      {507, "In &Source Database", "", false, 2},
+      {508, "In &Target Database", "", false, 2},
+      {520, "F&ind Orphaned Records", "", false, 1},
+      {509, "Atta&ch Database", "", true, 1},
+      {510, "List All Ignored Columns - &Data Comparisons", "", true, 1},
+      {511, "List All Ignored Columns - &Structure Comparisons", "", false, 1},
+      {513, "&Options...", "", true, 1},
+      {600, "&Help", "", false, 0},
+      {610, "&Index...", "F1", false, 1},
+      {620, "&Tip of the Day...", "Ctrl+F1", false, 1},
+      {630, "Technical &Support", "", false, 1},
+      {660, "&About...", "Shift+F1", true, 1},
+  };
+  QList<Row> built;
+  Walk(w.menuBar()->actions(), 0, built);
+  ASSERT_EQ(built.size(), expected.size());
+  for (qsizetype i = 0; i < built.size(); ++i) EXPECT_EQ(built[i], expected[i]) << "row " << i;
+
+  // A tool tip on the Connect entry only.
+  for (const Row& r : built) {
+    if (r.depth == 0) continue;
+    QAction* a = w.CommandBars().entry(r.id);
+    if (!a) continue;  // a submenu title
+    EXPECT_EQ(a->toolTip() == "Connect to the server (F5)", r.id == 101) << r.id;
+  }
+}
+
+TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
+  auto w = Open();
+  struct Case {
+    const char* key;
+    qint32 id;
+    QString call;  // what the command reaches
+  };
+  const Case cases[] = {
+      {"F5", 101, "LoadServer(0, 1)"},
+      {"Ctrl+F5", 104, "RunSavedProcess(0)"},
+      {"F7", 201, "cmdCompare_Click"},
+      {"F8", 202, "cmdCompareAll_Click"},
+      {"F9", 310, "cmdCompData_Click"},
+      {"Ctrl+F1", 620, "frmTip.Show vbModal"},
+      {"Shift+F1", 660, "frmAbout_NEW.Show vbModal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    QShortcut* s = w->CommandBars().keyBinding(c.id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->key(), QKeySequence(c.key));
+    pending.clear();
+    const QKeySequence seq(c.key);
+    QTest::keyClick(w.get(), seq[0].key(), seq[0].keyboardModifiers());
+    EXPECT_TRUE(pending.contains(c.call)) << pending.join(" | ").toStdString();
+    EXPECT_FALSE(w->mblnBusy);
+  }
+  ASSERT_NE(w->CommandBars().keyBinding(610), nullptr);
+  EXPECT_EQ(w->CommandBars().keyBinding(610)->key(), QKeySequence("F1"));
+}
+
+TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
+  auto w = Open();
+  struct Case {
+    qint32 id;
+    QString call;  // empty: nothing at all
+  };
+  const Case cases[] = {
+      {101, "LoadServer(0, 1)"},
+      {102, "RefreshDisplayForPanel(0)"},
+      {103, "RefreshDisplayForPanel(1)"},
+      {104, "RunSavedProcess(0)"},
+      {201, "cmdCompare_Click"},
+      {202, "cmdCompareAll_Click"},
+      {221, "CompStruct_BulkSel_SimpleDet_All(0, False, True)"},
+      {224, "CompStruct_BulkSel_SimpleDet_All(3, False, True)"},
+      {227, "CompStruct_BulkSel_SimpleDet_All(6, False, True)"},
+      {241, "CompStruct_BulkSel_SimpleDet_All(0, True, True)"},
+      {247, "CompStruct_BulkSel_SimpleDet_All(6, True, True)"},
+      {250, "CompareAndPrintAllTables"},
+      {310, "cmdCompData_Click"},
+      {320, "MenuDataCompSelective"},
+      {330, "DataCompareAll(False, \"\", False)"},
+      {410, "MenuSqlCreate(0)"},
+      {420, "MenuSqlCreate(1)"},
+      {501, "frmAddServer.ShowUp"},
+      {502, "MenuRemoveServer"},
+      {504, "MenuToolsDataAnalyzerTable(0)"},
+      {505, "MenuToolsDataAnalyzerTable(1)"},
+      {507, "MenuToolsFindInDb(0)"},
+      {508, "MenuToolsFindInDb(1)"},
+      {509, "MenuToolsAttachDb"},
+      {510, "frmIgnoreColumnsView.ShowUp(1)"},
+      {511, "frmIgnoreColumnsView.ShowUp(2)"},
+      {513, "MenuToolsOptions"},
+      {514, "TableBackup(frmMain, 0)"},
+      {515, "TableBackup(frmMain, 1)"},
+      {520, "MenuToolsFindOrphanedRecords"},
+      {620, "frmTip.Show vbModal"},
+      {660, "frmAbout_NEW.Show vbModal"},
+      {710, "MenuPopUpShowColorSchema"},
+      {740, "MenuPopUpCompareSections"},
+      {750, "BuildSQLCreateStatement"},
+      {760, "SearchRefToNonExistentObjects(-1)"},
+      {770, "MenuPopUpPrint(False)"},
+      {772, "MenuPopUpPrint(True)"},
+      {780, "MenuPopUpPrintSourceAndTarget"},
+      {100, ""},
+      {203, ""},
+      {999, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    pending.clear();
+    w->CommandBars_Execute(c.id);
+    if (c.call.isEmpty()) {
+      EXPECT_TRUE(pending.isEmpty()) << pending.join(" | ").toStdString();
+    } else {
+      EXPECT_TRUE(pending.contains(c.call)) << pending.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(w->mblnBusy);
+  }
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(MainWindowTest, HelpCommandsOpenTheProgramsHelpFile) {
+  auto w = Open();
+  for (qint32 id : {610, 630}) {
+    boxes.clear();
+    w->CommandBars_Execute(id);
+    ASSERT_EQ(boxes.size(), 1) << id;  // no help file in a test home
+    EXPECT_EQ(boxes[0].prompt, "The help file was not found:\r\n" + gstrAppPath + "qvx.chm");
+  }
+  EXPECT_EQ(w->HelpFile(), gstrAppPath + "qvx.chm");
+}
+
+TEST_F(MainWindowTest, RefreshCommandsRememberTheirPanel) {
+  auto w = Open();
+  w->CommandBars_Execute(103);
+  EXPECT_EQ(w->mlngTempActivePanel, 1);
+  w->CommandBars_Execute(102);
+  EXPECT_EQ(w->mlngTempActivePanel, 0);
+}
+
+TEST_F(MainWindowTest, MenuEntriesAndButtonsRunTheSameCommands) {
+  auto w = Open();
+  struct Case {
+    qint32 id;
+    const char* button;
+  };
+  for (const Case& c : {Case{201, "cmdCompare"}, Case{202, "cmdCompareAll"}, Case{310, "cmdCompData"},
+                        Case{101, "cmdConnect"}}) {
+    SCOPED_TRACE(c.button);
+    pending.clear();
+    w->CommandBars().entry(c.id)->trigger();
+    const QStringList byMenu = pending;
+    pending.clear();
+    w->findChild<QPushButton*>(c.button)->click();
+    EXPECT_FALSE(byMenu.isEmpty());
+    EXPECT_EQ(pending, byMenu);
+  }
+}
+
+TEST_F(MainWindowTest, CommandsBeforeTheFirstActivationOrWhileBusyAreDropped) {
+  frmMain w(false);  // loaded, never activated
+  pending.clear();
+  w.CommandBars_Execute(104);
+  w.CommandBars().entry(104)->trigger();
+  EXPECT_TRUE(pending.isEmpty());
+
+  auto shown = Open();
+  shown->mblnBusy = true;
+  shown->CommandBars_Execute(104);
+  EXPECT_TRUE(pending.isEmpty());
+  EXPECT_TRUE(shown->mblnBusy);  // still the running command's
+  shown->mblnBusy = false;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(pending.isEmpty());  // not queued either
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindow) {
+  auto w = Open();
+  w->CommandBars_Execute(105);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(gblnTerminating);
+}
+
+TEST_F(MainWindowTest, EnablingSwitchesMenusAndButtonsButNotTheConnectControls) {
+  gblnShowOwners = true;
+  auto w = Open();
+  for (qint32 id : {100, 200, 300, 400, 500, 600}) EXPECT_TRUE(w->CommandBars().menu(id)->isEnabled()) << id;
+
+  w->EnableMenus(false);
+  w->EnableButtons(false);
+  for (qint32 id : {100, 200, 300, 400, 500, 600})
+    EXPECT_FALSE(w->CommandBars().menu(id)->menuAction()->isEnabled()) << id;
+  const char* switched[] = {"cmdDbInfo_0", "cmdCopyClip_0", "cmdViewData_0", "cmdFilterBySchema_0",
+                            "cmdAnalyzeData_0", "cmdFind_0", "cmbOwners_0", "pvlDb_0",
+                            "cmdDbInfo_1", "cmdCopyClip_1", "cmdViewData_1", "cmdFilterBySchema_1",
+                            "cmdAnalyzeData_1", "cmdFind_1", "cmbOwners_1", "pvlDb_1",
+                            "cmdCompare", "cmdCompareAll", "cmdCompData", "cmdHelp", "cmdDeploy",
+                            "cmdGetOwner", "cmdGetAllOwners", "cmbTypeNew"};
+  const char* kept[] = {"cmdConnect", "cmbServerNew_0", "cmbServerNew_1", "pvlSqlObj_0", "pvlSqlObj_1",
+                        "sedText_0", "sedText_1", "cmdNonExistent_0", "cmdCopyToFile_1"};
+  for (const char* name : switched) EXPECT_FALSE(w->findChild<QWidget*>(name)->isEnabled()) << name;
+  for (const char* name : kept) EXPECT_TRUE(w->findChild<QWidget*>(name)->isEnabled()) << name;
+
+  w->EnableMenus(true);
+  w->EnableButtons(true);
+  for (const char* name : switched) EXPECT_TRUE(w->findChild<QWidget*>(name)->isEnabled()) << name;
+  EXPECT_TRUE(w->CommandBars().menu(400)->menuAction()->isEnabled());
+
+  // While closing nothing changes.
+  gblnTerminating = true;
+  w->EnableMenus(false);
+  w->EnableButtons(false);
+  EXPECT_TRUE(w->CommandBars().menu(100)->menuAction()->isEnabled());
+  EXPECT_TRUE(w->cmdCompare->isEnabled());
+}
+
+TEST_F(MainWindowTest, HiddenOwnerListsKeepTheirState) {
+  auto w = Open();
+  w->EnableButtons(false);
+  EXPECT_TRUE(w->cmbOwners(0)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ViewDataButtonsFollowTheTablesType) {
+  auto w = Open();
+  for (qint32 type : {10, 20, 30, 40, 60, 80, 50}) {
+    w->EnableViewDataButton(type, 1);
+    EXPECT_EQ(w->cmdViewData(1)->isEnabled(), type == 50) << type;
+  }
+  EXPECT_TRUE(w->cmdViewData(0)->isEnabled());
+}
+
+TEST_F(MainWindowTest, TypeGuardsExplainAndMoveTheFocusToTheTypeList) {
+  auto w = Open();
+  w->cmbTypeNew->setTag("OFF");
+  w->cmbTypeNew->setItems({"Tables", "Procedures", "Functions", "Views", "Triggers"}, {50, 10, 20, 30, 40});
+  struct Case {
+    int row;
+    bool tables;
+    bool code;
+  };
+  const QString tablesText =
+      "This functionality is enabled only when Tables are selected as active objects.\r\n\r\n"
+      "To set Tables as active objects set focus to Objects Type combo box (using mouse or by pressing key F6) "
+      "and select first item from the list.";
+  const QString codeText =
+      "This functionality is enabled only when procedures, functions or views are selected as active "
+      "objects.\r\n\r\nTo set active objects, set focus to Objects Type combo box (using mouse or by pressing "
+      "key F6) and select the desired item from the list.";
+  for (const Case& c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, true}, Case{3, false, true},
+                        Case{4, false, false}}) {
+    SCOPED_TRACE(c.row);
+    w->cmbTypeNew->setCurrentIndex(c.row);
+    w->sedText(0)->setFocus();
+    boxes.clear();
+    w->mblnBusy = true;
+    EXPECT_EQ(w->TablesAreActive(), c.tables);
+    EXPECT_FALSE(w->mblnBusy);  // reading the type lowers it
+    EXPECT_EQ(w->ProceduresFunctionsOrViewsAreActive(), c.code);
+    QStringList prompts;
+    for (const MsgBoxRequest& b : boxes) {
+      prompts << b.prompt;
+      EXPECT_EQ(b.icon(), vbInformation);
+    }
+    QStringList expected;
+    if (!c.tables) expected << tablesText;
+    if (!c.code) expected << codeText;
+    EXPECT_EQ(prompts, expected);
+    EXPECT_EQ(QApplication::focusWidget() == w->cmbTypeNew, !c.tables || !c.code);
+  }
+}
+
+TEST_F(MainWindowTest, F6FocusesTheTypeListAndF10F11DescribeTheDatabases) {
+  auto w = Open();
+  w->sedText(1)->setFocus();
+  QTest::keyClick(w.get(), Qt::Key_F6);
+  EXPECT_EQ(QApplication::focusWidget(), w->cmbTypeNew);
+  QTest::keyClick(w.get(), Qt::Key_F10);
+  QTest::keyClick(w.get(), Qt::Key_F11);
+  EXPECT_EQ(pending, (QStringList{"cmdDbInfo_Click(0)", "cmdDbInfo_Click(1)"}));
+}
