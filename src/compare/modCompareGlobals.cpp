@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 
-bool gblnShowPermissions = false;
-
 CompareOptions CompareOptionsFromSettings() {
   CompareOptions o;
   o.caseSensitive = gblnCaseSensitive;

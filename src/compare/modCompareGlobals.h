@@ -7,8 +7,6 @@
 // Set by the Cancel buttons of the compare-all dialogs (and by closing the
 // main window); cleared by each compare-all run when it starts.
 extern bool gblnCancel;
-// Walks permissions in a compare-all run; nothing turns it on.
-extern bool gblnShowPermissions;
 
 struct CompareOptions {
   bool caseSensitive = false;

@@ -6,6 +6,7 @@
 #include "platform/ado/AdoError.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modArrays_Recordset.h"
 #include "sqlserver/modOwner.h"
 #include "sqlserver/modSqlConnection.h"
@@ -199,8 +200,7 @@ QString GetSchemaForObject(const ServerRecord& p_Serv, const QString& pstrDbName
       sql = QStringLiteral("SELECT TABLE_SCHEMA FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = '") + name + u'\'';
       break;
     case 40:
-      // TODO: the trigger's definition text through GetProcedure.
-      return QString();
+      return GetTriggerSchemaFromText(GetProcedure(p_Serv, pstrObjectName, pstrDbName, 40));
     default:
       return QString();
   }

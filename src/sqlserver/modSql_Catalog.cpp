@@ -4,9 +4,11 @@
 #include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
+#include "sqlserver/ChoiceList.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/modArrays_Recordset.h"
+#include "sqlserver/modObjects.h"
 #include "sqlserver/modSqlConnection.h"
 
 #include <QSet>
@@ -154,4 +156,74 @@ bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const
              QStringLiteral("NumVersion=%1,ErrorFixTried=%2").arg(p_Serv.NumVersion).arg(fixTried ? "True" : "False"));
     return false;
   }
+}
+
+bool GetAllObjectsIntoArray(qint32 penmObjectType, const AdoConnectionPtr& pcnConnection, const QString& pstrDbName,
+                            qint32 penmServerIndex, QList<TwoStr>& parrObjects, qint32& plngCount) {
+  parrObjects.clear();
+  plngCount = 0;
+  YieldToEvents();
+  if (gblnCancel) return false;
+  AdoRecordsetPtr rs;
+  bool success = false;
+  try {
+    success = LoadObjects_ToRecordset(pcnConnection, rs, penmObjectType, pstrDbName, penmServerIndex) &&
+              ConvertRecordsetToTwoStrArray(rs, parrObjects, plngCount, 0);
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetAllObjectsIntoArray"),
+             QStringLiteral("penmObjectType = %1").arg(penmObjectType));
+  }
+  CloseRecordset(rs);
+  return success;
+}
+
+bool LoadDatabases_ToRecordset(AdoRecordsetPtr& prsDatabases, const ServerRecord& p_Serv, qint32 /*penmServerIndex*/) {
+  if (gblnCancel) return false;
+  try {
+    return GetAdoRS(p_Serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), prsDatabases,
+                    QStringLiteral("master")) == 0;
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("LoadDatabases_ToRecordset"),
+             QStringLiteral("Server ") + p_Serv.strName);
+    return false;
+  }
+}
+
+bool GetAllDatabasesIntoArray(const ServerRecord& p_Serv, qint32 penmServerIndex, QStringList& parrDatabases,
+                              qint32& plngCount) {
+  parrDatabases.clear();
+  plngCount = 0;
+  YieldToEvents();
+  AdoRecordsetPtr rs;
+  bool success = false;
+  try {
+    success = LoadDatabases_ToRecordset(rs, p_Serv, penmServerIndex) &&
+              ConvertRecordsetToStrArray(rs, parrDatabases, plngCount);
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetAllDatabasesIntoArray"),
+             QStringLiteral("penmServerIndex = %1").arg(penmServerIndex));
+  }
+  CloseRecordset(rs);
+  return success;
+}
+
+bool PopulateCombo_Objects(const AdoConnectionPtr& pcnConnection, ChoiceList& pobjCombo, const QString& pstrDbName,
+                           qint32 penmServerIndex, qint32 penmObjectType) {
+  QList<TwoStr> objects;
+  qint32 count = 0;
+  if (!GetAllObjectsIntoArray(penmObjectType, pcnConnection, pstrDbName, penmServerIndex, objects, count)) return false;
+  QStringList texts;
+  QList<qint32> data;
+  for (qint32 i = 0; i < count; ++i) {
+    texts << objects[i].Str1;
+    data << objects[i].Lng1;
+  }
+  pobjCombo.SetRows(texts, data, -1);
+  return true;
+}
+
+void PopulateCombo_Databases(const ServerRecord& p_Serv, ChoiceList& pobjCombo, qint32 penmServerIndex) {
+  QStringList databases;
+  qint32 count = 0;
+  if (GetAllDatabasesIntoArray(p_Serv, penmServerIndex, databases, count)) pobjCombo.SetRows(databases, {}, -1);
 }

@@ -31,3 +31,20 @@ bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 plngUnused, const QString&
 // left out of the result.
 bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const QList<qint32>& parrIds,
                           QHash<qint32, QString>& pSchemas);
+
+// The list of the type on an open connection (already in the database), Lng2
+// left 0. False while gblnCancel is set or when the query failed.
+bool GetAllObjectsIntoArray(qint32 penmObjectType, const AdoConnectionPtr& pcnConnection, const QString& pstrDbName,
+                            qint32 penmServerIndex, QList<TwoStr>& parrObjects, qint32& plngCount);
+
+// "SELECT name FROM sysdatabases ORDER BY name" in master. False while
+// gblnCancel is set or when the query failed. Offline databases are included.
+bool LoadDatabases_ToRecordset(AdoRecordsetPtr& prsDatabases, const ServerRecord& p_Serv, qint32 penmServerIndex);
+bool GetAllDatabasesIntoArray(const ServerRecord& p_Serv, qint32 penmServerIndex, QStringList& parrDatabases,
+                              qint32& plngCount);
+
+// A combo filled with the objects of the type (name, id as item data) or with
+// the server's databases; nothing selected. The result is that of the last step.
+bool PopulateCombo_Objects(const AdoConnectionPtr& pcnConnection, ChoiceList& pobjCombo, const QString& pstrDbName,
+                           qint32 penmServerIndex, qint32 penmObjectType);
+void PopulateCombo_Databases(const ServerRecord& p_Serv, ChoiceList& pobjCombo, qint32 penmServerIndex);

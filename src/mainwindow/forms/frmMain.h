@@ -7,6 +7,7 @@
 #include "mainwindow/forms/MainCommandBars.h"
 #include "mainwindow/forms/MainLayout.h"
 #include "mainwindow/forms/MainPanel.h"
+#include "core/ServerRecord.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -117,17 +118,32 @@ class frmMain : public QMainWindow {
   // ---- panels: lists, object type, filters ------------------------------------
   void InitializeDisplay(bool pblnLoadMRUDb);
   void ClearScreen(int side);
+  // Loads one side's server into panel penmServerIndex; pblnConnected turns
+  // true once the server listed its databases. True when the load ran to its end.
+  bool LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pblnLoadMRUDb, bool& pblnConnected);
+  bool CanConnectToDb(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex);
+  void CheckSQLServerVersion(ServerRecord& p_Serv);
+  // The database of a side changed (either side).
+  void ChangeSourceDatabase(ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex);
   void cmbServerNew_Click(int index);
   void pvlDb_SelectChange(int index, int itemIndex);
   void InitializeServerSelection(int side);
+  void SetOwnershipControls();
   void RefreshDisplayForPanel(qint32 penmServerIndex);
   void RefreshSourceTarget(qint32 side);
   void MenuRemoveServer();
   void cmbTypeNew_Click();
   void ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels);
   void pvlSqlObj_SelectChange(int index, int itemIndex);
+  void ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex);
+  // The type code of a flag position of a saved comparison's object types.
+  static qint32 GetObjectTypeCode(qint32 plngIndex);
   void cmbOwners_Click(int index);
   void cmdFilterBySchema_Click(int index);
+  void cmdFilterByOwner_Click(int index);
+  // The checks before a filter dialog: penmFilterType 1 schema, 2 owner.
+  bool CanFilter(QString& pstrDbName, qint32& penmObjectType, qint32 side, qint32 plngIdColumn,
+                 qint32 penmFilterType);
   void RemoveSideFilter(qint32 side);
   void Filtering_UpdateDisplay(qint32 penmFilterType);
   qint32 GetObjectTypeFromComboBox();

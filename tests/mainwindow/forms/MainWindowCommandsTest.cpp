@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
     QString call;  // what the command reaches
   };
   const Case cases[] = {
-      {"F5", 101, "LoadServer(0, 1)"},
+      {"F5", 101, "#connect"},
       {"Ctrl+F5", 104, "RunSavedProcess(0)"},
       {"F7", 201, "cmdCompare_Click"},
       {"F8", 202, "cmdCompareAll_Click"},
@@ -136,10 +136,10 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
     QShortcut* s = w->CommandBars().keyBinding(c.id);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->key(), QKeySequence(c.key));
-    pending.clear();
+    PlantMarkers(*w);
     const QKeySequence seq(c.key);
     QTest::keyClick(w.get(), seq[0].key(), seq[0].keyboardModifiers());
-    EXPECT_TRUE(pending.contains(c.call)) << pending.join(" | ").toStdString();
+    EXPECT_TRUE(Reached(*w, c.call)) << pending.join(" | ").toStdString();
     EXPECT_FALSE(w->mblnBusy);
   }
   ASSERT_NE(w->CommandBars().keyBinding(610), nullptr);
@@ -153,9 +153,9 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
     QString call;  // empty: nothing at all
   };
   const Case cases[] = {
-      {101, "LoadServer(0, 1)"},
-      {102, "RefreshDisplayForPanel(0)"},
-      {103, "RefreshDisplayForPanel(1)"},
+      {101, "#connect"},
+      {102, "#refresh-0"},
+      {103, "#refresh-1"},
       {104, "RunSavedProcess(0)"},
       {201, "cmdCompare_Click"},
       {202, "cmdCompareAll_Click"},
@@ -170,8 +170,8 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {330, "DataCompareAll(False, \"\", False)"},
       {410, "MenuSqlCreate(0)"},
       {420, "MenuSqlCreate(1)"},
-      {501, "frmAddServer.ShowUp"},
-      {502, "MenuRemoveServer"},
+      {501, "#dialog-frmAddServer"},
+      {502, "#box-There are no servers stored in the list."},
       {504, "MenuToolsDataAnalyzerTable(0)"},
       {505, "MenuToolsDataAnalyzerTable(1)"},
       {507, "MenuToolsFindInDb(0)"},
@@ -198,12 +198,13 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    pending.clear();
+    PlantMarkers(*w);
     w->CommandBars_Execute(c.id);
     if (c.call.isEmpty()) {
       EXPECT_TRUE(pending.isEmpty()) << pending.join(" | ").toStdString();
+      EXPECT_TRUE(dialogs.isEmpty());
     } else {
-      EXPECT_TRUE(pending.contains(c.call)) << pending.join(" | ").toStdString();
+      EXPECT_TRUE(Reached(*w, c.call)) << pending.join(" | ").toStdString();
     }
     EXPECT_FALSE(w->mblnBusy);
   }
@@ -236,8 +237,10 @@ TEST_F(MainWindowTest, MenuEntriesAndButtonsRunTheSameCommands) {
     qint32 id;
     const char* button;
   };
-  for (const Case& c : {Case{201, "cmdCompare"}, Case{202, "cmdCompareAll"}, Case{310, "cmdCompData"},
-                        Case{101, "cmdConnect"}}) {
+  PlantMarkers(*w);
+  w->findChild<QPushButton*>("cmdConnect")->click();
+  EXPECT_TRUE(Reached(*w, "#connect"));
+  for (const Case& c : {Case{201, "cmdCompare"}, Case{202, "cmdCompareAll"}, Case{310, "cmdCompData"}}) {
     SCOPED_TRACE(c.button);
     pending.clear();
     w->CommandBars().entry(c.id)->trigger();

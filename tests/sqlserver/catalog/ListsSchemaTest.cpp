@@ -21,6 +21,8 @@ struct VersionCase {
   bool expected;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.version << " major " << c.major; }
+
 class SchemaNameVersion : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(SchemaNameVersion, ComparesVersionNumbers) {
@@ -217,6 +219,19 @@ TEST_F(ListsTest, SchemaOfANamedObject) {
   EXPECT_EQ(GetSchemaForObject(s, "Shop", "NoSuchTable", 50), "");
   EXPECT_EQ(GetSchemaForObject(s, "Shop", "FK_Orders_Customers", 60), "");
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// Trigger headers as the fixtures write them: schema-qualified, bracketed in
+// lower case, quoted, and without a schema on a table of another schema.
+TEST_F(ListsTest, SchemaOfATriggerFromItsHeader) {
+  ServerRecord s = Server("10.50.1600.1");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "trOrders_Insert", 40), "dbo");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "trHrOrders", 40), "hr");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "trHrOrders_Upd", 40), "hr");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "trSalesOrders", 40), "sales");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "trRegions_Update", 40), "sales");
+  EXPECT_EQ(GetSchemaForObject(s, "Shop", "NoSuchTrigger", 40), "");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "trHrOrders", 40, 0), "[hr].[trHrOrders]");
 }
 
 // ---- qualified names -------------------------------------------------------------

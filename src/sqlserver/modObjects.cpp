@@ -1,0 +1,185 @@
+#include "sqlserver/modObjects.h"
+
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMisc_Text.h"
+#include "core/modArrays.h"
+#include "platform/ado/AdoError.h"
+#include "platform/msgbox/MsgBox.h"
+#include "sqlserver/ObjectList.h"
+#include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modArrays_Recordset.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modPermissions.h"
+#include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kModule = QStringLiteral("modObjects");
+
+QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// Lists whose ids are catalog object ids, so that a repeated name can be
+// told apart by its schema.
+bool QualifiesDuplicates(qint32 penmObjectType) {
+  return penmObjectType != otPermission && penmObjectType != otColumn;
+}
+
+}  // namespace
+
+void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectType, const QString& pstrDbName,
+                 bool pblnShowText, const QString& pstrFilter, qint32 penmServerIndex, bool pblnRestorePointer,
+                 bool pblnAppend, qint32& plngCount) {
+  if (gblnTerminating) return;
+  AdoRecordsetPtr rs;
+  try {
+    WriteLog(QStringLiteral("Begin LoadObjects, pstrDbName = ") + pstrDbName + QStringLiteral(", pblnAppend = ") +
+             TrueFalse(pblnAppend) + QStringLiteral(", penmObjectType = ") + QString::number(penmObjectType));
+    const QString sql = BuildObjSQLString(penmObjectType, gblnIgnoreSysObjects, QString(), pstrFilter, penmServerIndex);
+    GetAdoRS(p_Serv, 1, sql, rs, pstrDbName);
+
+    QList<TwoStr> items;
+    qint32 count = 0;
+    qint32 row = 0;
+    if (penmObjectType == otPermission) {
+      QList<PermissionRecord> permissions;
+      ConvertRecordsetToPermissionsArray(rs, permissions, count);
+      ConvertPermissionsArrayToTwoStrArray(permissions, items, count);
+      (penmServerIndex == 1 ? gt_PermissionsTarget : gt_PermissionsSource) = permissions;
+      row = count > 0 ? 1 : 0;
+    } else {
+      ConvertRecordsetToTwoStrArray(rs, items, count, penmObjectType);
+    }
+    YieldToEvents();
+    if (gblnTerminating) {
+      CloseRecordset(rs);
+      return;
+    }
+    plngCount = count;
+
+    if (QualifiesDuplicates(penmObjectType) && GetIdFromExtendedName(p_Serv.Version) >= 9 &&
+        AreDuplicatesInArr_TwoStr(items, count))
+      AddSchemaToObjectNames(p_Serv, penmObjectType, pstrDbName, items, count);
+
+    if (gblnTerminating) {
+      CloseRecordset(rs);
+      return;
+    }
+    ppvlList.LoadListView(items, count, pblnAppend, pstrDbName);
+    if (pblnShowText && !gblnTerminating) {
+      ppvlList.ShowDefinition(p_Serv, penmObjectType, pstrDbName, row, penmServerIndex, pblnRestorePointer);
+      WriteLog(QStringLiteral("End LoadObjects"));
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("LoadObjects"), QStringLiteral("pstrDbName = ") + pstrDbName);
+  }
+  CloseRecordset(rs);
+  YieldToEvents();
+}
+
+bool LoadObjects_ToRecordset(const AdoConnectionPtr& pcnConnection, AdoRecordsetPtr& prsObjects,
+                             qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex) {
+  bool success = false;
+  try {
+    WriteLog(QStringLiteral("Begin LoadObjects_ToRecordset, pstrDbName = ") + pstrDbName);
+    const QString sql = BuildObjSQLString(penmObjectType, gblnIgnoreSysObjects, QString(), QString(), penmServerIndex);
+    success = GetAdoRS_FAST(pcnConnection, 1, sql, prsObjects) == 0;
+    YieldToEvents();
+    WriteLog(QStringLiteral("End LoadObjects_ToRecordset, lblnSuccess = ") + TrueFalse(success));
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("LoadObjects_ToRecordset"),
+             QStringLiteral("pstrDbName = ") + pstrDbName + QStringLiteral(", penmObjectType = ") +
+                 QString::number(penmObjectType));
+  }
+  return success;
+}
+
+bool GetAllObjectsOfType(qint32 penmObjectType, ServerRecord& p_Serv, const QString& pstrDbName,
+                         QList<TwoStr>& parrObjects, qint32& plngCount, qint32 penmServerIndex) {
+  YieldToEvents();
+  plngCount = 0;
+  parrObjects.clear();
+  AdoRecordsetPtr rs;
+  bool success = false;
+  try {
+    const QString sql = BuildObjSQLString(penmObjectType, gblnIgnoreSysObjects, QString(), QString(), penmServerIndex);
+    // A list that could not be read is a failure, not an empty list.
+    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1)
+      success = ConvertRecordsetToTwoStrArray(rs, parrObjects, plngCount, penmObjectType);
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetAllObjectsOfType"),
+             QStringLiteral("pstrDbName = ") + pstrDbName);
+  }
+  CloseRecordset(rs);
+  if (!success)
+    MsgBox(QStringLiteral("Couldn't retrieve list of all ") + GetObjectTypeName(penmObjectType, false) + u'.',
+           vbOKOnly | vbExclamation);
+  return success;
+}
+
+bool GetListOfAllObjects(ServerRecord& p_Serv, const QString& pstrDbName, QList<TwoStr>& parrObjects,
+                         qint32& plngCount, qint32 penmServerIndex) {
+  parrObjects.clear();
+  plngCount = 0;
+  bool success = false;
+  // Permissions are listed from the sys views, which SQL Server 2000 lacks.
+  const bool permissions = GetIdFromExtendedName(p_Serv.Version) >= 9;
+  for (qint32 type : {otProcedure, otFunction, otView, otTrigger, otTable, otRelationship, otConstraint, otPermission,
+                      otColumn}) {
+    if (gblnCancel) break;
+    if (type == otPermission && !permissions) continue;
+    QList<TwoStr> items;
+    qint32 count = 0;
+    success = GetAllObjectsOfType(type, p_Serv, pstrDbName, items, count, penmServerIndex);
+    if (!success) break;
+    parrObjects += items.mid(0, count);
+    plngCount += count;
+    YieldToEvents();
+  }
+  return success;
+}
+
+bool IsItDbObject(const QString& pstrIn, const QList<TwoStr>& parrObjects, qint32 plngCount) {
+  const QString name = pstrIn.trimmed().toLower();
+  if (name.isEmpty() || plngCount < 1) return false;
+  const qint32 n = qMin(plngCount, qint32(parrObjects.size()));
+  for (qint32 i = 0; i < n; ++i)
+    if (parrObjects[i].Str1.toLower() == name) return true;
+  return false;
+}
+
+void AddSchemaToObjectNames(ServerRecord& p_Serv, qint32 /*penmObjectType*/, const QString& pstrDbName,
+                            QList<TwoStr>& parrObjects, qint32 plngCount) {
+  const qint32 n = qMin(plngCount, qint32(parrObjects.size()));
+  if (n < 2) return;
+  // The list is ordered by name: equal names are neighbours.
+  QList<qint32> repeated;
+  for (qint32 i = 0; i < n; ++i) {
+    const bool before = i > 0 && parrObjects[i - 1].Str1 == parrObjects[i].Str1;
+    const bool after = i + 1 < n && parrObjects[i + 1].Str1 == parrObjects[i].Str1;
+    if (before || after) repeated << i;
+  }
+  if (repeated.isEmpty()) return;
+  QList<qint32> ids;
+  for (qint32 i : repeated) ids << parrObjects[i].Lng1;
+  QHash<qint32, QString> schemas;
+  if (!Db_GetObjSchemasById(p_Serv, pstrDbName, ids, schemas)) return;
+  for (qint32 i : repeated) {
+    const QString schema = schemas.value(parrObjects[i].Lng1);
+    if (schema.isEmpty()) continue;
+    parrObjects[i].Str3 = schema;
+    parrObjects[i].Str1 = schema + u'.' + parrObjects[i].Str1;
+  }
+}
+
+bool GetOwnerFilter(qint32 /*penmObjectType*/, bool /*pblnIgnoreSysObjects*/, const QString& /*pstrObjectName*/,
+                    const QString& /*pstrFilter*/, qint32 /*penmServerIndex*/, QString& pstrJoin,
+                    QString& pstrCondition) {
+  pstrJoin.clear();
+  pstrCondition.clear();
+  return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Object lists of one database: a side's list, the list of one type as an
+// array or a recordset, all objects of every type, and the qualification of
+// names that repeat across schemas.
+#include "core/ServerRecord.h"
+#include "core/TwoStr.h"
+#include "platform/ado/AdoConnection.h"
+#include "platform/ado/AdoRecordset.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class ObjectList;
+
+// Fills the side's list with the objects of the type (pstrFilter: a name
+// predicate such as "LIKE 'a%'", "" for none) and, with pblnShowText, shows
+// the definition of the first row (permissions) or of the selected row.
+// Names that repeat across schemas (SQL Server 2005 on) come as schema.name.
+// plngCount gets the number of objects listed; nothing happens while closing.
+void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectType, const QString& pstrDbName,
+                 bool pblnShowText, const QString& pstrFilter, qint32 penmServerIndex, bool pblnRestorePointer,
+                 bool pblnAppend, qint32& plngCount);
+
+// The list query of the type on an open connection (already in the database).
+// True when the query ran.
+bool LoadObjects_ToRecordset(const AdoConnectionPtr& pcnConnection, AdoRecordsetPtr& prsObjects,
+                             qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex);
+
+// The objects of the type, with their type code in Lng2. False (after the
+// warning "Couldn't retrieve list of all <types>.") when the query failed.
+bool GetAllObjectsOfType(qint32 penmObjectType, ServerRecord& p_Serv, const QString& pstrDbName,
+                         QList<TwoStr>& parrObjects, qint32& plngCount, qint32 penmServerIndex);
+
+// Procedures, functions, views, triggers, tables, relationships, constraints,
+// permissions (SQL Server 2005 on) and columns, in that order; stops at the
+// first type that cannot be read and when gblnCancel is set. The result is
+// that of the last type read (False when none was read).
+bool GetListOfAllObjects(ServerRecord& p_Serv, const QString& pstrDbName, QList<TwoStr>& parrObjects,
+                         qint32& plngCount, qint32 penmServerIndex);
+
+// A name (blanks trimmed, letter case ignored) among the Str1 of the entries.
+bool IsItDbObject(const QString& pstrIn, const QList<TwoStr>& parrObjects, qint32 plngCount);
+
+// Entries whose names repeat (neighbours in the name-ordered list) get their
+// schema in Str3 and "schema.name" in Str1; one catalog query for the list.
+void AddSchemaToObjectNames(ServerRecord& p_Serv, qint32 penmObjectType, const QString& pstrDbName,
+                            QList<TwoStr>& parrObjects, qint32 plngCount);
+
+// The owner counterpart of GetSchemaFilter: always off, both texts empty.
+bool GetOwnerFilter(qint32 penmObjectType, bool pblnIgnoreSysObjects, const QString& pstrObjectName,
+                    const QString& pstrFilter, qint32 penmServerIndex, QString& pstrJoin, QString& pstrCondition);
