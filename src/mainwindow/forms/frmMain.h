@@ -73,6 +73,13 @@ class frmMain : public QMainWindow {
   bool mblnBusy = false;               // a command or list event is running
   bool mblnInitializingDisplay = false;
   qint32 mlngTempActivePanel = -1;     // pane whose pop-up menu is in use
+  // Set by the replay of a saved comparison while it runs; false, 0 or empty otherwise.
+  bool mblnPlayingSavedComp = false;
+  qint32 mlngCompSubType = 0;
+  qint32 mlngCompSubSubType = 0;
+  QString mstrEncObjTypes;
+  QString mstrExportFilePath;
+  bool mblnPrint = false;
 
   // ---- start-up services -------------------------------------------------------
   bool CheckMdacInstalled();
@@ -106,6 +113,21 @@ class frmMain : public QMainWindow {
   // The Connect button's picture: 5 not connected, 4 connecting, 3 connected.
   void SetConnectImage(int image);
   int ConnectImage() const { return m_connectImage; }
+
+  // ---- structure comparison of the selected pair, compare commands ----------
+  // Whole panes (false) or the two highlighted sections given.
+  void CompareSelProcs(bool pblnCompSelections, const QString& pstrSelTextSource, const QString& pstrSelTextTarget);
+  void ShowCompReport(const QString& pstrMsg, qint32 penmObjectType, const QString& pstrObjectType,
+                      const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrObjectName1,
+                      const QString& pstrObjectName2, bool pblnEnableDeployButton);
+  // Replays a saved single-object comparison: plngTypeIndex is the flag's
+  // position in the saved object types.
+  void CompMetaDataIndividual(qint32 plngTypeIndex, const QString& pstrObjectName1, const QString& pstrObjectName2);
+  void MenuPopUpCompareSections();
+  void MenuPopUpShowColorSchema();
+  void CompStruct_BulkSel_SimpleDet_All(qint32 plngIndex, bool pblnSelective, bool pblnDetails);
+  void MenuSqlCreate(qint32 penmServerIndex);
+  void BuildSQLCreateStatement();
 
   // ---- definition panes ----------------------------------------------------------
   void ScrollPassiveBox();
@@ -158,6 +180,9 @@ class frmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void GetSelectedObjectNames(qint32& penmObjectType, QString& pstrObjectType, QString& pstrDbName1,
+                              QString& pstrDbName2, QString& pstrObjectName1, QString& pstrObjectName2,
+                              QString& pstrQualifiedName1, QString& pstrQualifiedName2);
   void Form_Load();
   void Form_Activate();
   void tmrFormActivate_Timer();

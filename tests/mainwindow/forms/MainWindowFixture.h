@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "compare/forms/modCompareAll_Menu.h"
 #include "compare/modCompareGlobals.h"
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
@@ -65,6 +66,7 @@ struct MainWindowTest : CoreFixture {
     gt_Serv[0] = ServerRecord{};
     gt_Serv[1] = ServerRecord{};
     SetPendingCommandObserver([this](const QString& call) { pending << call; });
+    InstallCompareAllStructureDriver();
   }
   void TearDown() override {
     delete modalWatch;
@@ -96,7 +98,8 @@ struct MainWindowTest : CoreFixture {
     return w;
   }
 
-  // Marks rows that a reload replaces: "#connect" is reached when both
+  // Marks rows that a reload replaces: "#title-<title>" when a message with
+  // that title showed; "#connect" is reached when both
   // object lists were refilled and the databases listed, "#refresh-N" when only side N's object list
   // was, "#dialog-<class>" when that dialog came up, "#box-<text>" when that
   // message showed; any other call when it is a pending command.
@@ -114,6 +117,9 @@ struct MainWindowTest : CoreFixture {
       return !marked(w.pvlSqlObj(side)) && marked(w.pvlSqlObj(1 - side));
     }
     if (call.startsWith("#dialog-")) return dialogs.contains(call.mid(8));
+    // The compare-all dialog may close before it is seen; its report may not come when nothing was compared.
+    if (call == "#compare-all") return dialogs.contains("frmCompareAllTables") || dialogs.contains("frmReport");
+    if (call.startsWith("#title-")) return BoxTitles().contains(call.mid(7));
     if (call.startsWith("#box-")) {
       for (const MsgBoxRequest& b : boxes)
         if (b.prompt == call.mid(5)) return true;
