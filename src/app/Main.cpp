@@ -4,6 +4,7 @@
 #include "automation/modJSON.h"
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
+#include "compare/forms/modCompareAll_Menu.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
 #include "core/forms/JsonOutputMode.h"
@@ -69,6 +70,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   InstallCommandLineErrorHandler();
   SetUnloadAllFormsHook(CloseAllWindows);
   SetJsonOutputModeTest([] { return IsJsonOutputMode(); });
+  InstallCompareAllStructureDriver();
 }
 
 void RunStartupSteps() {

@@ -1,5 +1,14 @@
 #include "compare/modCompareAll.h"
 
+#include "compare/CompareAllLists.h"
+#include "core/ServerRecord.h"
+#include "core/mdlLog.h"
+#include "core/mdlMisc_Text.h"
+#include "core/modStrings.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
+
 #include <QCoreApplication>
 
 QString BuildObjectCountSentence(const QString& pstrSideWord, const QString& pstrTypeName, qint32 plngCount) {
@@ -38,4 +47,75 @@ void UpdateElapsedTimeLabel(const std::function<void(const QString&)>& pfnSetTim
   if (pblnJsonOutputMode) return;
   if (pfnSetTimeCaption) pfnSetTimeCaption(ElapsedTimeText(pdtStart, QDateTime::currentDateTime()));
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+namespace {
+const QString kModule = QStringLiteral("modCompareAll");
+}  // namespace
+
+bool CompareAll_CheckForDuplicateNames(qint32 penmObjectType, ServerRecord& pServA, const QString& pstrTable,
+                                       const QString& pstrDbNameA, ServerRecord& pServB, const QString& pstrDbNameB,
+                                       qint32 plngObjIdA, qint32& plngObjIdB, bool& pblnProceed) {
+  pblnProceed = true;
+  plngObjIdB = 0;
+  if (penmObjectType != 50) return true;
+  for (ServerRecord* s : {&pServA, &pServB})
+    if (s->NumVersion == 0) s->NumVersion = GetIdFromExtendedName(s->Version);
+  if (pServA.NumVersion < 9 || pServB.NumVersion < 9) return true;
+
+  QString rest;
+  const QString bare = GetLastWord(pstrTable, rest, QStringLiteral("."));
+  QString schemaA;
+  if (!Db_GetObjSchemaById(pServA, 50, pstrDbNameA, plngObjIdA, schemaA)) return false;
+
+  AdoRecordsetPtr rs;
+  if (GetAdoRS(pServB, 1, CompareAllListSql(50, 1, bare), rs, pstrDbNameB) == -1 || !rs) {
+    pblnProceed = false;
+    return true;
+  }
+  bool result = true;
+  bool found = false;
+  try {
+    if (rs->State() == adStateOpen) {
+      for (; !rs->IsEOF(); rs->MoveNext()) {
+        const qint32 id = rs->Fields(2).Value().toInt();
+        QString schemaB;
+        if (!Db_GetObjSchemaById(pServB, 50, pstrDbNameB, id, schemaB)) {
+          result = false;
+          break;
+        }
+        if (schemaB == schemaA) {
+          plngObjIdB = id;
+          found = true;
+          break;
+        }
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+      }
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("CompareAll_CheckForDuplicateNames"),
+             QStringLiteral("pstrTable_0 = ") + pstrTable);
+  }
+  CloseRecordset(rs);
+  if (result && !found) pblnProceed = false;
+  return result;
+}
+
+bool ObjectExistsInRecordset(const AdoRecordsetPtr& prs, const QString& pstrProcName) {
+  const QString name = pstrProcName.toLower();
+  if (!prs || prs->State() != adStateOpen) return false;
+  try {
+    prs->MoveFirst();
+  } catch (const AdoError&) {
+  }
+  try {
+    for (; !prs->IsEOF(); prs->MoveNext()) {
+      if (QCoreApplication::instance()) QCoreApplication::processEvents();
+      if (prs->Fields(0).Value().toString().toLower() == name) return true;
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("ObjectExistsInRecordset"),
+             QStringLiteral("pstrProcName = ") + pstrProcName);
+  }
+  return false;
 }

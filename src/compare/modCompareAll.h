@@ -28,3 +28,18 @@ QString ElapsedTimeText(const QDateTime& pdtStart, const QDateTime& pdtNow);
 // lets pending events run once; does nothing at all in JSON-output mode.
 void UpdateElapsedTimeLabel(const std::function<void(const QString&)>& pfnSetTimeCaption, const QDateTime& pdtStart,
                             bool pblnJsonOutputMode);
+
+struct ServerRecord;
+#include "platform/ado/AdoRecordset.h"
+
+// For a table (50) on two servers of SQL Server 2005 or later: the table of
+// the same name and schema on side B (its id into plngObjIdB; the proceed
+// flag off when there is none). Other types, and older servers, proceed with
+// id 0. False only when a schema lookup failed. A NumVersion of 0 is first
+// taken from the record's Version.
+bool CompareAll_CheckForDuplicateNames(qint32 penmObjectType, ServerRecord& pServA, const QString& pstrTable,
+                                       const QString& pstrDbNameA, ServerRecord& pServB, const QString& pstrDbNameB,
+                                       qint32 plngObjIdA, qint32& plngObjIdB, bool& pblnProceed);
+
+// True when a row's first column equals the name, letter case disregarded.
+bool ObjectExistsInRecordset(const AdoRecordsetPtr& prs, const QString& pstrProcName);

@@ -8,15 +8,127 @@
 #include "platform/ado/AdoRecordset.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/CatalogSelection.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modNew.h"
+#include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "platform/ado/AdoError.h"
+#include "platform/msgbox/MsgBox.h"
+
+#include <QRegularExpression>
 
 bool gblnSqlExecSilent = false;
 
 namespace {
 const QString kModule = QStringLiteral("modSql");
 const QString kAborting = QStringLiteral("Error occured - aborting.");
+// "[schema].[name]" with its last part renamed; a name of another form
+// has every occurrence replaced.
+QString RenameQualifiedName(const QString& pstrQualified, const QString& pstrName, const QString& pstrNewName) {
+  const QString tail = u'[' + BracketName(pstrName) + u']';
+  if (pstrQualified.endsWith(tail, Qt::CaseInsensitive))
+    return pstrQualified.left(pstrQualified.size() - tail.size()) + u'[' + BracketName(pstrNewName) + u']';
+  return ReplaceString(pstrQualified, pstrName, pstrNewName, false);
+}
+
 }  // namespace
+
+QString RenameInCreateHeader(const QString& pstrText, const QString& pstrName, const QString& pstrNewName) {
+  if (pstrName.isEmpty() || pstrNewName.isEmpty()) return pstrText;
+  // CREATE <kind> [schema.]name, each part bracketed, quoted or plain.
+  static const QRegularExpression header(
+      QStringLiteral(R"(\bCREATE\s+(?:PROC|PROCEDURE|FUNCTION|VIEW|TRIGGER)\s+)"
+                     R"((?:(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[\w@#$]+)\s*\.\s*)?)"
+                     R"((\[(?:[^\]]|\]\])*\]|"[^"]*"|[\w@#$]+))"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = header.match(pstrText);
+  if (!m.hasMatch()) return pstrText;
+  const QString part = m.captured(1);
+  QString bare = part;
+  QString replacement = pstrNewName;
+  if (part.startsWith(u'[')) {
+    bare = part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    replacement = u'[' + BracketName(pstrNewName) + u']';
+  } else if (part.startsWith(u'"')) {
+    bare = part.mid(1, part.size() - 2);
+    replacement = u'"' + pstrNewName + u'"';
+  }
+  if (bare.compare(pstrName, Qt::CaseInsensitive) != 0) return pstrText;
+  QString out = pstrText;
+  return out.replace(m.capturedStart(1), m.capturedLength(1), replacement);
+}
+
+QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServerName, const QString& pstrDbName,
+                                 const QString& pstrProcName, qint32 penmObjectType, qint32 plngObjId,
+                                 const QString& pstrTrimChar, const QString& pstrReplace,
+                                 const QString& pstrIndexNameSuffix, bool pblnBodyOnly, QString& pstrDropText,
+                                 bool pblnNoPreamble, bool pblnNoHeader) {
+  pstrDropText.clear();
+  if (pstrServerName.isEmpty() || pstrDbName.isEmpty() || pstrProcName.isEmpty() || penmObjectType == 0) {
+    MsgBox(QStringLiteral("Cannot build SQL CREATE statement - wrong parameters passed"), vbOKOnly | vbExclamation,
+           QStringLiteral("Error"));
+    return QString();
+  }
+  QString result;
+  try {
+    QString qualified = GetExtendedObjectName(p_Serv, pstrDbName, pstrProcName, penmObjectType, plngObjId);
+    if (qualified.isEmpty()) return QString();
+    const QString bare = CatalogBareName(pstrProcName);
+    if (!pstrReplace.isEmpty()) qualified = RenameQualifiedName(qualified, bare, pstrReplace);
+
+    // A relationship's script names its table, which its drop block needs.
+    QString text;
+    QString parentTable;
+    if (penmObjectType == 60)
+      text = GetForeignKeyScript(p_Serv, pstrProcName, pstrDbName, plngObjId, &parentTable);
+
+    const bool noHeader = pblnNoPreamble && pblnNoHeader;
+    QString header;
+    if (!noHeader)
+      header = GetHeader(pstrProcName, pstrDbName, penmObjectType, qualified, pstrDropText, true, pblnNoPreamble,
+                         parentTable);
+
+    QString prefix;
+    QString suffix;
+    if (penmObjectType == 50) {
+      prefix = QStringLiteral("CREATE TABLE ") + qualified + QStringLiteral(" (");
+      suffix = QStringLiteral(")");
+    }
+
+    if (penmObjectType >= 10 && penmObjectType <= 40) {
+      text = GetProcedure(p_Serv, pstrProcName, pstrDbName, penmObjectType, plngObjId);
+      if (!pstrReplace.isEmpty()) text = RenameInCreateHeader(text, bare, pstrReplace);
+    } else if (penmObjectType == 50) {
+      qint32 ignored = 0;
+      text = GetTableText(p_Serv, pstrProcName, pstrDbName, false, ignored, plngObjId, pstrTrimChar, true,
+                          pstrIndexNameSuffix, pblnBodyOnly);
+    }
+
+    QString extras = GetExtras(p_Serv, pstrProcName, pstrDbName, penmObjectType, plngObjId);
+
+    if (!pstrTrimChar.isEmpty()) {
+      if (!extras.isEmpty() && extras.endsWith(pstrTrimChar)) {
+        extras.chop(1);
+      } else if (!text.isEmpty()) {
+        if (text.endsWith(pstrTrimChar)) text.chop(pstrTrimChar.size());
+        if (text.endsWith(kCrLf)) text.chop(2);
+      }
+    }
+
+    QString body;
+    if (noHeader)
+      body = prefix + kCrLf + text + (extras.isEmpty() ? QStringLiteral(" ") : QString()) + suffix;
+    else
+      body = prefix + kCrLf + text + u' ' + extras + kCrLf + suffix;
+
+    result = pblnBodyOnly ? body : header + kCrLf + kCrLf + body;
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("SQL_BuildCreateStatement"),
+             QStringLiteral("pstrDbName = ") + pstrDbName);
+  }
+  return result;
+}
 
 bool SQL_Execute(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrSQL) {
   const QString wrapped = BuildExecWrapper(pstrSQL, pstrDbName);

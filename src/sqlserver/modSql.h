@@ -11,6 +11,26 @@
 // On while SQL_Execute_FAST runs a statement quietly: ExecAdoCmd_FAST logs no failure.
 extern bool gblnSqlExecSilent;
 
+// The CREATE script of one object: header (USE, comment, SET lines, the drop
+// block, which also goes to pstrDropText) unless pblnNoPreamble and
+// pblnNoHeader are both on, then the body: tables as CREATE TABLE ... ( ... )
+// with pstrTrimChar after each column line and the clustered index only;
+// procedures, functions, views and triggers as stored; a relationship as its
+// ALTER TABLE ... ADD CONSTRAINT statement; views with their index statements.
+// pstrReplace renames the object in the CREATE header only: the body keeps
+// every other occurrence of the name. The object is the one of plngObjId when
+// given (1 or more). "" on wrong arguments (with a message) or an unknown object.
+QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServerName, const QString& pstrDbName,
+                                 const QString& pstrProcName, qint32 penmObjectType, qint32 plngObjId,
+                                 const QString& pstrTrimChar, const QString& pstrReplace,
+                                 const QString& pstrIndexNameSuffix, bool pblnBodyOnly, QString& pstrDropText,
+                                 bool pblnNoPreamble, bool pblnNoHeader);
+
+// The stored text with the object's name in its CREATE line replaced: the
+// name after CREATE PROC[EDURE] / FUNCTION / VIEW / TRIGGER, bracketed or not,
+// schema kept. Other occurrences stay; a text without such a name is returned as it is.
+QString RenameInCreateHeader(const QString& pstrText, const QString& pstrName, const QString& pstrNewName);
+
 // Runs the statement in the database (nested EXEC) on a connection of its own.
 // False after a failure, reported as "Error occured - aborting.".
 bool SQL_Execute(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrSQL);

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -21,7 +24,14 @@ struct StartupTest : CoreFixture {
     gstrAppPath = gstrDataFolder = gstrLogFolder = gstrIniComps = QString();
     gt_Serv[0].strName = "left over";
     glngColorDiffTarget = 0;
+    // With no server registered the main window asks for one: nobody answers here.
+    modalWatch.setInterval(20);
+    QObject::connect(&modalWatch, &QTimer::timeout, [] {
+      if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
+    });
+    modalWatch.start();
   }
+  QTimer modalWatch;
 };
 
 QString Sep() { return QDir::separator(); }
@@ -108,7 +118,8 @@ TEST_F(StartupTest, MainWindowFirstActivationAndClosing) {
     EXPECT_EQ(w.windowTitle(), "Quorvex");
     EXPECT_EQ(w.HelpFile(), gstrAppPath + "qvx.chm");
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The activation asks for a server (none is registered); the watch above
+    // cancels that dialog, after which the window may not get focus back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstActivationDone(); }));
     EXPECT_EQ(GetScreenPointer(), vbDefault);
     w.close();

@@ -11,6 +11,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
+#include "mainwindow/forms/PanelLists.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "mainwindow/forms/modSubclass.h"
@@ -18,7 +19,11 @@
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "platform/widgets/WinUnits.h"
+#include "sqlserver/forms/frmAddServer.h"
+#include "sqlserver/forms/mdlMisc_Servers.h"
+#include "sqlserver/modObjectTypes.h"
 #include "sqlserver/modOptions.h"
+#include "sqlserver/modSchema.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -147,9 +152,12 @@ void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Quorvex"));
     if (IsScreen640x480()) m_layout.SetPositionsFor640x480();
     InitCurrentServers();
-    PendingCommand(QStringLiteral("LoadObjectTypesCombo_CodeJock(cmbTypeNew)"));
-    PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(0), 0, \"\")"));
-    PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(1), 0, \"\")"));
+    {
+      ComboChoiceList types(*cmbTypeNew);
+      LoadObjectTypesCombo_CodeJock(types);
+    }
+    LoadServersToComboBox(*cmbServerNew(0), 0, QString());
+    LoadServersToComboBox(*cmbServerNew(1), 0, QString());
     gblnPreserveDbSel = GetPreserveDbSel();
     if (gblnPreserveDbSel) {
       InitializeServerSelection(0);
@@ -159,19 +167,15 @@ void frmMain::Form_Load() {
     SetToolTips();
     m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
     SetAppHelpFile(m_helpFile);
-    for (const auto& panel : m_panels) {
-      panel->cmbOwners->setVisible(gblnShowOwners);
-      panel->lblOwner->setVisible(gblnShowOwners);
-    }
-    PendingCommand(QStringLiteral("SetOwnershipControls(frmMain)"));
+    SetOwnershipControls();
     CreateStatusBar();
     SetStatusText(QStringLiteral("   ") + cmdConnect->toolTip());
     InitializeMenus();
     m_layout.SetPanelHeaderPositions(gblnShowOwners);
     m_layout.GetDesignDimensions();
     for (const auto& panel : m_panels) panel->srtFiltering->setToolTip(QStringLiteral("Click to remove Schema filter"));
-    PendingCommand(QStringLiteral("ResetSchemaFilter(0)"));
-    PendingCommand(QStringLiteral("ResetSchemaFilter(1)"));
+    ResetSchemaFilter(0);
+    ResetSchemaFilter(1);
     Filtering_UpdateDisplay(2);
     Filtering_UpdateDisplay(1);
     centralWidget()->setAutoFillBackground(true);
@@ -374,10 +378,13 @@ bool frmMain::AddServer() {
     const QString source = gt_Serv[0].strName;
     const QString target = gt_Serv[1].strName;
     // Nobody could answer the dialog in a JSON-output run.
-    if (!IsJsonOutputMode()) PendingCommand(QStringLiteral("frmAddServer.ShowUp"));
+    if (!IsJsonOutputMode()) {
+      frmAddServer dialog(this);
+      dialog.ShowUp(added);
+    }
     if (added) {
-      PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(0), 0, \"%1\")").arg(source));
-      PendingCommand(QStringLiteral("LoadServersToComboBox(cmbServerNew(1), 0, \"%1\")").arg(target));
+      LoadServersToComboBox(*cmbServerNew(0), 0, source);
+      LoadServersToComboBox(*cmbServerNew(1), 0, target);
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("AddServer"),

@@ -7,6 +7,7 @@
 #include "mainwindow/forms/MainCommandBars.h"
 #include "mainwindow/forms/MainLayout.h"
 #include "mainwindow/forms/MainPanel.h"
+#include "core/ServerRecord.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -72,6 +73,13 @@ class frmMain : public QMainWindow {
   bool mblnBusy = false;               // a command or list event is running
   bool mblnInitializingDisplay = false;
   qint32 mlngTempActivePanel = -1;     // pane whose pop-up menu is in use
+  // Set by the replay of a saved comparison while it runs; false, 0 or empty otherwise.
+  bool mblnPlayingSavedComp = false;
+  qint32 mlngCompSubType = 0;
+  qint32 mlngCompSubSubType = 0;
+  QString mstrEncObjTypes;
+  QString mstrExportFilePath;
+  bool mblnPrint = false;
 
   // ---- start-up services -------------------------------------------------------
   bool CheckMdacInstalled();
@@ -106,6 +114,21 @@ class frmMain : public QMainWindow {
   void SetConnectImage(int image);
   int ConnectImage() const { return m_connectImage; }
 
+  // ---- structure comparison of the selected pair, compare commands ----------
+  // Whole panes (false) or the two highlighted sections given.
+  void CompareSelProcs(bool pblnCompSelections, const QString& pstrSelTextSource, const QString& pstrSelTextTarget);
+  void ShowCompReport(const QString& pstrMsg, qint32 penmObjectType, const QString& pstrObjectType,
+                      const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrObjectName1,
+                      const QString& pstrObjectName2, bool pblnEnableDeployButton);
+  // Replays a saved single-object comparison: plngTypeIndex is the flag's
+  // position in the saved object types.
+  void CompMetaDataIndividual(qint32 plngTypeIndex, const QString& pstrObjectName1, const QString& pstrObjectName2);
+  void MenuPopUpCompareSections();
+  void MenuPopUpShowColorSchema();
+  void CompStruct_BulkSel_SimpleDet_All(qint32 plngIndex, bool pblnSelective, bool pblnDetails);
+  void MenuSqlCreate(qint32 penmServerIndex);
+  void BuildSQLCreateStatement();
+
   // ---- definition panes ----------------------------------------------------------
   void ScrollPassiveBox();
   void sedText_MouseUp(int index, Qt::MouseButton button);
@@ -117,17 +140,32 @@ class frmMain : public QMainWindow {
   // ---- panels: lists, object type, filters ------------------------------------
   void InitializeDisplay(bool pblnLoadMRUDb);
   void ClearScreen(int side);
+  // Loads one side's server into panel penmServerIndex; pblnConnected turns
+  // true once the server listed its databases. True when the load ran to its end.
+  bool LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pblnLoadMRUDb, bool& pblnConnected);
+  bool CanConnectToDb(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex);
+  void CheckSQLServerVersion(ServerRecord& p_Serv);
+  // The database of a side changed (either side).
+  void ChangeSourceDatabase(ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex);
   void cmbServerNew_Click(int index);
   void pvlDb_SelectChange(int index, int itemIndex);
   void InitializeServerSelection(int side);
+  void SetOwnershipControls();
   void RefreshDisplayForPanel(qint32 penmServerIndex);
   void RefreshSourceTarget(qint32 side);
   void MenuRemoveServer();
   void cmbTypeNew_Click();
   void ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels);
   void pvlSqlObj_SelectChange(int index, int itemIndex);
+  void ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex);
+  // The type code of a flag position of a saved comparison's object types.
+  static qint32 GetObjectTypeCode(qint32 plngIndex);
   void cmbOwners_Click(int index);
   void cmdFilterBySchema_Click(int index);
+  void cmdFilterByOwner_Click(int index);
+  // The checks before a filter dialog: penmFilterType 1 schema, 2 owner.
+  bool CanFilter(QString& pstrDbName, qint32& penmObjectType, qint32 side, qint32 plngIdColumn,
+                 qint32 penmFilterType);
   void RemoveSideFilter(qint32 side);
   void Filtering_UpdateDisplay(qint32 penmFilterType);
   qint32 GetObjectTypeFromComboBox();
@@ -142,6 +180,9 @@ class frmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void GetSelectedObjectNames(qint32& penmObjectType, QString& pstrObjectType, QString& pstrDbName1,
+                              QString& pstrDbName2, QString& pstrObjectName1, QString& pstrObjectName2,
+                              QString& pstrQualifiedName1, QString& pstrQualifiedName2);
   void Form_Load();
   void Form_Activate();
   void tmrFormActivate_Timer();

@@ -48,11 +48,11 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
   try {
     const qint32 id = plngItemId;
     if (id >= 221 && id <= 227) {
-      PendingCommand(QStringLiteral("CompStruct_BulkSel_SimpleDet_All(%1, False, True)").arg(id - 221));
+      CompStruct_BulkSel_SimpleDet_All(id - 221, false, true);
       return;
     }
     if (id >= 241 && id <= 247) {
-      PendingCommand(QStringLiteral("CompStruct_BulkSel_SimpleDet_All(%1, True, True)").arg(id - 241));
+      CompStruct_BulkSel_SimpleDet_All(id - 241, true, true);
       return;
     }
     switch (id) {
@@ -72,8 +72,8 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 310: mblnBusy = false; cmdCompData_Click(); break;
       case 320: PendingCommand(QStringLiteral("MenuDataCompSelective")); break;
       case 330: PendingCommand(QStringLiteral("DataCompareAll(False, \"\", False)")); break;
-      case 410: PendingCommand(Call("MenuSqlCreate", 0)); break;
-      case 420: PendingCommand(Call("MenuSqlCreate", 1)); break;
+      case 410: MenuSqlCreate(0); break;
+      case 420: MenuSqlCreate(1); break;
       case 501: if (CheckMdacInstalled()) AddServer(); break;
       case 502: MenuRemoveServer(); break;
       case 504: PendingCommand(Call("MenuToolsDataAnalyzerTable", 0)); break;
@@ -92,10 +92,10 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 630: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 230); break;
       case 660: PendingCommand(QStringLiteral("frmAbout_NEW.Show vbModal")); break;
       case 700: MenuPopUpRefresh(); break;
-      case 710: PendingCommand(QStringLiteral("MenuPopUpShowColorSchema")); break;
+      case 710: MenuPopUpShowColorSchema(); break;
       case 730: MenuPopUpIgnoreCols(); break;
-      case 740: PendingCommand(QStringLiteral("MenuPopUpCompareSections")); break;
-      case 750: if (CheckMdacInstalled()) PendingCommand(QStringLiteral("BuildSQLCreateStatement")); break;
+      case 740: MenuPopUpCompareSections(); break;
+      case 750: if (CheckMdacInstalled()) BuildSQLCreateStatement(); break;
       case 760: PendingCommand(Call("SearchRefToNonExistentObjects", -1)); break;
       case 770: PendingCommand(QStringLiteral("MenuPopUpPrint(False)")); break;
       case 772: PendingCommand(QStringLiteral("MenuPopUpPrint(True)")); break;
@@ -193,16 +193,6 @@ void frmMain::cmdConnect_Click() {
   EnableButtons(true);
   if (gblnDebugMode) WriteDebugLog(QStringLiteral("End cmdConnect_Click"));
   mblnBusy = false;
-}
-
-void frmMain::cmdCompare_Click() {
-  tmrScroll->stop();
-  PendingCommand(QStringLiteral("cmdCompare_Click"));
-}
-
-void frmMain::cmdCompareAll_Click() {
-  tmrScroll->stop();
-  PendingCommand(QStringLiteral("cmdCompareAll_Click"));
 }
 
 void frmMain::cmdCompData_Click() {

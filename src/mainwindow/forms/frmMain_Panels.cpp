@@ -1,19 +1,35 @@
-// The panels' lists: wiring of the panel controls, connecting both panels,
-// and the services that tell the commands what a panel shows. Loading servers,
-// databases, owners and objects comes with the catalog readers; until then
-// those procedures report themselves through PendingCommand.
+// The panels' servers and databases: wiring of the panel controls,
+// connecting both panels, loading one side's server, picking a server or a
+// database, refreshing a panel and removing a registered server.
 #include "mainwindow/forms/frmMain.h"
 
+#include "core/forms/modCombo.h"
+#include "core/forms/modPVListBox.h"
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
-#include "mainwindow/forms/PendingCommands.h"
+#include "core/mdlMisc_Text.h"
+#include "mainwindow/forms/PanelLists.h"
+#include "platform/ado/AdoError.h"
+#include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/ServerListStore.h"
+#include "sqlserver/forms/frmDeleteServer.h"
+#include "sqlserver/forms/mdlMisc_Servers.h"
+#include "sqlserver/frmDeleteServer_List.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/mdlMain_Server.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modObjects.h"
 #include "sqlserver/modOptions.h"
+#include "sqlserver/modOwner.h"
+#include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSchema.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
@@ -22,9 +38,7 @@ namespace {
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
-QString Call(const char* name, qint32 arg) {
-  return QString::fromLatin1(name) + QLatin1Char('(') + QString::number(arg) + QLatin1Char(')');
-}
+QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 bool IsOff(const QString& tag) { return tag == QLatin1String("OFF"); }
 
@@ -95,11 +109,17 @@ void frmMain::InitializeDisplay(bool pblnLoadMRUDb) {
     }
     if (serverSet) {
       SetConnectImage(4);
-      // Loading a side's server and lists arrives with the catalog readers.
-      PendingCommand(QStringLiteral("LoadServer(0, %1)").arg(pblnLoadMRUDb ? 1 : 0));
-      PendingCommand(QStringLiteral("LoadServer(1, %1)").arg(pblnLoadMRUDb ? 1 : 0));
+      bool sourceLoaded = false;
+      bool targetLoaded = false;
+      bool connected = false;
+      if (!gblnTerminating) {
+        sourceLoaded = LoadServer(gt_Serv[0], 0, pblnLoadMRUDb, connected);
+        // One unreachable server is tried once, not once per side.
+        const bool skipTarget = !sourceLoaded && gt_Serv[1].strName == gt_Serv[0].strName;
+        if (!skipTarget && !gblnTerminating) targetLoaded = LoadServer(gt_Serv[1], 1, pblnLoadMRUDb, connected);
+      }
       if (gblnTerminating) return;  // the program is closing
-      SetConnectImage(5);
+      SetConnectImage(sourceLoaded || targetLoaded ? 3 : 5);
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("InitializeDisplay"),
@@ -131,14 +151,206 @@ void frmMain::ClearScreen(int side) {
   }
 }
 
+// ---- one side's server ----------------------------------------------------------
+
+bool frmMain::LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pblnLoadMRUDb, bool& pblnConnected) {
+  pblnConnected = false;
+  if (gblnTerminating) return false;
+  MainPanel& p = Panel(penmServerIndex);
+  bool loaded = false;
+  QString dbName;
+  qint32 dbRows = 0;
+  qint32 dbNumber = 0;
+  int step = 1;
+  AdoRecordsetPtr rs;
+  const QString oldStatus = m_statusPane ? m_statusPane->text() : QString();
+  try {
+    WriteLog(QStringLiteral("Begin LoadServer, p_Serv.strName = ") + p_Serv.strName);
+    SetStatusText(QStringLiteral("Connecting to server ") + p_Serv.strName + QStringLiteral("..."));
+    QCoreApplication::processEvents();
+    step = 2;
+    CheckSQLServerVersion(p_Serv);
+    p_Serv.NumVersion = p_Serv.Version.section(u'.', 0, 0).toInt();
+    step = 3;
+    if (GetAdoRS(p_Serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs,
+                 QStringLiteral("master")) == -1) {
+      SetStatusText(QStringLiteral("Cannot connect to server ") + p_Serv.strName);
+    } else {
+      pblnConnected = true;
+      if (gblnTerminating) return false;
+      step = 6;
+      bool finished = false;
+      QVector<QStringList> names;
+      if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
+        dbRows = rs->RecordCount();
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+          ++dbNumber;
+          const QString name = rs->Fields(0).Value().toString();
+          if (!gblnFilterOfflineDbs || CanConnectToDb(p_Serv, name, penmServerIndex)) names << QStringList{name};
+        }
+        finished = true;
+        if (gblnTerminating) return false;
+      }
+      CloseRecordset(rs);
+      p.pvlDb->setTag(QStringLiteral("OFF"));
+      p.pvlDb->setUpdatesEnabled(false);
+      p.pvlDb->setRows(std::move(names));
+      if (p.pvlDb->listCount() > 0) p.pvlDb->setSelected(0, true);
+      WriteLog(QStringLiteral("Number of databases: ") + QString::number(dbNumber) +
+               QStringLiteral(", lblnFinishedLoadingDbs = ") + TrueFalse(finished));
+      p.pvlDb->setUpdatesEnabled(true);
+      QCoreApplication::processEvents();
+      if (gblnTerminating) return false;
+      step = 12;
+      dbName = p.pvlDb->text();
+      if (pblnLoadMRUDb) {
+        gblnPreserveDbSel = GetPreserveDbSel();
+        // Still under "OFF": the owners and objects follow below, once.
+        if (gblnPreserveDbSel && !p_Serv.MRUDb.isEmpty() &&
+            SelectItemInPVListBoxByText(*p.pvlDb, p_Serv.MRUDb, false, true) >= 0)
+          dbName = p_Serv.MRUDb;
+      }
+      p.pvlDb->setTag(QString());
+      step = 14;
+      ComboChoiceList owners(*p.cmbOwners);
+      LoadOwners(p_Serv, dbName, owners);
+      if (gblnTerminating) return false;
+      const qint32 type = GetObjectTypeFromComboBox();
+      p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+      p.pvlSqlObj->setSelected(0, true);
+      p.pvlSqlObj->setTag(QString());
+      if (gblnTerminating) return false;
+      step = 15;
+      PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+      qint32 count = 0;
+      LoadObjects(p_Serv, objects, type, dbName, true, QString(), penmServerIndex, mblnActivated, false, count);
+      loaded = true;
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, QStringLiteral("frmMain"), QStringLiteral("LoadServer"),
+             QStringLiteral("Server name: %1, ver. %2, db name: %3, pblnLoadMRUDb: %4, db count = %5, db num = %6, "
+                            "line num = %7, err count = 1")
+                 .arg(p_Serv.strName, p_Serv.Version, dbName, TrueFalse(pblnLoadMRUDb))
+                 .arg(dbRows)
+                 .arg(dbNumber)
+                 .arg(step));
+  }
+  CloseRecordset(rs);
+  p.pvlDb->setUpdatesEnabled(true);
+  if (IsOff(p.pvlDb->tag())) p.pvlDb->setTag(QString());
+  if (pblnConnected) SetStatusText(oldStatus);
+  WriteLog(QStringLiteral("End LoadServer"));
+  QCoreApplication::processEvents();
+  return loaded;
+}
+
+bool frmMain::CanConnectToDb(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex) {
+  const bool wasSilent = gblnSilentErrors;
+  gblnSilentErrors = true;
+  bool ok = false;
+  const QString sql = BuildObjSQLString(50, gblnIgnoreSysObjects, QString(), QString(), penmServerIndex);
+  AdoRecordsetPtr rs;
+  try {
+    ok = GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1;
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, QStringLiteral("frmMain"), QStringLiteral("CanConnectToDb"),
+             QStringLiteral("db name = '") + pstrDbName + QStringLiteral("', sql = '") + sql + u'\'');
+  }
+  CloseRecordset(rs);
+  gblnSilentErrors = wasSilent;
+  return ok;
+}
+
+void frmMain::CheckSQLServerVersion(ServerRecord& p_Serv) {
+  WriteLog(QStringLiteral("Begin CheckSQLServerVersion"));
+  if (p_Serv.Version.isEmpty()) {
+    // A record that is not registered (RegIndex 0) has no key to read or write.
+    const bool registered = p_Serv.RegIndex >= 1;
+    const QString stored = registered ? ReadStoredServerEntry(p_Serv.RegIndex).Version : QString();
+    if (!stored.isEmpty()) {
+      p_Serv.Version = stored;
+      return;
+    }
+    const QString version = GetServerVersion(p_Serv);
+    if (!version.isEmpty()) {
+      if (registered) WriteServerValue(p_Serv.RegIndex, QStringLiteral("Version"), version);
+      p_Serv.Version = version;
+    }
+  }
+  WriteLog(QStringLiteral("End CheckSQLServerVersion"));
+}
+
+void frmMain::ChangeSourceDatabase(ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex) {
+  try {
+    MainPanel& p = Panel(penmServerIndex);
+    const qint32 type = GetObjectTypeFromComboBox();
+    ResetSchemaFilter(penmServerIndex);
+    p.srtFiltering->hide();
+    p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+    p.pvlSqlObj->setSelected(0, true);
+    p.pvlSqlObj->setTag(QString());
+    PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+    qint32 count = 0;
+    LoadObjects(p_Serv, objects, type, pstrDbName, true, QString(), penmServerIndex, mblnActivated, false, count);
+    ComboChoiceList owners(*p.cmbOwners);
+    LoadOwners(p_Serv, pstrDbName, owners);
+    if (p_Serv.RegIndex > 0) {
+      p_Serv.MRUDb = pstrDbName;
+      if (p_Serv.RegIndex <= gServers.size()) gServers[p_Serv.RegIndex - 1].MRUDb = pstrDbName;
+      WriteServerValue(p_Serv.RegIndex, QStringLiteral("MRUDb"), pstrDbName);
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ChangeSourceDatabase"),
+             QStringLiteral("penmServerIndex = ") + QString::number(penmServerIndex));
+  }
+}
+
 void frmMain::cmbServerNew_Click(int index) {
   if (mblnBusy || IsOff(cmbServerNew(index)->tag())) return;
-  PendingCommand(Call("cmbServerNew_Click", index));
+  EnableMenus(false);
+  EnableButtons(false);
+  try {
+    ServerRecord chosen;
+    chosen.strName = cmbServerNew(index)->currentText();
+    ReadServerData(chosen);
+    const ServerRecord previous = gt_Serv[index];
+    gt_Serv[index] = chosen;
+    ResetSchemaFilter(index);
+    srtFiltering(index)->hide();
+    bool connected = false;
+    if (LoadServer(gt_Serv[index], index, true, connected)) {
+      SaveMRUServerAndDatabase(index, gt_Serv[index].strName, gt_Serv[index].MRUDb);
+    } else if (!connected) {
+      // The panel still shows the previous server's lists: so does the combo.
+      gt_Serv[index] = previous;
+      const bool wasBusy = mblnBusy;
+      mblnBusy = true;
+      SelectItemInComboByString_CodeJock(*cmbServerNew(index), previous.strName);
+      mblnBusy = wasBusy;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmbServerNew_Click"),
+             QStringLiteral("Index = ") + QString::number(index));
+  }
+  EnableMenus(true);
+  EnableButtons(true);
 }
 
 void frmMain::pvlDb_SelectChange(int index, int itemIndex) {
+  // The filler of the list enables menus and buttons itself.
   if (IsOff(pvlDb(index)->tag())) return;
-  PendingCommand(QStringLiteral("pvlDb_SelectChange(%1, %2)").arg(index).arg(itemIndex));
+  EnableMenus(false);
+  EnableButtons(false);
+  try {
+    const QString db = pvlDb(index)->subItem(itemIndex, 0).trimmed();
+    ChangeSourceDatabase(gt_Serv[index], db, index);
+    SaveMRUServerAndDatabase(index, gt_Serv[index].strName, db);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("pvlDb_SelectChange"),
+             QStringLiteral("Index = ") + QString::number(index));
+  }
+  EnableMenus(true);
+  EnableButtons(true);
 }
 
 // Shows the side's last-used server in its list without loading it.
@@ -166,7 +378,15 @@ void frmMain::InitializeServerSelection(int side) {
 
 void frmMain::RefreshDisplayForPanel(qint32 penmServerIndex) {
   mblnBusy = false;
-  PendingCommand(Call("RefreshDisplayForPanel", penmServerIndex));
+  try {
+    PVListBox* list = pvlSqlObj(penmServerIndex);
+    const QString selected = list->text();
+    ObjectTypeChanged(30, -1, penmServerIndex == 0 ? 1 : 2);
+    if (!selected.isEmpty()) SelectItemInPVListBoxByText(*list, selected, false, false);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RefreshDisplayForPanel"),
+             QStringLiteral("penmServerIndex = ") + QString::number(penmServerIndex));
+  }
 }
 
 void frmMain::RefreshSourceTarget(qint32 side) {
@@ -174,91 +394,43 @@ void frmMain::RefreshSourceTarget(qint32 side) {
   RefreshDisplayForPanel(side);
 }
 
-void frmMain::MenuRemoveServer() { PendingCommand(QStringLiteral("MenuRemoveServer")); }
-
-// ---- object type and object lists -----------------------------------------------
-
-void frmMain::cmbTypeNew_Click() {
-  if (mblnInitializingDisplay) return;
+void frmMain::MenuRemoveServer() {
+  QString removed;
   try {
-    if (mblnActivated) {
-      EnableMenus(false);
-      EnableButtons(false);
+    if (GetServersCount() < 1) {
+      MsgBox(QStringLiteral("There are no servers stored in the list."), vbOKOnly | vbInformation);
+      return;
     }
-    ObjectTypeChanged(30, -1, 3);
+    const QString source = gt_Serv[0].strName;
+    const QString target = gt_Serv[1].strName;
+    bool wasRemoved = false;
+    {
+      frmDeleteServer dialog(this);
+      dialog.ShowUp(wasRemoved, removed);
+    }
+    if (!wasRemoved) return;
+    RemoveServerFromMRU(removed.toUpper());
+    // The dialog has moved a side off the removed server already; the combos
+    // show what the panels are about to load.
+    const PanelServers panels = PanelsAfterServerRemoval(removed, source, target);
+    LoadServersToComboBox(*cmbServerNew(0), 0, panels.strSelect[0]);
+    LoadServersToComboBox(*cmbServerNew(1), 0, panels.strSelect[1]);
+    if (panels.blnResetPanels) InitializeDisplay(false);
   } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmbTypeNew_Click"));
-  }
-  if (mblnActivated) {
-    EnableMenus(true);
-    EnableButtons(true);
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuRemoveServer"),
+             QStringLiteral("lstrRemovedServer = ") + removed);
   }
 }
 
-void frmMain::ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels) {
-  if (mblnBusy) return;
-  mblnBusy = true;
-  if (!IsOff(cmbTypeNew->tag()))
-    PendingCommand(QStringLiteral("ObjectTypeChanged(%1, %2, %3)")
-                       .arg(plngCallingControl)
-                       .arg(plngOptionIndex)
-                       .arg(penmPanels));
-  mblnBusy = false;
-}
-
-void frmMain::pvlSqlObj_SelectChange(int index, int itemIndex) {
-  if (IsOff(pvlSqlObj(index)->tag())) return;
-  PendingCommand(QStringLiteral("pvlSqlObj_SelectChange(%1, %2)").arg(index).arg(itemIndex));
-}
-
-qint32 frmMain::GetObjectTypeFromComboBox() {
-  if (gblnTerminating) return 0;
-  qint32 type = 0;
-  try {
-    const int row = cmbTypeNew->currentIndex();
-    if (row >= 0) type = cmbTypeNew->itemData32(row);
-  } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("GetObjectTypeFromComboBox"),
-             QStringLiteral("lenmObjectType = ") + QString::number(type));
+void frmMain::SetOwnershipControls() {
+  const OwnershipLayout layout = GetOwnershipLayout(gblnShowOwners);
+  for (const auto& panel : m_panels) {
+    const QString side = QString::number(panel->side());
+    panel->cmbOwners->setVisible(layout.ownersVisible);
+    panel->lblOwner->setVisible(layout.ownersVisible);
+    m_layout.setTop(QStringLiteral("cmdDbInfo_") + side, layout.cmdDbInfoTop);
+    m_layout.setTop(QStringLiteral("lblDbInfo_") + side, layout.lblDbInfoTop);
+    m_layout.setWidth(QStringLiteral("cmbServerNew_") + side, layout.cmbServerNewWidth);
   }
-  mblnBusy = false;
-  return type;
 }
 
-void frmMain::GetNamesOfSelServerDbAndObject(qint32 plngTempActivePanel, QString& server, QString& database,
-                                             QString& object, qint32& objectId) {
-  server.clear();
-  database.clear();
-  object.clear();
-  objectId = 0;
-  if (plngTempActivePanel != 0 && plngTempActivePanel != 1) return;
-  MainPanel& p = Panel(plngTempActivePanel);
-  server = gt_Serv[plngTempActivePanel].strName;
-  database = p.pvlDb->text();
-  object = p.pvlSqlObj->text();
-  int row = p.pvlSqlObj->currentRow();
-  if (row >= 0 && !p.pvlSqlObj->isSelected(row)) row = -1;
-  if (row >= 0) objectId = p.pvlSqlObj->subItem(row, 2).toInt();
-}
-
-QString frmMain::GetSchemaFromBox(qint32 side) { return SyntaxEdit_GetText(*sedText(side)); }
-
-// ---- filters -----------------------------------------------------------------------
-
-void frmMain::cmbOwners_Click(int index) {
-  tmrScroll->stop();
-  if (IsOff(cmbOwners(index)->tag())) return;
-  PendingCommand(Call("cmbOwners_Click", index));
-}
-
-void frmMain::cmdFilterBySchema_Click(int index) {
-  tmrScroll->stop();
-  if (mblnBusy) return;
-  PendingCommand(Call("cmdFilterBySchema_Click", index));
-}
-
-void frmMain::RemoveSideFilter(qint32 side) { PendingCommand(Call("RemoveSideFilter", side)); }
-
-void frmMain::Filtering_UpdateDisplay(qint32 penmFilterType) {
-  PendingCommand(Call("Filtering_UpdateDisplay", penmFilterType));
-}

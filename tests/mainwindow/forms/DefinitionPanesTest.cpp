@@ -177,6 +177,7 @@ TEST_F(MainWindowTest, PopupCommandsKnowTheirPane) {
   auto w = Open();
   SetTypes(*w, 0);
   w->sedText(1)->setText("CREATE TABLE t (a int)");
+  PlantMarkers(*w);
   QTimer::singleShot(50, [] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
@@ -186,17 +187,23 @@ TEST_F(MainWindowTest, PopupCommandsKnowTheirPane) {
   });
   QTest::mouseRelease(w->sedText(1)->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
   QTest::qWait(120);
-  EXPECT_TRUE(pending.contains("RefreshDisplayForPanel(1)")) << pending.join(" | ").toStdString();
+  EXPECT_TRUE(Reached(*w, "#refresh-1"));
   EXPECT_EQ(w->mlngTempActivePanel, -1);
 }
 
 TEST_F(MainWindowTest, IgnoreColumnsNeedsATableStructure) {
   auto w = Open();
   SetTypes(*w, 0);
+  // Filled as by code: no definition is read.
+  w->pvlDb(1)->setTag("OFF");
+  w->pvlSqlObj(1)->setTag("OFF");
   w->pvlDb(1)->setRows({{"Shop"}});
   w->pvlDb(1)->setSelected(0, true);
   w->pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", "1234"}});
   w->pvlSqlObj(1)->setSelected(0, true);
+  w->pvlDb(1)->setTag("");
+  w->pvlSqlObj(1)->setTag("");
+  w->sedText(1)->clear();
   pending.clear();
 
   w->mlngTempActivePanel = 1;

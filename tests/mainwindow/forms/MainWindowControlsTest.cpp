@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, OpensWithBothPanelsAndTheirNamedControls) {
   EXPECT_EQ(w->cmbServerNew(1)->objectName(), "cmbServerNew_1");
   EXPECT_EQ(w->lblGen(5)->objectName(), "lblGen_5");
   EXPECT_EQ(w->windowTitle(), "Quorvex");
-  EXPECT_EQ(w->ConnectImage(), 5);
+  EXPECT_EQ(w->ConnectImage(), 3);  // connected at start
 }
 
 TEST_F(MainWindowTest, ControlsHiddenAtLoad) {

@@ -1,22 +1,63 @@
 #pragma once
-// A fresh user per test, message boxes and not-yet-available commands
-// recorded, and a main window opened as the program opens it.
+// A fresh user per test, message boxes, dialogs and not-yet-available
+// commands recorded, simulated servers for the panels, and a main window
+// opened as the program opens it.
 #include "core/CoreFixture.h"
 
+#include "core/modSqlConnection.h"
+#include "sqlserver/modSchema.h"
+#include "standin/StandinServer.h"
+#include "standin_ado/StandinAdoBackend.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+#include "compare/forms/modCompareAll_Menu.h"
 #include "compare/modCompareGlobals.h"
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/frmMain.h"
+#include "platform/widgets/PVListBox.h"
 
 #include <QTest>
 #include <memory>
 
 struct MainWindowTest : CoreFixture {
   QStringList pending;
+  // Class names of the modal dialogs that came up. Each is handed to onModal
+  // when set; a dialog still open afterwards is cancelled, so no test waits
+  // on one.
+  QStringList dialogs;
+  std::function<void(QDialog*)> onModal;
+  QTimer* modalWatch = nullptr;
 
   void SetUp() override {
     CoreFixture::SetUp();
+    gstrProvider = "SQLOLEDB.1";
+    glngTimeout = 30;
+    glngCursorLocation = 3;
+    gblnSilentErrors = false;
+    gblnFilterOfflineDbs = false;
+    gblnAutoSelTargetObj = true;
+    gblnAnalyzeConstraints = false;
+    ResetSchemaFilter(0);
+    ResetSchemaFilter(1);
+    InstallStandinAdoBackend();
+    // The server the windows start with: databases, no objects.
+    StandinServer::create("SRV1", "10.50.1600.1")->createDatabase("Empty");
+    modalWatch = new QTimer;
+    QObject::connect(modalWatch, &QTimer::timeout, [this] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dlg || !dlg->isVisible() || dlg->property("qvxSeen").toBool()) return;
+      dlg->setProperty("qvxSeen", true);
+      dialogs << QString::fromLatin1(dlg->metaObject()->className());
+      if (onModal) onModal(dlg);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    modalWatch->start(20);
     gblnTerminating = false;
     gblnCancel = false;
     glngCmdRunSavedProc = 0;
@@ -25,8 +66,15 @@ struct MainWindowTest : CoreFixture {
     gt_Serv[0] = ServerRecord{};
     gt_Serv[1] = ServerRecord{};
     SetPendingCommandObserver([this](const QString& call) { pending << call; });
+    InstallCompareAllStructureDriver();
   }
   void TearDown() override {
+    delete modalWatch;
+    onModal = nullptr;
+    RemoveStandinAdoBackend();
+    StandinServer::removeAll();
+    ResetSchemaFilter(0);
+    ResetSchemaFilter(1);
     SetPendingCommandObserver(nullptr);
     gblnTerminating = false;
     gblnCancel = false;
@@ -41,11 +89,43 @@ struct MainWindowTest : CoreFixture {
     gt_Serv[0].strName = sourceServer;
     gt_Serv[1].strName = sourceServer;
     w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // Without a server the start asks for one in a dialog, which takes the activation.
+    if (!sourceServer.isEmpty()) EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
     pending.clear();
     boxes.clear();
+    dialogs.clear();
     return w;
+  }
+
+  // Marks rows that a reload replaces: "#title-<title>" when a message with
+  // that title showed; "#connect" is reached when both
+  // object lists were refilled and the databases listed, "#refresh-N" when only side N's object list
+  // was, "#dialog-<class>" when that dialog came up, "#box-<text>" when that
+  // message showed; any other call when it is a pending command.
+  void PlantMarkers(frmMain& w) {
+    for (int side : {0, 1}) w.pvlSqlObj(side)->setRows({{"#marker", "", "0"}});
+    pending.clear();
+    dialogs.clear();
+    boxes.clear();
+  }
+  bool Reached(frmMain& w, const QString& call) const {
+    auto marked = [](PVListBox* l) { return l->listCount() > 0 && l->subItem(0, 0) == "#marker"; };
+    if (call == "#connect") return !marked(w.pvlSqlObj(0)) && !marked(w.pvlSqlObj(1)) && w.pvlDb(0)->listCount() > 0;
+    if (call.startsWith("#refresh-")) {
+      const int side = call.mid(9).toInt();
+      return !marked(w.pvlSqlObj(side)) && marked(w.pvlSqlObj(1 - side));
+    }
+    if (call.startsWith("#dialog-")) return dialogs.contains(call.mid(8));
+    // The compare-all dialog may close before it is seen; its report may not come when nothing was compared.
+    if (call == "#compare-all") return dialogs.contains("frmCompareAllTables") || dialogs.contains("frmReport");
+    if (call.startsWith("#title-")) return BoxTitles().contains(call.mid(7));
+    if (call.startsWith("#box-")) {
+      for (const MsgBoxRequest& b : boxes)
+        if (b.prompt == call.mid(5)) return true;
+      return false;
+    }
+    return pending.contains(call);
   }
 
   QStringList BoxTitles() const {

@@ -26,8 +26,8 @@ TEST_F(MainWindowTest, StartWithoutServerAsksOnceAndStaysUsable) {
             "There is no SQL server defined to connect to.\r\n\r\nPlease add a server by filling in the following "
             "form or by clicking the menu item Tools | Add Server and specifying credentials for the server.");
   EXPECT_EQ(boxes[0].icon(), vbInformation);
-  EXPECT_EQ(pending.count("frmAddServer.ShowUp"), 1);
-  EXPECT_FALSE(pending.contains("LoadServer(0, 1)"));
+  EXPECT_EQ(dialogs.count("frmAddServer"), 1);
+  EXPECT_EQ(w->pvlDb(0)->listCount(), 0);
   EXPECT_FALSE(w->mblnStartingUp);
   EXPECT_TRUE(w->CommandBars().menu(100)->isEnabled());
   EXPECT_TRUE(w->cmdCompare->isEnabled());
@@ -54,8 +54,8 @@ TEST_F(MainWindowTest, AutoConnectLoadsBothSidesUnlessSwitchedOff) {
     gt_Serv[0].strName = gt_Serv[1].strName = "SRV1";
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstActivationDone(); }));
-    EXPECT_EQ(pending.contains("LoadServer(0, 1)"), autoConnect == 1);
-    EXPECT_EQ(pending.contains("LoadServer(1, 1)"), autoConnect == 1);
+    EXPECT_EQ(w.pvlDb(0)->listCount() > 0, autoConnect == 1);
+    EXPECT_EQ(w.pvlDb(1)->listCount() > 0, autoConnect == 1);
     EXPECT_TRUE(boxes.isEmpty());
     w.close();
     gblnTerminating = false;
@@ -132,10 +132,10 @@ TEST_F(MainWindowTest, AddServerIsNotOfferedInAJsonOutputRun) {
   auto w = Open(QString());
   gstrJsonOut = "/tmp/out.json";
   EXPECT_FALSE(w->AddServer());
-  EXPECT_FALSE(pending.contains("frmAddServer.ShowUp"));
+  EXPECT_FALSE(dialogs.contains("frmAddServer"));
   gstrJsonOut.clear();
   EXPECT_FALSE(w->AddServer());
-  EXPECT_TRUE(pending.contains("frmAddServer.ShowUp"));
+  EXPECT_TRUE(dialogs.contains("frmAddServer"));
 }
 
 TEST_F(MainWindowTest, ServerCheckSkipsTheNoticeOnceWhenAsked) {

@@ -1,0 +1,133 @@
+// Compares the structure of two large databases on the SQL Server stand-in
+// (procedures and tables, a few percent different) and reports the time,
+// the statements and connections per object, and the time spent outside the
+// stand-in. Not a test: run it by hand,
+//   build/bench/compare/qvx_bench_compare_all [procedures tables]
+// Building the databases dominates a full-size run: the stand-in rewrites its
+// catalog after every CREATE.
+#include "automation/modJSON.h"
+#include "compare/CompareAllProgress.h"
+#include "compare/modCompareAll_Structure.h"
+#include "core/ServerRecord.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/modSqlConnection.h"
+#include "platform/msgbox/MsgBox.h"
+#include "standin/StandinServer.h"
+#include "standin_ado/StandinAdoBackend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// One side's script: every 33rd object differs, every 100th exists on one side only.
+QString Script(int procedures, int tables, bool target) {
+  QString s;
+  for (int i = 0; i < tables; ++i) {
+    if (i % 100 == (target ? 1 : 2)) continue;
+    const QString amount = target && i % 33 == 0 ? QStringLiteral("bigint") : QStringLiteral("int");
+    s += QStringLiteral("CREATE TABLE dbo.T%1 (Id int NOT NULL, Name nvarchar(50) NULL, Amount %2 NULL, "
+                        "CONSTRAINT PK_T%1 PRIMARY KEY CLUSTERED (Id))\nGO\n")
+             .arg(i)
+             .arg(amount);
+  }
+  for (int i = 0; i < procedures; ++i) {
+    if (i % 100 == (target ? 1 : 2)) continue;
+    const int value = target && i % 33 == 0 ? -i : i;
+    s += QStringLiteral("CREATE PROCEDURE dbo.P%1 @Id int\nAS\nSELECT Id, Name FROM dbo.T%2 WHERE Id = @Id + %3\nGO\n")
+             .arg(i)
+             .arg(tables ? i % tables : 0)
+             .arg(value);
+  }
+  return s;
+}
+
+// The statements of the run once more, straight on the stand-in: the time the
+// stand-in itself needs for them.
+qint64 ReplayMs(StandinServer& srv, const QString& db, const QStringList& statements) {
+  auto session = srv.connect(db);
+  QElapsedTimer t;
+  t.start();
+  for (const QString& sql : statements) {
+    try {
+      session->execute(sql);
+    } catch (...) {
+    }
+  }
+  return t.elapsed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int procedures = argc > 1 ? std::atoi(argv[1]) : 5000;
+  const int tables = argc > 2 ? std::atoi(argv[2]) : 1000;
+  QTemporaryDir home;
+  gstrLogFolder = home.path() + QStringLiteral("/");
+  gstrProvider = QStringLiteral("SQLOLEDB.1");
+  glngTimeout = 30;
+  glngCursorLocation = 3;
+  gblnQualifyObjectNames = true;
+  gblnIgnoreSysObjects = true;
+  SetMsgBoxSuppressed(true);
+  SetLogErrorHandler([](const ErrorReportArgs& a) {
+    std::fprintf(stderr, "error %d: %s (%s.%s)\n", a.plngErrNum, qPrintable(a.pstrErrDesc),
+                 qPrintable(a.pstrModuleName), qPrintable(a.pstrProcName));
+  });
+
+  QElapsedTimer timer;
+  timer.start();
+  auto src = StandinServer::create(QStringLiteral("BSRC"), QStringLiteral("10.50.1600.1"));
+  auto tgt = StandinServer::create(QStringLiteral("BTGT"), QStringLiteral("10.50.1600.1"));
+  src->createDatabase(QStringLiteral("Big"));
+  tgt->createDatabase(QStringLiteral("Big"));
+  src->runScript(QStringLiteral("Big"), Script(procedures, tables, false));
+  tgt->runScript(QStringLiteral("Big"), Script(procedures, tables, true));
+  std::printf("setup: %d procedures, %d tables per side in %lld ms\n", procedures, tables,
+              static_cast<long long>(timer.elapsed()));
+
+  InstallStandinAdoBackend();
+  const char* names[2] = {"BSRC", "BTGT"};
+  for (int side = 0; side < 2; ++side) {
+    gt_Serv[side] = ServerRecord();
+    gt_Serv[side].strName = QString::fromLatin1(names[side]);
+    gt_Serv[side].Version = QStringLiteral("10.50.1600.1");
+  }
+
+  struct Run {
+    const char* what;
+    int index;
+    int objects;
+  };
+  const Run runs[] = {{"procedures", 1, procedures}, {"tables", 0, tables}};
+  for (const Run& r : runs) {
+    src->resetCounters();
+    tgt->resetCounters();
+    PlainCompareAllProgress dialog;
+    dialog.ticks.at(r.index) = 1;
+    CompareAllRunArgs args;
+    args.sourceDb = args.targetDb = QStringLiteral("Big");
+    QString enc;
+    timer.restart();
+    const bool ok = CompareAll_Structure(dialog, enc, args);
+    const qint64 ms = timer.elapsed();
+    const int statements = src->statementsRun() + tgt->statementsRun();
+    const int connections = src->connectionsOpened() + tgt->connectionsOpened();
+    const qint64 inside = ReplayMs(*src, QStringLiteral("Big"), src->statementLog()) +
+                          ReplayMs(*tgt, QStringLiteral("Big"), tgt->statementLog());
+    std::printf("%-10s %s %7lld ms  %7d statements  %6d connections  %.3f statements/object  "
+                "%.3f connections/object  ~%lld ms outside the stand-in\n",
+                r.what, ok ? "ok    " : "FAILED", static_cast<long long>(ms), statements, connections,
+                r.objects ? double(statements) / r.objects : 0.0, r.objects ? double(connections) / r.objects : 0.0,
+                static_cast<long long>(ms - inside));
+  }
+  RemoveStandinAdoBackend();
+  StandinServer::removeAll();
+  return 0;
+}

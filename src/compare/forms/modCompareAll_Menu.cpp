@@ -1,0 +1,145 @@
+#include "compare/forms/modCompareAll_Menu.h"
+
+#include "automation/modMCP.h"
+#include "automation/modSavedProcess.h"
+#include "compare/forms/CompareAllDialog.h"
+#include "compare/modCompareAll_Structure.h"
+#include "core/forms/modPVListBox.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "sqlserver/CatalogServices.h"
+
+#include <exception>
+
+namespace {
+
+CompareAllEntryWindows DefaultWindows() {
+  CompareAllEntryWindows w;
+  w.pickObjects = [](ListObjectsShowUpArgs& args) {
+    frmListObjects form;
+    form.ShowUp(args);
+  };
+  w.runComparison = [](const CompareAllTablesShowUpArgs& args, bool handOver, qint32 selCountSource,
+                       qint32 selCountTarget, const QStringList& selSource, const QStringList& selTarget) {
+    frmCompareAllTables form;
+    if (handOver) form.SetVarsForSelectiveComparison(selCountSource, selCountTarget, selSource, selTarget);
+    return form.ShowUp(args);
+  };
+  w.showReport = [](const ReportShowUpArgs& args) {
+    frmReport form;
+    form.ShowUp(args);
+  };
+  return w;
+}
+
+CompareAllEntryWindows& Windows() {
+  static CompareAllEntryWindows w = DefaultWindows();
+  return w;
+}
+
+constexpr qint32 kMenuTypes[8] = {50, 10, 20, 30, 40, 60, 80, 90};
+
+}  // namespace
+
+void InstallCompareAllStructureDriver() { SetCompareAllStructureDriver(CompareAll_Structure); }
+
+CompareAllEntryWindows SetCompareAllEntryWindows(CompareAllEntryWindows windows) {
+  const CompareAllEntryWindows defaults = DefaultWindows();
+  if (!windows.pickObjects) windows.pickObjects = defaults.pickObjects;
+  if (!windows.runComparison) windows.runComparison = defaults.runComparison;
+  if (!windows.showReport) windows.showReport = defaults.showReport;
+  std::swap(Windows(), windows);
+  return windows;
+}
+
+void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QString& pstrDbName2,
+                          bool pblnSelective, bool pblnDetails, bool pblnPlayingSavedProc,
+                          const QString& pstrExportFilePath, qint32 plngSelCountSource, qint32 plngSelCountTarget,
+                          const QStringList& parrSource, const QStringList& parrTarget, bool pblnPrint) {
+  try {
+    if (pstrDbName1.isEmpty() || pstrDbName2.isEmpty()) {
+      ReportMessage(QStringLiteral("Cannot compare - the list of databases is empty."));
+      return;
+    }
+    gstrReportText.clear();
+    if (plngIndex < 0 || plngIndex > 7) {
+      ReportMessage(QStringLiteral("Wrong index value in Sub mnuComparisonAllObjects_Click, Index = ") +
+                    QString::number(plngIndex));
+      return;
+    }
+    const qint32 type = kMenuTypes[plngIndex];
+    const QString encObjTypes = GetEncObjTypesForObjType(type);
+
+    qint32 countSource = 0;
+    qint32 countTarget = 0;
+    QStringList source;
+    QStringList target;
+    bool handOver = false;
+    if (pblnSelective) {
+      bool allSelected = false;
+      if (pblnPlayingSavedProc) {
+        countSource = plngSelCountSource;
+        countTarget = plngSelCountTarget;
+        source = parrSource;
+        target = parrTarget;
+      } else {
+        ListObjectsShowUpArgs pick;
+        pick.pstrDbName1 = pstrDbName1;
+        pick.pstrDbName2 = pstrDbName2;
+        pick.penmObjectType = type;
+        Windows().pickObjects(pick);
+        if (!pick.pblnOK) return;
+        allSelected = pick.pblnAllSelected;
+        countSource = pick.plngSelCountSource;
+        countTarget = pick.plngSelCountTarget;
+        source = pick.parrSource;
+        target = pick.parrTarget;
+      }
+      // Every object of both lists picked: the dialog compares the whole type.
+      handOver = !allSelected;
+    }
+
+    CompareAllTablesShowUpArgs run;
+    run.plngUnused = 1;
+    run.pstrDbName1 = pstrDbName1;
+    run.pstrDbName2 = pstrDbName2;
+    run.penmObjectType = type;
+    run.pblnDetails = pblnDetails;
+    run.pblnStructure = true;
+    if (!Windows().runComparison(run, handOver, countSource, countTarget, source, target)) return;
+
+    ReportShowUpArgs report;
+    report.Caption = QString::fromLatin1(kReportCaptionComparison);
+    report.ServerName1 = gt_Serv[0].strName;
+    report.ServerName2 = gt_Serv[1].strName;
+    report.DbName1 = pstrDbName1;
+    report.DbName2 = pstrDbName2;
+    report.CompType = 1;
+    report.CompSubType = pblnSelective ? 30 : 20;
+    report.CompSubSubType = pblnDetails ? (pblnSelective ? 40 : 20) : (pblnSelective ? 30 : 10);
+    report.EncObjTypes = encObjTypes;
+    report.CompMethod = -1;
+    report.blnPlayingSavedComp = pblnPlayingSavedProc;
+    report.ExportFilePath = pstrExportFilePath;
+    report.SelCompCountSource = countSource;
+    report.SelCompCountTarget = countTarget;
+    report.srcNames = source;
+    report.tgtNames = target;
+    report.blnPrint = pblnPrint;
+    if (IsJsonOutputMode() || gstrReportText.isEmpty()) return;
+    Windows().showReport(report);
+    gstrReportText.clear();
+  } catch (const std::exception& e) {
+    LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("modCompareAll"),
+             QStringLiteral("MenuCompareAll_Click"));
+  }
+}
+
+void CheckIgnoredColumnsInList(qint32& penmMode, PVListBox& ppvlList, const QString& pstrServerName,
+                               const QString& pstrDbName, const QString& pstrTableName) {
+  QStringList columns;
+  const qint32 count =
+      ReadIgnoredColumns(penmMode, GetObjectDisplayName(pstrServerName, pstrDbName, pstrTableName, false), columns);
+  if (count > 0) CheckPVListBoxItemsFromArray(ppvlList, columns, count, false);
+}

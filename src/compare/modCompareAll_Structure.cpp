@@ -1,0 +1,414 @@
+#include "compare/modCompareAll_Structure.h"
+
+#include "automation/modCompResults.h"
+#include "automation/modJSON.h"
+#include "automation/modMCP.h"
+#include "automation/modSavedProcess.h"
+#include "compare/CompareAllLists.h"
+#include "compare/modCompareAll.h"
+#include "compare/modCompareObjects.h"
+#include "compare/modIgnoreColumnsOrder.h"
+#include "core/ScreenPointer.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMisc_Text.h"
+#include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modNew.h"
+#include "sqlserver/modSchema.h"
+#include "sqlserver/modSqlConnection.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <exception>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTab = QStringLiteral("\t");
+const QString kIgnoredSuffix = QStringLiteral(" (some columns ignored during comparison)");
+
+struct TypeInfo {
+  qint32 code;
+  const char* name;
+};
+// chkObjType index -> type code and plural name.
+constexpr TypeInfo kTypes[8] = {{50, "tables"},        {10, "procedures"},    {20, "functions"},   {30, "views"},
+                                {40, "triggers"},      {60, "relationships"}, {80, "constraints"}, {90, "permissions"}};
+
+void Yield() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// The two run connections, closed on every way out.
+struct RunConnections {
+  AdoConnectionPtr cn[2];
+  ~RunConnections() {
+    for (AdoConnectionPtr& c : cn) CloseConnection(c);
+  }
+};
+
+QString CountLine(qint32 n, const QString& typeName, const QString& singular) {
+  return kTab + (n == 1 ? QStringLiteral("(1 ") + singular + u')'
+                        : u'(' + QString::number(n) + u' ' + typeName + u')');
+}
+
+QString SelectionLine(qint32 count, const QStringList& names, const QString& side) {
+  if (count == 1) {
+    QString line = kCrLf + QStringLiteral("1 object selected in ") + side + QStringLiteral(" database");
+    if (!names.value(0).isEmpty()) line += QStringLiteral(" (") + names.value(0) + u')';
+    return line;
+  }
+  QString line = kCrLf + QString::number(count) + QStringLiteral(" objects selected in ") + side +
+                 QStringLiteral(" database");
+  const QString joined = names.join(QStringLiteral(", "));
+  if (!joined.isEmpty()) line += kCrLf + QStringLiteral("    (") + joined + u')';
+  return line;
+}
+
+// Why a pair's definitions could not be compared; "" when both were read.
+QString UnreadableSuffix(bool sourceEmpty, bool targetEmpty) {
+  if (sourceEmpty && targetEmpty) return QStringLiteral(" (definition could not be read in Source and Target databases)");
+  if (sourceEmpty) return QStringLiteral(" (definition could not be read in Source database)");
+  if (targetEmpty) return QStringLiteral(" (definition could not be read in Target database)");
+  return QString();
+}
+
+class StructureRun {
+ public:
+  StructureRun(CompareAllProgress& dialog, const CompareAllRunArgs& args) : m_dlg(dialog), m_args(args) {}
+
+  bool Run(QString& encObjTypes);
+
+ private:
+  // Lets the dialog's events run; true when the run is to stop.
+  bool Cancelled() { return m_dlg.pollCancel() || gblnCancel; }
+  void UpdateElapsed() {
+    UpdateElapsedTimeLabel([this](const QString& t) { m_dlg.setElapsedTime(t); }, m_start, m_json);
+  }
+  bool CompareType(int index, qint32& k);
+  bool LoadList(int side, qint32 type, QList<CompareAllObject>& out);
+  QString ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount);
+  QString PaneText(int side, const CompareAllObject& obj);
+  QString Context(const QString& typeName, qint32 row) const;
+
+  CompareAllProgress& m_dlg;
+  const CompareAllRunArgs& m_args;
+  bool m_json = false;
+  QDateTime m_start;
+  RunConnections m_cn;
+  QHash<qint32, QString> m_schemas[2];
+  QString m_report;
+  bool m_someColumnsIgnored = false;
+  CompareOptions m_options;
+  qint32 m_sourceCount = 0;
+  qint32 m_targetCount = 0;
+};
+
+QString StructureRun::Context(const QString& typeName, qint32 row) const {
+  return QStringLiteral("Comparing ") + typeName + QStringLiteral(", source count = ") +
+         QString::number(m_sourceCount) + QStringLiteral(", target count = ") + QString::number(m_targetCount) +
+         QStringLiteral(", current index = ") + QString::number(row) + QStringLiteral(", source ver. = ") +
+         gt_Serv[0].Version + QStringLiteral(", target ver. = ") + gt_Serv[1].Version;
+}
+
+bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out) {
+  return ReadCompareAllObjects(m_cn.cn[side], type, side, gt_Serv[side].NumVersion, m_schemas[side], out);
+}
+
+QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount) {
+  const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  ignoredCount = 0;
+  switch (type) {
+    case 10:
+    case 20:
+    case 30:
+    case 40:
+      return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id);
+    case 50:
+      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false);
+    case 60:
+      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id);
+    case 80:
+      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id);
+    default:
+      return QString();
+  }
+}
+
+// The whole table definition as the main window's pane shows it: every
+// column, the indexes, then the foreign keys.
+QString StructureRun::PaneText(int side, const CompareAllObject& obj) {
+  const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  qint32 ignored = 0;
+  QString text = GetTableText(gt_Serv[side], obj.name, db, false, ignored, obj.id, QString(), false, QString(), false);
+  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id);
+  if (!keys.isEmpty()) text += kCrLf + kCrLf + keys;
+  return text;
+}
+
+bool StructureRun::Run(QString& encObjTypes) {
+  m_json = IsJsonOutputMode();
+  if (!ADO_Connection_Open(m_cn.cn[0], gt_Serv[0], m_args.sourceDb)) {
+    ReportMessage(QStringLiteral("Cannot connect to Source database - aborting."));
+    return false;
+  }
+  if (Cancelled()) return false;
+  if (!ADO_Connection_Open(m_cn.cn[1], gt_Serv[1], m_args.targetDb)) {
+    ReportMessage(QStringLiteral("Cannot connect to Target database - aborting."));
+    return false;
+  }
+  if (Cancelled()) return false;
+
+  m_dlg.beginProgress();
+  Yield();
+  m_start = QDateTime::currentDateTime();
+  DeleteErrorLog();
+  for (ServerRecord& s : gt_Serv)
+    if (s.NumVersion == 0) s.NumVersion = GetIdFromExtendedName(s.Version);
+
+  const QString sourceFull = gt_Serv[0].strName + u'.' + m_args.sourceDb;
+  const QString targetFull = gt_Serv[1].strName + u'.' + m_args.targetDb;
+  BeginCompResults(gt_Serv[0].strName, m_args.sourceDb, gt_Serv[1].strName, m_args.targetDb);
+  SetCompOptions(gblnCaseSensitive, gblnIgnoreComments, gblnIgnoreWhitespace);
+  m_options = CompareOptionsFromSettings();
+
+  m_report = QStringLiteral("Comparison of databases") + kCrLf + kCrLf + QStringLiteral("Source database ") +
+             sourceFull + kCrLf + QStringLiteral("Target database ") + targetFull + kCrLf;
+  const QString filtering = BuildSchemaFilteringString();
+  if (!filtering.isEmpty()) m_report += filtering + kCrLf;
+
+  // One schema query per side: the lists pair objects by schema and name.
+  for (int side = 0; side < 2; ++side) ReadObjectSchemas(m_cn.cn[side], gt_Serv[side].NumVersion, m_schemas[side]);
+
+  const int lastIndex = gblnAnalyzeConstraints ? 6 : 5;
+  qint32 k = 0;
+  for (int i = 0; i <= lastIndex; ++i) {
+    if (Cancelled()) return false;
+    if (m_dlg.chkObjTypeValue(i) != 1) continue;
+    if (!CompareType(i, k)) return false;
+  }
+
+  m_report += kCrLf + kCrLf + QStringLiteral("Time Elapsed: ") +
+              ElapsedTimeText(m_start, QDateTime::currentDateTime());
+  gstrReportText = m_report;
+  gstrResultsJson = BuildResultsJson();
+  encObjTypes = GetEncObjTypesFromForm(m_dlg);
+  return true;
+}
+
+bool StructureRun::CompareType(int index, qint32& k) {
+  UpdateElapsed();
+  if (Cancelled()) return false;
+  const qint32 type = kTypes[index].code;
+  const QString typeName = QString::fromLatin1(kTypes[index].name);
+  const QString singular = typeName.chopped(1);
+  const bool isTable = type == 50;
+
+  qint32 differing = 0, onlySource = 0, onlyTarget = 0, identical = 0, detailed = 0;
+  QString onlySourceList, onlyTargetList, identicalList, details;
+  bool hasDifferences = false;
+  bool differencesHeader = false;
+  m_sourceCount = m_targetCount = 0;
+
+  const QString caption = QStringLiteral("Comparing ") + typeName + QStringLiteral("...");
+  m_dlg.setTypeCaption(k, caption);
+  Yield();
+
+  if (m_args.selective) {
+    m_report += kCrLf + kCrLf + QStringLiteral("Selective comparison of ") + typeName + kCrLf;
+    m_report += SelectionLine(m_args.selCountSource, m_args.selSource, QStringLiteral("Source"));
+    m_report += SelectionLine(m_args.selCountTarget, m_args.selTarget, QStringLiteral("Target"));
+    m_report += kCrLf + kCrLf;
+  } else {
+    m_report += kCrLf + kCrLf + QStringLiteral("Comparison of ") + typeName + kCrLf;
+  }
+  if (Cancelled()) return false;
+
+  QList<CompareAllObject> lists[2];
+  LoadList(0, type, lists[0]);
+  UpdateElapsed();
+  if (Cancelled()) return false;
+  LoadList(1, type, lists[1]);
+  UpdateElapsed();
+  if (Cancelled()) return false;
+
+  m_sourceCount = qint32(lists[0].size());
+  m_targetCount = qint32(lists[1].size());
+  AddObjectType(typeName, m_sourceCount, m_targetCount);
+  SetCompScope(ScopeName(m_args.selective ? 30 : 10));
+  if (!m_args.selective) m_report += BuildObjectCountSentences(typeName, m_sourceCount, m_targetCount) + kCrLf;
+
+  const bool walk = m_sourceCount > 0 && m_targetCount > 0;
+  if (!walk && (m_sourceCount > 0 || m_targetCount > 0)) hasDifferences = true;
+
+  if (walk) {
+    const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
+    // Tables of 2005 and later pair only within their schema; older servers pair by name.
+    const bool schemaStrict = isTable && gt_Serv[0].NumVersion >= 9 && gt_Serv[1].NumVersion >= 9;
+    auto onlyInSource = [&](const QString& listed) {
+      if (onlySourceList.isEmpty())
+        onlySourceList = QStringLiteral("List of ") + typeName +
+                         QStringLiteral(" which exist in Source database but not in Target database:") + kCrLf;
+      onlySourceList += kTab + listed + kCrLf;
+      ++onlySource;
+      AddOnlyInSource(listed);
+      hasDifferences = true;
+    };
+    auto differs = [&](const QString& listed, const QString& suffix, bool columnsIgnored) {
+      if (!differencesHeader) {
+        m_report += QStringLiteral("List of ") + typeName + QStringLiteral(" that differ:") + kCrLf;
+        differencesHeader = true;
+      }
+      m_report += kTab + listed + suffix + kCrLf;
+      ++differing;
+      AddDifferent(listed, columnsIgnored);
+      hasDifferences = true;
+    };
+
+    // The source walk.
+    for (qint32 r = 0; r < m_sourceCount; ++r) {
+      UpdateElapsed();
+      if (Cancelled()) return false;
+      const CompareAllObject& src = lists[0][r];
+      try {
+        if (src.name.isEmpty()) continue;
+        if (!ProceedWithThisObject(src.name, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+        if (Cancelled()) return false;
+        if (!m_json) m_dlg.setCurrentObject(src.listedName);
+        m_dlg.setProgress(r + 1, m_sourceCount);
+
+        const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
+        if (t < 0) {
+          onlyInSource(src.listedName);
+          Yield();
+          continue;
+        }
+        const CompareAllObject& tgt = lists[1][t];
+        qint32 ignoredSource = 0, ignoredTarget = 0;
+        QString sourceText = ReadText(0, type, src, ignoredSource);
+        QString targetText = ReadText(1, type, tgt, ignoredTarget);
+        const bool columnsIgnored = ignoredSource > 0 || ignoredTarget > 0;
+        QString suffix;
+        if (columnsIgnored) {
+          suffix = kIgnoredSuffix;
+          m_someColumnsIgnored = true;
+        }
+
+        // A pair whose definition cannot be read (encrypted, or a failed
+        // read) is neither identical nor missing on one side.
+        const QString unreadable = UnreadableSuffix(sourceText.isEmpty(), targetText.isEmpty());
+        if (!unreadable.isEmpty()) {
+          differs(src.listedName, suffix + unreadable, columnsIgnored);
+          Yield();
+          continue;
+        }
+
+        bool same = CompareDefinitionTexts(type, sourceText, targetText, m_options);
+        if (!same && gblnIgnoreColSeq && schemaStrict && src.id > 0 && tgt.id > 0) {
+          m_dlg.setDefinitionText(0, PaneText(0, src));
+          m_dlg.setDefinitionText(1, PaneText(1, tgt));
+          same = CompareProcs_IgnoreColumnsOrder(m_dlg.definitionPane(0), m_dlg.definitionPane(1));
+        }
+        if (same) {
+          ++identical;
+          identicalList += kTab + src.listedName + suffix + kCrLf;
+          AddIdentical(src.listedName);
+        } else {
+          differs(src.listedName, suffix, columnsIgnored);
+          if (m_args.details) {
+            AppendObjectDifferencesToReport(details, typeName, src.name, ++detailed, sourceText, targetText,
+                                            m_options, [this] { return Cancelled(); });
+          }
+        }
+      } catch (const std::exception& e) {
+        LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("modCompareAll"),
+                 QStringLiteral("CompareAll_Structure"), Context(typeName, r));
+      }
+      Yield();
+    }
+
+    m_dlg.setCurrentObject(QString());
+    Yield();
+    if (differing > 0) m_report += CountLine(differing, typeName, singular) + kCrLf;
+    if (!onlySourceList.isEmpty()) m_report += onlySourceList + CountLine(onlySource, typeName, singular) + kCrLf;
+
+    // The target walk: a target object exists in the source when it has a partner there.
+    for (qint32 r = 0; r < m_targetCount; ++r) {
+      UpdateElapsed();
+      if (Cancelled()) return false;
+      const CompareAllObject& tgt = lists[1][r];
+      if (tgt.listedName.isEmpty()) continue;
+      if (!ProceedWithThisObject(tgt.listedName, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+      if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
+      m_dlg.setProgress(r + 1, m_targetCount);
+      if (index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
+      if (onlyTargetList.isEmpty())
+        onlyTargetList = QStringLiteral("List of ") + typeName +
+                         QStringLiteral(" which exist in Target database but not in Source database:") + kCrLf;
+      onlyTargetList += kTab + tgt.listedName + kCrLf;
+      ++onlyTarget;
+      AddOnlyInTarget(tgt.listedName);
+      hasDifferences = true;
+    }
+    if (!onlyTargetList.isEmpty()) m_report += onlyTargetList + CountLine(onlyTarget, typeName, singular) + kCrLf;
+  }
+
+  // The type summary.
+  if (hasDifferences) {
+    if (identical == 1) {
+      const QString entry = identicalList.mid(1, identicalList.size() - 3);
+      m_report += (isTable ? QStringLiteral("One table [") : QStringLiteral("One ") + singular + QStringLiteral(" [")) +
+                  entry + QStringLiteral("] has identical structure in both databases.");
+    } else if (identical > 1) {
+      identicalList.chop(2);
+      m_report += isTable ? QStringLiteral("All ") + QString::number(identical) +
+                                QStringLiteral(" remaining tables have identical structures:")
+                          : QStringLiteral("All ") + QString::number(identical) + QStringLiteral(" remaining ") +
+                                typeName + QStringLiteral(" are identical:");
+      m_report += kCrLf + identicalList;
+    }
+  } else if (m_sourceCount == 0 && m_targetCount == 0) {
+    m_report.chop(2);
+  } else if (isTable) {
+    m_report += m_args.selective ? QStringLiteral("The structure of all selected tables in both databases is identical.")
+                                 : QStringLiteral("The structure of all tables in both databases is identical.");
+    if (m_someColumnsIgnored) m_report += QStringLiteral(" (Some columns were ignored during comparison.)");
+  } else {
+    m_report += (m_args.selective ? QStringLiteral("All selected ") : QStringLiteral("All ")) + typeName +
+                QStringLiteral(" in both databases are identical.");
+  }
+  if (m_args.details && hasDifferences && detailed > 0) {
+    m_report += details;
+    if (gblnCaseSensitive) m_report += kCrLf + QStringLiteral("Please note that option 'Case Sensitivity' is set ON.");
+  }
+
+  m_dlg.setTypeCaption(k, caption + QStringLiteral(" Finished"));
+  ++k;
+  return true;
+}
+
+}  // namespace
+
+bool CompareAll_Structure(CompareAllProgress& pfrmDialog, QString& pstrEncObjTypes, const CompareAllRunArgs& args) {
+  gblnCancel = false;
+  pstrEncObjTypes.clear();
+  gstrResultsJson.clear();
+  bool result = false;
+  {
+    StructureRun run(pfrmDialog, args);
+    try {
+      result = run.Run(pstrEncObjTypes);
+    } catch (const std::exception& e) {
+      LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("modCompareAll"),
+               QStringLiteral("CompareAll_Structure"));
+    }
+    if (!result) pstrEncObjTypes.clear();
+  }  // the connections close here
+  try {
+    SetScreenPointer(vbDefault);
+    pfrmDialog.unload();
+  } catch (...) {
+  }
+  Yield();
+  return result;
+}

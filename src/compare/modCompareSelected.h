@@ -1,0 +1,48 @@
+#pragma once
+// Structure comparison of one selected pair of objects (or of two highlighted
+// sections of their definitions): identity, marking, message, report text and
+// the results model. The main window gathers the names and the texts and
+// shows the report; everything in between is here.
+#include "compare/CompareAllProgress.h"
+#include "compare/DiffPane.h"
+#include "compare/modCompareGlobals.h"
+#include "core/CompLine.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The names of the selected pair.
+struct SelectedPairNames {
+  qint32 ObjectType = 0;   // type code
+  QString ObjectTypeWord;  // plural, lower case ("procedures")
+  QString DbName1, DbName2;
+  QString ObjectName1, ObjectName2;
+  QString QualifiedName1, QualifiedName2;  // server.database[.object]
+};
+
+struct SelectedPairOutcome {
+  bool Compared = false;  // false: both texts were empty, nothing recorded
+  bool Identical = false;
+  bool Deploy = false;  // a pair of tables found different
+  bool ColumnsIgnored = false;
+  QList<CompLine> SourceLines, TargetLines;
+  QString Message;
+  QString ReportText;
+};
+
+// With white space ignored: LinesEqualIgnoringWhiteSpace. Otherwise equal
+// character for character, letter case counting only when the comparison is
+// case-sensitive.
+bool SelectedTextsIdentical(const QString& pstrText1, const QString& pstrText2, const CompareOptions& options);
+
+// Compares the pair and fills the results model and gstrResultsJson.
+// Whole mode: text1/text2 are the panes' texts, the tests and the listing work
+// on the panes, tables with ignored columns are rebuilt without them.
+// Section mode: the two sections alone are tested, listed and marked (the
+// panes keep their colours). Both texts empty: "Cannot compare - the list of
+// objects is empty." through ReportMessage and nothing else.
+SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
+                                        bool pblnCompSelections, DiffPane& sedSource, DiffPane& sedTarget,
+                                        const CompareOptions& options);

@@ -1,0 +1,338 @@
+// The panels' object lists: the object type, picking an object and its
+// definition, and the owner and schema filters of a side.
+#include "mainwindow/forms/frmMain.h"
+
+#include "compare/forms/frmFilterBySchema.h"
+#include "core/forms/modPVListBox.h"
+#include "core/forms/modSyntaxEdit.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "mainwindow/forms/PanelLists.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/PVListBox.h"
+#include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/forms/modNew_Pane.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modObjects.h"
+#include "sqlserver/modOwner.h"
+#include "sqlserver/modOwner_Filter.h"
+#include "sqlserver/modSchema.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+bool IsOff(const QString& tag) { return tag == QLatin1String("OFF"); }
+
+QString PluralWord(qint32 type) {
+  const QString word = GetObjectTypeName(type, false);
+  return word.isEmpty() ? QStringLiteral("objects") : word;
+}
+
+// The side's schema filter pair, which the owner dialog fills too.
+bool& SchemaFilterOn(qint32 side) { return side == 1 ? gblnSchemaFilterTarget : gblnSchemaFilterSource; }
+QString& SchemaFilterText(qint32 side) { return side == 1 ? gstrSchemaFilterTarget : gstrSchemaFilterSource; }
+
+void ClearOwnerFiltersWhereSchemaFilterIsOn() {
+  if (gblnSchemaFilterSource) {
+    gblnOwnerFilterSource = false;
+    gstrOwnerFilterSource.clear();
+  }
+  if (gblnSchemaFilterTarget) {
+    gblnOwnerFilterTarget = false;
+    gstrOwnerFilterTarget.clear();
+  }
+}
+
+}  // namespace
+
+// ---- object type and object lists -----------------------------------------------
+
+void frmMain::cmbTypeNew_Click() {
+  if (mblnInitializingDisplay) return;
+  try {
+    if (mblnActivated) {
+      EnableMenus(false);
+      EnableButtons(false);
+    }
+    ObjectTypeChanged(30, -1, 3);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmbTypeNew_Click"));
+  }
+  if (mblnActivated) {
+    EnableMenus(true);
+    EnableButtons(true);
+  }
+}
+
+void frmMain::ObjectTypeChanged(qint32 plngCallingControl, qint32 /*plngOptionIndex*/, qint32 penmPanels) {
+  if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    bool added = false;
+    if (!IsOff(cmbTypeNew->tag()) && ServerInfoSet(added)) {
+      const int row = cmbTypeNew->currentIndex();
+      const qint32 type = row < 0 ? 0 : cmbTypeNew->itemData32(row);
+      const QString word = PluralWord(type);
+      cmdCompare->setToolTip(QStringLiteral("Compare selected ") + word + QStringLiteral(" (F7)"));
+      for (int side : {0, 1}) pvlSqlObj(side)->setToolTip(QStringLiteral("List of all ") + word);
+      if (pvlDb(0)->text().isEmpty() && pvlDb(1)->text().isEmpty()) {
+        InitializeDisplay(false);
+      } else {
+        for (int side : {0, 1}) {
+          if (!(penmPanels & (side == 0 ? 1 : 2))) continue;
+          MainPanel& p = Panel(side);
+          const QString db = p.pvlDb->text();
+          EnableViewDataButton(type, side);
+          p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+          p.pvlSqlObj->setSelected(0, true);
+          p.pvlSqlObj->setTag(QString());
+          PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+          qint32 count = 0;
+          LoadObjects(gt_Serv[side], objects, type, db, true, QString(), side, mblnActivated, false, count);
+        }
+        cmdDeploy->setEnabled(type != otRelationship);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ObjectTypeChanged"),
+             QStringLiteral("plngCallingControl = ") + QString::number(plngCallingControl));
+  }
+  mblnBusy = false;
+}
+
+void frmMain::pvlSqlObj_SelectChange(int index, int itemIndex) {
+  try {
+    ProcedureSelectionChanged(index, itemIndex);
+    if (mblnActivated && !mblnBusy && index == 0 && gblnAutoSelTargetObj && !IsOff(pvlSqlObj(0)->tag())) {
+      const QString name = pvlSqlObj(0)->subItem(itemIndex, 0);
+      // The target list's own event then shows that object, as a pick there would.
+      if (!name.isEmpty()) SelectItemInPVListBoxByText(*pvlSqlObj(1), name, false, false);
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("pvlSqlObj_SelectChange"),
+             QStringLiteral("Index = ") + QString::number(index));
+  }
+}
+
+void frmMain::ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex) {
+  MainPanel& p = Panel(plngIndex);
+  if (IsOff(p.pvlSqlObj->tag())) return;
+  try {
+    p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+    const qint32 type = GetObjectTypeFromComboBox();
+    const QString db = p.pvlDb->text();
+    const QString name = p.pvlSqlObj->subItem(itemIndex, 0);
+    // The id tells namesakes of different schemas apart.
+    const qint32 id = p.pvlSqlObj->subItem(itemIndex, 2).toInt();
+    UpdateProcedureTextBox(gt_Serv[plngIndex], *p.pvlSqlObj, type, db, name, id, plngIndex, mblnActivated, *p.sedText);
+    p.pvlSqlObj->setTag(QString());
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ProcedureSelectionChanged"),
+             QStringLiteral("plngIndex = ") + QString::number(plngIndex));
+  }
+}
+
+qint32 frmMain::GetObjectTypeFromComboBox() {
+  if (gblnTerminating) return 0;
+  qint32 type = 0;
+  try {
+    const int row = cmbTypeNew->currentIndex();
+    if (row >= 0) type = cmbTypeNew->itemData32(row);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("GetObjectTypeFromComboBox"),
+             QStringLiteral("lenmObjectType = ") + QString::number(type));
+  }
+  mblnBusy = false;
+  return type;
+}
+
+qint32 frmMain::GetObjectTypeCode(qint32 plngIndex) {
+  static const qint32 codes[] = {otTable, otProcedure, otFunction, otView, otTrigger, otRelationship, otConstraint};
+  return plngIndex >= 0 && plngIndex < 7 ? codes[plngIndex] : 0;
+}
+
+void frmMain::GetNamesOfSelServerDbAndObject(qint32 plngTempActivePanel, QString& server, QString& database,
+                                             QString& object, qint32& objectId) {
+  server.clear();
+  database.clear();
+  object.clear();
+  objectId = 0;
+  if (plngTempActivePanel != 0 && plngTempActivePanel != 1) return;
+  MainPanel& p = Panel(plngTempActivePanel);
+  server = gt_Serv[plngTempActivePanel].strName;
+  database = p.pvlDb->text();
+  object = p.pvlSqlObj->text();
+  int row = p.pvlSqlObj->currentRow();
+  if (row >= 0 && !p.pvlSqlObj->isSelected(row)) row = -1;
+  if (row >= 0) objectId = p.pvlSqlObj->subItem(row, 2).toInt();
+}
+
+QString frmMain::GetSchemaFromBox(qint32 side) { return SyntaxEdit_GetText(*sedText(side)); }
+
+// ---- filters -----------------------------------------------------------------------
+
+void frmMain::cmbOwners_Click(int index) {
+  tmrScroll->stop();
+  if (IsOff(cmbOwners(index)->tag())) return;
+  MainPanel& p = Panel(index);
+  const QString owner = p.cmbOwners->currentText();
+  ResetSchemaFilter(index);
+  p.srtFiltering->hide();
+  const int row = cmbTypeNew->currentIndex();
+  const qint32 type = row < 0 ? 0 : cmbTypeNew->itemData32(row);
+  PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+  FilterByOwner(gt_Serv[index], objects, type, p.pvlDb->text(), owner, index, mblnActivated);
+}
+
+bool frmMain::CanFilter(QString& pstrDbName, qint32& penmObjectType, qint32 side, qint32 plngIdColumn,
+                        qint32 penmFilterType) {
+  const QString kind = penmFilterType == 1 ? QStringLiteral("schema") : QStringLiteral("owner");
+  auto refuse = [&](const QString& message) {
+    MsgBox(message, vbOKOnly | vbExclamation, QStringLiteral("Cannot Filter"));
+    return false;
+  };
+  try {
+    if (!CheckMdacInstalled()) return false;
+    MainPanel& p = Panel(side);
+    pstrDbName = p.pvlDb->text();
+    if (pstrDbName.isEmpty())
+      return refuse(QStringLiteral("Cannot filter by ") + kind + QStringLiteral(" - the list of databases is empty."));
+    penmObjectType = GetObjectTypeFromComboBox();
+    int row = p.pvlSqlObj->currentRow();
+    if (row >= 0 && !p.pvlSqlObj->isSelected(row)) row = -1;
+    const qint32 id = row < 0 ? 0 : p.pvlSqlObj->subItem(row, plngIdColumn).toInt();
+    if (p.pvlSqlObj->text().isEmpty() || id == 0)
+      return refuse(QStringLiteral("Cannot filter by ") + kind + QStringLiteral(" - the list of ") +
+                    PluralWord(penmObjectType) + QStringLiteral(" is empty."));
+    if (penmFilterType == 1 && gt_Serv[side].NumVersion < 9)
+      return refuse(QStringLiteral("Cannot filter by schema - schemas were introduced in SQL Server 2005."));
+    return true;
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("CanFilter"),
+             QStringLiteral("pstrDbName = ") + pstrDbName);
+  }
+  return false;
+}
+
+void frmMain::cmdFilterBySchema_Click(int index) {
+  tmrScroll->stop();
+  if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    QString db;
+    qint32 type = 0;
+    if (CanFilter(db, type, index, 2, 1)) {
+      QStringList schemas;
+      const qint32 count = GetAllSchemas(gt_Serv[index], db, schemas);
+      if (count < 1) {
+        MsgBox(QStringLiteral("There are no schemas in this database."), vbOKOnly | vbInformation);
+      } else {
+        FilterBySchemaShowUpArgs args;
+        args.parrItems = schemas;
+        args.plngCount = count;
+        args.penmServerIndex = index;
+        args.penmFilterType = kFilterTypeSchema;
+        args.blnCurrentFilterOn = SchemaFilterOn(index);
+        args.strCurrentFilter = SchemaFilterText(index);
+        bool confirmed = false;
+        {
+          frmFilterBySchema dialog(this);
+          confirmed = dialog.ShowUp(args);
+        }
+        if (confirmed && (args.pblnFilterOn != SchemaFilterOn(index) || args.pstrSelected != SchemaFilterText(index))) {
+          SchemaFilterOn(index) = args.pblnFilterOn;
+          SchemaFilterText(index) = args.pstrSelected;
+          ClearOwnerFiltersWhereSchemaFilterIsOn();
+          RefreshDisplayForPanel(index);
+          Filtering_UpdateDisplay(1);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdFilterBySchema_Click"),
+             QStringLiteral("Index = ") + QString::number(index));
+  }
+  mblnBusy = false;
+}
+
+void frmMain::cmdFilterByOwner_Click(int index) {
+  tmrScroll->stop();
+  if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    QString db;
+    qint32 type = 0;
+    if (CanFilter(db, type, index, 2, 2)) {
+      QStringList owners;
+      const qint32 count = GetAllOwnersIntoArray(gt_Serv[index], db, owners);
+      if (count < 1) {
+        MsgBox(QStringLiteral("There are no owners in this database."), vbOKOnly | vbInformation);
+      } else {
+        FilterBySchemaShowUpArgs args;
+        args.parrItems = owners;
+        args.plngCount = count;
+        args.penmServerIndex = index;
+        args.penmFilterType = kFilterTypeOwner;
+        // The owner marks pre-tick the dialog; nothing sets them.
+        args.blnCurrentFilterOn = index == 1 ? gblnOwnerFilterTarget : gblnOwnerFilterSource;
+        args.strCurrentFilter = index == 1 ? gstrOwnerFilterTarget : gstrOwnerFilterSource;
+        bool confirmed = false;
+        {
+          frmFilterBySchema dialog(this);
+          confirmed = dialog.ShowUp(args);
+        }
+        if (confirmed && (args.pblnFilterOn != SchemaFilterOn(index) || args.pstrSelected != SchemaFilterText(index))) {
+          SchemaFilterOn(index) = args.pblnFilterOn;
+          SchemaFilterText(index) = args.pstrSelected;
+          RefreshDisplayForPanel(index);
+          // The filter in force shows, so that a click can remove it.
+          Filtering_UpdateDisplay(2);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdFilterByOwner_Click"),
+             QStringLiteral("Index = ") + QString::number(index));
+  }
+  mblnBusy = false;
+}
+
+void frmMain::RemoveSideFilter(qint32 side) {
+  if (side == 0) {
+    gblnSchemaFilterSource = gblnOwnerFilterSource = false;
+    gstrSchemaFilterSource.clear();
+    gstrOwnerFilterSource.clear();
+  } else {
+    gblnSchemaFilterTarget = gblnOwnerFilterTarget = false;
+    gstrSchemaFilterTarget.clear();
+    gstrOwnerFilterTarget.clear();
+  }
+  srtFiltering(side)->hide();
+  RefreshDisplayForPanel(side);
+}
+
+void frmMain::Filtering_UpdateDisplay(qint32 penmFilterType) {
+  try {
+    const QString tip =
+        penmFilterType == 1 ? QStringLiteral("Click to remove Schema filter") : QStringLiteral("Click to remove Owner filter");
+    auto applied = [](bool schemaOn, const QString& schema, bool ownerOn, const QString& owner, const QString& lead) {
+      if (schemaOn) return lead + QStringLiteral("(applied filter: ") + schema + u')';
+      if (ownerOn) return lead + QStringLiteral("(applied filter: ") + owner + u')';
+      return QString();
+    };
+    srtFiltering(0)->setToolTip(tip + applied(gblnSchemaFilterSource, gstrSchemaFilterSource, gblnOwnerFilterSource,
+                                              gstrOwnerFilterSource, QStringLiteral(" ")));
+    srtFiltering(1)->setToolTip(tip + applied(gblnSchemaFilterTarget, gstrSchemaFilterTarget, gblnOwnerFilterTarget,
+                                              gstrOwnerFilterTarget, QString()));
+    srtFiltering(0)->setVisible(gblnSchemaFilterSource || gblnOwnerFilterSource);
+    srtFiltering(1)->setVisible(gblnSchemaFilterTarget || gblnOwnerFilterTarget);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Filtering_UpdateDisplay"));
+  }
+}

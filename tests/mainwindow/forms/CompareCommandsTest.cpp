@@ -1,0 +1,357 @@
+// Comparing from the main window on two simulated servers: the selected pair,
+// highlighted sections, compare-all from the menu rows and the CREATE
+// statement of the shown object, each ending in the report window.
+#include "MainWindowFixture.h"
+
+#include "automation/modJSON.h"
+#include "compare/forms/frmReport.h"
+#include "core/forms/modPVListBox.h"
+#include "core/mdlMain.h"
+#include "core/modRegistry.h"
+#include "mainwindow/forms/CompareCommands.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/SyntaxEditPane.h"
+#include "standin_ado/StandinRegistration.h"
+
+namespace {
+
+const char* kSource = R"(CREATE TABLE dbo.t1 (
+  Id int NOT NULL,
+  Name nvarchar(50) NULL
+)
+GO
+CREATE PROCEDURE dbo.p1
+AS
+SELECT 1
+GO
+CREATE PROCEDURE dbo.p2
+AS
+SELECT Id
+FROM dbo.t1
+GO
+CREATE PROCEDURE dbo.p3
+AS
+SELECT 3
+GO
+CREATE PROCEDURE dbo.p4
+AS
+SELECT 1
+SELECT 2
+GO
+CREATE PROCEDURE dbo.p5
+AS
+SELECT 5
+GO
+CREATE VIEW dbo.v1
+AS
+SELECT Id FROM dbo.t1
+GO
+)";
+
+const char* kTarget = R"(CREATE TABLE dbo.t1 (
+  Id int NOT NULL,
+  Name nvarchar(80) NULL
+)
+GO
+CREATE PROCEDURE dbo.p1
+AS
+SELECT 1
+GO
+CREATE PROCEDURE dbo.p2
+AS
+SELECT Id, Name
+FROM dbo.t1
+GO
+CREATE PROCEDURE p3
+AS
+SELECT 3
+GO
+CREATE PROCEDURE dbo.p4
+AS
+SELECT 2
+SELECT 1
+GO
+create procedure dbo.p5
+as
+select 5
+GO
+CREATE VIEW dbo.v1
+AS
+SELECT Id FROM dbo.t1
+GO
+)";
+
+struct Opened {
+  ReportShowUpArgs args;
+  bool deploy = false;
+  bool generic = false;
+  QString text;  // what the window showed
+};
+
+struct CompareTest : MainWindowTest {
+  std::unique_ptr<frmMain> w;
+  QList<Opened> reports;
+
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    gblnIgnoreWhitespace = false;
+    gblnCaseSensitive = false;
+    gblnIgnoreColSeq = false;
+    gblnIgnoreComments = false;
+    gblnCompareAndPrint = false;
+    const char* names[2] = {"S1", "S2"};
+    const char* dbs[2] = {"A", "B"};
+    for (int side : {0, 1}) {
+      auto srv = StandinServer::create(names[side], "10.50.1600.1");
+      srv->createDatabase(dbs[side]);
+      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
+      RegisterStandinServer(names[side]);
+    }
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", "S1");
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "S2");
+    gServers.clear();
+    gblnServersLoaded = false;
+    SetReportWindowObserver([this](const ReportShowUpArgs& args, bool deploy, bool generic) {
+      reports << Opened{args, deploy, generic, QString()};
+    });
+    onModal = [this](QDialog* dlg) {
+      if (auto* report = qobject_cast<frmReport*>(dlg)) {
+        if (reports.isEmpty() || !reports.last().text.isEmpty()) reports << Opened{};
+        reports.last().text = report->editor()->text();
+      }
+    };
+    w = std::make_unique<frmMain>(false);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
+    SelectItemInPVListBoxByText(*w->pvlDb(0), "A", false, false);
+    SelectItemInPVListBoxByText(*w->pvlDb(1), "B", false, false);
+    ASSERT_EQ(w->pvlDb(1)->text(), "B");
+    boxes.clear();
+    dialogs.clear();
+  }
+  void TearDown() override {
+    w.reset();
+    SetReportWindowObserver(nullptr);
+    gstrJsonOut.clear();
+    gblnIgnoreColSeq = false;
+    gblnCaseSensitive = false;
+    MainWindowTest::TearDown();
+  }
+
+  void Show(const QString& type, const QString& source, const QString& target) {
+    w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText(type));
+    ASSERT_GE(SelectItemInPVListBoxByText(*w->pvlSqlObj(0), source, false, false), 0) << source.toStdString();
+    ASSERT_GE(SelectItemInPVListBoxByText(*w->pvlSqlObj(1), target, false, false), 0) << target.toStdString();
+    reports.clear();
+    dialogs.clear();
+    boxes.clear();
+  }
+  // Compare (F7) on the shown pair; the report text, or "" when no window opened.
+  QString Compare() {
+    w->CommandBars_Execute(201);
+    EXPECT_FALSE(w->mblnBusy);
+    return reports.isEmpty() ? QString() : reports.last().text;
+  }
+  bool Marked(int side) const {
+    for (int line = 1; line <= w->sedText(side)->lineCount(); ++line)
+      if (w->sedText(side)->lineBackColor(line) != 0xFFFFFF) return true;
+    return false;
+  }
+};
+
+TEST_F(CompareTest, ProcedurePairIdenticalOrDifferentReportedMarkedAndRecorded) {
+  Show("Procedures", "p1", "p1");
+  EXPECT_EQ(Compare(), "Source: S1.A.p1\r\nTarget: S2.B.p1\r\n\r\nThe selected procedures are identical.");
+  ASSERT_EQ(reports.size(), 1);
+  const ReportShowUpArgs& a = reports[0].args;
+  EXPECT_EQ(a.Caption, "Comparison Report");
+  EXPECT_EQ(QStringList({a.ServerName1, a.ServerName2, a.DbName1, a.DbName2, a.TableName1, a.TableName2}),
+            QStringList({"S1", "S2", "A", "B", "p1", "p1"}));
+  EXPECT_EQ(a.CompType, 1);
+  EXPECT_EQ(a.CompSubType, 35);
+  EXPECT_EQ(a.EncObjTypes, "0,1,0,0,0,0,0,0");
+  EXPECT_FALSE(reports[0].deploy);
+  EXPECT_FALSE(Marked(0) || Marked(1));
+  EXPECT_TRUE(gstrResultsJson.contains("\"scope\": \"selective\"")) << gstrResultsJson.toStdString();
+  EXPECT_TRUE(gstrResultsJson.contains("\"object\": \"S1.A.p1\""));
+  EXPECT_TRUE(gstrResultsJson.contains("\"object\": \"S2.B.p1\""));
+  EXPECT_TRUE(gstrReportText.isEmpty());
+
+  Show("Procedures", "p2", "p2");
+  const QString report = Compare();
+  EXPECT_TRUE(report.startsWith("Source: S1.A.p2\r\nTarget: S2.B.p2\r\n\r\nThe selected procedures are different.\r\n\r\n"))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("Differences in Source:"));
+  // Listed in capitals: letter case does not count.
+  EXPECT_GT(report.indexOf("SELECT ID, NAME"), report.indexOf("Differences in Target:")) << report.toStdString();
+  EXPECT_FALSE(report.contains("Case Sensitivity"));
+  EXPECT_TRUE(Marked(0) && Marked(1));
+  EXPECT_FALSE(reports.last().deploy);
+  EXPECT_TRUE(gstrResultsJson.contains("\"scope\": \"selective\""));
+  EXPECT_TRUE(gstrResultsJson.contains("p2"));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(CompareTest, DifferentTablesOfferTheDeployButton) {
+  Show("Tables", "t1", "t1");
+  const QString report = Compare();
+  EXPECT_TRUE(report.contains("The selected tables are different.")) << report.toStdString();
+  ASSERT_FALSE(reports.isEmpty());
+  EXPECT_TRUE(reports.last().deploy);
+  EXPECT_EQ(reports.last().args.EncObjTypes, "1,0,0,0,0,0,0,0");
+  EXPECT_TRUE(Marked(0));
+}
+
+TEST_F(CompareTest, OwnerInTheCreateLineAloneIsNoDifference) {
+  Show("Procedures", "p3", "p3");
+  EXPECT_TRUE(Compare().endsWith("The selected procedures are identical."));
+  EXPECT_FALSE(Marked(0) || Marked(1));
+}
+
+TEST_F(CompareTest, ColumnOrderCountsUnlessTheOptionIsOn) {
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore);
+    gblnIgnoreColSeq = ignore;
+    Show("Procedures", "p4", "p4");
+    EXPECT_TRUE(Compare().contains(ignore ? "are identical." : "are different."));
+  }
+}
+
+TEST_F(CompareTest, LetterCaseCountsOnlyWhenCaseSensitive) {
+  for (bool sensitive : {false, true}) {
+    SCOPED_TRACE(sensitive);
+    gblnCaseSensitive = sensitive;
+    Show("Procedures", "p5", "p5");
+    const QString report = Compare();
+    EXPECT_EQ(report.contains("are identical."), !sensitive) << report.toStdString();
+    EXPECT_EQ(report.contains("Please note that option 'Case Sensitivity' is set ON."), sensitive);
+  }
+}
+
+TEST_F(CompareTest, JsonOutputModeRecordsResultsWithoutAWindow) {
+  gstrJsonOut = QDir::temp().filePath("qvx-unused.json");
+  Show("Procedures", "p2", "p2");
+  EXPECT_EQ(Compare(), "");
+  EXPECT_FALSE(dialogs.contains("frmReport"));
+  EXPECT_TRUE(reports.isEmpty());
+  EXPECT_TRUE(gstrResultsJson.contains("\"scope\": \"selective\""));
+}
+
+TEST_F(CompareTest, HighlightedSectionsAreComparedAlone) {
+  const QString title = "Compare Highlighted Sections";
+  const QString instruction =
+      "\r\n\r\nPlease select some section in Source text first, then some section in Target, and then (immediately "
+      "after highlighting Target) right click and select 'Compare Highlighted Sections'.";
+  Show("Procedures", "p2", "p2");
+  // Nothing highlighted on either side, then on the target only.
+  w->CommandBars_Execute(740);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no highlighted section in Source object." + instruction);
+  EXPECT_EQ(boxes[0].title, title);
+  w->sedText(0)->setSelection(0, 0, 1, 2);  // "CREATE ...\r\nAS"
+  boxes.clear();
+  w->CommandBars_Execute(740);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no highlighted section in Target object." + instruction);
+  EXPECT_TRUE(reports.isEmpty());
+
+  // The first two lines agree although the procedures differ.
+  w->sedText(1)->setSelection(0, 0, 1, 2);
+  boxes.clear();
+  w->CommandBars_Execute(740);
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(reports[0].text, "Source: S1.A.p2\r\nTarget: S2.B.p2\r\n\r\nThe selected procedures are identical.");
+  EXPECT_FALSE(w->mblnBusy);
+
+  // Sections that differ list their own lines only.
+  w->sedText(0)->setSelection(2, 0, 2, 9);  // "SELECT Id"
+  w->sedText(1)->setSelection(3, 0, 3, 9);  // "FROM dbo."
+  reports.clear();
+  w->CommandBars_Execute(740);
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].text.contains("are different.")) << reports[0].text.toStdString();
+  EXPECT_TRUE(reports[0].text.endsWith("Differences in Source:\r\nSELECT ID\r\n\r\nDifferences in Target:\r\nFROM DBO.\r\n"))
+      << reports[0].text.toStdString();
+
+  // No structure shown on one side.
+  w->sedText(1)->setText("");
+  boxes.clear();
+  w->CommandBars_Execute(740);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no structure displayed for selected object.");
+  EXPECT_EQ(boxes[0].title, title);
+}
+
+TEST_F(CompareTest, CompareAllFromTheMenuRowsEndsInTheReportWindow) {
+  w->CommandBars_Execute(222);  // all procedures
+  ASSERT_TRUE(dialogs.contains("frmReport")) << dialogs.join(",").toStdString();
+  ASSERT_FALSE(reports.isEmpty());
+  const QString report = reports.last().text;
+  EXPECT_TRUE(report.contains("p2")) << report.toStdString();
+  EXPECT_TRUE(report.contains("p1"));
+  EXPECT_TRUE(gstrReportText.isEmpty());
+  EXPECT_FALSE(gstrResultsJson.isEmpty());
+
+  // Selective: the object picker comes first; cancelled, nothing follows.
+  dialogs.clear();
+  reports.clear();
+  w->CommandBars_Execute(242);
+  EXPECT_EQ(dialogs, QStringList({"frmListObjects"}));
+  EXPECT_TRUE(reports.isEmpty());
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(CompareTest, CompareAllButtonOpensTheDialogOrExplains) {
+  w->CommandBars_Execute(202);
+  EXPECT_TRUE(dialogs.contains("frmCompareAll"));
+  SetAllPVListBoxItemsSelected(*w->pvlDb(1), false);
+  w->pvlDb(1)->setRows({});
+  dialogs.clear();
+  w->CommandBars_Execute(202);
+  EXPECT_TRUE(dialogs.isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot compare - the list of databases is empty.");
+}
+
+TEST_F(CompareTest, CreateStatementOfTheShownObjectOfEachType) {
+  const struct {
+    const char* type;
+    const char* name;
+    qint32 action;
+    const char* contains;
+  } cases[] = {
+      {"Tables", "t1", 410, "CREATE TABLE"},
+      {"Tables", "t1", 420, "[nvarchar] (80)"},
+      {"Procedures", "p2", 410, "CREATE PROCEDURE dbo.p2"},
+      {"Procedures", "p2", 420, "SELECT Id, Name"},
+      {"Views", "v1", 410, "CREATE VIEW dbo.v1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    SCOPED_TRACE(c.name);
+    Show(c.type, c.name, c.name);
+    w->CommandBars_Execute(c.action);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].generic);
+    EXPECT_EQ(reports[0].args.Caption, "SQL CREATE Statement");
+    EXPECT_TRUE(reports[0].text.contains(c.contains)) << reports[0].text.toStdString();
+    EXPECT_EQ(w->mlngTempActivePanel, -1);
+    EXPECT_TRUE(gstrReportText.isEmpty());
+  }
+  // The pane's pop-up command builds the side it was opened on.
+  Show("Procedures", "p2", "p2");
+  w->mlngTempActivePanel = 1;
+  w->CommandBars_Execute(750);
+  ASSERT_FALSE(reports.isEmpty());
+  EXPECT_TRUE(reports.last().text.contains("SELECT Id, Name"));
+  // An empty target pane.
+  w->sedText(1)->setText("");
+  boxes.clear();
+  w->CommandBars_Execute(420);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no structure displayed for selected object.");
+  EXPECT_EQ(boxes[0].title, "Cannot Continue");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Both panels on two registered simulated servers: connecting, databases,
+// object types and lists, definitions, filters, adding and removing servers.
+#include "MainWindowFixture.h"
+
+#include "core/forms/modPVListBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/FlatEdit.h"
+#include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/modOwner.h"
+#include "standin_ado/StandinRegistration.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QString Fixture(const QString& file) { return QStringLiteral(QVX_STANDIN_FIXTURES) + u'/' + file; }
+
+QStringList Names(PVListBox* l) {
+  QStringList out;
+  for (int r = 0; r < l->listCount(); ++r) out << l->subItem(r, 0);
+  return out;
+}
+
+QStringList Items(CodeJockCombo* c) {
+  QStringList out;
+  for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+  return out;
+}
+
+struct PanelsTest : MainWindowTest {
+  std::unique_ptr<frmMain> w;
+
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    for (const char* name : {"SRC", "TGT"}) {
+      auto srv = StandinServer::create(name, "10.50.1600.1");
+      srv->createDatabase("Shop");
+      srv->runScriptFile("Shop", Fixture(name == QLatin1String("SRC") ? "shop_source.sql" : "shop_target.sql"));
+      RegisterStandinServer(name);
+    }
+    // Each side starts on its own server and its last database.
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", "SRC");
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Db", "Shop");
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "TGT");
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Db", "Shop");
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyServers(), "PreserveDbSel", 1);
+    gServers.clear();
+    gblnServersLoaded = false;
+    w = std::make_unique<frmMain>(false);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
+    // The last databases are not registered yet: pick Shop on both sides.
+    for (int side : {0, 1}) SelectItemInPVListBoxByText(*w->pvlDb(side), "Shop", false, false);
+    boxes.clear();
+  }
+  void TearDown() override {
+    w.reset();
+    MainWindowTest::TearDown();
+  }
+
+  void ChooseType(const QString& caption) { w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText(caption)); }
+  QString Pick(int side, const QString& name) {
+    EXPECT_GE(SelectItemInPVListBoxByText(*w->pvlSqlObj(side), name, false, false), 0) << name.toStdString();
+    return w->GetSchemaFromBox(side);
+  }
+};
+
+TEST_F(PanelsTest, ConnectsBothSidesAndListsDatabasesAndObjects) {
+  EXPECT_EQ(w->ConnectImage(), 3);
+  EXPECT_EQ(Items(w->cmbServerNew(0)), QStringList({"SRC", "TGT"}));
+  EXPECT_EQ(w->cmbServerNew(0)->currentText(), "SRC");
+  EXPECT_EQ(w->cmbServerNew(1)->currentText(), "TGT");
+  EXPECT_EQ(Items(w->cmbTypeNew), QStringList({"Tables", "Procedures", "Functions", "Views", "Triggers", "Relationships"}));
+  for (int side : {0, 1}) {
+    EXPECT_TRUE(Names(w->pvlDb(side)).contains("Shop"));
+    EXPECT_EQ(w->pvlDb(side)->text(), "Shop");
+    EXPECT_TRUE(Names(w->pvlSqlObj(side)).contains("Customers"));
+  }
+  // Namesakes of two schemas are told apart by their schema.
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("dbo.Orders")) << Names(w->pvlSqlObj(0)).join(",").toStdString();
+  EXPECT_EQ(gt_Serv[0].NumVersion, 10);
+  // The picked database is remembered for the server and the side.
+  SelectItemInPVListBoxByText(*w->pvlDb(0), "master", false, false);
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).isEmpty());
+  SelectItemInPVListBoxByText(*w->pvlDb(0), "Shop", false, false);
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\Servers\\Server1", "MRUDb", ""), "Shop");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PanelsTest, ShowsTheDefinitionOfAnObjectOfEachType) {
+  const struct {
+    const char* type;
+    const char* name;
+    const char* begins;
+  } cases[] = {
+      {"Tables", "Customers", "[CustomerId] [int] IDENTITY"},
+      {"Tables", "sales.Orders", "[SalesOrderId]"},
+      {"Procedures", "GetCustomerOrders", "CREATE PROCEDURE dbo.GetCustomerOrders"},
+      {"Functions", "CustomerOrders", "CREATE FUNCTION dbo.CustomerOrders"},
+      {"Views", "vCustomerOrders", "CREATE VIEW dbo.vCustomerOrders"},
+      {"Triggers", "trOrders_Insert", "CREATE TRIGGER dbo.trOrders_Insert"},
+      {"Relationships", "FK_Orders_Customers", "TABLE "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseType(c.type);
+    EXPECT_TRUE(w->sedText(0)->text().size() > 0);
+    EXPECT_TRUE(Pick(0, c.name).startsWith(c.begins)) << w->GetSchemaFromBox(0).left(80).toStdString();
+  }
+  ChooseType("Tables");
+  EXPECT_TRUE(Pick(0, "sales.Orders").contains("SalesOrderId"));
+  EXPECT_FALSE(w->GetSchemaFromBox(0).contains("[CustomerId]")) << "dbo.Orders must not mix in";
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PanelsTest, PickingOnTheSourceSelectsTheSameNameOnTheTarget) {
+  ChooseType("Functions");
+  for (bool autoSelect : {true, false}) {
+    gblnAutoSelTargetObj = autoSelect;
+    Pick(0, "CustomerOrders");
+    SelectItemInPVListBoxByText(*w->pvlSqlObj(1), "", false, false);
+    Pick(0, "OrderTotal");
+    EXPECT_EQ(w->pvlSqlObj(1)->text() == "OrderTotal", autoSelect);
+    if (autoSelect) EXPECT_TRUE(w->GetSchemaFromBox(1).startsWith("CREATE FUNCTION dbo.OrderTotal"));
+  }
+  // A name missing on the target leaves the target as it was.
+  gblnAutoSelTargetObj = true;
+  ChooseType("Functions");
+  Pick(1, "OrderTotal");
+  const QString target = w->GetSchemaFromBox(1);
+  Pick(0, "RegionCodes");
+  EXPECT_EQ(w->pvlSqlObj(1)->text(), "OrderTotal");
+  EXPECT_EQ(w->GetSchemaFromBox(1), target);
+}
+
+TEST_F(PanelsTest, SchemaAndOwnerFiltersNarrowOneSide) {
+  // The filter as the dialog would leave it, then the reload it triggers.
+  gblnSchemaFilterSource = true;
+  gstrSchemaFilterSource = "sales";
+  w->RefreshDisplayForPanel(0);
+  w->Filtering_UpdateDisplay(1);
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("Regions"));
+  EXPECT_FALSE(Names(w->pvlSqlObj(0)).contains("Customers"));
+  EXPECT_TRUE(w->srtFiltering(0)->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->srtFiltering(1)->isVisibleTo(w.get()));
+  EXPECT_EQ(w->srtFiltering(0)->toolTip(), "Click to remove Schema filter (applied filter: sales)");
+  EXPECT_TRUE(Names(w->pvlSqlObj(1)).contains("Customers"));
+  // A click on the caption removes it.
+  w->srtFiltering(0)->click();
+  EXPECT_FALSE(gblnSchemaFilterSource);
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("Customers"));
+  EXPECT_FALSE(w->srtFiltering(0)->isVisibleTo(w.get()));
+
+  // The owner list keeps one owner's objects; All Owners brings them back.
+  gblnShowOwners = true;
+  w->SetOwnershipControls();
+  w->ChangeSourceDatabase(gt_Serv[0], "Shop", 0);
+  ASSERT_TRUE(Items(w->cmbOwners(0)).contains("sales")) << Items(w->cmbOwners(0)).join(",").toStdString();
+  w->cmbOwners(0)->setCurrentIndex(w->cmbOwners(0)->findText("sales"));
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("Regions")) << Names(w->pvlSqlObj(0)).join(",").toStdString();
+  EXPECT_FALSE(Names(w->pvlSqlObj(0)).contains("Customers"));
+  w->cmbOwners(0)->setCurrentIndex(w->cmbOwners(0)->findText("All Owners"));
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("Customers"));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PanelsTest, SchemaFilterChecksComeFirst) {
+  // Cancelling the dialog changes nothing.
+  w->cmdFilterBySchema_Click(0);
+  EXPECT_EQ(dialogs, QStringList{"frmFilterBySchema"});
+  EXPECT_FALSE(gblnSchemaFilterSource);
+  EXPECT_FALSE(w->mblnBusy);
+  // SQL Server 2000 has no schemas: refused before the dialog.
+  dialogs.clear();
+  gt_Serv[1].NumVersion = 8;
+  w->cmdFilterBySchema_Click(1);
+  EXPECT_TRUE(dialogs.isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot filter by schema - schemas were introduced in SQL Server 2005.");
+  EXPECT_EQ(boxes[0].title, "Cannot Filter");
+  // An empty list names its type.
+  boxes.clear();
+  ChooseType("Triggers");
+  w->pvlSqlObj(0)->clearRows();
+  w->cmdFilterBySchema_Click(0);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot filter by schema - the list of triggers is empty.");
+}
+
+TEST_F(PanelsTest, AddingAndRemovingAServerRefillsBothServerLists) {
+  StandinServer::create("NEW", "10.50.1600.1")->createDatabase("Shop");
+  onModal = [](QDialog* d) {
+    d->findChild<FlatEdit*>("txtServer")->setText("NEW");
+    d->findChild<FlatEdit*>("txtDatabase")->setText("master");
+    auto* windows = d->findChild<QRadioButton*>("optGen_0");
+    QTest::mouseClick(windows, Qt::LeftButton, {}, QPoint(6, windows->height() / 2));
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  };
+  EXPECT_TRUE(w->AddServer());
+  for (int side : {0, 1}) EXPECT_EQ(Items(w->cmbServerNew(side)), QStringList({"SRC", "TGT", "NEW"}));
+  EXPECT_EQ(w->cmbServerNew(1)->currentText(), "TGT");
+
+  // Removing the target's server leaves both panels on a listed server.
+  SetMsgBoxHandler([this](const MsgBoxRequest& r) {
+    boxes << r;
+    return r.buttons() == vbYesNo ? vbYes : r.defaultAnswer();
+  });
+  onModal = [](QDialog* d) {
+    auto* list = d->findChild<QListWidget*>("lstServers");
+    list->findItems("TGT", Qt::MatchExactly).value(0)->setSelected(true);
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdRemove"), Qt::LeftButton);
+  };
+  w->MenuRemoveServer();
+  for (int side : {0, 1}) {
+    EXPECT_EQ(Items(w->cmbServerNew(side)), QStringList({"SRC", "NEW"}));
+    EXPECT_EQ(w->cmbServerNew(side)->currentText(), gt_Serv[side].strName);
+    EXPECT_TRUE(Names(w->pvlDb(side)).contains("Shop"));
+  }
+  EXPECT_EQ(gt_Serv[1].strName, "SRC");
+}
+
+TEST_F(PanelsTest, ShotOfTheMainWindowWithBothPanels) {
+  ChooseType("Procedures");
+  Pick(0, "GetCustomerOrders");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  ASSERT_TRUE(w->grab().save(dir + "/main-window.png"));
+}
+
+}  // namespace
