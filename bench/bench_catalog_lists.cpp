@@ -42,7 +42,7 @@ struct Step {
 };
 
 void Report(const Step& s) {
-  std::printf("%-34s %7lld ms  %6d statements  %6d connections  %6d objects  %.3f statements/object  %.3f connections/object\n",
+  std::printf("%-34s %7lld ms  %6d statements  %6d connections  %6d objects  %.4f statements/object  %.4f connections/object\n",
               s.what, static_cast<long long>(s.ms), s.statements, s.connections, s.objects,
               s.objects ? double(s.statements) / s.objects : 0.0, s.objects ? double(s.connections) / s.objects : 0.0);
 }
@@ -51,12 +51,14 @@ void Report(const Step& s) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int procedures = argc > 1 ? std::atoi(argv[1]) : 5000;
   const int tables = argc > 2 ? std::atoi(argv[2]) : 1000;
   QTemporaryDir home;
   gstrLogFolder = home.path() + QStringLiteral("/");
   gstrProvider = QStringLiteral("SQLOLEDB.1");
-  glngTimeout = 30;
+  // The stand-in answers catalog queries over thousands of objects slowly.
+  glngTimeout = 3600;
   glngCursorLocation = 3;
   gblnQualifyObjectNames = true;
   gblnIgnoreSysObjects = true;
