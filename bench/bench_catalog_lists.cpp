@@ -1,12 +1,16 @@
 // Reads the object lists and definitions of a large database on the SQL
 // Server stand-in and reports time, statements and connections per object.
 // Not a test: run it by hand (build/bench/qvx_bench_catalog_lists [procs tables]).
+// Building the database dominates the run: the stand-in rewrites its catalog
+// after every CREATE, so the full size takes many minutes to set up.
 #include "core/ServerRecord.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modSqlConnection.h"
 #include "platform/msgbox/MsgBox.h"
 #include "sqlserver/ObjectList.h"
+#include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSchema.h"
 #include "standin/StandinServer.h"
@@ -38,7 +42,7 @@ struct Step {
 };
 
 void Report(const Step& s) {
-  std::printf("%-34s %7lld ms  %6d statements  %6d connections  %6d objects  %.3f statements/object  %.3f connections/object\n",
+  std::printf("%-34s %7lld ms  %6d statements  %6d connections  %6d objects  %.4f statements/object  %.4f connections/object\n",
               s.what, static_cast<long long>(s.ms), s.statements, s.connections, s.objects,
               s.objects ? double(s.statements) / s.objects : 0.0, s.objects ? double(s.connections) / s.objects : 0.0);
 }
@@ -47,12 +51,14 @@ void Report(const Step& s) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int procedures = argc > 1 ? std::atoi(argv[1]) : 5000;
   const int tables = argc > 2 ? std::atoi(argv[2]) : 1000;
   QTemporaryDir home;
   gstrLogFolder = home.path() + QStringLiteral("/");
   gstrProvider = QStringLiteral("SQLOLEDB.1");
-  glngTimeout = 30;
+  // The stand-in answers catalog queries over thousands of objects slowly.
+  glngTimeout = 3600;
   glngCursorLocation = 3;
   gblnQualifyObjectNames = true;
   gblnIgnoreSysObjects = true;
@@ -116,6 +122,25 @@ int main(int argc, char** argv) {
   measure("qualified names (GetExtendedObjectName)", [&] {
     for (const TwoStr& t : procs.entries) GetExtendedObjectName(s, QStringLiteral("Big"), t.Str1, 10, t.Lng1);
     return int(procs.entries.size());
+  });
+
+  measure("procedure texts (GetProcedure)", [&] {
+    for (const TwoStr& t : procs.entries) GetProcedure(s, t.Str1, QStringLiteral("Big"), 10, t.Lng1);
+    return int(procs.entries.size());
+  });
+  measure("procedure texts, one connection", [&] {
+    AdoConnectionPtr cn;
+    if (!ADO_Connection_Open(cn, s, QStringLiteral("Big"))) return 0;
+    for (const TwoStr& t : procs.entries) GetProcedure_FAST(cn, t.Str1, QStringLiteral("Big"), 10, t.Lng1);
+    CloseConnection(cn);
+    return int(procs.entries.size());
+  });
+  measure("table texts (GetTableText)", [&] {
+    for (const TwoStr& t : tabs.entries) {
+      qint32 ignored = 0;
+      GetTableText(s, t.Str1, QStringLiteral("Big"), false, ignored, t.Lng1, QString(), false, QString(), false);
+    }
+    return int(tabs.entries.size());
   });
 
   RemoveStandinAdoBackend();
