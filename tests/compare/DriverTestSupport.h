@@ -29,7 +29,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline QString DriverFixture(const QString& file) {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../standin/fixtures/") + file);
+  return QStringLiteral(QVX_STANDIN_FIXTURES "/") + file;
 }
 
 // The report with its elapsed time replaced by "hh:mm:ss".
