@@ -4,6 +4,8 @@
 // error reports are recorded.
 #include <gtest/gtest.h>
 
+#include "standin_ado/StandinTestBase.h"
+
 #include "automation/modCompResults.h"
 #include "automation/modJSON.h"
 #include "automation/modMCP.h"
@@ -39,7 +41,7 @@ inline QString WithoutTime(const QString& report) {
   return s.replace(time, QStringLiteral("Time Elapsed: hh:mm:ss"));
 }
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
@@ -55,19 +57,11 @@ class DriverTest : public ::testing::Test {
     gblnSchemaFilterSource = gblnSchemaFilterTarget = false;
     gstrJsonOut.clear();
     gstrReportText = QStringLiteral("(before)");
-    m_prevBox = SetMsgBoxHandler([this](const MsgBoxRequest& r) {
-      boxes.append(r);
-      return r.defaultAnswer();
-    });
-    m_prevError = SetLogErrorHandler([this](const ErrorReportArgs& a) { errors.append(a); });
-    InstallStandinAdoBackend();
+    StartRecordingOnStandin();
   }
 
   void TearDown() override {
-    RemoveStandinAdoBackend();
-    StandinServer::removeAll();
-    SetMsgBoxHandler(m_prevBox);
-    SetLogErrorHandler(m_prevError);
+    StopRecordingOnStandin();
     gblnCancel = gblnTerminating = false;
     gstrJsonOut.clear();
   }
@@ -104,10 +98,4 @@ class DriverTest : public ::testing::Test {
   std::shared_ptr<StandinServer> tgt;
   PlainCompareAllProgress dialog;
   QString encObjTypes;
-  QList<MsgBoxRequest> boxes;
-  QList<ErrorReportArgs> errors;
-
- private:
-  MsgBoxHandler m_prevBox;
-  ErrorHandler m_prevError;
 };

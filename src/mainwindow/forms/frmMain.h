@@ -180,6 +180,8 @@ class frmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  bool AskForSideFilter(int index, const QStringList& items, qint32 count, qint32 filterType, bool currentOn,
+                        const QString& current);
   void GetSelectedObjectNames(qint32& penmObjectType, QString& pstrObjectType, QString& pstrDbName1,
                               QString& pstrDbName2, QString& pstrObjectName1, QString& pstrObjectName2,
                               QString& pstrQualifiedName1, QString& pstrQualifiedName2);

@@ -220,6 +220,29 @@ bool frmMain::CanFilter(QString& pstrDbName, qint32& penmObjectType, qint32 side
   return false;
 }
 
+// Opens the filter dialog for one side; a confirmed choice that differs from
+// the side's stored pair is stored. True when it was stored.
+bool frmMain::AskForSideFilter(int index, const QStringList& items, qint32 count, qint32 filterType,
+                               bool currentOn, const QString& current) {
+  FilterBySchemaShowUpArgs args;
+  args.parrItems = items;
+  args.plngCount = count;
+  args.penmServerIndex = index;
+  args.penmFilterType = filterType;
+  args.blnCurrentFilterOn = currentOn;
+  args.strCurrentFilter = current;
+  bool confirmed = false;
+  {
+    frmFilterBySchema dialog(this);
+    confirmed = dialog.ShowUp(args);
+  }
+  if (!confirmed || (args.pblnFilterOn == SchemaFilterOn(index) && args.pstrSelected == SchemaFilterText(index)))
+    return false;
+  SchemaFilterOn(index) = args.pblnFilterOn;
+  SchemaFilterText(index) = args.pstrSelected;
+  return true;
+}
+
 void frmMain::cmdFilterBySchema_Click(int index) {
   tmrScroll->stop();
   if (mblnBusy) return;
@@ -233,21 +256,8 @@ void frmMain::cmdFilterBySchema_Click(int index) {
       if (count < 1) {
         MsgBox(QStringLiteral("There are no schemas in this database."), vbOKOnly | vbInformation);
       } else {
-        FilterBySchemaShowUpArgs args;
-        args.parrItems = schemas;
-        args.plngCount = count;
-        args.penmServerIndex = index;
-        args.penmFilterType = kFilterTypeSchema;
-        args.blnCurrentFilterOn = SchemaFilterOn(index);
-        args.strCurrentFilter = SchemaFilterText(index);
-        bool confirmed = false;
-        {
-          frmFilterBySchema dialog(this);
-          confirmed = dialog.ShowUp(args);
-        }
-        if (confirmed && (args.pblnFilterOn != SchemaFilterOn(index) || args.pstrSelected != SchemaFilterText(index))) {
-          SchemaFilterOn(index) = args.pblnFilterOn;
-          SchemaFilterText(index) = args.pstrSelected;
+        if (AskForSideFilter(index, schemas, count, kFilterTypeSchema, SchemaFilterOn(index),
+                             SchemaFilterText(index))) {
           ClearOwnerFiltersWhereSchemaFilterIsOn();
           RefreshDisplayForPanel(index);
           Filtering_UpdateDisplay(1);
@@ -274,22 +284,10 @@ void frmMain::cmdFilterByOwner_Click(int index) {
       if (count < 1) {
         MsgBox(QStringLiteral("There are no owners in this database."), vbOKOnly | vbInformation);
       } else {
-        FilterBySchemaShowUpArgs args;
-        args.parrItems = owners;
-        args.plngCount = count;
-        args.penmServerIndex = index;
-        args.penmFilterType = kFilterTypeOwner;
         // The owner marks pre-tick the dialog; nothing sets them.
-        args.blnCurrentFilterOn = index == 1 ? gblnOwnerFilterTarget : gblnOwnerFilterSource;
-        args.strCurrentFilter = index == 1 ? gstrOwnerFilterTarget : gstrOwnerFilterSource;
-        bool confirmed = false;
-        {
-          frmFilterBySchema dialog(this);
-          confirmed = dialog.ShowUp(args);
-        }
-        if (confirmed && (args.pblnFilterOn != SchemaFilterOn(index) || args.pstrSelected != SchemaFilterText(index))) {
-          SchemaFilterOn(index) = args.pblnFilterOn;
-          SchemaFilterText(index) = args.pstrSelected;
+        if (AskForSideFilter(index, owners, count, kFilterTypeOwner,
+                             index == 1 ? gblnOwnerFilterTarget : gblnOwnerFilterSource,
+                             index == 1 ? gstrOwnerFilterTarget : gstrOwnerFilterSource)) {
           RefreshDisplayForPanel(index);
           // The filter in force shows, so that a click can remove it.
           Filtering_UpdateDisplay(2);

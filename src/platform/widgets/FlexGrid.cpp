@@ -161,15 +161,20 @@ void FlexGrid::setColPosition(int col, int pos) {
   applyWidths();
 }
 
-void FlexGrid::setCellBackColor(int r1, int c1, int r2, int c2, qint32 color) {
+// One colour into a block of cells, clipped to the grid; one change signal.
+void FlexGrid::setBlockColor(int r1, int c1, int r2, int c2, qint32 color, qint32 FlexCell::*which) {
   r1 = qMax(0, r1);
   c1 = qMax(0, c1);
   r2 = qMin(r2, rows() - 1);
   c2 = qMin(c2, cols() - 1);
   if (r1 > r2 || c1 > c2) return;
   for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c) m_model->cell(r, c)->back = color;
+    for (int c = c1; c <= c2; ++c) m_model->cell(r, c)->*which = color;
   m_model->cellsChanged(r1, c1, r2, c2);
+}
+
+void FlexGrid::setCellBackColor(int r1, int c1, int r2, int c2, qint32 color) {
+  setBlockColor(r1, c1, r2, c2, color, &FlexCell::back);
 }
 
 qint32 FlexGrid::cellBackColor(int row, int col) const {
@@ -178,14 +183,7 @@ qint32 FlexGrid::cellBackColor(int row, int col) const {
 }
 
 void FlexGrid::setCellForeColor(int r1, int c1, int r2, int c2, qint32 color) {
-  r1 = qMax(0, r1);
-  c1 = qMax(0, c1);
-  r2 = qMin(r2, rows() - 1);
-  c2 = qMin(c2, cols() - 1);
-  if (r1 > r2 || c1 > c2) return;
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c) m_model->cell(r, c)->fore = color;
-  m_model->cellsChanged(r1, c1, r2, c2);
+  setBlockColor(r1, c1, r2, c2, color, &FlexCell::fore);
 }
 
 qint32 FlexGrid::cellForeColor(int row, int col) const {

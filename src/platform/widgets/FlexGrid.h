@@ -85,6 +85,7 @@ class FlexGrid : public QTableView {
   void setTag(const QString& tag) { m_tag = tag; }
 
  private:
+  void setBlockColor(int r1, int c1, int r2, int c2, qint32 color, qint32 FlexCell::*which);
   void applyWidths();
 
   FlexGridModel* m_model;

@@ -5,6 +5,8 @@
 // boxes are recorded; a test fails when a reader reports an error it did not expect.
 #include <gtest/gtest.h>
 
+#include "standin_ado/StandinTestBase.h"
+
 #include "core/ServerRecord.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -31,7 +33,7 @@ inline QString DefsLines(std::initializer_list<const char*> lines) {
   return out.join(kDefsCrLf);
 }
 
-class DefsTest : public ::testing::Test {
+class DefsTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
@@ -42,19 +44,11 @@ class DefsTest : public ::testing::Test {
     gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
     gblnIgnoreIndexes = false;
     gblnQualifyObjectNames = true;
-    m_prevBox = SetMsgBoxHandler([this](const MsgBoxRequest& r) {
-      boxes.append(r);
-      return r.defaultAnswer();
-    });
-    m_prevError = SetLogErrorHandler([this](const ErrorReportArgs& a) { errors.append(a); });
-    InstallStandinAdoBackend();
+    StartRecordingOnStandin();
   }
 
   void TearDown() override {
-    RemoveStandinAdoBackend();
-    StandinServer::removeAll();
-    SetMsgBoxHandler(m_prevBox);
-    SetLogErrorHandler(m_prevError);
+    StopRecordingOnStandin();
     gblnCancel = gblnTerminating = gblnIgnoreIndexes = false;
   }
 
@@ -90,10 +84,4 @@ class DefsTest : public ::testing::Test {
   }
 
   std::shared_ptr<StandinServer> srv;
-  QList<MsgBoxRequest> boxes;
-  QList<ErrorReportArgs> errors;
-
- private:
-  MsgBoxHandler m_prevBox;
-  ErrorHandler m_prevError;
 };

@@ -4,6 +4,8 @@
 // the version under test. Error reports and message boxes are recorded.
 #include <gtest/gtest.h>
 
+#include "standin_ado/StandinTestBase.h"
+
 #include "core/ServerRecord.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -66,7 +68,7 @@ class FakeObjectList : public ObjectList {
 
 inline QString ListsFixture(const QString& file) { return QStringLiteral(QVX_STANDIN_FIXTURES) + u'/' + file; }
 
-class ListsTest : public ::testing::Test {
+class ListsTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
@@ -81,19 +83,11 @@ class ListsTest : public ::testing::Test {
     gblnShowOwners = true;
     ResetSchemaFilter(0);
     ResetSchemaFilter(1);
-    m_prevBox = SetMsgBoxHandler([this](const MsgBoxRequest& r) {
-      boxes.append(r);
-      return r.defaultAnswer();
-    });
-    m_prevError = SetLogErrorHandler([this](const ErrorReportArgs& a) { errors.append(a); });
-    InstallStandinAdoBackend();
+    StartRecordingOnStandin();
   }
 
   void TearDown() override {
-    RemoveStandinAdoBackend();
-    StandinServer::removeAll();
-    SetMsgBoxHandler(m_prevBox);
-    SetLogErrorHandler(m_prevError);
+    StopRecordingOnStandin();
     ResetSchemaFilter(0);
     ResetSchemaFilter(1);
   }
@@ -114,10 +108,4 @@ class ListsTest : public ::testing::Test {
   }
 
   std::shared_ptr<StandinServer> srv;
-  QList<MsgBoxRequest> boxes;
-  QList<ErrorReportArgs> errors;
-
- private:
-  MsgBoxHandler m_prevBox;
-  ErrorHandler m_prevError;
 };
