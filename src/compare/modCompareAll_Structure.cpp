@@ -125,11 +125,12 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
     case 40:
       return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id);
     case 50:
-      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false);
+      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
+                          m_cn.cn[side]);
     case 60:
-      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id);
+      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
     case 80:
-      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id);
+      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
     default:
       return QString();
   }
@@ -140,8 +141,9 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
 QString StructureRun::PaneText(int side, const CompareAllObject& obj) {
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
   qint32 ignored = 0;
-  QString text = GetTableText(gt_Serv[side], obj.name, db, false, ignored, obj.id, QString(), false, QString(), false);
-  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id);
+  QString text = GetTableText(gt_Serv[side], obj.name, db, false, ignored, obj.id, QString(), false, QString(), false,
+                              m_cn.cn[side]);
+  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
   if (!keys.isEmpty()) text += kCrLf + kCrLf + keys;
   return text;
 }
