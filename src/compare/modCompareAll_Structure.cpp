@@ -115,8 +115,8 @@ QString StructureRun::Context(const QString& typeName, qint32 row) const {
 bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out) {
   QList<TwoStr> list;
   qint32 count = 0;
-  const bool read = LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, side == 0 ? m_args.sourceDb : m_args.targetDb,
-                                        side, m_schemas[side], list, count);
+  const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  const bool read = LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count);
   out = CompareAllObjectsFromList(list, count, m_schemas[side]);
   return read;
 }

@@ -145,7 +145,8 @@ QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString&
                                       const QString& pstrDatabaseName, qint32 plngTableId,
                                       const AdoConnectionPtr& pcnConnection) {
   const QList<ForeignKey> keys = QueryForeignKeys(
-      pcnConnection, p_Serv, QStringLiteral("WHERE sof.id = ") + CatalogObjectIdSql(pstrTableName, plngTableId, QStringLiteral("'U'")),
+      pcnConnection, p_Serv,
+      QStringLiteral("WHERE sof.id = ") + CatalogObjectIdSql(pstrTableName, plngTableId, QStringLiteral("'U'")),
       pstrDatabaseName, QStringLiteral("GetAllForeignKeysTextForTable"),
       QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrTableName = ") + pstrTableName);
   QString text;
