@@ -46,7 +46,7 @@ struct PanelsTest : MainWindowTest {
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Db", "Shop");
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "TGT");
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Db", "Shop");
-    SetRegDWord(HKEY_CURRENT_USER, RegKeyServers(), "PreserveDbSel", 1);
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), "PreserveDbSel", 1);
     gServers.clear();
     gblnServersLoaded = false;
     w = std::make_unique<frmMain>(false);
