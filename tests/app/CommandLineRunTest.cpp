@@ -220,3 +220,8 @@ TEST_F(CommandLineRun, RunSavedCompWithoutARegisteredServerEndsNamingIt) {
     EXPECT_EQ(Document(json), Envelope("error", {Issue("ENGINE_ERROR", c.error)}, {}, "null"));
   }
 }
+
+TEST_F(CommandLineRun, HeadlessRunWithoutJsonPathOrServerEndsInsteadOfWaitingOnTheDialog) {
+  WriteComps(kTwoComps);
+  EXPECT_EQ(Run({"/RunSavedComp:2"}), 5);
+}

@@ -294,14 +294,14 @@ void frmMain::Form_Activate() {
 // The replay of saved comparisons is not in this build yet; a command-line
 // run still has to end with a result rather than wait for a window nobody sees.
 void frmMain::EndCommandLineRun() {
-  const QString name = GetSavedProcessNameById(glngCmdRunSavedProc);
-  if (name.isEmpty()) {
-    AddError(QStringLiteral("COMP_NOT_FOUND"),
-             QStringLiteral("Saved comparison %1 not found.").arg(glngCmdRunSavedProc), QString());
-  } else {
-    AddError(QStringLiteral("ENGINE_ERROR"),
-             QStringLiteral("Replaying saved comparisons is not available in this build."), QString());
-  }
+  if (GetSavedProcessNameById(glngCmdRunSavedProc).isEmpty())
+    EndCommandLineRun(QStringLiteral("COMP_NOT_FOUND"), QStringLiteral("Saved comparison %1 not found.").arg(glngCmdRunSavedProc));
+  else
+    EndCommandLineRun(QStringLiteral("ENGINE_ERROR"), QStringLiteral("Replaying saved comparisons is not available in this build."));
+}
+
+void frmMain::EndCommandLineRun(const QString& code, const QString& message) {
+  AddError(code, message, QString());
   if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
   UnloadAllForms();
   ExitWithStatus();
@@ -403,6 +403,11 @@ bool frmMain::ServerInfoSet(bool& pblnServerAdded) {
   // Nobody can answer the notice or the dialog of a JSON-output run: it ends
   // here, with the reason in its document.
   if (IsJsonOutputMode()) ReportMessage(NoServerMessageForRun());
+  // Headless, nobody sees the notice either: end the same way, without a document.
+  if (m_commandLineMode && IsMsgBoxSuppressed()) {
+    EndCommandLineRun(QStringLiteral("ENGINE_ERROR"), NoServerMessageForRun());
+    return false;
+  }
   MsgBox(QStringLiteral("There is no SQL server defined to connect to.\r\n\r\nPlease add a server by filling in the "
                         "following form or by clicking the menu item Tools | Add Server and specifying credentials "
                         "for the server."),
@@ -417,8 +422,8 @@ bool frmMain::AddServer() {
   try {
     const QString source = gt_Serv[0].strName;
     const QString target = gt_Serv[1].strName;
-    // Nobody could answer the dialog in a JSON-output run.
-    if (!IsJsonOutputMode()) {
+    // Nobody could answer the dialog in a JSON-output or headless run.
+    if (!IsJsonOutputMode() && !IsMsgBoxSuppressed()) {
       frmAddServer dialog(this);
       dialog.ShowUp(added);
     }

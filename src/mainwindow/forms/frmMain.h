@@ -198,6 +198,7 @@ class frmMain : public QMainWindow {
   void Form_Unload();
   void Form_KeyDown(int key);
   void EndCommandLineRun();
+  void EndCommandLineRun(const QString& code, const QString& message);
 
   void CreateControls();
   void InitializeMenus();
