@@ -134,7 +134,8 @@ int Main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     headless = true;
   }
-  if (jsonOut) SetMsgBoxSuppressed(true);
+  // Without a display nobody can answer a box or a dialog either.
+  if (jsonOut || headless) SetMsgBoxSuppressed(true);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Quorvex"));
   InstallStartupHandlers(jsonOut || headless);

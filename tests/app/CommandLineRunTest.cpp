@@ -205,13 +205,23 @@ TEST_F(CommandLineRun, DebugMarkerMessageNeverWaitsInAHeadlessRun) {
                                           "gblnListSavedComps = True, gstrJsonOut = ") + json));
 }
 
-TEST_F(CommandLineRun, RunSavedCompEndsWithAResult) {
+TEST_F(CommandLineRun, RunSavedCompWithoutARegisteredServerEndsNamingIt) {
   WriteComps(kTwoComps);
   const QString json = Home(QStringLiteral("out/r.json"));
-  EXPECT_EQ(Run({"/RunSavedComp:9", "/JsonOut:" + json}), 3);
-  EXPECT_EQ(Document(json), Envelope("error", {Issue("COMP_NOT_FOUND", "Saved comparison 9 not found.")}, {}, "null"));
-  EXPECT_EQ(Run({"/RunSavedComp", "2", "/JsonOut:" + json}), 5);
-  EXPECT_EQ(Document(json),
-            Envelope("error", {Issue("ENGINE_ERROR", "Replaying saved comparisons is not available in this build.")},
-                     {}, "null"));
+  struct Case { QStringList args; QString error; };
+  const Case cases[] = {
+      {{"/RunSavedComp", "2", "/JsonOut:" + json}, "Cannot run saved process - path srv1 not found."},
+      {{"/RunSavedComp:9", "/JsonOut:" + json}, "There is no SQL server defined to connect to."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QFile::remove(json);
+    EXPECT_EQ(Run(c.args), 5);
+    EXPECT_EQ(Document(json), Envelope("error", {Issue("ENGINE_ERROR", c.error)}, {}, "null"));
+  }
+}
+
+TEST_F(CommandLineRun, HeadlessRunWithoutJsonPathOrServerEndsInsteadOfWaitingOnTheDialog) {
+  WriteComps(kTwoComps);
+  EXPECT_EQ(Run({"/RunSavedComp:2"}), 5);
 }

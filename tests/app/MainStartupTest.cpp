@@ -24,6 +24,7 @@ struct StartupTest : CoreFixture {
     gstrAppPath = gstrDataFolder = gstrLogFolder = gstrIniComps = QString();
     gt_Serv[0].strName = "left over";
     glngColorDiffTarget = 0;
+    gblnTerminating = false;  // an earlier test may have closed its main window
     // With no server registered the main window asks for one: nobody answers here.
     modalWatch.setInterval(20);
     QObject::connect(&modalWatch, &QTimer::timeout, [] {

@@ -1,5 +1,7 @@
 #include "mainwindow/forms/PanelLists.h"
 
+#include "platform/ado/AdoError.h"
+#include "platform/ado/AdoRecordset.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "platform/widgets/SyntaxEditPane.h"
@@ -94,4 +96,23 @@ void PanelObjectList::KeepRows(const QList<qint32>& parrRows) {
   m_list.setRows(std::move(rows));
   if (m_list.listCount() > 0) m_list.setSelected(0, true);
   m_list.setUpdatesEnabled(true);
+}
+
+void WalkDatabaseRows(AdoRecordset& rs, const std::function<bool(const QString&)>& keep, DatabaseWalk& walk) {
+  try {
+    walk.rows = qint32(rs.RecordCount());
+  } catch (const AdoError&) {
+    // The count serves the error handling only.
+  }
+  try {
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+      ++walk.counter;
+      const QString name = rs.Fields(0).Value().toString();
+      if (!keep || keep(name)) walk.names << QStringList{name};
+    }
+    walk.finished = true;
+  } catch (const AdoError& e) {
+    if (e.number != adoErrDeletedRow || walk.rows <= 0 || walk.errors > 0) throw;
+    ++walk.errors;
+  }
 }

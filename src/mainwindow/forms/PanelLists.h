@@ -6,6 +6,12 @@
 #include "sqlserver/ChoiceList.h"
 #include "sqlserver/modOwner_Filter.h"
 
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class AdoRecordset;
+
 class CodeJockCombo;
 class PVListBox;
 class SyntaxEditPane;
@@ -36,3 +42,18 @@ class PanelObjectList : public OwnerFilterList {
   PVListBox& m_list;
   SyntaxEditPane& m_pane;
 };
+
+// A load of a server's database list: the names of a "SELECT name FROM
+// sysdatabases" recordset walked from its first row, keep deciding for each.
+struct DatabaseWalk {
+  QVector<QStringList> names;  // one column each
+  qint32 rows = 0;             // the recordset's row count, 0 when unknown
+  qint32 counter = 0;          // rows walked
+  bool finished = false;       // the walk reached the last row
+  qint32 errors = 0;           // errors met in this load
+};
+
+// A row deleted under the walk (0x80040E23) ends it quietly the first time in
+// a load that has rows: the names read so far stay and finished stays false.
+// Every other error, and a second one of that kind, is thrown on.
+void WalkDatabaseRows(AdoRecordset& rs, const std::function<bool(const QString&)>& keep, DatabaseWalk& walk);

@@ -11,10 +11,12 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
+#include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PanelLists.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "mainwindow/forms/modSubclass.h"
+#include "platform/ado/AdoDriverCheck.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
@@ -43,24 +45,57 @@ namespace {
 
 frmMain* g_instance = nullptr;
 
-// The data layer is part of the program, so the version it reports always
-// satisfies the check; the check stays for the commands that make it.
-constexpr const char* kAdoVersionText = "2.8";
-
 QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
-QString MdacMissingMessage() {
+// The leading decimal number of a version text: "03.52.0002.0003" gives 3.52.
+double LeadingNumber(const QString& text) {
+  static const QRegularExpression leading(QStringLiteral("^\\d+(\\.\\d+)?"));
+  const QRegularExpressionMatch m = leading.match(text.trimmed());
+  return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+}
+
+// Why a JSON-output run cannot go on without a server: the replay's own
+// message for the saved comparison's first server that is missing, when the
+// comparison names one.
+QString NoServerMessageForRun() {
+  const QString name = glngCmdRunSavedProc >= 1 ? GetSavedProcessNameById(glngCmdRunSavedProc) : QString();
+  if (!name.isEmpty()) {
+    SavedProcess saved;
+    GetSavedProcessDetails(name, saved);
+    if (!saved.ServerName1.isEmpty())
+      return QStringLiteral("Cannot run saved process - path ") + saved.ServerName1 + QStringLiteral(" not found.");
+    if (!saved.ServerName2.isEmpty())
+      return QStringLiteral("Cannot run saved process - server ") + saved.ServerName2 + QStringLiteral(" not found.");
+  }
+  return QStringLiteral("There is no SQL server defined to connect to.");
+}
+
+QString DataAccessMissingMessage(const DataAccessPresence& presence) {
   const QString gap = QStringLiteral("\r\n\r\n");
-  return QStringLiteral(
-             "The program detected that this computer has no MDAC installed, or the installed version of MDAC "
-             "is lower than 2.5.") +
-         gap + QStringLiteral("To connect to the server this program requires MDAC 2.5 or higher to be installed.") +
-         gap + QStringLiteral("MDAC means: Microsoft Data Access Components.") + gap +
-         QStringLiteral("For more information about installing Microsoft Data Access Components please visit ") +
-         gap + QStringLiteral("https://www.microsoft.com/download") + gap + QStringLiteral("or contact") + gap +
-         QStringLiteral("support@quorvex.example.");
+  QStringList paragraphs;
+  if (!presence.managerLoaded) {
+    paragraphs << QStringLiteral("The program detected that this computer has no ODBC driver manager installed, or "
+                                 "that it cannot be loaded.")
+               << QStringLiteral("To connect to the server this program requires the unixODBC driver manager to be "
+                                 "installed.")
+               << QStringLiteral("ODBC means: Open Database Connectivity.")
+               << QStringLiteral("For more information about installing the ODBC driver manager please visit ")
+               << QStringLiteral("https://www.unixodbc.org");
+  } else {
+    paragraphs << QStringLiteral("The program detected that this computer has no SQL Server ODBC driver installed: "
+                                 "the driver \"%1\" is not known to the ODBC driver manager.")
+                      .arg(presence.driver)
+               << QStringLiteral("To connect to the server this program requires a SQL Server ODBC driver to be "
+                                 "installed (FreeTDS, or the driver named by the environment variable "
+                                 "QVX_ODBC_DRIVER).")
+               << QStringLiteral("ODBC means: Open Database Connectivity.")
+               << QStringLiteral("For more information about installing the FreeTDS ODBC driver please visit ")
+               << QStringLiteral("https://www.freetds.org");
+  }
+  paragraphs << QStringLiteral("or contact") << QStringLiteral("support@quorvex.example.");
+  return paragraphs.join(gap);
 }
 
 }  // namespace
@@ -128,10 +163,7 @@ void frmMain::CreateControls() {
   tmrFormActivate->setObjectName(QStringLiteral("tmrFormActivate"));
   tmrFormActivate->setInterval(500);
   connect(tmrFormActivate, &QTimer::timeout, this, [this] { tmrFormActivate_Timer(); });
-  tmrScroll = new QTimer(this);
-  tmrScroll->setObjectName(QStringLiteral("tmrScroll"));
-  tmrScroll->setInterval(10);
-  connect(tmrScroll, &QTimer::timeout, this, [this] { tmrScroll_Timer(); });
+  tmrScroll = new PaneScrollFollow(this, *sedText(0), *sedText(1), [this] { tmrScroll_Scrolled(); });
 
   // Keys the window handles itself, beside the command bars' bindings.
   const std::pair<const char*, int> keys[] = {{"F6", Qt::Key_F6}, {"F10", Qt::Key_F10}, {"F11", Qt::Key_F11}};
@@ -262,14 +294,14 @@ void frmMain::Form_Activate() {
 // The replay of saved comparisons is not in this build yet; a command-line
 // run still has to end with a result rather than wait for a window nobody sees.
 void frmMain::EndCommandLineRun() {
-  const QString name = GetSavedProcessNameById(glngCmdRunSavedProc);
-  if (name.isEmpty()) {
-    AddError(QStringLiteral("COMP_NOT_FOUND"),
-             QStringLiteral("Saved comparison %1 not found.").arg(glngCmdRunSavedProc), QString());
-  } else {
-    AddError(QStringLiteral("ENGINE_ERROR"),
-             QStringLiteral("Replaying saved comparisons is not available in this build."), QString());
-  }
+  if (GetSavedProcessNameById(glngCmdRunSavedProc).isEmpty())
+    EndCommandLineRun(QStringLiteral("COMP_NOT_FOUND"), QStringLiteral("Saved comparison %1 not found.").arg(glngCmdRunSavedProc));
+  else
+    EndCommandLineRun(QStringLiteral("ENGINE_ERROR"), QStringLiteral("Replaying saved comparisons is not available in this build."));
+}
+
+void frmMain::EndCommandLineRun(const QString& code, const QString& message) {
+  AddError(code, message, QString());
   if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
   UnloadAllForms();
   ExitWithStatus();
@@ -330,18 +362,23 @@ void frmMain::resizeEvent(QResizeEvent* e) {
 // ---- start-up services ---------------------------------------------------------
 
 double frmMain::GetAdoVersion() {
-  static const QRegularExpression leading(QStringLiteral("^\\d+(\\.\\d+)?"));
-  const QRegularExpressionMatch m = leading.match(QString::fromLatin1(kAdoVersionText));
-  return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+  const DataAccessPresence presence = QueryDataAccessPresence();
+  return presence.managerLoaded ? LeadingNumber(presence.managerVersion) : 0.0;
 }
 
 bool frmMain::CheckMdacInstalled() {
-  const double version = GetAdoVersion();
-  if (gblnDebugMode) WriteDebugLog(QStringLiteral("MDAC: ") + QString::number(version));
-  if (version >= 2.5) return true;
+  const DataAccessPresence presence = QueryDataAccessPresence();
+  if (gblnDebugMode) {
+    WriteDebugLog(presence.otherBackend
+                      ? QStringLiteral("ODBC: not used, another back end is installed")
+                      : QStringLiteral("ODBC: ") + QString::number(LeadingNumber(presence.managerVersion)) +
+                            QStringLiteral(", driver: ") + presence.driver);
+  }
+  if (presence.Present()) return true;
   SetScreenPointer(vbDefault);
-  WriteDebugLog(QStringLiteral("Cannot Continue - MDAC Missing Or Out Of Date"));
-  ReportMessage(MdacMissingMessage());
+  WriteDebugLog(presence.managerLoaded ? QStringLiteral("Cannot Continue - SQL Server ODBC Driver Missing")
+                                       : QStringLiteral("Cannot Continue - ODBC Driver Manager Missing"));
+  ReportMessage(DataAccessMissingMessage(presence));
   return false;
 }
 
@@ -363,6 +400,14 @@ bool frmMain::ServerInfoSet(bool& pblnServerAdded) {
   }
   SetScreenPointer(vbDefault);
   WriteLog(QStringLiteral("No SQL Server Defined"));
+  // Nobody can answer the notice or the dialog of a JSON-output run: it ends
+  // here, with the reason in its document.
+  if (IsJsonOutputMode()) ReportMessage(NoServerMessageForRun());
+  // Headless, nobody sees the notice either: end the same way, without a document.
+  if (m_commandLineMode && IsMsgBoxSuppressed()) {
+    EndCommandLineRun(QStringLiteral("ENGINE_ERROR"), NoServerMessageForRun());
+    return false;
+  }
   MsgBox(QStringLiteral("There is no SQL server defined to connect to.\r\n\r\nPlease add a server by filling in the "
                         "following form or by clicking the menu item Tools | Add Server and specifying credentials "
                         "for the server."),
@@ -377,8 +422,8 @@ bool frmMain::AddServer() {
   try {
     const QString source = gt_Serv[0].strName;
     const QString target = gt_Serv[1].strName;
-    // Nobody could answer the dialog in a JSON-output run.
-    if (!IsJsonOutputMode()) {
+    // Nobody could answer the dialog in a JSON-output or headless run.
+    if (!IsJsonOutputMode() && !IsMsgBoxSuppressed()) {
       frmAddServer dialog(this);
       dialog.ShowUp(added);
     }

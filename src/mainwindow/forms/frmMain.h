@@ -15,6 +15,7 @@
 #include <memory>
 
 class CodeJockCombo;
+class PaneScrollFollow;
 class PVListBox;
 class QFrame;
 class QLabel;
@@ -58,7 +59,9 @@ class frmMain : public QMainWindow {
   CodeJockCombo* cmbTypeNew = nullptr;
   QStatusBar* StatusBar = nullptr;
   QTimer* tmrFormActivate = nullptr;
-  QTimer* tmrScroll = nullptr;
+  // Synchronised scrolling of the definition panes, switched on and off as
+  // the scroll timer was; it moves only when a pane scrolls.
+  PaneScrollFollow* tmrScroll = nullptr;
 
   MainLayout& Layout() { return m_layout; }
   MainMenuBar& CommandBars() { return *m_menuBar; }
@@ -157,6 +160,9 @@ class frmMain : public QMainWindow {
   void cmbTypeNew_Click();
   void ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels);
   void pvlSqlObj_SelectChange(int index, int itemIndex);
+  // A key pressed in a side's object list.
+  void pvlSqlObj_KeyDown(int index, int key, Qt::KeyboardModifiers modifiers);
+  static QString ObjectRowDiagnostic(const PVListBox& list);
   void ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex);
   // The type code of a flag position of a saved comparison's object types.
   static qint32 GetObjectTypeCode(qint32 plngIndex);
@@ -192,6 +198,7 @@ class frmMain : public QMainWindow {
   void Form_Unload();
   void Form_KeyDown(int key);
   void EndCommandLineRun();
+  void EndCommandLineRun(const QString& code, const QString& message);
 
   void CreateControls();
   void InitializeMenus();
@@ -201,7 +208,7 @@ class frmMain : public QMainWindow {
   void ConfigureSyntaxEdit();
   void HookPanes();
   void UnhookPanes();
-  void tmrScroll_Timer();
+  void tmrScroll_Scrolled();
   bool PaneEvent(int index, QEvent* e);
   bool FocusHelpEvent(QObject* watched, QEvent* e);
 

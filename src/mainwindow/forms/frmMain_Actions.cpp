@@ -6,11 +6,13 @@
 #include "core/forms/HtmlHelp.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
+#include "sqlserver/modObjectTypes.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -132,7 +134,10 @@ void frmMain::EnableButtons(bool pblnEnable) {
       p->pvlDb->setEnabled(pblnEnable);
       for (QPushButton* b : {cmdCompare, cmdCompareAll, cmdCompData, cmdHelp}) b->setEnabled(pblnEnable);
     }
-    cmdDeploy->setEnabled(pblnEnable);
+    // Relationships have no script: the type change disabled it for them.
+    const int row = cmbTypeNew->currentIndex();
+    const qint32 type = row < 0 ? 0 : cmbTypeNew->itemData32(row);
+    cmdDeploy->setEnabled(pblnEnable && type != otRelationship);
     m_toolbar.cmdGetOwner->setEnabled(pblnEnable);
     m_toolbar.cmdGetAllOwners->setEnabled(pblnEnable);
     cmbTypeNew->setEnabled(pblnEnable);

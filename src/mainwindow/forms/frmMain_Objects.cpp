@@ -7,6 +7,7 @@
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PanelLists.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
@@ -19,6 +20,7 @@
 #include "sqlserver/modOwner_Filter.h"
 #include "sqlserver/modSchema.h"
 
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
@@ -136,6 +138,36 @@ void frmMain::ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ProcedureSelectionChanged"),
              QStringLiteral("plngIndex = ") + QString::number(plngIndex));
   }
+}
+
+// A key pressed with Shift, Ctrl and Alt held: what the list holds for its
+// first selected row. The modifier keys themselves do not count, so one
+// press of the combination shows one message.
+void frmMain::pvlSqlObj_KeyDown(int index, int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+  if ((modifiers & all) != all) return;
+  if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+      key == Qt::Key_AltGr)
+    return;
+  MsgBox(ObjectRowDiagnostic(*pvlSqlObj(index)), vbOKOnly);
+}
+
+QString frmMain::ObjectRowDiagnostic(const PVListBox& list) {
+  int row = 0;
+  while (row < list.listCount() && !list.isSelected(row)) ++row;
+  QString id;
+  QString name;
+  QString refDate;
+  if (row < list.listCount()) {
+    id = list.subItem(row, 2);
+    bool numeric = false;
+    const qlonglong value = id.trimmed().toLongLong(&numeric);
+    // "#,###": grouped as the user's locale groups; no digits at all for 0.
+    if (numeric) id = value == 0 ? QString() : QLocale().toString(value);
+    name = list.subItem(row, 0);
+    refDate = list.subItem(row, 1);
+  }
+  return QStringLiteral("Id: ") + id + QStringLiteral(", Name: ") + name + QStringLiteral(", Ref. Date: ") + refDate;
 }
 
 qint32 frmMain::GetObjectTypeFromComboBox() {

@@ -159,8 +159,7 @@ bool frmMain::LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pbln
   MainPanel& p = Panel(penmServerIndex);
   bool loaded = false;
   QString dbName;
-  qint32 dbRows = 0;
-  qint32 dbNumber = 0;
+  DatabaseWalk walk;
   int step = 1;
   AdoRecordsetPtr rs;
   const QString oldStatus = m_statusPane ? m_statusPane->text() : QString();
@@ -179,25 +178,19 @@ bool frmMain::LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pbln
       pblnConnected = true;
       if (gblnTerminating) return false;
       step = 6;
-      bool finished = false;
-      QVector<QStringList> names;
       if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
-        dbRows = rs->RecordCount();
-        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
-          ++dbNumber;
-          const QString name = rs->Fields(0).Value().toString();
-          if (!gblnFilterOfflineDbs || CanConnectToDb(p_Serv, name, penmServerIndex)) names << QStringList{name};
-        }
-        finished = true;
+        WalkDatabaseRows(*rs, [&](const QString& name) {
+          return !gblnFilterOfflineDbs || CanConnectToDb(p_Serv, name, penmServerIndex);
+        }, walk);
         if (gblnTerminating) return false;
       }
       CloseRecordset(rs);
       p.pvlDb->setTag(QStringLiteral("OFF"));
       p.pvlDb->setUpdatesEnabled(false);
-      p.pvlDb->setRows(std::move(names));
+      p.pvlDb->setRows(std::move(walk.names));
       if (p.pvlDb->listCount() > 0) p.pvlDb->setSelected(0, true);
-      WriteLog(QStringLiteral("Number of databases: ") + QString::number(dbNumber) +
-               QStringLiteral(", lblnFinishedLoadingDbs = ") + TrueFalse(finished));
+      WriteLog(QStringLiteral("Number of databases: ") + QString::number(walk.counter) +
+               QStringLiteral(", lblnFinishedLoadingDbs = ") + TrueFalse(walk.finished));
       p.pvlDb->setUpdatesEnabled(true);
       QCoreApplication::processEvents();
       if (gblnTerminating) return false;
@@ -227,13 +220,15 @@ bool frmMain::LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pbln
       loaded = true;
     }
   } catch (const AdoError& e) {
+    ++walk.errors;
     LogError(e.number, e.description, QStringLiteral("frmMain"), QStringLiteral("LoadServer"),
              QStringLiteral("Server name: %1, ver. %2, db name: %3, pblnLoadMRUDb: %4, db count = %5, db num = %6, "
-                            "line num = %7, err count = 1")
+                            "line num = %7, err count = %8")
                  .arg(p_Serv.strName, p_Serv.Version, dbName, TrueFalse(pblnLoadMRUDb))
-                 .arg(dbRows)
-                 .arg(dbNumber)
-                 .arg(step));
+                 .arg(walk.rows)
+                 .arg(walk.counter)
+                 .arg(step)
+                 .arg(walk.errors));
   }
   CloseRecordset(rs);
   p.pvlDb->setUpdatesEnabled(true);

@@ -5,10 +5,12 @@
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "mainwindow/forms/modSubclass.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/PVListBox.h"
 #include "platform/widgets/SyntaxEditPane.h"
 
 #include <QCoreApplication>
@@ -71,11 +73,12 @@ void frmMain::UnhookPanes() {
   for (qint16 i = 0; i < 2; ++i) UnhookMouseWheel(*sedText(i), i);
 }
 
-void frmMain::tmrScroll_Timer() {
-  tmrScroll->stop();
-  if (gblnTerminating || mblnBusy || m_commandLineMode) return;
+void frmMain::tmrScroll_Scrolled() {
+  if (gblnTerminating || mblnBusy || m_commandLineMode) {
+    tmrScroll->stop();
+    return;
+  }
   ScrollPassiveBox();
-  tmrScroll->start();
 }
 
 // Rows are matched by number: both panes show the same first row.
@@ -90,7 +93,6 @@ void frmMain::ScrollPassiveBox() {
     if (activeTop == passiveTop) return;
     const qint32 count = sedText(passive)->lineCount();
     sedText(passive)->setTopRow(activeTop > count ? count : activeTop);
-    QCoreApplication::processEvents();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ScrollPassiveBox"),
              QStringLiteral("gintActiveScrollTextBox = %1, intPassiveScrollTextBox = %2, intActiveTopRow = %3, "
@@ -107,6 +109,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     SyntaxEditPane* pane = sedText(i);
     if (watched == pane || watched == pane->viewport()) return PaneEvent(i, e);
   }
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    for (int i = 0; i < 2; ++i)
+      if (watched == pvlSqlObj(i)) pvlSqlObj_KeyDown(i, k->key(), k->modifiers());
+  }
   if (m_focusHelp.contains(watched)) return FocusHelpEvent(watched, e);
   return QMainWindow::eventFilter(watched, e);
 }
@@ -121,7 +128,10 @@ bool frmMain::PaneEvent(int index, QEvent* e) {
       tmrScroll->stop();
       break;
     case QEvent::MouseMove:
-      gintActiveScrollTextBox = static_cast<qint16>(index);
+      if (gintActiveScrollTextBox != index) {
+        gintActiveScrollTextBox = static_cast<qint16>(index);
+        tmrScroll->leaderChanged();
+      }
       break;
     case QEvent::MouseButtonRelease:
       sedText_MouseUp(index, static_cast<QMouseEvent*>(e)->button());

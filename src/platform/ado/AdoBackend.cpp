@@ -16,6 +16,11 @@ void SetAdoBackendFactory(AdoBackendFactory factory) {
   g_factory = std::move(factory);
 }
 
+bool IsAdoBackendFactoryInstalled() {
+  QMutexLocker lock(&g_factoryMutex);
+  return bool(g_factory);
+}
+
 std::unique_ptr<AdoBackendSession> OpenAdoBackendSession(const AdoConnectTarget& target) {
   AdoBackendFactory factory;
   {

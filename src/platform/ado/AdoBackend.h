@@ -103,6 +103,7 @@ struct AdoConnectTarget {
 // A factory asked before ODBC; it returns nullptr for targets it does not serve.
 using AdoBackendFactory = std::function<std::unique_ptr<AdoBackendSession>(const AdoConnectTarget&)>;
 void SetAdoBackendFactory(AdoBackendFactory factory);  // empty function: ODBC only
+bool IsAdoBackendFactoryInstalled();
 
 // Opens a session: the installed factory first, then ODBC.
 std::unique_ptr<AdoBackendSession> OpenAdoBackendSession(const AdoConnectTarget& target);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <memory>
@@ -68,6 +69,7 @@ TEST_F(MainWindowTest, PassivePaneFollowsTheLeadingPanesTopRow) {
       {100, 25, 1, 40, 25},  // the passive pane has only 25 rows
       {100, 100, 0, 10, 10},
   };
+  w->tmrScroll->stop();  // the call alone, without scroll events following
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leader);
     const int passive = c.leader == 1 ? 0 : 1;
@@ -81,32 +83,73 @@ TEST_F(MainWindowTest, PassivePaneFollowsTheLeadingPanesTopRow) {
   }
 }
 
-TEST_F(MainWindowTest, ScrollTimerRunsWhileAPaneHasTheFocusAndFollowsWheelTurns) {
+TEST_F(MainWindowTest, ScrollingThePaneThatLeadsMovesTheOtherWhileFollowingIsOn) {
   auto w = Open();
-  w->sedText(0)->setText(Lines(100));
-  w->sedText(1)->setText(Lines(100));
-  w->sedText(1)->setFocus();
-  EXPECT_EQ(gintActiveScrollTextBox, 1);
-  EXPECT_TRUE(w->tmrScroll->isActive());
-  EXPECT_EQ(w->tmrScroll->interval(), 10);
-  w->sedText(1)->setTopRow(30);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->sedText(0)->topRow() == 30; }, 1000));
-
-  // A busy window stops the timer at its next tick.
-  w->mblnBusy = true;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrScroll->isActive(); }, 1000));
-  w->mblnBusy = false;
-
-  // A wheel turn over the source pane makes it lead and starts the timer.
+  SyntaxEditPane* source = w->sedText(0);
+  SyntaxEditPane* target = w->sedText(1);
+  auto inStep = [&](int top) {
+    return QTest::qWaitFor([&] { return source->topRow() == top && target->topRow() == top; }, 1000);
+  };
+  source->setText(Lines(100));
+  target->setText(Lines(100));
   w->cmbTypeNew->setFocus();
   EXPECT_FALSE(w->tmrScroll->isActive());
-  QWidget* viewport = w->sedText(0)->viewport();
+  target->setTopRow(30);
+  QTest::qWait(50);
+  EXPECT_EQ(source->topRow(), 1);  // nothing follows while off
+
+  // Focus on the target pane: it leads and the source pane comes in step at once.
+  target->setFocus();
+  EXPECT_EQ(gintActiveScrollTextBox, 1);
+  EXPECT_TRUE(w->tmrScroll->isActive());
+  EXPECT_EQ(source->topRow(), 30);
+  // Scrolled by the editor itself (a key) or from code.
+  QTest::keyClick(target, Qt::Key_PageDown);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return target->topRow() != 30 && source->topRow() == target->topRow(); }, 1000));
+  target->setTopRow(45);
+  EXPECT_TRUE(inStep(45));
+  // The passive pane scrolled by itself is put back; a shorter text stops at its last row.
+  source->setTopRow(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return source->topRow() == 45; }, 1000));
+  source->setText(Lines(25));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return source->topRow() == 25; }, 1000));
+
+  // The mouse over the source pane makes it lead: the target pane follows it.
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(source->viewport(), &move);
+  EXPECT_EQ(gintActiveScrollTextBox, 0);
+  EXPECT_EQ(target->topRow(), 25);
+
+  // A scroll while the window is busy switches following off.
+  w->mblnBusy = true;
+  source->setTopRow(5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w->tmrScroll->isActive(); }, 1000));
+  EXPECT_EQ(target->topRow(), 25);
+  w->mblnBusy = false;
+
+  // Another control taking the focus switches it off; a wheel turn over a pane on.
+  source->setText(Lines(100));
+  target->setFocus();
+  w->cmbTypeNew->setFocus();
+  EXPECT_FALSE(w->tmrScroll->isActive());
+  QWidget* viewport = source->viewport();
   QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(viewport, &wheel);
   EXPECT_EQ(gintActiveScrollTextBox, 0);
   EXPECT_TRUE(w->tmrScroll->isActive());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->sedText(1)->topRow() == w->sedText(0)->topRow(); }, 1000));
+  EXPECT_GT(source->topRow(), 1);
+  EXPECT_EQ(target->topRow(), source->topRow());  // the scroll bar reports a wheel turn at once
+}
+
+TEST_F(MainWindowTest, NoTimerTicksWhileThePanesRest) {
+  auto w = Open();
+  w->sedText(0)->setText(Lines(100));
+  w->sedText(1)->setText(Lines(100));
+  w->sedText(1)->setFocus();
+  ASSERT_TRUE(w->tmrScroll->isActive());
+  QTest::qWait(50);
+  for (QTimer* t : w->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, CtrlCCopiesTheWholePaneAndCtrlASelectsIt) {

@@ -18,6 +18,7 @@
 #include "compare/modCompareGlobals.h"
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
+#include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/frmMain.h"
 #include "platform/widgets/PVListBox.h"
@@ -90,7 +91,9 @@ struct MainWindowTest : CoreFixture {
     gt_Serv[1].strName = sourceServer;
     w->show();
     // Without a server the start asks for one in a dialog, which takes the activation.
-    if (!sourceServer.isEmpty()) EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    if (!sourceServer.isEmpty()) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
     pending.clear();
     boxes.clear();

@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, ClosingWritesTheDebugLog) {
   const QStringList log = LogTexts();
   EXPECT_TRUE(log.contains("Start loading main form"));
   EXPECT_TRUE(log.contains("End loading main form"));
-  EXPECT_TRUE(log.contains("MDAC: 2.8"));
+  EXPECT_TRUE(log.contains("ODBC: not used, another back end is installed"));
   EXPECT_EQ(log.value(log.size() - 1), "Terminating program");
 }
 

@@ -10,6 +10,7 @@
 #include "standin_ado/StandinRegistration.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,7 +47,7 @@ struct PanelsTest : MainWindowTest {
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Db", "Shop");
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "TGT");
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Db", "Shop");
-    SetRegDWord(HKEY_CURRENT_USER, RegKeyServers(), "PreserveDbSel", 1);
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), "PreserveDbSel", 1);
     gServers.clear();
     gblnServersLoaded = false;
     w = std::make_unique<frmMain>(false);
@@ -124,7 +125,9 @@ TEST_F(PanelsTest, PickingOnTheSourceSelectsTheSameNameOnTheTarget) {
     SelectItemInPVListBoxByText(*w->pvlSqlObj(1), "", false, false);
     Pick(0, "OrderTotal");
     EXPECT_EQ(w->pvlSqlObj(1)->text() == "OrderTotal", autoSelect);
-    if (autoSelect) EXPECT_TRUE(w->GetSchemaFromBox(1).startsWith("CREATE FUNCTION dbo.OrderTotal"));
+    if (autoSelect) {
+      EXPECT_TRUE(w->GetSchemaFromBox(1).startsWith("CREATE FUNCTION dbo.OrderTotal"));
+    }
   }
   // A name missing on the target leaves the target as it was.
   gblnAutoSelTargetObj = true;
@@ -220,6 +223,60 @@ TEST_F(PanelsTest, AddingAndRemovingAServerRefillsBothServerLists) {
     EXPECT_TRUE(Names(w->pvlDb(side)).contains("Shop"));
   }
   EXPECT_EQ(gt_Serv[1].strName, "SRC");
+}
+
+TEST_F(PanelsTest, ScriptButtonIsOffForRelationshipsOnly) {
+  for (const char* type : {"Procedures", "Relationships", "Tables", "Relationships", "Views"}) {
+    SCOPED_TRACE(type);
+    ChooseType(type);
+    EXPECT_EQ(w->cmdDeploy->isEnabled(), QLatin1String(type) != QLatin1String("Relationships"));
+    EXPECT_TRUE(w->cmdCompare->isEnabled());  // the other buttons are enabled again
+  }
+  // Reconnecting with Relationships chosen keeps it off.
+  ChooseType("Relationships");
+  w->cmdConnect_Click();
+  EXPECT_TRUE(Names(w->pvlDb(0)).contains("Shop"));
+  EXPECT_FALSE(w->cmdDeploy->isEnabled());
+}
+
+TEST_F(PanelsTest, ShiftCtrlAltInAnObjectListShowsItsSelectedRow) {
+  Pick(0, "Customers");
+  PVListBox* list = w->pvlSqlObj(0);
+  const int row = list->currentRow();
+  ASSERT_GT(list->subItem(row, 2).toLongLong(), 0);
+  const QString expected = "Id: " + QLocale().toString(list->subItem(row, 2).toLongLong()) +
+                           ", Name: Customers, Ref. Date: " + list->subItem(row, 1);
+  // Other modifier sets do nothing here.
+  QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyClick(list, Qt::Key_I, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_TRUE(boxes.isEmpty());
+  QTest::keyClick(list, Qt::Key_I, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, expected);
+  EXPECT_EQ(boxes[0].buttons(), vbOKOnly);
+}
+
+TEST_F(PanelsTest, ObjectRowDiagnosticGroupsTheIdAndShowsEmptyValuesWithoutARow) {
+  PVListBox* list = w->pvlSqlObj(1);
+  list->setTag("OFF");
+  list->setRows({{"dbo.Big", "2009-01-02", "1234567"}, {"dbo.Zero", "2009-03-04", "0"}});
+  struct Case {
+    int selected;  // -1: none
+    QString prompt;
+  };
+  const QString sep = QLocale().groupSeparator();
+  const Case cases[] = {
+      {0, "Id: 1" + sep + "234" + sep + "567, Name: dbo.Big, Ref. Date: 2009-01-02"},
+      {1, "Id: , Name: dbo.Zero, Ref. Date: 2009-03-04"},
+      {-1, "Id: , Name: , Ref. Date: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    list->setAllSelected(false);
+    if (c.selected >= 0) list->setSelected(c.selected, true);
+    EXPECT_EQ(frmMain::ObjectRowDiagnostic(*list), c.prompt);
+  }
+  list->setTag("");
 }
 
 TEST_F(PanelsTest, ShotOfTheMainWindowWithBothPanels) {

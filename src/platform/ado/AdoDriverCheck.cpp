@@ -1,0 +1,100 @@
+#include "platform/ado/AdoDriverCheck.h"
+
+#include "platform/ado/AdoBackend.h"
+#include "platform/ado/AdoConnectionString.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <vector>
+
+namespace {
+
+QMutex g_queryMutex;
+DataAccessPresenceQuery g_query;
+
+QString FromW(const SQLWCHAR* p, qsizetype chars) {
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(p), chars);
+}
+
+bool IsPath(const QString& driver) { return driver.contains(QLatin1Char('/')); }
+
+// "Driver=..." of a driver's attribute list (NUL-separated pairs).
+QString DriverLibrary(const QString& attributes) {
+  for (const QString& pair : attributes.split(QChar(0), Qt::SkipEmptyParts)) {
+    if (pair.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive)) return pair.mid(7).trimmed();
+  }
+  return QString();
+}
+
+// True when the environment lists the driver and its library is not known to be missing.
+bool DriverRegistered(SQLHENV env, const QString& driver) {
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  std::vector<SQLWCHAR> description(512);
+  std::vector<SQLWCHAR> attributes(4096);
+  for (;;) {
+    SQLSMALLINT descriptionLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    const SQLRETURN rc =
+        SQLDriversW(env, direction, description.data(), SQLSMALLINT(description.size()), &descriptionLength,
+                    attributes.data(), SQLSMALLINT(attributes.size()), &attributesLength);
+    if (!SQL_SUCCEEDED(rc)) return false;
+    direction = SQL_FETCH_NEXT;
+    const QString name = FromW(description.data(), qMin<qsizetype>(descriptionLength, description.size() - 1));
+    if (name.compare(driver, Qt::CaseInsensitive) != 0) continue;
+    const QString library =
+        DriverLibrary(FromW(attributes.data(), qMin<qsizetype>(attributesLength, attributes.size() - 1)));
+    // A bare library name is left to the loader's search path.
+    return !IsPath(library) || QFileInfo(library).isFile();
+  }
+}
+
+}  // namespace
+
+DataAccessPresence QueryOdbcPresence(const QString& driver) {
+  DataAccessPresence out;
+  out.driver = driver;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;
+  if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+    out.managerLoaded = true;
+    // The manager answers this one itself, without a connection.
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+      SQLWCHAR version[64] = {};
+      SQLSMALLINT bytes = 0;
+      if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DM_VER, version, sizeof(version), &bytes)))
+        out.managerVersion = FromW(version, qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 63));
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+    out.driverInstalled = IsPath(driver) ? QFileInfo(driver).isFile() : DriverRegistered(env, driver);
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return out;
+}
+
+DataAccessPresence QueryDataAccessPresence() {
+  DataAccessPresenceQuery query;
+  {
+    QMutexLocker lock(&g_queryMutex);
+    query = g_query;
+  }
+  if (query) return query();
+  if (IsAdoBackendFactoryInstalled()) {
+    DataAccessPresence out;
+    out.managerLoaded = out.driverInstalled = out.otherBackend = true;
+    return out;
+  }
+  return QueryOdbcPresence(CurrentOdbcDriver().driver);
+}
+
+DataAccessPresenceQuery SetDataAccessPresenceQuery(DataAccessPresenceQuery query) {
+  QMutexLocker lock(&g_queryMutex);
+  std::swap(g_query, query);
+  return query;
+}

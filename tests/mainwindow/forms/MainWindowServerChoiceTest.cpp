@@ -1,0 +1,109 @@
+// Which server and database each panel starts on, what a change of object
+// type reloads, and what an unreachable server leaves behind.
+#include "MainWindowFixture.h"
+
+#include "core/forms/modPVListBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "standin_ado/StandinRegistration.h"
+
+namespace {
+
+QStringList Names(PVListBox* l) {
+  QStringList out;
+  for (int r = 0; r < l->listCount(); ++r) out << l->subItem(r, 0);
+  return out;
+}
+
+struct ServerChoiceTest : MainWindowTest {
+  // SRC and TGT each hold Alpha, Shop (the fixtures) and Zeta; each server's
+  // last database is Shop on SRC and Zeta on TGT.
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    const QString fixtures = QStringLiteral(QVX_STANDIN_FIXTURES) + u'/';
+    for (const char* name : {"SRC", "TGT"}) {
+      const bool source = name == QLatin1String("SRC");
+      auto srv = StandinServer::create(name, "10.50.1600.1");
+      for (const char* db : {"Alpha", "Shop", "Zeta"}) srv->createDatabase(db);
+      srv->runScriptFile("Shop", fixtures + (source ? "shop_source.sql" : "shop_target.sql"));
+      srv->runScript("Zeta", "CREATE PROCEDURE dbo.ZetaOnly AS SELECT 1");
+      RegisterStandinServer(name, false, QString(), QString(), source ? "Shop" : "Zeta");
+    }
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", "SRC");
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "TGT");
+    gServers.clear();
+    gblnServersLoaded = false;
+  }
+
+  std::unique_ptr<frmMain> Start(bool preserveDbSel) {
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), "PreserveDbSel", preserveDbSel ? 1 : 0);
+    auto w = std::make_unique<frmMain>(false);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
+    boxes.clear();
+    return w;
+  }
+};
+
+TEST_F(ServerChoiceTest, EachPanelReselectsItsServersLastDatabaseOnlyWhenAsked) {
+  {
+    auto w = Start(true);
+    EXPECT_EQ(w->cmbServerNew(0)->currentText(), "SRC");
+    EXPECT_EQ(w->cmbServerNew(1)->currentText(), "TGT");
+    EXPECT_EQ(w->pvlDb(0)->text(), "Shop");
+    EXPECT_EQ(w->pvlDb(1)->text(), "Zeta");
+    // The objects listed are those of the reselected database.
+    w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText("Procedures"));
+    EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("GetCustomerOrders"));
+    EXPECT_EQ(Names(w->pvlSqlObj(1)), QStringList{"ZetaOnly"});
+  }
+  // Off: both sides start on the first registered server and its first database.
+  auto w = Start(false);
+  EXPECT_EQ(gt_Serv[1].strName, "SRC");
+  EXPECT_EQ(w->pvlDb(0)->text(), "Alpha");
+  EXPECT_EQ(w->pvlDb(1)->text(), "Alpha");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ServerChoiceTest, ChangingTheObjectTypeReloadsBothLists) {
+  auto w = Start(true);
+  const struct {
+    const char* type;
+    QStringList source;
+    QStringList target;
+  } cases[] = {
+      {"Procedures", {"GetCustomerOrders"}, {"ZetaOnly"}},
+      {"Views", {"vCustomerOrders", "vRegions"}, {}},
+      {"Functions", {"CustomerOrders", "OrderTotal", "RegionCodes"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText(c.type));
+    EXPECT_EQ(Names(w->pvlSqlObj(0)), c.source);
+    EXPECT_EQ(Names(w->pvlSqlObj(1)), c.target);
+  }
+}
+
+TEST_F(ServerChoiceTest, AnUnreachableServerLeavesThePanelOnThePreviousOne) {
+  // Registered, but nothing answers under that name.
+  RegisterStandinServer("GONE");
+  gServers.clear();
+  gblnServersLoaded = false;
+  auto w = Start(true);
+  w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText("Procedures"));
+  const QStringList objects = Names(w->pvlSqlObj(0));
+  ASSERT_GE(w->cmbServerNew(0)->findText("GONE"), 0);
+
+  w->cmbServerNew(0)->setCurrentIndex(w->cmbServerNew(0)->findText("GONE"));
+
+  EXPECT_EQ(w->cmbServerNew(0)->currentText(), "SRC");
+  EXPECT_EQ(gt_Serv[0].strName, "SRC");
+  EXPECT_EQ(w->pvlDb(0)->text(), "Shop");
+  EXPECT_EQ(Names(w->pvlSqlObj(0)), objects);
+  // The side's last server is still the reachable one.
+  EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", ""), "SRC");
+  // The other panel is untouched.
+  EXPECT_EQ(w->cmbServerNew(1)->currentText(), "TGT");
+  EXPECT_EQ(gt_Serv[1].strName, "TGT");
+}
+
+}  // namespace
