@@ -1,8 +1,8 @@
 #pragma once
-// The object lists a compare-all run walks, read on the run's own connection
-// of each side, and the lookup that pairs an object with its partner on the
-// other side by schema and name.
-#include "platform/ado/AdoConnection.h"
+// The objects a compare-all run walks, taken from a side's object list, and
+// the lookup that pairs an object with its partner on the other side by schema
+// and name.
+#include "core/TwoStr.h"
 
 #include <QHash>
 #include <QList>
@@ -16,19 +16,10 @@ struct CompareAllObject {
   qint32 id = 0;       // object id; for constraints (80) the id of the key's table
 };
 
-// The list query of a type (10, 20, 30, 40, 50, 60, 80) for side 0 or 1:
-// columns name, refdate, id ordered by name, under the side's schema filter;
-// types 10 to 50 restricted to one name when pstrObjectName is given.
-QString CompareAllListSql(qint32 penmObjectType, qint32 penmServerIndex, const QString& pstrObjectName = QString());
-
-// The schema of every object of the database, in one query: id -> schema.
-bool ReadObjectSchemas(const AdoConnectionPtr& pcn, qint32 plngNumVersion, QHash<qint32, QString>& pSchemas);
-
-// The objects of the type on the side's open connection, in list order. Names
-// that repeat (2005 on) are listed as schema.name. False when the query failed.
-bool ReadCompareAllObjects(const AdoConnectionPtr& pcn, qint32 penmObjectType, qint32 penmServerIndex,
-                           qint32 plngNumVersion, const QHash<qint32, QString>& pSchemas,
-                           QList<CompareAllObject>& parrObjects);
+// The first plngCount entries of a side's list (LoadObjects_ToArray) in list
+// order, each with its schema from pSchemas (id -> schema).
+QList<CompareAllObject> CompareAllObjectsFromList(const QList<TwoStr>& parrList, qint32 plngCount,
+                                                  const QHash<qint32, QString>& pSchemas);
 
 // The objects of one side of one type, looked up by schema and name or by
 // name alone (letter case disregarded).

@@ -1,11 +1,12 @@
 #include "compare/modCompareAll.h"
 
-#include "compare/CompareAllLists.h"
 #include "core/ServerRecord.h"
 #include "core/mdlLog.h"
+#include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
 #include "core/modStrings.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/modObjectTypes.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
 
@@ -69,7 +70,9 @@ bool CompareAll_CheckForDuplicateNames(qint32 penmObjectType, ServerRecord& pSer
   if (!Db_GetObjSchemaById(pServA, 50, pstrDbNameA, plngObjIdA, schemaA)) return false;
 
   AdoRecordsetPtr rs;
-  if (GetAdoRS(pServB, 1, CompareAllListSql(50, 1, bare), rs, pstrDbNameB) == -1 || !rs) {
+  // Side index 1: the target's schema filter applies whichever server is asked.
+  const QString sql = BuildObjSQLString(50, gblnIgnoreSysObjects, bare, QString(), 1);
+  if (GetAdoRS(pServB, 1, sql, rs, pstrDbNameB) == -1 || !rs) {
     pblnProceed = false;
     return true;
   }

@@ -14,6 +14,7 @@
 #include "core/mdlMisc_Text.h"
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modNew.h"
+#include "sqlserver/modObjects.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
 
@@ -112,7 +113,12 @@ QString StructureRun::Context(const QString& typeName, qint32 row) const {
 }
 
 bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out) {
-  return ReadCompareAllObjects(m_cn.cn[side], type, side, gt_Serv[side].NumVersion, m_schemas[side], out);
+  QList<TwoStr> list;
+  qint32 count = 0;
+  const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  const bool read = LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count);
+  out = CompareAllObjectsFromList(list, count, m_schemas[side]);
+  return read;
 }
 
 QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount) {
@@ -125,11 +131,12 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
     case 40:
       return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id);
     case 50:
-      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false);
+      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
+                          m_cn.cn[side]);
     case 60:
-      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id);
+      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
     case 80:
-      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id);
+      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
     default:
       return QString();
   }
@@ -140,8 +147,9 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
 QString StructureRun::PaneText(int side, const CompareAllObject& obj) {
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
   qint32 ignored = 0;
-  QString text = GetTableText(gt_Serv[side], obj.name, db, false, ignored, obj.id, QString(), false, QString(), false);
-  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id);
+  QString text = GetTableText(gt_Serv[side], obj.name, db, false, ignored, obj.id, QString(), false, QString(), false,
+                              m_cn.cn[side]);
+  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
   if (!keys.isEmpty()) text += kCrLf + kCrLf + keys;
   return text;
 }
@@ -178,7 +186,7 @@ bool StructureRun::Run(QString& encObjTypes) {
   if (!filtering.isEmpty()) m_report += filtering + kCrLf;
 
   // One schema query per side: the lists pair objects by schema and name.
-  for (int side = 0; side < 2; ++side) ReadObjectSchemas(m_cn.cn[side], gt_Serv[side].NumVersion, m_schemas[side]);
+  for (int side = 0; side < 2; ++side) GetObjectSchemas_FAST(m_cn.cn[side], gt_Serv[side], m_schemas[side]);
 
   const int lastIndex = gblnAnalyzeConstraints ? 6 : 5;
   qint32 k = 0;

@@ -7,6 +7,7 @@
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modSqlConnection.h"
 
 #include <QDateTime>
@@ -181,7 +182,7 @@ QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32
 // ---- view index statements ---------------------------------------------------------
 
 QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDbName,
-                  qint32 penmObjectType, qint32 plngObjId) {
+                  qint32 penmObjectType, qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
   if (penmObjectType != 30) return QString();
   QString result;
   AdoRecordsetPtr rs;
@@ -195,7 +196,8 @@ QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const
         QStringLiteral("INNER JOIN sysobjects so ON so.id = sk.id ") + QStringLiteral("WHERE so.id = ") +
         CatalogObjectIdSql(pstrProcName, plngObjId, QStringLiteral("'V'")) +
         QStringLiteral(" ORDER BY sk.indid, sk.keyno");
-    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) == -1 || !rs || rs->State() != adStateOpen || rs->IsEOF()) {
+    if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) == -1 || !rs || rs->State() != adStateOpen ||
+        rs->IsEOF()) {
       CloseRecordset(rs);
       return QString();
     }

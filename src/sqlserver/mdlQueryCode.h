@@ -8,6 +8,10 @@
 // more), else by schema and name ("sales.Orders"), else by name alone, where
 // the object in dbo (or the lowest schema) wins over namesakes elsewhere.
 // Readers never raise: a failure is logged and gives an empty or partial text.
+//
+// The table readers (and GetExtras) take an optional open connection, already
+// in the database: a long run passes its own, and every query of the read goes
+// over it. Without one each query opens a connection of its own.
 #include "core/ServerRecord.h"
 #include "core/TableLineRecord.h"
 #include "platform/ado/AdoConnection.h"
@@ -43,7 +47,7 @@ QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32
 // view, referring to the script variables @Database and @ErrorVal; "" for
 // every other type and for a view without indexes.
 QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDbName,
-                  qint32 penmObjectType, qint32 plngObjId = 0);
+                  qint32 penmObjectType, qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The statement as a nested EXEC that runs in the database:
 //   EXEC ('USE [db] EXEC (''<text>'')')
@@ -64,7 +68,7 @@ QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName);
 bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
                        QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
                        bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
-                       const QString& pstrLineEnd);
+                       const QString& pstrLineEnd, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The index lines of one table (the clustered index alone with
 // pblnClusteredOnly), ending with CR LF; "" without indexes. The suffix goes
@@ -74,7 +78,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
 QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                    bool pblnClusteredOnly, const QString& pstrIndexNameSuffix, bool pblnFillArray,
                    QList<TableLineRecord>& parrIndexes, qint32& plngIndexCount, qint32& plngPKRows,
-                   qint32 plngObjId = 0);
+                   qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The table's definition text: column lines (structure ignored-column list
 // with pblnCheckIgnoredCols), then the index lines after one (pblnSingleBreak)
@@ -83,20 +87,21 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                      bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
                      const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
-                     bool pblnSingleBreak);
+                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The text of a column's default, such as ((0)); "" when it has none.
-QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId);
+QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId,
+                        const AdoConnectionPtr& pcnConnection = nullptr);
 // The name of a column's default constraint (2005 and later); "" when none.
 QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId,
-                                 qint32 plngDefaultId);
+                                 qint32 plngDefaultId, const AdoConnectionPtr& pcnConnection = nullptr);
 // Every column of the table, ignored ones included; 0 for a missing table.
 qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
-                       qint32 penmIgnoreMode, qint32 plngObjId);
+                       qint32 penmIgnoreMode, qint32 plngObjId, const AdoConnectionPtr& pcnConnection = nullptr);
 // The script that adds the table's default constraints, for @Database and
 // @ErrorVal; "" when the table has none.
 QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
-                            qint32 plngObjId = 0);
+                            qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The type of a column as the definition line writes it, from the catalog's
 // type name, prec and scale: appends to pstrLine (which ends with a blank) and

@@ -10,6 +10,7 @@
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modSqlConnection.h"
 
 namespace {
@@ -85,7 +86,7 @@ void AppendColumnType(const QString& pstrDataType, const QVariant& pvarPrec, con
 bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
                        QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
                        bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
-                       const QString& pstrLineEnd) {
+                       const QString& pstrLineEnd, const AdoConnectionPtr& pcnConnection) {
   YieldToEvents();
   if (gblnCancel || gblnTerminating) return false;
 
@@ -123,7 +124,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
     erl = QStringLiteral("6");
     qint32 errNum = 0;
     QString errDesc;
-    const qint32 ran = GetAdoRS(p_Serv, 1, sql, rs, pstrDbName, {}, &errNum, &errDesc);
+    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs, &errNum, &errDesc);
     gblnSilentErrors = silent;
     if (ran == -1) {
       const QString text = TableStructureErrorText(p_Serv, pstrDbName, pstrTable, errNum, errDesc);
@@ -151,8 +152,8 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
           const qint32 tableId = IntValue(Field(rs, "table_id"));
           const qint32 colId = IntValue(Field(rs, "col_id"));
           if (colId > 0) {
-            defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId);
-            constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId);
+            defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId, pcnConnection);
+            constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId, pcnConnection);
             hasDefault = true;
           }
         }
@@ -197,7 +198,8 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
   return true;
 }
 
-QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId) {
+QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId,
+                        const AdoConnectionPtr& pcnConnection) {
   YieldToEvents();
   QString text;
   AdoRecordsetPtr rs;
@@ -205,7 +207,8 @@ QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, q
     const QString sql = QStringLiteral("SELECT [ctext] FROM syscomments WHERE id IN (SELECT cdefault FROM syscolumns ") +
                         QStringLiteral("WHERE id = ") + QString::number(plngTableId) + QStringLiteral(" AND colid = ") +
                         QString::number(plngColId) + QStringLiteral(" AND cdefault > 0)");
-    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+    if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen &&
+        !rs->IsEOF()) {
       const QVariant v = Field(rs, "ctext");
       if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = v.toByteArray();
@@ -223,18 +226,18 @@ QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, q
 }
 
 QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId,
-                                 qint32 plngDefaultId) {
+                                 qint32 plngDefaultId, const AdoConnectionPtr& pcnConnection) {
   QString name;
   AdoRecordsetPtr rs;
   const bool silent = gblnSilentErrors;
   try {
     gblnSilentErrors = true;
-    const qint32 ran = GetAdoRS(p_Serv, 1,
-                                QStringLiteral("SELECT [name] FROM sys.objects WHERE parent_object_id = ") +
-                                    QString::number(plngTableId) + QStringLiteral(" AND object_id = ") +
-                                    QString::number(plngDefaultId) +
-                                    QStringLiteral(" AND type_desc LIKE 'DEFAULT_CONSTRAINT'"),
-                                rs, pstrDbName);
+    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName,
+                                       QStringLiteral("SELECT [name] FROM sys.objects WHERE parent_object_id = ") +
+                                           QString::number(plngTableId) + QStringLiteral(" AND object_id = ") +
+                                           QString::number(plngDefaultId) +
+                                           QStringLiteral(" AND type_desc LIKE 'DEFAULT_CONSTRAINT'"),
+                                       rs);
     gblnSilentErrors = silent;
     if (ran != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
       const QVariant v = Field(rs, "name");
@@ -249,13 +252,13 @@ QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstr
 }
 
 qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
-                       qint32 penmIgnoreMode, qint32 plngObjId) {
+                       qint32 penmIgnoreMode, qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
   QString text;
   QList<TableLineRecord> columns;
   qint32 last = -1;
   qint32 ignored = 0;
   GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, false, ignored, penmIgnoreMode, plngObjId,
-                    QString());
+                    QString(), pcnConnection);
   return last + 1;
 }
 
@@ -264,7 +267,7 @@ qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, co
 QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                    bool pblnClusteredOnly, const QString& pstrIndexNameSuffix, bool pblnFillArray,
                    QList<TableLineRecord>& parrIndexes, qint32& plngIndexCount, qint32& plngPKRows,
-                   qint32 plngObjId) {
+                   qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
   if (gblnTerminating) return QString();
   YieldToEvents();
   if (gblnCancel) return QString();
@@ -293,7 +296,7 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
         QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsStatistics') = 0 AND ") +
         QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsHypothetical') = 0 ") +
         QStringLiteral("ORDER BY sk.indid, sk.keyno");
-    const qint32 ran = GetAdoRS(p_Serv, 1, sql, rs, pstrDbName);
+    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs);
     if (gblnTerminating || ran == -1 || !rs || rs->State() != adStateOpen || rs->IsEOF()) {
       CloseRecordset(rs);
       return QString();
@@ -365,7 +368,7 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                      bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
                      const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
-                     bool pblnSingleBreak) {
+                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection) {
   YieldToEvents();
   if (gblnCancel) return QString();
   plngIgnoredCount = 0;
@@ -373,14 +376,14 @@ QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const
   QList<TableLineRecord> columns;
   qint32 last = -1;
   GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, pblnCheckIgnoredCols, plngIgnoredCount, 2,
-                    plngObjId, pstrLineEnd);
+                    plngObjId, pstrLineEnd, pcnConnection);
   if (gblnTerminating) return text;
   if (!gblnIgnoreIndexes || pblnClusteredOnly) {
     QList<TableLineRecord> indexes;
     qint32 count = 0;
     qint32 pkRows = 0;
     const QString indexText = GetIndexes(p_Serv, pstrTable, pstrDbName, pblnClusteredOnly, pstrIndexNameSuffix,
-                                         false, indexes, count, pkRows, plngObjId);
+                                         false, indexes, count, pkRows, plngObjId, pcnConnection);
     if (!indexText.isEmpty()) text += (pblnSingleBreak ? kCrLf : kCrLf + kCrLf) + indexText;
   }
   YieldToEvents();
@@ -390,7 +393,7 @@ QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const
 // ---- default-constraint script --------------------------------------------------
 
 QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
-                            qint32 plngObjId) {
+                            qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
   YieldToEvents();
   QString script;
   AdoRecordsetPtr rs;
@@ -402,7 +405,8 @@ QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable
         QStringLiteral("INNER JOIN syscolumns sl ON so.parent_obj = sl.id AND so.id = sl.cdefault ") +
         QStringLiteral("INNER JOIN sysobjects sot ON sot.id = so.parent_obj ") + QStringLiteral("WHERE so.parent_obj = ") +
         CatalogObjectIdSql(pstrTable, plngObjId, QStringLiteral("'U'")) + QStringLiteral(" ORDER BY so.info");
-    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+    if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen &&
+        !rs->IsEOF()) {
       // Everything sits inside the quoted literal of the EXEC.
       auto lit = [](const QString& s) { return QuoteLiteral(BracketName(s)); };
       const QString schema = Field(rs, "schema").toString();

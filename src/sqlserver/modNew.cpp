@@ -8,6 +8,7 @@
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modConstraints.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
@@ -108,12 +109,12 @@ QString KeyBlock(const ForeignKey& k) {
          QStringLiteral("] ") + BracketList(k.referencedColumns);
 }
 
-QList<ForeignKey> QueryForeignKeys(const ServerRecord& p_Serv, const QString& where, const QString& db,
-                                   const QString& procedure, const QString& context) {
+QList<ForeignKey> QueryForeignKeys(const AdoConnectionPtr& cn, const ServerRecord& p_Serv, const QString& where,
+                                   const QString& db, const QString& procedure, const QString& context) {
   QList<ForeignKey> keys;
   AdoRecordsetPtr rs;
   try {
-    if (GetAdoRS(p_Serv, 1, ForeignKeySql(p_Serv, where), rs, db) != -1) keys = ReadForeignKeys(rs);
+    if (RunCatalogQuery(cn, p_Serv, db, ForeignKeySql(p_Serv, where), rs) != -1) keys = ReadForeignKeys(rs);
   } catch (const AdoError& e) {
     LogError(e.number, e.description, kModule, procedure, context);
   }
@@ -128,9 +129,9 @@ QString ForeignKeyWhere(const QString& name, qint32 id) {
 }  // namespace
 
 QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngObjId) {
+                          qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
   const QList<ForeignKey> keys =
-      QueryForeignKeys(p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
+      QueryForeignKeys(pcnConnection, p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
                        QStringLiteral("GetForeignKeyText"),
                        QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
                            pstrProcName);
@@ -141,9 +142,11 @@ QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcNam
 }
 
 QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString& pstrTableName,
-                                      const QString& pstrDatabaseName, qint32 plngTableId) {
+                                      const QString& pstrDatabaseName, qint32 plngTableId,
+                                      const AdoConnectionPtr& pcnConnection) {
   const QList<ForeignKey> keys = QueryForeignKeys(
-      p_Serv, QStringLiteral("WHERE sof.id = ") + CatalogObjectIdSql(pstrTableName, plngTableId, QStringLiteral("'U'")),
+      pcnConnection, p_Serv,
+      QStringLiteral("WHERE sof.id = ") + CatalogObjectIdSql(pstrTableName, plngTableId, QStringLiteral("'U'")),
       pstrDatabaseName, QStringLiteral("GetAllForeignKeysTextForTable"),
       QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrTableName = ") + pstrTableName);
   QString text;
@@ -153,9 +156,9 @@ QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString&
 }
 
 QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                            qint32 plngObjId, QString* pstrParentTable) {
+                            qint32 plngObjId, QString* pstrParentTable, const AdoConnectionPtr& pcnConnection) {
   const QList<ForeignKey> keys =
-      QueryForeignKeys(p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
+      QueryForeignKeys(pcnConnection, p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
                        QStringLiteral("GetForeignKeyScript"),
                        QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
                            pstrProcName);
@@ -171,14 +174,14 @@ QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcN
 }
 
 QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngTableId) {
+                          qint32 plngTableId, const AdoConnectionPtr& pcnConnection) {
   YieldToEvents();
   if (gblnCancel) return QString();
   QString text;
   AdoRecordsetPtr rs;
   try {
-    if (GetAdoRS(p_Serv, 1, GetPKIndexSql(pstrProcName, plngTableId), rs, pstrDatabaseName) != -1 && rs &&
-        rs->State() == adStateOpen && !rs->IsEOF()) {
+    if (RunCatalogQuery(pcnConnection, p_Serv, pstrDatabaseName, GetPKIndexSql(pstrProcName, plngTableId), rs) != -1 &&
+        rs && rs->State() == adStateOpen && !rs->IsEOF()) {
       const QString name = rs->Fields(QStringLiteral("name")).Value().toString();
       const QString table = rs->Fields(QStringLiteral("tablename")).Value().toString();
       QStringList columns;

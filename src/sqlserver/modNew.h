@@ -2,8 +2,11 @@
 // Texts of relationships (foreign keys) and primary-key constraints, the
 // executable script of a relationship, and a database's object list as a
 // numbered text. Every reader picks one object: by id when given (1 or more),
-// else by schema and name, else the one of that name in dbo first.
+// else by schema and name, else the one of that name in dbo first. The key
+// readers take an optional open connection (already in the database) for
+// their query; without one the query opens a connection of its own.
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoRecordset.h"
 
 #include <QString>
@@ -12,21 +15,23 @@
 // TABLE t / CONSTRAINT [fk] / FOREIGN KEY [a], [b] / REFERENCES [rt] [x], [y]:
 // all column pairs in key order; "" when there is no such foreign key.
 QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngObjId = 0);
+                          qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
 // The blocks CONSTRAINT / FOREIGN KEY / REFERENCES of every foreign key of the
 // table, ordered by key name, one empty line between them.
 QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString& pstrTableName,
-                                      const QString& pstrDatabaseName, qint32 plngTableId = 0);
+                                      const QString& pstrDatabaseName, qint32 plngTableId = 0,
+                                      const AdoConnectionPtr& pcnConnection = nullptr);
 // The statement that creates the foreign key:
 //   ALTER TABLE [s].[t] ADD CONSTRAINT [fk] FOREIGN KEY ([a], [b]) REFERENCES [s].[rt] ([x], [y])
 // pstrParentTable (when given) receives "[s].[t]", for the header's drop block.
 QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                            qint32 plngObjId = 0, QString* pstrParentTable = nullptr);
+                            qint32 plngObjId = 0, QString* pstrParentTable = nullptr,
+                            const AdoConnectionPtr& pcnConnection = nullptr);
 // CONSTRAINT [pk] / PRIMARY KEY CLUSTERED / ON COLUMN [a], [b] / ON TABLE [t];
 // "" for a missing or non-clustered key and while gblnCancel is set.
 // plngTableId is the key's table (as the constraint list gives it).
 QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngTableId = 0);
+                          qint32 plngTableId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The window a list text is built for: its Cancel button and its progress label.
 class ListTextOwner {

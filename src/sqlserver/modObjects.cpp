@@ -6,6 +6,7 @@
 #include "core/modArrays.h"
 #include "platform/ado/AdoError.h"
 #include "platform/msgbox/MsgBox.h"
+#include "sqlserver/CatalogSelection.h"
 #include "sqlserver/ObjectList.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
@@ -27,6 +28,34 @@ QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("
 // told apart by its schema.
 bool QualifiesDuplicates(qint32 penmObjectType) {
   return penmObjectType != otPermission && penmObjectType != otColumn;
+}
+
+// Whether a side's list shows repeated names with their schema.
+bool QualifiesList(const ServerRecord& p_Serv, qint32 penmObjectType, const QList<TwoStr>& items, qint32 count) {
+  return QualifiesDuplicates(penmObjectType) && GetIdFromExtendedName(p_Serv.Version) >= 9 &&
+         AreDuplicatesInArr_TwoStr(items, count);
+}
+
+// The entries whose names repeat: the list is ordered by name, so equal names are neighbours.
+QList<qint32> RepeatedNames(const QList<TwoStr>& parrObjects, qint32 plngCount) {
+  const qint32 n = qMin(plngCount, qint32(parrObjects.size()));
+  QList<qint32> repeated;
+  if (n < 2) return repeated;
+  for (qint32 i = 0; i < n; ++i) {
+    const bool before = i > 0 && parrObjects[i - 1].Str1 == parrObjects[i].Str1;
+    const bool after = i + 1 < n && parrObjects[i + 1].Str1 == parrObjects[i].Str1;
+    if (before || after) repeated << i;
+  }
+  return repeated;
+}
+
+void QualifyRepeated(const QList<qint32>& repeated, const QHash<qint32, QString>& schemas, QList<TwoStr>& parrObjects) {
+  for (qint32 i : repeated) {
+    const QString schema = schemas.value(parrObjects[i].Lng1);
+    if (schema.isEmpty()) continue;
+    parrObjects[i].Str3 = schema;
+    parrObjects[i].Str1 = schema + u'.' + parrObjects[i].Str1;
+  }
 }
 
 }  // namespace
@@ -61,8 +90,7 @@ void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectTy
     }
     plngCount = count;
 
-    if (QualifiesDuplicates(penmObjectType) && GetIdFromExtendedName(p_Serv.Version) >= 9 &&
-        AreDuplicatesInArr_TwoStr(items, count))
+    if (QualifiesList(p_Serv, penmObjectType, items, count))
       AddSchemaToObjectNames(p_Serv, penmObjectType, pstrDbName, items, count);
 
     if (gblnTerminating) {
@@ -95,6 +123,50 @@ bool LoadObjects_ToRecordset(const AdoConnectionPtr& pcnConnection, AdoRecordset
              QStringLiteral("pstrDbName = ") + pstrDbName + QStringLiteral(", penmObjectType = ") +
                  QString::number(penmObjectType));
   }
+  return success;
+}
+
+bool GetObjectSchemas_FAST(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv,
+                           QHash<qint32, QString>& pSchemas) {
+  pSchemas.clear();
+  AdoRecordsetPtr rs;
+  bool success = false;
+  try {
+    const QString sql = QStringLiteral("SELECT id, ") + CatalogSchemaNameSql(p_Serv, QStringLiteral("uid")) +
+                        QStringLiteral(" AS schema_name FROM sysobjects");
+    if (GetAdoRS_FAST(pcnConnection, 1, sql, rs) != -1) {
+      success = true;
+      if (rs && rs->State() == adStateOpen)
+        for (; !rs->IsEOF(); rs->MoveNext())
+          pSchemas.insert(rs->Fields(0).Value().toInt(), rs->Fields(1).Value().toString());
+    }
+  } catch (const AdoError& e) {
+    success = false;
+    LogError(e.number, e.description, kModule, QStringLiteral("GetObjectSchemas_FAST"));
+  }
+  CloseRecordset(rs);
+  return success;
+}
+
+bool LoadObjects_ToArray(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, qint32 penmObjectType,
+                         const QString& pstrDbName, qint32 penmServerIndex, const QHash<qint32, QString>& pSchemas,
+                         QList<TwoStr>& parrObjects, qint32& plngCount) {
+  parrObjects.clear();
+  plngCount = 0;
+  AdoRecordsetPtr rs;
+  bool success = false;
+  try {
+    success = LoadObjects_ToRecordset(pcnConnection, rs, penmObjectType, pstrDbName, penmServerIndex) &&
+              ConvertRecordsetToTwoStrArray(rs, parrObjects, plngCount, penmObjectType);
+    if (success && QualifiesList(p_Serv, penmObjectType, parrObjects, plngCount))
+      AddSchemaToObjectNames(pSchemas, parrObjects, plngCount);
+  } catch (const AdoError& e) {
+    success = false;
+    LogError(e.number, e.description, kModule, QStringLiteral("LoadObjects_ToArray"),
+             QStringLiteral("pstrDbName = ") + pstrDbName + QStringLiteral(", penmObjectType = ") +
+                 QString::number(penmObjectType));
+  }
+  CloseRecordset(rs);
   return success;
 }
 
@@ -154,26 +226,17 @@ bool IsItDbObject(const QString& pstrIn, const QList<TwoStr>& parrObjects, qint3
 
 void AddSchemaToObjectNames(ServerRecord& p_Serv, qint32 /*penmObjectType*/, const QString& pstrDbName,
                             QList<TwoStr>& parrObjects, qint32 plngCount) {
-  const qint32 n = qMin(plngCount, qint32(parrObjects.size()));
-  if (n < 2) return;
-  // The list is ordered by name: equal names are neighbours.
-  QList<qint32> repeated;
-  for (qint32 i = 0; i < n; ++i) {
-    const bool before = i > 0 && parrObjects[i - 1].Str1 == parrObjects[i].Str1;
-    const bool after = i + 1 < n && parrObjects[i + 1].Str1 == parrObjects[i].Str1;
-    if (before || after) repeated << i;
-  }
+  const QList<qint32> repeated = RepeatedNames(parrObjects, plngCount);
   if (repeated.isEmpty()) return;
   QList<qint32> ids;
   for (qint32 i : repeated) ids << parrObjects[i].Lng1;
   QHash<qint32, QString> schemas;
   if (!Db_GetObjSchemasById(p_Serv, pstrDbName, ids, schemas)) return;
-  for (qint32 i : repeated) {
-    const QString schema = schemas.value(parrObjects[i].Lng1);
-    if (schema.isEmpty()) continue;
-    parrObjects[i].Str3 = schema;
-    parrObjects[i].Str1 = schema + u'.' + parrObjects[i].Str1;
-  }
+  QualifyRepeated(repeated, schemas, parrObjects);
+}
+
+void AddSchemaToObjectNames(const QHash<qint32, QString>& pSchemas, QList<TwoStr>& parrObjects, qint32 plngCount) {
+  QualifyRepeated(RepeatedNames(parrObjects, plngCount), pSchemas, parrObjects);
 }
 
 bool GetOwnerFilter(qint32 /*penmObjectType*/, bool /*pblnIgnoreSysObjects*/, const QString& /*pstrObjectName*/,

@@ -7,6 +7,7 @@
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoRecordset.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -27,6 +28,22 @@ void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectTy
 bool LoadObjects_ToRecordset(const AdoConnectionPtr& pcnConnection, AdoRecordsetPtr& prsObjects,
                              qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex);
 
+// The schema (before SQL Server 2005: the owner) of every object of the
+// database, id -> schema, in one query on an open connection (already in the
+// database). False when the query failed.
+bool GetObjectSchemas_FAST(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv,
+                           QHash<qint32, QString>& pSchemas);
+
+// The side's list of the type as LoadObjects builds it, on an open connection
+// (already in the database): Str1 the name, Str2 the reference date, Lng1 the
+// id, Lng2 the type code; names that repeat across schemas (SQL Server 2005 on)
+// as schema.name with the schema in Str3, taken from pSchemas (as
+// GetObjectSchemas_FAST gives them) without a further query. False when the
+// list query failed.
+bool LoadObjects_ToArray(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, qint32 penmObjectType,
+                         const QString& pstrDbName, qint32 penmServerIndex, const QHash<qint32, QString>& pSchemas,
+                         QList<TwoStr>& parrObjects, qint32& plngCount);
+
 // The objects of the type, with their type code in Lng2. False (after the
 // warning "Couldn't retrieve list of all <types>.") when the query failed.
 bool GetAllObjectsOfType(qint32 penmObjectType, ServerRecord& p_Serv, const QString& pstrDbName,
@@ -46,6 +63,8 @@ bool IsItDbObject(const QString& pstrIn, const QList<TwoStr>& parrObjects, qint3
 // schema in Str3 and "schema.name" in Str1; one catalog query for the list.
 void AddSchemaToObjectNames(ServerRecord& p_Serv, qint32 penmObjectType, const QString& pstrDbName,
                             QList<TwoStr>& parrObjects, qint32 plngCount);
+// The same with the schemas known (id -> schema): no query.
+void AddSchemaToObjectNames(const QHash<qint32, QString>& pSchemas, QList<TwoStr>& parrObjects, qint32 plngCount);
 
 // The owner counterpart of GetSchemaFilter: always off, both texts empty.
 bool GetOwnerFilter(qint32 penmObjectType, bool pblnIgnoreSysObjects, const QString& pstrObjectName,
