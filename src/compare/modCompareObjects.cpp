@@ -175,13 +175,6 @@ void AdjustCreateViewStatements(QString& pstrSource, QString& pstrTarget) {
   pstrTarget = pstrSource.left(ps + 1) + pstrTarget.mid(pt + 1);
 }
 
-bool RemoveLeadingTerminatingLfCr(QString& pstrText) {
-  if (pstrText.isEmpty()) return true;
-  if (pstrText.startsWith(QLatin1Char('\n'))) pstrText.remove(0, 1);
-  if (pstrText.endsWith(QLatin1Char('\r'))) pstrText.chop(1);
-  return true;
-}
-
 void ConvertTestToCompLineArray(const QString& pstrText, QList<CompLine>& parrLines, qint32& plngCount,
                                 bool pblnCleanLines, qint32 /*plngUnused*/) {
   plngCount = 0;

@@ -3,6 +3,7 @@
 // the line arrays and the lists of differing lines for the report.
 #include "compare/DiffPane.h"
 #include "compare/modCompareGlobals.h"
+#include "compare/modScript.h"  // RemoveLeadingTerminatingLfCr
 #include "core/CompLine.h"
 
 #include <QList>
@@ -35,9 +36,6 @@ bool CompareProcs_IgnoreOwnerInName(const DiffPane& sedSource, const DiffPane& s
 // case disregarded), the target's header up to its AS becomes the source's.
 // Only then do the texts change: both lose their leading blanks as well.
 void AdjustCreateViewStatements(QString& pstrSource, QString& pstrTarget);
-
-// When not empty: drops one LF at the start, then one CR at the end.
-bool RemoveLeadingTerminatingLfCr(QString& pstrText);
 
 // Splits the text at CR LF into parrLines 1..plngCount (element 0 unused,
 // flags 0); with pblnCleanLines each line loses a leading LF and a trailing CR.
