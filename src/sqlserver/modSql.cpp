@@ -46,13 +46,16 @@ QString RenameInCreateHeader(const QString& pstrText, const QString& pstrName, c
   if (!m.hasMatch()) return pstrText;
   const QString part = m.captured(1);
   QString bare = part;
-  QString replacement = pstrNewName;
+  // The new name may be typed by the user: written in the header's own style
+  // only when that style can hold it, bracketed otherwise.
+  static const QRegularExpression regular(QStringLiteral(R"(^[\p{L}_@#][\p{L}\p{N}_@#$]*$)"));
+  QString replacement = regular.match(pstrNewName).hasMatch() ? pstrNewName : u'[' + BracketName(pstrNewName) + u']';
   if (part.startsWith(u'[')) {
     bare = part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
     replacement = u'[' + BracketName(pstrNewName) + u']';
   } else if (part.startsWith(u'"')) {
     bare = part.mid(1, part.size() - 2);
-    replacement = u'"' + pstrNewName + u'"';
+    if (!pstrNewName.contains(u'"')) replacement = u'"' + pstrNewName + u'"';
   }
   if (bare.compare(pstrName, Qt::CaseInsensitive) != 0) return pstrText;
   QString out = pstrText;

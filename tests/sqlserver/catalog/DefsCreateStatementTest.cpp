@@ -54,6 +54,28 @@ TEST(RenameInCreateHeader, OnlyTheNameInTheCreateLine) {
             QStringLiteral("CREATE VIEW [c]]d] AS SELECT 1"));
 }
 
+// A new name that the header's own style cannot hold is bracketed, so that it
+// stays one name whatever it contains.
+TEST(RenameInCreateHeader, UnsafeNewNamesAreBracketed) {
+  const struct {
+    const char* text;
+    const char* newName;
+    const char* renamed;
+  } cases[] = {
+      {"CREATE VIEW dbo.v AS SELECT 1", "v copy", "CREATE VIEW dbo.[v copy] AS SELECT 1"},
+      {"CREATE VIEW v AS SELECT 1", "x AS SELECT 2; DROP TABLE t; --", "CREATE VIEW [x AS SELECT 2; DROP TABLE t; --] AS SELECT 1"},
+      {"CREATE PROC v AS SELECT 1", "a]b", "CREATE PROC [a]]b] AS SELECT 1"},
+      {"CREATE PROC v AS SELECT 1", "it's", "CREATE PROC [it's] AS SELECT 1"},
+      {"CREATE VIEW \"v\" AS SELECT 1", "a\"b", "CREATE VIEW [a\"b] AS SELECT 1"},
+      {"CREATE VIEW \"v\" AS SELECT 1", "a b", "CREATE VIEW \"a b\" AS SELECT 1"},
+      {"CREATE VIEW v AS SELECT 1", "v_2024#1", "CREATE VIEW v_2024#1 AS SELECT 1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RenameInCreateHeader(QString::fromUtf8(c.text), QStringLiteral("v"), QString::fromUtf8(c.newName)),
+              QString::fromUtf8(c.renamed))
+        << c.newName;
+}
+
 class CreateStatementTest : public DefsTest {
  protected:
   QString Build(ServerRecord& s, const CreateArgs& a) {
