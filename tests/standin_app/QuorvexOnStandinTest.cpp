@@ -238,3 +238,23 @@ TEST(QuorvexOnStandin, ReplaysSavedStructureComparisonsIntoTheJsonDocument) {
     EXPECT_EQ(maskedDocument(json).toStdString(), c.document.join(QStringLiteral("\r\n")).toStdString());
   }
 }
+
+// Headless and without a JSON path nobody could close the report windows:
+// they close themselves and the run ends with its status (the missing path
+// is a warning).
+TEST(QuorvexOnStandin, HeadlessReplayWithoutJsonPathEnds) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedProcedures("All procedures", 4, 20, 20) + savedProcedures("One procedure", 5, 35, 0) +
+                        savedProcedures("Broken", 6, 40, 0));
+  const QString setup = writeCompareSetup(dir);
+  const struct {
+    const char* id;
+    int exitCode;
+  } cases[] = {{"4", 1}, {"5", 1}, {"6", 5}, {"9", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id)});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString();
+  }
+}
