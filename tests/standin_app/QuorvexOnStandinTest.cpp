@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "TestEnv.h"
@@ -73,4 +74,187 @@ TEST(QuorvexOnStandin, ABrokenSetupEndsTheRunWithItsReason) {
   EXPECT_TRUE(r.stderrText.contains(QStringLiteral("stand-in setup failed: cannot read")) && r.stderrText.contains(QStringLiteral("missing.sql"))) << r.stderrText.toStdString();
 }
 
+// Two servers holding the compare-all fixtures, both registered.
+QString writeCompareSetup(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("compare.json"));
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral(R"({"servers": [
+      {"name": "SRC", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales", "scripts": ["%1/compare_all_source.sql"]}],
+       "register": {"database": "Sales"}},
+      {"name": "TGT", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales_QA", "scripts": ["%1/compare_all_target.sql"]}],
+       "register": {"database": "Sales_QA"}}]})")
+              .arg(QStringLiteral(QVX_STANDIN_FIXTURES))
+              .toUtf8());
+  return path;
+}
+
+void writeSavedComparisons(const QByteArray& sections) {
+  QDir(TestHome()).mkpath(QStringLiteral("Documents"));
+  writeBytes(TestHome() + QStringLiteral("/Documents/qvx_comps.ini"), sections);
+}
+
+QByteArray savedProcedures(const QByteArray& name, int id, int subType, int subSubType) {
+  return "[" + name + "]\r\nName=" + name + "\r\nCompType=1\r\nCompSubType=" + QByteArray::number(subType) +
+         "\r\nCompSubSubType=" + QByteArray::number(subSubType) +
+         "\r\nEncObjTypes=0,1,0,0,0,0,0,0\r\nCompMethod=-1\r\nServerName1=SRC\r\nServerName2=TGT\r\n"
+         "DbName1=Sales\r\nDbName2=Sales_QA\r\nTableName1=p_changed\r\nTableName2=p_changed\r\n"
+         "ExportFilePath=\r\nExportType=0\r\nId=" + QByteArray::number(id) +
+         "\r\nSelCompCountSource=0\r\nSelCompCountTarget=0\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\n"
+         "CSVWrapInQuot=False\r\nAutoClose=False\r\n\r\n";
+}
+
+// The document with both time stamps replaced by T.
+QString maskedDocument(const QString& path) {
+  static const QRegularExpression stamp(
+      QStringLiteral("\"(started_utc|finished_utc)\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\""));
+  return QString::fromLatin1(readBytes(path)).replace(stamp, QStringLiteral("\"\\1\": \"T\""));
+}
+
 }  // namespace
+
+TEST(QuorvexOnStandin, ReplaysSavedStructureComparisonsIntoTheJsonDocument) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedProcedures("All procedures", 4, 20, 20) + savedProcedures("One procedure", 5, 35, 0) +
+                        savedProcedures("Broken", 6, 40, 0));
+  const QString setup = writeCompareSetup(dir);
+  struct Case {
+    const char* id;
+    int exitCode;
+    QStringList document;
+  };
+  const Case cases[] = {
+      {"4", 0, {"{",
+           "  \"schema_version\": 1,",
+           "  \"qvx_version\": \"6.0.206\",",
+           "  \"comparison_id\": 4,",
+           "  \"comparison_name\": \"All procedures\",",
+           "  \"started_utc\": \"T\",",
+           "  \"finished_utc\": \"T\",",
+           "  \"status\": \"success\",",
+           "  \"errors\": [],",
+           "  \"warnings\": [],",
+           "  \"results\": {",
+           "    \"comparison_type\": \"schema\",",
+           "    \"scope\": \"all_objects\",",
+           "    \"source\": { \"server\": \"SRC\", \"database\": \"Sales\" },",
+           "    \"target\": { \"server\": \"TGT\", \"database\": \"Sales_QA\" },",
+           "    \"options\": { \"case_sensitive\": false, \"ignore_comments\": true, \"ignore_whitespace\": true, \"ignored_columns_in_use\": false },",
+           "    \"summary\": { \"total_different\": 1, \"total_only_in_source\": 1, \"total_only_in_target\": 1, \"is_identical\": false },",
+           "    \"object_types\": [",
+           "      {",
+           "        \"object_type\": \"procedures\",",
+           "        \"source_count\": 3,",
+           "        \"target_count\": 3,",
+           "        \"different\": [",
+           "          { \"name\": \"p_changed\", \"columns_ignored\": false }",
+           "        ],",
+           "        \"only_in_source\": [\"p_src_only\"],",
+           "        \"only_in_target\": [\"p_tgt_only\"],",
+           "        \"identical\": [\"p_same\"],",
+           "        \"identical_count\": 1,",
+           "        \"identical_truncated\": false",
+           "      }",
+           "    ]",
+           "  }",
+           "}",
+           ""}},
+      {"5", 0, {"{",
+           "  \"schema_version\": 1,",
+           "  \"qvx_version\": \"6.0.206\",",
+           "  \"comparison_id\": 5,",
+           "  \"comparison_name\": \"One procedure\",",
+           "  \"started_utc\": \"T\",",
+           "  \"finished_utc\": \"T\",",
+           "  \"status\": \"success\",",
+           "  \"errors\": [],",
+           "  \"warnings\": [],",
+           "  \"results\": {",
+           "    \"comparison_type\": \"schema\",",
+           "    \"scope\": \"selective\",",
+           "    \"source\": { \"server\": \"SRC\", \"database\": \"Sales\", \"object\": \"SRC.Sales.p_changed\" },",
+           "    \"target\": { \"server\": \"TGT\", \"database\": \"Sales_QA\", \"object\": \"TGT.Sales_QA.p_changed\" },",
+           "    \"options\": { \"case_sensitive\": false, \"ignore_comments\": true, \"ignore_whitespace\": true, \"ignored_columns_in_use\": false },",
+           "    \"summary\": { \"total_different\": 1, \"total_only_in_source\": 0, \"total_only_in_target\": 0, \"is_identical\": false },",
+           "    \"object_types\": [",
+           "      {",
+           "        \"object_type\": \"procedures\",",
+           "        \"source_count\": 1,",
+           "        \"target_count\": 1,",
+           "        \"different\": [",
+           "          { \"name\": \"p_changed\", \"columns_ignored\": false,",
+           "          \"lines_changed\": 1, \"lines_inserted\": 0, \"lines_deleted\": 0, \"lines_unchanged\": 2 }",
+           "        ],",
+           "        \"only_in_source\": [],",
+           "        \"only_in_target\": [],",
+           "        \"identical\": [],",
+           "        \"identical_count\": 0,",
+           "        \"identical_truncated\": false",
+           "      }",
+           "    ]",
+           "  }",
+           "}",
+           ""}},
+      {"6", 5, {"{",
+           "  \"schema_version\": 1,",
+           "  \"qvx_version\": \"6.0.206\",",
+           "  \"comparison_id\": 6,",
+           "  \"comparison_name\": \"Broken\",",
+           "  \"started_utc\": \"T\",",
+           "  \"finished_utc\": \"T\",",
+           "  \"status\": \"error\",",
+           "  \"errors\": [",
+           "    { \"code\": \"ENGINE_ERROR\", \"message\": \"Comparison sub type not defined - aborting comparison.\", \"target\": \"\" }",
+           "  ],",
+           "  \"warnings\": [],",
+           "  \"results\": null",
+           "}",
+           ""}},
+      {"9", 3, {"{",
+           "  \"schema_version\": 1,",
+           "  \"qvx_version\": \"6.0.206\",",
+           "  \"comparison_id\": 0,",
+           "  \"comparison_name\": \"\",",
+           "  \"started_utc\": \"T\",",
+           "  \"finished_utc\": \"T\",",
+           "  \"status\": \"error\",",
+           "  \"errors\": [",
+           "    { \"code\": \"COMP_NOT_FOUND\", \"message\": \"Saved comparison 9 not found.\", \"target\": \"\" }",
+           "  ],",
+           "  \"warnings\": [],",
+           "  \"results\": null",
+           "}",
+           ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
+                                            QStringLiteral("/JsonOut:") + json});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString();
+    EXPECT_EQ(maskedDocument(json).toStdString(), c.document.join(QStringLiteral("\r\n")).toStdString());
+  }
+}
+
+// Headless and without a JSON path nobody could close the report windows:
+// they close themselves and the run ends with its status (the missing path
+// is a warning).
+TEST(QuorvexOnStandin, HeadlessReplayWithoutJsonPathEnds) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedProcedures("All procedures", 4, 20, 20) + savedProcedures("One procedure", 5, 35, 0) +
+                        savedProcedures("Broken", 6, 40, 0));
+  const QString setup = writeCompareSetup(dir);
+  const struct {
+    const char* id;
+    int exitCode;
+  } cases[] = {{"4", 1}, {"5", 1}, {"6", 5}, {"9", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id)});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString();
+  }
+}

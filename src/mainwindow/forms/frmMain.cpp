@@ -268,7 +268,7 @@ void frmMain::Form_Activate() {
         if (gblnTerminating) return;
         if (glngCmdRunSavedProc >= 1 && CheckMdacInstalled()) {
           replayReached = true;
-          EndCommandLineRun();  // stands in for RunSavedProcess(glngCmdRunSavedProc)
+          RunSavedProcess(glngCmdRunSavedProc);
         }
         if (mblnConnectAfterStartUp) {
           QCoreApplication::processEvents();
@@ -286,18 +286,9 @@ void frmMain::Form_Activate() {
     EnableButtons(true);
   }
   mblnStartingUp = false;
-  // A replay that was never reached (no server registered, say) must still
-  // end a command-line run: nobody can close a hidden window.
-  if (first && !replayReached && m_commandLineMode && glngCmdRunSavedProc >= 1) EndCommandLineRun();
-}
-
-// The replay of saved comparisons is not in this build yet; a command-line
-// run still has to end with a result rather than wait for a window nobody sees.
-void frmMain::EndCommandLineRun() {
-  if (GetSavedProcessNameById(glngCmdRunSavedProc).isEmpty())
-    EndCommandLineRun(QStringLiteral("COMP_NOT_FOUND"), QStringLiteral("Saved comparison %1 not found.").arg(glngCmdRunSavedProc));
-  else
-    EndCommandLineRun(QStringLiteral("ENGINE_ERROR"), QStringLiteral("Replaying saved comparisons is not available in this build."));
+  // A replay that was never reached (the user cancelled adding a server, say)
+  // must still end a command-line run: nobody can close a hidden window.
+  if (first && !replayReached && m_commandLineMode && glngCmdRunSavedProc >= 1) EndUnreachedReplay();
 }
 
 void frmMain::EndCommandLineRun(const QString& code, const QString& message) {

@@ -7,6 +7,7 @@
 #include "mainwindow/forms/MainCommandBars.h"
 #include "mainwindow/forms/MainLayout.h"
 #include "mainwindow/forms/MainPanel.h"
+#include "automation/modSavedProcess.h"
 #include "core/ServerRecord.h"
 
 #include <QHash>
@@ -132,6 +133,11 @@ class frmMain : public QMainWindow {
   void MenuSqlCreate(qint32 penmServerIndex);
   void BuildSQLCreateStatement();
 
+  // ---- replay of saved comparisons ----------------------------------------------
+  // Replays the saved comparison with that id; below 1 the user picks one. A
+  // command-line run ends the process here.
+  void RunSavedProcess(qint32 plngCompProcId);
+
   // ---- definition panes ----------------------------------------------------------
   void ScrollPassiveBox();
   void sedText_MouseUp(int index, Qt::MouseButton button);
@@ -197,8 +203,28 @@ class frmMain : public QMainWindow {
   void Form_QueryUnload();
   void Form_Unload();
   void Form_KeyDown(int key);
-  void EndCommandLineRun();
   void EndCommandLineRun(const QString& code, const QString& message);
+  void EndUnreachedReplay();
+
+  // Replay steps up to the dispatch; returns the message of a failure, or
+  // empty when the replay goes straight on to its closing step.
+  QString ReplaySavedProcess(qint32 plngCompProcId);
+  void ReplayMessage(const QString& pstrMessage);
+  QString PickSavedProcessName();
+  bool SelectReplayServer(int side, const QString& pstrServerName);
+  void CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1, const QString& TableName1,
+                                const QString& ServerName2, const QString& DbName2, const QString& TableName2,
+                                bool& pblnOk);
+  void RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, const SavedProcess& d);
+  void RunSavedProcess_DataComp(const QString& pstrCompProcName, const SavedProcess& d);
+  void RunSavedProcess_Data_Single(const QString& DbName1, const QString& DbName2, const QString& TableName1,
+                                   const QString& TableName2, qint32 CompMethod, const QString& ExportFilePath,
+                                   qint32 ExportType, bool pblnTrackDiffs, qint32 ObjId1, qint32 ObjId2,
+                                   bool CSVWrapInQuot);
+  void RunSavedProcess_Data_All(const QString& DbName1, const QString& DbName2, const QString& ExportFilePath,
+                                qint32 ExportType, qint32 plngUnused, bool Print);
+  void DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFilePath, bool Print);
+  void DataReplayNotAvailable();
 
   void CreateControls();
   void InitializeMenus();

@@ -61,7 +61,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 101: mblnBusy = false; cmdConnect_Click(); break;
       case 102: if (CheckMdacInstalled()) RefreshSourceTarget(0); break;
       case 103: if (CheckMdacInstalled()) RefreshSourceTarget(1); break;
-      case 104: if (CheckMdacInstalled()) PendingCommand(Call("RunSavedProcess", 0)); break;
+      case 104: if (CheckMdacInstalled()) RunSavedProcess(0); break;
       case 105: close(); break;
       case 201: mblnBusy = false; cmdCompare_Click(); break;
       case 202: mblnBusy = false; cmdCompareAll_Click(); break;

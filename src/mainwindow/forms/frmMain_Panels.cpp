@@ -302,6 +302,8 @@ void frmMain::ChangeSourceDatabase(ServerRecord& p_Serv, const QString& pstrDbNa
 
 void frmMain::cmbServerNew_Click(int index) {
   if (mblnBusy || IsOff(cmbServerNew(index)->tag())) return;
+  // A list left with no server chosen has nothing to connect to.
+  if (cmbServerNew(index)->currentIndex() < 0) return;
   EnableMenus(false);
   EnableButtons(false);
   try {

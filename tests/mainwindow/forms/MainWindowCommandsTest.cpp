@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
   };
   const Case cases[] = {
       {"F5", 101, "#connect"},
-      {"Ctrl+F5", 104, "RunSavedProcess(0)"},
+      {"Ctrl+F5", 104, "#box-There are no saved processes to run."},
       {"F7", 201, "#dialog-frmReport"},
       {"F8", 202, "#dialog-frmCompareAll"},
       {"F9", 310, "cmdCompData_Click"},
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {101, "#connect"},
       {102, "#refresh-0"},
       {103, "#refresh-1"},
-      {104, "RunSavedProcess(0)"},
+      {104, "#box-There are no saved processes to run."},
       {201, "#dialog-frmReport"},
       {202, "#dialog-frmCompareAll"},
       {221, "#compare-all"},

@@ -1,0 +1,280 @@
+// The replay of saved comparisons: reads the saved definition, selects its
+// servers and databases in the two panels and hands the work to the driver of
+// the saved type. A command-line run ends the process once the replay is done.
+#include "mainwindow/forms/frmMain.h"
+
+#include "automation/modCmdLine.h"
+#include "automation/modCompResults.h"
+#include "automation/modJSON.h"
+#include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
+#include "automation/modSavedProcess.h"
+#include "compare/forms/modCompareAll_Menu.h"
+#include "compare/modCompareGlobals.h"
+#include "core/ScreenPointer.h"
+#include "core/forms/modCombo.h"
+#include "core/forms/modPVListBox.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/PVListBox.h"
+#include "sqlserver/forms/mdlMisc_Servers.h"
+
+#include <exception>
+
+namespace {
+
+QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// The data comparison engine is not in this build yet: each data replay ends
+// with this reason (recorded as an error in a command-line run).
+void ReportDataReplayNotAvailable() {
+  const QString message = QStringLiteral("Data comparisons cannot be replayed in this build.");
+  if (IsCommandLineMode() && !IsJsonOutputMode()) AddError(QStringLiteral("ENGINE_ERROR"), message, QString());
+  ReportMessage(message);
+}
+
+// The data comparison of picked tables is not in this build yet.
+void DataCompareSelective(qint32 /*plngIndex*/, const QString& /*pstrDbName1*/, const QString& /*pstrDbName2*/,
+                          bool /*pblnSelective*/, bool /*pblnDetails*/, bool /*pblnPlayingSavedProc*/,
+                          const QString& /*pstrExportFilePath*/, qint32 /*plngSelCountSource*/,
+                          qint32 /*plngSelCountTarget*/, const QStringList& /*parrSource*/,
+                          const QStringList& /*parrTarget*/, bool /*pblnPrint*/) {
+  ReportDataReplayNotAvailable();
+}
+
+}  // namespace
+
+// ---- entry ----------------------------------------------------------------------------
+
+void frmMain::RunSavedProcess(qint32 plngCompProcId) {
+  if (gblnTerminating) return;
+  const ScreenPointer noted = GetScreenPointer();
+  try {
+    const QString message = ReplaySavedProcess(plngCompProcId);
+    if (!message.isEmpty()) ReplayMessage(message);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess"),
+             QStringLiteral("plngCompProcId = ") + QString::number(plngCompProcId));
+  }
+  // Closing step.
+  SetScreenPointer(noted);
+  mblnBusy = false;
+  if (gblnAutoClose && !m_commandLineMode) {
+    close();
+    return;
+  }
+  // Nobody can close a hidden window: the run ends here, with what it collected.
+  if (m_commandLineMode) {
+    if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, gstrResultsJson);
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+}
+
+QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
+  const bool noSaved = GetSavedProcessCount() < 1;
+  if (noSaved && !m_commandLineMode) return QStringLiteral("There are no saved processes to run.");
+  mblnBusy = true;
+  const QString name = noSaved ? QString() : plngCompProcId < 1 ? PickSavedProcessName()
+                                                                : GetSavedProcessNameById(plngCompProcId);
+  SetScreenPointer(vbHourglass);
+  if (name.isEmpty()) {
+    // A script that names no saved comparison learns so from the exit status.
+    if (m_commandLineMode)
+      EndCommandLineRun(QStringLiteral("COMP_NOT_FOUND"),
+                        QStringLiteral("Saved comparison %1 not found.").arg(plngCompProcId));
+    return QString();
+  }
+  gstrSavedProcName = name;
+  SavedProcess d;
+  GetSavedProcessDetails(name, d);
+  bool complete = false;
+  CheckSavedProcessDetails(d.ServerName1, d.DbName1, d.TableName1, d.ServerName2, d.DbName2, d.TableName2, complete);
+  if (!complete) return QStringLiteral("Cannot run saved process - couldn't retrieve all details data.");
+  if (d.Id < 1) return QStringLiteral("Cannot run saved process - couldn't retrieve Id of the process.");
+
+  // The panels' own handling of a server choice runs.
+  mblnBusy = false;
+  if (!SelectReplayServer(0, d.ServerName1))
+    return QStringLiteral("Cannot run saved process - path ") + d.ServerName1 + QStringLiteral(" not found.");
+  if (!SelectReplayServer(1, d.ServerName2))
+    return QStringLiteral("Cannot run saved process - server ") + d.ServerName2 + QStringLiteral(" not found.");
+  mblnBusy = true;
+  InitializeDisplay(false);
+  const QString dbNames[2] = {d.DbName1, d.DbName2};
+  for (int side : {0, 1}) {
+    if (SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) < 0)
+      return QStringLiteral("Cannot run saved process - SQL Server database ") + dbNames[side] +
+             QStringLiteral(" not found.");
+  }
+  // Headless, nobody could close a report window: it closes itself.
+  if (d.AutoClose || (m_commandLineMode && IsMsgBoxSuppressed())) gblnAutoClose = true;
+  gstrResultsJson.clear();
+  // The warnings of the command line belong to this run's document too.
+  const QList<ResultIssue> earlier = ResultWarnings();
+  InitResultCollector(glngCmdRunSavedProc, gstrSavedProcName);
+  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
+
+  switch (d.CompType) {
+    case 1: RunSavedProcess_MetaDataComp(name, d); break;
+    case 0: RunSavedProcess_DataComp(name, d); break;
+    default: return QStringLiteral("Cannot run saved process - comparison type not defined.");
+  }
+  if (!gstrJsonOut.isEmpty()) {
+    WriteJsonFile(gstrJsonOut, gstrResultsJson);
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  return QString();
+}
+
+// A failure of the replay: in a command-line run it is recorded as well, so
+// the exit status tells the script even without a JSON document.
+void frmMain::ReplayMessage(const QString& pstrMessage) {
+  if (m_commandLineMode && !IsJsonOutputMode()) AddError(QStringLiteral("ENGINE_ERROR"), pstrMessage, QString());
+  ReportMessage(pstrMessage);
+}
+
+// The list of saved comparisons to pick from is not in this build yet.
+QString frmMain::PickSavedProcessName() {
+  MsgBox(QStringLiteral("Choosing a saved comparison to run is not available in this build."), vbInformation,
+         QString::fromLatin1(kProgramTitle));
+  return QString();
+}
+
+// Selects the server in the side's list; its own handling connects the panel.
+// The current server record follows the list even when the list showed that
+// server already and so did not report a change.
+bool frmMain::SelectReplayServer(int side, const QString& pstrServerName) {
+  if (SelectItemInComboByString_CodeJock(*cmbServerNew(side), pstrServerName) < 0) return false;
+  if (gt_Serv[side].strName.compare(pstrServerName, Qt::CaseInsensitive) != 0) {
+    ServerRecord chosen;
+    chosen.strName = pstrServerName;
+    ReadServerData(chosen);
+    gt_Serv[side] = chosen;
+  }
+  return true;
+}
+
+void frmMain::CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1,
+                                       const QString& /*TableName1*/, const QString& ServerName2,
+                                       const QString& DbName2, const QString& /*TableName2*/, bool& pblnOk) {
+  pblnOk = !ServerName1.isEmpty() && !DbName1.isEmpty() && !ServerName2.isEmpty() && !DbName2.isEmpty();
+}
+
+// ---- structure comparisons -------------------------------------------------------------
+
+void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, const SavedProcess& d) {
+  const bool busy = mblnBusy;
+  try {
+    mblnPlayingSavedComp = true;
+    mlngCompSubType = d.CompSubType;
+    mlngCompSubSubType = d.CompSubSubType;
+    mstrEncObjTypes = d.EncObjTypes;
+    mstrExportFilePath = d.ExportFilePath;
+    mblnPrint = d.Print;
+    const qint32 typeIndex = GetObjTypeIndexFromEncObjTypes(d.EncObjTypes);
+    switch (d.CompSubType) {
+      case 10:
+        mblnBusy = false;
+        cmdCompareAll_Click();
+        break;
+      case 20:
+        MenuCompareAll_Click(typeIndex, d.DbName1, d.DbName2, false, d.CompSubSubType == 20, mblnPlayingSavedComp,
+                             mstrExportFilePath, d.SelCompCountSource, d.SelCompCountTarget, d.SourceObjects,
+                             d.TargetObjects, d.Print);
+        break;
+      case 30:
+        MenuCompareAll_Click(typeIndex, d.DbName1, d.DbName2, true, d.CompSubSubType == 40, mblnPlayingSavedComp,
+                             mstrExportFilePath, d.SelCompCountSource, d.SelCompCountTarget, d.SourceObjects,
+                             d.TargetObjects, d.Print);
+        break;
+      case 35: CompMetaDataIndividual(typeIndex, d.TableName1, d.TableName2); break;
+      default: ReplayMessage(QStringLiteral("Comparison sub type not defined - aborting comparison.")); break;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess_MetaDataComp"),
+             QStringLiteral("pstrCompProcName = ") + pstrCompProcName);
+  }
+  mblnBusy = busy;
+  mblnPlayingSavedComp = false;
+  mlngCompSubType = 0;
+  mlngCompSubSubType = 0;
+  mstrEncObjTypes.clear();
+  mstrExportFilePath.clear();
+  // Reset here as well: a later interactive report must not print.
+  mblnPrint = false;
+}
+
+// ---- data comparisons -------------------------------------------------------------------
+
+void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, const SavedProcess& d) {
+  const bool busy = mblnBusy;
+  try {
+    mblnPlayingSavedComp = true;
+    BeginCompResults(d.ServerName1, d.DbName1, d.ServerName2, d.DbName2);
+    SetComparisonType(QStringLiteral("data"));
+    SetCompScope(ScopeName(d.CompSubType));
+    mlngCompSubType = d.CompSubType;
+    mlngCompSubSubType = d.CompSubSubType;
+    mstrEncObjTypes = d.EncObjTypes;
+    mstrExportFilePath = d.ExportFilePath;
+    bool dispatched = true;
+    switch (d.CompSubType) {
+      case 40:
+        RunSavedProcess_Data_Single(d.DbName1, d.DbName2, d.TableName1, d.TableName2, d.CompMethod, d.ExportFilePath,
+                                    d.ExportType, true, d.ObjId1, d.ObjId2, d.CSVWrapInQuot);
+        break;
+      case 50:
+        DataCompareSelective(0, d.DbName1, d.DbName2, true, false, mblnPlayingSavedComp, mstrExportFilePath,
+                             d.SelCompCountSource, d.SelCompCountTarget, d.SourceObjects, d.TargetObjects, d.Print);
+        break;
+      case 60: RunSavedProcess_Data_All(d.DbName1, d.DbName2, d.ExportFilePath, d.ExportType, 0, d.Print); break;
+      default:
+        dispatched = false;
+        ReplayMessage(QStringLiteral("Cannot run saved process - comparison sub type not defined."));
+        break;
+    }
+    if (dispatched) gstrResultsJson = BuildResultsJson();
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess_DataComp"), QString());
+  }
+  mblnBusy = busy;
+  mblnPlayingSavedComp = false;
+  mlngCompSubType = 0;
+  mlngCompSubSubType = 0;
+  mstrEncObjTypes.clear();
+  mstrExportFilePath.clear();
+  mblnPrint = false;
+}
+
+void frmMain::RunSavedProcess_Data_Single(const QString& /*DbName1*/, const QString& /*DbName2*/,
+                                          const QString& /*TableName1*/, const QString& /*TableName2*/,
+                                          qint32 /*CompMethod*/, const QString& /*ExportFilePath*/,
+                                          qint32 /*ExportType*/, bool /*pblnTrackDiffs*/, qint32 /*ObjId1*/,
+                                          qint32 /*ObjId2*/, bool /*CSVWrapInQuot*/) {
+  DataReplayNotAvailable();
+}
+
+void frmMain::RunSavedProcess_Data_All(const QString& /*DbName1*/, const QString& /*DbName2*/,
+                                       const QString& ExportFilePath, qint32 /*ExportType*/, qint32 /*plngUnused*/,
+                                       bool Print) {
+  DataCompareAll(true, ExportFilePath, Print);
+}
+
+void frmMain::DataCompareAll(bool /*pblnPlayingSavedComp*/, const QString& /*ExportFilePath*/, bool /*Print*/) {
+  DataReplayNotAvailable();
+}
+
+void frmMain::DataReplayNotAvailable() { ReportDataReplayNotAvailable(); }
+
+// ---- a command-line run whose replay was never reached ---------------------------------
+
+void frmMain::EndUnreachedReplay() {
+  EndCommandLineRun(QStringLiteral("ENGINE_ERROR"),
+                    gt_Serv[0].strName.isEmpty()
+                        ? QStringLiteral("There is no SQL server defined to connect to.")
+                        : QStringLiteral("Cannot run saved process - no connection to SQL Server is possible."));
+}

@@ -1,0 +1,419 @@
+// Replaying saved comparisons on two simulated servers: each structure
+// sub-type ending in the JSON document and the exit status of a command-line
+// run, the failures before the dispatch, and the replay from the menu.
+#include "MainWindowFixture.h"
+
+#include "automation/modJSON.h"
+#include "automation/modResultCollector.h"
+#include "automation/modSavedProcess.h"
+#include "compare/forms/frmReport.h"
+#include "core/mdlMain.h"
+#include "core/modRegistry.h"
+#include "mainwindow/forms/CompareCommands.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/SyntaxEditPane.h"
+#include "standin_ado/StandinRegistration.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ProcessEnded {
+  int status;
+};
+
+const char* kSource = R"(CREATE TABLE dbo.t1 (
+  Id int NOT NULL,
+  Name nvarchar(50) NULL
+)
+GO
+CREATE PROCEDURE dbo.p1
+AS
+SELECT 1
+GO
+CREATE PROCEDURE dbo.p2
+AS
+SELECT Id
+FROM dbo.t1
+GO
+CREATE PROCEDURE dbo.p_src
+AS
+SELECT 9
+GO
+)";
+
+const char* kTarget = R"(CREATE TABLE dbo.t1 (
+  Id int NOT NULL,
+  Name nvarchar(80) NULL
+)
+GO
+CREATE PROCEDURE dbo.p1
+AS
+SELECT 1
+GO
+CREATE PROCEDURE dbo.p2
+AS
+SELECT Id, Name
+FROM dbo.t1
+GO
+)";
+
+const QString kProcedures = QStringLiteral("0,1,0,0,0,0,0,0");
+
+struct ReplayTest : MainWindowTest {
+  QTemporaryDir dir;
+  ProcessExitHook previousExit;
+  AutomationHook previousUnload;
+  QList<ReportShowUpArgs> reports;
+  int unloads = 0;
+
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    gblnIgnoreWhitespace = false;
+    gblnCaseSensitive = false;
+    gblnIgnoreColSeq = false;
+    gblnAutoClose = false;
+    gstrResultsJson.clear();
+    const char* names[2] = {"S1", "S2"};
+    const char* dbs[2] = {"A", "B"};
+    for (int side : {0, 1}) {
+      auto srv = StandinServer::create(names[side], "10.50.1600.1");
+      srv->createDatabase(dbs[side]);
+      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
+      RegisterStandinServer(names[side]);
+    }
+    gServers.clear();
+    gblnServersLoaded = false;
+    previousExit = SetProcessExitHook([](int status) { throw ProcessEnded{status}; });
+    previousUnload = SetUnloadAllFormsHook([this] { ++unloads; });
+    SetReportWindowObserver([this](const ReportShowUpArgs& args, bool, bool) { reports << args; });
+  }
+  void TearDown() override {
+    SetReportWindowObserver(nullptr);
+    SetProcessExitHook(previousExit);
+    SetUnloadAllFormsHook(previousUnload);
+    SetMsgBoxSuppressed(false);
+    glngCmdRunSavedProc = 0;
+    gblnAutoClose = false;
+    gstrSavedProcName.clear();
+    MainWindowTest::TearDown();
+  }
+
+  static SavedProcess Structure(qint32 subType, qint32 subSubType, const QString& encObjTypes) {
+    SavedProcess d;
+    d.CompType = 1;
+    d.CompSubType = subType;
+    d.CompSubSubType = subSubType;
+    d.EncObjTypes = encObjTypes;
+    d.ServerName1 = QStringLiteral("S1");
+    d.DbName1 = QStringLiteral("A");
+    d.ServerName2 = QStringLiteral("S2");
+    d.DbName2 = QStringLiteral("B");
+    return d;
+  }
+  static qint32 Save(const QString& name, const SavedProcess& d) {
+    EXPECT_TRUE(SaveComparisonProcess(name, d));
+    return GetSavedProcessIdByName(name);
+  }
+
+  // A command-line run of the id as the hidden window's start-up reaches it:
+  // the exit status, or -1 when the replay came back.
+  int RunFromCommandLine(qint32 id, const QString& json) {
+    glngCmdRunSavedProc = id;
+    gstrJsonOut = json;
+    InitResultCollector(0, QString());
+    frmMain w(true);
+    w.tmrFormActivate->stop();
+    boxes.clear();
+    dialogs.clear();
+    reports.clear();
+    int status = -1;
+    try {
+      w.RunSavedProcess(id);
+    } catch (const ProcessEnded& e) {
+      status = e.status;
+    }
+    // After a finished dispatch the replay fields are back to their resting values.
+    if (status == ExitSuccess || status == -1) {
+      EXPECT_FALSE(w.mblnPlayingSavedComp);
+      EXPECT_EQ(w.mlngCompSubType, 0);
+      EXPECT_TRUE(w.mstrEncObjTypes.isEmpty());
+      EXPECT_TRUE(w.mstrExportFilePath.isEmpty());
+      EXPECT_FALSE(w.mblnPrint);
+    }
+    return status;
+  }
+
+  QJsonObject Document(const QString& path) const {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object();
+  }
+  static QStringList Names(const QJsonObject& type, const char* key) {
+    QStringList out;
+    for (const QJsonValue& v : type.value(QLatin1String(key)).toArray())
+      out << (v.isObject() ? v.toObject().value("name").toString() : v.toString());
+    return out;
+  }
+  static QJsonObject ProcedureResults(const QJsonObject& doc) {
+    for (const QJsonValue& v : doc.value("results").toObject().value("object_types").toArray())
+      if (v.toObject().value("object_type").toString() == "procedures") return v.toObject();
+    return QJsonObject();
+  }
+};
+
+TEST_F(ReplayTest, EachStructureSubTypeWritesItsResultsAndEndsWithSuccess) {
+  SavedProcess selective = Structure(30, 40, kProcedures);
+  selective.SelCompCountSource = 2;
+  selective.SelCompCountTarget = 2;
+  selective.SourceObjects = QStringList{"p1", "p2"};
+  selective.TargetObjects = QStringList{"p1", "p2"};
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p2";
+  single.TableName2 = "p2";
+  struct Case {
+    const char* name;
+    SavedProcess def;
+    const char* scope;
+    QStringList identical;
+    QStringList different;
+    QStringList onlyInSource;
+  };
+  const Case cases[] = {
+      {"all objects", Structure(10, 10, kProcedures), "all_objects", {"p1"}, {"p2"}, {"p_src"}},
+      {"bulk", Structure(20, 20, kProcedures), "all_objects", {"p1"}, {"p2"}, {"p_src"}},
+      {"selective", selective, "selective", {"p1"}, {"p2"}, {}},
+      {"single object", single, "selective", {}, {"p2"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint32 id = Save(QString::fromLatin1(c.name), c.def);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(id));
+    EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(dialogs.contains("frmReport"));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_GE(unloads, 1);
+    const QJsonObject doc = Document(json);
+    EXPECT_EQ(doc.value("comparison_id").toInt(), id);
+    EXPECT_EQ(doc.value("comparison_name").toString(), QString::fromLatin1(c.name));
+    EXPECT_EQ(doc.value("status").toString(), "success") << QJsonDocument(doc).toJson().toStdString();
+    const QJsonObject results = doc.value("results").toObject();
+    EXPECT_EQ(results.value("scope").toString(), QString::fromLatin1(c.scope));
+    EXPECT_EQ(results.value("comparison_type").toString(), "schema");
+    const QJsonObject procs = ProcedureResults(doc);
+    ASSERT_FALSE(procs.isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+    EXPECT_EQ(Names(procs, "identical"), c.identical);
+    EXPECT_EQ(Names(procs, "different"), c.different);
+    EXPECT_EQ(Names(procs, "only_in_source"), c.onlyInSource);
+  }
+}
+
+TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
+  SavedProcess noTarget = Structure(10, 10, kProcedures);
+  noTarget.ServerName2.clear();
+  SavedProcess unknownSource = Structure(10, 10, kProcedures);
+  unknownSource.ServerName1 = "Gone";
+  SavedProcess unknownTarget = Structure(10, 10, kProcedures);
+  unknownTarget.ServerName2 = "Gone";
+  SavedProcess missingDb = Structure(10, 10, kProcedures);
+  missingDb.DbName2 = "Nope";
+  SavedProcess typeTwo = Structure(10, 10, kProcedures);
+  typeTwo.CompType = 2;
+  SavedProcess data = Structure(40, 0, QString());
+  data.CompType = 0;
+  data.TableName1 = "t1";
+  data.TableName2 = "t1";
+  struct Case {
+    const char* name;
+    SavedProcess def;
+    const char* code;
+    const char* message;
+    int status;
+  };
+  const Case cases[] = {
+      {"structure sub type 40", Structure(40, 0, kProcedures), "ENGINE_ERROR",
+       "Comparison sub type not defined - aborting comparison.", ExitEngineError},
+      {"data sub type 70", [] { SavedProcess d = Structure(70, 0, QString()); d.CompType = 0; return d; }(),
+       "ENGINE_ERROR", "Cannot run saved process - comparison sub type not defined.", ExitEngineError},
+      {"comparison type 2", typeTwo, "ENGINE_ERROR", "Cannot run saved process - comparison type not defined.",
+       ExitEngineError},
+      {"no target server", noTarget, "ENGINE_ERROR",
+       "Cannot run saved process - couldn't retrieve all details data.", ExitEngineError},
+      {"source server not registered", unknownSource, "ENGINE_ERROR", "Cannot run saved process - path Gone not found.",
+       ExitEngineError},
+      {"target server not registered", unknownTarget, "ENGINE_ERROR",
+       "Cannot run saved process - server Gone not found.", ExitEngineError},
+      {"target database missing", missingDb, "ENGINE_ERROR",
+       "Cannot run saved process - SQL Server database Nope not found.", ExitEngineError},
+      {"data comparison", data, "ENGINE_ERROR", "Data comparisons cannot be replayed in this build.", ExitEngineError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint32 id = Save(QString::fromLatin1(c.name), c.def);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(id));
+    EXPECT_EQ(RunFromCommandLine(id, json), c.status);
+    EXPECT_TRUE(boxes.isEmpty());
+    const QJsonObject doc = Document(json);
+    EXPECT_EQ(doc.value("status").toString(), "error");
+    EXPECT_TRUE(doc.value("results").isNull());
+    const QJsonArray errs = doc.value("errors").toArray();
+    ASSERT_EQ(errs.size(), 1);
+    EXPECT_EQ(errs[0].toObject().value("code").toString(), QString::fromLatin1(c.code));
+    EXPECT_EQ(errs[0].toObject().value("message").toString(), QString::fromLatin1(c.message));
+  }
+}
+
+TEST_F(ReplayTest, AnIdNamingNoSavedComparisonEndsWithComparisonNotFound) {
+  const QString json = dir.filePath(QStringLiteral("r.json"));
+  // With the store empty, then with another comparison stored.
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored);
+    if (stored) Save("Other", Structure(10, 10, kProcedures));
+    QFile::remove(json);
+    EXPECT_EQ(RunFromCommandLine(99, json), ExitCompNotFound);
+    const QJsonObject doc = Document(json);
+    EXPECT_EQ(doc.value("comparison_id").toInt(), 0);
+    EXPECT_TRUE(doc.value("results").isNull());
+    const QJsonArray errs = doc.value("errors").toArray();
+    ASSERT_EQ(errs.size(), 1);
+    EXPECT_EQ(errs[0].toObject().value("code").toString(), "COMP_NOT_FOUND");
+    EXPECT_EQ(errs[0].toObject().value("message").toString(), "Saved comparison 99 not found.");
+  }
+}
+
+TEST_F(ReplayTest, CommandLineWarningsStayInTheReplaysDocument) {
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p1";
+  single.TableName2 = "p1";
+  const qint32 id = Save("Single", single);
+  const QString json = dir.filePath(QStringLiteral("r.json"));
+  glngCmdRunSavedProc = id;
+  gstrJsonOut = json;
+  InitResultCollector(0, QString());
+  AddWarning("UNKNOWN_SWITCH", "Unrecognized command line switch ignored: /Verbose", "");
+  frmMain w(true);
+  w.tmrFormActivate->stop();
+  int status = -1;
+  try {
+    w.RunSavedProcess(id);
+  } catch (const ProcessEnded& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, ExitWarnings);
+  const QJsonObject doc = Document(json);
+  EXPECT_EQ(doc.value("status").toString(), "warning");
+  ASSERT_EQ(doc.value("warnings").toArray().size(), 1);
+  EXPECT_EQ(doc.value("warnings").toArray()[0].toObject().value("code").toString(), "UNKNOWN_SWITCH");
+  EXPECT_EQ(Names(ProcedureResults(doc), "identical"), QStringList{"p1"});
+}
+
+// Without a JSON path the run still ends: with the status it collected, and
+// an engine error for a failure, so a script sees it without a document.
+TEST_F(ReplayTest, CommandLineRunWithoutJsonPathEndsAfterTheReport) {
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p2";
+  single.TableName2 = "p2";
+  const qint32 good = Save("Single", single);
+  const qint32 bad = Save("Bad", Structure(40, 0, kProcedures));
+
+  EXPECT_EQ(RunFromCommandLine(good, QString()), ExitSuccess);
+  ASSERT_EQ(reports.size(), 1);  // shown as in an interactive run
+  EXPECT_TRUE(reports[0].blnPlayingSavedComp);
+  EXPECT_TRUE(dialogs.contains("frmReport"));
+
+  EXPECT_EQ(RunFromCommandLine(bad, QString()), ExitEngineError);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Comparison sub type not defined - aborting comparison.");
+  ASSERT_EQ(ResultErrors().size(), 1);
+  EXPECT_EQ(ResultErrors()[0].Message, "Comparison sub type not defined - aborting comparison.");
+}
+
+TEST_F(ReplayTest, HeadlessRunClosesItsReportWindowItself) {
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p2";
+  single.TableName2 = "p2";
+  const qint32 id = Save("Single", single);
+  // The watch would cancel a window left open: this one must go by itself.
+  onModal = [](QDialog* dlg) { EXPECT_FALSE(dlg->isVisible()) << dlg->metaObject()->className(); };
+  SetMsgBoxSuppressed(true);
+  EXPECT_EQ(RunFromCommandLine(id, QString()), ExitSuccess);
+  EXPECT_EQ(reports.size(), 1);
+  EXPECT_TRUE(gblnAutoClose);
+}
+
+// ---- the menu command ----------------------------------------------------------------------
+
+TEST_F(ReplayTest, MenuCommandExplainsAndLeavesTheWindowUsable) {
+  auto w = Open("S1");
+  w->CommandBars_Execute(104);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "There are no saved processes to run.");
+  EXPECT_FALSE(w->mblnBusy);
+  EXPECT_EQ(GetScreenPointer(), vbDefault);
+
+  // With one stored, the list to choose from is not in this build: nothing is replayed.
+  Save("Nightly", Structure(10, 10, kProcedures));
+  boxes.clear();
+  w->CommandBars_Execute(104);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Choosing a saved comparison to run is not available in this build.");
+  EXPECT_TRUE(dialogs.isEmpty());
+  EXPECT_FALSE(w->mblnBusy);
+  EXPECT_EQ(GetScreenPointer(), vbDefault);
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(ReplayTest, InteractiveReplayOpensTheReportInReplayModeAndKeepsTheWindow) {
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p2";
+  single.TableName2 = "p2";
+  single.ExportFilePath = dir.filePath("report.txt");
+  const qint32 id = Save("Single", single);
+  auto w = Open("S1");
+  w->RunSavedProcess(id);
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].blnPlayingSavedComp);
+  EXPECT_EQ(reports[0].ExportFilePath, dir.filePath("report.txt"));
+  EXPECT_EQ(QStringList({reports[0].DbName1, reports[0].DbName2, reports[0].TableName1}),
+            QStringList({"A", "B", "p2"}));
+  EXPECT_EQ(w->pvlDb(0)->text(), "A");
+  EXPECT_EQ(w->pvlDb(1)->text(), "B");
+  EXPECT_EQ(gt_Serv[1].strName, "S2");
+  EXPECT_EQ(gstrSavedProcName, "Single");
+  EXPECT_FALSE(w->mblnBusy);
+  EXPECT_FALSE(w->mblnPlayingSavedComp);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(gstrResultsJson.contains("\"p2\"")) << gstrResultsJson.toStdString();
+  EXPECT_TRUE(errors.isEmpty());
+
+  // With automatic closing the main window closes after the comparison.
+  single.AutoClose = true;
+  Save("Single", single);
+  reports.clear();
+  w->RunSavedProcess(id);
+  EXPECT_EQ(reports.size(), 1);
+  EXPECT_TRUE(gblnAutoClose);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(gblnTerminating);
+}
+
+TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
+  SavedProcess unknownSource = Structure(10, 10, kProcedures);
+  unknownSource.ServerName1 = "Gone";
+  const qint32 id = Save("Gone", unknownSource);
+  InitResultCollector(0, QString());
+  auto w = Open("S1");
+  w->RunSavedProcess(id);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot run saved process - path Gone not found.");
+  EXPECT_FALSE(w->mblnBusy);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(ResultErrors().isEmpty());
+}
+
+}  // namespace
