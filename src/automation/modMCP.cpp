@@ -1,5 +1,6 @@
 #include "automation/modMCP.h"
 
+#include "automation/modCmdLine.h"
 #include "automation/modResultCollector.h"
 #include "core/ScreenPointer.h"
 #include "core/mdlMain.h"
@@ -39,6 +40,8 @@ void ReportMessage(const QString& pstrMessage) {
     UnloadAllForms();
     ExitWithStatus();
   }
+  // Without a JSON path the run still ends with a status: the failure must count in it.
+  if (IsCommandLineMode()) AddError(QStringLiteral("ENGINE_ERROR"), pstrMessage, QString());
   MsgBox(pstrMessage, vbOKOnly | vbInformation, QString::fromLatin1(kProgramTitle));
 }
 

@@ -145,6 +145,16 @@ TEST_F(ResultCollector, ReportMessageShowsBoxOrEndsTheRun) {
   EXPECT_EQ(boxes[0].title, QStringLiteral("Quorvex"));
   EXPECT_EQ(ResultErrors().size(), 0);
 
+  // A command-line run without a JSON path shows the box and counts the failure.
+  glngCmdRunSavedProc = 2;
+  ReportMessage("Object not found");
+  glngCmdRunSavedProc = 0;
+  EXPECT_EQ(boxes.size(), 2);
+  ASSERT_EQ(ResultErrors().size(), 1);
+  EXPECT_EQ(ResultErrors()[0].Message, QStringLiteral("Object not found"));
+  EXPECT_EQ(glngExitStatus, 5);
+  InitResultCollector(0, QString());
+
   QTemporaryDir dir;
   gstrJsonOut = dir.filePath("r.json");
   AddWarning("UNKNOWN_ARG", "w", "");
@@ -155,7 +165,7 @@ TEST_F(ResultCollector, ReportMessageShowsBoxOrEndsTheRun) {
   } catch (const ProcessEnded& e) {
     EXPECT_EQ(e.status, 5);
   }
-  EXPECT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.size(), 2);
   EXPECT_EQ(unloads, 1);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
   const QJsonDocument doc = QJsonDocument::fromJson(ReadAll(gstrJsonOut));

@@ -209,7 +209,6 @@ class frmMain : public QMainWindow {
   // Replay steps up to the dispatch; returns the message of a failure, or
   // empty when the replay goes straight on to its closing step.
   QString ReplaySavedProcess(qint32 plngCompProcId);
-  void ReplayMessage(const QString& pstrMessage);
   QString PickSavedProcessName();
   bool SelectReplayServer(int side, const QString& pstrServerName);
   void CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1, const QString& TableName1,

@@ -53,7 +53,7 @@ void frmMain::RunSavedProcess(qint32 plngCompProcId) {
   const ScreenPointer noted = GetScreenPointer();
   try {
     const QString message = ReplaySavedProcess(plngCompProcId);
-    if (!message.isEmpty()) ReplayMessage(message);
+    if (!message.isEmpty()) ReportMessage(message);
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess"),
              QStringLiteral("plngCompProcId = ") + QString::number(plngCompProcId));
@@ -130,13 +130,6 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   return QString();
 }
 
-// A failure of the replay: in a command-line run it is recorded as well, so
-// the exit status tells the script even without a JSON document.
-void frmMain::ReplayMessage(const QString& pstrMessage) {
-  if (m_commandLineMode && !IsJsonOutputMode()) AddError(QStringLiteral("ENGINE_ERROR"), pstrMessage, QString());
-  ReportMessage(pstrMessage);
-}
-
 // The list of saved comparisons to pick from is not in this build yet.
 QString frmMain::PickSavedProcessName() {
   MsgBox(QStringLiteral("Choosing a saved comparison to run is not available in this build."), vbInformation,
@@ -192,7 +185,7 @@ void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, cons
                              d.TargetObjects, d.Print);
         break;
       case 35: CompMetaDataIndividual(typeIndex, d.TableName1, d.TableName2); break;
-      default: ReplayMessage(QStringLiteral("Comparison sub type not defined - aborting comparison.")); break;
+      default: ReportMessage(QStringLiteral("Comparison sub type not defined - aborting comparison.")); break;
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess_MetaDataComp"),
@@ -234,7 +227,7 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
       case 60: RunSavedProcess_Data_All(d.DbName1, d.DbName2, d.ExportFilePath, d.ExportType, 0, d.Print); break;
       default:
         dispatched = false;
-        ReplayMessage(QStringLiteral("Cannot run saved process - comparison sub type not defined."));
+        ReportMessage(QStringLiteral("Cannot run saved process - comparison sub type not defined."));
         break;
     }
     if (dispatched) gstrResultsJson = BuildResultsJson();
