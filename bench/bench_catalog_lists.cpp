@@ -1,8 +1,6 @@
 // Reads the object lists and definitions of a large database on the SQL
 // Server stand-in and reports time, statements and connections per object.
 // Not a test: run it by hand (build/bench/qvx_bench_catalog_lists [procs tables]).
-// Building the database dominates the run: the stand-in rewrites its catalog
-// after every CREATE, so the full size takes many minutes to set up.
 #include "core/ServerRecord.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -87,6 +85,7 @@ int main(int argc, char** argv) {
                   .arg(tables ? n % tables : 0);
   }
   srv->runScript(QStringLiteral("Big"), script);
+  srv->refreshStaleCatalogs();  // written before the first statement that may read them
   std::printf("set-up: %d tables, %d procedures in %lld ms\n", tables, procedures, static_cast<long long>(timer.elapsed()));
   InstallStandinAdoBackend();
 

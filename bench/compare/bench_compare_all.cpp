@@ -2,9 +2,8 @@
 // (procedures and tables, a few percent different) and reports the time,
 // the statements and connections per object, and the time spent outside the
 // stand-in. Not a test: run it by hand,
-//   build/bench/compare/qvx_bench_compare_all [procedures tables]
-// Building the databases dominates a full-size run: the stand-in rewrites its
-// catalog after every CREATE.
+//   build/bench/compare/qvx_bench_compare_all [procedures [tables]]
+// (5000 procedures and 1000 tables per side unless given smaller numbers).
 #include "automation/modJSON.h"
 #include "compare/CompareAllProgress.h"
 #include "compare/modCompareAll_Structure.h"
@@ -47,12 +46,14 @@ QString Script(int procedures, int tables, bool target) {
   return s;
 }
 
-// The statements of the run once more, straight on the stand-in: the time the
-// stand-in itself needs for them.
-qint64 ReplayMs(StandinServer& srv, const QString& db, const QStringList& statements) {
-  auto session = srv.connect(db);
+// The connections and statements of the run once more, straight on the
+// stand-in: the time the stand-in itself needs for them. The log is taken by
+// value, since replaying adds to the server's own log.
+qint64 ReplayMs(StandinServer& srv, const QString& db, const QStringList statements, int connections) {
   QElapsedTimer t;
   t.start();
+  for (int i = 1; i < connections; ++i) srv.connect(db);
+  auto session = srv.connect(db);
   for (const QString& sql : statements) {
     try {
       session->execute(sql);
@@ -62,12 +63,25 @@ qint64 ReplayMs(StandinServer& srv, const QString& db, const QStringList& statem
   return t.elapsed();
 }
 
+bool ReadSize(const char* text, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (*end || v < 0 || v > 90000) return false;
+  *out = int(v);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int procedures = argc > 1 ? std::atoi(argv[1]) : 5000;
-  const int tables = argc > 2 ? std::atoi(argv[2]) : 1000;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int procedures = 5000;
+  int tables = 1000;
+  if (argc > 3 || (argc > 1 && !ReadSize(argv[1], &procedures)) || (argc > 2 && !ReadSize(argv[2], &tables))) {
+    std::fprintf(stderr, "usage: %s [procedures [tables]]  (default 5000 1000 per side)\n", argv[0]);
+    return 2;
+  }
   QTemporaryDir home;
   gstrLogFolder = home.path() + QStringLiteral("/");
   gstrProvider = QStringLiteral("SQLOLEDB.1");
@@ -89,8 +103,14 @@ int main(int argc, char** argv) {
   tgt->createDatabase(QStringLiteral("Big"));
   src->runScript(QStringLiteral("Big"), Script(procedures, tables, false));
   tgt->runScript(QStringLiteral("Big"), Script(procedures, tables, true));
-  std::printf("setup: %d procedures, %d tables per side in %lld ms\n", procedures, tables,
-              static_cast<long long>(timer.elapsed()));
+  const qint64 scripts = timer.elapsed();
+  // The stand-in writes its catalog tables before the first statement that
+  // may read them: part of the set-up, not of the first run.
+  src->refreshStaleCatalogs();
+  tgt->refreshStaleCatalogs();
+  std::printf("setup: %d procedures, %d tables per side in %lld ms (scripts %lld ms, catalog tables %lld ms)\n",
+              procedures, tables, static_cast<long long>(timer.elapsed()), static_cast<long long>(scripts),
+              static_cast<long long>(timer.elapsed() - scripts));
 
   InstallStandinAdoBackend();
   const char* names[2] = {"BSRC", "BTGT"};
@@ -119,13 +139,13 @@ int main(int argc, char** argv) {
     const qint64 ms = timer.elapsed();
     const int statements = src->statementsRun() + tgt->statementsRun();
     const int connections = src->connectionsOpened() + tgt->connectionsOpened();
-    const qint64 inside = ReplayMs(*src, QStringLiteral("Big"), src->statementLog()) +
-                          ReplayMs(*tgt, QStringLiteral("Big"), tgt->statementLog());
+    const qint64 inside = ReplayMs(*src, QStringLiteral("Big"), src->statementLog(), src->connectionsOpened()) +
+                          ReplayMs(*tgt, QStringLiteral("Big"), tgt->statementLog(), tgt->connectionsOpened());
     std::printf("%-10s %s %7lld ms  %7d statements  %6d connections  %.3f statements/object  "
-                "%.3f connections/object  ~%lld ms outside the stand-in\n",
+                "%.3f connections/object  ~%lld ms outside the stand-in (~%lld ms in it)\n",
                 r.what, ok ? "ok    " : "FAILED", static_cast<long long>(ms), statements, connections,
                 r.objects ? double(statements) / r.objects : 0.0, r.objects ? double(connections) / r.objects : 0.0,
-                static_cast<long long>(ms - inside));
+                static_cast<long long>(ms - inside), static_cast<long long>(inside));
   }
   RemoveStandinAdoBackend();
   StandinServer::removeAll();

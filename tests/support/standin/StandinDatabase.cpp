@@ -20,7 +20,35 @@ StandinDatabase::StandinDatabase(StandinServer* server, const QString& name, int
 }
 
 StandinDatabase::~StandinDatabase() {
+  for (PooledConnection& c : m_pool) sqlite3_close(c.conn);
   if (m_admin) sqlite3_close(m_admin);
+}
+
+StandinDatabase::PooledConnection StandinDatabase::takePooledConnection() {
+  if (m_pool.empty()) return {};
+  PooledConnection c = std::move(m_pool.back());
+  m_pool.pop_back();
+  return c;
+}
+
+void StandinDatabase::poolConnection(PooledConnection c) {
+  bool clean = m_pool.size() < 8 && c.context && c.context->current == this && sqlite3_get_autocommit(c.conn) &&
+               !sqlite3_next_stmt(c.conn, nullptr);
+  if (clean) {
+    try {
+      const QStringList expected = fileSchemas();
+      for (const QVariantList& row : SqliteQuery(c.conn, QStringLiteral("PRAGMA database_list"))) {
+        const QString name = row.value(1).toString();
+        if (name != QLatin1String("main") && name != QLatin1String("temp") &&
+            !expected.contains(name, Qt::CaseInsensitive))
+          clean = false;
+      }
+    } catch (const StandinError&) {
+      clean = false;
+    }
+  }
+  if (clean) m_pool.push_back(std::move(c));
+  else sqlite3_close(c.conn);
 }
 
 QString StandinDatabase::schemaFile(const QString& schema) const {
@@ -28,12 +56,16 @@ QString StandinDatabase::schemaFile(const QString& schema) const {
 }
 
 QStringList StandinDatabase::fileSchemas() const {
+  // Asked before every statement. Files appear through ensureSchemaFile or an
+  // ATTACH (both forget the list), schemas through DDL (modelChanged).
+  if (!m_fileSchemas.isEmpty()) return m_fileSchemas;
   QStringList out = {QStringLiteral("dbo"), QStringLiteral("sys"), QStringLiteral("INFORMATION_SCHEMA")};
   QVector<SiSchema> others;
   for (const SiSchema& s : m_model.schemas)
     if (s.id != 1 && s.id != 3 && s.id != 4 && QFile::exists(schemaFile(s.name))) others.push_back(s);
   std::sort(others.begin(), others.end(), [](const SiSchema& a, const SiSchema& b) { return a.id < b.id; });
   for (const SiSchema& s : others) out << s.name;
+  m_fileSchemas = out;
   return out;
 }
 
@@ -43,6 +75,7 @@ void StandinDatabase::ensureSchemaFile(const QString& schema) {
   if (!file.open(QIODevice::WriteOnly))
     throw StandinError::unsupported(QStringLiteral("cannot create %1").arg(file.fileName()), QString());
   file.close();
+  forgetSchemaFiles();
   syncAttachments(m_admin);
 }
 
@@ -79,7 +112,21 @@ void StandinDatabase::refreshCatalog() {
     SqliteExec(db, QStringLiteral("ROLLBACK"));
     throw;
   }
-  touch();
+  m_stale = false;
+}
+
+void StandinDatabase::modelChanged() {
+  m_model.changed();
+  forgetSchemaFiles();
+}
+
+void StandinDatabase::catalogChanged() {
+  modelChanged();
+  m_stale = true;
+}
+
+void StandinDatabase::refreshCatalogIfStale() {
+  if (m_stale) refreshCatalog();
 }
 
 // ---------------------------------------------------------------------------
@@ -347,6 +394,21 @@ int indexStatus(const SiIndex& i) {
 void CreateCatalogTables(sqlite3* db, int major) {
   for (const CatalogTable& t : catalogTables())
     if (major >= t.minMajor) SqliteExec(db, tableSql(qualified(t), t.columns));
+  // The readers look objects up one at a time by id; without these every
+  // lookup scans the table. An equality lookup returns its rows in the
+  // order a scan would.
+  struct Key {
+    const char* table;
+    const char* column;
+    int minMajor;
+  };
+  static const Key keys[] = {{"sysobjects", "id", 8},       {"sysobjects", "parent_obj", 8}, {"syscolumns", "id", 8},
+                             {"syscomments", "id", 8},      {"sysindexes", "id", 8},         {"sysindexkeys", "id", 8},
+                             {"sysreferences", "fkeyid", 8}, {"sysreferences", "constid", 8}};
+  for (const Key& k : keys)
+    if (major >= k.minMajor)
+      SqliteExec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS sys.\"%1.%2\" ON %1 (%2)")
+                         .arg(QLatin1String(k.table), QLatin1String(k.column)));
 }
 
 void FillCatalog(sqlite3* db, StandinDatabase& database) {
@@ -365,6 +427,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
 
   QVector<SiObjectRow> objects = systemTables(major, QDateTime(QDate(2003, 4, 8), QTime(9, 10, 42)));
   objects += m.objects();
+  const SiModelIndex& index = m.index();
 
   // sysobjects; uid is the schema id (in 8.x the owning user's id, the same number here).
   {
@@ -420,16 +483,18 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         if (text.isEmpty()) break;
       }
     };
+    QHash<int, const QString*> defaults, checks;
+    for (const SiTable& t : m.tables) {
+      for (const SiColumn& c : t.columns)
+        if (c.defaultId) defaults.insert(c.defaultId, &c.defaultText);
+      for (const SiCheck& c : t.checks) checks.insert(c.id, &c.text);
+    }
     for (const SiObjectRow& o : objects) {
       if (o.xtype == QLatin1String("D")) {
-        for (const SiTable& t : m.tables)
-          for (const SiColumn& c : t.columns)
-            if (c.defaultId == o.id) write(o.id, c.defaultText, 0);
+        if (const QString* text = defaults.value(o.id)) write(o.id, *text, 0);
       } else if (o.xtype == QLatin1String("C")) {
-        for (const SiTable& t : m.tables)
-          for (const SiCheck& c : t.checks)
-            if (c.id == o.id) write(o.id, c.text, 0);
-      } else if (const SiModule* mod = m.moduleById(o.id)) {
+        if (const QString* text = checks.value(o.id)) write(o.id, *text, 0);
+      } else if (const SiModule* mod = index.modules.value(o.id)) {
         write(o.id, mod->text, mod->xtype == QLatin1String("P") ? 1 : 0);
       }
     }
@@ -471,7 +536,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     auto w = writer("sys", "sysreferences");
     for (SiTable& t : m.tables) {
       for (const SiForeignKey& f : t.foreignKeys) {
-        SiTable* ref = m.tableById(f.refTableId);
+        const SiTable* ref = index.tables.value(f.refTableId);
         int rkeyindid = 0;
         if (ref)
           for (const SiIndex& i : ref->indexes)
@@ -608,9 +673,9 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     };
     for (const SiObjectRow& o : objects) {
       if (o.xtype == QLatin1String("U")) {
-        for (const SiColumn& c : m.tableById(o.id)->columns) add(o.schemaId, o.name, c);
+        for (const SiColumn& c : index.tables.value(o.id)->columns) add(o.schemaId, o.name, c);
       } else if (o.xtype == QLatin1String("V")) {
-        for (const SiColumn& c : m.moduleById(o.id)->columns) add(o.schemaId, o.name, c);
+        for (const SiColumn& c : index.modules.value(o.id)->columns) add(o.schemaId, o.name, c);
       }
     }
   }

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 #include "StandinModel.h"
 #include "StandinSqlite.h"
@@ -31,12 +33,33 @@ public:
   // The maintenance connection: every schema file attached under its name.
   sqlite3* admin();
   void syncAttachments(sqlite3* db) const;
+  // A schema file may have been made outside ensureSchemaFile (an ATTACH
+  // from another database's session): look at the folder again.
+  void forgetSchemaFiles() { m_fileSchemas.clear(); }
+
+  // SQLite connections of closed sessions, kept with their parsed schema and
+  // attachments: opening one parses the whole schema again, which dominates
+  // the cost of a session on a big database.
+  struct PooledConnection {
+    sqlite3* conn = nullptr;
+    std::unique_ptr<FunctionContext> context;
+  };
+  PooledConnection takePooledConnection();
+  // Takes `c` back if it is clean (no transaction, no statement, only this
+  // database's schemas attached); closes it otherwise.
+  void poolConnection(PooledConnection c);
 
   // Rewrites the catalog tables from the model.
   void refreshCatalog();
-  // The catalog version: bumped by every change of the model.
-  int version() const { return m_version; }
-  void touch() { ++m_version; }
+  // After a change of the model: drops the lookups of the catalog functions
+  // at once and leaves the catalog tables stale; they are rewritten before
+  // the next statement that may read them (refreshCatalogIfStale), so a
+  // script of many CREATEs rewrites them once, not once per CREATE.
+  void catalogChanged();
+  void refreshCatalogIfStale();
+  // After a change that leaves the catalog tables as they are (a statement
+  // that failed halfway): drops the lookups only.
+  void modelChanged();
 
 private:
   StandinServer* m_server;
@@ -44,7 +67,9 @@ private:
   QString m_folder;
   sqlite3* m_admin = nullptr;
   FunctionContext m_context;
-  int m_version = 0;
+  bool m_stale = false;
+  mutable QStringList m_fileSchemas;  // cache of fileSchemas(); empty: look again
+  std::vector<PooledConnection> m_pool;
 };
 
 // Creates the catalog tables (compatibility views, sys views of 9.0 and

@@ -1136,8 +1136,14 @@ void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForei
 }
 
 void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool firstInBatch) {
-  DdlRunner(db, sig, begin, end, batch, firstInBatch).run();
-  db.refreshCatalog();
+  try {
+    DdlRunner(db, sig, begin, end, batch, firstInBatch).run();
+  } catch (...) {
+    // A statement that fails halfway may have changed the model already.
+    db.modelChanged();
+    throw;
+  }
+  db.catalogChanged();
 }
 
 QString CatalogExpression(const Tokens& sig, int begin, int end, int major, bool bracketNames) {
@@ -1197,16 +1203,24 @@ QString CatalogExpression(const Tokens& sig, int begin, int end, int major, bool
 }
 
 bool ConnectionResolver::existsIn(const QString& alias, const QString& name) const {
-  if (name.startsWith(QLatin1String("__"))) return false;
-  try {
-    return !SqliteQuery(m_conn,
-                        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
-                            .arg(QuoteSqliteName(alias)),
-                        {name})
-                .isEmpty();
-  } catch (const StandinError&) {
+  if (name.startsWith(QLatin1String("__")) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
     return false;
+  // Looked up in the connection's parsed schema (any letter case), not by a
+  // scan of sqlite_master: every statement asks. The parsed schema is brought
+  // up to date first (the admin connection may have changed the file): any
+  // read of the file checks its schema cookie and parses it again if needed.
+  if (!m_checked.contains(alias, Qt::CaseInsensitive)) {
+    try {
+      SqliteQuery(m_conn, QStringLiteral("SELECT 1 FROM %1.sqlite_master LIMIT 1").arg(QuoteSqliteName(alias)));
+    } catch (const StandinError&) {
+      return false;
+    }
+    m_checked << alias;
   }
+  const QByteArray db = alias.toUtf8();
+  const QByteArray table = name.toUtf8();
+  return sqlite3_table_column_metadata(m_conn, db.constData(), table.constData(), nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK;
 }
 
 QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
@@ -1251,6 +1265,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
                  {db->schemaFile(schema->name)});
       SqliteExec(m_conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
       m_extra->append(alias);
+      db->forgetSchemaFiles();  // the ATTACH may have made the file
     }
   } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
     viewCheck(db, schema->name, parts[1]);

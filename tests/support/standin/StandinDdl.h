@@ -11,7 +11,7 @@ class StandinDatabase;
 struct SiTable;
 
 // Runs one DDL statement (CREATE, ALTER, DROP, GRANT, DENY, REVOKE) of a
-// batch on `db`'s model and SQLite files, then refreshes its catalog.
+// batch on `db`'s model and SQLite files, then marks its catalog stale.
 // `batch` is the whole batch text: procedures, functions, views and
 // triggers keep it exactly as written, as SQL Server does.
 void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool firstInBatch);
@@ -45,4 +45,5 @@ private:
   StandinDatabase* m_current;
   sqlite3* m_conn;
   QStringList* m_extra;
+  mutable QStringList m_checked;  // aliases whose parsed schema is known to be current
 };

@@ -109,9 +109,46 @@ SiModule* SiDatabaseModel::moduleById(int id) {
 }
 
 bool SiDatabaseModel::nameTaken(int schemaId, const QString& n) const {
-  for (const SiObjectRow& o : objects())
-    if (o.schemaId == schemaId && o.name.compare(n, Qt::CaseInsensitive) == 0) return true;
+  // Called for every CREATE: a walk without building the object list.
+  auto same = [&](const QString& name) { return name.size() == n.size() && name.compare(n, Qt::CaseInsensitive) == 0; };
+  for (const SiTable& t : tables) {
+    if (t.schemaId != schemaId) continue;
+    if (same(t.name)) return true;
+    for (const SiIndex& i : t.indexes)
+      if (i.constraintId && same(i.name)) return true;
+    for (const SiForeignKey& f : t.foreignKeys)
+      if (same(f.name)) return true;
+    for (const SiCheck& c : t.checks)
+      if (same(c.name)) return true;
+    for (const SiColumn& c : t.columns)
+      if (c.defaultId && same(c.defaultName)) return true;
+  }
+  for (const SiModule& m : modules)
+    if (m.schemaId == schemaId && same(m.name)) return true;
   return false;
+}
+
+QString SiModelIndex::key(int schemaId, const QString& name) {
+  return QString::number(schemaId) + u'/' + name.toCaseFolded();
+}
+
+const SiModelIndex& SiDatabaseModel::index() const {
+  if (m_index) return *m_index;
+  auto index = std::make_unique<SiModelIndex>();
+  for (const SiObjectRow& o : objects()) {
+    index->objects.insert(o.id, o);
+    const QString k = SiModelIndex::key(o.schemaId, o.name);
+    if (!index->names.contains(k)) index->names.insert(k, o.id);  // ordered by id: the lowest wins
+  }
+  auto self = const_cast<SiDatabaseModel*>(this);
+  for (SiTable& t : self->tables) {
+    index->tables.insert(t.id, &t);
+    const QString k = SiModelIndex::key(t.schemaId, t.name);
+    if (!index->tableNames.contains(k)) index->tableNames.insert(k, &t);
+  }
+  for (SiModule& m : self->modules) index->modules.insert(m.id, &m);
+  m_index = std::move(index);
+  return *m_index;
 }
 
 QString SiDatabaseModel::schemaName(int id) const {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <deque>
+#include <memory>
 
 #include "StandinTypes.h"
 
@@ -118,6 +119,18 @@ struct SiObjectRow {
   bool msShipped = false;
 };
 
+// Lookups for the catalog functions (OBJECTPROPERTY, object_id, ...), which
+// run once per row of a query: hashes instead of walks over the model.
+struct SiModelIndex {
+  QHash<int, SiObjectRow> objects;         // by id
+  QHash<QString, int> names;               // "schema id/case-folded name" -> lowest id
+  QHash<int, SiTable*> tables;             // by id
+  QHash<QString, SiTable*> tableNames;     // "schema id/case-folded name"
+  QHash<int, SiModule*> modules;           // by id
+
+  static QString key(int schemaId, const QString& name);
+};
+
 struct SiDatabaseModel {
   QString name;
   int dbid = 0;
@@ -149,4 +162,12 @@ struct SiDatabaseModel {
   // All objects with their catalog codes, ordered by id.
   QVector<SiObjectRow> objects() const;
   QString schemaName(int id) const;
+
+  // Built on first use after a change; changed() must follow every change
+  // of tables, modules or their constraints before the next lookup.
+  const SiModelIndex& index() const;
+  void changed() { m_index.reset(); }
+
+private:
+  mutable std::unique_ptr<SiModelIndex> m_index;
 };

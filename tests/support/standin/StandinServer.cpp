@@ -44,7 +44,7 @@ std::shared_ptr<StandinServer> StandinServer::create(const QString& name, const 
     const QString db = QLatin1String(system[i]);
     server->m_databases[db] = std::make_unique<StandinDatabase>(server.get(), db, i + 1, server->m_folder + u'/' + db);
   }
-  server->refreshAllCatalogs();
+  server->catalogsChanged();
   registry()[name.toLower()] = server;
   return server;
 }
@@ -71,7 +71,7 @@ StandinDatabase& StandinServer::createDatabase(const QString& name) {
   auto db = std::make_unique<StandinDatabase>(this, name, m_nextDbid++, m_folder + u'/' + folderName(name));
   StandinDatabase& ref = *db;
   m_databases[name.toLower()] = std::move(db);
-  refreshAllCatalogs();
+  catalogsChanged();
   return ref;
 }
 
@@ -89,8 +89,12 @@ QStringList StandinServer::databaseNames() const {
   return names;
 }
 
-void StandinServer::refreshAllCatalogs() {
-  for (auto& [key, db] : m_databases) db->refreshCatalog();
+void StandinServer::catalogsChanged() {
+  for (auto& [key, db] : m_databases) db->catalogChanged();
+}
+
+void StandinServer::refreshStaleCatalogs() {
+  for (auto& [key, db] : m_databases) db->refreshCatalogIfStale();
 }
 
 void StandinServer::runScript(const QString& database, const QString& script) {

@@ -101,7 +101,12 @@ public:
   void countStatement(const QString& sql);
   void checkInjected(const QString& sql);
   const QString& folder() const { return m_folder; }
-  void refreshAllCatalogs();
+  // Marks every database's catalog stale (the database list changed).
+  void catalogsChanged();
+  // Brings stale catalogs up to date. Sessions call it before every statement
+  // other than DDL, since any of them may read a catalog; a benchmark calls it
+  // to count the writing as part of its set-up.
+  void refreshStaleCatalogs();
 
 private:
   StandinServer(const QString& name, const QString& version);

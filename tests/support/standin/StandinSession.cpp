@@ -187,7 +187,7 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
 struct StandinSession::Impl {
   StandinSession* owner = nullptr;
   StandinServer* server = nullptr;
-  FunctionContext ctx;
+  std::unique_ptr<FunctionContext> ctx;  // the connection's functions point to it
   sqlite3* conn = nullptr;
   StandinDatabase* current = nullptr;
   QStringList extra;          // other databases' schemas attached for three-part names
@@ -198,7 +198,9 @@ struct StandinSession::Impl {
   StandinResult result;
 
   ~Impl() {
-    if (conn) sqlite3_close(conn);
+    if (!conn) return;
+    if (current && extra.isEmpty()) current->poolConnection({conn, std::move(ctx)});
+    else sqlite3_close(conn);
   }
 
   void use(StandinDatabase* db) {
@@ -210,7 +212,7 @@ struct StandinSession::Impl {
     }
     extra.clear();
     current = db;
-    ctx.current = db;
+    ctx->current = db;
     db->syncAttachments(conn);
   }
 
@@ -237,6 +239,8 @@ struct StandinSession::Impl {
     current->syncAttachments(conn);
     const Token& f = s[b];
     const QString text = batch.mid(s[b].pos, s[e - 1].pos + s[e - 1].text.size() - s[b].pos);
+    const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE");
+    if (!ddl) server->refreshStaleCatalogs();
     if (f.is("USE")) {
       if (b + 1 >= e || !s[b + 1].isName()) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
       StandinDatabase* db = server->database(s[b + 1].value);
@@ -701,8 +705,11 @@ struct StandinSession::Impl {
     detachExtra();
     target.db->ensureSchemaFile(target.schema->name);
     tm.tables.push_back(table);
+    target.db->modelChanged();
     CreateSqliteTable(*target.db, tm.tables.back());
-    target.db->refreshCatalog();
+    // The query may read the catalog, which already lists the new table.
+    target.db->catalogChanged();
+    target.db->refreshCatalogIfStale();
     QStringList cols;
     for (const SiColumn& c : table.columns) cols << QuoteSqliteName(c.name);
     try {
@@ -721,7 +728,7 @@ struct StandinSession::Impl {
       sqlite3_finalize(st);
       result.rowsAffected = sqlite3_changes(conn);
       detachExtra();
-      target.db->refreshCatalog();
+      target.db->catalogChanged();
     } catch (...) {
       detachExtra();
       // SELECT INTO makes its table only when it succeeds.
@@ -732,7 +739,7 @@ struct StandinSession::Impl {
           tm.tables.erase(it);
           break;
         }
-      target.db->refreshCatalog();
+      target.db->catalogChanged();
       throw;
     }
   }
@@ -742,8 +749,16 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
     : m_server(std::move(server)), m_user(user), m_impl(std::make_unique<Impl>()) {
   m_impl->owner = this;
   m_impl->server = m_server.get();
-  m_impl->ctx.server = m_server.get();
-  m_impl->conn = OpenStandinConnection(&m_impl->ctx);
+  StandinDatabase::PooledConnection pooled = database->takePooledConnection();
+  if (pooled.conn) {
+    m_impl->conn = pooled.conn;
+    m_impl->ctx = std::move(pooled.context);
+    m_impl->current = database;
+    return;
+  }
+  m_impl->ctx = std::make_unique<FunctionContext>();
+  m_impl->ctx->server = m_server.get();
+  m_impl->conn = OpenStandinConnection(m_impl->ctx.get());
   m_impl->use(database);
 }
 

@@ -132,12 +132,11 @@ Resolved resolveName(FunctionContext* fc, const QString& text) {
   return r;
 }
 
-const SiObjectRow* findObject(FunctionContext* fc, int id, QVector<SiObjectRow>& store) {
-  if (!fc->current) return nullptr;
-  store = fc->current->model().objects();
-  for (const SiObjectRow& o : store)
-    if (o.id == id) return &o;
-  return nullptr;
+const SiObjectRow* findObject(StandinDatabase* db, int id) {
+  if (!db) return nullptr;
+  const auto& objects = db->model().index().objects;
+  const auto it = objects.constFind(id);
+  return it == objects.constEnd() ? nullptr : &it.value();
 }
 
 void fnServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -157,16 +156,15 @@ void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
   FunctionContext* fc = ctxOf(ctx);
   const Resolved r = resolveName(fc, argText(argv[0]));
   if (!r.db) return sqlite3_result_null(ctx);
-  for (const SiObjectRow& o : r.db->model().objects())
-    if (o.schemaId == r.schemaId && o.name.compare(r.name, Qt::CaseInsensitive) == 0)
-      return sqlite3_result_int(ctx, o.id);
-  sqlite3_result_null(ctx);
+  const auto& names = r.db->model().index().names;
+  const auto it = names.constFind(SiModelIndex::key(r.schemaId, r.name));
+  if (it == names.constEnd()) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, it.value());
 }
 
 void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   FunctionContext* fc = ctxOf(ctx);
-  QVector<SiObjectRow> store;
-  const SiObjectRow* o = findObject(fc, sqlite3_value_int(argv[0]), store);
+  const SiObjectRow* o = findObject(fc->current, sqlite3_value_int(argv[0]));
   if (!o) return sqlite3_result_null(ctx);
   const QString p = argText(argv[1]).toLower();
   const QString& x = o->xtype;
@@ -194,7 +192,7 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   else if (p == QLatin1String("ismsshipped")) v = o->msShipped ? 1 : 0;
   else if (p == QLatin1String("ownerid")) v = o->schemaId;
   else if (p == QLatin1String("tablehasidentity")) {
-    SiTable* t = fc->current->model().tableById(o->id);
+    const SiTable* t = fc->current->model().index().tables.value(o->id);
     v = t && t->identityColumn() ? 1 : 0;
   }
   // Properties SQL Server does not know (IsRelationship among them) are NULL.
@@ -213,8 +211,9 @@ void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (const SiIndex& i : list)
       if (i.name.compare(index, Qt::CaseInsensitive) == 0) found = &i;
   };
-  if (SiTable* t = fc->current->model().tableById(id)) look(t->indexes);
-  if (SiModule* m = fc->current->model().moduleById(id)) look(m->indexes);
+  const SiModelIndex& ix = fc->current->model().index();
+  if (const SiTable* t = ix.tables.value(id)) look(t->indexes);
+  if (const SiModule* m = ix.modules.value(id)) look(m->indexes);
   if (!found) return sqlite3_result_null(ctx);
   if (p == QLatin1String("isstatistics") || p == QLatin1String("ishypothetical") ||
       p == QLatin1String("isautostatistics"))
@@ -229,7 +228,7 @@ void identity(sqlite3_context* ctx, sqlite3_value** argv, bool seed) {
   FunctionContext* fc = ctxOf(ctx);
   const Resolved r = resolveName(fc, argText(argv[0]));
   if (!r.db) return sqlite3_result_null(ctx);
-  SiTable* t = r.db->model().table(r.schemaId, r.name);
+  const SiTable* t = r.db->model().index().tableNames.value(SiModelIndex::key(r.schemaId, r.name));
   const SiColumn* c = t ? t->identityColumn() : nullptr;
   if (!c) return sqlite3_result_null(ctx);
   sqlite3_result_int64(ctx, seed ? c->seed : c->increment);
@@ -255,10 +254,9 @@ void fnObjectSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (fc->server->database(n)->dbid() == sqlite3_value_int(argv[1])) db = fc->server->database(n);
   }
   if (!db || sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  const int id = sqlite3_value_int(argv[0]);
-  for (const SiObjectRow& o : db->model().objects())
-    if (o.id == id) return resultText(ctx, db->model().schemaName(o.schemaId));
-  sqlite3_result_null(ctx);
+  const SiObjectRow* o = findObject(db, sqlite3_value_int(argv[0]));
+  if (!o) return sqlite3_result_null(ctx);
+  resultText(ctx, db->model().schemaName(o->schemaId));
 }
 
 void fnSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
