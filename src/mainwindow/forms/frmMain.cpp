@@ -26,6 +26,7 @@
 #include "sqlserver/modObjectTypes.h"
 #include "sqlserver/modOptions.h"
 #include "sqlserver/modSchema.h"
+#include "tools/forms/frmTip.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -260,7 +261,10 @@ void frmMain::Form_Activate() {
       }
       SetScreenPointer(vbDefault);
       if (gblnTerminating) return;
-      if (!m_commandLineMode && ShowTipOfDay()) PendingCommand(QStringLiteral("frmTip.Show vbModal"));
+      if (!m_commandLineMode && ShowTipOfDay()) {
+        frmTip tip(this);
+        tip.exec();
+      }
       m_layout.setHeight(QStringLiteral("imgSplitter"), m_layout.height(QStringLiteral("linDivision")));
       if (!m_commandLineMode) HookPanes();
       bool serverAdded = false;

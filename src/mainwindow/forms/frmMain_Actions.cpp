@@ -13,6 +13,10 @@
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "sqlserver/modObjectTypes.h"
+#include "compare/forms/frmReport.h"
+#include "tools/forms/frmAbout_NEW.h"
+#include "tools/forms/frmGetDbInfo.h"
+#include "tools/forms/frmTip.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -90,9 +94,9 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 515: PendingCommand(QStringLiteral("TableBackup(frmMain, 1)")); break;
       case 520: PendingCommand(QStringLiteral("MenuToolsFindOrphanedRecords")); break;
       case 610: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10); break;
-      case 620: PendingCommand(QStringLiteral("frmTip.Show vbModal")); break;
+      case 620: { frmTip form(this); form.exec(); } break;
       case 630: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 230); break;
-      case 660: PendingCommand(QStringLiteral("frmAbout_NEW.Show vbModal")); break;
+      case 660: { frmAbout_NEW form(this); form.exec(); } break;
       case 700: MenuPopUpRefresh(); break;
       case 710: MenuPopUpShowColorSchema(); break;
       case 730: MenuPopUpIgnoreCols(); break;
@@ -213,7 +217,35 @@ void frmMain::cmdHelp_Click() {
 void frmMain::cmdDeploy_Click() { PendingCommand(QStringLiteral("cmdDeploy_Click")); }
 void frmMain::cmdCopyClip_Click(int index) { PendingCommand(Call("cmdCopyClip_Click", index)); }
 void frmMain::cmdViewData_Click(int index) { PendingCommand(Call("cmdViewData_Click", index)); }
-void frmMain::cmdDbInfo_Click(int index) { PendingCommand(Call("cmdDbInfo_Click", index)); }
+void frmMain::cmdDbInfo_Click(int index) {
+  if (mblnBusy) return;
+  const int side = index == 1 ? 1 : 0;
+  if (pvlDb(side)->listCount() == 0) {
+    MsgBox(QStringLiteral("Cannot display database info - the list of databases is empty."), vbExclamation,
+           QStringLiteral("Cannot Display Info"));
+    return;
+  }
+  // Without a selection the queries would run in the login's default database.
+  if (pvlDb(side)->text().isEmpty()) {
+    MsgBox(QStringLiteral("Cannot display database info - no database is selected."), vbExclamation,
+           QStringLiteral("Cannot Display Info"));
+    return;
+  }
+  mblnBusy = true;
+  try {
+    gstrReportText.clear();
+    frmGetDbInfo::ShowUp(side, pvlDb(side)->text(), this);
+    if (!gstrReportText.isEmpty()) {
+      frmReport form(this);
+      form.ShowUp_Generic(QStringLiteral("Database Information"));
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdDbInfo_Click"),
+             QStringLiteral("index = ") + QString::number(index));
+  }
+  gstrReportText.clear();
+  mblnBusy = false;
+}
 void frmMain::cmdAnalyzeData_Click(int index) { PendingCommand(Call("cmdAnalyzeData_Click", index)); }
 void frmMain::cmdFind_Click(int index) { PendingCommand(Call("cmdFind_Click", index)); }
 

@@ -128,8 +128,8 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
       {"F7", 201, "#dialog-frmReport"},
       {"F8", 202, "#dialog-frmCompareAll"},
       {"F9", 310, "cmdCompData_Click"},
-      {"Ctrl+F1", 620, "frmTip.Show vbModal"},
-      {"Shift+F1", 660, "frmAbout_NEW.Show vbModal"},
+      {"Ctrl+F1", 620, "#dialog-frmTip"},
+      {"Shift+F1", 660, "#dialog-frmAbout_NEW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -186,8 +186,8 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {514, "TableBackup(frmMain, 0)"},
       {515, "TableBackup(frmMain, 1)"},
       {520, "MenuToolsFindOrphanedRecords"},
-      {620, "frmTip.Show vbModal"},
-      {660, "frmAbout_NEW.Show vbModal"},
+      {620, "#dialog-frmTip"},
+      {660, "#dialog-frmAbout_NEW"},
       {710, "#dialog-frmColorSchema"},
       {740, "#title-Compare Highlighted Sections"},
       {750, "#box-Couldn't generate SQL CREATE statement."},
@@ -372,7 +372,45 @@ TEST_F(MainWindowTest, F6FocusesTheTypeListAndF10F11DescribeTheDatabases) {
   w->sedText(1)->setFocus();
   QTest::keyClick(w.get(), Qt::Key_F6);
   EXPECT_EQ(QApplication::focusWidget(), w->cmbTypeNew);
+  // The analysis closes itself (the dialog watch would cancel it, so it is
+  // marked seen as it shows); the report window shows what it found.
+  struct AnalysisSeen : QObject {
+    int shown = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->objectName() == "frmGetDbInfo" && !o->property("qvxSeen").toBool()) {
+        o->setProperty("qvxSeen", true);
+        ++shown;
+      }
+      return false;
+    }
+  } analysis;
+  qApp->installEventFilter(&analysis);
+  QStringList reports;
+  onModal = [&](QDialog* d) {
+    if (d->objectName() == "frmReport") reports << d->windowTitle() + "|" + gstrReportText.section("\r\n", 2, 2);
+  };
   QTest::keyClick(w.get(), Qt::Key_F10);
+  // The report window of F10 took the activation.
+  w->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
   QTest::keyClick(w.get(), Qt::Key_F11);
-  EXPECT_EQ(pending, (QStringList{"cmdDbInfo_Click(0)", "cmdDbInfo_Click(1)"}));
+  const QString expected = "Database Information|Database: " + w->pvlDb(0)->text();
+  EXPECT_EQ(reports, (QStringList{expected, "Database Information|Database: " + w->pvlDb(1)->text()}));
+  qApp->removeEventFilter(&analysis);
+  EXPECT_EQ(analysis.shown, 2);
+  EXPECT_FALSE(w->pvlDb(0)->text().isEmpty());
+  EXPECT_TRUE(pending.isEmpty());
+  EXPECT_TRUE(gstrReportText.isEmpty());
+  EXPECT_FALSE(w->mblnBusy);
+}
+
+TEST_F(MainWindowTest, DatabaseInformationNeedsADatabaseList) {
+  auto w = Open();
+  w->pvlDb(1)->clearRows();
+  w->cmdDbInfo_Click(1);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot display database info - the list of databases is empty.");
+  EXPECT_EQ(boxes[0].title, "Cannot Display Info");
+  EXPECT_EQ(boxes[0].icon(), vbExclamation);
+  EXPECT_TRUE(dialogs.isEmpty());
 }

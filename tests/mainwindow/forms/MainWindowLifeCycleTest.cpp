@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, TipOfTheDayIsOfferedWhenTheSettingIsOn) {
   gt_Serv[0].strName = "SRV1";
   w.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstActivationDone(); }));
-  EXPECT_EQ(pending.count("frmTip.Show vbModal"), 1);
+  EXPECT_EQ(dialogs.count("frmTip"), 1);
   SetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "ShowTipOfDay", 0);
   EXPECT_FALSE(frmMain::ShowTipOfDay());
 }
