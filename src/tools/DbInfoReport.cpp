@@ -17,7 +17,9 @@ QString DbInfoFilterLine(qint32 penmServerIndex) {
   const bool ownerOn = target ? gblnOwnerFilterTarget : gblnOwnerFilterSource;
   const QString& owners = target ? gstrOwnerFilterTarget : gstrOwnerFilterSource;
   // A schema filter without schemas still hides the owner filter.
-  if (schemaOn) return schemas.isEmpty() ? QString() : QStringLiteral("Applied filtering by Schema: ") + schemas;
+  // The target side's schema line names the side, as the program always wrote it.
+  const QString schemaLine = target ? QStringLiteral("Applied filtering by Target: ") : QStringLiteral("Applied filtering by Schema: ");
+  if (schemaOn) return schemas.isEmpty() ? QString() : schemaLine + schemas;
   if (ownerOn && !owners.isEmpty()) return QStringLiteral("Applied filtering by Owner: ") + owners;
   return QString();
 }

@@ -101,7 +101,7 @@ TEST_F(DbInfoTest, SchemaFilterOfTheSideIsNamedAndApplied) {
   gblnSchemaFilterTarget = true;
   gstrSchemaFilterTarget = "sales";
   const QString report = Report(1);
-  EXPECT_TRUE(report.startsWith(Lines({"Mar 05, 2024", "", "Database: Shop", "", "Applied filtering by Schema: sales",
+  EXPECT_TRUE(report.startsWith(Lines({"Mar 05, 2024", "", "Database: Shop", "", "Applied filtering by Target: sales",
                                        "", "List of tables", "   1  Orders (2 records)", "   2  Regions (2 records)",
                                        "", "There are no procedures in this database.", "", "List of functions",
                                        "   1  RegionCodes", "", "List of views", "   1  vRegions", ""})))
@@ -120,7 +120,7 @@ TEST_F(DbInfoTest, FilterLineOfEachSide) {
     const char* line;
   } cases[] = {
       {0, true, "sales,dbo", false, "", "Applied filtering by Schema: sales,dbo"},
-      {1, true, "sales", true, "bob", "Applied filtering by Schema: sales"},
+      {1, true, "sales", true, "bob", "Applied filtering by Target: sales"},
       {0, false, "", true, "bob", "Applied filtering by Owner: bob"},
       {1, false, "", true, "bob,ann", "Applied filtering by Owner: bob,ann"},
       {0, true, "", true, "bob", ""},  // an empty schema filter hides the owner filter
