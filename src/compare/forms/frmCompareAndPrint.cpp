@@ -82,7 +82,7 @@ frmCompareAndPrint::frmCompareAndPrint(QWidget* parent) : QDialog(parent) {
   v->addWidget(lblTime);
   v->addStretch();
   v->addWidget(picBottom);
-  setFixedSize(320, 200);
+  setFixedSize(320, 170);
 
   tmrStatus = new QTimer(this);
   tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
