@@ -133,6 +133,14 @@ class frmMain : public QMainWindow {
   void MenuSqlCreate(qint32 penmServerIndex);
   void BuildSQLCreateStatement();
 
+  // ---- script and print commands (frmMain_Script.cpp) ----------------------------
+  void DeployChanges();
+  // side 0 source, 1 target; silent: an empty pane prints nothing and says nothing.
+  void PrintStructure_SyntaxEdit(qint32 side, bool pblnSilent, const QString& pstrTitlePrefix, bool pblnPrintPreview);
+  void MenuPopUpPrint(bool pblnPrintPreview);
+  void MenuPopUpPrintSourceAndTarget();
+  void CompareAndPrintAllTables();
+
   // ---- replay of saved comparisons ----------------------------------------------
   // Replays the saved comparison with that id; below 1 the user picks one. A
   // command-line run ends the process here.

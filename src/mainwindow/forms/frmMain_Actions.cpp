@@ -72,7 +72,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 250:
         if (CheckMdacInstalled()) {
           bool added = false;
-          if (ServerInfoSet(added)) PendingCommand(QStringLiteral("CompareAndPrintAllTables"));
+          if (ServerInfoSet(added)) CompareAndPrintAllTables();
         }
         break;
       case 310: mblnBusy = false; cmdCompData_Click(); break;
@@ -103,9 +103,9 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 740: MenuPopUpCompareSections(); break;
       case 750: if (CheckMdacInstalled()) BuildSQLCreateStatement(); break;
       case 760: PendingCommand(Call("SearchRefToNonExistentObjects", -1)); break;
-      case 770: PendingCommand(QStringLiteral("MenuPopUpPrint(False)")); break;
-      case 772: PendingCommand(QStringLiteral("MenuPopUpPrint(True)")); break;
-      case 780: PendingCommand(QStringLiteral("MenuPopUpPrintSourceAndTarget")); break;
+      case 770: MenuPopUpPrint(false); break;
+      case 772: MenuPopUpPrint(true); break;
+      case 780: MenuPopUpPrintSourceAndTarget(); break;
       default: break;
     }
   } catch (const std::exception& e) {
@@ -214,7 +214,6 @@ void frmMain::cmdHelp_Click() {
   HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10);
 }
 
-void frmMain::cmdDeploy_Click() { PendingCommand(QStringLiteral("cmdDeploy_Click")); }
 void frmMain::cmdCopyClip_Click(int index) { PendingCommand(Call("cmdCopyClip_Click", index)); }
 void frmMain::cmdViewData_Click(int index) { PendingCommand(Call("cmdViewData_Click", index)); }
 void frmMain::cmdDbInfo_Click(int index) {

@@ -91,8 +91,8 @@ void frmMain::CompareSelProcs(bool pblnCompSelections, const QString& pstrSelTex
     SetScreenPointer(vbDefault);
     if (outcome.Compared) {
       if (gblnCompareAndPrint) {
-        PendingCommand(QStringLiteral("PrintStructure_SyntaxEdit(0, \"Source: \")"));
-        PendingCommand(QStringLiteral("PrintStructure_SyntaxEdit(1, \"Target: \")"));
+        PrintStructure_SyntaxEdit(0, false, QStringLiteral("Source: "), false);
+        PrintStructure_SyntaxEdit(1, false, QStringLiteral("Target: "), false);
       } else {
         ShowCompReport(outcome.ReportText, names.ObjectType, names.ObjectTypeWord, names.DbName1, names.DbName2,
                        names.ObjectName1, names.ObjectName2, outcome.Deploy);

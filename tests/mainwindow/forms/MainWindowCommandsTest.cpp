@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "mainwindow/forms/ScriptCommands.h"
 
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
@@ -151,6 +152,7 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
 
 TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
   auto w = Open();
+  SetPanePrinter([this](SyntaxEditPane&, const QString& title, bool) { pending << "Print(" + title + ")"; });
   struct Case {
     qint32 id;
     QString call;  // empty: nothing at all
@@ -167,7 +169,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {227, "#compare-all"},
       {241, "#dialog-frmListObjects"},
       {247, "#dialog-frmListObjects"},
-      {250, "CompareAndPrintAllTables"},
+      {250, "#box-Cannot compare - Source and Target database are the same."},
       {310, "cmdCompData_Click"},
       {320, "MenuDataCompSelective"},
       {330, "DataCompareAll(False, \"\", False)"},
@@ -192,9 +194,9 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {740, "#title-Compare Highlighted Sections"},
       {750, "#box-Couldn't generate SQL CREATE statement."},
       {760, "SearchRefToNonExistentObjects(-1)"},
-      {770, "MenuPopUpPrint(False)"},
-      {772, "MenuPopUpPrint(True)"},
-      {780, "MenuPopUpPrintSourceAndTarget"},
+      {770, ""},  // no pane pop-up open
+      {772, ""},
+      {780, "Print(Target: SRV1.Empty)"},
       {100, ""},
       {203, ""},
       {999, ""},
@@ -212,6 +214,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
     EXPECT_FALSE(w->mblnBusy);
   }
   EXPECT_TRUE(errors.isEmpty());
+  SetPanePrinter(nullptr);
 }
 
 TEST_F(MainWindowTest, HelpCommandsOpenTheProgramsHelpFile) {
