@@ -82,8 +82,10 @@ bool FindRefToNonExistentObjects(qint32 penmObjectType, const QString& pstrText,
   plngNamesCount = 0;
   bool result = false;
   try {
-    const QString text = trimBlanks(pstrText);
+    QString text = trimBlanks(pstrText);
     if (text.isEmpty()) return false;
+    // The rules read CR LF line breaks; definitions may come with bare LF.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\n', QLatin1String("\r\n"));
     const QString plain = StripCommentsFromProc(text);
     // Aliases first: they are read up to the commas the working text loses.
     QStringList aliases;

@@ -56,6 +56,7 @@ TEST(NonExistObjectsTest, ReportsWhatNoRuleExplains) {
       {"variables, @@ functions and parameters",
        "CREATE PROCEDURE p @CustId int AS DECLARE @x int SET @x = @@ROWCOUNT SELECT @CustId", 10, {}},
       {"@@ functions in an object without parameters", "create view v as select @@version", 30, {}},
+      {"alias at a line end", "create view v as\nselect o.Id\nfrom Orders o\nwhere o.Id = 1", 30, {}},
       {"aliases of the first FROM",
        "create view v as select o.Id, c.Name from Orders o, Customers c where o.CustomerId = c.Id", 30, {}},
       {"numbers, star and operators", "create view v as select 10, 1.5, -2, 3e4, * from orders where a=b and 1 <> 2",
