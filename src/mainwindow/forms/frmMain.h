@@ -153,6 +153,9 @@ class frmMain : public QMainWindow {
   QMenu* BuildPanePopup(bool textShown, qint32 objectType);
   void MenuPopUpRefresh();
   void MenuPopUpIgnoreCols();
+  // Lists the words of the side's shown procedure, function or view that name
+  // nothing in its database; -1: the side whose pop-up menu is in use.
+  void SearchRefToNonExistentObjects(qint32 index);
 
   // ---- panels: lists, object type, filters ------------------------------------
   void InitializeDisplay(bool pblnLoadMRUDb);

@@ -102,7 +102,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 730: MenuPopUpIgnoreCols(); break;
       case 740: MenuPopUpCompareSections(); break;
       case 750: if (CheckMdacInstalled()) BuildSQLCreateStatement(); break;
-      case 760: PendingCommand(Call("SearchRefToNonExistentObjects", -1)); break;
+      case 760: SearchRefToNonExistentObjects(-1); break;
       case 770: MenuPopUpPrint(false); break;
       case 772: MenuPopUpPrint(true); break;
       case 780: MenuPopUpPrintSourceAndTarget(); break;

@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {710, "#dialog-frmColorSchema"},
       {740, "#title-Compare Highlighted Sections"},
       {750, "#box-Couldn't generate SQL CREATE statement."},
-      {760, "SearchRefToNonExistentObjects(-1)"},
+      {760, ""},  // tables are shown: nothing to search
       {770, ""},  // no pane pop-up open
       {772, ""},
       {780, "Print(Target: SRV1.Empty)"},
