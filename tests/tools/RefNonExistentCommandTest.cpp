@@ -9,6 +9,8 @@
 #include "platform/widgets/SyntaxEditPane.h"
 #include "standin_ado/StandinRegistration.h"
 
+#include <QPushButton>
+
 namespace {
 
 const char* kShop = R"(CREATE TABLE dbo.Orders (
@@ -138,6 +140,13 @@ TEST_F(RefCommandTest, OnlyShownProceduresFunctionsAndViews) {
   EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no structure displayed for selected Procedure.");
   EXPECT_EQ(boxes[0].title, "Cannot Continue");
   EXPECT_EQ(boxes[0].icon(), vbInformation);
+}
+
+TEST_F(RefCommandTest, EachPanelsButtonSearchesItsOwnSide) {
+  Show("Procedures", "GetOrders", 1);
+  w->findChild<QPushButton*>("cmdNonExistent_1")->click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].prompt.endsWith("\r\n\r\ndbo.orders")) << boxes[0].prompt.toStdString();
 }
 
 TEST_F(RefCommandTest, ObjectListThatCannotBeReadEndsTheCommand) {

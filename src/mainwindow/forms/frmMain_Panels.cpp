@@ -66,6 +66,7 @@ void frmMain::ConnectControls() {
     connect(p->cmdDbInfo, &QPushButton::clicked, this, [this, i] { cmdDbInfo_Click(i); });
     connect(p->cmdAnalyzeData, &QPushButton::clicked, this, [this, i] { cmdAnalyzeData_Click(i); });
     connect(p->cmdFind, &QPushButton::clicked, this, [this, i] { cmdFind_Click(i); });
+    connect(p->cmdNonExistent, &QPushButton::clicked, this, [this, i] { SearchRefToNonExistentObjects(i); });
 
     p->sedText->installEventFilter(this);
     p->sedText->viewport()->setMouseTracking(true);
