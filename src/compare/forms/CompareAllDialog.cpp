@@ -1,5 +1,6 @@
 #include "compare/forms/CompareAllDialog.h"
 
+#include "core/forms/BusyDots.h"
 #include "automation/modMCP.h"
 #include "compare/modCompareAll.h"
 #include "compare/modCompareGlobals.h"
@@ -32,7 +33,6 @@ const char* const kTypeCaptions[8] = {"Tables",        "Procedures",  "Functions
                                       "Triggers",      "Relationships", "Constraints", "Permissions"};
 constexpr qint32 kIndicatorColor = 0xFDE8C4;
 
-QString Indexed(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
 
 }  // namespace
 
@@ -74,18 +74,7 @@ CompareAllDialog::CompareAllDialog(const QString& formName, const QString& cance
     lblComparing[k]->hide();
     progress->addWidget(lblComparing[k], k, 0);
   }
-  // The busy indicator: fifteen dots round a centre shape.
-  auto* indicator = new QWidget(fraContainer[1]);
-  indicator->setFixedSize(64, 64);
-  Shape1 = new QFrame(indicator);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setGeometry(24, 24, 16, 16);
-  for (int i = 0; i < 15; ++i) {
-    dot[i] = new QFrame(indicator);
-    dot[i]->setObjectName(Indexed("dot", i));
-    const double a = 2 * M_PI * i / 15 - M_PI / 2;
-    dot[i]->setGeometry(int(32 + 26 * qCos(a)) - 3, int(32 + 26 * qSin(a)) - 3, 7, 7);
-  }
+  QWidget* indicator = CreateBusyDots(fraContainer[1], Shape1, dot);
   progress->addWidget(indicator, 0, 1, 5, 1, Qt::AlignCenter);
   lblTime = new QLabel(QStringLiteral("00:00:00"), fraContainer[1]);
   lblTime->setObjectName(QStringLiteral("lblTime"));

@@ -1,5 +1,6 @@
 #include "compare/forms/frmCompareAndPrint.h"
 
+#include "core/forms/BusyDots.h"
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
 #include "compare/modCompareAll.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr qint32 kCircleColor = 0xFDE8C4;
 
-QString Indexed(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
 
 }  // namespace
 
@@ -48,18 +48,7 @@ frmCompareAndPrint::frmCompareAndPrint(QWidget* parent) : QDialog(parent) {
   lblCurProcName->setObjectName(QStringLiteral("lblCurProcName"));
   lblCurProcName->setAlignment(Qt::AlignCenter);
 
-  // The busy indicator: fifteen dots round a centre shape.
-  auto* indicator = new QWidget(this);
-  indicator->setFixedSize(64, 64);
-  Shape1 = new QFrame(indicator);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setGeometry(24, 24, 16, 16);
-  for (int i = 0; i < 15; ++i) {
-    dot[i] = new QFrame(indicator);
-    dot[i]->setObjectName(Indexed("dot", i));
-    const double a = 2 * M_PI * i / 15 - M_PI / 2;
-    dot[i]->setGeometry(int(32 + 26 * qCos(a)) - 3, int(32 + 26 * qSin(a)) - 3, 7, 7);
-  }
+  QWidget* indicator = CreateBusyDots(this, Shape1, dot);
   lblTime = new QLabel(QStringLiteral("00:00:00"), this);
   lblTime->setObjectName(QStringLiteral("lblTime"));
   lblTime->setAlignment(Qt::AlignCenter);
