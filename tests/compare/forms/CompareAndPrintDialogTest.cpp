@@ -83,14 +83,15 @@ TEST_F(CompareAndPrintDialogTest, EmptySourceListEndsAtOnce) {
   EXPECT_TRUE(host.compared.isEmpty());
 }
 
-TEST_F(CompareAndPrintDialogTest, CancelDuringTheWaitStopsBeforeTheNextTable) {
+TEST_F(CompareAndPrintDialogTest, CancelAfterAPairStopsBeforeTheNextTable) {
   for (const char* how : {"button", "esc-on-button", "esc-on-dialog"}) {
     SCOPED_TRACE(how);
     gblnCancel = false;
     ListHost host({"t1", "t2", "t3"}, {"t1", "t2", "t3"});
     host.onCompare = [how](frmCompareAndPrint* dlg) {
-      // Pressed while the dialog waits its second after the pair.
-      QTimer::singleShot(200, dlg, [dlg, how] {
+      // Pressed as soon as the pair is done (the wait after it may be all but
+      // nothing: it ends on the next whole second).
+      QTimer::singleShot(0, dlg, [dlg, how] {
         auto* cancel = dlg->findChild<QPushButton*>("cmdCancel");
         if (QLatin1String(how) == QLatin1String("button")) {
           cancel->click();
