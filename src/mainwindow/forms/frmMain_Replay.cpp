@@ -29,11 +29,7 @@ QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.wha
 
 // The data comparison engine is not in this build yet: each data replay ends
 // with this reason (recorded as an error in a command-line run).
-void ReportDataReplayNotAvailable() {
-  const QString message = QStringLiteral("Data comparisons cannot be replayed in this build.");
-  if (IsCommandLineMode() && !IsJsonOutputMode()) AddError(QStringLiteral("ENGINE_ERROR"), message, QString());
-  ReportMessage(message);
-}
+void ReportDataReplayNotAvailable() { ReportMessage(QStringLiteral("Data comparisons cannot be replayed in this build.")); }
 
 // The data comparison of picked tables is not in this build yet.
 void DataCompareSelective(qint32 /*plngIndex*/, const QString& /*pstrDbName1*/, const QString& /*pstrDbName2*/,

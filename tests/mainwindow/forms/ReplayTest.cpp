@@ -331,6 +331,14 @@ TEST_F(ReplayTest, CommandLineRunWithoutJsonPathEndsAfterTheReport) {
   EXPECT_EQ(boxes[0].prompt, "Comparison sub type not defined - aborting comparison.");
   ASSERT_EQ(ResultErrors().size(), 1);
   EXPECT_EQ(ResultErrors()[0].Message, "Comparison sub type not defined - aborting comparison.");
+
+  SavedProcess data = Structure(40, 0, QString());
+  data.CompType = 0;
+  data.TableName1 = "t1";
+  data.TableName2 = "t1";
+  EXPECT_EQ(RunFromCommandLine(Save("Data", data), QString()), ExitEngineError);
+  ASSERT_EQ(ResultErrors().size(), 1);
+  EXPECT_EQ(ResultErrors()[0].Message, "Data comparisons cannot be replayed in this build.");
 }
 
 TEST_F(ReplayTest, HeadlessRunClosesItsReportWindowItself) {
