@@ -5,6 +5,7 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "compare/forms/modCompareAll_Menu.h"
+#include "datacompare/modIgnoreColumns.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
 #include "core/forms/JsonOutputMode.h"
@@ -71,6 +72,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   SetUnloadAllFormsHook(CloseAllWindows);
   SetJsonOutputModeTest([] { return IsJsonOutputMode(); });
   InstallCompareAllStructureDriver();
+  InstallIgnoredColumnsReader();
 }
 
 void RunStartupSteps() {

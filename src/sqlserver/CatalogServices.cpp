@@ -1,6 +1,5 @@
 #include "sqlserver/CatalogServices.h"
 
-#include "core/cInifile.h"
 #include "core/mdlMain.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/mdlData.h"
@@ -9,8 +8,14 @@
 
 namespace {
 
+// Until the data tools install theirs, no column is ignored.
+qint32 NoIgnoredColumns(qint32&, const QString&, QStringList& parrColumns) {
+  parrColumns.clear();
+  return 0;
+}
+
 IgnoredColumnsReader& ignoredReader() {
-  static IgnoredColumnsReader reader = ReadIgnoredColumnsFromIni;
+  static IgnoredColumnsReader reader = NoIgnoredColumns;
   return reader;
 }
 
@@ -23,7 +28,7 @@ TableRecordCounter& recordCounter() {
 
 IgnoredColumnsReader SetIgnoredColumnsReader(IgnoredColumnsReader reader) {
   IgnoredColumnsReader previous = std::move(ignoredReader());
-  ignoredReader() = reader ? std::move(reader) : IgnoredColumnsReader(ReadIgnoredColumnsFromIni);
+  ignoredReader() = reader ? std::move(reader) : IgnoredColumnsReader(NoIgnoredColumns);
   return previous;
 }
 
@@ -39,29 +44,6 @@ TableRecordCounter SetTableRecordCounter(TableRecordCounter counter) {
 
 qint32 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
   return recordCounter()(p_Serv, pstrExtTableName, pstrDbName);
-}
-
-qint32 ReadIgnoredColumnsFromIni(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns) {
-  parrColumns.clear();
-  QString file;
-  switch (penmMode) {
-    case 1: file = gstrIniIgnoredColsData; break;
-    case 2: file = gstrIniIgnoredColsStruct; break;
-    case 3: file = gstrIniIgnoredColsDataAnalysis; break;
-    default: return 0;
-  }
-  if (file.isEmpty()) return 0;
-  cInifile ini;
-  ini.setPath(file);
-  ini.setSection(pstrTableKey);
-  QStringList keys;
-  qint32 count = 0;
-  ini.EnumerateCurrentSection(keys, count);
-  for (qint32 i = 1; i <= count && i < keys.size(); ++i) {
-    ini.setKey(keys[i]);
-    parrColumns << ini.Value();
-  }
-  return qint32(parrColumns.size());
 }
 
 qint32 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the catalog readers use of the data-comparison tools, which sit above
 // this library: the ignored-column lists and the row count of a table. The
-// tools install their own routines at start-up; until then the plain forms
-// below answer.
+// tools install their own routines at start-up; until then no column is
+// ignored and the plain count below answers.
 #include "core/ServerRecord.h"
 
 #include <QString>
@@ -26,8 +26,6 @@ using TableRecordCounter =
 TableRecordCounter SetTableRecordCounter(TableRecordCounter counter);  // returns the previous one
 qint32 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);
 
-// The plain forms: the section of the mode's ignored-columns INI file, the
-// values of its entries in file order; "SELECT COUNT(*) AS RecsCount FROM "
-// with the silent-errors switch set.
-qint32 ReadIgnoredColumnsFromIni(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns);
+// The plain count: "SELECT COUNT(*) AS RecsCount FROM " with the
+// silent-errors switch set.
 qint32 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);

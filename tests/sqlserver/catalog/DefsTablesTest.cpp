@@ -229,20 +229,6 @@ TEST_F(DefsTest, IgnoredColumnsAreLeftOutAndCounted) {
   SetIgnoredColumnsReader(previous);
 }
 
-TEST_F(DefsTest, IgnoredColumnsComeFromTheModesIniFile) {
-  gstrIniIgnoredColsStruct = TestHome() + QStringLiteral("/IgnoredStruct.ini");
-  QFile f(gstrIniIgnoredColsStruct);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[SRV.Db.Orders]\r\nCol1=Amount\r\nCol2=Status\r\n[Other]\r\nCol1=X\r\n");
-  f.close();
-  QStringList cols;
-  qint32 mode = 2;
-  EXPECT_EQ(ReadIgnoredColumns(mode, QStringLiteral("SRV.Db.Orders"), cols), 2);
-  EXPECT_EQ(cols, QStringList({QStringLiteral("Amount"), QStringLiteral("Status")}));
-  EXPECT_EQ(ReadIgnoredColumns(mode, QStringLiteral("SRV.Db.Missing"), cols), 0);
-  EXPECT_TRUE(cols.isEmpty());
-}
-
 TEST_F(DefsTest, IgnoreIndexesOptionKeepsTheClusteredRequest) {
   const ServerRecord s = Server();
   gblnIgnoreIndexes = true;

@@ -1,0 +1,84 @@
+#include "datacompare/TableCompSettings.h"
+
+#include "core/mdlMain.h"
+#include "core/modIniFile.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The start record as a 32-bit number: leading blanks and a sign, then the
+// digits up to the first other character; beyond 32 bits it is held at the
+// limit. A 16-bit read would stop a silent run with an overflow message for a
+// table's 40000th record.
+qint32 offsetFromText(const QString& text) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) negative = t.at(i++) == u'-';
+  qint64 value = 0;
+  for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
+    value = value * 10 + (t.at(i).unicode() - u'0');
+    if (value > std::numeric_limits<qint32>::max()) {
+      value = std::numeric_limits<qint32>::max();
+      break;
+    }
+  }
+  return qint32(negative ? -value : value);
+}
+
+}  // namespace
+
+QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, const QString& pstrTable) {
+  return gt_Serv[pblnSource ? 0 : 1].strName + u'.' + pstrDbName + u'.' + pstrTable;
+}
+
+void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
+                           QString& pstrPrimarySortKey, QString& pstrSecondarySortKey,
+                           QString& pstrTertiarySortKey, qint32& plngOffsetStartRec, QString& pstrCompKey,
+                           QString& pstrSecondaryCompKey, QString& pstrTertiaryCompKey, qint32& plngCompMethod) {
+  pstrPrimarySortKey.clear();
+  pstrSecondarySortKey.clear();
+  pstrTertiarySortKey.clear();
+  plngOffsetStartRec = 0;
+  pstrCompKey.clear();
+  pstrSecondaryCompKey.clear();
+  pstrTertiaryCompKey.clear();
+  plngCompMethod = 0;
+
+  const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
+  const QString& file = gstrIniTablesComps;
+  pstrPrimarySortKey = INIGetSettingString(section, QStringLiteral("PrimarySortKey"), file);
+  pstrSecondarySortKey = INIGetSettingString(section, QStringLiteral("SecondarySortKey"), file);
+  pstrTertiarySortKey = INIGetSettingString(section, QStringLiteral("TertiarySortKey"), file);
+  plngOffsetStartRec = offsetFromText(INIGetSettingString(section, QStringLiteral("OffsetStartRec"), file));
+  pstrCompKey = INIGetSettingString(section, QStringLiteral("CompKey"), file);
+  pstrSecondaryCompKey = INIGetSettingString(section, QStringLiteral("SecondaryCompKey"), file);
+  pstrTertiaryCompKey = INIGetSettingString(section, QStringLiteral("TertiaryCompKey"), file);
+  plngCompMethod = INIGetSettingInteger(section, QStringLiteral("CompMethod"), file, 1);
+}
+
+TableCompSettings LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable) {
+  TableCompSettings s;
+  LoadTableCompSettings(pblnSource, pstrDbName, pstrTable, s.strPrimarySortKey, s.strSecondarySortKey,
+                        s.strTertiarySortKey, s.lngOffsetStartRec, s.strCompKey, s.strSecondaryCompKey,
+                        s.strTertiaryCompKey, s.lngCompMethod);
+  return s;
+}
+
+void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
+                            const TableCompSettings& pSettings) {
+  const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
+  const QString& file = gstrIniTablesComps;
+  INIWriteSetting(section, QStringLiteral("PrimarySortKey"), pSettings.strPrimarySortKey, file);
+  INIWriteSetting(section, QStringLiteral("SecondarySortKey"), pSettings.strSecondarySortKey, file);
+  INIWriteSetting(section, QStringLiteral("TertiarySortKey"), pSettings.strTertiarySortKey, file);
+  INIWriteSetting(section, QStringLiteral("OffsetStartRec"), QString::number(pSettings.lngOffsetStartRec), file);
+  INIWriteSetting(section, QStringLiteral("DbType"), QStringLiteral("SQL Server"), file);
+  INIWriteSetting(section, QStringLiteral("CompMethod"), QString::number(pSettings.lngCompMethod), file);
+  INIWriteSetting(section, QStringLiteral("CompKey"), pSettings.strCompKey, file);
+  INIWriteSetting(section, QStringLiteral("SecondaryCompKey"), pSettings.strSecondaryCompKey, file);
+  INIWriteSetting(section, QStringLiteral("TertiaryCompKey"), pSettings.strTertiaryCompKey, file);
+  if (pblnSource) INIWriteSetting(section, QStringLiteral("IgnoreColumn"), std::nullopt, file);
+}

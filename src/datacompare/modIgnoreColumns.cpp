@@ -1,0 +1,145 @@
+#include "datacompare/modIgnoreColumns.h"
+
+#include "core/cInifile.h"
+#include "core/mdlMain.h"
+#include "core/mdlMisc_Text.h"
+#include "platform/msgbox/MsgBox.h"
+#include "sqlserver/CatalogServices.h"
+#include "sqlserver/mdlQueryCode.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The key names of the current section in file order (the enumeration's
+// element 0 is a placeholder).
+QStringList sectionKeys(const cInifile& ini) {
+  QStringList keys;
+  qint32 count = 0;
+  ini.EnumerateCurrentSection(keys, count);
+  return count > 0 ? keys.mid(1, count) : QStringList();
+}
+
+}  // namespace
+
+QString GetIgnoredColumnsIniFile(qint32& penmMode) {
+  switch (penmMode) {
+    case 1: return gstrIniIgnoredColsData;
+    case 2: return gstrIniIgnoredColsStruct;
+    case 3: return gstrIniIgnoredColsDataAnalysis;
+    default: return QString();
+  }
+}
+
+qint32 GetIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns) {
+  parrColumns.clear();
+  const QString file = GetIgnoredColumnsIniFile(penmMode);
+  if (file.isEmpty()) return 0;
+  cInifile ini;
+  ini.setPath(file);
+  ini.setSection(pstrTableKey);
+  // File order decides, not the numbers in the key names: a hand-edited file
+  // is read as it stands.
+  for (const QString& key : sectionKeys(ini)) {
+    ini.setKey(key);
+    parrColumns << ini.Value();
+  }
+  return qint32(parrColumns.size());
+}
+
+bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QStringList& parrColumns,
+                        qint32 plngCount) {
+  const QString file = GetIgnoredColumnsIniFile(penmMode);
+  if (file.isEmpty()) return false;
+  cInifile ini;
+  ini.setPath(file);
+  ini.setSection(pstrTableKey);
+  ini.DeleteSection();
+  const bool deleted = ini.Success();
+  if (!deleted)
+    MsgBox(QStringLiteral("Saving list of ignored columns - delete section failed."), vbInformation + vbOKOnly);
+  bool written = true;
+  const qint32 count = std::min(plngCount, qint32(parrColumns.size()));
+  for (qint32 i = 0; i < count; ++i) {
+    ini.setKey(QString::number(i));
+    ini.setValue(parrColumns.at(i));
+    written = written && ini.Success();
+  }
+  // A list that did not reach the file must not pass for saved.
+  if (deleted && !written)
+    MsgBox(QStringLiteral("Saving list of ignored columns - write failed."), vbInformation + vbOKOnly);
+  return deleted && written;
+}
+
+qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredColumnRecord>& parrColumns) {
+  pstrText.clear();
+  parrColumns.clear();
+  const QString file = GetIgnoredColumnsIniFile(penmMode);
+  if (file.isEmpty()) return 0;
+  cInifile ini;
+  ini.setPath(file);
+  QStringList sections;
+  qint32 sectionCount = 0;
+  ini.EnumerateAllSections(sections, sectionCount);
+  for (qint32 s = 1; s <= sectionCount; ++s) {
+    IgnoredColumnRecord record;
+    SplitTableKey(sections.at(s), record.strServer, record.strDatabase, record.strTable);
+    ini.setSection(sections.at(s));
+    for (const QString& key : sectionKeys(ini)) {
+      ini.setKey(key);
+      record.strColumn = ini.Value();
+      parrColumns << record;
+      pstrText += record.strServer + QStringLiteral(", ") + record.strDatabase + QStringLiteral(", ") +
+                  record.strTable + QStringLiteral(", ") + record.strColumn + QStringLiteral("\r\n");
+    }
+  }
+  return qint32(parrColumns.size());
+}
+
+void SplitTableKey(const QString& pstrTableKey, QString& pstrServer, QString& pstrDatabase, QString& pstrTable) {
+  QStringList parts = pstrTableKey.split(u'.');
+  if (parts.size() > 3) {
+    pstrTable = parts.takeLast();
+    pstrDatabase = parts.takeLast();
+    pstrServer = parts.join(u'.');
+    return;
+  }
+  pstrServer = parts.value(0);
+  pstrDatabase = parts.value(1);
+  pstrTable = parts.value(2);
+}
+
+void ScreenWriteAllIgnoredCols(IgnoredColumnsGrid& pGrid, const QList<IgnoredColumnRecord>& parrColumns,
+                               qint32 plngCount) {
+  try {
+    const qint32 count = std::max(0, std::min(plngCount, qint32(parrColumns.size())));
+    pGrid.setRows(count + 1);
+    for (qint32 i = 0; i < count; ++i) {
+      const IgnoredColumnRecord& r = parrColumns.at(i);
+      pGrid.setTextMatrix(i + 1, 0, r.strServer);
+      pGrid.setTextMatrix(i + 1, 1, r.strDatabase);
+      pGrid.setTextMatrix(i + 1, 2, r.strTable);
+      pGrid.setTextMatrix(i + 1, 3, r.strColumn);
+    }
+  } catch (const std::exception& e) {
+    MsgBox(QStringLiteral("Error in Sub ScreenWriteAllIgnoredCols, error nr 5 (") + QString::fromLocal8Bit(e.what()) +
+               QStringLiteral(")."),
+           vbExclamation + vbOKOnly);
+  }
+  pGrid.setCountCaption(QStringLiteral("Number of columns listed: ") + QString::number(plngCount));
+}
+
+bool GetDataColumnList(QList<TableLineRecord>& parrColumns, qint32& plngUBound, ServerRecord& p_Serv,
+                       const QString& pstrDbName, const QString& pstrTable, bool pblnBuildText, bool pblnBrackets,
+                       QString& pstrText, qint32 plngObjId) {
+  QString definition;
+  qint32 ignoredCount = 0;
+  const bool read = GetTableStructure(p_Serv, pstrDbName, pstrTable, definition, parrColumns, plngUBound, true,
+                                      ignoredCount, 1, plngObjId, QString());
+  pstrText.clear();
+  if (pblnBuildText) ColTypeArrayToString(parrColumns, plngUBound, pstrText, QStringLiteral(","), pblnBrackets);
+  return read;
+}
+
+void InstallIgnoredColumnsReader() { SetIgnoredColumnsReader(GetIgnoredColumns); }
