@@ -45,15 +45,10 @@ class DriverTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
-    gstrLogFolder = TestHome() + QStringLiteral("/logs/");
-    gstrProvider = QStringLiteral("SQLOLEDB.1");
-    glngTimeout = 30;
-    glngCursorLocation = 3;
-    gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
+    ResetRunnerSettings();
     gblnIgnoreIndexes = gblnIgnoreComments = gblnIgnoreWhitespace = gblnCaseSensitive = false;
     gblnIgnoreColSeq = gblnAnalyzeConstraints = false;
     gblnIgnoreSysObjects = true;
-    gblnQualifyObjectNames = true;
     gblnSchemaFilterSource = gblnSchemaFilterTarget = false;
     gstrJsonOut.clear();
     gstrReportText = QStringLiteral("(before)");

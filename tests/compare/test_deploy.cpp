@@ -16,12 +16,7 @@ class DeployTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
-    gstrLogFolder = TestHome() + QStringLiteral("/logs/");
-    gstrProvider = QStringLiteral("SQLOLEDB.1");
-    glngTimeout = 30;
-    glngCursorLocation = 3;
-    gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
-    gblnQualifyObjectNames = true;
+    ResetRunnerSettings();
     StartRecordingOnStandin();
     const QString version = QStringLiteral("9.00.3042.00");
     src = StandinServer::create(QStringLiteral("SRC"), version);

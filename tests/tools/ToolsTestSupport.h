@@ -32,12 +32,7 @@ class ToolsTest : public StandinTestBase {
     m_appPath = gstrAppPath;
     gstrAppPath = TestHome() + QStringLiteral("/program/");
     QDir().mkpath(gstrAppPath);
-    gstrLogFolder = TestHome() + QStringLiteral("/logs/");
-    gstrProvider = QStringLiteral("SQLOLEDB.1");
-    glngTimeout = 30;
-    glngCursorLocation = 3;
-    gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
-    gblnQualifyObjectNames = true;
+    ResetRunnerSettings();
     gblnIgnoreSysObjects = true;
     gstrReportText.clear();
     StartRecordingOnStandin();

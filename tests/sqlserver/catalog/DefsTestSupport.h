@@ -37,13 +37,8 @@ class DefsTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
-    gstrLogFolder = TestHome() + QStringLiteral("/logs/");
-    gstrProvider = QStringLiteral("SQLOLEDB.1");
-    glngTimeout = 30;
-    glngCursorLocation = 3;
-    gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
+    ResetRunnerSettings();
     gblnIgnoreIndexes = false;
-    gblnQualifyObjectNames = true;
     StartRecordingOnStandin();
   }
 

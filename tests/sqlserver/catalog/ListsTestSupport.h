@@ -72,12 +72,7 @@ class ListsTest : public StandinTestBase {
  protected:
   void SetUp() override {
     ResetTestHome();
-    gstrLogFolder = TestHome() + QStringLiteral("/logs/");
-    gstrProvider = QStringLiteral("SQLOLEDB.1");
-    glngTimeout = 30;
-    glngCursorLocation = 3;
-    gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
-    gblnQualifyObjectNames = true;
+    ResetRunnerSettings();
     gblnIgnoreSysObjects = true;
     gblnAnalyzeConstraints = false;
     gblnShowOwners = true;

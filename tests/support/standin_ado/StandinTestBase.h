@@ -4,12 +4,26 @@
 // default button) and the stand-in serves every connection.
 #include <gtest/gtest.h>
 
+#include "TestEnv.h"
 #include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/modSqlConnection.h"
 #include "platform/msgbox/MsgBox.h"
 #include "standin/StandinServer.h"
 #include "standin_ado/StandinAdoBackend.h"
 
 #include <QList>
+
+// The connection settings the program starts with, a log folder in the test
+// home and no run state left from an earlier test.
+inline void ResetRunnerSettings() {
+  gstrLogFolder = TestHome() + QStringLiteral("/logs/");
+  gstrProvider = QStringLiteral("SQLOLEDB.1");
+  glngTimeout = 30;
+  glngCursorLocation = 3;
+  gblnTerminating = gblnCancel = gblnDebugMode = gblnSilentErrors = false;
+  gblnQualifyObjectNames = true;
+}
 
 class StandinTestBase : public ::testing::Test {
  protected:
