@@ -1,0 +1,226 @@
+#include "datacompare/modExport.h"
+
+#include "core/mdlLog.h"
+#include "core/mdlMisc_Text.h"
+
+#include <QSaveFile>
+
+namespace {
+
+const char* const kModule = "frmExport";
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kHeaderColor = QStringLiteral("CCCCC");  // five digits: what readers of old files expect
+
+// Blanks only, as the grids pad their texts; tabs and line breaks stay.
+QString TrimBlanks(const QString& pstrText) {
+  qsizetype first = 0;
+  qsizetype last = pstrText.size();
+  while (first < last && pstrText.at(first) == QLatin1Char(' ')) ++first;
+  while (last > first && pstrText.at(last - 1) == QLatin1Char(' ')) --last;
+  return pstrText.mid(first, last - first);
+}
+
+// The analyzer leaves the value cells of binary columns empty.
+QString ReportCell(const ExportReport& pReport, qint32 plngRow, qint32 plngCol) {
+  if (plngCol > 1 && pReport.CellText(plngRow, 1) == QLatin1String("image")) return QString();
+  return pReport.CellText(plngRow, plngCol);
+}
+
+class ExportFile {
+ public:
+  ExportFile(const QString& pstrFile, const char* pszProc) : m_file(pstrFile), m_proc(pszProc) {}
+  bool Open() {
+    if (m_file.open(QIODevice::WriteOnly)) return true;
+    Fail();
+    return false;
+  }
+  bool Line(const QString& pstrText) {
+    if (m_file.write((pstrText + kCrLf).toLocal8Bit()) >= 0) return true;
+    Fail();
+    return false;
+  }
+  bool Stopped(ExportProgress* pProgress, qint32 plngRow) {
+    m_row = plngRow;
+    return pProgress && !pProgress->Step(plngRow);
+  }
+  ExportResult Finish(ExportResult penmResult) {
+    if (m_failed) return ExportResult::Failed;
+    if (!m_file.commit()) {
+      Fail();
+      return ExportResult::Failed;
+    }
+    return penmResult;
+  }
+
+ private:
+  void Fail() {
+    if (m_failed) return;
+    m_failed = true;
+    LogError(m_file.error(), m_file.errorString(), QLatin1String(kModule), QLatin1String(m_proc),
+             QStringLiteral("Row = %1").arg(m_row));
+    m_file.cancelWriting();
+  }
+  QSaveFile m_file;
+  const char* m_proc;
+  qint32 m_row = 0;
+  bool m_failed = false;
+};
+
+}  // namespace
+
+QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday) {
+  return pdtToday.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') +
+         (pstrExt.isEmpty() ? QStringLiteral("txt") : pstrExt);
+}
+
+QString HtmlText(const QString& pstrText) {
+  QString out;
+  out.reserve(pstrText.size());
+  for (QChar ch : pstrText) {
+    if (ch == QLatin1Char('&')) out += QLatin1String("&amp;");
+    else if (ch == QLatin1Char('<')) out += QLatin1String("&lt;");
+    else if (ch == QLatin1Char('>')) out += QLatin1String("&gt;");
+    else out += ch;
+  }
+  return out;
+}
+
+QString CsvValue(const QString& pstrText, bool pblnWrap) {
+  if (!pblnWrap) return pstrText;
+  QString inner = pstrText;
+  inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, const GridHtmlHeading& pHeading,
+                              ExportProgress* pProgress) {
+  const bool viewer = pHeading.lngMode == 2;
+  QString secondLine;
+  if (!viewer) {
+    secondLine = HtmlText(pHeading.strTargetTable);
+  } else if (pHeading.blnLoadStopped) {
+    secondLine = HtmlText(pHeading.strStats) + QLatin1String("<br> Number of records loaded: ") +
+                 QString::number(pHeading.lngRecordsLoaded);
+  }
+  const QString altColor = RGBToHTMLColor(pHeading.lngAltRowColor);
+
+  ExportFile file(pstrFile, "ExportGridToHtml");
+  if (!file.Open()) return ExportResult::Failed;
+  const qint32 rows = pGrid.Rows();
+  const qint32 cols = pGrid.Cols();
+  bool ok = file.Line(QStringLiteral("<HTML><HEAD><TITLE>Data Differences </TITLE></HEAD>")) &&
+            file.Line(QStringLiteral("<BODY BGCOLOR = \"FFFFFF\">")) &&
+            file.Line(QLatin1String("<p align='center'><b> ") + HtmlText(pHeading.strCaption) +
+                      QLatin1String("</b><p> ") + HtmlText(pHeading.strTableName) + QLatin1String("<br> ") +
+                      secondLine + QLatin1String("<p>")) &&
+            file.Line(QStringLiteral("<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">")) &&
+            file.Line(QStringLiteral("<TR>"));
+  if (!ok) return file.Finish(ExportResult::Failed);
+  if (pProgress) pProgress->Init(rows - 1);
+  if (rows > 0) {
+    for (qint32 c = 0; c < cols && ok; ++c) {
+      ok = file.Line(QLatin1String("<TD BGCOLOR = CCCCC>")) &&
+           file.Line(QLatin1String("<B>&nbsp ") + HtmlText(TrimBlanks(pGrid.TextMatrix(0, c))) +
+                     QLatin1String(" &nbsp</B>")) &&
+           file.Line(QLatin1String("</TD>"));
+    }
+  }
+  ok = ok && file.Line(QStringLiteral("</TR>"));
+  for (qint32 r = 1; r < rows && ok; ++r) {
+    if (file.Stopped(pProgress, r)) return file.Finish(ExportResult::Stopped);
+    ok = file.Line(QStringLiteral("<TR>"));
+    for (qint32 c = 0; c < cols && ok; ++c) {
+      QString back;
+      if (c == 0) back = kHeaderColor;
+      else if (!viewer) back = RGBToHTMLColor(pGrid.CellBackColor(r, c));
+      else back = (r % 2 == 1) ? QStringLiteral("FFFFFF") : altColor;
+      ok = file.Line(QLatin1String("<TD BGCOLOR = ") + back + QLatin1Char('>')) &&
+           file.Line(QLatin1String("<FONT COLOR = ") + RGBToHTMLColor(pGrid.CellForeColor(r, c)) +
+                     QLatin1Char('>')) &&
+           file.Line(QLatin1String("&nbsp ") + HtmlText(TrimBlanks(pGrid.TextMatrix(r, c))) +
+                     QLatin1String(" &nbsp")) &&
+           file.Line(QLatin1String("</TD>"));
+    }
+    ok = ok && file.Line(QStringLiteral("</TR>"));
+  }
+  ok = ok && file.Line(QStringLiteral("</TABLE></BODY></HTML>"));
+  if (ok && !viewer) {
+    const auto stat = [&](qsizetype i) { return HtmlText(pHeading.arrStats.value(i)); };
+    QString line = QLatin1String("<p align='center'><b> ") + stat(0) + QLatin1Char(' ') + stat(3) +
+                   QLatin1String("<br> ") + stat(1) + QLatin1Char(' ') + stat(4) + QLatin1String("<br> ") +
+                   stat(2) + QLatin1Char(' ') + stat(5);
+    if (pHeading.lngIgnoredCount > 0) line += QLatin1String("<br> ") + HtmlText(pHeading.strIgnoredText);
+    ok = file.Line(line + QLatin1String("</b>"));
+  }
+  return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
+}
+
+ExportResult ExportGridToCSV(const QString& pstrFile, const ExportGrid& pGrid, bool pblnWrap,
+                             ExportProgress* pProgress) {
+  ExportFile file(pstrFile, "ExportGridToCSV");
+  if (!file.Open()) return ExportResult::Failed;
+  const qint32 rows = pGrid.Rows();
+  const qint32 cols = pGrid.Cols();
+  if (pProgress) pProgress->Init(rows - 1);
+  bool ok = true;
+  for (qint32 r = 0; r < rows && ok; ++r) {
+    if (file.Stopped(pProgress, r)) return file.Finish(ExportResult::Stopped);
+    QStringList values;
+    for (qint32 c = 0; c < cols; ++c) values << CsvValue(TrimBlanks(pGrid.TextMatrix(r, c)), pblnWrap);
+    ok = file.Line(values.join(QLatin1Char(',')));
+  }
+  return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
+}
+
+ExportResult ExportRepControlToHtml(const QString& pstrFile, const ExportReport& pReport, const QString& pstrCaption,
+                                    ExportProgress* pProgress) {
+  ExportFile file(pstrFile, "ExportRepControlToHtml");
+  if (!file.Open()) return ExportResult::Failed;
+  const qint32 rows = pReport.RowCount();
+  const qint32 cols = pReport.ColumnCount();
+  bool ok = file.Line(QStringLiteral("<HTML><HEAD><TITLE>Data Differences  </TITLE></HEAD>")) &&
+            file.Line(QStringLiteral("<BODY BGCOLOR = \"FFFFFF\">")) &&
+            file.Line(QLatin1String("<p align='center'><b> ") + HtmlText(pstrCaption) + QLatin1String("</b><p> ")) &&
+            file.Line(QStringLiteral("<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">")) &&
+            file.Line(QStringLiteral("<TR>"));
+  if (!ok) return file.Finish(ExportResult::Failed);
+  if (pProgress) pProgress->Init(rows - 1);
+  for (qint32 c = 0; c < cols && ok; ++c) {
+    ok = file.Line(QLatin1String("<TD BGCOLOR = CCCCC>")) &&
+         file.Line(QLatin1String("<B>&nbsp ") + HtmlText(TrimBlanks(pReport.ColumnCaption(c))) +
+                   QLatin1String(" &nbsp</B>")) &&
+         file.Line(QLatin1String("</TD>"));
+  }
+  ok = ok && file.Line(QStringLiteral("</TR>"));
+  for (qint32 r = 0; r < rows && ok; ++r) {
+    if (file.Stopped(pProgress, r)) return file.Finish(ExportResult::Stopped);
+    ok = file.Line(QStringLiteral("<TR>"));
+    for (qint32 c = 0; c < cols && ok; ++c) {
+      ok = file.Line(QLatin1String("<TD BGCOLOR = ") + (c == 0 ? kHeaderColor : QStringLiteral("FFFFFF")) +
+                     QLatin1Char('>')) &&
+           file.Line(QStringLiteral("<FONT COLOR = 000000>")) &&
+           file.Line(QLatin1String("&nbsp ") + HtmlText(ReportCell(pReport, r, c)) + QLatin1String(" &nbsp")) &&
+           file.Line(QLatin1String("</TD>"));
+    }
+    ok = ok && file.Line(QStringLiteral("</TR>"));
+  }
+  ok = ok && file.Line(QStringLiteral("</TABLE></BODY></HTML>"));
+  return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
+}
+
+ExportResult ExportRepControlToCSV(const QString& pstrFile, const ExportReport& pReport, bool pblnWrap,
+                                   ExportProgress* pProgress) {
+  ExportFile file(pstrFile, "ExportRepControlToCSV");
+  if (!file.Open()) return ExportResult::Failed;
+  const qint32 cols = pReport.ColumnCount();
+  const qint32 rows = pReport.RowCount();
+  if (pProgress) pProgress->Init(rows - 1);
+  bool ok = true;
+  for (qint32 r = 0; r < rows && ok; ++r) {
+    if (file.Stopped(pProgress, r)) return file.Finish(ExportResult::Stopped);
+    QStringList values;
+    for (qint32 c = 0; c < cols; ++c) values << CsvValue(ReportCell(pReport, r, c), pblnWrap);
+    ok = file.Line(values.join(QLatin1Char(',')));
+  }
+  return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
+}
