@@ -6,6 +6,7 @@
 #include "core/forms/HtmlHelp.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "datacompare/forms/frmBackupTable.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
@@ -90,8 +91,8 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 510: PendingCommand(Call("frmIgnoreColumnsView.ShowUp", 1)); break;
       case 511: PendingCommand(Call("frmIgnoreColumnsView.ShowUp", 2)); break;
       case 513: PendingCommand(QStringLiteral("MenuToolsOptions")); break;
-      case 514: PendingCommand(QStringLiteral("TableBackup(frmMain, 0)")); break;
-      case 515: PendingCommand(QStringLiteral("TableBackup(frmMain, 1)")); break;
+      case 514: TableBackup(0, pvlDb(0)->text(), pvlSqlObj(0)->text()); break;
+      case 515: TableBackup(1, pvlDb(1)->text(), pvlSqlObj(1)->text()); break;
       case 520: PendingCommand(QStringLiteral("MenuToolsFindOrphanedRecords")); break;
       case 610: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10); break;
       case 620: { frmTip form(this); form.exec(); } break;

@@ -185,8 +185,8 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {510, "frmIgnoreColumnsView.ShowUp(1)"},
       {511, "frmIgnoreColumnsView.ShowUp(2)"},
       {513, "MenuToolsOptions"},
-      {514, "TableBackup(frmMain, 0)"},
-      {515, "TableBackup(frmMain, 1)"},
+      {514, "#box-Cannot continue - database and/or table not defined."},
+      {515, "#box-Cannot continue - database and/or table not defined."},
       {520, "MenuToolsFindOrphanedRecords"},
       {620, "#dialog-frmTip"},
       {660, "#dialog-frmAbout_NEW"},
@@ -215,6 +215,19 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
   }
   EXPECT_TRUE(errors.isEmpty());
   SetPanePrinter(nullptr);
+}
+
+TEST_F(MainWindowTest, BackupTableCommandsOpenTheBackupWindowForTheSelectedTable) {
+  auto w = Open();
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    dialogs.clear();
+    ASSERT_FALSE(w->pvlDb(side)->text().isEmpty());
+    w->pvlSqlObj(side)->setRows({{"Orders", "", "1"}});
+    w->pvlSqlObj(side)->setSelected(0, true);
+    w->CommandBars_Execute(514 + side);
+    EXPECT_TRUE(dialogs.contains("frmBackupTable"));
+  }
 }
 
 TEST_F(MainWindowTest, HelpCommandsOpenTheProgramsHelpFile) {

@@ -1,0 +1,330 @@
+#include "datacompare/forms/frmBackupTable.h"
+
+#include "core/ScreenPointer.h"
+#include "core/forms/modCodeJock.h"
+#include "core/forms/modThemes_Paint.h"
+#include "core/mdlMain.h"
+#include "core/modSqlConnection.h"
+#include "datacompare/modBackupTable.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/FlatEdit.h"
+#include "sqlserver/ChoiceList.h"
+#include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A combo as the catalog fillers see it; fills raise no change handler.
+class ComboRows : public ChoiceList {
+ public:
+  explicit ComboRows(CodeJockCombo& combo) : m_combo(combo) {}
+  void SetRows(const QStringList& texts, const QList<qint32>& data, qint32 selected) override {
+    QSignalBlocker block(m_combo);
+    m_combo.setItems(texts, QVector<qint32>(data.begin(), data.end()));
+    m_combo.setCurrentIndex(selected < m_combo.count() ? selected : -1);
+  }
+  qint32 SelectedData() const override {
+    const int row = m_combo.currentIndex();
+    return row < 0 ? -1 : m_combo.itemData32(row);
+  }
+  void SelectData(qint32 data) override {
+    QSignalBlocker block(m_combo);
+    m_combo.setCurrentIndex(-1);
+    for (int i = 0; i < m_combo.count(); ++i)
+      if (m_combo.itemData32(i) == data) m_combo.setCurrentIndex(i);
+  }
+
+ private:
+  CodeJockCombo& m_combo;
+};
+
+void SelectText(CodeJockCombo& combo, const QString& text) {
+  QSignalBlocker block(combo);
+  combo.setCurrentIndex(combo.findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+const QString kNoConnection = QStringLiteral("Cannot establish connection.");
+
+}  // namespace
+
+frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmBackupTable"));
+  setWindowTitle(QStringLiteral("Backup Table"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  auto* fraSource = new QGroupBox(QStringLiteral("Table to  be backed up"), this);
+  fraSource->setObjectName(QStringLiteral("fraSource"));
+  auto* gs = new QGridLayout(fraSource);
+  cmbDbsSource = new CodeJockCombo(fraSource);
+  cmbDbsSource->setObjectName(QStringLiteral("cmbDbsSource"));
+  cmbDbsSource->setToolTip(QStringLiteral("Select database"));
+  cmbTables = new CodeJockCombo(fraSource);
+  cmbTables->setObjectName(QStringLiteral("cmbTables"));
+  cmbTables->setToolTip(QStringLiteral("Select table to be backed up"));
+  gs->addWidget(new QLabel(QStringLiteral("Database"), fraSource), 0, 0);
+  gs->addWidget(cmbDbsSource, 0, 1);
+  gs->addWidget(new QLabel(QStringLiteral("Table"), fraSource), 1, 0);
+  gs->addWidget(cmbTables, 1, 1);
+
+  auto* fraTarget = new QGroupBox(QStringLiteral("Backup table"), this);
+  fraTarget->setObjectName(QStringLiteral("fraTarget"));
+  auto* gt = new QGridLayout(fraTarget);
+  cmbDbsTarget = new CodeJockCombo(fraTarget);
+  cmbDbsTarget->setObjectName(QStringLiteral("cmbDbsTarget"));
+  cmbDbsTarget->setToolTip(QStringLiteral("Select destination database"));
+  txtBackupTableName = new FlatEdit(fraTarget);
+  txtBackupTableName->setObjectName(QStringLiteral("txtBackupTableName"));
+  txtBackupTableName->setToolTip(QStringLiteral("Name of the backup table to be created"));
+  chkStructureOnly = new QCheckBox(QStringLiteral("Backup only the structure (the new table will contain no data)"),
+                                   fraTarget);
+  chkStructureOnly->setObjectName(QStringLiteral("chkStructureOnly"));
+  gt->addWidget(new QLabel(QStringLiteral("Database"), fraTarget), 0, 0);
+  gt->addWidget(cmbDbsTarget, 0, 1);
+  gt->addWidget(new QLabel(QStringLiteral("New table name"), fraTarget), 1, 0);
+  gt->addWidget(txtBackupTableName, 1, 1);
+  gt->addWidget(chkStructureOnly, 2, 0, 1, 2);
+
+  auto* info = new QGridLayout;
+  info->addWidget(new QLabel(QStringLiteral("Table to backup"), this), 0, 0);
+  info->addWidget(new QLabel(QStringLiteral("New table"), this), 0, 1);
+  lblServerSource = new QLabel(this);
+  lblDatabaseSource = new QLabel(this);
+  lblTableSource = new QLabel(this);
+  lblServerTarget = new QLabel(this);
+  lblDatabaseTarget = new QLabel(this);
+  lblTableTarget = new QLabel(this);
+  int row = 1;
+  for (auto [s, t] : {std::pair{lblServerSource, lblServerTarget}, std::pair{lblDatabaseSource, lblDatabaseTarget},
+                      std::pair{lblTableSource, lblTableTarget}}) {
+    info->addWidget(s, row, 0);
+    info->addWidget(t, row++, 1);
+  }
+
+  cmdFinish = new QPushButton(QStringLiteral("&Backup"), this);
+  cmdFinish->setObjectName(QStringLiteral("cmdFinish"));
+  cmdFinish->setAutoDefault(false);
+  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->setToolTip(QStringLiteral("Abort (Esc)"));
+  cmdCancel->setAutoDefault(false);
+  lblStatus = new QLabel(QStringLiteral("Status"), this);
+  lblStatus->setObjectName(QStringLiteral("lblStatus"));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(lblStatus, 1);
+  buttons->addWidget(cmdFinish);
+  buttons->addWidget(cmdCancel);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(fraSource);
+  main->addWidget(fraTarget);
+  main->addLayout(info);
+  main->addLayout(buttons);
+
+  connect(cmbDbsSource, &QComboBox::activated, this, [this] { cmbDbsSource_Click(); });
+  connect(cmbTables, &QComboBox::activated, this, [this] { cmbTables_Click(); });
+  connect(cmbDbsTarget, &QComboBox::activated, this, [this] { cmbDbsTarget_Click(); });
+  connect(txtBackupTableName, &QLineEdit::textChanged, this, [this](const QString& t) { lblTableTarget->setText(t); });
+  connect(chkStructureOnly, &QCheckBox::toggled, this, [this](bool on) { mblnStructureOnly = on; });
+  connect(cmdFinish, &QPushButton::clicked, this, [this] { cmdFinish_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  txtBackupTableName->installEventFilter(this);
+}
+
+bool frmBackupTable::ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName,
+                            bool& pblnResult) {
+  pblnResult = false;
+  if (pstrDbName.isEmpty() || pstrTableName.isEmpty()) {
+    MsgBox(QStringLiteral("Cannot continue - database and/or table not defined."), vbExclamation);
+    return false;
+  }
+  frmBackupTable frm(QApplication::activeWindow());
+  frm.mlngSide = plngSide;
+  frm.mstrServer = gt_Serv[plngSide == 1 ? 1 : 0].strName;
+  frm.mstrDb = frm.mstrTargetDb = pstrDbName;
+  frm.mstrTable = pstrTableName;
+  frm.Form_Load();
+  frm.exec();
+  pblnResult = frm.mblnBackedUp;
+  return pblnResult;
+}
+
+void frmBackupTable::Form_Load() {
+  ShowStatus(QString());
+  lblServerSource->setText(mstrServer);
+  lblDatabaseSource->setText(mstrDb);
+  lblTableSource->setText(mstrTable);
+  lblServerTarget->setText(mstrServer);
+  lblDatabaseTarget->setText(mstrDb);
+  lblTableTarget->setText(mstrTable);
+  PrefillDefaultBackupTableName(mstrTable);
+  UpdateFinishTip();
+  PaintForm(this);
+  chkStructureOnly->setChecked(false);
+}
+
+void frmBackupTable::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!mblnActivated) QTimer::singleShot(0, this, [this] { Form_Activate(); });
+}
+
+void frmBackupTable::Form_Activate() {
+  if (mblnActivated) return;
+  mblnActivated = true;
+  mblnBusy = true;
+  const ServerRecord& serv = gt_Serv[mlngSide == 1 ? 1 : 0];
+  ShowStatus(QStringLiteral("Connecting to Target database..."));
+  AdoConnectionPtr cn;
+  if (!ADO_Connection_Open(cn, serv, mstrDb, 2)) {
+    SetScreenPointer(vbDefault);
+    ShowStatus(kNoConnection);
+    Warn(kNoConnection);
+    cmdFinish->setEnabled(false);
+  } else {
+    ShowStatus(QStringLiteral("Getting list of databases..."));
+    ComboRows dbs(*cmbDbsSource);
+    PopulateCombo_Databases(serv, dbs, mlngSide);
+    SelectText(*cmbDbsSource, mstrDb);
+    ComboCodeJock_PopulateFromCombo(*cmbDbsSource, *cmbDbsTarget, true);
+    ShowStatus(QStringLiteral("Getting list of tables..."));
+    ComboRows tables(*cmbTables);
+    PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
+    SelectText(*cmbTables, mstrTable);
+    SetScreenPointer(vbDefault);
+    ShowStatus(QString());
+  }
+  mblnBusy = false;
+  CloseConnection(cn);
+}
+
+void frmBackupTable::cmbDbsSource_Click() {
+  if (mblnBusy || !mblnActivated) return;
+  mblnBusy = true;
+  SetScreenPointer(vbHourglass);
+  mstrDb = cmbDbsSource->currentText();
+  lblDatabaseSource->setText(mstrDb);
+  ShowStatus(QStringLiteral("Connecting to server..."));
+  AdoConnectionPtr cn;
+  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, 2)) {
+    SetScreenPointer(vbDefault);
+    ShowStatus(kNoConnection);
+    Warn(kNoConnection);
+  } else {
+    ShowStatus(QStringLiteral("Getting list of tables..."));
+    ComboRows tables(*cmbTables);
+    if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
+      SelectText(*cmbTables, mstrTable);
+      if (cmbTables->currentIndex() < 0 && cmbTables->count() > 0) {
+        QSignalBlocker block(cmbTables);
+        cmbTables->setCurrentIndex(0);
+      }
+      // The copy reads the table the list shows.
+      if (cmbTables->currentIndex() >= 0 && cmbTables->currentText() != mstrTable) cmbTables_Click();
+    } else {
+      cmdFinish->setEnabled(false);
+    }
+  }
+  CloseConnection(cn);
+  SetScreenPointer(vbDefault);
+  ShowStatus(QString());
+  mblnBusy = false;
+}
+
+void frmBackupTable::cmbTables_Click() {
+  mstrTable = cmbTables->currentText();
+  lblTableSource->setText(mstrTable);
+  PrefillDefaultBackupTableName(mstrTable);
+  UpdateFinishTip();
+}
+
+void frmBackupTable::cmbDbsTarget_Click() {
+  mstrTargetDb = cmbDbsTarget->currentText();
+  lblDatabaseTarget->setText(mstrTargetDb);
+}
+
+void frmBackupTable::PrefillDefaultBackupTableName(const QString& pstrTable) {
+  const QString name = DefaultBackupTableName(pstrTable);
+  txtBackupTableName->setText(name);
+  lblTableTarget->setText(name);
+}
+
+bool frmBackupTable::ValidateBackupTable() {
+  const QString name = txtBackupTableName->text().trimmed();
+  const BackupNameCheck check = CheckBackupTableName(gt_Serv[mlngSide == 1 ? 1 : 0], mstrTargetDb, name);
+  if (check == BackupNameCheck::Ok) return true;
+  SetScreenPointer(vbDefault);
+  Warn(BackupNameMessage(check, name));
+  SetFocus_FlatEdit(*txtBackupTableName);
+  return false;
+}
+
+void frmBackupTable::cmdFinish_Click() {
+  if (!mblnActivated || mblnBusy || !cmdFinish->isEnabled()) return;
+  mblnBusy = true;
+  SetScreenPointer(vbHourglass);
+  AdoConnectionPtr cn;
+  bool close = false;
+  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, 2)) {
+    SetScreenPointer(vbDefault);
+    ShowStatus(kNoConnection);
+    Warn(kNoConnection);
+  } else if (ValidateBackupTable()) {
+    mblnBackedUp = RunTableBackup(cn, mstrDb, mstrTable, txtBackupTableName->text().trimmed(), mblnStructureOnly,
+                                  mstrTargetDb);
+    if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
+    close = true;
+  }
+  CloseConnection(cn);
+  SetScreenPointer(vbDefault);
+  mblnBusy = false;
+  if (close) accept();
+}
+
+void frmBackupTable::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (cmdFinish->isEnabled()) cmdFinish_Click();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+bool frmBackupTable::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == txtBackupTableName && e->type() == QEvent::FocusIn)
+    QTimer::singleShot(0, txtBackupTableName, [this] { SelectText_FlatEdit(*txtBackupTableName); });
+  return QDialog::eventFilter(watched, e);
+}
+
+void frmBackupTable::done(int r) {
+  QApplication::processEvents();
+  QDialog::done(r);
+}
+
+void frmBackupTable::ShowStatus(const QString& text) { lblStatus->setText(text); }
+
+void frmBackupTable::UpdateFinishTip() {
+  cmdFinish->setToolTip(mstrTable.isEmpty() ? QStringLiteral("Backup selected table")
+                                            : QStringLiteral("Backup table ") + mstrTable);
+}
+
+void frmBackupTable::Warn(const QString& text) { MsgBox(text, vbExclamation); }
+
+void TableBackup(qint32 pesiServerIndex, const QString& pstrDbName, const QString& pstrTableName) {
+  bool result = false;
+  frmBackupTable::ShowUp(pesiServerIndex, pstrDbName, pstrTableName, result);
+}

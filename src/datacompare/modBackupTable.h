@@ -1,0 +1,25 @@
+#pragma once
+// Table backup without the window: the proposed name, the checks on a typed
+// name and the copy itself (one SELECT * INTO through BackupTable).
+#include "core/mdlMain.h"
+#include "platform/ado/AdoConnection.h"
+
+#include <QDateTime>
+#include <QString>
+
+// table + "-" + yyyyMMddhhmm of now.
+QString DefaultBackupTableName(const QString& pstrTable, const QDateTime& now = QDateTime::currentDateTime());
+
+enum class BackupNameCheck { Ok, Empty, Taken };
+
+// pstrName is already trimmed. Taken looks in the destination database on a
+// connection of its own, letter case ignored.
+BackupNameCheck CheckBackupTableName(const ServerRecord& p_Serv, const QString& pstrTargetDb, const QString& pstrName);
+// The message for a refused name; "" for Ok.
+QString BackupNameMessage(BackupNameCheck check, const QString& pstrName);
+
+// Copies the table (rows, or structure only) into pstrName of the destination
+// database on the open connection to the source database. Names are bracketed,
+// so nothing typed into a name reaches the statement as SQL.
+bool RunTableBackup(const AdoConnectionPtr& pcnSource, const QString& pstrSourceDb, const QString& pstrTable,
+                    const QString& pstrName, bool pblnStructureOnly, const QString& pstrTargetDb);

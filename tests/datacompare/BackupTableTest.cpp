@@ -1,0 +1,157 @@
+// Table backup: the proposed name, the name checks and the copy on the
+// stand-in server, then the window's main path.
+#include <gtest/gtest.h>
+
+#include "standin_ado/StandinTestBase.h"
+
+#include "core/mdlMain.h"
+#include "datacompare/forms/frmBackupTable.h"
+#include "datacompare/modBackupTable.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/FlatEdit.h"
+#include "sqlserver/modSqlConnection.h"
+#include "standin/StandinServer.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class BackupTableFixture : public StandinTestBase {
+ protected:
+  void SetUp() override {
+    ResetTestHome();
+    ResetRunnerSettings();
+    StartRecordingOnStandin();
+    srv = StandinServer::create(QStringLiteral("SRC"), QStringLiteral("9.00.3042.00"));
+    srv->createDatabase(QStringLiteral("Shop"));
+    srv->runScriptFile(QStringLiteral("Shop"), QStringLiteral(QVX_STANDIN_FIXTURES "/shop_source.sql"));
+    srv->createDatabase(QStringLiteral("Archive"));
+    gt_Serv[0] = ServerRecord();
+    gt_Serv[0].strName = QStringLiteral("SRC");
+    gt_Serv[0].Version = QStringLiteral("9.00.3042.00");
+    gt_Serv[0].NumVersion = 9;
+  }
+  void TearDown() override {
+    gt_Serv[0] = ServerRecord();
+    srv.reset();
+    StopRecordingOnStandin();
+  }
+
+  // Rows of the table, -1 when it does not exist.
+  qint64 Rows(const QString& db, const QString& table) {
+    try {
+      auto s = srv->connect(db);
+      StandinResult r = s->execute(QStringLiteral("SELECT COUNT(*) FROM [") + QString(table).replace("]", "]]") + "]");
+      return r.sets.value(0).rows.value(0).value(0).toLongLong();
+    } catch (...) {
+      return -1;
+    }
+  }
+
+  bool Backup(const QString& table, const QString& name, bool structureOnly, const QString& targetDb) {
+    AdoConnectionPtr cn;
+    EXPECT_TRUE(ADO_Connection_Open(cn, gt_Serv[0], QStringLiteral("Shop"), 2));
+    const bool ok = RunTableBackup(cn, QStringLiteral("Shop"), table, name, structureOnly, targetDb);
+    CloseConnection(cn);
+    return ok;
+  }
+
+  std::shared_ptr<StandinServer> srv;
+};
+
+}  // namespace
+
+TEST(BackupTableName, TableDashDateAndTwentyFourHourTime) {
+  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 3, 5), QTime(21, 7))), "Orders-202403052107");
+  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 11, 25), QTime(0, 5))), "Orders-202411250005");
+}
+
+TEST_F(BackupTableFixture, CopiesRowsOrStructureIntoSameOrOtherDatabase) {
+  const qint64 source = Rows("Shop", "Customers");
+  ASSERT_GT(source, 0);
+  struct Case {
+    QString name;
+    bool structureOnly;
+    QString targetDb;
+    QString checkDb;
+    qint64 rows;
+  } cases[] = {{"CustCopy", false, "Shop", "Shop", source},
+               {"CustEmpty", true, "", "Shop", 0},
+               {"CustArch", false, "Archive", "Archive", source},
+               {"CustArchEmpty", true, "Archive", "Archive", 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Backup("Customers", c.name, c.structureOnly, c.targetDb)) << c.name.toStdString();
+    EXPECT_EQ(Rows(c.checkDb, c.name), c.rows) << c.name.toStdString();
+  }
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(BackupTableFixture, NamesWithBracketsOrSemicolonsStayNames) {
+  const QString names[] = {"x]; DROP TABLE Orders; --", "a;b", "[odd]]name"};
+  for (const QString& n : names) {
+    ASSERT_TRUE(Backup("Customers", n, true, "Archive")) << n.toStdString();
+    EXPECT_EQ(Rows("Archive", n), 0) << n.toStdString();
+  }
+  EXPECT_GT(Rows("Shop", "Orders"), -1);
+}
+
+TEST_F(BackupTableFixture, NameChecks) {
+  struct Case {
+    QString db, name;
+    BackupNameCheck expected;
+  } cases[] = {{"Shop", "", BackupNameCheck::Empty},
+               {"Shop", "oRdErS", BackupNameCheck::Taken},
+               {"Shop", "Orders_Copy", BackupNameCheck::Ok},
+               {"Archive", "Orders", BackupNameCheck::Ok}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckBackupTableName(gt_Serv[0], c.db, c.name), c.expected) << c.name.toStdString();
+  EXPECT_EQ(BackupNameMessage(BackupNameCheck::Taken, "orders"),
+            "Table 'orders' already exists.\r\nPlease enter a unique name for the table to be created.");
+}
+
+TEST_F(BackupTableFixture, ShowUpWithoutDatabaseOrTableOpensNothing) {
+  bool result = true;
+  EXPECT_FALSE(frmBackupTable::ShowUp(0, "", "Orders", result));
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(frmBackupTable::ShowUp(0, "Shop", "", result));
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0].prompt, "Cannot continue - database and/or table not defined.");
+}
+
+TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    auto* frm = qobject_cast<frmBackupTable*>(QApplication::activeModalWidget());
+    ASSERT_NE(frm, nullptr);
+    QTRY_VERIFY(frm->cmbTables->count() > 0);
+    EXPECT_EQ(frm->cmbTables->currentText(), "Orders");
+    EXPECT_EQ(frm->windowTitle(), "Backup Table");
+    EXPECT_TRUE(frm->txtBackupTableName->text().startsWith("Orders-"));
+    frm->txtBackupTableName->setText(" customers ");
+    frm->cmdFinish_Click();
+    ASSERT_TRUE(frm->isVisible());
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Table 'customers' already exists."));
+    frm->cmbDbsTarget->setCurrentIndex(frm->cmbDbsTarget->findText("Archive"));
+    frm->cmbDbsTarget_Click();
+    frm->chkStructureOnly->setChecked(true);
+    const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(frm->grab().save(dir + "/frmBackupTable.png"));
+    frm->cmdFinish_Click();
+    done = true;
+  });
+  bool result = false;
+  EXPECT_TRUE(frmBackupTable::ShowUp(0, "Shop", "Orders", result));
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(Rows("Archive", "customers"), 0);
+  EXPECT_EQ(boxes.last().prompt, "The table backed up successfully.");
+}
