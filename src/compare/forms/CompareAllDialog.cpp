@@ -121,15 +121,9 @@ CompareAllDialog::CompareAllDialog(const QString& formName, const QString& cance
   v->addWidget(picBottom);
   resize(420, 300);
 
-  tmrStatus = new QTimer(this);
-  tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
-  tmrStatus->setInterval(100);
-  tmrFormActivate = new QTimer(this);
-  tmrFormActivate->setObjectName(QStringLiteral("tmrFormActivate"));
-  tmrFormActivate->setInterval(500);
+  tmrStatus = CreateNamedTimer(this, "tmrStatus", 100, [this] { tmrStatus_Timer(); });
+  tmrFormActivate = CreateNamedTimer(this, "tmrFormActivate", 500, [this] { tmrFormActivate_Timer(); });
 
-  connect(tmrStatus, &QTimer::timeout, this, [this] { tmrStatus_Timer(); });
-  connect(tmrFormActivate, &QTimer::timeout, this, [this] { tmrFormActivate_Timer(); });
   connect(cmdCompare, &QPushButton::clicked, this, [this] {
     if (mblnBusy) return;
     mblnBusy = true;

@@ -73,14 +73,8 @@ frmCompareAndPrint::frmCompareAndPrint(QWidget* parent) : QDialog(parent) {
   v->addWidget(picBottom);
   setFixedSize(320, 170);
 
-  tmrStatus = new QTimer(this);
-  tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
-  tmrStatus->setInterval(100);
-  tmrFormActivate = new QTimer(this);
-  tmrFormActivate->setObjectName(QStringLiteral("tmrFormActivate"));
-  tmrFormActivate->setInterval(500);
-  connect(tmrStatus, &QTimer::timeout, this, [this] { tmrStatus_Timer(); });
-  connect(tmrFormActivate, &QTimer::timeout, this, [this] { tmrFormActivate_Timer(); });
+  tmrStatus = CreateNamedTimer(this, "tmrStatus", 100, [this] { tmrStatus_Timer(); });
+  tmrFormActivate = CreateNamedTimer(this, "tmrFormActivate", 500, [this] { tmrFormActivate_Timer(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 

@@ -18,3 +18,11 @@ QWidget* CreateBusyDots(QWidget* parent, QFrame*& shape, QFrame* (&dots)[kBusyDo
   }
   return indicator;
 }
+
+QTimer* CreateNamedTimer(QObject* owner, const char* name, int intervalMs, std::function<void()> onTick) {
+  auto* timer = new QTimer(owner);
+  timer->setObjectName(QString::fromLatin1(name));
+  timer->setInterval(intervalMs);
+  QObject::connect(timer, &QTimer::timeout, owner, std::move(onTick));
+  return timer;
+}

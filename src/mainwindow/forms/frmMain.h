@@ -203,6 +203,7 @@ class frmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void FilterSide(int index, qint32 filterType, const QString& procName);
   bool AskForSideFilter(int index, const QStringList& items, qint32 count, qint32 filterType, bool currentOn,
                         const QString& current);
   void GetSelectedObjectNames(qint32& penmObjectType, QString& pstrObjectType, QString& pstrDbName1,

@@ -276,59 +276,45 @@ bool frmMain::AskForSideFilter(int index, const QStringList& items, qint32 count
 }
 
 void frmMain::cmdFilterBySchema_Click(int index) {
-  tmrScroll->stop();
-  if (mblnBusy) return;
-  mblnBusy = true;
-  try {
-    QString db;
-    qint32 type = 0;
-    if (CanFilter(db, type, index, 2, 1)) {
-      QStringList schemas;
-      const qint32 count = GetAllSchemas(gt_Serv[index], db, schemas);
-      if (count < 1) {
-        MsgBox(QStringLiteral("There are no schemas in this database."), vbOKOnly | vbInformation);
-      } else {
-        if (AskForSideFilter(index, schemas, count, kFilterTypeSchema, SchemaFilterOn(index),
-                             SchemaFilterText(index))) {
-          ClearOwnerFiltersWhereSchemaFilterIsOn();
-          RefreshDisplayForPanel(index);
-          Filtering_UpdateDisplay(1);
-        }
-      }
-    }
-  } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdFilterBySchema_Click"),
-             QStringLiteral("Index = ") + QString::number(index));
-  }
-  mblnBusy = false;
+  FilterSide(index, kFilterTypeSchema, QStringLiteral("cmdFilterBySchema_Click"));
 }
 
 void frmMain::cmdFilterByOwner_Click(int index) {
+  FilterSide(index, kFilterTypeOwner, QStringLiteral("cmdFilterByOwner_Click"));
+}
+
+// The schema and owner filter commands differ only in the names they offer
+// and in what they store.
+void frmMain::FilterSide(int index, qint32 filterType, const QString& procName) {
   tmrScroll->stop();
   if (mblnBusy) return;
   mblnBusy = true;
   try {
+    const bool schema = filterType == kFilterTypeSchema;
     QString db;
     qint32 type = 0;
-    if (CanFilter(db, type, index, 2, 2)) {
-      QStringList owners;
-      const qint32 count = GetAllOwnersIntoArray(gt_Serv[index], db, owners);
+    if (CanFilter(db, type, index, 2, filterType)) {
+      QStringList names;
+      const qint32 count = schema ? GetAllSchemas(gt_Serv[index], db, names)
+                                  : GetAllOwnersIntoArray(gt_Serv[index], db, names);
       if (count < 1) {
-        MsgBox(QStringLiteral("There are no owners in this database."), vbOKOnly | vbInformation);
+        MsgBox(schema ? QStringLiteral("There are no schemas in this database.")
+                      : QStringLiteral("There are no owners in this database."),
+               vbOKOnly | vbInformation);
       } else {
-        // The owner marks pre-tick the dialog; nothing sets them.
-        if (AskForSideFilter(index, owners, count, kFilterTypeOwner,
-                             index == 1 ? gblnOwnerFilterTarget : gblnOwnerFilterSource,
-                             index == 1 ? gstrOwnerFilterTarget : gstrOwnerFilterSource)) {
+        // The owner marks pre-tick the owner dialog; nothing sets them.
+        bool& on = schema ? SchemaFilterOn(index) : (index == 1 ? gblnOwnerFilterTarget : gblnOwnerFilterSource);
+        QString& text = schema ? SchemaFilterText(index) : (index == 1 ? gstrOwnerFilterTarget : gstrOwnerFilterSource);
+        if (AskForSideFilter(index, names, count, filterType, on, text)) {
+          if (schema) ClearOwnerFiltersWhereSchemaFilterIsOn();
           RefreshDisplayForPanel(index);
           // The filter in force shows, so that a click can remove it.
-          Filtering_UpdateDisplay(2);
+          Filtering_UpdateDisplay(filterType);
         }
       }
     }
   } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdFilterByOwner_Click"),
-             QStringLiteral("Index = ") + QString::number(index));
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), procName, QStringLiteral("Index = ") + QString::number(index));
   }
   mblnBusy = false;
 }

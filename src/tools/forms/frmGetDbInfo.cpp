@@ -69,10 +69,7 @@ frmGetDbInfo::frmGetDbInfo(QWidget* parent) : QDialog(parent) {
   v->addLayout(bottom);
   resize(380, 230);
 
-  tmrStatus = new QTimer(this);
-  tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
-  tmrStatus->setInterval(100);
-  connect(tmrStatus, &QTimer::timeout, this, [this] { tmrStatus_Timer(); });
+  tmrStatus = CreateNamedTimer(this, "tmrStatus", 100, [this] { tmrStatus_Timer(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
   PaintProgressCircle(this, kIndicatorColor);
