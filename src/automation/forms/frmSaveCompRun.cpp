@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -77,12 +76,6 @@ void frmSaveCompRun::RefreshProcessList() {
   SetScreenPointer(vbHourglass);
   SetSavedCompNames(*lstComps, LoadSavedProcessNames());
   SetScreenPointer(noted);
-}
-
-void frmSaveCompRun::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (mblnActivated) return;
-  QTimer::singleShot(0, this, [this] { mblnActivated = true; });
 }
 
 bool frmSaveCompRun::CheckProcessSelected(bool pblnDeleting) {

@@ -17,7 +17,6 @@ class frmSaveCompRun : public QDialog {
   QString ShowUp();
 
  protected:
-  void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -30,7 +29,6 @@ class frmSaveCompRun : public QDialog {
 
   QString m_chosen;
   bool mblnBusy = false;
-  bool mblnActivated = false;
 
   QLabel* lblGen[2];
   QListView* lstComps;
