@@ -19,3 +19,6 @@ QListView* MakeSavedCompList(QWidget* parent, const char* name);
 void SetSavedCompNames(QListView& list, const QStringList& names);
 // The selected name, or an empty text.
 QString SelectedSavedCompName(const QListView& list);
+// The window's keys come before the list's: Enter (and Delete when asked)
+// pressed in the list go to the window.
+void PassListKeysToWindow(QListView& list, QWidget& window, bool withDelete);

@@ -30,7 +30,7 @@ frmSaveCompRun::frmSaveCompRun(QWidget* parent) : QDialog(parent) {
     lblGen[i]->setWordWrap(true);
   }
   lstComps = MakeSavedCompList(this, "lstComps");
-  lstComps->installEventFilter(this);
+  PassListKeysToWindow(*lstComps, *this, true);
   lstComps->viewport()->installEventFilter(this);
   cmdOK = MakeSavedCompButton(this, "cmdOK", QStringLiteral("&Run"),
                               QStringLiteral("Run selected comparison process (Enter)"));
@@ -135,13 +135,6 @@ void frmSaveCompRun::keyPressEvent(QKeyEvent* e) {
 }
 
 bool frmSaveCompRun::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == lstComps && e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete) {
-      keyPressEvent(static_cast<QKeyEvent*>(e));
-      return true;
-    }
-  }
   if (watched == lstComps->viewport() && e->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
     ShowProperties();

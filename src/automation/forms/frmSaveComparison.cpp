@@ -44,7 +44,7 @@ frmSaveComparison::frmSaveComparison(QWidget* parent) : QDialog(parent) {
   txtProcessName = new QLineEdit(this);
   txtProcessName->setObjectName(QStringLiteral("txtProcessName"));
   lstServers = MakeSavedCompList(this, "lstServers");
-  lstServers->installEventFilter(this);
+  PassListKeysToWindow(*lstServers, *this, false);
   optPrint = new QCheckBox(QStringLiteral("Automatically print the final report"), this);
   optPrint->setObjectName(QStringLiteral("optPrint"));
   chkAutoClose = new QCheckBox(QStringLiteral("Automatically close the program after replaying the comparison"), this);
@@ -133,17 +133,6 @@ void frmSaveComparison::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_F1: cmdHelp->click(); return;
     default: QDialog::keyPressEvent(e);
   }
-}
-
-bool frmSaveComparison::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == lstServers && e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      cmdOK_Click();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, e);
 }
 
 void frmSaveComparison::cmdOK_Click() {

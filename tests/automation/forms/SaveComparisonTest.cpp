@@ -94,6 +94,7 @@ TEST_F(SaveComparisonTest, SavesTheDefinitionWithTheTickedOptions) {
   const Outcome out = Save(d, {QStringLiteral("  Nightly procs  ")}, vbYes, [](QWidget* w) {
     Child<QCheckBox>(w, "optPrint")->setChecked(true);
     Child<QCheckBox>(w, "chkAutoClose")->setChecked(true);
+    SaveShot(w, "frmSaveComparison");
   });
   EXPECT_TRUE(out.saved);
   EXPECT_EQ(out.name, "Nightly procs");
