@@ -33,6 +33,7 @@ struct DataTableResult {
   qint32 RowsDifferent = 0;
   bool Identical = false;
   bool ColumnsIgnored = false;
+  QString Status;  // "" compared; "failed" or "stopped": the table was not compared to its end
 };
 
 inline constexpr qint32 kMaxListedNames = 200;
@@ -50,7 +51,8 @@ void AddIdentical(const QString& pstrName);
 void AddOnlyInSource(const QString& pstrName);
 void AddOnlyInTarget(const QString& pstrName);
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored);
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+                  const QString& pstrStatus = QString());
 QString BuildResultsJson();
 QString JsonObjectType(const ObjectTypeResult& pobjType);
 QString JsonNameList(const QStringList& parrNames, qint32 plngCount);

@@ -53,6 +53,8 @@ CompareAllEntryWindows SetCompareAllEntryWindows(CompareAllEntryWindows windows)
   return windows;
 }
 
+const CompareAllEntryWindows& CompareAllEntry() { return Windows(); }
+
 void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QString& pstrDbName2,
                           bool pblnSelective, bool pblnDetails, bool pblnPlayingSavedProc,
                           const QString& pstrExportFilePath, qint32 plngSelCountSource, qint32 plngSelCountTarget,

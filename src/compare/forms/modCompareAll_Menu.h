@@ -28,6 +28,8 @@ struct CompareAllEntryWindows {
   std::function<void(const ReportShowUpArgs& args)> showReport;
 };
 CompareAllEntryWindows SetCompareAllEntryWindows(CompareAllEntryWindows windows);  // returns the previous ones
+// The windows in use (the data comparison of picked tables opens the same ones).
+const CompareAllEntryWindows& CompareAllEntry();
 
 // Compares all (or, selective, the picked) objects of the menu row's type
 // (0-7: tables, procedures, functions, views, triggers, relationships,
