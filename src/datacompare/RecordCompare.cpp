@@ -510,7 +510,8 @@ void Run::AddPair(const QList<QVariant>& a, const QList<QVariant>& b) {
   // A value the target lacks shows as an empty cell.
   for (qsizetype i = b.size(); i < a.size(); ++i) rt.texts[i].clear();
   for (qsizetype i = 0; i < a.size(); ++i) {
-    const bool red = rs.texts[i] != rt.texts[i];
+    // NULL shows as "Null" yet differs from the text Null.
+    const bool red = rs.texts[i] != rt.texts[i] || rs.values[i].isNull() != (i < b.size() && b[i].isNull());
     rs.redCells.setBit(i, red);
     rt.redCells.setBit(i, red);
   }
