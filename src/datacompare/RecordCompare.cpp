@@ -585,7 +585,7 @@ bool Run::ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKin
   };
   const int n1 = used(m_set.arrKeys1), n2 = used(m_set.arrKeys2);
   if (n1 == 0 || n2 == 0)
-    return Fail(QStringLiteral("No key column is set for the %1 table.")
+    return Fail(QStringLiteral("No key column is set for the %1 table, and it has no primary key.")
                     .arg(n1 == 0 ? QStringLiteral("source") : QStringLiteral("target")));
   if (n1 != n2)
     return Fail(QStringLiteral("The source table has %1 key column(s) and the target table %2; they must match.")

@@ -7,6 +7,7 @@
 #include "core/mdlMisc_Text.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoForwardReader.h"
+#include "platform/ado/AdoRowStore.h"
 #include "platform/msgbox/MsgBox.h"
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modSchema.h"
@@ -37,6 +38,17 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   } catch (const AdoError& e) {
     error = e.description;
     return nullptr;
+  }
+}
+
+void PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3]) {
+  if (IsKeyColumnUsed(keys[0]) || !cn) return;
+  try {
+    const QStringList parts = AdoSplitTableName(extTable);
+    const QStringList pk =
+        cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(), parts.value(parts.size() - 1));
+    for (int k = 0; k < 3; ++k) keys[k] = pk.value(k);
+  } catch (const AdoError&) {
   }
 }
 
@@ -257,15 +269,20 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   }
 
   RecordCompareSetup s;
+  for (int k = 0; k < 3; ++k) {
+    s.arrKeys1[k] = a.arrKeys1[k];
+    s.arrKeys2[k] = a.arrKeys2[k];
+  }
+  // A Primary Key comparison without stored key columns uses the table's primary key.
+  if (a.enmCompMethod == 1) {
+    PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1);
+    PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2);
+  }
   s.lngRecsCount1 = a.lngRecsCount1;
   s.lngRecsCount2 = a.lngRecsCount2;
   s.lngOffsetStartRec1 = a.lngOffsetStartRec1;
   s.lngOffsetStartRec2 = a.lngOffsetStartRec2;
   s.enmCompMethod = a.enmCompMethod;
-  for (int k = 0; k < 3; ++k) {
-    s.arrKeys1[k] = a.arrKeys1[k];
-    s.arrKeys2[k] = a.arrKeys2[k];
-  }
   s.blnOrphanedRecsSearch = a.blnOrphanedRecsSearch;
   s.blnDetailed = detailed;
   s.lngMaxRowsInDiffTable = glngMaxRowsInDiffTable;

@@ -196,6 +196,13 @@ TEST_F(DataCompareTest, PrimaryKeyFindsChangedAndOneSideRowsWithNullNeverEqualTo
   EXPECT_TRUE(shown[0].strMaxRowsCaption.isEmpty());
 }
 
+TEST_F(DataCompareTest, WithoutStoredKeysThePrimaryKeyOfTheTableMatches) {
+  DataCompareArgs a = Args(kOrders, 1, {});
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  EXPECT_EQ(a.plngDiffRecsCount, 4);
+}
+
 TEST_F(DataCompareTest, RecordByRecordPairsRowsByPosition) {
   DataCompareArgs a = Args(kOrders, 0, {"Id"});
   DataCompare(a);
@@ -316,7 +323,7 @@ TEST_F(DataCompareTest, FailuresNameTheirTableAndAreNeverIdenticalOrNotIdentical
   const Case cases[] = {
       {"missing key column", kOrders, {"Idd"}, "The key column Idd is not among the compared columns"},
       {"missing sort column", kOrders, {"Id"}, "Reading the source table failed: Invalid column name 'Nope'."},
-      {"no key column", kOrders, {}, "No key column is set for the source table."},
+      {"no key column and no primary key", "Codes", {}, "No key column is set for the source table, and it has no primary key."},
       {"table gone", "Gone", {"Id"},
        "Error while attempting to count records in table: Invalid object name 'Gone'."},
   };
