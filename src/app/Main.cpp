@@ -5,6 +5,7 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "compare/forms/modCompareAll_Menu.h"
+#include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
@@ -78,6 +79,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   SetJsonOutputModeTest([] { return IsJsonOutputMode(); });
   InstallCompareAllStructureDriver();
   InstallIgnoredColumnsReader();
+  InstallDataComparison();
 }
 
 void RunStartupSteps() {

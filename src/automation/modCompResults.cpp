@@ -121,10 +121,11 @@ void MarkObjectTypeUnread() {
 }
 
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored) {
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+                  const QString& pstrStatus) {
   if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
   m_results.arrDataTables.append({pstrSourceTable, pstrTargetTable, plngRowsSource, plngRowsTarget, plngRowsDifferent,
-                                  pblnIdentical, pblnColumnsIgnored});
+                                  pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus});
 }
 
 void SetLastLineStats(const LineStatCounts& c) {
@@ -234,22 +235,22 @@ QString BuildResultsJson() {
                       JsonPairNumber(QStringLiteral("tables_identical"), identical),
                       JsonPairNumber(QStringLiteral("tables_different"), compared - identical),
                       JsonPairNumber(QStringLiteral("total_rows_different"), qint32(rowsDifferent)),
-                      JsonPairBool(QStringLiteral("is_identical"), compared - identical == 0)}) +
+                      // A run that compared nothing has not shown the data to be identical.
+                      JsonPairBool(QStringLiteral("is_identical"), compared > 0 && compared - identical == 0)}) +
          QStringLiteral(",") + kCrLf;
     s += Blanks(4) + QStringLiteral("\"data_tables\": [");
     for (qsizetype i = 0; i < r.arrDataTables.size(); ++i) {
       const DataTableResult& d = r.arrDataTables.at(i);
       if (i > 0) s += QStringLiteral(",");
-      s += kCrLf + Blanks(6) + QStringLiteral("{ ") +
-           QStringList{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
-                       JsonPairString(QStringLiteral("target_table"), d.TargetTable),
-                       JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
-                       JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
-                       JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
-                       JsonPairBool(QStringLiteral("identical"), d.Identical),
-                       JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)}
-               .join(QStringLiteral(", ")) +
-           QStringLiteral(" }");
+      QStringList members{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
+                          JsonPairString(QStringLiteral("target_table"), d.TargetTable),
+                          JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
+                          JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
+                          JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
+                          JsonPairBool(QStringLiteral("identical"), d.Identical),
+                          JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)};
+      if (!d.Status.isEmpty()) members << JsonPairString(QStringLiteral("status"), d.Status);
+      s += kCrLf + Blanks(6) + QStringLiteral("{ ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
     }
     if (!r.arrDataTables.isEmpty()) s += kCrLf + Blanks(4);
     s += QStringLiteral("]") + kCrLf;

@@ -34,6 +34,7 @@ struct DataTableResult {
   qint32 RowsDifferent = 0;
   bool Identical = false;
   bool ColumnsIgnored = false;
+  QString Status;  // "" compared; "failed" or "stopped": the table was not compared to its end
 };
 
 inline constexpr qint32 kMaxListedNames = 200;
@@ -54,7 +55,8 @@ void AddOnlyInTarget(const QString& pstrName);
 // never reported identical.
 void MarkObjectTypeUnread();
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored);
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+                  const QString& pstrStatus = QString());
 QString BuildResultsJson();
 QString JsonObjectType(const ObjectTypeResult& pobjType);
 QString JsonNameList(const QStringList& parrNames, qint32 plngCount);
