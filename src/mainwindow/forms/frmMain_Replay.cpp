@@ -16,16 +16,28 @@
 #include "core/forms/modPVListBox.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "mainwindow/forms/PanelLists.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "sqlserver/forms/mdlMisc_Servers.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modObjects.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <exception>
 
 namespace {
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// Starts the run's results under the saved comparison's id and name; the
+// warnings of the command line belong to its document too.
+void StartReplayResults(qint32 id, const QString& name) {
+  const QList<ResultIssue> earlier = ResultWarnings();
+  InitResultCollector(id, name);
+  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
+}
 
 // The data comparison engine is not in this build yet: each data replay ends
 // with this reason (recorded as an error in a command-line run).
@@ -84,6 +96,7 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
     return QString();
   }
   gstrSavedProcName = name;
+  StartReplayResults(glngCmdRunSavedProc, gstrSavedProcName);
   SavedProcess d;
   GetSavedProcessDetails(name, d);
   bool complete = false;
@@ -91,27 +104,25 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   if (!complete) return QStringLiteral("Cannot run saved process - couldn't retrieve all details data.");
   if (d.Id < 1) return QStringLiteral("Cannot run saved process - couldn't retrieve Id of the process.");
 
-  // The panels' own handling of a server choice runs.
-  mblnBusy = false;
+  // The panels' own handling of a server choice runs, unless nobody sees them.
+  mblnBusy = m_commandLineMode;
   if (!SelectReplayServer(0, d.ServerName1))
     return QStringLiteral("Cannot run saved process - path ") + d.ServerName1 + QStringLiteral(" not found.");
   if (!SelectReplayServer(1, d.ServerName2))
     return QStringLiteral("Cannot run saved process - server ") + d.ServerName2 + QStringLiteral(" not found.");
   mblnBusy = true;
-  InitializeDisplay(false);
+  if (!m_commandLineMode) InitializeDisplay(false);
   const QString dbNames[2] = {d.DbName1, d.DbName2};
   for (int side : {0, 1}) {
-    if (SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) < 0)
+    const bool found = m_commandLineMode ? SelectReplayDatabase(side, dbNames[side])
+                                         : SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) >= 0;
+    if (!found)
       return QStringLiteral("Cannot run saved process - SQL Server database ") + dbNames[side] +
              QStringLiteral(" not found.");
   }
   // Headless, nobody could close a report window: it closes itself.
   if (d.AutoClose || (m_commandLineMode && IsMsgBoxSuppressed())) gblnAutoClose = true;
   gstrResultsJson.clear();
-  // The warnings of the command line belong to this run's document too.
-  const QList<ResultIssue> earlier = ResultWarnings();
-  InitResultCollector(glngCmdRunSavedProc, gstrSavedProcName);
-  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
 
   switch (d.CompType) {
     case 1: RunSavedProcess_MetaDataComp(name, d); break;
@@ -145,6 +156,58 @@ bool frmMain::SelectReplayServer(int side, const QString& pstrServerName) {
     gt_Serv[side] = chosen;
   }
   return true;
+}
+
+bool frmMain::SelectReplayDatabase(int side, const QString& pstrDbName) {
+  ServerRecord& serv = gt_Serv[side];
+  PVListBox& list = *pvlDb(side);
+  list.setTag(QStringLiteral("OFF"));
+  list.clearRows();
+  CheckSQLServerVersion(serv);
+  serv.NumVersion = serv.Version.section(u'.', 0, 0).toInt();
+  AdoRecordsetPtr rs;
+  if (GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs, QStringLiteral("master")) !=
+      -1) {
+    DatabaseWalk walk;
+    if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
+      // Only the saved database is tried for being online: the others are never opened.
+      WalkDatabaseRows(*rs, [&](const QString& name) {
+        return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 ||
+               CanConnectToDb(serv, name, side);
+      }, walk);
+    }
+    list.setRows(std::move(walk.names));
+  }
+  CloseRecordset(rs);
+  const bool found = SelectItemInPVListBoxByText(list, pstrDbName, false, true) >= 0;
+  list.setTag(QString());
+  return found;
+}
+
+void frmMain::LoadReplayObjectLists(qint32 penmObjectType) {
+  const bool busy = mblnBusy;
+  mblnBusy = true;  // the type list's own handling would load definitions too
+  qint32 index = -1;
+  if (penmObjectType > 0) SelectItemInCombo_CodeJock(*cmbTypeNew, penmObjectType, index);
+  for (int side : {0, 1}) {
+    MainPanel& p = Panel(side);
+    PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+    qint32 count = 0;
+    LoadObjects(gt_Serv[side], objects, penmObjectType, p.pvlDb->text(), false, QString(), side, mblnActivated, false,
+                count);
+    // No row stays selected: picking the saved object, even the first, shows its definition.
+    p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+    SetAllPVListBoxItemsSelected(*p.pvlSqlObj, false);
+    p.pvlSqlObj->setTag(QString());
+  }
+  mblnBusy = busy;
+}
+
+void frmMain::NoteCommandLineComparison() {
+  const QString name = glngCmdRunSavedProc >= 1 ? GetSavedProcessNameById(glngCmdRunSavedProc) : QString();
+  if (name.isEmpty()) return;
+  gstrSavedProcName = name;
+  StartReplayResults(glngCmdRunSavedProc, name);
 }
 
 void frmMain::CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1,
