@@ -52,6 +52,22 @@ void DataCompareSelective(qint32 /*plngIndex*/, const QString& /*pstrDbName1*/, 
   ReportDataReplayNotAvailable();
 }
 
+// Ticked types that compare-all never walks: permissions, and constraints
+// while Analyze Constraints is off. A run that compared none of what was
+// asked must not read as a clean success.
+void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
+  const QStringList flags = pstrEncObjTypes.split(u',');
+  auto ticked = [&flags](int i) { return flags.value(i).trimmed() == QLatin1String("1"); };
+  if (ticked(6) && !gblnAnalyzeConstraints)
+    AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
+               QStringLiteral("Constraints were not compared: the option Analyze Constraints is off."),
+               QStringLiteral("constraints"));
+  if (ticked(7))
+    AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
+               QStringLiteral("Permissions were not compared: comparing all objects does not cover them."),
+               QStringLiteral("permissions"));
+}
+
 }  // namespace
 
 // ---- entry ----------------------------------------------------------------------------
@@ -232,6 +248,7 @@ void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, cons
       case 10:
         mblnBusy = false;
         cmdCompareAll_Click();
+        WarnOfTypesNotCompared(d.EncObjTypes);
         break;
       case 20:
         MenuCompareAll_Click(typeIndex, d.DbName1, d.DbName2, false, d.CompSubSubType == 20, mblnPlayingSavedComp,

@@ -402,6 +402,32 @@ TEST_F(ReplayTest, CommandLineRunLoadsNoListsNobodySeesAndWritesItsExport) {
   }
 }
 
+// Ticked types that compare-all does not walk are named in warnings, so the
+// run does not end as a clean success having compared nothing of them.
+TEST_F(ReplayTest, TickedTypesThatWereNotComparedAreWarnings) {
+  const qint32 id = Save("Ticked", Structure(10, 10, QStringLiteral("0,0,0,0,0,0,1,1")));
+  struct Case {
+    bool analyzeConstraints;
+    QStringList targets;
+  };
+  const Case cases[] = {{false, {"constraints", "permissions"}}, {true, {"permissions"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analyzeConstraints);
+    gblnAnalyzeConstraints = c.analyzeConstraints;
+    const QString json = dir.filePath(QStringLiteral("t%1.json").arg(c.analyzeConstraints));
+    EXPECT_EQ(RunFromCommandLine(id, json), ExitWarnings);
+    const QJsonObject doc = Document(json);
+    EXPECT_EQ(doc.value("status").toString(), "warning");
+    QStringList targets;
+    for (const QJsonValue& w : doc.value("warnings").toArray()) {
+      EXPECT_EQ(w.toObject().value("code").toString(), "TYPE_NOT_COMPARED");
+      targets << w.toObject().value("target").toString();
+    }
+    EXPECT_EQ(targets, c.targets);
+  }
+  gblnAnalyzeConstraints = false;
+}
+
 // ---- the menu command ----------------------------------------------------------------------
 
 TEST_F(ReplayTest, MenuCommandExplainsAndLeavesTheWindowUsable) {
