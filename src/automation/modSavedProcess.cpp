@@ -7,6 +7,7 @@
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "core/modVBFileDisk.h"
+#include "platform/fso/AtomicWrite.h"
 #include "platform/msgbox/MsgBox.h"
 
 #include <QFile>
@@ -78,19 +79,15 @@ QString GetSavedObjectsFileName(qint32 plngId, const QString& pstrFolder, bool p
 void ArraySaveToFile(const QStringList& parrNames, qint32 plngId, const QString& pstrFolder, qint32 plngCount,
                      bool pblnSource) {
   const QString path = GetSavedObjectsFileName(plngId, pstrFolder, pblnSource);
-  if (FileExists(path) && !KillFile(path)) return;
-  if (plngCount < 1) return;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ShowFileError(QStringLiteral("ArraySaveToFile"), 75, QStringLiteral("Path/File access error"));
+  if (plngCount < 1) {
+    if (FileExists(path)) KillFile(path);
     return;
   }
   QByteArray bytes;
   for (const QString& name : parrNames) bytes += name.toUtf8() + "\r\n";
-  const bool ok = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  if (!ok || file.error() != QFileDevice::NoError)
-    ShowFileError(QStringLiteral("ArraySaveToFile"), 57, QStringLiteral("Device I/O error"));
+  // Replaced whole: a failed write keeps the list the comparison had.
+  if (!ReplaceFileAtomically(path, bytes, FileAccess::Default))
+    ShowFileError(QStringLiteral("ArraySaveToFile"), 75, QStringLiteral("Path/File access error"));
 }
 
 qint32 ArrayReadFromFile(QStringList& parrNames, qint32 plngId, const QString& pstrFolder, bool pblnSource) {
