@@ -21,16 +21,16 @@ struct ParsedLine {
   QString value;
 };
 
-ParsedLine parseLine(const QString& line) {
-  const QString t = line.trimmed();
+ParsedLine parseLine(QStringView line) {
+  const QStringView t = line.trimmed();
   if (t.startsWith(u'[')) {
     const qsizetype close = t.indexOf(u']');
-    if (close > 0) return {LineKind::Section, t.mid(1, close - 1).trimmed(), {}};
+    if (close > 0) return {LineKind::Section, t.mid(1, close - 1).trimmed().toString(), {}};
   }
   if (t.isEmpty() || t.startsWith(u';')) return {};
   const qsizetype eq = t.indexOf(u'=');
   if (eq < 0) return {};
-  return {LineKind::Key, t.left(eq).trimmed(), t.mid(eq + 1).trimmed()};
+  return {LineKind::Key, t.left(eq).trimmed().toString(), t.mid(eq + 1).trimmed().toString()};
 }
 
 bool sameName(const QString& a, const QString& b) {
