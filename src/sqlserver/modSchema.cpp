@@ -2,6 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/RunnerSupport.h"
@@ -93,7 +94,7 @@ QString SchemaLiterals(const QString& pstrList) {
 }
 
 QString Qualified(const QString& schema, const QString& name) {
-  return BracketedName(schema) + u'.' + BracketedName(name);
+  return WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(name);
 }
 
 }  // namespace
@@ -108,14 +109,6 @@ QStringList SplitObjectName(const QString& pstrName) {
     for (QString& p : parts) p = p.trimmed();
   }
   return parts;
-}
-
-QString BracketedName(const QString& pstrName) {
-  if (pstrName.size() >= 2 && pstrName.startsWith(u'[') && pstrName.endsWith(u']')) {
-    QString part;
-    if (ParsePart(pstrName, 0, part) == pstrName.size()) return pstrName;
-  }
-  return u'[' + BracketName(pstrName) + u']';
 }
 
 qint32 GetAllSchemas(const ServerRecord& p_Serv, const QString& pstrDbName, QStringList& parrSchemas) {
@@ -264,7 +257,7 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
   YieldToEvents();
   const QStringList parts = SplitObjectName(pstrPureTableName);
   const QString name = parts.last();
-  if (!gblnQualifyObjectNames) return BracketedName(name);
+  if (!gblnQualifyObjectNames) return WrapStringIntoBrackets(name);
   const bool v9 = GetIdFromExtendedName(p_Serv.Version) >= 9;
 
   // The object's own id decides first: two objects may share the name.
@@ -273,7 +266,7 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
     if (!Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema)) return QString();
     if (!schema.isEmpty()) {
       if (v9 || schema != QLatin1String("dbo")) return Qualified(schema, name);
-      return BracketedName(name);
+      return WrapStringIntoBrackets(name);
     }
   } else if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
     return Qualified(parts[parts.size() - 2], name);
@@ -282,6 +275,6 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
     if (!schema.isEmpty() && schema != QLatin1String("dbo")) return Qualified(schema, name);
   }
   const QString owner = GetOwner(p_Serv, pstrDbName, name, penmObjectType);
-  if (owner.isEmpty() || owner == QLatin1String("dbo")) return BracketedName(name);
+  if (owner.isEmpty() || owner == QLatin1String("dbo")) return WrapStringIntoBrackets(name);
   return Qualified(owner, name);
 }

@@ -53,10 +53,6 @@ QString BuildSchemaFilteringString();
 QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrPureTableName,
                               qint32 penmObjectType, qint32 plngObjectId);
 
-// The name between brackets with every "]" doubled; a name already written
-// that way is kept.
-QString BracketedName(const QString& pstrName);
-
 // The parts of a one-, two- or three-part name ("sales.Orders",
 // "[sales].[Ord.ers]", "\"sales\".Orders"), brackets and quotes removed.
 QStringList SplitObjectName(const QString& pstrName);

@@ -54,12 +54,14 @@ TEST(ListsNames, SplitObjectNameHandlesEveryQuoting) {
   for (const auto& [name, parts] : cases) EXPECT_EQ(SplitObjectName(name), parts) << name.toStdString();
 }
 
-TEST(ListsNames, BracketedNameDoublesClosingBrackets) {
-  EXPECT_EQ(BracketedName("Orders"), "[Orders]");
-  EXPECT_EQ(BracketedName("Odd]Name"), "[Odd]]Name]");
-  EXPECT_EQ(BracketedName("[Orders]"), "[Orders]");
-  EXPECT_EQ(BracketedName("[Odd]]Name]"), "[Odd]]Name]");
-  EXPECT_EQ(BracketedName("[a]b]"), "[[a]]b]]]");
+TEST(ListsNames, UnqualifiedNamesAreBracketedWithClosingBracketsDoubled) {
+  ServerRecord s;
+  s.Version = QStringLiteral("10.50.1600.1");
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = false;
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, 0), "[Orders]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Odd]Name", 50, 0), "[Odd]]Name]");
+  gblnQualifyObjectNames = qualify;
 }
 
 TEST(ListsNames, TriggerSchemaComesFromTheHeaderInAnyForm) {
