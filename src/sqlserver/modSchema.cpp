@@ -84,12 +84,10 @@ void SchemaJoin(const QString& view, const QString& schemaCol, const QString& na
   condition = QStringLiteral("AND ") + v + schemaCol + QStringLiteral(" IN (") + list + u')';
 }
 
-// The kept names as string literals: a,b gives 'a','b'.
+// The kept names as string literals, each one name: a,b gives 'a','b'.
 QString SchemaLiterals(const QString& pstrList) {
-  const QString list = pstrList.trimmed();
-  if (list.isEmpty() || list.startsWith(u'\'')) return list;
   QStringList out;
-  for (const QString& name : list.split(u',')) out << u'\'' + QuoteLiteral(name) + u'\'';
+  for (const QString& name : SplitFilterNames(pstrList)) out << u'\'' + QuoteLiteral(name) + u'\'';
   return out.join(u',');
 }
 
@@ -98,6 +96,48 @@ QString Qualified(const QString& schema, const QString& name) {
 }
 
 }  // namespace
+
+QString JoinFilterNames(const QStringList& parrNames) {
+  QStringList parts;
+  for (const QString& name : parrNames) {
+    if (!name.contains(u',') && !name.startsWith(u'"')) {
+      parts << name;
+      continue;
+    }
+    QString quoted = name;
+    parts << u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+  }
+  return parts.join(u',');
+}
+
+QStringList SplitFilterNames(const QString& pstrList) {
+  QStringList names;
+  if (pstrList.isEmpty()) return names;
+  QString name;
+  bool quoted = false;
+  for (qsizetype i = 0; i < pstrList.size(); ++i) {
+    const QChar c = pstrList.at(i);
+    if (quoted) {
+      if (c != u'"') {
+        name += c;
+      } else if (i + 1 < pstrList.size() && pstrList.at(i + 1) == u'"') {
+        name += c;
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == u'"' && name.isEmpty()) {
+      quoted = true;
+    } else if (c == u',') {
+      names << name;
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  names << name;
+  return names;
+}
 
 QStringList SplitObjectName(const QString& pstrName) {
   const QString text = pstrName.trimmed();

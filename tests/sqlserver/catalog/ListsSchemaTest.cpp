@@ -108,9 +108,20 @@ TEST(ListsSchemaFilter, TextsPerTypeAndSide) {
   EXPECT_TRUE(GetSchemaFilter(90, true, "", "", 0, join, cond));
   EXPECT_TRUE(join.isEmpty() && cond.isEmpty());
   EXPECT_FALSE(GetSchemaFilter(50, true, "", "", 1, join, cond)) << "the target's filter is off";
-  gstrSchemaFilterSource = "o'neil";
-  ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
-  EXPECT_EQ(cond, "AND INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA IN ('o''neil')");
+  // Every name is one literal with "'" doubled, whatever it holds.
+  const struct { QStringList names; const char* stored; const char* in; } lists[] = {
+      {{"o'neil"}, "o'neil", "('o''neil')"},
+      {{"'x", "y'"}, "'x,y'", "('''x','y''')"},
+      {{"a,b", "c"}, "\"a,b\",c", "('a,b','c')"},
+      {{"\"q\"", "') OR 1=1 --"}, "\"\"\"q\"\"\",') OR 1=1 --", "('\"q\"',''') OR 1=1 --')"},
+  };
+  for (const auto& l : lists) {
+    gstrSchemaFilterSource = JoinFilterNames(l.names);
+    EXPECT_EQ(gstrSchemaFilterSource, l.stored);
+    EXPECT_EQ(SplitFilterNames(gstrSchemaFilterSource), l.names);
+    ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
+    EXPECT_EQ(cond, QStringLiteral("AND INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA IN ") + l.in) << l.stored;
+  }
   ResetSchemaFilter(0);
   EXPECT_FALSE(gblnSchemaFilterSource);
   EXPECT_TRUE(gstrSchemaFilterSource.isEmpty());
