@@ -297,12 +297,18 @@ TEST_F(CompareDataOptions, ChoicesThatAreRefusedAtOnce) {
     const char* prompt;
     int icon;
   } cases[] = {
-      {"secondary sort before primary", false, 1, "Name", "Please specify Primary Sort Key before specifying Secondary Sort Key.", vbInformation},
-      {"target tertiary sort before secondary", false, 5, "Name", "Please specify Secondary Sort Key before specifying Tertiary Sort Key.", vbInformation},
-      {"secondary key before primary", true, 2, "Name", "Please specify Primary Field before specifying Secondary Field.", vbInformation},
-      {"target tertiary key before secondary", true, 5, "Name", "Please specify Secondary Field before specifying Tertiary Field.", vbInformation},
-      {"ntext sort column", false, 0, "Notes", "The text, ntext, and image data types cannot be compared or sorted.", vbExclamation},
-      {"ntext key column", true, 0, "Notes", "The text, ntext, and image data types cannot be compared or sorted.", vbExclamation},
+      {"secondary sort before primary", false, 1, "Name",
+       "Please specify Primary Sort Key before specifying Secondary Sort Key.", vbInformation},
+      {"target tertiary sort before secondary", false, 5, "Name",
+       "Please specify Secondary Sort Key before specifying Tertiary Sort Key.", vbInformation},
+      {"secondary key before primary", true, 2, "Name",
+       "Please specify Primary Field before specifying Secondary Field.", vbInformation},
+      {"target tertiary key before secondary", true, 5, "Name",
+       "Please specify Secondary Field before specifying Tertiary Field.", vbInformation},
+      {"ntext sort column", false, 0, "Notes", "The text, ntext, and image data types cannot be compared or sorted.",
+       vbExclamation},
+      {"ntext key column", true, 0, "Notes", "The text, ntext, and image data types cannot be compared or sorted.",
+       vbExclamation},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -344,10 +350,14 @@ TEST_F(CompareDataOptions, UntickingEveryColumnOfAListWarnsAtOnce) {
 // stays open with the message, and nothing is stored.
 TEST_F(CompareDataOptions, OkRefusesWithTheseMessages) {
   const QString unique = " is selected more than once - please make sure that the selected fields are unique.";
-  const QString noKey = "Please select Primary Field to be used to match data in the Source table with data in Target table.";
+  const QString noKey =
+      "Please select Primary Field to be used to match data in the Source table with data in Target table.";
   auto ignoredAs = [](const QString& column, const QString& role, const QString& side) {
-    return "Column '" + column + "' is marked as the column to be ignored during comparison.\r\nThis column is also "
-           "marked as " + role + " column (" + side + ") for comparison.\r\n\r\nPlease remove this column from the "
+    return "Column '" + column +
+           "' is marked as the column to be ignored during comparison.\r\nThis column is also "
+           "marked as " +
+           role + " column (" + side +
+           ") for comparison.\r\n\r\nPlease remove this column from the "
            "list of ignored columns.";
   };
   struct Case {
@@ -358,34 +368,57 @@ TEST_F(CompareDataOptions, OkRefusesWithTheseMessages) {
     int page;  // the page shown afterwards
   } cases[] = {
       {"same source sort column twice",
-       [](Dialog& d) { d.optGen[0]->click(); Choose(d.cmbGen[0], "Amount"); Choose(d.cmbGen[1], "Amount"); },
+       [](Dialog& d) {
+         d.optGen[0]->click();
+         Choose(d.cmbGen[0], "Amount");
+         Choose(d.cmbGen[1], "Amount");
+       },
        "Field Amount in source table" + unique, vbInformation, 0},
       {"same target sort column as first and third",
-       [](Dialog& d) { d.optGen[0]->click(); Choose(d.cmbGen[3], "Status"); Choose(d.cmbGen[4], "Amount"); Choose(d.cmbGen[5], "Status"); },
+       [](Dialog& d) {
+         d.optGen[0]->click();
+         Choose(d.cmbGen[3], "Status");
+         Choose(d.cmbGen[4], "Amount");
+         Choose(d.cmbGen[5], "Status");
+       },
        "Field Status in target table" + unique, vbInformation, 0},
       {"same source key column twice",
-       [](Dialog& d) { d.optGen[1]->click(); Choose(d.cmbPK[0], "OrderId"); Choose(d.cmbPK[2], "OrderId"); },
+       [](Dialog& d) {
+         d.optGen[1]->click();
+         Choose(d.cmbPK[0], "OrderId");
+         Choose(d.cmbPK[2], "OrderId");
+       },
        "Field OrderId in source table" + unique, vbInformation, 0},
-      {"no key column",
-       [](Dialog& d) { d.optGen[1]->click(); },
-       noKey, vbExclamation, 0},
+      {"no key column", [](Dialog& d) { d.optGen[1]->click(); }, noKey, vbExclamation, 0},
       {"source key column the target lacks",
-       [](Dialog& d) { d.optGen[1]->click(); Choose(d.cmbPK[0], "Comment"); },
+       [](Dialog& d) {
+         d.optGen[1]->click();
+         Choose(d.cmbPK[0], "Comment");
+       },
        noKey, vbExclamation, 0},
       {"no key column while a list was changed",
-       [](Dialog& d) { d.optGen[1]->click(); TickColumn(d.pvlSqlObj[0], "Comment", false); },
+       [](Dialog& d) {
+         d.optGen[1]->click();
+         TickColumn(d.pvlSqlObj[0], "Comment", false);
+       },
        noKey, vbExclamation, 0},
-      {"every source column ignored",
-       [](Dialog& d) { d.cmdDeselectAll[0]->click(); },
+      {"every source column ignored", [](Dialog& d) { d.cmdDeselectAll[0]->click(); },
        "All columns cannot be ignored.\r\n\r\nPlease select at least one column to be processed during the comparison.",
        vbExclamation, 3},
       {"different numbers of columns compared",
-       [](Dialog& d) { Choose(d.cmbPK[0], "OrderId"); TickColumn(d.pvlSqlObj[1], "Status", false); },
+       [](Dialog& d) {
+         Choose(d.cmbPK[0], "OrderId");
+         TickColumn(d.pvlSqlObj[1], "Status", false);
+       },
        "Currently there are 6 columns selected for comparison in Source and 4 in Target.\r\n\r\nPlease make sure that "
        "the same number of columns to compare is selected for Source and Target table.",
        vbExclamation, 3},
       {"ignored primary sort column",
-       [](Dialog& d) { d.optGen[0]->click(); Choose(d.cmbGen[0], "Status"); TickColumn(d.pvlSqlObj[0], "Status", false); },
+       [](Dialog& d) {
+         d.optGen[0]->click();
+         Choose(d.cmbGen[0], "Status");
+         TickColumn(d.pvlSqlObj[0], "Status", false);
+       },
        ignoredAs("Status", "Primary Sort Key", "Source"), vbExclamation, 3},
       {"ignored target secondary sort column",
        [](Dialog& d) {
@@ -398,10 +431,19 @@ TEST_F(CompareDataOptions, OkRefusesWithTheseMessages) {
        },
        ignoredAs("Amount", "Secondary Sort Key", "Target"), vbExclamation, 3},
       {"ignored primary key column",
-       [](Dialog& d) { Choose(d.cmbPK[0], "OrderId"); TickColumn(d.pvlSqlObj[0], "Comment", false); TickColumn(d.pvlSqlObj[0], "Status", false); TickColumn(d.pvlSqlObj[1], "OrderId", false); },
+       [](Dialog& d) {
+         Choose(d.cmbPK[0], "OrderId");
+         TickColumn(d.pvlSqlObj[0], "Comment", false);
+         TickColumn(d.pvlSqlObj[0], "Status", false);
+         TickColumn(d.pvlSqlObj[1], "OrderId", false);
+       },
        ignoredAs("OrderId", "Primary", "Target"), vbExclamation, 3},
       {"ignored secondary key column",
-       [](Dialog& d) { Choose(d.cmbPK[0], "OrderId"); Choose(d.cmbPK[2], "CustomerId"); TickColumn(d.pvlSqlObj[0], "CustomerId", false); },
+       [](Dialog& d) {
+         Choose(d.cmbPK[0], "OrderId");
+         Choose(d.cmbPK[2], "CustomerId");
+         TickColumn(d.pvlSqlObj[0], "CustomerId", false);
+       },
        ignoredAs("CustomerId", "Secondary", "Source"), vbExclamation, 3},
       {"ignored tertiary key column",
        [](Dialog& d) {

@@ -10,6 +10,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
 #include "datacompare/TableCompSettings.h"
+#include "datacompare/forms/DialogControls.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "platform/ado/AdoError.h"
 #include "platform/msgbox/MsgBox.h"
@@ -40,14 +41,6 @@ QLabel* MakeText(QWidget* parent, const QString& text) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
   return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
 }
 
 QString SideCaption(int side) { return side == 0 ? QStringLiteral("Source Table") : QStringLiteral("Target Table"); }
@@ -119,17 +112,12 @@ frmCompareDataOptions::frmCompareDataOptions(QWidget* parent) : QDialog(parent) 
     tbcContainer->setTabToolTip(i, QString::fromLatin1(p.tip));
   }
 
-  cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), QStringLiteral("Continue comparison process"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Continue comparison process"));
   cmdOK->setDefault(true);
-  cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
-                         QStringLiteral("Abort comparison (Esc)"));
-  auto* picBottom = new QWidget(this);
-  picBottom->setObjectName(QStringLiteral("picBottom"));
-  auto* buttons = new QHBoxLayout(picBottom);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Abort comparison (Esc)"));
+  QWidget* picBottom = MakeBottomBar(this, {}, {cmdOK, cmdCancel});
 
   auto* v = new QVBoxLayout(this);
   v->addLayout(names);
@@ -242,11 +230,11 @@ QWidget* frmCompareDataOptions::BuildOffsetPage() {
   }
   v->addWidget(MakeText(page, QStringLiteral("This option applies only to 'record by record' comparison.")));
   v->addLayout(frames);
-  v->addWidget(MakeText(page, QStringLiteral(
-                                  "With that method, one extra record inserted at the beginning of the table can "
-                                  "'spoil' the comparison process - extra record would 'push down' all following "
-                                  "records, which in turn would cause that the different pairs of records would be "
-                                  "compared than before insertion of extra record.")));
+  v->addWidget(
+      MakeText(page, QStringLiteral("With that method, one extra record inserted at the beginning of the table can "
+                                    "'spoil' the comparison process - extra record would 'push down' all following "
+                                    "records, which in turn would cause that the different pairs of records would be "
+                                    "compared than before insertion of extra record.")));
   v->addWidget(MakeText(page, QStringLiteral("To accomodate for this situation you can specify the offset for "
                                              "comparison process.")));
   v->addStretch();
@@ -266,10 +254,10 @@ QWidget* frmCompareDataOptions::BuildIgnorePage() {
     g->addWidget(pvlSqlObj[side], 2, side);
     connect(pvlSqlObj[side], &PVListBox::itemCheck, this,
             [this, side](int row, bool checked) { pvlSqlObj_ItemCheck(side, row, checked); });
-    cmdSelectAll[side] = MakeButton(page, QStringLiteral("cmdSelectAll_%1").arg(side), QStringLiteral("&Select All"),
-                                    QStringLiteral("Select all columns"));
-    cmdDeselectAll[side] = MakeButton(page, QStringLiteral("cmdDeselectAll_%1").arg(side),
-                                      QStringLiteral("&Deselect All"), QStringLiteral("Deselect all columns"));
+    cmdSelectAll[side] = MakeDialogButton(page, QStringLiteral("cmdSelectAll_%1").arg(side),
+                                          QStringLiteral("&Select All"), QStringLiteral("Select all columns"));
+    cmdDeselectAll[side] = MakeDialogButton(page, QStringLiteral("cmdDeselectAll_%1").arg(side),
+                                            QStringLiteral("&Deselect All"), QStringLiteral("Deselect all columns"));
     connect(cmdSelectAll[side], &QPushButton::clicked, this, [this, side] { cmdSelectAll_Click(side); });
     connect(cmdDeselectAll[side], &QPushButton::clicked, this, [this, side] { cmdDeselectAll_Click(side); });
     auto* h = new QHBoxLayout;
@@ -303,7 +291,8 @@ bool frmCompareDataOptions::ShowUp(CompareDataOptionsShowUpArgs& args) {
   frm.mstrTable[0] = args.strTableName1;
   frm.mstrTable[1] = args.strTableName2;
   for (int side = 0; side < 2; ++side)
-    frm.mstrDisplayName[side] = GetObjectDisplayName(frm.mstrServer[side], frm.mstrDb[side], frm.mstrTable[side], false);
+    frm.mstrDisplayName[side] =
+        GetObjectDisplayName(frm.mstrServer[side], frm.mstrDb[side], frm.mstrTable[side], false);
   frm.mlngObjId[0] = args.lngTableId1;
   frm.mlngObjId[1] = args.lngTableId2;
   frm.Form_Load();
@@ -351,8 +340,8 @@ void frmCompareDataOptions::Form_Load() {
     // Both sides fill the one method: the target's stored method is the one kept.
     for (int side = 0; side < 2; ++side)
       LoadTableCompSettings(side == 0, mstrDb[side], mstrTable[side], mstrSortKeys[side * 3],
-                            mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side], mstrKeys[side * 3],
-                            mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
+                            mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side],
+                            mstrKeys[side * 3], mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
   });
   LoadStep([this] {
     SelectStoredSettings(true);
@@ -380,8 +369,10 @@ void frmCompareDataOptions::SelectStoredSettings(bool pblnSource) {
     const QString& key = mstrKeys[side * 3 + level];
     if (!key.isEmpty()) SelectItemInComboByString_CodeJock(*cmbPK[level * 2 + side], key);
   }
-  if (menmCompMethod == 0) optGen[0]->setChecked(true);
-  else if (menmCompMethod == 1) optGen[1]->setChecked(true);
+  if (menmCompMethod == 0)
+    optGen[0]->setChecked(true);
+  else if (menmCompMethod == 1)
+    optGen[1]->setChecked(true);
 }
 
 void frmCompareDataOptions::EnableKeyColumnControls(qint32 penmMethod) {
@@ -430,7 +421,8 @@ bool frmCompareDataOptions::eventFilter(QObject* watched, QEvent* e) {
   for (FlatEdit* box : txtOffset) {
     if (watched == box && e->type() == QEvent::FocusIn) {
       // After the focus change has settled, so a mouse click does not undo it.
-      QMetaObject::invokeMethod(this, [box] { SetFocus_FlatEdit(*box); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [box] { SetFocus_FlatEdit(*box); }, Qt::QueuedConnection);
     }
   }
   return QDialog::eventFilter(watched, e);
@@ -478,7 +470,8 @@ void frmCompareDataOptions::cmdOK_Click() {
   }
   QStringList unchecked[2];
   qint32 uncheckedCount[2] = {0, 0};
-  for (int side = 0; side < 2; ++side) GetUncheckedPVListBoxItems(*pvlSqlObj[side], unchecked[side], uncheckedCount[side]);
+  for (int side = 0; side < 2; ++side)
+    GetUncheckedPVListBoxItems(*pvlSqlObj[side], unchecked[side], uncheckedCount[side]);
   if (mblnColumnsChanged) {
     const qint32 checked0 = CountCheckedPVListBoxItems(*pvlSqlObj[0]);
     const qint32 checked1 = CountCheckedPVListBoxItems(*pvlSqlObj[1]);

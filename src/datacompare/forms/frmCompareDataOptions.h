@@ -95,18 +95,19 @@ class frmCompareDataOptions : public QDialog {
   qint32 SelectedMethod() const;
 
   // Field lists and the checks of OK (frmCompareDataOptions_Fields.cpp).
-  void SqlServer_LoadFieldsToControls(bool pblnSource, const QList<TableLineRecord>& parrColumns,
-                                      qint32 plngLastIndex);
+  void SqlServer_LoadFieldsToControls(bool pblnSource, const QList<TableLineRecord>& parrColumns, qint32 plngLastIndex);
   bool SelectedSortFieldsAreUnique(int plngSide, QString& pstrDuplicate) const;
   bool SelectedPKFieldsAreUnique(int plngSide, QString& pstrDuplicate) const;
   bool FieldsSelectionIsValid();
   bool ValidatePKCompData();
-  bool ValidateColumnSelection(qint32 plngChecked1, qint32 plngChecked2, qint32 plngUnchecked1,
-                               qint32 plngUnchecked2, const QStringList& parrUnchecked1,
-                               const QStringList& parrUnchecked2);
+  bool ValidateColumnSelection(qint32 plngChecked1, qint32 plngChecked2, qint32 plngUnchecked1, qint32 plngUnchecked2,
+                               const QStringList& parrUnchecked1, const QStringList& parrUnchecked2);
   bool KeyColumnsNotIgnored(const QStringList& parrUnchecked1, const QStringList& parrUnchecked2);
-  bool CheckIgnoredRoleColumn(const QStringList& parrUnchecked, const QString& pstrColumn,
-                              const QString& pstrRole, bool pblnSource);
+  // The sort columns (pblnKeys false) or the key columns of both sides
+  // against the unticked names; False after the message of the first hit.
+  bool RoleColumnsNotIgnored(const QStringList& parrUnchecked1, const QStringList& parrUnchecked2, bool pblnKeys);
+  bool CheckIgnoredRoleColumn(const QStringList& parrUnchecked, const QString& pstrColumn, const QString& pstrRole,
+                              bool pblnSource);
   void ShowIgnorePage();
 
   QString mstrServer[2], mstrDb[2], mstrTable[2], mstrDisplayName[2];

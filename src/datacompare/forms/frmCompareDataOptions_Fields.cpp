@@ -27,8 +27,10 @@ constexpr int kIgnorePage = 3;
 bool IsKeyColumnTypeAllowed(const QList<TableLineRecord>& parrSource, const QList<TableLineRecord>& parrTarget,
                             const QString& pstrColumn, qint32 plngIndex) {
   QString type;
-  if (plngIndex >= 0 && plngIndex <= 2) type = GetColumnTypeByName(parrSource, pstrColumn);
-  else if (plngIndex >= 3 && plngIndex <= 5) type = GetColumnTypeByName(parrTarget, pstrColumn);
+  if (plngIndex >= 0 && plngIndex <= 2)
+    type = GetColumnTypeByName(parrSource, pstrColumn);
+  else if (plngIndex >= 3 && plngIndex <= 5)
+    type = GetColumnTypeByName(parrTarget, pstrColumn);
   if (type == u"text" || type == u"ntext" || type == u"image") {
     SetScreenPointer(vbDefault);
     MsgBox(QStringLiteral("The text, ntext, and image data types cannot be compared or sorted."),
@@ -56,7 +58,7 @@ void LogFailure(const std::exception& e, const QString& proc, const QString& con
 }  // namespace
 
 void frmCompareDataOptions::SqlServer_LoadFieldsToControls(bool pblnSource, const QList<TableLineRecord>& parrColumns,
-                                                            qint32 plngLastIndex) {
+                                                           qint32 plngLastIndex) {
   try {
     const int side = pblnSource ? 0 : 1;
     QStringList sortItems{kDefaultOrder};
@@ -162,9 +164,11 @@ bool frmCompareDataOptions::FieldsSelectionIsValid() {
       const bool unique =
           keys ? SelectedPKFieldsAreUnique(side, duplicate) : SelectedSortFieldsAreUnique(side, duplicate);
       if (!unique) {
-        MsgBox(QStringLiteral("Field ") + duplicate + (side == 0 ? QStringLiteral(" in source table") : QStringLiteral(" in target table")) +
-                   QStringLiteral(" is selected more than once - please make sure that the selected fields are unique."),
-               vbInformation + vbOKOnly);
+        MsgBox(
+            QStringLiteral("Field ") + duplicate +
+                (side == 0 ? QStringLiteral(" in source table") : QStringLiteral(" in target table")) +
+                QStringLiteral(" is selected more than once - please make sure that the selected fields are unique."),
+            vbInformation + vbOKOnly);
         return false;
       }
     }
@@ -191,9 +195,8 @@ bool frmCompareDataOptions::ValidatePKCompData() {
   return false;
 }
 
-bool frmCompareDataOptions::ValidateColumnSelection(qint32 plngChecked1, qint32 plngChecked2,
-                                                    qint32 plngUnchecked1, qint32 plngUnchecked2,
-                                                    const QStringList& parrUnchecked1,
+bool frmCompareDataOptions::ValidateColumnSelection(qint32 plngChecked1, qint32 plngChecked2, qint32 plngUnchecked1,
+                                                    qint32 plngUnchecked2, const QStringList& parrUnchecked1,
                                                     const QStringList& parrUnchecked2) {
   if (plngChecked1 == 0 || plngChecked2 == 0) {
     MsgBox(QStringLiteral("All columns cannot be ignored.\r\n\r\nPlease select at least one column to be processed "
@@ -213,34 +216,29 @@ bool frmCompareDataOptions::ValidateColumnSelection(qint32 plngChecked1, qint32 
     return false;
   }
   if (SelectedMethod() == 1) return KeyColumnsNotIgnored(parrUnchecked1, parrUnchecked2);
-  static const char* roles[3] = {"Primary Sort Key", "Secondary Sort Key", "Tertiary Sort Key"};
-  const QStringList* unchecked[2] = {&parrUnchecked1, &parrUnchecked2};
-  for (int side = 0; side < 2; ++side) {
-    if (unchecked[side]->isEmpty()) continue;
-    for (int level = 0; level < 3; ++level) {
-      const QString column = ColumnOf(*cmbGen[side * 3 + level]);
-      if (column.isEmpty()) break;
-      if (CheckIgnoredRoleColumn(*unchecked[side], column, QString::fromLatin1(roles[level]), side == 0)) {
-        ShowIgnorePage();
-        return false;
-      }
-    }
-  }
-  return true;
+  return RoleColumnsNotIgnored(parrUnchecked1, parrUnchecked2, false);
 }
 
-bool frmCompareDataOptions::KeyColumnsNotIgnored(const QStringList& parrUnchecked1,
-                                                 const QStringList& parrUnchecked2) {
-  if (SelectedMethod() != 1) return true;
-  // Every level is matched on, so none of them may be left out of the rows read.
-  static const char* roles[3] = {"Primary", "Secondary", "Tertiary"};
+bool frmCompareDataOptions::KeyColumnsNotIgnored(const QStringList& parrUnchecked1, const QStringList& parrUnchecked2) {
+  // Every key level is matched on, so none of them may be left out of the rows read.
+  return SelectedMethod() != 1 || RoleColumnsNotIgnored(parrUnchecked1, parrUnchecked2, true);
+}
+
+bool frmCompareDataOptions::RoleColumnsNotIgnored(const QStringList& parrUnchecked1, const QStringList& parrUnchecked2,
+                                                  bool pblnKeys) {
+  static const char* sortRoles[3] = {"Primary Sort Key", "Secondary Sort Key", "Tertiary Sort Key"};
+  static const char* keyRoles[3] = {"Primary", "Secondary", "Tertiary"};
   const QStringList* unchecked[2] = {&parrUnchecked1, &parrUnchecked2};
   for (int side = 0; side < 2; ++side) {
     if (unchecked[side]->isEmpty()) continue;
     for (int level = 0; level < 3; ++level) {
-      const QString column = ColumnOf(*cmbPK[level * 2 + side]);
-      if (column.isEmpty()) continue;
-      if (CheckIgnoredRoleColumn(*unchecked[side], column, QString::fromLatin1(roles[level]), side == 0)) {
+      const QString column = pblnKeys ? ColumnOf(*cmbPK[level * 2 + side]) : ColumnOf(*cmbGen[side * 3 + level]);
+      if (column.isEmpty()) {
+        if (pblnKeys) continue;
+        break;  // the sort order ends at its first empty level
+      }
+      const QString role = QString::fromLatin1(pblnKeys ? keyRoles[level] : sortRoles[level]);
+      if (CheckIgnoredRoleColumn(*unchecked[side], column, role, side == 0)) {
         ShowIgnorePage();
         return false;
       }
@@ -255,7 +253,8 @@ bool frmCompareDataOptions::CheckIgnoredRoleColumn(const QStringList& parrUnchec
   MsgBox(QStringLiteral("Column '") + pstrColumn +
              QStringLiteral("' is marked as the column to be ignored during comparison.\r\nThis column is also marked "
                             "as ") +
-             pstrRole + QStringLiteral(" column (") + (pblnSource ? QStringLiteral("Source") : QStringLiteral("Target")) +
+             pstrRole + QStringLiteral(" column (") +
+             (pblnSource ? QStringLiteral("Source") : QStringLiteral("Target")) +
              QStringLiteral(") for comparison.\r\n\r\nPlease remove this column from the list of ignored columns."),
          vbExclamation + vbOKOnly);
   return true;

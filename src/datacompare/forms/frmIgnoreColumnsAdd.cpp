@@ -7,6 +7,7 @@
 #include "core/forms/modPVListBox.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
+#include "datacompare/forms/DialogControls.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/PVListBox.h"
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr qint32 kHelpTopic = 130;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
 
 // A label that acts on a click, as the two select/deselect captions do.
 QLabel* MakeLinkLabel(QWidget* parent, const QString& name, const QString& caption, const QString& tip) {
@@ -62,23 +55,18 @@ frmIgnoreColumnsAdd::frmIgnoreColumnsAdd(QWidget* parent) : QDialog(parent) {
   lblGen[3] = MakeLinkLabel(this, QStringLiteral("lblGen_3"), QStringLiteral("Deselect all columns"),
                             QStringLiteral("Click here to deselect all columns"));
 
-  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Accept changes and close dialog (Enter)"));
-  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"),
-                         QStringLiteral("Cancel changes and close dialog (Esc)"));
-  cmdHelp = MakeButton(this, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Display help file (F1)"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Accept changes and close dialog (Enter)"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Cancel changes and close dialog (Esc)"));
+  cmdHelp = MakeDialogButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"),
+                             QStringLiteral("Display help file (F1)"));
 
   auto* links = new QHBoxLayout;
   links->addWidget(lblGen[2]);
   links->addWidget(lblGen[3]);
   links->addStretch();
-  auto* picBottom = new QWidget(this);
-  picBottom->setObjectName(QStringLiteral("picBottom"));
-  auto* buttons = new QHBoxLayout(picBottom);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
-  buttons->addWidget(cmdHelp);
+  QWidget* picBottom = MakeBottomBar(this, {}, {cmdOK, cmdCancel, cmdHelp});
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen[0]);
   v->addWidget(lblTableName);
@@ -90,9 +78,8 @@ frmIgnoreColumnsAdd::frmIgnoreColumnsAdd(QWidget* parent) : QDialog(parent) {
 
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(cmdHelp, &QPushButton::clicked, this, [this] {
-    ShowHelpTopic(parentWidget() ? parentWidget() : this, kHelpTopic);
-  });
+  connect(cmdHelp, &QPushButton::clicked, this,
+          [this] { ShowHelpTopic(parentWidget() ? parentWidget() : this, kHelpTopic); });
   connect(lblGen[2], &QLabel::linkActivated, this, [this] { SelectAll(true); });
   connect(lblGen[3], &QLabel::linkActivated, this, [this] { SelectAll(false); });
 }

@@ -17,9 +17,9 @@ class frmIgnoreColumnsAdd : public QDialog {
   // Side 0 reads the columns through the source server record, 1 the target's.
   // A table id below 1 finds the table by name. pblnDataSaved is True when OK
   // stored a list, plngIgnoredColsCount its length.
-  static void ShowUp(qint32 penmMode, qint32 plngSourceTarget, const QString& pstrServerName,
-                     const QString& pstrDbName, const QString& pstrTableName, qint32 plngTableId,
-                     bool& pblnDataSaved, qint32& plngIgnoredColsCount);
+  static void ShowUp(qint32 penmMode, qint32 plngSourceTarget, const QString& pstrServerName, const QString& pstrDbName,
+                     const QString& pstrTableName, qint32 plngTableId, bool& pblnDataSaved,
+                     qint32& plngIgnoredColsCount);
 
   void Form_Load();
   void cmdOK_Click();

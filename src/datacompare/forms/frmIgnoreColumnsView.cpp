@@ -4,6 +4,7 @@
 #include "core/forms/mdlMisc_Notepad.h"
 #include "core/forms/modFont.h"
 #include "core/mdlMain.h"
+#include "datacompare/forms/DialogControls.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/FlexGrid.h"
@@ -32,14 +33,6 @@ class ViewGrid : public IgnoredColumnsGrid {
   QLabel& m_count;
 };
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
-
 }  // namespace
 
 frmIgnoreColumnsView::frmIgnoreColumnsView(QWidget* parent) : QDialog(parent) {
@@ -59,23 +52,16 @@ frmIgnoreColumnsView::frmIgnoreColumnsView(QWidget* parent) : QDialog(parent) {
   lblCount = new QLabel(QStringLiteral("Number of columns loaded: 0"), this);
   lblCount->setObjectName(QStringLiteral("lblCount"));
 
-  cmdCopyClip = MakeButton(this, "cmdCopyClip", QStringLiteral("Copy To &Clipboard"),
-                           QStringLiteral("Copy report to clipboard"));
-  cmdCopyToFile = MakeButton(this, "cmdCopyToFile", QStringLiteral("Copy To &File"),
-                             QStringLiteral("Copy report to file"));
-  cmdSendToNotepad = MakeButton(this, "cmdSendToNotepad", QStringLiteral("Send To &Notepad"),
-                                QStringLiteral("Send report to notepad"));
-  cmdExit = MakeButton(this, "cmdExit", QStringLiteral("E&xit"), QStringLiteral("Close report (Esc)"));
+  cmdCopyClip = MakeDialogButton(this, QStringLiteral("cmdCopyClip"), QStringLiteral("Copy To &Clipboard"),
+                                 QStringLiteral("Copy report to clipboard"));
+  cmdCopyToFile = MakeDialogButton(this, QStringLiteral("cmdCopyToFile"), QStringLiteral("Copy To &File"),
+                                   QStringLiteral("Copy report to file"));
+  cmdSendToNotepad = MakeDialogButton(this, QStringLiteral("cmdSendToNotepad"), QStringLiteral("Send To &Notepad"),
+                                      QStringLiteral("Send report to notepad"));
+  cmdExit =
+      MakeDialogButton(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), QStringLiteral("Close report (Esc)"));
 
-  auto* picBottom = new QWidget(this);
-  picBottom->setObjectName(QStringLiteral("picBottom"));
-  auto* buttons = new QHBoxLayout(picBottom);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addWidget(cmdCopyClip);
-  buttons->addWidget(cmdCopyToFile);
-  buttons->addWidget(cmdSendToNotepad);
-  buttons->addStretch();
-  buttons->addWidget(cmdExit);
+  QWidget* picBottom = MakeBottomBar(this, {cmdCopyClip, cmdCopyToFile, cmdSendToNotepad}, {cmdExit});
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen);
   v->addWidget(vsfGrid, 1);

@@ -55,6 +55,19 @@ void SetTypes(frmMain& w, int row) {
   w.cmbTypeNew->setTag("");
 }
 
+// Shop and dbo.Orders selected on the target side, filled as by code: no
+// definition is read.
+void SelectTargetTable(frmMain& w, const QString& objectId) {
+  w.pvlDb(1)->setTag("OFF");
+  w.pvlSqlObj(1)->setTag("OFF");
+  w.pvlDb(1)->setRows({{"Shop"}});
+  w.pvlDb(1)->setSelected(0, true);
+  w.pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", objectId}});
+  w.pvlSqlObj(1)->setSelected(0, true);
+  w.pvlDb(1)->setTag("");
+  w.pvlSqlObj(1)->setTag("");
+}
+
 }  // namespace
 
 TEST_F(MainWindowTest, PassivePaneFollowsTheLeadingPanesTopRow) {
@@ -239,15 +252,7 @@ TEST_F(MainWindowTest, PopupCommandsKnowTheirPane) {
 TEST_F(MainWindowTest, IgnoreColumnsNeedsATableStructure) {
   auto w = Open();
   SetTypes(*w, 0);
-  // Filled as by code: no definition is read.
-  w->pvlDb(1)->setTag("OFF");
-  w->pvlSqlObj(1)->setTag("OFF");
-  w->pvlDb(1)->setRows({{"Shop"}});
-  w->pvlDb(1)->setSelected(0, true);
-  w->pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", "1234"}});
-  w->pvlSqlObj(1)->setSelected(0, true);
-  w->pvlDb(1)->setTag("");
-  w->pvlSqlObj(1)->setTag("");
+  SelectTargetTable(*w, "1234");
   w->sedText(1)->clear();
 
   w->mlngTempActivePanel = 1;
@@ -276,14 +281,7 @@ TEST_F(MainWindowTest, IgnoreColumnsFromThePopupStoresTheTablesStructureList) {
   gt_Serv[1].strName = "SRV2";
   gt_Serv[1].NumVersion = 10;
   SetTypes(*w, 0);
-  w->pvlDb(1)->setTag("OFF");
-  w->pvlSqlObj(1)->setTag("OFF");
-  w->pvlDb(1)->setRows({{"Shop"}});
-  w->pvlDb(1)->setSelected(0, true);
-  w->pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", "0"}});
-  w->pvlSqlObj(1)->setSelected(0, true);
-  w->pvlDb(1)->setTag("");
-  w->pvlSqlObj(1)->setTag("");
+  SelectTargetTable(*w, "0");
   w->sedText(1)->setText("CREATE TABLE dbo.Orders (OrderId int)");
 
   QStringList listed;
