@@ -505,3 +505,16 @@ TEST_F(CompareDataOptions, StoredIgnoredKeyColumnIsRefusedWithoutTouchingTheList
   }));
   EXPECT_TRUE(boxes.isEmpty()) << LastPrompt().toStdString();
 }
+
+TEST_F(CompareDataOptions, IgnoredColumnsThatCannotBeStoredKeepTheDialogOpen) {
+  gstrIniIgnoredColsData = TestHome();  // a folder: nothing can be written there
+  auto args = Args();
+  EXPECT_FALSE(Run(args, [&](Dialog& d) {
+    Choose(d.cmbPK[0], "OrderId");
+    TickColumn(d.pvlSqlObj[0], "Comment", false);
+    d.cmdOK->click();
+    EXPECT_TRUE(d.isVisible());
+  }));
+  EXPECT_FALSE(boxes.isEmpty());
+  EXPECT_FALSE(QFile::exists(gstrIniTablesComps));
+}

@@ -197,3 +197,15 @@ TEST_F(IgnoreColumnsDialogs, AnEmptyViewHasNothingToCopy) {
   EXPECT_EQ(boxes[1].prompt, "There is nothing to copy to file.");
   EXPECT_EQ(boxes[1].icon(), vbInformation);
 }
+
+TEST_F(IgnoreColumnsDialogs, AListThatCannotBeStoredIsNotReportedAsSaved) {
+  gstrIniIgnoredColsStruct = TestHome();  // a folder: nothing can be written there
+  const auto result = Add(2, [this](frmIgnoreColumnsAdd& d) {
+    TickColumn(d.pvlSqlObj, "Amount", false);
+    d.cmdOK->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(boxes.isEmpty());
+    d.cmdCancel->click();
+  });
+  EXPECT_EQ(result, std::make_pair(false, 0));
+}

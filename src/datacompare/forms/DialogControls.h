@@ -7,8 +7,7 @@
 #include <initializer_list>
 
 // A button that Enter does not press unless it is made the default.
-inline QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& caption,
-                                     const QString& tip) {
+inline QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
   b->setToolTip(tip);
