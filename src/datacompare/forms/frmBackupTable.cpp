@@ -5,6 +5,7 @@
 #include "core/forms/modThemes_Paint.h"
 #include "core/mdlMain.h"
 #include "core/modSqlConnection.h"
+#include "datacompare/forms/ComboRows.h"
 #include "datacompare/modBackupTable.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
@@ -26,35 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A combo as the catalog fillers see it; fills raise no change handler.
-class ComboRows : public ChoiceList {
- public:
-  explicit ComboRows(CodeJockCombo& combo) : m_combo(combo) {}
-  void SetRows(const QStringList& texts, const QList<qint32>& data, qint32 selected) override {
-    QSignalBlocker block(m_combo);
-    m_combo.setItems(texts, QVector<qint32>(data.begin(), data.end()));
-    m_combo.setCurrentIndex(selected < m_combo.count() ? selected : -1);
-  }
-  qint32 SelectedData() const override {
-    const int row = m_combo.currentIndex();
-    return row < 0 ? -1 : m_combo.itemData32(row);
-  }
-  void SelectData(qint32 data) override {
-    QSignalBlocker block(m_combo);
-    m_combo.setCurrentIndex(-1);
-    for (int i = 0; i < m_combo.count(); ++i)
-      if (m_combo.itemData32(i) == data) m_combo.setCurrentIndex(i);
-  }
-
- private:
-  CodeJockCombo& m_combo;
-};
-
-void SelectText(CodeJockCombo& combo, const QString& text) {
-  QSignalBlocker block(combo);
-  combo.setCurrentIndex(combo.findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-}
 
 const QString kNoConnection = QStringLiteral("Cannot establish connection.");
 
@@ -196,12 +168,12 @@ void frmBackupTable::Form_Activate() {
     ShowStatus(QStringLiteral("Getting list of databases..."));
     ComboRows dbs(*cmbDbsSource);
     PopulateCombo_Databases(serv, dbs, mlngSide);
-    SelectText(*cmbDbsSource, mstrDb);
+    SelectComboText(*cmbDbsSource, mstrDb);
     ComboCodeJock_PopulateFromCombo(*cmbDbsSource, *cmbDbsTarget, true);
     ShowStatus(QStringLiteral("Getting list of tables..."));
     ComboRows tables(*cmbTables);
     PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
-    SelectText(*cmbTables, mstrTable);
+    SelectComboText(*cmbTables, mstrTable);
     SetScreenPointer(vbDefault);
     ShowStatus(QString());
   }
@@ -225,7 +197,7 @@ void frmBackupTable::cmbDbsSource_Click() {
     ShowStatus(QStringLiteral("Getting list of tables..."));
     ComboRows tables(*cmbTables);
     if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
-      SelectText(*cmbTables, mstrTable);
+      SelectComboText(*cmbTables, mstrTable);
       if (cmbTables->currentIndex() < 0 && cmbTables->count() > 0) {
         QSignalBlocker block(cmbTables);
         cmbTables->setCurrentIndex(0);

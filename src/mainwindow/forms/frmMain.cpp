@@ -480,4 +480,5 @@ void frmMain::InitializeMenus() {
     }
   }
   m_menuBar->addKeyBindings();
+  InitializeMenus_Debug();
 }

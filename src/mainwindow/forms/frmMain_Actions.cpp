@@ -83,8 +83,8 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 420: MenuSqlCreate(1); break;
       case 501: if (CheckMdacInstalled()) AddServer(); break;
       case 502: MenuRemoveServer(); break;
-      case 504: PendingCommand(Call("MenuToolsDataAnalyzerTable", 0)); break;
-      case 505: PendingCommand(Call("MenuToolsDataAnalyzerTable", 1)); break;
+      case 504: MenuToolsDataAnalyzerTable(0); break;
+      case 505: MenuToolsDataAnalyzerTable(1); break;
       case 507: PendingCommand(Call("MenuToolsFindInDb", 0)); break;
       case 508: PendingCommand(Call("MenuToolsFindInDb", 1)); break;
       case 509: PendingCommand(QStringLiteral("MenuToolsAttachDb")); break;
@@ -107,6 +107,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 770: MenuPopUpPrint(false); break;
       case 772: MenuPopUpPrint(true); break;
       case 780: MenuPopUpPrintSourceAndTarget(); break;
+      case 820: MenuDebugImportFromFile(); break;
       default: break;
     }
   } catch (const std::exception& e) {
@@ -215,8 +216,6 @@ void frmMain::cmdHelp_Click() {
   HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10);
 }
 
-void frmMain::cmdCopyClip_Click(int index) { PendingCommand(Call("cmdCopyClip_Click", index)); }
-void frmMain::cmdViewData_Click(int index) { PendingCommand(Call("cmdViewData_Click", index)); }
 void frmMain::cmdDbInfo_Click(int index) {
   if (mblnBusy) return;
   const int side = index == 1 ? 1 : 0;
@@ -246,7 +245,6 @@ void frmMain::cmdDbInfo_Click(int index) {
   gstrReportText.clear();
   mblnBusy = false;
 }
-void frmMain::cmdAnalyzeData_Click(int index) { PendingCommand(Call("cmdAnalyzeData_Click", index)); }
 void frmMain::cmdFind_Click(int index) { PendingCommand(Call("cmdFind_Click", index)); }
 
 void frmMain::SetConnectImage(int image) {
