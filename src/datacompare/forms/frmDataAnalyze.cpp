@@ -20,7 +20,6 @@
 #include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -342,7 +341,7 @@ void frmDataAnalyze::LoadData() {
   if (mblnCloseRequested) {
     mblnCloseRequested = false;
     // Closed only now: nothing the run used is still in use.
-    QTimer::singleShot(0, this, [this] { reject(); });
+    reject();
   }
 }
 
@@ -443,11 +442,10 @@ void frmDataAnalyze::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void frmDataAnalyze::closeEvent(QCloseEvent* e) {
+void frmDataAnalyze::reject() {
   if (mblnRunning) {
     mblnCloseRequested = true;
-    e->ignore();
     return;
   }
-  QDialog::closeEvent(e);
+  QDialog::reject();
 }

@@ -14,7 +14,6 @@
 #include "sqlserver/mdlQueryCode.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -278,11 +277,10 @@ void frmDataView::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void frmDataView::closeEvent(QCloseEvent* e) {
+void frmDataView::reject() {
   if (mblnLoading) {
     mblnExitRequested = true;
-    e->ignore();
     return;
   }
-  QDialog::closeEvent(e);
+  QDialog::reject();
 }

@@ -46,10 +46,13 @@ class frmDataView : public QDialog {
   bool Loading() const { return mblnLoading; }
   qint32 CurrentRecord() const { return mlngCurRec; }
 
+ public slots:
+  // While the work runs this only asks it to stop; the window closes after it.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void Form_Activate();

@@ -10,7 +10,6 @@
 #include "platform/widgets/ProgressBar.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -277,11 +276,10 @@ void frmExport::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void frmExport::closeEvent(QCloseEvent* e) {
+void frmExport::reject() {
   if (mblnRunning) {
     mblnStop = true;
-    e->ignore();
     return;
   }
-  QDialog::closeEvent(e);
+  QDialog::reject();
 }

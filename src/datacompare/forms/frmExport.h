@@ -46,10 +46,13 @@ class frmExport : public QDialog {
   bool WrapInQuotes() const { return mblnWrapInQuot; }
   bool Running() const { return mblnRunning; }
 
+ public slots:
+  // While the work runs this only asks it to stop; the window closes after it.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   friend class ExportDialogProgress;

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -249,13 +248,12 @@ void frmImportFromFile::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void frmImportFromFile::closeEvent(QCloseEvent* e) {
+void frmImportFromFile::reject() {
   if (mblnImporting) {
     mblnCancel = true;
-    e->ignore();
     return;
   }
-  QDialog::closeEvent(e);
+  QDialog::reject();
 }
 
 void frmImportFromFile::ShowStatus(const QString& pstrText) const { lblStatus->setText(pstrText); }

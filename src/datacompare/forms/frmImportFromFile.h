@@ -40,10 +40,13 @@ class frmImportFromFile : public QDialog {
 
   bool Importing() const { return mblnImporting; }
 
+ public slots:
+  // While the work runs this only asks it to stop; the window closes after it.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   friend class ImportDialogProgress;
