@@ -242,7 +242,6 @@ class frmMain : public QMainWindow {
   void RunSavedProcess_Data_All(const QString& DbName1, const QString& DbName2, const QString& ExportFilePath,
                                 qint32 ExportType, qint32 plngUnused, bool Print);
   void DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFilePath, bool Print);
-  void DataReplayNotAvailable();
 
   void CreateControls();
   void InitializeMenus();

@@ -3,6 +3,7 @@
 // the saved type. A command-line run ends the process once the replay is done.
 #include "mainwindow/forms/frmMain.h"
 
+#include "automation/forms/frmSaveCompRun.h"
 #include "automation/modCmdLine.h"
 #include "automation/modCompResults.h"
 #include "automation/modJSON.h"
@@ -16,6 +17,10 @@
 #include "core/forms/modPVListBox.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "datacompare/TableCompSettings.h"
+#include "datacompare/forms/modCompareData_Forms.h"
+#include "datacompare/modCompareData.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
@@ -26,19 +31,6 @@
 namespace {
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
-
-// The data comparison engine is not in this build yet: each data replay ends
-// with this reason (recorded as an error in a command-line run).
-void ReportDataReplayNotAvailable() { ReportMessage(QStringLiteral("Data comparisons cannot be replayed in this build.")); }
-
-// The data comparison of picked tables is not in this build yet.
-void DataCompareSelective(qint32 /*plngIndex*/, const QString& /*pstrDbName1*/, const QString& /*pstrDbName2*/,
-                          bool /*pblnSelective*/, bool /*pblnDetails*/, bool /*pblnPlayingSavedProc*/,
-                          const QString& /*pstrExportFilePath*/, qint32 /*plngSelCountSource*/,
-                          qint32 /*plngSelCountTarget*/, const QStringList& /*parrSource*/,
-                          const QStringList& /*parrTarget*/, bool /*pblnPrint*/) {
-  ReportDataReplayNotAvailable();
-}
 
 }  // namespace
 
@@ -126,11 +118,10 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   return QString();
 }
 
-// The list of saved comparisons to pick from is not in this build yet.
+// The saved-comparisons window: the name chosen, empty when cancelled.
 QString frmMain::PickSavedProcessName() {
-  MsgBox(QStringLiteral("Choosing a saved comparison to run is not available in this build."), vbInformation,
-         QString::fromLatin1(kProgramTitle));
-  return QString();
+  frmSaveCompRun form;
+  return form.ShowUp();
 }
 
 // Selects the server in the side's list; its own handling connects the panel.
@@ -239,12 +230,52 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
   mblnPrint = false;
 }
 
-void frmMain::RunSavedProcess_Data_Single(const QString& /*DbName1*/, const QString& /*DbName2*/,
-                                          const QString& /*TableName1*/, const QString& /*TableName2*/,
-                                          qint32 /*CompMethod*/, const QString& /*ExportFilePath*/,
-                                          qint32 /*ExportType*/, bool /*pblnTrackDiffs*/, qint32 /*ObjId1*/,
-                                          qint32 /*ObjId2*/, bool /*CSVWrapInQuot*/) {
-  DataReplayNotAvailable();
+void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString& DbName2, const QString& TableName1,
+                                          const QString& TableName2, qint32 CompMethod, const QString& ExportFilePath,
+                                          qint32 ExportType, bool pblnTrackDiffs, qint32 ObjId1, qint32 ObjId2,
+                                          bool CSVWrapInQuot) {
+  try {
+    const QString tables[2] = {TableName1, TableName2};
+    for (int side : {0, 1}) {
+      if (SelectItemInPVListBoxByText(*pvlSqlObj(side), tables[side], false, true) < 0) {
+        ReportMessage(QStringLiteral("Cannot run saved process - table ") + tables[side] + QStringLiteral(" not found."));
+        return;
+      }
+    }
+    DataCompareArgs a;
+    a.pstrTableFullPath1 = GetObjectDisplayName(gt_Serv[0].strName, DbName1, TableName1, false);
+    a.pstrTableFullPath2 = GetObjectDisplayName(gt_Serv[1].strName, DbName2, TableName2, false);
+    const TableCompSettings source = LoadTableCompSettings(true, DbName1, TableName1);
+    const TableCompSettings target = LoadTableCompSettings(false, DbName2, TableName2);
+    a.pstrDbName1 = DbName1;
+    a.pstrDbName2 = DbName2;
+    a.pstrPureTableName1 = TableName1;
+    a.pstrPureTableName2 = TableName2;
+    a.pstrSortString_Source =
+        BuildOrderByClause(source.strPrimarySortKey, source.strSecondarySortKey, source.strTertiarySortKey);
+    a.pstrSortString_Target =
+        BuildOrderByClause(target.strPrimarySortKey, target.strSecondarySortKey, target.strTertiarySortKey);
+    a.plngOffsetStartRec_Source = source.lngOffsetStartRec;
+    a.plngOffsetStartRec_Target = target.lngOffsetStartRec;
+    // The saved comparison's method decides, whatever the tables' settings say.
+    a.penmCompMethod = CompMethod;
+    a.pstrPrimaryCompKey_Source = source.strCompKey;
+    a.pstrSecondaryCompKey_Source = source.strSecondaryCompKey;
+    a.pstrTertiaryCompKey_Source = source.strTertiaryCompKey;
+    a.pstrPrimaryCompKey_Target = target.strCompKey;
+    a.pstrSecondaryCompKey_Target = target.strSecondaryCompKey;
+    a.pstrTertiaryCompKey_Target = target.strTertiaryCompKey;
+    a.pstrFullExportFilePath = ExportFilePath;
+    a.penmExportType = ExportType;
+    a.pblnTrackDifferences = pblnTrackDiffs;
+    a.plngTableId1 = ObjId1;
+    a.plngTableId2 = ObjId2;
+    a.pblnCSVWrapInQuot = CSVWrapInQuot;
+    a.pblnPlayingSavedComp = true;
+    DataCompare(a);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess_Data_Single"), QString());
+  }
 }
 
 void frmMain::RunSavedProcess_Data_All(const QString& /*DbName1*/, const QString& /*DbName2*/,
@@ -253,11 +284,43 @@ void frmMain::RunSavedProcess_Data_All(const QString& /*DbName1*/, const QString
   DataCompareAll(true, ExportFilePath, Print);
 }
 
-void frmMain::DataCompareAll(bool /*pblnPlayingSavedComp*/, const QString& /*ExportFilePath*/, bool /*Print*/) {
-  DataReplayNotAvailable();
+void frmMain::DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFilePath, bool Print) {
+  try {
+    if (GetSchemaFromBox(0).isEmpty() && GetSchemaFromBox(1).isEmpty() && pvlSqlObj(0)->listCount() == 0 &&
+        pvlSqlObj(1)->listCount() == 0) {
+      ReportMessage(QStringLiteral("Cannot compare - the list of objects is empty."));
+      return;
+    }
+    const QString db1 = pvlDb(0)->text(), db2 = pvlDb(1)->text();
+    CompareAllTablesShowUpArgs run;
+    run.plngUnused = 2;
+    run.pstrDbName1 = db1;
+    run.pstrDbName2 = db2;
+    run.penmObjectType = 50;
+    run.pblnDetails = false;
+    run.pblnStructure = false;
+    const CompareAllEntryWindows& windows = CompareAllEntry();
+    const bool finished = windows.runComparison(run, false, 0, 0, QStringList(), QStringList());
+    if (IsJsonOutputMode() || !finished || gstrReportText.isEmpty()) return;
+    ReportShowUpArgs report;
+    report.Caption = QString::fromLatin1(kReportCaptionComparison);
+    report.ServerName1 = gt_Serv[0].strName;
+    report.ServerName2 = gt_Serv[1].strName;
+    report.DbName1 = db1;
+    report.DbName2 = db2;
+    report.CompType = 0;
+    report.CompSubType = 60;
+    report.CompSubSubType = 0;
+    report.CompMethod = -1;
+    report.blnPlayingSavedComp = pblnPlayingSavedComp;
+    report.ExportFilePath = ExportFilePath;
+    report.blnPrint = Print;
+    windows.showReport(report);
+    gstrReportText.clear();
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("DataCompareAll"), QString());
+  }
 }
-
-void frmMain::DataReplayNotAvailable() { ReportDataReplayNotAvailable(); }
 
 // ---- a command-line run whose replay was never reached ---------------------------------
 

@@ -227,7 +227,7 @@ TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
   SavedProcess data = Structure(40, 0, QString());
   data.CompType = 0;
   data.TableName1 = "t1";
-  data.TableName2 = "t1";
+  data.TableName2 = "t_gone";
   struct Case {
     const char* name;
     SavedProcess def;
@@ -250,7 +250,8 @@ TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
        "Cannot run saved process - server Gone not found.", ExitEngineError},
       {"target database missing", missingDb, "ENGINE_ERROR",
        "Cannot run saved process - SQL Server database Nope not found.", ExitEngineError},
-      {"data comparison", data, "ENGINE_ERROR", "Data comparisons cannot be replayed in this build.", ExitEngineError},
+      {"data comparison of a missing table", data, "ENGINE_ERROR",
+       "Cannot run saved process - table t_gone not found.", ExitEngineError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,9 +337,13 @@ TEST_F(ReplayTest, CommandLineRunWithoutJsonPathEndsAfterTheReport) {
   data.CompType = 0;
   data.TableName1 = "t1";
   data.TableName2 = "t1";
-  EXPECT_EQ(RunFromCommandLine(Save("Data", data), QString()), ExitEngineError);
-  ASSERT_EQ(ResultErrors().size(), 1);
-  EXPECT_EQ(ResultErrors()[0].Message, "Data comparisons cannot be replayed in this build.");
+  // A data comparison without a JSON path shows its summary as a box.
+  EXPECT_EQ(RunFromCommandLine(Save("Data", data), QString()), ExitSuccess);
+  EXPECT_TRUE(ResultErrors().isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt,
+            "Number of records in first table: 0\r\nNumber of records in second table: 0\r\n"
+            "Number of different records: 0");
 }
 
 TEST_F(ReplayTest, HeadlessRunClosesItsReportWindowItself) {
@@ -364,13 +369,14 @@ TEST_F(ReplayTest, MenuCommandExplainsAndLeavesTheWindowUsable) {
   EXPECT_FALSE(w->mblnBusy);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
 
-  // With one stored, the list to choose from is not in this build: nothing is replayed.
+  // With one stored, the list to choose from opens; cancelled, nothing is replayed.
   Save("Nightly", Structure(10, 10, kProcedures));
   boxes.clear();
+  reports.clear();
   w->CommandBars_Execute(104);
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes[0].prompt, "Choosing a saved comparison to run is not available in this build.");
-  EXPECT_TRUE(dialogs.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(dialogs, QStringList({"frmSaveCompRun"}));
+  EXPECT_TRUE(reports.isEmpty());
   EXPECT_FALSE(w->mblnBusy);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
   EXPECT_TRUE(w->isVisible());
