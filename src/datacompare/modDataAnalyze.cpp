@@ -1,35 +1,18 @@
 #include "datacompare/modDataAnalyze.h"
 
 #include "core/mdlLog.h"
+#include "datacompare/DiffGrid.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRecordset.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/modSchema.h"
 
-#include <QDateTime>
-
 #include <utility>
-
-QString FieldValueText(const QVariant& pvarValue) {
-  if (!pvarValue.isValid() || pvarValue.isNull()) return NullToText(QVariant()).toString();
-  switch (pvarValue.metaType().id()) {
-    case QMetaType::QDateTime: {
-      const QDateTime t = pvarValue.toDateTime();
-      return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
-                                        : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-    case QMetaType::QDate: return pvarValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::Bool: return pvarValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QByteArray:
-      return QStringLiteral("0x") + QString::fromLatin1(pvarValue.toByteArray().toHex().toUpper());
-    default: return pvarValue.toString();
-  }
-}
 
 void ColumnValueCounter::Add(const QVariant& pvarValue) {
   const bool isNull = !pvarValue.isValid() || pvarValue.isNull();
-  const QString text = FieldValueText(pvarValue);
+  const QString text = DataValueText(pvarValue);
   qint32 at = -1;
   if (isNull) {
     at = m_null;

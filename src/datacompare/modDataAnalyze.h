@@ -12,14 +12,9 @@
 #include <QVariant>
 #include <QtGlobal>
 
-// A field's value as the data tools show it: "Null" for a database null,
-// dates as yyyy-MM-dd hh:mm:ss (milliseconds when not 0), bits as True/False,
-// binary data as 0x and hex digits, everything else as its plain text.
-QString FieldValueText(const QVariant& pvarValue);
-
 // Distinct values in order of first appearance: Str1 the text, Lng1 the
 // position, Lng2 the count. A null is a value of its own, apart from any text
-// (the text 'Null' included), though it is shown as "Null".
+// (the text 'Null' included), though it is shown as "Null" (DataValueText).
 class ColumnValueCounter {
  public:
   void Add(const QVariant& pvarValue);

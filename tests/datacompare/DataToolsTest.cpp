@@ -6,7 +6,6 @@
 #include "datacompare/modImportFromFile.h"
 #include "sqlserver/modSqlConnection.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,23 +31,6 @@ class CancelAt : public ImportProgress {
 };
 
 }  // namespace
-
-TEST(DataTools, FieldValueTexts) {
-  const struct {
-    QVariant value;
-    QString text;
-  } cases[] = {
-      {QVariant(), "Null"},
-      {QVariant(QString("Null")), "Null"},
-      {QVariant(42), "42"},
-      {QVariant(QString("12.50")), "12.50"},
-      {QVariant(true), "True"},
-      {QVariant(QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9), Qt::UTC)), "2024-03-05 21:07:09"},
-      {QVariant(QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9, 120), Qt::UTC)), "2024-03-05 21:07:09.120"},
-      {QVariant(QByteArray("\x01\xAB", 2)), "0x01AB"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FieldValueText(c.value), c.text) << c.text.toStdString();
-}
 
 TEST(DataTools, CounterKeepsNullApartFromTheTextNullAndLetterCaseApart) {
   ColumnValueCounter counter;

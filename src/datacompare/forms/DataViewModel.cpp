@@ -1,6 +1,6 @@
 #include "datacompare/forms/DataViewModel.h"
 
-#include "datacompare/modDataAnalyze.h"
+#include "datacompare/DiffGrid.h"
 #include "platform/ado/AdoError.h"
 #include "platform/widgets/WinUnits.h"
 
@@ -64,7 +64,7 @@ QString DataViewModel::TextMatrix(qint32 plngRow, qint32 plngCol) const {
       m_reader->SetBookmark(double(plngRow));
       m_readerRow = plngRow;
     }
-    return FieldValueText(m_reader->Fields(plngCol - 1).Value());
+    return DataValueText(m_reader->Fields(plngCol - 1).Value());
   } catch (const AdoError&) {
     return QString();
   }

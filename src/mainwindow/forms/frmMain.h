@@ -120,6 +120,9 @@ class frmMain : public QMainWindow {
   bool CanViewAnalyzeData(qint32 pmode, QString& pstrDbName, qint32& penmObjectType, qint32 side,
                           qint32 plngIdColumn, QString& pstrTableName, qint32& plngObjId, QString& pstrExtTableName);
   void MenuDebugImportFromFile();
+  void MenuToolsFindOrphanedRecords();
+  bool CanFindOrphanedRecords(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
+                              const QString& pstrTableName2);
   // The Connect button's picture: 5 not connected, 4 connecting, 3 connected.
   void SetConnectImage(int image);
   int ConnectImage() const { return m_connectImage; }

@@ -93,7 +93,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 513: PendingCommand(QStringLiteral("MenuToolsOptions")); break;
       case 514: TableBackup(0, pvlDb(0)->text(), pvlSqlObj(0)->text()); break;
       case 515: TableBackup(1, pvlDb(1)->text(), pvlSqlObj(1)->text()); break;
-      case 520: PendingCommand(QStringLiteral("MenuToolsFindOrphanedRecords")); break;
+      case 520: MenuToolsFindOrphanedRecords(); break;
       case 610: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10); break;
       case 620: { frmTip form(this); form.exec(); } break;
       case 630: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 230); break;

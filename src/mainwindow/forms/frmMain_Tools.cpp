@@ -1,5 +1,6 @@
 // The main window's data tools: copy of a definition, the data viewer, the
-// Data Analyzer and (debug mode) the import from a fixed-width file.
+// Data Analyzer, orphaned records and (debug mode) the import from a
+// fixed-width file.
 #include "mainwindow/forms/frmMain.h"
 
 #include "core/forms/modGrid.h"
@@ -9,6 +10,7 @@
 #include "core/modStrings.h"
 #include "datacompare/forms/frmDataAnalyze.h"
 #include "datacompare/forms/frmDataView.h"
+#include "datacompare/forms/frmFindOrphanedRecords.h"
 #include "datacompare/forms/frmImportFromFile.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/modMenus.h"
@@ -131,4 +133,31 @@ void frmMain::MenuDebugImportFromFile() {
     return;
   }
   frmImportFromFile::ShowUp(0, pvlDb(0)->text(), pvlSqlObj(0)->text(), this);
+}
+
+void frmMain::MenuToolsFindOrphanedRecords() {
+  try {
+    if (!CheckMdacInstalled() || !TablesAreActive()) return;
+    QString db[2], table[2];
+    qint32 id[2] = {0, 0};
+    for (int side : {0, 1}) {
+      db[side] = pvlDb(side)->text();
+      table[side] = GetSelectedItem(*pvlSqlObj(side), 2, id[side]);
+    }
+    if (!CanFindOrphanedRecords(db[0], db[1], table[0], table[1])) return;
+    frmFindOrphanedRecords::ShowUp(gt_Serv[0].strName, gt_Serv[1].strName, db[0], db[1], table[0], table[1], id[0],
+                                   id[1], this);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuToolsFindOrphanedRecords"));
+  }
+}
+
+bool frmMain::CanFindOrphanedRecords(const QString& pstrDbName1, const QString& pstrDbName2,
+                                     const QString& pstrTableName1, const QString& pstrTableName2) {
+  QString reason;
+  if (pstrDbName1.isEmpty() || pstrDbName2.isEmpty()) reason = QStringLiteral("the list of databases is empty.");
+  else if (pstrTableName1.isEmpty() || pstrTableName2.isEmpty()) reason = QStringLiteral("the list of tables is empty.");
+  if (reason.isEmpty()) return true;
+  MsgBox(QStringLiteral("Cannot search - ") + reason, vbInformation, QStringLiteral("Cannot Search"));
+  return false;
 }

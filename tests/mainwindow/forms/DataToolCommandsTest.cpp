@@ -108,3 +108,22 @@ TEST_F(MainWindowTest, DebugModeAddsTheImportCommand) {
   import->trigger();
   EXPECT_TRUE(dialogs.contains("frmImportFromFile"));
 }
+
+TEST_F(MainWindowTest, FindOrphanedRecordsNeedsBothTablesAndOpensItsWindow) {
+  const QString id = AddTable();
+  auto w = Open();
+  for (int side : {0, 1}) {
+    w->pvlSqlObj(side)->setRows({{"dbo.Things", "", id}});
+    w->pvlSqlObj(side)->setSelected(0, true);
+  }
+  QStringList seen;
+  onModal = [&](QDialog* dlg) { seen << dlg->findChild<QLabel*>("lblTableTarget")->text(); };
+  w->CommandBars_Execute(520);
+  EXPECT_EQ(dialogs, QStringList{"frmFindOrphanedRecords"});
+  EXPECT_EQ(seen, QStringList{"dbo.Things"});
+  w->pvlDb(1)->clearRows();
+  w->CommandBars_Execute(520);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot search - the list of databases is empty.");
+  EXPECT_EQ(boxes[0].title, "Cannot Search");
+}

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {513, "MenuToolsOptions"},
       {514, "#box-Cannot continue - database and/or table not defined."},
       {515, "#box-Cannot continue - database and/or table not defined."},
-      {520, "MenuToolsFindOrphanedRecords"},
+      {520, "#box-Cannot search - the list of tables is empty."},
       {620, "#dialog-frmTip"},
       {660, "#dialog-frmAbout_NEW"},
       {710, "#dialog-frmColorSchema"},
