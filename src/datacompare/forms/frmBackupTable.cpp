@@ -5,7 +5,7 @@
 #include "core/forms/modThemes_Paint.h"
 #include "core/mdlMain.h"
 #include "core/modSqlConnection.h"
-#include "datacompare/forms/ComboRows.h"
+#include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modBackupTable.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
@@ -27,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kNoConnection = QStringLiteral("Cannot establish connection.");
 
 }  // namespace
 
@@ -159,10 +157,7 @@ void frmBackupTable::Form_Activate() {
   const ServerRecord& serv = gt_Serv[mlngSide == 1 ? 1 : 0];
   ShowStatus(QStringLiteral("Connecting to Target database..."));
   AdoConnectionPtr cn;
-  if (!ADO_Connection_Open(cn, serv, mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    Warn(kNoConnection);
+  if (!OpenConnectionOrSay(cn, serv, mstrDb, *lblStatus)) {
     cmdFinish->setEnabled(false);
   } else {
     ShowStatus(QStringLiteral("Getting list of databases..."));
@@ -189,11 +184,7 @@ void frmBackupTable::cmbDbsSource_Click() {
   lblDatabaseSource->setText(mstrDb);
   ShowStatus(QStringLiteral("Connecting to server..."));
   AdoConnectionPtr cn;
-  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    Warn(kNoConnection);
-  } else {
+  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus)) {
     ShowStatus(QStringLiteral("Getting list of tables..."));
     ComboRows tables(*cmbTables);
     if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
@@ -248,11 +239,7 @@ void frmBackupTable::cmdFinish_Click() {
   SetScreenPointer(vbHourglass);
   AdoConnectionPtr cn;
   bool close = false;
-  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    Warn(kNoConnection);
-  } else if (ValidateBackupTable()) {
+  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus) && ValidateBackupTable()) {
     mblnBackedUp = RunTableBackup(cn, mstrDb, mstrTable, txtBackupTableName->text().trimmed(), mblnStructureOnly,
                                   mstrTargetDb);
     if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
@@ -265,15 +252,7 @@ void frmBackupTable::cmdFinish_Click() {
 }
 
 void frmBackupTable::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (cmdFinish->isEnabled()) cmdFinish_Click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, *cmdFinish, [this] { cmdFinish_Click(); })) QDialog::keyPressEvent(e);
 }
 
 bool frmBackupTable::eventFilter(QObject* watched, QEvent* e) {

@@ -4,7 +4,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "datacompare/TableCompSettings.h"
-#include "datacompare/forms/ComboRows.h"
+#include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modCompareData.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
@@ -285,15 +285,7 @@ void frmFindOrphanedRecords::cmdFinish_Click() {
 }
 
 void frmFindOrphanedRecords::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (cmdFinish->isEnabled()) cmdFinish_Click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, *cmdFinish, [this] { cmdFinish_Click(); })) QDialog::keyPressEvent(e);
 }
 
 void frmFindOrphanedRecords::reject() {

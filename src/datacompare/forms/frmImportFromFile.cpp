@@ -5,7 +5,7 @@
 #include "core/forms/modCodeJock.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
-#include "datacompare/forms/ComboRows.h"
+#include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modImportFromFile.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString kNoConnection = QStringLiteral("Cannot establish connection.");
 const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
@@ -146,10 +145,7 @@ void frmImportFromFile::Form_Activate() {
   AdoConnectionPtr cn;
   try {
     ShowStatus(QStringLiteral("Connecting to Target database..."));
-    if (!ADO_Connection_Open(cn, gt_Serv[mlngSide], mstrDb, 2)) {
-      SetScreenPointer(vbDefault);
-      ShowStatus(kNoConnection);
-      MsgBox(kNoConnection, vbExclamation);
+    if (!OpenConnectionOrSay(cn, gt_Serv[mlngSide], mstrDb, *lblStatus)) {
       cmdFinish->setEnabled(false);
     } else {
       ShowStatus(QStringLiteral("Getting list of databases..."));
@@ -198,11 +194,7 @@ void frmImportFromFile::cmdFinish_Click() {
   SetScreenPointer(vbHourglass);
   AdoConnectionPtr cn;
   bool close = false;
-  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide], mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    MsgBox(kNoConnection, vbExclamation);
-  } else {
+  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide], mstrDb, *lblStatus)) {
     const QString path = txtFile->text().trimmed();
     if (ValidateImport(path)) {
       mblnCancel = false;

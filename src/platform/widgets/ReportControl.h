@@ -64,6 +64,9 @@ class ReportModel : public QAbstractTableModel {
   int m_shown = 0;
 };
 
+// The list control's alignment codes: 0 left, 1 centred, 2 right.
+Qt::Alignment ReportAlignment(int code);
+
 class QPainter;
 class QPagedPaintDevice;
 

@@ -11,18 +11,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace {
-
-Qt::Alignment PrintAlignment(int code) {
-  switch (code) {
-    case 1: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case 2: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
-
-}  // namespace
-
 int ReportControl::paintPages(QPagedPaintDevice& device) const {
   QPainter painter;
   if (!painter.begin(&device)) return 0;
@@ -69,7 +57,7 @@ int ReportControl::paintPages(QPagedPaintDevice& device) const {
       const QRect r = cellRect(i, top);
       painter.fillRect(r, QColor(0xCC, 0xCC, 0xCC));
       painter.drawRect(r);
-      painter.drawText(r.adjusted(pad, 0, -pad, 0), PrintAlignment(m_model->columns[cols[i]].alignment),
+      painter.drawText(r.adjusted(pad, 0, -pad, 0), ReportAlignment(m_model->columns[cols[i]].alignment),
                        fm.elidedText(m_model->columns[cols[i]].caption, Qt::ElideRight, widths[i] - 2 * pad));
     }
     painter.setFont(font);
@@ -81,7 +69,7 @@ int ReportControl::paintPages(QPagedPaintDevice& device) const {
         const QVariant back = m_model->data(index, Qt::BackgroundRole);
         if (back.isValid()) painter.fillRect(r, back.value<QColor>());
         painter.drawRect(r);
-        painter.drawText(r.adjusted(pad, 0, -pad, 0), PrintAlignment(m_model->columns[cols[i]].alignment),
+        painter.drawText(r.adjusted(pad, 0, -pad, 0), ReportAlignment(m_model->columns[cols[i]].alignment),
                          fm.elidedText(m_model->data(index, Qt::DisplayRole).toString(), Qt::ElideRight,
                                        widths[i] - 2 * pad));
       }
