@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,13 @@ class OnShow : public QObject {
  private:
   std::function<void(T*)> m_hook;
 };
+
+// The window as a picture beside the test binary, for looking at by hand.
+bool Shot(QWidget* w, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
+  QDir().mkpath(dir);
+  return w->grab().save(dir + "/" + name + ".png");
+}
 
 QByteArray Read(const QString& path) {
   QFile f(path);
@@ -164,6 +172,7 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
     EXPECT_FALSE(frm->cmdStop->isVisible());
     EXPECT_TRUE(frm->cmdExport->isEnabled());
     EXPECT_FALSE(frm->lblCurRec->isVisible());
+    EXPECT_TRUE(Shot(frm, "frmDataView"));
 
     saveAnswer = dir.path() + "/view.htm";
     answers["HTML Code Generated"] = vbYes;
@@ -316,6 +325,7 @@ TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
     EXPECT_EQ(frm->rpcReport->record(2)[4].backColor, 0xC0FFFF);
     EXPECT_EQ(frm->rpcReport->record(2)[5].backColor, 0xFDE8C4);
 
+    EXPECT_TRUE(Shot(frm, "frmDataAnalyze"));
     frm->rdbFrequency[1]->setChecked(true);
     frm->cmdStart_Click();
     EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Null", "1", "Oslo", "2", "Null", "2"}));
