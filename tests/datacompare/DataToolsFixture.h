@@ -1,21 +1,21 @@
 #pragma once
-// A stand-in server "SRC" with the data tools' fixture database "Tools" as
-// the Source side.
+// A stand-in server "SRC" as the Source side, with a database made from a
+// fixture script; the data tools' fixture is the database "Tools".
 #include "standin_ado/StandinTestBase.h"
 
 #include "core/mdlMain.h"
 #include "standin/StandinServer.h"
 #include "support/TestEnv.h"
 
-class DataToolsFixture : public StandinTestBase {
+class SourceServerFixture : public StandinTestBase {
  protected:
-  void SetUp() override {
+  void StartSource(const QString& db, const QString& script) {
     ResetTestHome();
     ResetRunnerSettings();
     StartRecordingOnStandin();
     srv = StandinServer::create(QStringLiteral("SRC"), QStringLiteral("9.00.3042.00"));
-    srv->createDatabase(QStringLiteral("Tools"));
-    srv->runScriptFile(QStringLiteral("Tools"), QStringLiteral(QVX_STANDIN_FIXTURES "/data_tools.sql"));
+    srv->createDatabase(db);
+    srv->runScriptFile(db, QStringLiteral(QVX_STANDIN_FIXTURES "/") + script);
     gt_Serv[0] = ServerRecord();
     gt_Serv[0].strName = QStringLiteral("SRC");
     gt_Serv[0].Version = QStringLiteral("9.00.3042.00");
@@ -26,6 +26,13 @@ class DataToolsFixture : public StandinTestBase {
     srv.reset();
     StopRecordingOnStandin();
   }
+
+  std::shared_ptr<StandinServer> srv;
+};
+
+class DataToolsFixture : public SourceServerFixture {
+ protected:
+  void SetUp() override { StartSource(QStringLiteral("Tools"), QStringLiteral("data_tools.sql")); }
 
   // The rows of a query on the fixture database, each row's values as text.
   QList<QStringList> Rows(const QString& sql) {
@@ -39,6 +46,4 @@ class DataToolsFixture : public StandinTestBase {
     }
     return out;
   }
-
-  std::shared_ptr<StandinServer> srv;
 };
