@@ -1,12 +1,12 @@
 #include "datacompare/modDataAnalyze.h"
 
 #include "core/mdlLog.h"
+#include "core/mdlMain_Names.h"
 #include "datacompare/DiffGrid.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRecordset.h"
 #include "sqlserver/mdlData.h"
-#include "sqlserver/modSchema.h"
 
 #include <utility>
 
@@ -42,8 +42,7 @@ QString BuildAnalyzeColumnSql(const QString& pstrColumn, qint32 plngRecords, qin
   const qint32 n = qMax(1, plngRecords);
   QString sql = QStringLiteral("SELECT ");
   if (n < plngRecordCount) sql += QStringLiteral("TOP ") + QString::number(n) + QLatin1Char(' ');
-  return sql + QLatin1Char('[') + QString(pstrColumn).replace(QLatin1String("]"), QLatin1String("]]")) +
-         QStringLiteral("] FROM ") + pstrExtTableName;
+  return sql + WrapStringIntoBrackets(pstrColumn) + QStringLiteral(" FROM ") + pstrExtTableName;
 }
 
 qint32 ValidateRecordsToAnalyze(const QString& pstrText, qint32 plngRecordCount) {

@@ -2,6 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/modSchema.h"
@@ -49,7 +50,7 @@ QStringList CutImportFields(const QString& pstrLine) {
 
 QString BuildImportInsertSql(const QString& pstrTableName) {
   QStringList parts;
-  for (const QString& p : SplitObjectName(pstrTableName)) parts << BracketedName(p);
+  for (const QString& p : SplitObjectName(pstrTableName)) parts << WrapStringIntoBrackets(p);
   QString sql = QStringLiteral("INSERT INTO ") + parts.join(QLatin1Char('.')) + QStringLiteral(" (");
   for (const ImportField& f : kFields)
     sql += (&f == kFields ? QString() : QStringLiteral(" ,")) + QLatin1Char('[') + QLatin1String(f.column) + ']';
