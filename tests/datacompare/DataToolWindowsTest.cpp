@@ -2,6 +2,7 @@
 // driven on the stand-in: what they show, the files they write (compared
 // whole) and a stop during each long run.
 #include "DataToolsFixture.h"
+#include "DialogTestSupport.h"
 
 #include "core/forms/CFileDialog.h"
 #include "core/forms/CShellExecute.h"
@@ -9,6 +10,10 @@
 #include "datacompare/forms/frmDataAnalyze.h"
 #include "datacompare/forms/frmDataView.h"
 #include "datacompare/forms/frmExport.h"
+#include "datacompare/forms/frmIgnoreColumnsAdd.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "core/mdlMain.h"
+#include "sqlserver/CatalogServices.h"
 #include "datacompare/forms/frmImportFromFile.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
@@ -360,6 +365,33 @@ TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
   EXPECT_TRUE(ran);
   EXPECT_TRUE(errors.isEmpty());
   SetReportGridPrinter(prev);
+}
+
+// The "..." beside the ignored-column count opens the column list of the
+// analysis mode; what it stores is left out of the next run.
+TEST_F(DataToolWindows, AnalyzerIgnoresTheColumnsUntickedInItsColumnList) {
+  gstrIniIgnoredColsDataAnalysis = TestHome() + QStringLiteral("/qvx_ignored_cols_dataanalysis.ini");
+  InstallIgnoredColumnsReader();
+  bool ran = false, listed = false;
+  WhenModal<frmDataAnalyze>([&](frmDataAnalyze* frm) {
+    WhenShown<frmIgnoreColumnsAdd>([](frmIgnoreColumnsAdd& d) {
+      EXPECT_TRUE(TickColumn(d.pvlSqlObj, "City", false)) << d.pvlSqlObj->listCount();
+      d.cmdOK->click();
+      EXPECT_FALSE(d.isVisible());
+    }, listed);
+    frm->btnIgnoreColumns->click();
+    EXPECT_EQ(frm->lblGen[9]->text(), "1");
+    frm->cmdStart_Click();
+    ASSERT_EQ(frm->rpcReport->rowCount(), 2);
+    EXPECT_EQ(frm->rpcReport->itemValue(1, 0).toString(), "Name");
+    ran = true;
+    frm->cmdExit_Click();
+  });
+  frmDataAnalyze::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
+  SetIgnoredColumnsReader(nullptr);
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(DataToolWindows, AnalyzerStopListsTheColumnReadSoFarAndCloseWaitsForTheRun) {

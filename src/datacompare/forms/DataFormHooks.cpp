@@ -5,16 +5,8 @@
 #include <utility>
 
 namespace {
-IgnoreColumnsEditor g_ignoreEditor;
 ReportGridPrinter g_reportPrinter;
 }  // namespace
-
-IgnoreColumnsEditor SetIgnoreColumnsEditor(IgnoreColumnsEditor editor) {
-  std::swap(g_ignoreEditor, editor);
-  return editor;
-}
-
-const IgnoreColumnsEditor& CurrentIgnoreColumnsEditor() { return g_ignoreEditor; }
 
 ReportGridPrinter SetReportGridPrinter(ReportGridPrinter printer) {
   std::swap(g_reportPrinter, printer);

@@ -8,6 +8,7 @@
 #include "core/mdlMain_Names.h"
 #include "core/modArrays.h"
 #include "datacompare/forms/DataFormHooks.h"
+#include "datacompare/forms/frmIgnoreColumnsAdd.h"
 #include "datacompare/forms/frmExport.h"
 #include "datacompare/modDataAnalyze.h"
 #include "datacompare/modIgnoreColumns.h"
@@ -198,8 +199,6 @@ frmDataAnalyze::frmDataAnalyze(QWidget* parent) : QDialog(parent) {
   lblGen[7]->hide();
   lblGen[8]->hide();
   ScreenInitializeDataAnalysis_GridRep();
-  // The ignored-columns dialog comes with its own windows; without it there is nothing to open.
-  btnIgnoreColumns->setVisible(bool(CurrentIgnoreColumnsEditor()));
 }
 
 frmDataAnalyze::~frmDataAnalyze() { glngGridRefreshNumber = 0; }
@@ -417,10 +416,10 @@ void frmDataAnalyze::cmdPageSetup_Click() {
 
 void frmDataAnalyze::btnIgnoreColumns_Click() {
   Guarded([this] {
-    const IgnoreColumnsEditor& editor = CurrentIgnoreColumnsEditor();
+    bool saved = false;
     qint32 count = 0;
-    if (editor && editor(3, mlngSide, m_Serv.strName, mstrDbName, mstrPureTableName, mlngObjId, count))
-      lblGen[9]->setText(QLocale().toString(count));
+    frmIgnoreColumnsAdd::ShowUp(3, mlngSide, m_Serv.strName, mstrDbName, mstrPureTableName, mlngObjId, saved, count);
+    if (saved) lblGen[9]->setText(QLocale().toString(count));
   });
 }
 
