@@ -15,6 +15,8 @@ struct CompResults {
   bool blnIgnoreWhitespace = false;
   QList<ObjectTypeResult> arrObjectTypes;
   QList<DataTableResult> arrDataTables;
+  QStringList arrDataOnlyInSource;  // tables of a data comparison on one side only
+  QStringList arrDataOnlyInTarget;
   bool blnInitialised = false;
 };
 
@@ -128,6 +130,16 @@ void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable
                                   pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus});
 }
 
+void AddDataTableOnlyInSource(const QString& pstrName) {
+  if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
+  m_results.arrDataOnlyInSource.append(pstrName);
+}
+
+void AddDataTableOnlyInTarget(const QString& pstrName) {
+  if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
+  m_results.arrDataOnlyInTarget.append(pstrName);
+}
+
 void SetLastLineStats(const LineStatCounts& c) {
   ObjectTypeResult* t = LastObjectType();
   if (!t || t->DifferentLineStats.isEmpty()) return;
@@ -229,15 +241,19 @@ QString BuildResultsJson() {
       rowsDifferent += d.RowsDifferent;
     }
     const qint32 compared = qint32(r.arrDataTables.size());
-    s += Blanks(4) +
-         InnerObject(QStringLiteral("summary"),
-                     {JsonPairNumber(QStringLiteral("tables_compared"), compared),
-                      JsonPairNumber(QStringLiteral("tables_identical"), identical),
-                      JsonPairNumber(QStringLiteral("tables_different"), compared - identical),
-                      JsonPairNumber(QStringLiteral("total_rows_different"), qint32(rowsDifferent)),
-                      // A run that compared nothing has not shown the data to be identical.
-                      JsonPairBool(QStringLiteral("is_identical"), compared > 0 && compared - identical == 0)}) +
-         QStringLiteral(",") + kCrLf;
+    const qint32 onlySource = qint32(r.arrDataOnlyInSource.size()), onlyTarget = qint32(r.arrDataOnlyInTarget.size());
+    // Tables on one side only are written when there are any, as in the object types' lists.
+    const bool oneSided = onlySource > 0 || onlyTarget > 0;
+    QStringList summary{JsonPairNumber(QStringLiteral("tables_compared"), compared),
+                        JsonPairNumber(QStringLiteral("tables_identical"), identical),
+                        JsonPairNumber(QStringLiteral("tables_different"), compared - identical),
+                        JsonPairNumber(QStringLiteral("total_rows_different"), qint32(rowsDifferent))};
+    if (oneSided)
+      summary << JsonPairNumber(QStringLiteral("total_only_in_source"), onlySource)
+              << JsonPairNumber(QStringLiteral("total_only_in_target"), onlyTarget);
+    // A run that compared nothing has not shown the data to be identical.
+    summary << JsonPairBool(QStringLiteral("is_identical"), compared > 0 && compared - identical == 0 && !oneSided);
+    s += Blanks(4) + InnerObject(QStringLiteral("summary"), summary) + QStringLiteral(",") + kCrLf;
     s += Blanks(4) + QStringLiteral("\"data_tables\": [");
     for (qsizetype i = 0; i < r.arrDataTables.size(); ++i) {
       const DataTableResult& d = r.arrDataTables.at(i);
@@ -253,7 +269,13 @@ QString BuildResultsJson() {
       s += kCrLf + Blanks(6) + QStringLiteral("{ ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
     }
     if (!r.arrDataTables.isEmpty()) s += kCrLf + Blanks(4);
-    s += QStringLiteral("]") + kCrLf;
+    s += QStringLiteral("]");
+    if (oneSided) {
+      s += QStringLiteral(",") + kCrLf + Blanks(4) + QStringLiteral("\"only_in_source\": ") +
+           JsonNameList(r.arrDataOnlyInSource, onlySource) + QStringLiteral(",") + kCrLf + Blanks(4) +
+           QStringLiteral("\"only_in_target\": ") + JsonNameList(r.arrDataOnlyInTarget, onlyTarget);
+    }
+    s += kCrLf;
   }
   s += Blanks(2) + QStringLiteral("}");
   return s;

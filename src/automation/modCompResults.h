@@ -57,6 +57,10 @@ void MarkObjectTypeUnread();
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
                   qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
                   const QString& pstrStatus = QString());
+// A table of a data comparison that exists on one side only; the run is then
+// never identical.
+void AddDataTableOnlyInSource(const QString& pstrName);
+void AddDataTableOnlyInTarget(const QString& pstrName);
 QString BuildResultsJson();
 QString JsonObjectType(const ObjectTypeResult& pobjType);
 QString JsonNameList(const QStringList& parrNames, qint32 plngCount);

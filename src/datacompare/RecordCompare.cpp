@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,17 +35,29 @@ FieldView ViewOf(const QVariant& v) {
   FieldView f;
   if (!v.isValid() || v.isNull()) return f;
   switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Char:
+    // The types the back ends hand over most are read in place.
+    case QMetaType::Int:
+      f.tag = TInt;
+      f.i = *static_cast<const int*>(v.constData());
+      return f;
+    case QMetaType::LongLong:
+      f.tag = TLong;
+      f.i = *static_cast<const qlonglong*>(v.constData());
+      return f;
+    case QMetaType::Double:
+      f.tag = TDouble;
+      f.d = *static_cast<const double*>(v.constData());
+      return f;
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Char:
       f.tag = TInt;
       f.i = v.toInt();
       return f;
-    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong: case QMetaType::ULongLong:
       f.tag = TLong;
       f.i = v.toLongLong();
       return f;
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Float:
       f.tag = TDouble;
       f.d = v.toDouble();
       return f;
@@ -128,17 +141,28 @@ bool ViewsEqual(const FieldView& a, const FieldView& b, bool cs) {
 
 // Each row is a run of 16-bit units: per value a tag unit and its payload
 // (integers and times in 2 or 4 units, texts and bytes with a 2-unit length).
+// Rows sit in blocks that never move, so the store grows without copying.
 class RowArena {
  public:
-  void Append(const QList<QVariant>& row) {
-    m_offsets.push_back(qint64(m_units.size()));
-    for (const QVariant& v : row) Put(v);
+  explicit RowArena(qint64 expectedRows) { m_rows.reserve(size_t(qBound(qint64(0), expectedRows, qint64(1) << 28))); }
+  void Append(const QList<FieldView>& views) {
+    size_t units = 0;
+    for (const FieldView& f : views) units += Units(f);
+    if (m_free < units) {
+      const size_t size = qMax(kBlockUnits, units);
+      m_blocks.push_back(std::make_unique<char16_t[]>(size));
+      m_at = m_blocks.back().get();
+      m_free = size;
+    }
+    m_rows.push_back(m_at);
+    for (const FieldView& f : views) m_at = Put(m_at, f);
+    m_free -= units;
   }
-  qint32 Rows() const { return qint32(m_offsets.size()); }
+  qint32 Rows() const { return qint32(m_rows.size()); }
   // The value views of row r into out (texts and bytes point into the store).
   void Views(qint32 r, QList<FieldView>& out, qsizetype fields) const {
     out.resize(fields);
-    const char16_t* p = m_units.data() + m_offsets[size_t(r)];
+    const char16_t* p = m_rows[size_t(r)];
     for (qsizetype i = 0; i < fields; ++i) p = Read(p, out[i]);
   }
   QList<QVariant> Values(qint32 r, qsizetype fields) const {
@@ -149,44 +173,52 @@ class RowArena {
     for (const FieldView& f : views) out << ToVariant(f);
     return out;
   }
-  void Shrink() { m_units.shrink_to_fit(); }
 
  private:
-  void PutWord(quint32 v) {
-    m_units.push_back(char16_t(v & 0xFFFF));
-    m_units.push_back(char16_t(v >> 16));
-  }
-  void PutLong(qint64 v) {
-    PutWord(quint32(quint64(v) & 0xFFFFFFFFu));
-    PutWord(quint32(quint64(v) >> 32));
-  }
-  void Put(const QVariant& v) {
-    FieldView f = ViewOf(v);
-    QString text;
-    if (NeedsText(v, f)) f.tag = TText, f.s = (text = v.toString());
-    m_units.push_back(f.tag);
+  static constexpr size_t kBlockUnits = size_t(1) << 19;  // 1 MB
+
+  static size_t Units(const FieldView& f) {
     switch (f.tag) {
-      case TInt: case TTime: PutWord(quint32(qint32(f.i))); break;
-      case TLong: case TDateTime: case TDate: PutLong(f.i); break;
+      case TInt: case TTime: return 3;
+      case TLong: case TDateTime: case TDate: case TDouble: return 5;
+      case TText: return 3 + size_t(f.s.size());
+      case TBytes: return 3 + size_t((f.b.size() + 1) / 2);
+      default: return 1;
+    }
+  }
+  static char16_t* PutWord(char16_t* p, quint32 v) {
+    p[0] = char16_t(v & 0xFFFF);
+    p[1] = char16_t(v >> 16);
+    return p + 2;
+  }
+  static char16_t* PutLong(char16_t* p, qint64 v) {
+    p = PutWord(p, quint32(quint64(v) & 0xFFFFFFFFu));
+    return PutWord(p, quint32(quint64(v) >> 32));
+  }
+  static char16_t* Put(char16_t* p, const FieldView& f) {
+    *p++ = f.tag;
+    switch (f.tag) {
+      case TInt: case TTime: return PutWord(p, quint32(qint32(f.i)));
+      case TLong: case TDateTime: case TDate: return PutLong(p, f.i);
       case TDouble: {
         qint64 bits;
         std::memcpy(&bits, &f.d, sizeof bits);
-        PutLong(bits);
-        break;
+        return PutLong(p, bits);
       }
       case TText:
-        PutWord(quint32(f.s.size()));
-        m_units.insert(m_units.end(), reinterpret_cast<const char16_t*>(f.s.utf16()),
-                       reinterpret_cast<const char16_t*>(f.s.utf16()) + f.s.size());
-        break;
+        p = PutWord(p, quint32(f.s.size()));
+        if (!f.s.isEmpty()) std::memcpy(p, f.s.utf16(), size_t(f.s.size()) * 2);
+        return p + f.s.size();
       case TBytes: {
-        PutWord(quint32(f.b.size()));
-        const size_t at = m_units.size();
-        m_units.resize(at + size_t((f.b.size() + 1) / 2));
-        if (!f.b.isEmpty()) std::memcpy(m_units.data() + at, f.b.data(), size_t(f.b.size()));
-        break;
+        p = PutWord(p, quint32(f.b.size()));
+        const size_t units = size_t((f.b.size() + 1) / 2);
+        if (units > 0) {
+          p[units - 1] = 0;
+          std::memcpy(p, f.b.data(), size_t(f.b.size()));
+        }
+        return p + units;
       }
-      default: break;
+      default: return p;
     }
   }
   static quint32 Word(const char16_t* p) { return quint32(p[0]) | (quint32(p[1]) << 16); }
@@ -232,8 +264,10 @@ class RowArena {
     return QVariant();
   }
 
-  std::vector<char16_t> m_units;
-  std::vector<qint64> m_offsets;
+  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+  std::vector<const char16_t*> m_rows;  // where each row starts
+  char16_t* m_at = nullptr;             // the next free unit of the last block
+  size_t m_free = 0;
 };
 
 // ---- keys ----------------------------------------------------------------------------
@@ -298,24 +332,51 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind) {
   }
   key.append('\1');
   QString tmp;
-  const QStringView text = f.tag == TText ? f.s : QStringView(tmp = ViewText(f));
+  const bool integer = f.tag == TInt || f.tag == TLong;
+  const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
   switch (kind) {
     case KeyKind::Text: {
       qsizetype n = text.size();
       while (n > 0 && text[n - 1].isSpace()) --n;
-      const QString folded = text.first(n).toString().toCaseFolded();
-      AppendLong(key, folded.size());
-      AppendUnits(key, folded);
+      const QStringView kept = text.first(n);
+      bool ascii = true;
+      for (QChar c : kept) ascii = ascii && c.unicode() < 0x80;
+      if (!ascii) {
+        const QString folded = kept.toString().toCaseFolded();
+        AppendLong(key, folded.size());
+        AppendUnits(key, folded);
+        return true;
+      }
+      // Plain ASCII folds in place, as Qt's case folding would.
+      AppendLong(key, n);
+      const qsizetype at = key.size();
+      key.resize(at + n * 2);
+      char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
+      for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = kept[i].unicode();
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+      }
       return true;
     }
     case KeyKind::Exact: {
-      QString c;
-      if (f.tag == TInt || f.tag == TLong) c = QString::number(f.i);
-      else if (f.tag == TDouble) c = CanonicalDecimal(QString::number(f.d, 'f', 15));
-      else c = CanonicalDecimal(text);
+      // A whole number within 64 bits as its value, any other as its plain decimal text.
+      if (integer) {
+        key.append('I');
+        AppendLong(key, f.i);
+        return true;
+      }
+      const QString c = CanonicalDecimal(f.tag == TDouble ? QStringView(tmp = QString::number(f.d, 'f', 15)) : text);
       if (c.isEmpty()) return false;
-      AppendLong(key, c.size());
-      AppendUnits(key, c);
+      bool whole = false;
+      const qint64 n = c.contains(u'.') ? 0 : c.toLongLong(&whole);
+      if (whole) {
+        key.append('I');
+        AppendLong(key, n);
+      } else {
+        key.append('D');
+        AppendLong(key, c.size());
+        AppendUnits(key, c);
+      }
       return true;
     }
     case KeyKind::Float: {
@@ -370,7 +431,10 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind) {
 // chain of its rows in target order.
 class KeyIndex {
  public:
-  explicit KeyIndex(qint64 expected) { Resize(Capacity(expected)); }
+  explicit KeyIndex(qint64 expected) {
+    Resize(Capacity(expected));
+    m_next.reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
+  }
   void Add(size_t h, qint32 row) {
     if (m_used + 1 > m_slots.size() * 7 / 10) Resize(m_slots.size() * 2);
     if (size_t(row) >= m_next.size()) m_next.resize(size_t(row) + 1, -1);
@@ -447,7 +511,9 @@ class Run {
     m_res.strError = why;
     return false;
   }
-  bool PairDiffers(const QList<QVariant>& a, const QList<FieldView>& b);
+  // Whether the source row's values (views a) differ from the target row's (b);
+  // a value the target lacks counts as an empty text.
+  bool PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b);
   void AddPair(const QList<QVariant>& a, const QList<QVariant>& b);
   bool PlaceInGrid() const { return m_grid && m_res.lngDiffRecsCount <= m_set.lngMaxRowsInDiffTable; }
   // Lists rows start..end (row numbers) while the grid has room; fetch gives
@@ -483,22 +549,20 @@ class Run {
   RecordCompareResult m_res;
   QElapsedTimer m_clock;
   quint32 m_sinceCheck = 0;
-  QList<FieldView> m_views;
-  QList<QString> m_texts;
+  // Views of the current source row and of a target row, with the texts of
+  // values of unknown types.
+  QList<FieldView> m_views, m_targetViews;
+  QList<QString> m_texts, m_targetTexts;
 };
 
-bool Run::PairDiffers(const QList<QVariant>& a, const QList<FieldView>& b) {
+bool Run::PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b) {
   const qsizetype n = b.size();
   static const QString empty = QStringLiteral("");
   FieldView missing;
   missing.tag = TText;
   missing.s = QStringView(empty);
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    FieldView fa = ViewOf(a[i]);
-    QString text;
-    if (NeedsText(a[i], fa)) fa.tag = TText, fa.s = (text = a[i].toString());
-    if (!ViewsEqual(fa, i < n ? b[i] : missing, m_set.blnCaseSensitive)) return true;
-  }
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (!ViewsEqual(a[i], i < n ? b[i] : missing, m_set.blnCaseSensitive)) return true;
   return false;
 }
 
@@ -552,8 +616,9 @@ bool Run::RecordByRecord() {
     Display(step, walk, step == 1);
     if (Stopped()) return false;
     if (!m_src.Fetch(&a) || !m_tgt.Fetch(&b)) break;
-    ViewsOf(b, m_views, m_texts);
-    if (PairDiffers(a, m_views)) {
+    ViewsOf(a, m_views, m_texts);
+    ViewsOf(b, m_targetViews, m_targetTexts);
+    if (PairDiffers(m_views, m_targetViews)) {
       ++m_res.lngDiffRecsCount;
       if (Stopped()) return false;
       if (PlaceInGrid()) {
@@ -612,55 +677,50 @@ bool Run::PrimaryKey() {
   QList<KeyKind> kinds;
   if (!ResolveKeys(srcPos, tgtPos, kinds)) return false;
   const qsizetype tgtFields = m_tgt.Columns().size();
-
-  // The target, once: rows in the store, keys in the index.
-  RowArena arena;
-  KeyIndex index(m_set.lngRecsCount2);
-  std::vector<bool> takenRows;
-  QList<QVariant> row;
-  QByteArray key;
   auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, QByteArray& out) {
-    out.clear();
+    out.resize(0);  // keeps the buffer
     for (qsizetype k = 0; k < pos.size(); ++k)
       if (!AppendKeyPart(out, views[pos[k]], kinds[k])) return false;
     return true;
   };
-  QList<FieldView>& views = m_views;
-  auto viewsOf = [this](const QList<QVariant>& values) { ViewsOf(values, m_views, m_texts); };
+  auto hashOf = [](const QByteArray& key) { return qHashBits(key.constData(), size_t(key.size())); };
+
+  // The target, once: rows in the store, keys in the index.
+  RowArena arena(m_set.lngRecsCount2);
+  KeyIndex index(m_set.lngRecsCount2);
+  QList<QVariant> row;
+  QByteArray key, tkey;
   while (m_tgt.Fetch(&row)) {
     const qint32 r = arena.Rows();
-    arena.Append(row);
-    viewsOf(row);
-    if (keyOf(views, tgtPos, key)) index.Add(qHashBits(key.constData(), size_t(key.size())), r);
+    ViewsOf(row, m_targetViews, m_targetTexts);
+    arena.Append(m_targetViews);
+    if (keyOf(m_targetViews, tgtPos, key)) index.Add(hashOf(key), r);
     if (Stopped()) return false;
   }
-  arena.Shrink();
-  takenRows.assign(size_t(arena.Rows()), false);
+  std::vector<bool> takenRows(size_t(arena.Rows()), false);
   if (m_progress) m_progress->ShowHideControls(5);
 
   const qint64 total = m_set.lngRecsCount1;
-  QList<FieldView> tviews;
-  QByteArray tkey;
   qint64 step = 0;
   while (true) {
     ++step;
     Display(step, total, step == 1);
     if (Stopped()) return false;
     if (!m_src.Fetch(&row)) break;
-    viewsOf(row);
+    ViewsOf(row, m_views, m_texts);
     qint32 match = -1;
-    if (keyOf(views, srcPos, key)) {
-      match = index.First(qHashBits(key.constData(), size_t(key.size())), takenRows, [&](qint32 r) {
-        arena.Views(r, tviews, tgtFields);
-        return keyOf(tviews, tgtPos, tkey) && tkey == key;
+    // The candidate last tried is left in m_targetViews: the match's values need no second read.
+    if (keyOf(m_views, srcPos, key)) {
+      match = index.First(hashOf(key), takenRows, [&](qint32 r) {
+        arena.Views(r, m_targetViews, tgtFields);
+        return keyOf(m_targetViews, tgtPos, tkey) && tkey == key;
       });
     }
     if (match >= 0) {
       takenRows[size_t(match)] = true;
       ++m_res.lngMatched;
       if (m_set.blnOrphanedRecsSearch) continue;
-      arena.Views(match, tviews, tgtFields);
-      if (PairDiffers(row, tviews)) {
+      if (PairDiffers(m_views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
         if (Stopped()) return false;
         if (PlaceInGrid()) {

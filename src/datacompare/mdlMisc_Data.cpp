@@ -87,6 +87,19 @@ AdoConnectionPtr DataCompareConnections::Side(int side, const QString& pstrDbNam
   return cn;
 }
 
+void DataCompareConnections::SetKnownSchemas(int side, const QString& pstrDbName,
+                                             const QHash<qint32, QString>& pSchemas) {
+  side = side ? 1 : 0;
+  m_schemas[side] = pSchemas;
+  m_schemasDb[side] = pstrDbName;
+  m_schemasKnown[side] = true;
+}
+
+const QHash<qint32, QString>* DataCompareConnections::KnownSchemas(int side, const QString& pstrDbName) const {
+  side = side ? 1 : 0;
+  return m_schemasKnown[side] && m_schemasDb[side] == pstrDbName ? &m_schemas[side] : nullptr;
+}
+
 // ---- counting --------------------------------------------------------------------------
 
 qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
@@ -118,7 +131,7 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
         break;
       } catch (const AdoError& e) {
         QString qualified;
-        if (!retried && RetryWithObjectSchema(p_Serv, pstrExtTableName, qualified, pstrDatabaseName, e.number)) {
+        if (!retried && RetryWithObjectSchema(p_Serv, pstrExtTableName, qualified, pstrDatabaseName, e.number, cn)) {
           retried = true;
           name = qualified;
           continue;
@@ -328,12 +341,13 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
       if (gblnStopCompare) return stopped();
       progress.ShowHideControls(2);
     }
-    ext[side] = GetExtendedObjectName(gt_Serv[side], dbs[side], tables[side], 50, ids[side]);
-    if (ext[side].isEmpty())
-      return fail(QStringLiteral("The %1 table %2 was not found.").arg(QLatin1String(sides[side]), tables[side]));
     cn[side] = cns.Side(side, dbs[side]);
     if (!cn[side])
       return fail(QStringLiteral("Cannot connect to the %1 database %2.").arg(QLatin1String(sides[side]), dbs[side]));
+    ext[side] = GetExtendedObjectName(gt_Serv[side], dbs[side], tables[side], 50, ids[side], cn[side],
+                                      cns.KnownSchemas(side, dbs[side]));
+    if (ext[side].isEmpty())
+      return fail(QStringLiteral("The %1 table %2 was not found.").arg(QLatin1String(sides[side]), tables[side]));
     QString error;
     counts[side] = GetNumberOfRecordsInTable(gt_Serv[side], ext[side], dbs[side], cn[side], &error);
     progress.ShowRecordsCount(side, counts[side]);

@@ -8,6 +8,7 @@
 #include "datacompare/RecordCompare.h"
 #include "platform/ado/AdoConnection.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,10 +21,18 @@ class DataCompareConnections {
   // The side's open connection in the database; nullptr when it cannot be
   // opened (logged by the connection layer).
   AdoConnectionPtr Side(int side, const QString& pstrDbName);
+  // The schemas of the side's objects by id in the database, as the run's
+  // object list read them; the names of those tables then need no lookup.
+  void SetKnownSchemas(int side, const QString& pstrDbName, const QHash<qint32, QString>& pSchemas);
+  // nullptr when none are known for the database.
+  const QHash<qint32, QString>* KnownSchemas(int side, const QString& pstrDbName) const;
 
  private:
   AdoConnectionPtr m_cn[2];
   QString m_db[2];
+  QHash<qint32, QString> m_schemas[2];
+  QString m_schemasDb[2];
+  bool m_schemasKnown[2] = {false, false};
 };
 
 // Rows of the table named as after FROM; -1 on failure, 0 for an empty name.

@@ -1,5 +1,6 @@
 #include "datacompare/modCompareAll_Data.h"
 
+#include "automation/modCompResults.h"
 #include "automation/modMCP.h"
 #include "compare/CompareAllLists.h"
 #include "compare/modCompareAll.h"
@@ -52,6 +53,8 @@ bool DataRun::LoadList(int side, QList<CompareAllObject>& out) {
   qint32 count = 0;
   const bool read = LoadObjects_ToArray(cn, gt_Serv[side], 50, db, side, schemas, list, count);
   out = CompareAllObjectsFromList(list, count, schemas);
+  // The comparisons name their tables from these schemas instead of asking the server per table.
+  m_scope.Connections().SetKnownSchemas(side, db, schemas);
   return read;
 }
 
@@ -97,6 +100,14 @@ bool DataRun::Run() {
   if (sourceCount == 0 && targetCount == 0) {
     report.chop(2);
   } else if (sourceCount == 0 || targetCount == 0) {
+    // The report names none of them; the results still list every table of the side.
+    const int side = sourceCount == 0 ? 1 : 0;
+    for (const CompareAllObject& o : lists[side]) {
+      if (o.name.isEmpty() || !ProceedWithThisObject(o.name, m_args.selective, m_args.selSource, m_args.selTarget))
+        continue;
+      if (side == 0) AddDataTableOnlyInSource(o.listedName);
+      else AddDataTableOnlyInTarget(o.listedName);
+    }
     hasDifferences = true;
   } else {
     const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
@@ -117,6 +128,7 @@ bool DataRun::Run() {
           onlySourceList = QStringLiteral("List of ") + kTables +
                            QStringLiteral(" which exist in Source database but not in Target database:") + kCrLf;
         onlySourceList += kTab + src.listedName + kCrLf;
+        AddDataTableOnlyInSource(src.listedName);
         ++onlySource;
         hasDifferences = true;
         continue;
@@ -163,6 +175,7 @@ bool DataRun::Run() {
         onlyTargetList = QStringLiteral("List of ") + kTables +
                          QStringLiteral(" which exist in Target database but not in Source database:") + kCrLf;
       onlyTargetList += kTab + tgt.listedName + kCrLf;
+      AddDataTableOnlyInTarget(tgt.listedName);
       ++onlyTarget;
       hasDifferences = true;
     }

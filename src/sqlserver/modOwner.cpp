@@ -6,6 +6,7 @@
 #include "sqlserver/ChoiceList.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modArrays_Recordset.h"
 #include "sqlserver/modSqlConnection.h"
 
@@ -42,14 +43,14 @@ QStringList GetOwnerXTypes(qint32 penmObjectType) {
 }
 
 QString GetOwner(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrObjectName,
-                 qint32 penmObjectType) {
+                 qint32 penmObjectType, const AdoConnectionPtr& pcn) {
   QString owner;
   try {
     const QString sql = QStringLiteral("SELECT so.name AS ObjectName, su.name AS Owner ") + kOwnersFrom +
                         QStringLiteral("WHERE so.name = '") + QuoteLiteral(pstrObjectName) +
                         QStringLiteral("' AND so.xtype ") + XTypeCondition(penmObjectType);
     AdoRecordsetPtr rs;
-    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
+    if (RunCatalogQuery(pcn, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
       owner = rs->Fields(1).Value().toString();
     CloseRecordset(rs);
   } catch (const AdoError& e) {

@@ -2,6 +2,7 @@
 // Owners of a database's objects: lookups, the owner combo, the owner-filter
 // marks and the layout of the main window's owner controls.
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 
 #include <QHash>
 #include <QString>
@@ -22,9 +23,10 @@ extern QString gstrOwnerFilterTarget;
 // other code.
 QStringList GetOwnerXTypes(qint32 penmObjectType);
 
-// The owner of the object of that name and type; "" when not found.
+// The owner of the object of that name and type; "" when not found. Runs on
+// pcn when given, else on a connection of its own.
 QString GetOwner(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrObjectName,
-                 qint32 penmObjectType);
+                 qint32 penmObjectType, const AdoConnectionPtr& pcn = nullptr);
 
 // The owners of every object of the type, by object id, in one query (a list
 // filtered by owner asks once, not once per row). False when the query failed;

@@ -8,6 +8,7 @@
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modArrays_Recordset.h"
 #include "sqlserver/modOwner.h"
 #include "sqlserver/modSqlConnection.h"
@@ -185,13 +186,13 @@ void ResetSchemaFilter(qint32 penmServerIndex) {
 }
 
 bool RetryWithObjectSchema(ServerRecord& p_Serv, const QString& pstrTableName, QString& pstrQualifiedName,
-                           const QString& pstrDbName, qint32 plngErrNum) {
+                           const QString& pstrDbName, qint32 plngErrNum, const AdoConnectionPtr& pcn) {
   pstrQualifiedName = pstrTableName;
   if (plngErrNum != adoErrInvalidObject) return false;
   if (p_Serv.SchemaCheckPerformed && !p_Serv.AddSchema) return false;
   if (GetIdFromExtendedName(p_Serv.Version) < 9) return false;
   p_Serv.SchemaCheckPerformed = true;
-  const QString schema = GetSchemaForObject(p_Serv, pstrDbName, pstrTableName, 50);
+  const QString schema = GetSchemaForObject(p_Serv, pstrDbName, pstrTableName, 50, pcn);
   if (schema.isEmpty()) return false;
   pstrQualifiedName = Qualified(schema, pstrTableName);
   p_Serv.AddSchema = true;
@@ -218,7 +219,7 @@ QString GetTriggerSchemaFromText(const QString& pstrText) {
 }
 
 QString GetSchemaForObject(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrObjectName,
-                           qint32 penmObjectType) {
+                           qint32 penmObjectType, const AdoConnectionPtr& pcn) {
   QString sql;
   const QString name = QuoteLiteral(pstrObjectName);
   switch (penmObjectType) {
@@ -240,7 +241,7 @@ QString GetSchemaForObject(const ServerRecord& p_Serv, const QString& pstrDbName
   QString schema;
   try {
     AdoRecordsetPtr rs;
-    if (GetAdoRS(p_Serv, 1, sql, rs, pstrDbName) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
+    if (RunCatalogQuery(pcn, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
       schema = FieldText(rs->Fields(0).Value());
     CloseRecordset(rs);
   } catch (const AdoError& e) {
@@ -293,7 +294,8 @@ QString BuildSchemaFilteringString() {
 }
 
 QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrPureTableName,
-                              qint32 penmObjectType, qint32 plngObjectId) {
+                              qint32 penmObjectType, qint32 plngObjectId, const AdoConnectionPtr& pcn,
+                              const QHash<qint32, QString>* pKnownSchemas) {
   YieldToEvents();
   const QStringList parts = SplitObjectName(pstrPureTableName);
   const QString name = parts.last();
@@ -303,7 +305,8 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
   // The object's own id decides first: two objects may share the name.
   if (plngObjectId >= 1) {
     QString schema;
-    if (!Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema)) return QString();
+    if (pKnownSchemas && pKnownSchemas->contains(plngObjectId)) schema = pKnownSchemas->value(plngObjectId);
+    else if (!Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema, pcn)) return QString();
     if (!schema.isEmpty()) {
       if (v9 || schema != QLatin1String("dbo")) return Qualified(schema, name);
       return WrapStringIntoBrackets(name);
@@ -311,10 +314,10 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
   } else if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
     return Qualified(parts[parts.size() - 2], name);
   } else if (v9) {
-    const QString schema = GetSchemaForObject(p_Serv, pstrDbName, name, penmObjectType);
+    const QString schema = GetSchemaForObject(p_Serv, pstrDbName, name, penmObjectType, pcn);
     if (!schema.isEmpty() && schema != QLatin1String("dbo")) return Qualified(schema, name);
   }
-  const QString owner = GetOwner(p_Serv, pstrDbName, name, penmObjectType);
+  const QString owner = GetOwner(p_Serv, pstrDbName, name, penmObjectType, pcn);
   if (owner.isEmpty() || owner == QLatin1String("dbo")) return WrapStringIntoBrackets(name);
   return Qualified(owner, name);
 }

@@ -3,7 +3,9 @@
 // per-side schema filter and its list-query text, and the bracketed
 // owner- or schema-qualified names that scripts and data tools use.
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -25,13 +27,14 @@ void ResetSchemaFilter(qint32 penmServerIndex);
 // After an invalid-object-name error (0x80040E37) on SQL Server 2005 or later,
 // finds the table's schema once per server record; True (with "[schema].[table]")
 // when the caller should run its query again with that name.
+// The lookup runs on pcn when given, else on a connection of its own.
 bool RetryWithObjectSchema(ServerRecord& p_Serv, const QString& pstrTableName, QString& pstrQualifiedName,
-                           const QString& pstrDbName, qint32 plngErrNum);
+                           const QString& pstrDbName, qint32 plngErrNum, const AdoConnectionPtr& pcn = nullptr);
 
 // The schema of the named object (types 10, 20, 30, 50 from INFORMATION_SCHEMA,
 // 40 from the trigger's CREATE TRIGGER header); "" when not found.
 QString GetSchemaForObject(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrObjectName,
-                           qint32 penmObjectType);
+                           qint32 penmObjectType, const AdoConnectionPtr& pcn = nullptr);
 
 // The schema a CREATE TRIGGER text names: the schema part of the trigger's
 // name, else the schema part of the table after ON; "" for neither. Names may
@@ -56,8 +59,12 @@ QString BuildSchemaFilteringString();
 // "[schema].[name]" or "[name]" for the object: the schema by object id when
 // one is given (1 or more), else the schema the name carries, else the
 // object's schema or owner from the catalog. "" when a lookup by id failed.
+// The lookups run on pcn when given (open in the database), else each on a
+// connection of its own; an id found in pKnownSchemas (id -> schema, as the
+// object lists read them) needs none.
 QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrPureTableName,
-                              qint32 penmObjectType, qint32 plngObjectId);
+                              qint32 penmObjectType, qint32 plngObjectId, const AdoConnectionPtr& pcn = nullptr,
+                              const QHash<qint32, QString>* pKnownSchemas = nullptr);
 
 // The parts of a one-, two- or three-part name ("sales.Orders",
 // "[sales].[Ord.ers]", "\"sales\".Orders"), brackets and quotes removed.

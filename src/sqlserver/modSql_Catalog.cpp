@@ -7,6 +7,7 @@
 #include "sqlserver/ChoiceList.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
+#include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modArrays_Recordset.h"
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSqlConnection.h"
@@ -58,14 +59,15 @@ bool UseObjectSchemaName(ServerRecord& p_Serv) {
 // Runs the query in the newer form when the server has it; when that form
 // fails, drops the record to 8 and runs the older form once.
 bool RunSchemaQuery(ServerRecord& p_Serv, const QString& pstrDbName,
-                    const std::function<QString(bool)>& pBuild, AdoRecordsetPtr& prs, bool& pblnFixTried) {
+                    const std::function<QString(bool)>& pBuild, AdoRecordsetPtr& prs, bool& pblnFixTried,
+                    const AdoConnectionPtr& pcn = nullptr) {
   bool newer = UseObjectSchemaName(p_Serv);
   pblnFixTried = false;
-  if (GetAdoRS(p_Serv, 1, pBuild(newer), prs, pstrDbName) != -1) return true;
+  if (RunCatalogQuery(pcn, p_Serv, pstrDbName, pBuild(newer), prs) != -1) return true;
   if (!newer || p_Serv.NumVersion < 9) return false;
   p_Serv.NumVersion = 8;
   pblnFixTried = true;
-  return GetAdoRS(p_Serv, 1, pBuild(false), prs, pstrDbName) != -1;
+  return RunCatalogQuery(pcn, p_Serv, pstrDbName, pBuild(false), prs) != -1;
 }
 
 // The numbers of a version text: "9.00.3042.00" gives 9, 0, 3042, 0. Parsing
@@ -96,7 +98,7 @@ bool Is_OBJECT_SCHEMA_NAME_Implemented(const QString& pstrVersion, qint32 plngMa
 }
 
 bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 /*plngUnused*/, const QString& pstrDbName, qint32 plngObjId,
-                         QString& pstrSchema) {
+                         QString& pstrSchema, const AdoConnectionPtr& pcn) {
   pstrSchema.clear();
   if (plngObjId < 1) return false;
   const qint32 verNumAtEntry = p_Serv.NumVersion;
@@ -105,7 +107,7 @@ bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 /*plngUnused*/, const QStr
   try {
     AdoRecordsetPtr rs;
     const QString id = QString::number(plngObjId);
-    if (!RunSchemaQuery(p_Serv, pstrDbName, [&](bool newer) { return SchemaByIdSql(newer, id); }, rs, fixTried))
+    if (!RunSchemaQuery(p_Serv, pstrDbName, [&](bool newer) { return SchemaByIdSql(newer, id); }, rs, fixTried, pcn))
       return false;
     if (rs && rs->State() == adStateOpen && !rs->IsEOF()) {
       const QVariant v = rs->Fields(0).Value();

@@ -23,9 +23,10 @@ bool Is_OBJECT_SCHEMA_NAME_Implemented(const QString& pstrVersion, qint32 plngMa
 // The schema (before SQL Server 2005: the owner) of one object by its id.
 // Servers without OBJECT_SCHEMA_NAME get the sysobjects form, and their
 // record's NumVersion drops to 8. True when the lookup ran; pstrSchema is ""
-// for an unknown id.
+// for an unknown id. Runs on pcn when given (open in the database), else on a
+// connection of its own.
 bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 plngUnused, const QString& pstrDbName, qint32 plngObjId,
-                         QString& pstrSchema);
+                         QString& pstrSchema, const AdoConnectionPtr& pcn = nullptr);
 
 // The same for many ids in one query; ids that the catalog does not know are
 // left out of the result.

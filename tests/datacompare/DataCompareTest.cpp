@@ -203,6 +203,17 @@ TEST_F(DataCompareTest, WithoutStoredKeysThePrimaryKeyOfTheTableMatches) {
   EXPECT_EQ(a.plngDiffRecsCount, 4);
 }
 
+TEST_F(DataCompareTest, OneComparisonNamesCountsAndReadsItsTablesOverOneConnectionPerSide) {
+  for (const char* name : {"S1", "S2"}) StandinServer::find(name)->resetCounters();
+  DataCompareArgs a = Args(kOrders, 1, {"Id"});
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  for (const char* name : {"S1", "S2"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(StandinServer::find(name)->connectionsOpened(), 1);
+  }
+}
+
 TEST_F(DataCompareTest, RecordByRecordPairsRowsByPosition) {
   DataCompareArgs a = Args(kOrders, 0, {"Id"});
   DataCompare(a);

@@ -340,8 +340,10 @@ TEST(QuorvexOnStandin, ReplaysSavedDataComparisonsIntoTheJsonDocument) {
   const Case cases[] = {
       {"7", dataDocument(7, "Data all", "all_objects",
                          {"    \"summary\": { \"tables_compared\": 2, \"tables_identical\": 1, \"tables_different\": 1, "
-                          "\"total_rows_different\": 1, \"is_identical\": false },",
-                          "    \"data_tables\": [", items + ",", orders, "    ]"})},
+                          "\"total_rows_different\": 1, \"total_only_in_source\": 1, \"total_only_in_target\": 0, "
+                          "\"is_identical\": false },",
+                          "    \"data_tables\": [", items + ",", orders, "    ],", "    \"only_in_source\": [\"SrcOnly\"],",
+                          "    \"only_in_target\": []"})},
       {"8", dataDocument(8, "Data picked", "selective",
                          {"    \"summary\": { \"tables_compared\": 1, \"tables_identical\": 1, \"tables_different\": 0, "
                           "\"total_rows_different\": 0, \"is_identical\": true },",

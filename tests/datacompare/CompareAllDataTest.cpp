@@ -1,0 +1,130 @@
+// The data comparison of many tables on two simulated servers: tables on one
+// side only make the run not identical and are listed in the results, and the
+// run names and reads every table over one connection per side.
+#include <gtest/gtest.h>
+
+#include "standin_ado/StandinTestBase.h"
+
+#include "automation/modCompResults.h"
+#include "automation/modMCP.h"
+#include "compare/CompareAllProgress.h"
+#include "core/mdlMain.h"
+#include "datacompare/modCompareAll_Data.h"
+#include "datacompare/modCompareData.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "standin/StandinServer.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+QString Table(const QString& name, int rows) {
+  QString s = QStringLiteral("CREATE TABLE %1 (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n").arg(name);
+  for (int i = 1; i <= rows; ++i)
+    s += QStringLiteral("INSERT INTO %1 VALUES (%2, 'n%2')\n").arg(name).arg(i);
+  return s + QStringLiteral("GO\n");
+}
+
+class CompareAllDataTest : public StandinTestBase {
+ protected:
+  void SetUp() override {
+    ResetTestHome();
+    ResetRunnerSettings();
+    StartRecordingOnStandin();
+    gstrIniIgnoredColsData = TestHome() + QStringLiteral("/qvx_ignored_cols_data.ini");
+    InstallIgnoredColumnsReader();
+    gstrJsonOut.clear();
+    gstrReportText.clear();
+    BeginCompResults("SRC", "A", "TGT", "B");
+    SetComparisonType("data");
+  }
+  void TearDown() override {
+    for (ServerRecord& s : gt_Serv) s = ServerRecord();
+    StopRecordingOnStandin();
+  }
+
+  void Servers(const QString& source, const QString& target) {
+    const char* names[2] = {"SRC", "TGT"};
+    const char* dbs[2] = {"A", "B"};
+    for (int side : {0, 1}) {
+      srv[side] = StandinServer::create(names[side], "10.50.1600.1");
+      srv[side]->createDatabase(dbs[side]);
+      const QString script = side == 0 ? source : target;
+      if (!script.isEmpty()) srv[side]->runScript(dbs[side], script);
+      srv[side]->resetCounters();
+      gt_Serv[side] = ServerRecord();
+      gt_Serv[side].strName = QString::fromLatin1(names[side]);
+      gt_Serv[side].Version = QStringLiteral("10.50.1600.1");
+      gt_Serv[side].NumVersion = 10;
+    }
+  }
+
+  bool Run() {
+    CompareAllRunArgs args;
+    args.sourceDb = QStringLiteral("A");
+    args.targetDb = QStringLiteral("B");
+    return CompareAll_Data(dialog, args);
+  }
+
+  std::shared_ptr<StandinServer> srv[2];
+  PlainCompareAllProgress dialog;
+};
+
+TEST_F(CompareAllDataTest, TablesOnOneSideMakeTheRunNotIdenticalAndAreListed) {
+  struct Case {
+    const char* name;
+    QString source, target;
+    QStringList summaryAndLists;  // lines of the results that must be there
+    const char* report;           // a part of the text report
+  };
+  const Case cases[] = {
+      {"both sides hold tables",
+       Table("dbo.Same", 2) + Table("dbo.OnlySrc", 1),
+       Table("dbo.Same", 2) + Table("dbo.OnlyTgt", 1),
+       {"\"tables_compared\": 1, \"tables_identical\": 1, \"tables_different\": 0, \"total_rows_different\": 0, "
+        "\"total_only_in_source\": 1, \"total_only_in_target\": 1, \"is_identical\": false }",
+        "    ],\r\n    \"only_in_source\": [\"OnlySrc\"],\r\n    \"only_in_target\": [\"OnlyTgt\"]\r\n  }"},
+       "List of tables which exist in Source database but not in Target database:\r\n\tOnlySrc\r\n\t(1 table)\r\n"
+       "List of tables which exist in Target database but not in Source database:\r\n\tOnlyTgt\r\n\t(1 table)\r\n"
+       "One table [Same] has identical data in both databases."},
+      {"the target holds none",
+       Table("dbo.Same", 2) + Table("dbo.OnlySrc", 1), QString(),
+       {"\"tables_compared\": 0, \"tables_identical\": 0, \"tables_different\": 0, \"total_rows_different\": 0, "
+        "\"total_only_in_source\": 2, \"total_only_in_target\": 0, \"is_identical\": false }",
+        "    \"data_tables\": [],\r\n    \"only_in_source\": [\"OnlySrc\", \"Same\"],\r\n    \"only_in_target\": []"},
+       "There are 2 tables in Source database.\r\nThere are no tables in Target database.\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeginCompResults("SRC", "A", "TGT", "B");
+    SetComparisonType("data");
+    Servers(c.source, c.target);
+    ASSERT_TRUE(Run());
+    const QString json = BuildResultsJson();
+    for (const QString& part : c.summaryAndLists) EXPECT_TRUE(json.contains(part)) << json.toStdString();
+    EXPECT_TRUE(gstrReportText.contains(QString::fromLatin1(c.report))) << gstrReportText.toStdString();
+    StandinServer::removeAll();
+  }
+}
+
+TEST_F(CompareAllDataTest, EveryTableIsNamedAndReadOverOneConnectionPerSide) {
+  const QString tables = Table("dbo.T1", 3) + Table("dbo.T2", 2) + Table("dbo.T3", 1) +
+                         QStringLiteral("CREATE SCHEMA sales\nGO\n") + Table("sales.T4", 2);
+  Servers(tables, tables);
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(BuildResultsJson().contains("\"tables_compared\": 4, \"tables_identical\": 4"));
+  EXPECT_TRUE(gstrReportText.endsWith("Data in all tables in both databases is identical."))
+      << gstrReportText.toStdString();
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    EXPECT_EQ(srv[side]->connectionsOpened(), 1);
+    // The tables' schemas come from the list the run read, not from a query per table.
+    const QStringList log = srv[side]->statementLog();
+    EXPECT_EQ(log.filter(QStringLiteral("OBJECT_SCHEMA_NAME")).size(), 0) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("INFORMATION_SCHEMA.TABLES")).size(), 0) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("sysusers")).size(), 0) << log.join(u'\n').toStdString();
+  }
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace
