@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -54,6 +55,10 @@ void CloseAllWindows() {
   }
   for (QWidget* w : widgets) w->close();
 }
+
+const char* const kNoDisplayLine =
+    "Quorvex: no display to show the main window on: set DISPLAY (or WAYLAND_DISPLAY), or use the command-line "
+    "switches /RunSavedComp or /ListSavedComps, which need none.\n";
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -137,6 +142,11 @@ int Main(int argc, char** argv) {
   if ((preview.blnCommandLineMode || !preview.blnArgumentsOk) && !HasDisplay()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     headless = true;
+  }
+  // The main window needs a display; Qt would abort with a page of plugin text.
+  if (!headless && !HasDisplay()) {
+    std::fputs(kNoDisplayLine, stderr);
+    return 1;
   }
   // Without a display nobody can answer a box or a dialog either.
   if (jsonOut || headless) SetMsgBoxSuppressed(true);

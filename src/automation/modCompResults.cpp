@@ -116,6 +116,10 @@ void AddOnlyInTarget(const QString& pstrName) {
   ++t->OnlyInTargetCount;
 }
 
+void MarkObjectTypeUnread() {
+  if (ObjectTypeResult* t = LastObjectType()) t->ListUnread = true;
+}
+
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
                   qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
                   const QString& pstrStatus) {
@@ -196,17 +200,20 @@ QString BuildResultsJson() {
 
   if (r.strComparisonType != u"data") {
     qint64 different = 0, onlySource = 0, onlyTarget = 0;
+    bool unread = false;
     for (const ObjectTypeResult& t : r.arrObjectTypes) {
       different += t.DifferentCount;
       onlySource += t.OnlyInSourceCount;
       onlyTarget += t.OnlyInTargetCount;
+      unread = unread || t.ListUnread;
     }
     s += Blanks(4) +
          InnerObject(QStringLiteral("summary"),
                      {JsonPairNumber(QStringLiteral("total_different"), qint32(different)),
                       JsonPairNumber(QStringLiteral("total_only_in_source"), qint32(onlySource)),
                       JsonPairNumber(QStringLiteral("total_only_in_target"), qint32(onlyTarget)),
-                      JsonPairBool(QStringLiteral("is_identical"), different == 0 && onlySource == 0 && onlyTarget == 0)}) +
+                      JsonPairBool(QStringLiteral("is_identical"),
+                                   !unread && different == 0 && onlySource == 0 && onlyTarget == 0)}) +
          QStringLiteral(",") + kCrLf;
     s += Blanks(4) + QStringLiteral("\"object_types\": [");
     for (qsizetype i = 0; i < r.arrObjectTypes.size(); ++i) {

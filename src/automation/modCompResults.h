@@ -23,6 +23,7 @@ struct ObjectTypeResult {
   qint32 OnlyInTargetCount = 0;
   QStringList IdenticalNames;  // the first 200
   qint32 IdenticalCount = 0;
+  bool ListUnread = false;  // a side's list could not be read: nothing is known to be identical
 };
 
 struct DataTableResult {
@@ -50,6 +51,9 @@ void AddDifferent(const QString& pstrName, bool pblnColumnsIgnored);
 void AddIdentical(const QString& pstrName);
 void AddOnlyInSource(const QString& pstrName);
 void AddOnlyInTarget(const QString& pstrName);
+// The last object type could not be listed on a side; the comparison is then
+// never reported identical.
+void MarkObjectTypeUnread();
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
                   qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
                   const QString& pstrStatus = QString());

@@ -113,8 +113,9 @@ bool TestServerConnection(const ServerRecord& p_Serv) {
       result = probe(p_Serv, 1, QStringLiteral("SELECT TOP 1 name FROM sysdatabases"), db);
     } else {
       result = probe(p_Serv, 1, QStringLiteral("SELECT TOP 1 name FROM sys.databases"), db);
-      // The login may work where the database or the newer views do not.
-      if (result == -1) result = probe(p_Serv, 1, QString(), QString());
+      // A server before 2005 lacks the newer views; the typed database must
+      // still be there, or every later connection to it would fail.
+      if (result == -1) result = probe(p_Serv, 1, QStringLiteral("SELECT TOP 1 name FROM sysdatabases"), db);
     }
     return result != -1;
   } catch (const AdoError& err) {

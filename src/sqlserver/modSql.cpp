@@ -94,6 +94,7 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
 
     QString prefix;
     QString suffix;
+    QString clusteredIndex;
     if (penmObjectType == 50) {
       prefix = QStringLiteral("CREATE TABLE ") + qualified + QStringLiteral(" (");
       suffix = QStringLiteral(")");
@@ -105,7 +106,7 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
     } else if (penmObjectType == 50) {
       qint32 ignored = 0;
       text = GetTableText(p_Serv, pstrProcName, pstrDbName, false, ignored, plngObjId, pstrTrimChar, true,
-                          pstrIndexNameSuffix, pblnBodyOnly);
+                          pstrIndexNameSuffix, pblnBodyOnly, nullptr, &clusteredIndex);
     }
 
     QString extras = GetExtras(p_Serv, pstrProcName, pstrDbName, penmObjectType, plngObjId);
@@ -124,6 +125,8 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
       body = prefix + kCrLf + text + (extras.isEmpty() ? QStringLiteral(" ") : QString()) + suffix;
     else
       body = prefix + kCrLf + text + u' ' + extras + kCrLf + suffix;
+    // A clustered index that is no key follows the table it belongs to.
+    if (!clusteredIndex.isEmpty()) body += kCrLf + CreateIndexStatement(clusteredIndex, qualified);
 
     result = pblnBodyOnly ? body : header + kCrLf + kCrLf + body;
   } catch (const AdoError& e) {

@@ -50,9 +50,11 @@ class CommandLineRun : public ::testing::Test {
       ADD_FAILURE() << "the program did not end";
       return -1;
     }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    m_stderr = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << m_stderr.toStdString();
     return p.exitCode();
   }
+  QString m_stderr;  // of the last run
 
   // The document with both time-stamp values replaced by T.
   QString Document(const QString& path) const {
@@ -225,3 +227,19 @@ TEST_F(CommandLineRun, HeadlessRunWithoutJsonPathOrServerEndsInsteadOfWaitingOnT
   WriteComps(kTwoComps);
   EXPECT_EQ(Run({"/RunSavedComp:2"}), 5);
 }
+
+namespace {
+
+// The main window needs a display: without one the start says what to do in
+// one line instead of Qt's abort.
+TEST_F(CommandLineRun, WindowStartWithoutADisplaySaysWhatToDo) {
+  for (const QStringList& args : {QStringList(), QStringList({QStringLiteral("/Quiet")})}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_EQ(m_stderr,
+              "Quorvex: no display to show the main window on: set DISPLAY (or WAYLAND_DISPLAY), or use the "
+              "command-line switches /RunSavedComp or /ListSavedComps, which need none.\n");
+  }
+}
+
+}  // namespace

@@ -370,8 +370,10 @@ TEST_F(ServerList, ConnectionTestQueriesAsTheDatabaseAsks) {
       {"", {0}, {{sys2000, "master"}}, true},
       {"Master", {-1}, {{sys2000, "Master"}}, false},
       {"Sales", {0}, {{sys2005, "Sales"}}, true},
-      {"NoSuchDb", {-1, 0}, {{sys2005, "NoSuchDb"}, {"", ""}}, true},
-      {"NoSuchDb", {-1, -1}, {{sys2005, "NoSuchDb"}, {"", ""}}, false},
+      // Before 2005: the older catalog in the typed database.
+      {"Sales", {-1, 0}, {{sys2005, "Sales"}, {sys2000, "Sales"}}, true},
+      // A database that is not there fails, however well the login works.
+      {"NoSuchDb", {-1, -1}, {{sys2005, "NoSuchDb"}, {sys2000, "NoSuchDb"}}, false},
   };
   for (const Case& c : cases) {
     QList<ProbeCall> calls;

@@ -51,13 +51,7 @@ void ComboChoiceList::SelectData(qint32 data) {
 
 void PanelObjectList::LoadListView(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
                                    const QString& pstrDbName) {
-  QVector<QStringList> rows;
-  const qint32 n = qMin(plngCount, qint32(parrItems.size()));
-  rows.reserve(n);
-  for (qint32 i = 0; i < n; ++i) {
-    const TwoStr& t = parrItems[i];
-    rows << QStringList{pblnAppend ? pstrDbName + u'.' + t.Str1 : t.Str1, t.Str2.toUpper(), QString::number(t.Lng1)};
-  }
+  QVector<QStringList> rows = ObjectListRows(parrItems, plngCount, pblnAppend, pstrDbName);
   OffTag<PVListBox> off(m_list);
   if (pblnAppend)
     m_list.appendRows(rows);

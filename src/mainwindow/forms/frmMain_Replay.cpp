@@ -3,6 +3,7 @@
 // the saved type. A command-line run ends the process once the replay is done.
 #include "mainwindow/forms/frmMain.h"
 
+#include "automation/forms/frmSaveCompRun.h"
 #include "automation/modCmdLine.h"
 #include "automation/modCompResults.h"
 #include "automation/modJSON.h"
@@ -117,11 +118,10 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   return QString();
 }
 
-// The list of saved comparisons to pick from is not in this build yet.
+// The saved-comparisons window: the name chosen, empty when cancelled.
 QString frmMain::PickSavedProcessName() {
-  MsgBox(QStringLiteral("Choosing a saved comparison to run is not available in this build."), vbInformation,
-         QString::fromLatin1(kProgramTitle));
-  return QString();
+  frmSaveCompRun form;
+  return form.ShowUp();
 }
 
 // Selects the server in the side's list; its own handling connects the panel.

@@ -369,13 +369,14 @@ TEST_F(ReplayTest, MenuCommandExplainsAndLeavesTheWindowUsable) {
   EXPECT_FALSE(w->mblnBusy);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
 
-  // With one stored, the list to choose from is not in this build: nothing is replayed.
+  // With one stored, the list to choose from opens; cancelled, nothing is replayed.
   Save("Nightly", Structure(10, 10, kProcedures));
   boxes.clear();
+  reports.clear();
   w->CommandBars_Execute(104);
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes[0].prompt, "Choosing a saved comparison to run is not available in this build.");
-  EXPECT_TRUE(dialogs.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(dialogs, QStringList({"frmSaveCompRun"}));
+  EXPECT_TRUE(reports.isEmpty());
   EXPECT_FALSE(w->mblnBusy);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
   EXPECT_TRUE(w->isVisible());

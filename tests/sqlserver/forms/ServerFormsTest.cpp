@@ -285,7 +285,8 @@ TEST_F(ServerForms, AddServerTestsTheConnectionOnTheServer) {
   const Case cases[] = {
       {{"SRC", "Shop", false, "app", "wrong"}, false},
       {{"NOSUCH", "master", true}, false},
-      {{"SRC", "NoSuchDb", false, "app", "p;w=1"}, true},  // the bare connection test passes
+      {{"SRC", "NoSuchDb", false, "app", "p;w=1"}, false},  // the login works, the database is not there
+      {{"SRC", "Shop", false, "app", "p;w=1"}, true},
   };
   for (const Case& c : cases) {
     boxes.clear();
@@ -304,7 +305,7 @@ TEST_F(ServerForms, AddServerTestsTheConnectionOnTheServer) {
   RemoveStandinAdoBackend();
   StandinServer::removeAll();
   ASSERT_EQ(StoredCount(), 1);
-  EXPECT_EQ(ReadStoredServerEntry(1).MRUDb, "NoSuchDb");
+  EXPECT_EQ(ReadStoredServerEntry(1).MRUDb, "Shop");
 }
 
 TEST_F(ServerForms, DeleteServerOpensWithTheListAndNothingSelected) {

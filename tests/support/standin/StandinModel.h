@@ -23,6 +23,7 @@ struct SiColumn {
   int colid = 0;
   int defaultId = 0;    // default constraint object, 0 = none
   QString defaultName;
+  bool defaultSystemNamed = false;  // the name was made up, not declared
   QString defaultText;  // as the catalog stores it, e.g. ((0)) or (getdate())
   QString defaultExpr;  // as written, for the SQLite column
 };
@@ -34,6 +35,7 @@ struct SiIndex {
   bool clustered = false;
   char constraintType = 0;  // 'P' primary key, 'U' unique constraint, 0 plain index
   int constraintId = 0;     // sysobjects id of the PK/UQ object
+  bool systemNamed = false;  // constraint name made up, not declared
   QStringList columns;      // key order
   QVector<bool> descending;
 };
@@ -41,6 +43,7 @@ struct SiIndex {
 struct SiForeignKey {
   int id = 0;
   QString name;
+  bool systemNamed = false;
   QStringList columns;
   int refTableId = 0;
   QStringList refColumns;
@@ -49,6 +52,7 @@ struct SiForeignKey {
 struct SiCheck {
   int id = 0;
   QString name;
+  bool systemNamed = false;
   QString text;  // catalog form, in parentheses
   int colid = 0;
 };
