@@ -31,8 +31,8 @@ const QString kModule = QStringLiteral("frmCompareData");
 // Design places in twips.
 constexpr int kClientW = 12000, kClientH = 7980;
 constexpr int kGridTop = 1440, kGridH = 4320;
-constexpr int kStatsTop = 5880, kLineH = 240, kLegendLeft = 4560, kLegendTextLeft = 5040;
-constexpr int kMaxRowsTop = 6660, kOrphanStatsDesignTop = 6900, kCountLeft = 3060;
+constexpr int kStatsTop = 5880, kLineH = 240, kLegendLeft = 4920, kLegendTextLeft = 5400;
+constexpr int kMaxRowsTop = 6600, kOrphanStatsDesignTop = 6840, kCountLeft = 3480;
 constexpr int kBottomTop = 7260;
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
@@ -151,12 +151,12 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
                                  "Number of different records:"};
   for (int i = 0; i < 3; ++i) {
     lblStats[i] = MakeLabel(this, Indexed("lblStats", i), QString::fromLatin1(statCaptions[i]), 120,
-                            kStatsTop + i * kLineH, 2880);
+                            kStatsTop + i * kLineH, 3300);
     lblStats[i + 3] = MakeLabel(this, Indexed("lblStats", i + 3), QStringLiteral("0,000"), kCountLeft,
                                 kStatsTop + i * kLineH, 1320);
   }
   lblStats[6] = MakeLabel(this, Indexed("lblStats", 6), QStringLiteral("Orphaned records in Target Table:"), 120,
-                          kOrphanStatsDesignTop, 2880);
+                          kOrphanStatsDesignTop, 3300);
   lblStats[7] = MakeLabel(this, Indexed("lblStats", 7), QStringLiteral("0,000"), kCountLeft, kOrphanStatsDesignTop,
                           1320);
 
