@@ -37,31 +37,11 @@ void DataCompareSelective(qint32 plngIndex, const QString& pstrDbName1, const QS
     }
     const qint32 type = kTypes[plngIndex];
     const CompareAllEntryWindows& windows = CompareAllEntry();
-    qint32 countSource = 0, countTarget = 0;
-    QStringList source, target;
-    bool handOver = false;
-    if (pblnSelective) {
-      bool allSelected = false;
-      if (pblnPlayingSavedComp) {
-        countSource = plngSelCountSource;
-        countTarget = plngSelCountTarget;
-        source = parrSourceObjects;
-        target = parrTargetObjects;
-      } else {
-        ListObjectsShowUpArgs pick;
-        pick.pstrDbName1 = pstrDbName1;
-        pick.pstrDbName2 = pstrDbName2;
-        pick.penmObjectType = type;
-        windows.pickObjects(pick);
-        if (!pick.pblnOK) return;
-        allSelected = pick.pblnAllSelected;
-        countSource = pick.plngSelCountSource;
-        countTarget = pick.plngSelCountTarget;
-        source = pick.parrSource;
-        target = pick.parrTarget;
-      }
-      handOver = !allSelected;
-    }
+    CompareAllSelection picked;
+    if (!GatherCompareAllSelection(type, pstrDbName1, pstrDbName2, pblnSelective, pblnPlayingSavedComp,
+                                   plngSelCountSource, plngSelCountTarget, parrSourceObjects, parrTargetObjects,
+                                   picked))
+      return;
     CompareAllTablesShowUpArgs run;
     run.plngUnused = 1;
     run.pstrDbName1 = pstrDbName1;
@@ -69,7 +49,8 @@ void DataCompareSelective(qint32 plngIndex, const QString& pstrDbName1, const QS
     run.penmObjectType = type;
     run.pblnDetails = pblnDetails;
     run.pblnStructure = false;
-    const bool finished = windows.runComparison(run, handOver, countSource, countTarget, source, target);
+    const bool finished = windows.runComparison(run, picked.handOver, picked.countSource, picked.countTarget,
+                                                  picked.source, picked.target);
     if (IsJsonOutputMode() || !finished) return;
     if (!gstrReportText.isEmpty()) {
       ReportShowUpArgs report;
@@ -85,10 +66,10 @@ void DataCompareSelective(qint32 plngIndex, const QString& pstrDbName1, const QS
       report.CompMethod = -1;
       report.blnPlayingSavedComp = pblnPlayingSavedComp;
       report.ExportFilePath = pstrExportFilePath;
-      report.SelCompCountSource = countSource;
-      report.SelCompCountTarget = countTarget;
-      report.srcNames = source;
-      report.tgtNames = target;
+      report.SelCompCountSource = picked.countSource;
+      report.SelCompCountTarget = picked.countTarget;
+      report.srcNames = picked.source;
+      report.tgtNames = picked.target;
       report.blnPrint = pblnPrint;
       windows.showReport(report);
     }
