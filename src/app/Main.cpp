@@ -161,6 +161,9 @@ int Main(int argc, char** argv) {
   const CommandLineOutcome outcome = RunCommandLineSteps(arguments);
   if (!outcome.proceed) return outcome.exitCode;
 
+  // A command-line run ends through its replay's exit: a dialog that closes
+  // while the main window stays hidden must not end the event loop under it.
+  if (outcome.commandLineMode) app.setQuitOnLastWindowClosed(false);
   auto* main = new frmMain(outcome.commandLineMode);
   main->setAttribute(Qt::WA_DeleteOnClose);
   if (!outcome.commandLineMode) main->show();

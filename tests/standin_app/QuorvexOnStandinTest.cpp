@@ -96,12 +96,13 @@ void writeSavedComparisons(const QByteArray& sections) {
   writeBytes(TestHome() + QStringLiteral("/Documents/qvx_comps.ini"), sections);
 }
 
-QByteArray savedProcedures(const QByteArray& name, int id, int subType, int subSubType) {
+QByteArray savedProcedures(const QByteArray& name, int id, int subType, int subSubType,
+                           const QByteArray& exportPath = QByteArray()) {
   return "[" + name + "]\r\nName=" + name + "\r\nCompType=1\r\nCompSubType=" + QByteArray::number(subType) +
          "\r\nCompSubSubType=" + QByteArray::number(subSubType) +
          "\r\nEncObjTypes=0,1,0,0,0,0,0,0\r\nCompMethod=-1\r\nServerName1=SRC\r\nServerName2=TGT\r\n"
          "DbName1=Sales\r\nDbName2=Sales_QA\r\nTableName1=p_changed\r\nTableName2=p_changed\r\n"
-         "ExportFilePath=\r\nExportType=0\r\nId=" + QByteArray::number(id) +
+         "ExportFilePath=" + exportPath + "\r\nExportType=0\r\nId=" + QByteArray::number(id) +
          "\r\nSelCompCountSource=0\r\nSelCompCountTarget=0\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\n"
          "CSVWrapInQuot=False\r\nAutoClose=False\r\n\r\n";
 }
@@ -357,5 +358,29 @@ TEST(QuorvexOnStandin, ReplaysSavedDataComparisonsIntoTheJsonDocument) {
                                             QStringLiteral("/JsonOut:") + json});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_EQ(maskedDocument(json).toStdString(), c.document.join(QStringLiteral("\r\n")).toStdString());
+  }
+}
+
+// The saved export is written in every mode: headless without a JSON path
+// (the compare-all dialog closing must not end the run before the report
+// window writes it) and with one (no report window opens at all).
+TEST(QuorvexOnStandin, ReplayWritesItsSavedExportInEveryMode) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  const QByteArray exported = dir.filePath(QStringLiteral("report.txt")).toUtf8();
+  writeSavedComparisons(savedProcedures("All objects", 7, 10, 0, exported) +
+                        savedProcedures("All procedures", 4, 20, 20, exported) +
+                        savedProcedures("One procedure", 5, 35, 0, exported));
+  const QString setup = writeCompareSetup(dir);
+  for (const char* id : {"7", "4", "5"}) {
+    for (bool json : {false, true}) {
+      SCOPED_TRACE(std::string(id) + (json ? " with /JsonOut" : " without /JsonOut"));
+      QFile::remove(QString::fromUtf8(exported));
+      QStringList args{QStringLiteral("/RunSavedComp:") + QLatin1String(id)};
+      if (json) args << QStringLiteral("/JsonOut:") + dir.filePath(QStringLiteral("r.json"));
+      const ProgramRun r = runProgram(setup, args);
+      EXPECT_EQ(r.exitCode, json ? 0 : 1) << r.stderrText.toStdString();  // 1: the missing path's warning
+      EXPECT_TRUE(readBytes(QString::fromUtf8(exported)).contains("p_changed"));
+    }
   }
 }

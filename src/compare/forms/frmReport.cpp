@@ -162,6 +162,12 @@ void frmReport::SetVisibilityOfButtons() {
   cmdSaveJson->setVisible(!gstrResultsJson.isEmpty());
 }
 
+void WriteReplayExport(const QString& pstrExportFilePath) {
+  if (pstrExportFilePath.isEmpty() || gstrReportText.isEmpty()) return;
+  QString path;
+  CopyToFile(gstrReportText, QStringLiteral("Report"), nullptr, path, pstrExportFilePath);
+}
+
 void frmReport::ShowUp(const ReportShowUpArgs& args) {
   m_formCaption = args.Caption;
   LoadForm();

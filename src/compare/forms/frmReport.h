@@ -52,6 +52,10 @@ SaveComparisonOpener SetSaveComparisonOpener(SaveComparisonOpener opener);  // r
 using ReportPrinter = std::function<void(SyntaxEditPane& editor, const QString& title, bool preview)>;
 ReportPrinter SetReportPrinter(ReportPrinter printer);  // returns the previous one
 
+// A replay that opens no report window (JSON-output mode) still writes the
+// report text (gstrReportText) to its saved export file, as the window would.
+void WriteReplayExport(const QString& pstrExportFilePath);
+
 class frmReport : public QDialog {
   Q_OBJECT
  public:

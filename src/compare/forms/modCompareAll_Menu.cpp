@@ -139,7 +139,11 @@ void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QS
     report.srcNames = source;
     report.tgtNames = target;
     report.blnPrint = pblnPrint;
-    if (IsJsonOutputMode() || gstrReportText.isEmpty()) return;
+    if (IsJsonOutputMode()) {
+      if (pblnPlayingSavedProc) WriteReplayExport(pstrExportFilePath);
+      return;
+    }
+    if (gstrReportText.isEmpty()) return;
     Windows().showReport(report);
     gstrReportText.clear();
   } catch (const std::exception& e) {

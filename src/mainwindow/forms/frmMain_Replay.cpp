@@ -21,16 +21,45 @@
 #include "datacompare/TableCompSettings.h"
 #include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modCompareData.h"
+#include "mainwindow/forms/PanelLists.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "sqlserver/forms/mdlMisc_Servers.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modObjects.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <exception>
 
 namespace {
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// Starts the run's results under the saved comparison's id and name; the
+// warnings of the command line belong to its document too.
+void StartReplayResults(qint32 id, const QString& name) {
+  const QList<ResultIssue> earlier = ResultWarnings();
+  InitResultCollector(id, name);
+  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
+}
+
+// Ticked types that compare-all never walks: permissions, and constraints
+// while Analyze Constraints is off. A run that compared none of what was
+// asked must not read as a clean success.
+void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
+  const QStringList flags = pstrEncObjTypes.split(u',');
+  auto ticked = [&flags](int i) { return flags.value(i).trimmed() == QLatin1String("1"); };
+  if (ticked(6) && !gblnAnalyzeConstraints)
+    AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
+               QStringLiteral("Constraints were not compared: the option Analyze Constraints is off."),
+               QStringLiteral("constraints"));
+  if (ticked(7))
+    AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
+               QStringLiteral("Permissions were not compared: comparing all objects does not cover them."),
+               QStringLiteral("permissions"));
+}
 
 }  // namespace
 
@@ -76,6 +105,7 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
     return QString();
   }
   gstrSavedProcName = name;
+  StartReplayResults(glngCmdRunSavedProc, gstrSavedProcName);
   SavedProcess d;
   GetSavedProcessDetails(name, d);
   bool complete = false;
@@ -83,27 +113,25 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   if (!complete) return QStringLiteral("Cannot run saved process - couldn't retrieve all details data.");
   if (d.Id < 1) return QStringLiteral("Cannot run saved process - couldn't retrieve Id of the process.");
 
-  // The panels' own handling of a server choice runs.
-  mblnBusy = false;
+  // The panels' own handling of a server choice runs, unless nobody sees them.
+  mblnBusy = m_commandLineMode;
   if (!SelectReplayServer(0, d.ServerName1))
     return QStringLiteral("Cannot run saved process - path ") + d.ServerName1 + QStringLiteral(" not found.");
   if (!SelectReplayServer(1, d.ServerName2))
     return QStringLiteral("Cannot run saved process - server ") + d.ServerName2 + QStringLiteral(" not found.");
   mblnBusy = true;
-  InitializeDisplay(false);
+  if (!m_commandLineMode) InitializeDisplay(false);
   const QString dbNames[2] = {d.DbName1, d.DbName2};
   for (int side : {0, 1}) {
-    if (SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) < 0)
+    const bool found = m_commandLineMode ? SelectReplayDatabase(side, dbNames[side])
+                                         : SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) >= 0;
+    if (!found)
       return QStringLiteral("Cannot run saved process - SQL Server database ") + dbNames[side] +
              QStringLiteral(" not found.");
   }
   // Headless, nobody could close a report window: it closes itself.
   if (d.AutoClose || (m_commandLineMode && IsMsgBoxSuppressed())) gblnAutoClose = true;
   gstrResultsJson.clear();
-  // The warnings of the command line belong to this run's document too.
-  const QList<ResultIssue> earlier = ResultWarnings();
-  InitResultCollector(glngCmdRunSavedProc, gstrSavedProcName);
-  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
 
   switch (d.CompType) {
     case 1: RunSavedProcess_MetaDataComp(name, d); break;
@@ -138,6 +166,58 @@ bool frmMain::SelectReplayServer(int side, const QString& pstrServerName) {
   return true;
 }
 
+bool frmMain::SelectReplayDatabase(int side, const QString& pstrDbName) {
+  ServerRecord& serv = gt_Serv[side];
+  PVListBox& list = *pvlDb(side);
+  list.setTag(QStringLiteral("OFF"));
+  list.clearRows();
+  CheckSQLServerVersion(serv);
+  serv.NumVersion = serv.Version.section(u'.', 0, 0).toInt();
+  AdoRecordsetPtr rs;
+  if (GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs, QStringLiteral("master")) !=
+      -1) {
+    DatabaseWalk walk;
+    if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
+      // Only the saved database is tried for being online: the others are never opened.
+      WalkDatabaseRows(*rs, [&](const QString& name) {
+        return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 ||
+               CanConnectToDb(serv, name, side);
+      }, walk);
+    }
+    list.setRows(std::move(walk.names));
+  }
+  CloseRecordset(rs);
+  const bool found = SelectItemInPVListBoxByText(list, pstrDbName, false, true) >= 0;
+  list.setTag(QString());
+  return found;
+}
+
+void frmMain::LoadReplayObjectLists(qint32 penmObjectType) {
+  const bool busy = mblnBusy;
+  mblnBusy = true;  // the type list's own handling would load definitions too
+  qint32 index = -1;
+  if (penmObjectType > 0) SelectItemInCombo_CodeJock(*cmbTypeNew, penmObjectType, index);
+  for (int side : {0, 1}) {
+    MainPanel& p = Panel(side);
+    PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+    qint32 count = 0;
+    LoadObjects(gt_Serv[side], objects, penmObjectType, p.pvlDb->text(), false, QString(), side, mblnActivated, false,
+                count);
+    // No row stays selected: picking the saved object, even the first, shows its definition.
+    p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+    SetAllPVListBoxItemsSelected(*p.pvlSqlObj, false);
+    p.pvlSqlObj->setTag(QString());
+  }
+  mblnBusy = busy;
+}
+
+void frmMain::NoteCommandLineComparison() {
+  const QString name = glngCmdRunSavedProc >= 1 ? GetSavedProcessNameById(glngCmdRunSavedProc) : QString();
+  if (name.isEmpty()) return;
+  gstrSavedProcName = name;
+  StartReplayResults(glngCmdRunSavedProc, name);
+}
+
 void frmMain::CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1,
                                        const QString& /*TableName1*/, const QString& ServerName2,
                                        const QString& DbName2, const QString& /*TableName2*/, bool& pblnOk) {
@@ -160,6 +240,7 @@ void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, cons
       case 10:
         mblnBusy = false;
         cmdCompareAll_Click();
+        WarnOfTypesNotCompared(d.EncObjTypes);
         break;
       case 20:
         MenuCompareAll_Click(typeIndex, d.DbName1, d.DbName2, false, d.CompSubSubType == 20, mblnPlayingSavedComp,
@@ -201,6 +282,8 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
     mlngCompSubSubType = d.CompSubSubType;
     mstrEncObjTypes = d.EncObjTypes;
     mstrExportFilePath = d.ExportFilePath;
+    // A command-line run loads no lists at start-up: every data replay works on the table lists.
+    if (m_commandLineMode) LoadReplayObjectLists(otTable);
     bool dispatched = true;
     switch (d.CompSubType) {
       case 40:

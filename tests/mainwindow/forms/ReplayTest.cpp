@@ -12,6 +12,7 @@
 #include "mainwindow/forms/CompareCommands.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "standin/StandinServer.h"
 #include "standin_ado/StandinRegistration.h"
 
 #include <QFile>
@@ -357,6 +358,79 @@ TEST_F(ReplayTest, HeadlessRunClosesItsReportWindowItself) {
   EXPECT_EQ(RunFromCommandLine(id, QString()), ExitSuccess);
   EXPECT_EQ(reports.size(), 1);
   EXPECT_TRUE(gblnAutoClose);
+}
+
+// The hidden window's start-up and the replay read only what the comparison
+// needs: a failing owner list (shown only in the hidden panels) does not end
+// the run, no object list or definition is loaded, and the saved export is
+// written although no report window opens.
+TEST_F(ReplayTest, CommandLineRunLoadsNoListsNobodySeesAndWritesItsExport) {
+  SavedProcess bulk = Structure(20, 20, kProcedures);
+  bulk.ExportFilePath = dir.filePath("bulk.txt");
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p1";  // the first object of the list
+  single.TableName2 = "p1";
+  single.ExportFilePath = dir.filePath("single.txt");
+  for (const SavedProcess& d : {bulk, single}) {
+    SCOPED_TRACE(d.CompSubType);
+    const qint32 id = Save(QStringLiteral("Run %1").arg(d.CompSubType), d);
+    for (const char* name : {"S1", "S2"})
+      StandinServer::find(name)->injectFailure(QStringLiteral("SELECT DISTINCT su\\.name AS Owner"),
+                                               StandinError(208, "42S02", "Invalid object name 'sysusers'."), -1);
+    glngCmdRunSavedProc = id;
+    gstrJsonOut = dir.filePath(QStringLiteral("run%1.json").arg(id));
+    InitResultCollector(0, QString());
+    frmMain w(true);
+    gt_Serv[0].strName = "S1";
+    w.tmrFormActivate->stop();
+    // The start-up as the timer runs it, called here so the run's end reaches the test.
+    int status = -1;
+    try {
+      QMetaObject::invokeMethod(w.tmrFormActivate, "timeout", Qt::DirectConnection);
+    } catch (const ProcessEnded& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, ExitSuccess);
+    EXPECT_TRUE(errors.isEmpty());
+    const QJsonObject doc = Document(gstrJsonOut);
+    EXPECT_EQ(doc.value("comparison_id").toInt(), id);
+    EXPECT_EQ(doc.value("status").toString(), "success") << QJsonDocument(doc).toJson().toStdString();
+    EXPECT_EQ(w.cmbOwners(0)->count(), 0);
+    EXPECT_EQ(w.pvlDb(0)->text(), "A");
+    EXPECT_EQ(w.pvlDb(1)->text(), "B");
+    if (d.CompSubType == 20) EXPECT_EQ(w.pvlSqlObj(0)->listCount(), 0);
+    QFile report(d.ExportFilePath);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.contains(d.CompSubType == 20 ? "p2" : "S1.A.p1")) << text.toStdString();
+    gstrJsonOut.clear();
+  }
+}
+
+// Ticked types that compare-all does not walk are named in warnings, so the
+// run does not end as a clean success having compared nothing of them.
+TEST_F(ReplayTest, TickedTypesThatWereNotComparedAreWarnings) {
+  const qint32 id = Save("Ticked", Structure(10, 10, QStringLiteral("0,0,0,0,0,0,1,1")));
+  struct Case {
+    bool analyzeConstraints;
+    QStringList targets;
+  };
+  const Case cases[] = {{false, {"constraints", "permissions"}}, {true, {"permissions"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analyzeConstraints);
+    gblnAnalyzeConstraints = c.analyzeConstraints;
+    const QString json = dir.filePath(QStringLiteral("t%1.json").arg(c.analyzeConstraints));
+    EXPECT_EQ(RunFromCommandLine(id, json), ExitWarnings);
+    const QJsonObject doc = Document(json);
+    EXPECT_EQ(doc.value("status").toString(), "warning");
+    QStringList targets;
+    for (const QJsonValue& w : doc.value("warnings").toArray()) {
+      EXPECT_EQ(w.toObject().value("code").toString(), "TYPE_NOT_COMPARED");
+      targets << w.toObject().value("target").toString();
+    }
+    EXPECT_EQ(targets, c.targets);
+  }
+  gblnAnalyzeConstraints = false;
 }
 
 // ---- the menu command ----------------------------------------------------------------------

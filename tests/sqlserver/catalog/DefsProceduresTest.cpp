@@ -63,7 +63,7 @@ TEST_F(DefsTest, FastFormGivesTheSameTextOnTheCallersConnection) {
   for (const QString& name : {QStringLiteral("GetCustomerOrders"), QStringLiteral("sales.ListOrders"),
                               QStringLiteral("NoSuchProcedure")})
     EXPECT_EQ(GetProcedure_FAST(cn, name, QStringLiteral("Shop")), Proc(s, name)) << name.toStdString();
-  EXPECT_EQ(srv->connectionsOpened(), 3) << "one per GetProcedure, none for the fast form";
+  EXPECT_EQ(srv->connectionsOpened(), 1) << "one login that the GetProcedure calls share, none for the fast form";
   CloseConnection(cn);
 }
 

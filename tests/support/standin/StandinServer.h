@@ -86,6 +86,8 @@ public:
   // The next `times` connection attempts fail with `error`.
   void injectConnectFailure(const StandinError& error, int times = 1);
   void clearFailures();
+  // Connections are failing: a kept session's link counts as gone too.
+  bool failsConnections() const { return !m_connectInjections.empty(); }
 
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
@@ -150,6 +152,10 @@ public:
   // One batch of a setup script: not counted, no injected failures.
   void runSetupBatch(const QString& batch);
   QString currentDatabase() const;
+  // A closed session readied for its next user, as a client's pool does it:
+  // an open transaction rolled back, `database` current again. False when the
+  // session cannot serve again (its server was replaced or is refusing links).
+  bool resetForReuse(const QString& database);
   const QString& user() const { return m_user; }
   StandinServer& server() { return *m_server; }
   void cancel();

@@ -783,4 +783,14 @@ void StandinSession::runSetupBatch(const QString& batch) {
 
 QString StandinSession::currentDatabase() const { return m_impl->current ? m_impl->current->name() : QString(); }
 
+bool StandinSession::resetForReuse(const QString& database) {
+  if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections()) return false;
+  if (!sqlite3_get_autocommit(m_impl->conn)) SqliteExec(m_impl->conn, QStringLiteral("ROLLBACK"));
+  if (database.isEmpty()) return true;
+  StandinDatabase* db = m_server->database(database);
+  if (!db) return false;
+  m_impl->use(db);
+  return true;
+}
+
 void StandinSession::cancel() { sqlite3_interrupt(m_impl->conn); }
