@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "standin_ado/StandinTestBase.h"
+#include "standin_ado/StandinRegistration.h"
 
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
@@ -84,17 +85,8 @@ class DataCompareTest : public StandinTestBase {
     ResetTestHome();
     ResetRunnerSettings();
     StartRecordingOnStandin();
-    const char* names[2] = {"S1", "S2"};
-    const char* dbs[2] = {"A", "B"};
-    for (int side : {0, 1}) {
-      auto srv = StandinServer::create(names[side], "10.50.1600.1");
-      srv->createDatabase(dbs[side]);
-      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
-      gt_Serv[side] = ServerRecord();
-      gt_Serv[side].strName = QString::fromLatin1(names[side]);
-      gt_Serv[side].Version = QStringLiteral("10.50.1600.1");
-      gt_Serv[side].NumVersion = 10;
-    }
+    CreateSourceAndTargetServers(kSource, kTarget, false);
+    UseSourceAndTargetServers();
     glngMaxRowsInDiffTable = 500;
     gblnDataCaseSensitive = true;
     InitializeRecordsets();
