@@ -104,7 +104,8 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
       if (ADO_Connection_Open(own, p_Serv, pstrDatabaseName)) cn = own;
       else error = QStringLiteral("no connection to database ") + pstrDatabaseName;
     }
-    QString name = WrapStringIntoBrackets(pstrExtTableName);
+    // Extended names come bracketed (GetExtendedObjectName).
+    QString name = pstrExtTableName;
     bool retried = false;
     while (cn && !gblnCancel) {
       try {
@@ -180,7 +181,7 @@ QString BuildSelectFromClauses(const QString& /*pstrUnused*/, const QString& pst
 }
 
 QString PrepareFilteredColsForOrphanedRecsSearch(const QString& pstrFilteredCols, const QString& pstrKeyColumn) {
-  const QString key = u'[' + BracketName(pstrKeyColumn) + u']';
+  const QString key = WrapStringIntoBrackets(pstrKeyColumn);
   // The bracketed names of the list; a "," or "]]" inside brackets is part of the name.
   QStringList items;
   QString item;

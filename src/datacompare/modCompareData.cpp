@@ -117,7 +117,7 @@ QString IgnoredColumns_PutToString(const QStringList& parrSource, const QStringL
 QString BuildOrderByClause(const QString& pstrPrimary, const QString& pstrSecondary, const QString& pstrTertiary) {
   const QString k1 = pstrPrimary.trimmed(), k2 = pstrSecondary.trimmed(), k3 = pstrTertiary.trimmed();
   if (k1.isEmpty()) return QString();
-  auto bracket = [](const QString& k) { return u'[' + BracketName(k) + u']'; };
+  auto bracket = [](const QString& k) { return WrapStringIntoBrackets(k); };
   QString clause = QStringLiteral(" ORDER BY ") + bracket(k1);
   if (!k2.isEmpty()) {
     clause += QStringLiteral(", ") + bracket(k2);

@@ -71,15 +71,12 @@ bool ServerAddToList(const ServerRecord& p_Serv) {
   e.MRUDb = p_Serv.MRUDb;
   e.Version = p_Serv.Version;
   label = QStringLiteral("50");
-  if (IsProtectedString(p_Serv.Password)) {
-    e.Pwd = p_Serv.Password;
-  } else {
-    // Never store a password in clear: without protection nothing is added.
-    CryptoFailure why;
-    if (!ProtectString(p_Serv.Password, true, e.Pwd, &why)) {
-      LogError(why.Number, why.Description, kModule, QStringLiteral("ServerAddToList"), QString(), label);
-      return false;
-    }
+  // The record holds the password as typed, whatever it looks like; it is
+  // never stored in clear: without protection nothing is added.
+  CryptoFailure why;
+  if (!ProtectString(p_Serv.Password, true, e.Pwd, &why)) {
+    LogError(why.Number, why.Description, kModule, QStringLiteral("ServerAddToList"), QString(), label);
+    return false;
   }
 
   // A key left past the end by an interrupted removal must not lend its

@@ -143,7 +143,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
         continue;
       }
       const QString datatype = Field(rs, "datatype").toString();
-      QString line = u'[' + BracketName(column) + QStringLiteral("] [") + BracketName(datatype) + QStringLiteral("] ");
+      QString line = WrapStringIntoBrackets(column) + u' ' + WrapStringIntoBrackets(datatype) + u' ';
 
       bool hasDefault = false;
       QString defaultText;
@@ -173,7 +173,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       if (IntValue(Field(rs, "isnullable")) == 0) line += QStringLiteral("NOT ");
       line += QStringLiteral("NULL");
       if (hasDefault)
-        line += QStringLiteral(" CONSTRAINT [") + BracketName(constraintName) + QStringLiteral("] DEFAULT ") +
+        line += QStringLiteral(" CONSTRAINT ") + WrapStringIntoBrackets(constraintName) + QStringLiteral(" DEFAULT ") +
                 defaultText;
 
       pstrText += line + pstrLineEnd + kCrLf;
@@ -313,19 +313,19 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
     }
 
     const auto isUnique = [&] { return IntValue(Field(rs, "IsUnique")) == 1; };
-    const auto indexName = [&] { return BracketName(Field(rs, "index").toString()); };
+    const auto indexName = [&](const QString& suffix) { return WrapStringIntoBrackets(Field(rs, "index").toString() + suffix); };
     const qint32 firstIndid = IntValue(Field(rs, "indid"));
     const bool firstIsPK = IntValue(Field(rs, "IsPKConstraint")) == 1;
     QString line;
     if (firstIndid == 1 && firstIsPK)
-      line = QStringLiteral("CONSTRAINT [") + indexName() + pstrIndexNameSuffix +
-             QStringLiteral("] PRIMARY KEY CLUSTERED") + u' ' + u'(';
+      line = QStringLiteral("CONSTRAINT ") + indexName(pstrIndexNameSuffix) + QStringLiteral(" PRIMARY KEY CLUSTERED") +
+             u' ' + u'(';
     else if (firstIndid == 1)
-      line = (isUnique() ? QStringLiteral("UNIQUE CLUSTERED INDEX [") : QStringLiteral("CLUSTERED INDEX [")) +
-             indexName() + pstrIndexNameSuffix + QStringLiteral("] (");
+      line = (isUnique() ? QStringLiteral("UNIQUE CLUSTERED INDEX ") : QStringLiteral("CLUSTERED INDEX ")) +
+             indexName(pstrIndexNameSuffix) + QStringLiteral(" (");
     else
-      line = (isUnique() ? QStringLiteral("UNIQUE INDEX [") : QStringLiteral("INDEX [")) + indexName() +
-             QStringLiteral("] (");
+      line = (isUnique() ? QStringLiteral("UNIQUE INDEX ") : QStringLiteral("INDEX ")) + indexName(QString()) +
+             QStringLiteral(" (");
     qint32 current = firstIndid;
 
     TableLineRecord entry;
@@ -349,7 +349,7 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 
     while (!rs->IsEOF()) {
       const QString column = Field(rs, "column").toString();
-      line += u'[' + BracketName(column) + QStringLiteral("], ");
+      line += WrapStringIntoBrackets(column) + QStringLiteral(", ");
       if (IntValue(Field(rs, "IsPKConstraint")) == 1) ++plngPKRows;
       entry.LineText = column;
       rs->MoveNext();
@@ -358,8 +358,8 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
         closeLine();
       } else if (IntValue(Field(rs, "indid")) > current) {
         closeLine();
-        line = kCrLf + (isUnique() ? QStringLiteral("UNIQUE INDEX [") : QStringLiteral("INDEX [")) + indexName() +
-               QStringLiteral("] (");
+        line = kCrLf + (isUnique() ? QStringLiteral("UNIQUE INDEX ") : QStringLiteral("INDEX ")) +
+               indexName(QString()) + QStringLiteral(" (");
         current = IntValue(Field(rs, "indid"));
         if (pblnFillArray) startEntry();
       }
@@ -427,15 +427,15 @@ QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable
     if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen &&
         !rs->IsEOF()) {
       // Everything sits inside the quoted literal of the EXEC.
-      auto lit = [](const QString& s) { return QuoteLiteral(BracketName(s)); };
+      auto lit = [](const QString& s) { return QuoteLiteral(WrapStringIntoBrackets(s)); };
       const QString schema = Field(rs, "schema").toString();
-      script = QStringLiteral("EXEC('ALTER TABLE ' + @Database + '.[") +
-               (schema.isEmpty() ? QStringLiteral("dbo") : lit(schema)) + QStringLiteral("].[") +
-               lit(Field(rs, "table").toString()) + QStringLiteral("] WITH NOCHECK ADD") + kCrLf;
+      script = QStringLiteral("EXEC('ALTER TABLE ' + @Database + '.") +
+               lit(schema.isEmpty() ? QStringLiteral("dbo") : schema) + u'.' + lit(Field(rs, "table").toString()) +
+               QStringLiteral(" WITH NOCHECK ADD") + kCrLf;
       while (!rs->IsEOF()) {
-        script += QStringLiteral("CONSTRAINT [") + lit(Field(rs, "constraint").toString()) +
-                  QStringLiteral("] DEFAULT ") + QuoteLiteral(Field(rs, "default").toString()) + QStringLiteral(" FOR [") +
-                  lit(Field(rs, "column").toString()) + QStringLiteral("],") + kCrLf;
+        script += QStringLiteral("CONSTRAINT ") + lit(Field(rs, "constraint").toString()) +
+                  QStringLiteral(" DEFAULT ") + QuoteLiteral(Field(rs, "default").toString()) + QStringLiteral(" FOR ") +
+                  lit(Field(rs, "column").toString()) + QStringLiteral(",") + kCrLf;
         rs->MoveNext();
       }
       script.chop(3);

@@ -525,7 +525,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
       QVector<SiIndex> sorted = indexes;
       std::sort(sorted.begin(), sorted.end(), [](const SiIndex& a, const SiIndex& b) { return a.indid < b.indid; });
       for (const SiIndex& i : sorted) {
-        wi->add({id, indexStatus(i), QVariant(), i.indid, QVariant(), 0, i.columns.size(), 1, 0, 0, 0, rows, 0, 0, 0,
+        wi->add({id, indexStatus(i), QVariant(), i.indid, QVariant(), 0, i.columns.size(), i.groupid, 0, 0, 0, rows, 0, 0, 0,
                  0, 0, 0, 0, 0, QVariant(), 0, 0, 0, QVariant(), i.name, QVariant(), 8000, rows});
         for (int k = 0; k < i.columns.size(); ++k) {
           int colid = 0;

@@ -578,6 +578,25 @@ private:
     idx.unique = unique;
     idx.clustered = clustered == 1;
     idx.columns = columnList(c, &idx.descending);
+    // ON filegroup: remembered for sysindexes.groupid; ON scheme(column) is a
+    // partition scheme, which has no filegroup name.
+    for (int k = c.i; k + 1 < c.end; ++k) {
+      if (!c.s[k].is("ON")) continue;
+      if (k + 2 < c.end && c.s[k + 2].kind == TokKind::LParen) {
+        idx.groupid = 65601;
+      } else {
+        const QString fg = c.s[k + 1].value;
+        qsizetype at = -1;
+        for (qsizetype f = 0; f < m.filegroups.size(); ++f)
+          if (m.filegroups[f].compare(fg, Qt::CaseInsensitive) == 0) at = f;
+        if (at < 0) {
+          m.filegroups << fg;
+          at = m.filegroups.size() - 1;
+        }
+        idx.groupid = int(at) + 1;
+      }
+      break;
+    }
     skipStorageOptions(c, c.end);
     QVector<SiIndex>* list = nullptr;
     const QVector<SiColumn>* columns = nullptr;

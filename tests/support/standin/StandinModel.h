@@ -38,6 +38,7 @@ struct SiIndex {
   bool systemNamed = false;  // constraint name made up, not declared
   QStringList columns;      // key order
   QVector<bool> descending;
+  int groupid = 1;          // sysindexes.groupid: 1 PRIMARY, see SiDatabaseModel::filegroups
 };
 
 struct SiForeignKey {
@@ -144,6 +145,8 @@ struct SiDatabaseModel {
   std::deque<SiTable> tables;      // stable addresses
   std::deque<SiModule> modules;
   QVector<SiPermission> permissions;
+  // Filegroups named by ON clauses, data space id = position + 1; PRIMARY is 1.
+  QStringList filegroups{QStringLiteral("PRIMARY")};
   int nextObjectId = 0;
   int nextSchemaId = 5;
   int nextPrincipalId = 5;
