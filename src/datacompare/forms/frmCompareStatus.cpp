@@ -139,13 +139,14 @@ void frmCompareStatus::Form_Load() {
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("Form_Load"));
   }
-  // A JSON run's window never gets activated: the timer starts the comparison.
+  // A JSON run's window is never activated: the timer starts the comparison at the latest.
   if (IsJsonOutputMode()) tmrFormActivate->start();
 }
 
 void frmCompareStatus::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!mblnActivated && !IsJsonOutputMode()) QTimer::singleShot(0, this, [this] { Form_Activate(); });
+  // Also off-screen: a run over many tables does not wait for the timer at each one.
+  if (!mblnActivated) QTimer::singleShot(0, this, [this] { Form_Activate(); });
 }
 
 void frmCompareStatus::tmrFormActivate_Timer() {
