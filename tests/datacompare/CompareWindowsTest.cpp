@@ -3,8 +3,7 @@
 // counts, its orphaned-records variant, and a JSON run that shows neither.
 #include <gtest/gtest.h>
 
-#include "standin_ado/StandinTestBase.h"
-#include "standin_ado/StandinRegistration.h"
+#include "DataCompareFixture.h"
 
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
@@ -114,51 +113,18 @@ Seen Read(frmCompareData* w) {
   return s;
 }
 
-class CompareWindowsTest : public StandinTestBase {
+class CompareWindowsTest : public DataCompareFixture {
  protected:
   void SetUp() override {
-    ResetTestHome();
-    ResetRunnerSettings();
-    StartRecordingOnStandin();
-    CreateSourceAndTargetServers(kSource, kTarget, false);
-    UseSourceAndTargetServers();
-    glngMaxRowsInDiffTable = 500;
-    gblnDataCaseSensitive = true;
+    StartOnServers(kSource, kTarget, DataCompareWindows());
+    InstallDataCompareWindows();
     gblnAutoClose = false;
-    InitializeRecordsets();
-    gstrIniIgnoredColsData = TestHome() + QStringLiteral("/qvx_ignored_cols_data.ini");
     gstrDataFolder = TestHome() + QLatin1Char('/');
     gstrIniComps = TestHome() + QStringLiteral("/qvx_comps.ini");
-    InstallIgnoredColumnsReader();
-    gblnStopCompare = false;
-    gstrJsonOut.clear();
-    BeginCompResults("S1", "A", "S2", "B");
-    SetComparisonType("data");
-    m_previous = SetDataCompareWindows(DataCompareWindows());
-    InstallDataCompareWindows();
   }
   void TearDown() override {
-    SetDataCompareWindows(m_previous);
-    gstrJsonOut.clear();
-    for (ServerRecord& s : gt_Serv) s = ServerRecord();
     delete m_poll;
-    StopRecordingOnStandin();
-  }
-
-  static DataCompareArgs Args(const QString& table, qint32 method) {
-    DataCompareArgs a;
-    a.pstrTableFullPath1 = "S1.A." + table;
-    a.pstrTableFullPath2 = "S2.B." + table;
-    a.pstrDbName1 = "A";
-    a.pstrDbName2 = "B";
-    a.pstrPureTableName1 = a.pstrPureTableName2 = table;
-    a.penmCompMethod = method;
-    a.pstrPrimaryCompKey_Source = a.pstrPrimaryCompKey_Target = "Id";
-    a.pstrSecondaryCompKey_Source = a.pstrSecondaryCompKey_Target = "No Field";
-    a.pstrTertiaryCompKey_Source = a.pstrTertiaryCompKey_Target = "No Field";
-    a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause("Id", "", "");
-    a.pblnTrackDifferences = true;
-    return a;
+    DataCompareFixture::TearDown();
   }
 
   // Runs the comparison; the differences window, once up, is read (and
@@ -186,8 +152,6 @@ class CompareWindowsTest : public StandinTestBase {
 
   QTimer* m_poll = nullptr;
 
- private:
-  DataCompareWindows m_previous;
 };
 
 }  // namespace
@@ -212,7 +176,7 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     boxes.clear();
-    DataCompareArgs a = Args("Ord", c.method);
+    DataCompareArgs a = Args("Ord", c.method, {"Id"});
     const Seen s = Compare(a, [&](frmCompareData* w) {
       if (c.method == 1) SaveShot(w, "frmCompareData");
       w->cmdUpdate->click();
@@ -245,7 +209,7 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
 TEST_F(CompareWindowsTest, IdenticalTablesShowNoLegendAndNothingToExportOrUpdate) {
   qint32 mode = 1;
   ASSERT_TRUE(SaveIgnoredColumns(mode, "S1.A.Same", {"Name"}, 1));
-  DataCompareArgs a = Args("Same", 1);
+  DataCompareArgs a = Args("Same", 1, {"Id"});
   const Seen s = Compare(a);
   EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Identical);
   EXPECT_TRUE(s.identical);
@@ -260,7 +224,7 @@ TEST_F(CompareWindowsTest, IdenticalTablesShowNoLegendAndNothingToExportOrUpdate
 
 TEST_F(CompareWindowsTest, GridLimitListsNoRowBeyondItAndSaysSo) {
   glngMaxRowsInDiffTable = 1;
-  DataCompareArgs a = Args("Ord", 1);
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
   const Seen s = Compare(a);
   EXPECT_EQ(a.plngDiffRecsCount, 4);
   EXPECT_EQ(s.rows, (QStringList{"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6"}));
@@ -272,7 +236,7 @@ TEST_F(CompareWindowsTest, GridLimitListsNoRowBeyondItAndSaysSo) {
 }
 
 TEST_F(CompareWindowsTest, SortAndSaveFromTheDifferencesWindow) {
-  DataCompareArgs a = Args("Ord", 1);
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
   QStringList visualOrder;
   Compare(a, [&](frmCompareData* w) {
     w->mnuPopUpSortColumns_Click();
@@ -326,7 +290,7 @@ TEST_F(CompareWindowsTest, StopOnlyAsksAndTheWindowClosesWhenTheRunHasReturned) 
       w->cmdStop->click();
       openAfterStop = w->isVisible();
     });
-    DataCompareArgs a = Args("Ord", 1);
+    DataCompareArgs a = Args("Ord", 1, {"Id"});
     bool differencesShown = false;
     WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
       differencesShown = true;
@@ -397,7 +361,7 @@ TEST_F(CompareWindowsTest, JsonRunShowsNoWindowAndKeepsTheProgressOffScreen) {
       if (w->isVisible() && w->objectName() != "frmCompareStatus") onScreen << w->objectName();
   });
   watch.start(5);
-  DataCompareArgs a = Args("Ord", 1);
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
   DataCompare(a);
   EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
   EXPECT_EQ(a.plngDiffRecsCount, 4);
