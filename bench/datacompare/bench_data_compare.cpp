@@ -6,6 +6,7 @@
 // to the read, and its peak memory as a ratio to the raw row data.
 //
 //   qvx_bench_data_compare [rows]      (default 200000; 1000000 is the full size)
+#include "../BenchMemory.h"
 #include "core/mdlMain.h"
 #include "datacompare/RecordCompare.h"
 #include "platform/ado/AdoConnection.h"
@@ -71,21 +72,6 @@ void Fill(const QString& file, qint64 rows, bool target, bool shuffled) {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
-
-qint64 StatusKb(const char* field) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-// Resets the peak to now (Linux: clear_refs 5) and returns the resident size in bytes.
-qint64 ResetPeak() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-  return StatusKb("VmRSS:") * 1024;
-}
-qint64 PeakBytes() { return StatusKb("VmHWM:") * 1024; }
 
 class Reader : public RowSource {
  public:

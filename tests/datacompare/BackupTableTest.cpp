@@ -2,7 +2,7 @@
 // stand-in server, then the window's main path.
 #include <gtest/gtest.h>
 
-#include "standin_ado/StandinTestBase.h"
+#include "DataToolsFixture.h"
 
 #include "core/mdlMain.h"
 #include "datacompare/forms/frmBackupTable.h"
@@ -23,25 +23,11 @@
 
 namespace {
 
-class BackupTableFixture : public StandinTestBase {
+class BackupTableFixture : public SourceServerFixture {
  protected:
   void SetUp() override {
-    ResetTestHome();
-    ResetRunnerSettings();
-    StartRecordingOnStandin();
-    srv = StandinServer::create(QStringLiteral("SRC"), QStringLiteral("9.00.3042.00"));
-    srv->createDatabase(QStringLiteral("Shop"));
-    srv->runScriptFile(QStringLiteral("Shop"), QStringLiteral(QVX_STANDIN_FIXTURES "/shop_source.sql"));
+    StartSource(QStringLiteral("Shop"), QStringLiteral("shop_source.sql"));
     srv->createDatabase(QStringLiteral("Archive"));
-    gt_Serv[0] = ServerRecord();
-    gt_Serv[0].strName = QStringLiteral("SRC");
-    gt_Serv[0].Version = QStringLiteral("9.00.3042.00");
-    gt_Serv[0].NumVersion = 9;
-  }
-  void TearDown() override {
-    gt_Serv[0] = ServerRecord();
-    srv.reset();
-    StopRecordingOnStandin();
   }
 
   // Rows of the table, -1 when it does not exist.
@@ -63,7 +49,6 @@ class BackupTableFixture : public StandinTestBase {
     return ok;
   }
 
-  std::shared_ptr<StandinServer> srv;
 };
 
 }  // namespace

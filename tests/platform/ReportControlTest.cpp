@@ -3,7 +3,10 @@
 #include "platform/widgets/ReportControl.h"
 
 #include <QHeaderView>
+#include <QFile>
+#include <QPdfWriter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,4 +82,32 @@ TEST(ReportControl, SelectedRowAndUserTick) {
   ASSERT_EQ(ticks.count(), 1);
   EXPECT_EQ(ticks.at(0).at(0).toInt(), 0);
   EXPECT_TRUE(grid.isItemChecked(0, 0));
+}
+
+TEST(ReportControlPrint, PagesFollowTheRowsAndAPdfIsWritten) {
+  ReportControl grid;
+  grid.addColumn(0, "Column Name", 120, true);
+  grid.addColumn(1, "Count", 40, true);
+  grid.setColumnAlignment(1, 1);
+  grid.setPrintTitle("Data Analyzer");
+  QTemporaryDir dir;
+  struct Case {
+    int rows;
+    bool many;
+  };
+  for (const Case& c : {Case{0, false}, Case{3, false}, Case{400, true}}) {
+    SCOPED_TRACE(c.rows);
+    grid.clearRecords();
+    for (int i = 0; i < c.rows; ++i) grid.addRecord({ReportItem{QString("col%1").arg(i)}, ReportItem{i, false, false, 0xC0FFFF}});
+    grid.populate();
+    QPdfWriter pdf(dir.path() + "/pages.pdf");
+    const int pages = grid.paintPages(pdf);
+    if (c.many) EXPECT_GT(pages, 1);
+    else EXPECT_EQ(pages, 1);  // the title and header row even without rows
+  }
+  const QString path = dir.path() + "/print.pdf";
+  EXPECT_TRUE(grid.printToPdf(path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5).startsWith("%PDF"));
 }

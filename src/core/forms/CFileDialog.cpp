@@ -30,7 +30,17 @@ QStringList CFileDialog::NameFilters(const QString& filter) {
   return result;
 }
 
+namespace {
+FileDialogHook g_fileDialogHook;
+}
+
+FileDialogHook SetFileDialogHook(FileDialogHook hook) {
+  std::swap(g_fileDialogHook, hook);
+  return hook;
+}
+
 bool CFileDialog::Show(bool openDialog) {
+  if (g_fileDialogHook) return g_fileDialogHook(*this, openDialog);
   QFileDialog dialog(m_parent, m_dialogTitle);
   dialog.setAcceptMode(openDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (openDialog) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 class QWidget;
 
@@ -13,6 +14,13 @@ inline constexpr qint32 OFN_HIDEREADONLY = 0x4;
 inline constexpr qint32 OFN_NOCHANGEDIR = 0x8;
 inline constexpr qint32 OFN_PATHMUSTEXIST = 0x800;
 inline constexpr qint32 OFN_FILEMUSTEXIST = 0x1000;
+
+class CFileDialog;
+
+// Answers Show in place of the dialog (tests, runs without a screen); nullptr
+// restores the dialog. Returns the previous one.
+using FileDialogHook = std::function<bool(CFileDialog& dialog, bool openDialog)>;
+FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
 class CFileDialog {
  public:

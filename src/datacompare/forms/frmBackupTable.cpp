@@ -5,6 +5,7 @@
 #include "core/forms/modThemes_Paint.h"
 #include "core/mdlMain.h"
 #include "core/modSqlConnection.h"
+#include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modBackupTable.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
@@ -26,37 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A combo as the catalog fillers see it; fills raise no change handler.
-class ComboRows : public ChoiceList {
- public:
-  explicit ComboRows(CodeJockCombo& combo) : m_combo(combo) {}
-  void SetRows(const QStringList& texts, const QList<qint32>& data, qint32 selected) override {
-    QSignalBlocker block(m_combo);
-    m_combo.setItems(texts, QVector<qint32>(data.begin(), data.end()));
-    m_combo.setCurrentIndex(selected < m_combo.count() ? selected : -1);
-  }
-  qint32 SelectedData() const override {
-    const int row = m_combo.currentIndex();
-    return row < 0 ? -1 : m_combo.itemData32(row);
-  }
-  void SelectData(qint32 data) override {
-    QSignalBlocker block(m_combo);
-    m_combo.setCurrentIndex(-1);
-    for (int i = 0; i < m_combo.count(); ++i)
-      if (m_combo.itemData32(i) == data) m_combo.setCurrentIndex(i);
-  }
-
- private:
-  CodeJockCombo& m_combo;
-};
-
-void SelectText(CodeJockCombo& combo, const QString& text) {
-  QSignalBlocker block(combo);
-  combo.setCurrentIndex(combo.findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-}
-
-const QString kNoConnection = QStringLiteral("Cannot establish connection.");
 
 }  // namespace
 
@@ -187,21 +157,18 @@ void frmBackupTable::Form_Activate() {
   const ServerRecord& serv = gt_Serv[mlngSide == 1 ? 1 : 0];
   ShowStatus(QStringLiteral("Connecting to Target database..."));
   AdoConnectionPtr cn;
-  if (!ADO_Connection_Open(cn, serv, mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    Warn(kNoConnection);
+  if (!OpenConnectionOrSay(cn, serv, mstrDb, *lblStatus)) {
     cmdFinish->setEnabled(false);
   } else {
     ShowStatus(QStringLiteral("Getting list of databases..."));
     ComboRows dbs(*cmbDbsSource);
     PopulateCombo_Databases(serv, dbs, mlngSide);
-    SelectText(*cmbDbsSource, mstrDb);
+    SelectComboText(*cmbDbsSource, mstrDb);
     ComboCodeJock_PopulateFromCombo(*cmbDbsSource, *cmbDbsTarget, true);
     ShowStatus(QStringLiteral("Getting list of tables..."));
     ComboRows tables(*cmbTables);
     PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
-    SelectText(*cmbTables, mstrTable);
+    SelectComboText(*cmbTables, mstrTable);
     SetScreenPointer(vbDefault);
     ShowStatus(QString());
   }
@@ -217,15 +184,11 @@ void frmBackupTable::cmbDbsSource_Click() {
   lblDatabaseSource->setText(mstrDb);
   ShowStatus(QStringLiteral("Connecting to server..."));
   AdoConnectionPtr cn;
-  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    Warn(kNoConnection);
-  } else {
+  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus)) {
     ShowStatus(QStringLiteral("Getting list of tables..."));
     ComboRows tables(*cmbTables);
     if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
-      SelectText(*cmbTables, mstrTable);
+      SelectComboText(*cmbTables, mstrTable);
       if (cmbTables->currentIndex() < 0 && cmbTables->count() > 0) {
         QSignalBlocker block(cmbTables);
         cmbTables->setCurrentIndex(0);
@@ -276,11 +239,7 @@ void frmBackupTable::cmdFinish_Click() {
   SetScreenPointer(vbHourglass);
   AdoConnectionPtr cn;
   bool close = false;
-  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, 2)) {
-    SetScreenPointer(vbDefault);
-    ShowStatus(kNoConnection);
-    Warn(kNoConnection);
-  } else if (ValidateBackupTable()) {
+  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus) && ValidateBackupTable()) {
     // The list's id tells apart tables of one name in several schemas.
     const int row = cmbTables->currentIndex();
     const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
@@ -296,15 +255,7 @@ void frmBackupTable::cmdFinish_Click() {
 }
 
 void frmBackupTable::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (cmdFinish->isEnabled()) cmdFinish_Click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, *cmdFinish, [this] { cmdFinish_Click(); })) QDialog::keyPressEvent(e);
 }
 
 bool frmBackupTable::eventFilter(QObject* watched, QEvent* e) {

@@ -482,4 +482,5 @@ void frmMain::InitializeMenus() {
     }
   }
   m_menuBar->addKeyBindings();
+  InitializeMenus_Debug();
 }

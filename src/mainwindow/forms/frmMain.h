@@ -118,6 +118,15 @@ class frmMain : public QMainWindow {
   void cmdDbInfo_Click(int index);
   void cmdAnalyzeData_Click(int index);
   void cmdFind_Click(int index);
+  // ---- data tools: viewer, analyzer, import (frmMain_Tools.cpp) ---------------
+  void MenuToolsDataAnalyzerTable(qint32 side);
+  // pmode 0 View, 1 Analyze; the outputs name the side's selected table.
+  bool CanViewAnalyzeData(qint32 pmode, QString& pstrDbName, qint32& penmObjectType, qint32 side,
+                          qint32 plngIdColumn, QString& pstrTableName, qint32& plngObjId, QString& pstrExtTableName);
+  void MenuDebugImportFromFile();
+  void MenuToolsFindOrphanedRecords();
+  bool CanFindOrphanedRecords(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
+                              const QString& pstrTableName2);
   // The Connect button's picture: 5 not connected, 4 connecting, 3 connected.
   void SetConnectImage(int image);
   int ConnectImage() const { return m_connectImage; }
@@ -214,6 +223,7 @@ class frmMain : public QMainWindow {
   void GetSelectedObjectNames(qint32& penmObjectType, QString& pstrObjectType, QString& pstrDbName1,
                               QString& pstrDbName2, QString& pstrObjectName1, QString& pstrObjectName2,
                               QString& pstrQualifiedName1, QString& pstrQualifiedName2);
+  void InitializeMenus_Debug();
   void Form_Load();
   void Form_Activate();
   void tmrFormActivate_Timer();

@@ -84,8 +84,8 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 420: MenuSqlCreate(1); break;
       case 501: if (CheckMdacInstalled()) AddServer(); break;
       case 502: MenuRemoveServer(); break;
-      case 504: PendingCommand(Call("MenuToolsDataAnalyzerTable", 0)); break;
-      case 505: PendingCommand(Call("MenuToolsDataAnalyzerTable", 1)); break;
+      case 504: MenuToolsDataAnalyzerTable(0); break;
+      case 505: MenuToolsDataAnalyzerTable(1); break;
       case 507: PendingCommand(Call("MenuToolsFindInDb", 0)); break;
       case 508: PendingCommand(Call("MenuToolsFindInDb", 1)); break;
       case 509: PendingCommand(QStringLiteral("MenuToolsAttachDb")); break;
@@ -94,7 +94,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 513: PendingCommand(QStringLiteral("MenuToolsOptions")); break;
       case 514: TableBackup(0, pvlDb(0)->text(), pvlSqlObj(0)->text()); break;
       case 515: TableBackup(1, pvlDb(1)->text(), pvlSqlObj(1)->text()); break;
-      case 520: PendingCommand(QStringLiteral("MenuToolsFindOrphanedRecords")); break;
+      case 520: MenuToolsFindOrphanedRecords(); break;
       case 610: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10); break;
       case 620: { frmTip form(this); form.exec(); } break;
       case 630: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 230); break;
@@ -108,6 +108,7 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 770: MenuPopUpPrint(false); break;
       case 772: MenuPopUpPrint(true); break;
       case 780: MenuPopUpPrintSourceAndTarget(); break;
+      case 820: MenuDebugImportFromFile(); break;
       default: break;
     }
   } catch (const std::exception& e) {
@@ -211,8 +212,6 @@ void frmMain::cmdHelp_Click() {
   HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10);
 }
 
-void frmMain::cmdCopyClip_Click(int index) { PendingCommand(Call("cmdCopyClip_Click", index)); }
-void frmMain::cmdViewData_Click(int index) { PendingCommand(Call("cmdViewData_Click", index)); }
 void frmMain::cmdDbInfo_Click(int index) {
   if (mblnBusy) return;
   const int side = index == 1 ? 1 : 0;
@@ -242,7 +241,6 @@ void frmMain::cmdDbInfo_Click(int index) {
   gstrReportText.clear();
   mblnBusy = false;
 }
-void frmMain::cmdAnalyzeData_Click(int index) { PendingCommand(Call("cmdAnalyzeData_Click", index)); }
 void frmMain::cmdFind_Click(int index) { PendingCommand(Call("cmdFind_Click", index)); }
 
 void frmMain::SetConnectImage(int image) {

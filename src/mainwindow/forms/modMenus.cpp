@@ -61,6 +61,9 @@ constexpr MenuEntry kEntries[] = {
     {620, "&Tip of the Day...", 600, "Ctrl+F1", false, false},
     {630, "Technical &Support", 600, "", false, false},
     {660, "&About...", 600, "Shift+F1", true, false},
+    // Built only in debug mode (InitializeMenus_Debug).
+    {800, "&Debug", 0, "", false, true},
+    {820, "&Import from File", 800, "", false, false},
 };
 
 constexpr KeyBinding kKeys[] = {

@@ -6,15 +6,15 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
-namespace {
-
-Qt::Alignment AlignmentOf(int code) {
+Qt::Alignment ReportAlignment(int code) {
   switch (code) {
     case 1: return Qt::AlignHCenter | Qt::AlignVCenter;
     case 2: return Qt::AlignRight | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
+
+namespace {
 
 // Columns with choices edit through a drop-down of their captions.
 class ChoiceDelegate : public QStyledItemDelegate {
@@ -72,7 +72,7 @@ const ReportItem* ReportModel::item(int row, int col) const {
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {
   const ReportItem* it = item(index.row(), index.column());
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(columns[index.column()].alignment));
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ReportAlignment(columns[index.column()].alignment));
   if (!it) return {};
   switch (role) {
     case Qt::DisplayRole:
@@ -88,7 +88,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
 QVariant ReportModel::headerData(int section, Qt::Orientation o, int role) const {
   if (o != Qt::Horizontal || section < 0 || section >= columns.size()) return {};
   if (role == Qt::DisplayRole) return columns[section].caption;
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(columns[section].alignment));
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ReportAlignment(columns[section].alignment));
   return {};
 }
 

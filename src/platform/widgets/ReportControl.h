@@ -7,6 +7,7 @@
 // Column widths are pixels, as the original grid counts them. Alignment codes:
 // 0 left, 1 centred, 2 right.
 #include <QAbstractTableModel>
+#include <QPageLayout>
 #include <QTreeView>
 #include <QVariant>
 #include <QVector>
@@ -63,6 +64,12 @@ class ReportModel : public QAbstractTableModel {
   int m_shown = 0;
 };
 
+// The list control's alignment codes: 0 left, 1 centred, 2 right.
+Qt::Alignment ReportAlignment(int code);
+
+class QPainter;
+class QPagedPaintDevice;
+
 class ReportControl : public QTreeView {
   Q_OBJECT
  public:
@@ -104,6 +111,18 @@ class ReportControl : public QTreeView {
   QString tag() const { return m_tag; }
   void setTag(const QString& tag) { m_tag = tag; }
 
+  // Printing: the shown rows under a title line with page numbers, the
+  // header row repeated on every page, columns scaled to the page width.
+  void setPrintTitle(const QString& title) { m_printTitle = title; }
+  QString printTitle() const { return m_printTitle; }
+  // Asks for the printer first; false when cancelled or nothing was printed.
+  bool printDocument();
+  void printPreview();  // modal
+  void pageSetup();     // modal; the layout is kept for the next print
+  bool printToPdf(const QString& path);
+  // Draws every page on the device (its layout is taken as it is); the number of pages.
+  int paintPages(QPagedPaintDevice& device) const;
+
  signals:
   void itemCheck(int row, int col);
 
@@ -112,4 +131,6 @@ class ReportControl : public QTreeView {
 
   ReportModel* m_model;
   QString m_tag;
+  QString m_printTitle;
+  QPageLayout m_pageLayout;
 };

@@ -1,0 +1,71 @@
+#include "datacompare/forms/DataViewModel.h"
+
+#include "datacompare/DiffGrid.h"
+#include "platform/ado/AdoError.h"
+#include "platform/widgets/WinUnits.h"
+
+void DataViewModel::SetColumns(const QStringList& parrNames) {
+  beginResetModel();
+  m_captions = QStringList{QStringLiteral("Row")} + parrNames;
+  endResetModel();
+}
+
+void DataViewModel::SetRecordCount(qint32 plngCount) {
+  beginResetModel();
+  m_records = qMax(0, plngCount);
+  m_loaded = qMin(m_loaded, m_records);
+  endResetModel();
+}
+
+void DataViewModel::SetSource(const AdoRecordsetPtr& prs) {
+  m_reader = prs ? prs->Clone() : nullptr;
+  m_readerRow = 0;
+}
+
+void DataViewModel::SetLoaded(qint32 plngCount) {
+  const qint32 n = qBound(0, plngCount, m_records);
+  if (n == m_loaded) return;
+  const qint32 from = qMin(n, m_loaded);
+  const qint32 to = qMax(n, m_loaded);
+  m_loaded = n;
+  emit dataChanged(index(from, 0), index(to - 1, columnCount() - 1));
+}
+
+int DataViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_records; }
+
+int DataViewModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_captions.size());
+}
+
+QVariant DataViewModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int row = index.row() + 1;
+  switch (role) {
+    case Qt::DisplayRole: return TextMatrix(row, index.column());
+    case Qt::BackgroundRole:
+      if (m_alternate >= 0 && row % 2 == 0) return WinColorToQColor(m_alternate);
+      return {};
+    default: return {};
+  }
+}
+
+QVariant DataViewModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o == Qt::Horizontal && role == Qt::DisplayRole) return m_captions.value(section);
+  return {};
+}
+
+QString DataViewModel::TextMatrix(qint32 plngRow, qint32 plngCol) const {
+  if (plngCol < 0 || plngCol >= m_captions.size()) return QString();
+  if (plngRow == 0) return m_captions.at(plngCol);
+  if (plngRow < 1 || plngRow > m_loaded || !m_reader) return QString();
+  if (plngCol == 0) return QString::number(plngRow);
+  try {
+    if (m_readerRow != plngRow) {
+      m_reader->SetBookmark(double(plngRow));
+      m_readerRow = plngRow;
+    }
+    return DataValueText(m_reader->Fields(plngCol - 1).Value());
+  } catch (const AdoError&) {
+    return QString();
+  }
+}

@@ -1,0 +1,251 @@
+#include "datacompare/forms/frmImportFromFile.h"
+
+#include "core/ScreenPointer.h"
+#include "core/forms/CFileDialog.h"
+#include "core/forms/modCodeJock.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "datacompare/forms/DataFormHelpers.h"
+#include "datacompare/modImportFromFile.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/FlatEdit.h"
+#include "platform/widgets/ProgressBar.h"
+#include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+class ImportDialogProgress : public ImportProgress {
+ public:
+  explicit ImportDialogProgress(frmImportFromFile& form) : m_form(form) {}
+  bool Line(qint32 plngLine, qint32 plngTotal, const QString& pstrRaw) override {
+    return m_form.UpdateProgress(plngLine, plngTotal, pstrRaw);
+  }
+
+ private:
+  frmImportFromFile& m_form;
+};
+
+frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmImportFromFile"));
+  setWindowTitle(QStringLiteral("Import Data from File"));
+  auto label = [this](const QString& name, const QString& text = QString()) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    return l;
+  };
+  lblServerTarget = label(QStringLiteral("lblServerTarget"));
+  lblDatabaseTarget = label(QStringLiteral("lblDatabaseTarget"));
+  lblTableTarget = label(QStringLiteral("lblTableTarget"));
+  txtFile = new FlatEdit(this);
+  txtFile->setObjectName(QStringLiteral("txtFile"));
+  cmdSelectFile = new QPushButton(QStringLiteral("Select File..."), this);
+  cmdSelectFile->setObjectName(QStringLiteral("cmdSelectFile"));
+  cmdSelectFile->setAutoDefault(false);
+  chkSkipFirstLine = new QCheckBox(QStringLiteral("Skip first line"), this);
+  chkSkipFirstLine->setObjectName(QStringLiteral("chkSkipFirstLine"));
+  cmbDbsTarget = new CodeJockCombo(this);
+  cmbDbsTarget->setObjectName(QStringLiteral("cmbDbsTarget"));
+  cmbTables = new CodeJockCombo(this);
+  cmbTables->setObjectName(QStringLiteral("cmbTables"));
+  prbProgressBar = new ProgressBar(this);
+  prbProgressBar->setObjectName(QStringLiteral("prbProgressBar"));
+  lblCurRec = label(QStringLiteral("lblCurRec"));
+  lblPercentage = label(QStringLiteral("lblPercentage"));
+  lblTime = label(QStringLiteral("lblTime"));
+  lblDebug = label(QStringLiteral("lblDebug"));
+  lblStatus = label(QStringLiteral("lblStatus"));
+  cmdFinish = new QPushButton(QStringLiteral("&Import"), this);
+  cmdFinish->setObjectName(QStringLiteral("cmdFinish"));
+  cmdFinish->setAutoDefault(false);
+  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->setAutoDefault(false);
+
+  auto* destination = new QGroupBox(QStringLiteral("Destination table"), this);
+  auto* gd = new QVBoxLayout(destination);
+  for (QLabel* l : {lblServerTarget, lblDatabaseTarget, lblTableTarget}) gd->addWidget(l);
+  auto* filePanel = new QGroupBox(QStringLiteral("File to import"), this);
+  auto* gf = new QHBoxLayout(filePanel);
+  gf->addWidget(txtFile, 1);
+  gf->addWidget(cmdSelectFile);
+  auto* choice = new QGroupBox(QStringLiteral("Destination table"), this);
+  auto* gc = new QGridLayout(choice);
+  gc->addWidget(new QLabel(QStringLiteral("Database"), choice), 0, 0);
+  gc->addWidget(cmbDbsTarget, 0, 1);
+  gc->addWidget(new QLabel(QStringLiteral("Table"), choice), 1, 0);
+  gc->addWidget(cmbTables, 1, 1);
+  auto* progress = new QHBoxLayout;
+  progress->addWidget(prbProgressBar, 1);
+  progress->addWidget(lblCurRec);
+  progress->addWidget(lblPercentage);
+  progress->addWidget(lblTime);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(lblStatus, 1);
+  buttons->addWidget(cmdFinish);
+  buttons->addWidget(cmdCancel);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(destination);
+  main->addWidget(filePanel);
+  main->addWidget(chkSkipFirstLine);
+  main->addWidget(choice);
+  main->addLayout(progress);
+  main->addWidget(lblDebug);
+  main->addLayout(buttons);
+  setMinimumWidth(480);
+
+  connect(cmdSelectFile, &QPushButton::clicked, this, [this] { cmdSelectFile_Click(); });
+  connect(cmdFinish, &QPushButton::clicked, this, [this] { cmdFinish_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmImportFromFile::ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName,
+                               QWidget* parent) {
+  frmImportFromFile frm(parent ? parent : QApplication::activeWindow());
+  frm.mlngSide = plngSide == 1 ? 1 : 0;
+  frm.mstrServer = gt_Serv[frm.mlngSide].strName;
+  frm.mstrDb = pstrDbName;
+  frm.mstrTable = pstrTableName;
+  // Loading: the destination and an empty progress.
+  frm.ShowStatus(QString());
+  frm.lblServerTarget->setText(frm.mstrServer);
+  frm.lblDatabaseTarget->setText(frm.mstrDb);
+  frm.lblTableTarget->setText(frm.mstrTable);
+  frm.prbProgressBar->setValue(0);
+  frm.exec();
+}
+
+void frmImportFromFile::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!mblnActivated) QTimer::singleShot(0, this, [this] { Form_Activate(); });
+}
+
+void frmImportFromFile::Form_Activate() {
+  if (mblnActivated) return;
+  mblnActivated = true;
+  mblnBusy = true;
+  AdoConnectionPtr cn;
+  try {
+    ShowStatus(QStringLiteral("Connecting to Target database..."));
+    if (!OpenConnectionOrSay(cn, gt_Serv[mlngSide], mstrDb, *lblStatus)) {
+      cmdFinish->setEnabled(false);
+    } else {
+      ShowStatus(QStringLiteral("Getting list of databases..."));
+      ShowStatus(QStringLiteral("Getting list of tables..."));
+      ComboRows tables(*cmbTables);
+      PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
+      SelectComboText(*cmbTables, mstrTable);
+      SetScreenPointer(vbDefault);
+      ShowStatus(QString());
+      mblnBusy = false;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("frmImportFromFile"), QStringLiteral("Form_Activate"));
+    mblnBusy = false;
+    cmdFinish->setEnabled(false);
+    ShowStatus(QStringLiteral("Error"));
+  }
+  CloseConnection(cn);
+}
+
+void frmImportFromFile::cmdSelectFile_Click() {
+  CFileDialog dlg;
+  dlg.SethWndParent(this);
+  dlg.SetDialogTitle(QStringLiteral("Import"));
+  dlg.SetInitialDir(gstrAppPath);
+  dlg.SetFileName(QString());
+  if (dlg.Show(true) && !dlg.FileName().isEmpty()) txtFile->setText(dlg.FileName());
+}
+
+bool frmImportFromFile::ValidateImport(const QString& pstrPath) {
+  QString problem;
+  if (pstrPath.isEmpty()) problem = QStringLiteral("Please enter full path of the file to be imported.");
+  else if (!QFileInfo(pstrPath).isFile())
+    problem = QStringLiteral("File '") + pstrPath + QStringLiteral("' doesn't exist.") + kCrLf +
+              QStringLiteral("Please specify the import file.");
+  if (problem.isEmpty()) return true;
+  SetScreenPointer(vbDefault);
+  MsgBox(problem, vbExclamation);
+  SetFocus_FlatEdit(*txtFile);
+  return false;
+}
+
+void frmImportFromFile::cmdFinish_Click() {
+  if (!mblnActivated || mblnBusy || !cmdFinish->isEnabled()) return;
+  mblnBusy = true;
+  SetScreenPointer(vbHourglass);
+  AdoConnectionPtr cn;
+  bool close = false;
+  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide], mstrDb, *lblStatus)) {
+    const QString path = txtFile->text().trimmed();
+    if (ValidateImport(path)) {
+      mblnCancel = false;
+      mblnImporting = true;
+      mdtStart = QDateTime::currentDateTime();
+      ImportDialogProgress progress(*this);
+      const ImportOutcome outcome = ImportData(cn, mstrTable, path, chkSkipFirstLine->isChecked(), &progress);
+      mblnImporting = false;
+      SetScreenPointer(vbDefault);
+      MsgBox(ImportOutcomeMessage(outcome), outcome.status == ImportStatus::Done ? vbInformation : vbExclamation);
+      close = true;
+    }
+  }
+  CloseConnection(cn);
+  SetScreenPointer(vbDefault);
+  mblnBusy = false;
+  if (close) accept();
+}
+
+bool frmImportFromFile::UpdateProgress(qint32 plngPos, qint32 plngTotal, const QString& pstrRaw) {
+  lblDebug->setText(pstrRaw);
+  lblCurRec->setText(QLocale().toString(plngPos) + QStringLiteral(" of ") + QLocale().toString(plngTotal));
+  const int percent = int(qRound(double(plngPos) * 100.0 / qMax(1, plngTotal)));
+  lblPercentage->setText(QString::number(percent) + QLatin1Char('%'));
+  prbProgressBar->setValue(percent);
+  lblTime->setText(
+      QTime(0, 0).addSecs(int(mdtStart.secsTo(QDateTime::currentDateTime()))).toString(QStringLiteral("hh:mm:ss")));
+  QApplication::processEvents();
+  return !mblnCancel;
+}
+
+void frmImportFromFile::cmdCancel_Click() {
+  mblnCancel = true;
+  // A running import stops before its next line and then closes the window.
+  if (!mblnImporting) reject();
+}
+
+void frmImportFromFile::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    cmdCancel_Click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void frmImportFromFile::reject() {
+  if (mblnImporting) {
+    mblnCancel = true;
+    return;
+  }
+  QDialog::reject();
+}
+
+void frmImportFromFile::ShowStatus(const QString& pstrText) const { lblStatus->setText(pstrText); }

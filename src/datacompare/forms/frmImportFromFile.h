@@ -1,0 +1,64 @@
+#pragma once
+// "Import Data from File": inserts the lines of a fixed-width text file into
+// the table given, over the window's own connection to its database.
+#include "core/ServerRecord.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+class CodeJockCombo;
+class FlatEdit;
+class ProgressBar;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+class frmImportFromFile : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmImportFromFile(QWidget* parent = nullptr);
+
+  static void ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName,
+                     QWidget* parent = nullptr);
+
+  void cmdSelectFile_Click();
+  void cmdFinish_Click();
+  void cmdCancel_Click();
+  bool ValidateImport(const QString& pstrPath);
+
+  QLabel *lblServerTarget, *lblDatabaseTarget, *lblTableTarget;
+  FlatEdit* txtFile;
+  QPushButton* cmdSelectFile;
+  QCheckBox* chkSkipFirstLine;
+  CodeJockCombo* cmbDbsTarget;
+  CodeJockCombo* cmbTables;
+  ProgressBar* prbProgressBar;
+  QLabel *lblCurRec, *lblPercentage, *lblTime, *lblDebug, *lblStatus;
+  QPushButton* cmdFinish;
+  QPushButton* cmdCancel;
+
+  bool Importing() const { return mblnImporting; }
+
+ public slots:
+  // While the work runs this only asks it to stop; the window closes after it.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  friend class ImportDialogProgress;
+  void Form_Activate();
+  void ShowStatus(const QString& pstrText) const;
+  bool UpdateProgress(qint32 plngPos, qint32 plngTotal, const QString& pstrRaw);
+
+  qint32 mlngSide = 0;
+  QString mstrServer, mstrDb, mstrTable;
+  QDateTime mdtStart;
+  bool mblnActivated = false;
+  bool mblnBusy = false;
+  bool mblnImporting = false;
+  bool mblnCancel = false;
+};

@@ -1,0 +1,118 @@
+#include "datacompare/modImportFromFile.h"
+
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "platform/ado/AdoCommand.h"
+#include "platform/ado/AdoError.h"
+#include "sqlserver/modSchema.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+struct ImportField {
+  qint32 first;  // from 1
+  qint32 length;
+  const char* column;
+};
+
+constexpr ImportField kFields[] = {{1, 8, "OffenderNumber"},  {9, 15, "OffLastName"},
+                                   {24, 15, "OffFirstName"},  {39, 20, "Origin"},
+                                   {59, 20, "SenderlastName"}, {79, 15, "SenderFirstName"}};
+
+QString TrimBlanks(QString text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
+  while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
+  return text.mid(first, last - first);
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+QStringList SplitImportLines(const QByteArray& pbytData) {
+  if (pbytData.isEmpty()) return {};
+  QStringList lines = QString::fromLocal8Bit(pbytData).split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  return lines;
+}
+
+QStringList CutImportFields(const QString& pstrLine) {
+  QStringList fields;
+  for (const ImportField& f : kFields) fields << TrimBlanks(pstrLine.mid(f.first - 1, f.length));
+  return fields;
+}
+
+QString BuildImportInsertSql(const QString& pstrTableName) {
+  QStringList parts;
+  for (const QString& p : SplitObjectName(pstrTableName)) parts << WrapStringIntoBrackets(p);
+  QString sql = QStringLiteral("INSERT INTO ") + parts.join(QLatin1Char('.')) + QStringLiteral(" (");
+  for (const ImportField& f : kFields)
+    sql += (&f == kFields ? QString() : QStringLiteral(" ,")) + QLatin1Char('[') + QLatin1String(f.column) + ']';
+  return sql + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)");
+}
+
+ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableName, const QString& pstrFilePath,
+                         bool pblnSkipFirstLine, ImportProgress* pProgress) {
+  ImportOutcome out;
+  qint32 line = 0;
+  try {
+    QFile file(pstrFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+      out.status = ImportStatus::Failed;
+      out.lngStoppedAtLine = 1;
+      LogError(0, file.errorString(), QStringLiteral("frmImportFromFile"), QStringLiteral("ImportData"),
+               QStringLiteral("pstrFilePath = ") + pstrFilePath);
+      return out;
+    }
+    const QStringList lines = SplitImportLines(file.readAll());
+    file.close();
+    auto cmd = std::make_shared<AdoCommand>();
+    cmd->SetActiveConnection(pcn);
+    cmd->SetCommandType(adCmdText);
+    cmd->SetCommandText(BuildImportInsertSql(pstrTableName));
+    cmd->SetCommandTimeout(glngTimeout);
+    for (const ImportField& f : kFields)
+      cmd->Parameters().Append(cmd->CreateParameter(QLatin1String(f.column), adVarWChar, adParamInput, f.length));
+    const qint32 total = qint32(lines.size());
+    for (qint32 i = 0; i < total; ++i) {
+      line = i + 1;
+      if (pProgress && !pProgress->Line(line, total, lines.at(i))) {
+        out.status = ImportStatus::Cancelled;
+        out.lngStoppedAtLine = line;
+        return out;
+      }
+      if ((pblnSkipFirstLine && i == 0) || TrimBlanks(lines.at(i)).isEmpty()) continue;
+      const QStringList fields = CutImportFields(lines.at(i));
+      for (int k = 0; k < fields.size(); ++k) cmd->Parameters().Item(k)->SetValue(fields.at(k));
+      cmd->Execute(nullptr, adExecuteNoRecords);
+      ++out.lngRowsImported;
+    }
+  } catch (const AdoError& e) {
+    out.status = ImportStatus::Failed;
+    out.lngStoppedAtLine = line;
+    LogError(e.number, e.description, QStringLiteral("frmImportFromFile"), QStringLiteral("ImportData"),
+             QStringLiteral("Line = ") + QString::number(line));
+  }
+  return out;
+}
+
+QString ImportOutcomeMessage(const ImportOutcome& pOutcome) {
+  const QString rows = QLocale().toString(pOutcome.lngRowsImported) +
+                       (pOutcome.lngRowsImported == 1 ? QStringLiteral(" row was") : QStringLiteral(" rows were"));
+  switch (pOutcome.status) {
+    case ImportStatus::Done: return QStringLiteral("Data imported.") + kCrLf + kCrLf + rows + " imported.";
+    case ImportStatus::Cancelled:
+      return QStringLiteral("The import was cancelled before line ") + QLocale().toString(pOutcome.lngStoppedAtLine) +
+             "." + kCrLf + kCrLf + rows + " imported.";
+    case ImportStatus::Failed:
+      return QStringLiteral("The import stopped at line ") + QLocale().toString(pOutcome.lngStoppedAtLine) +
+             QStringLiteral(", which could not be imported.") + kCrLf + kCrLf + rows + " imported.";
+  }
+  return QString();
+}

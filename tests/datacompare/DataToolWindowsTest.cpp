@@ -1,0 +1,427 @@
+// The data viewer, the export dialog, the Data Analyzer and the import dialog
+// driven on the stand-in: what they show, the files they write (compared
+// whole) and a stop during each long run.
+#include "DataToolsFixture.h"
+
+#include "core/forms/CFileDialog.h"
+#include "core/forms/CShellExecute.h"
+#include "datacompare/forms/DataFormHooks.h"
+#include "datacompare/forms/frmDataAnalyze.h"
+#include "datacompare/forms/frmDataView.h"
+#include "datacompare/forms/frmExport.h"
+#include "datacompare/forms/frmImportFromFile.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/FlatEdit.h"
+#include "platform/widgets/ProgressBar.h"
+#include "platform/widgets/ReportControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+template <typename T>
+T* Modal() {
+  return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// Whether a window is up and idle, so a test may drive it: its work yields to
+// the event loop, and a driver running inside that would wait on itself.
+bool Idle(frmDataView* w) { return !w->Loading() && w->VSFlexGrid1->isVisible(); }
+bool Idle(frmDataAnalyze* w) { return !w->Running() && !w->lblGen[2]->text().isEmpty(); }
+bool Idle(frmImportFromFile* w) { return !w->Importing() && w->cmbTables->count() > 0; }
+bool Idle(frmExport* w) { return !w->Running(); }
+
+// Runs the driver once a modal window of that class is up and idle.
+template <typename T>
+void WhenModal(std::function<void(T*)> driver) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, driver] {
+    T* w = Modal<T>();
+    if (!w || !w->isVisible() || !Idle(w)) return;
+    poll->stop();
+    poll->deleteLater();
+    driver(w);
+  });
+  poll->start();
+}
+
+// Runs the hook as the window of that class is shown, before its first
+// activation starts any work.
+template <typename T>
+class OnShow : public QObject {
+ public:
+  explicit OnShow(std::function<void(T*)> hook) : m_hook(std::move(hook)) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (T* w = qobject_cast<T*>(o)) m_hook(w);
+    return false;
+  }
+
+ private:
+  std::function<void(T*)> m_hook;
+};
+
+// The window as a picture beside the test binary, for looking at by hand.
+bool Shot(QWidget* w, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
+  QDir().mkpath(dir);
+  return w->grab().save(dir + "/" + name + ".png");
+}
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Lines(const QStringList& lines) {
+  QByteArray out;
+  for (const QString& l : lines) out += l.toUtf8() + "\r\n";
+  return out;
+}
+
+// The lines the grid writer gives for one row of the viewer.
+QStringList HtmlRow(const QStringList& cells, const QString& back, bool header) {
+  QStringList out{"<TR>"};
+  for (int c = 0; c < cells.size(); ++c) {
+    if (header) {
+      out << "<TD BGCOLOR = CCCCC>" << "<B>&nbsp " + cells[c] + " &nbsp</B>" << "</TD>";
+    } else {
+      out << "<TD BGCOLOR = " + (c == 0 ? QString("CCCCC") : back) + ">" << "<FONT COLOR = 000000>"
+          << "&nbsp " + cells[c] + " &nbsp" << "</TD>";
+    }
+  }
+  return out << "</TR>";
+}
+
+const QList<QStringList> kPeople = {{"1", "1", "Ann", "Oslo"},
+                                    {"2", "2", "Bob", "Null"},
+                                    {"3", "3", "abc", "Null"},
+                                    {"4", "4", "ABC", "Null"},
+                                    {"5", "5", "Ann, Jr.", "Oslo"}};
+
+class DataToolWindows : public DataToolsFixture {
+ protected:
+  void SetUp() override {
+    DataToolsFixture::SetUp();
+    SetMsgBoxHandler([this](const MsgBoxRequest& r) {
+      boxes.append(r);
+      return answers.contains(r.title) ? MsgBoxResult(answers.value(r.title)) : r.defaultAnswer();
+    });
+    m_prevDialog = SetFileDialogHook([this](CFileDialog& d, bool open) {
+      dialogTitles << d.DialogTitle();
+      const QString answer = open ? openAnswer : saveAnswer;
+      if (answer.isEmpty()) return false;
+      d.SetFileName(answer);
+      return true;
+    });
+    m_prevOpener = SetShellUrlOpener([this](const QUrl& url) {
+      launched << url.toLocalFile();
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetFileDialogHook(m_prevDialog);
+    SetShellUrlOpener(m_prevOpener);
+    DataToolsFixture::TearDown();
+  }
+
+  // Runs the export dialog the action opens: picks the format and presses OK.
+  void ExportWith(bool csv, const std::function<void()>& openExport) {
+    WhenModal<frmExport>([csv](frmExport* ex) {
+      ex->optGen[csv ? 1 : 0]->setChecked(true);
+      ex->cmdOK_Click();
+    });
+    openExport();
+  }
+
+  QMap<QString, int> answers;
+  QStringList dialogTitles;
+  QStringList launched;
+  QString saveAnswer, openAnswer;
+  QTemporaryDir dir;
+
+ private:
+  FileDialogHook m_prevDialog;
+  ShellUrlOpener m_prevOpener;
+};
+
+}  // namespace
+
+TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
+  bool ran = false;
+  WhenModal<frmDataView>([&](frmDataView* frm) {
+    const DataViewModel& m = frm->Model();
+    EXPECT_EQ(frm->windowTitle(), "Data in Table");
+    EXPECT_EQ(frm->lblTableName->text(), "Table: People (Database: Tools, Server: SRC)");
+    EXPECT_EQ(frm->lblStats->text(), "Number of records: 5");
+    ASSERT_EQ(m.Rows(), 6);
+    EXPECT_EQ(m.TextMatrix(0, 0), "Row");
+    for (int r = 1; r <= 5; ++r)
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(m.TextMatrix(r, c), kPeople[r - 1][c]) << r << "," << c;
+    EXPECT_FALSE(frm->cmdStop->isVisible());
+    EXPECT_TRUE(frm->cmdExport->isEnabled());
+    EXPECT_FALSE(frm->lblCurRec->isVisible());
+    EXPECT_TRUE(Shot(frm, "frmDataView"));
+
+    saveAnswer = dir.path() + "/view.htm";
+    answers["HTML Code Generated"] = vbYes;
+    ExportWith(false, [&] { frm->cmdExport_Click(); });
+    QStringList html{"<HTML><HEAD><TITLE>Data Differences </TITLE></HEAD>", "<BODY BGCOLOR = \"FFFFFF\">",
+                     "<p align='center'><b> Data in Table</b><p> Table: People (Database: Tools, Server: SRC)<br> <p>",
+                     "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">"};
+    html << HtmlRow({"Row", "Id", "Name", "City"}, "", true);
+    for (int r = 1; r <= 5; ++r) html << HtmlRow(kPeople[r - 1], r % 2 ? "FFFFFF" : "C4E8FD", false);
+    html << "</TABLE></BODY></HTML>";
+    EXPECT_EQ(Read(saveAnswer), Lines(html));
+    EXPECT_EQ(launched, QStringList{saveAnswer});
+    EXPECT_TRUE(dialogTitles.contains("Save (H)yper (T)est (M)arkup (L)anguage Export File"));
+
+    saveAnswer = dir.path() + "/view.csv";
+    answers["Comma Delimited File"] = vbYes;
+    answers["Comma Delimited File Generated"] = vbNo;
+    ExportWith(true, [&] { frm->cmdExport_Click(); });
+    QStringList csv{"\"Row\",\"Id\",\"Name\",\"City\""};
+    for (const QStringList& row : kPeople) csv << "\"" + row.join("\",\"") + "\"";
+    EXPECT_EQ(Read(saveAnswer), Lines(csv));
+    EXPECT_EQ(launched.size(), 1);
+    frm->cmdExit_Click();
+    ran = true;
+  });
+  frmDataView::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(glngGridRefreshNumber, 0);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DataToolWindows, ViewerRefusesAnEmptyOrUnreadableTable) {
+  frmDataView::ShowUp("[dbo].[EmptyOne]", "EmptyOne", "Tools", 0, 0);
+  frmDataView::ShowUp("[dbo].[Missing]", "Missing", "Tools", 0, 0);
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0].prompt, "Table EmptyOne (Database: Tools, Server: SRC) doesn't contain any data.");
+  EXPECT_EQ(boxes[0].title, "View Data");
+  EXPECT_EQ(boxes[1].prompt, "Error while reading data from table Missing (Database: Tools, Server: SRC).");
+}
+
+TEST_F(DataToolWindows, StopOrExitDuringLoadingOnlyAsksTheLoopToEnd) {
+  for (bool exitAsked : {false, true}) {
+    SCOPED_TRACE(exitAsked);
+    bool checked = false;
+    OnShow<frmDataView> hook([exitAsked](frmDataView* frm) {
+      // The first repaint of the loop: the request comes while it yields.
+      QObject::connect(frm->ProgressBar_, &QProgressBar::valueChanged, frm, [frm, exitAsked] {
+        if (frm->CurrentRecord() != 1) return;
+        if (exitAsked) frm->reject();
+        else frm->cmdStop_Click();
+        EXPECT_TRUE(frm->isVisible());
+      });
+    });
+    WhenModal<frmDataView>([&](frmDataView* frm) {
+      if (exitAsked) return;  // the loop ends and closes the window itself
+      EXPECT_EQ(frm->Model().Loaded(), 0);
+      EXPECT_EQ(frm->lblCurRec->text(), "1");
+      EXPECT_FALSE(frm->cmdStop->isEnabled());
+      EXPECT_TRUE(frm->cmdExport->isEnabled());
+      saveAnswer = dir.path() + "/stopped.htm";
+      answers["HTML Code Generated"] = vbNo;
+      ExportWith(false, [&] { frm->cmdExport_Click(); });
+      EXPECT_TRUE(Read(saveAnswer).contains(
+          "<p> Table: People (Database: Tools, Server: SRC)<br> Number of records: 5<br> Number of records loaded: 0<p>"));
+      checked = true;
+      frm->cmdExit_Click();
+    });
+    frmDataView::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
+    EXPECT_EQ(checked, !exitAsked);
+  }
+}
+
+TEST_F(DataToolWindows, ExportCancelledSaveDialogAndStopWhileWriting) {
+  const QList<QStringList> rows = {{"Id"}, {"1"}, {"2"}, {"3"}};
+  struct Grid : ExportGrid {
+    QList<QStringList> rows;
+    qint32 Rows() const override { return rows.size(); }
+    qint32 Cols() const override { return 1; }
+    QString TextMatrix(qint32 r, qint32 c) const override { return rows[r][c]; }
+    qint32 CellBackColor(qint32, qint32) const override { return 0xFFFFFF; }
+    qint32 CellForeColor(qint32, qint32) const override { return 0; }
+  } grid;
+  grid.rows = rows;
+  GridHtmlHeading heading;
+  QString file;
+  qint32 type = -1;
+  bool wrap = true;
+
+  // No file chosen: nothing written, the format's own title.
+  WhenModal<frmExport>([](frmExport* ex) { ex->cmdOK_Click(); });
+  EXPECT_FALSE(frmExport::ShowUp(grid, heading, file, type, "", 0, false, wrap));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "The export operation was cancelled.\r\n");
+  EXPECT_EQ(boxes[0].title, "HTML Export File");
+  EXPECT_EQ(type, 1);
+  EXPECT_TRUE(file.isEmpty());
+
+  // Cancel while the last row is due: the rows before it stay, the dialog
+  // closes once the writer has returned.
+  boxes.clear();
+  const QString path = dir.path() + "/stopped.csv";
+  OnShow<frmExport> hook([](frmExport* ex) {
+    QObject::connect(ex->ProgressBar_, &QProgressBar::valueChanged, ex, [ex](int v) {
+      if (v != 3) return;
+      ex->cmdCancel_Click();
+      EXPECT_TRUE(ex->isVisible());
+    });
+  });
+  EXPECT_FALSE(frmExport::ShowUp(grid, heading, file, type, path, 2, true, wrap));
+  EXPECT_EQ(Read(path), Lines({"\"Id\"", "\"1\"", "\"2\""}));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Operation cancelled by user.");
+  EXPECT_EQ(type, 2);
+}
+
+TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
+  QStringList printed;
+  const ReportGridPrinter prev = SetReportGridPrinter([&](ReportControl& r, ReportPrintAction a) {
+    printed << QString::number(int(a)) + ":" + r.printTitle() + ":" + QString::number(r.rowCount());
+  });
+  bool ran = false;
+  WhenModal<frmDataAnalyze>([&](frmDataAnalyze* frm) {
+    const QString caption = "Data Analyzer     Table: People (Database: Tools, Server: SRC)";
+    EXPECT_EQ(frm->windowTitle(), caption);
+    EXPECT_EQ(frm->lblGen[2]->text(), "3");
+    EXPECT_EQ(frm->lblGen[3]->text(), "5");
+    EXPECT_EQ(frm->fedRecsToAnalyze->text(), "5");
+    EXPECT_EQ(frm->lblGen[9]->text(), "0");
+
+    // Nothing to print yet.
+    frm->cmdPrint_Click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].prompt,
+              "There is no data to be printed.\r\n\r\nClick button 'Start' (or press F5) to analyze data.");
+    EXPECT_TRUE(printed.isEmpty());
+
+    frm->fedRecsToAnalyze->setText("abc");
+    QTest::keyClick(frm->rpcReport, Qt::Key_F5);
+    EXPECT_FALSE(frm->Running());
+    EXPECT_EQ(frm->fedRecsToAnalyze->text(), "5");
+    ASSERT_EQ(frm->rpcReport->rowCount(), 3);
+    auto row = [&](int r) {
+      QStringList out;
+      for (int c = 0; c < 9; ++c) out << frm->rpcReport->itemValue(r, c).toString();
+      return out;
+    };
+    EXPECT_EQ(row(0), (QStringList{"Id", "int", "5", "1", "1", "2", "1", "3", "1"}));
+    EXPECT_EQ(row(1), (QStringList{"Name", "nvarchar", "5", "Ann", "1", "Bob", "1", "abc", "1"}));
+    EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Oslo", "2", "Null", "2", "Null", "1"}));
+    EXPECT_EQ(frm->rpcReport->record(2)[4].backColor, 0xC0FFFF);
+    EXPECT_EQ(frm->rpcReport->record(2)[5].backColor, 0xFDE8C4);
+
+    EXPECT_TRUE(Shot(frm, "frmDataAnalyze"));
+    frm->rdbFrequency[1]->setChecked(true);
+    frm->cmdStart_Click();
+    EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Null", "1", "Oslo", "2", "Null", "2"}));
+    frm->rdbFrequency[0]->setChecked(true);
+    frm->cmdStart_Click();
+
+    frm->cmdPrint_Click();
+    frm->cmdPrintPreview_Click();
+    EXPECT_EQ(printed, (QStringList{"0:" + caption + ":3", "1:" + caption + ":3"}));
+
+    saveAnswer = dir.path() + "/analysis.csv";
+    answers["Comma Delimited File Generated"] = vbNo;
+    ExportWith(true, [&] { frm->cmdExport_Click(); });
+    const QString empty = QString(",").repeated(10);
+    EXPECT_EQ(Read(saveAnswer), Lines({"Id,int,5,1,1,2,1,3,1,4,1,5,1" + empty,
+                                       "Name,nvarchar,5,Ann,1,Bob,1,abc,1,ABC,1,Ann, Jr.,1" + empty,
+                                       "City,nvarchar,3,Oslo,2,Null,2,Null,1" + empty + ",,,,"}));
+    saveAnswer = dir.path() + "/analysis.htm";
+    answers["HTML Code Generated"] = vbNo;
+    ExportWith(false, [&] { frm->cmdExport_Click(); });
+    const QByteArray html = Read(saveAnswer);
+    EXPECT_TRUE(html.startsWith(Lines({"<HTML><HEAD><TITLE>Data Differences  </TITLE></HEAD>",
+                                       "<BODY BGCOLOR = \"FFFFFF\">", "<p align='center'><b> " + caption + "</b><p> ",
+                                       "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">", "<TR>",
+                                       "<TD BGCOLOR = CCCCC>", "<B>&nbsp Column Name &nbsp</B>", "</TD>"})));
+    EXPECT_EQ(html.count("<TR>"), 4);
+    EXPECT_TRUE(html.endsWith("</TR>\r\n</TABLE></BODY></HTML>\r\n"));
+    QTest::keyClick(frm, Qt::Key_Escape);
+    ran = true;
+  });
+  frmDataAnalyze::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(errors.isEmpty());
+  SetReportGridPrinter(prev);
+}
+
+TEST_F(DataToolWindows, AnalyzerStopListsTheColumnReadSoFarAndCloseWaitsForTheRun) {
+  for (bool closeAsked : {false, true}) {
+    SCOPED_TRACE(closeAsked);
+    bool done = false;
+    WhenModal<frmDataAnalyze>([&](frmDataAnalyze* frm) {
+      // At the last row of the first column.
+      QObject::connect(frm->prbRows, &QProgressBar::valueChanged, frm, [frm, closeAsked](int v) {
+        if (v != 100 || frm->rpcReport->rowCount() > 0) return;
+        if (closeAsked) frm->reject();
+        else QTest::keyClick(frm, Qt::Key_F6);
+        EXPECT_TRUE(frm->isVisible());
+      });
+      frm->cmdStart_Click();
+      if (closeAsked) return;
+      ASSERT_EQ(frm->rpcReport->rowCount(), 1);
+      EXPECT_EQ(frm->rpcReport->itemValue(0, 0).toString(), "Id");
+      EXPECT_EQ(frm->rpcReport->itemValue(0, 2).toString(), "4");
+      done = true;
+      frm->cmdExit_Click();
+    });
+    frmDataAnalyze::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
+    EXPECT_EQ(done, !closeAsked);
+  }
+}
+
+TEST_F(DataToolWindows, ImportDialogChecksTheFileAndReportsRowsAndStop) {
+  const QString path = dir.path() + "/off.txt";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1       Lee\r\n2       Kim\n3       Park\r\n");
+  }
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    srv->connect("Tools")->execute("DELETE FROM Offenders");
+    boxes.clear();
+    WhenModal<frmImportFromFile>([&](frmImportFromFile* frm) {
+      EXPECT_EQ(frm->cmbTables->currentText(), "Offenders");
+      EXPECT_EQ(frm->lblTableTarget->text(), "Offenders");
+      frm->cmdFinish_Click();
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_EQ(boxes.takeFirst().prompt, "Please enter full path of the file to be imported.");
+      frm->txtFile->setText(dir.path() + "/none.txt");
+      frm->cmdFinish_Click();
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_EQ(boxes.takeFirst().prompt,
+                "File '" + dir.path() + "/none.txt' doesn't exist.\r\nPlease specify the import file.");
+      openAnswer = path;
+      frm->cmdSelectFile_Click();
+      EXPECT_EQ(frm->txtFile->text(), path);
+      if (cancel)
+        QObject::connect(frm->prbProgressBar, &QProgressBar::valueChanged, frm, [frm](int v) {
+          if (v == 50) frm->reject();
+        });
+      frm->cmdFinish_Click();
+    });
+    frmImportFromFile::ShowUp(0, "Tools", "Offenders");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].prompt, cancel ? "The import was cancelled before line 2.\r\n\r\n1 row was imported."
+                                      : "Data imported.\r\n\r\n3 rows were imported.");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Offenders"), (QList<QStringList>{{cancel ? "1" : "3"}}));
+  }
+}

@@ -1,0 +1,139 @@
+// The headless parts of the data tools: value texts and counts of the
+// analyzer, its query and record rule, and the fixed-width import.
+#include "DataToolsFixture.h"
+
+#include "datacompare/modDataAnalyze.h"
+#include "datacompare/modImportFromFile.h"
+#include "sqlserver/modSqlConnection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList Texts(const QList<TwoStr>& values) {
+  QStringList out;
+  for (const TwoStr& v : values) out << v.Str1 + "=" + QString::number(v.Lng2);
+  return out;
+}
+
+class CancelAt : public ImportProgress {
+ public:
+  explicit CancelAt(qint32 line) : m_line(line) {}
+  bool Line(qint32 line, qint32 total, const QString&) override {
+    seen << QString::number(line) + "/" + QString::number(total);
+    return line != m_line;
+  }
+  QStringList seen;
+
+ private:
+  qint32 m_line;
+};
+
+}  // namespace
+
+TEST(DataTools, CounterKeepsNullApartFromTheTextNullAndLetterCaseApart) {
+  ColumnValueCounter counter;
+  for (const QVariant& v : {QVariant(QString("abc")), QVariant(), QVariant(QString("Null")), QVariant(QString("ABC")),
+                            QVariant(), QVariant(QString("abc"))})
+    counter.Add(v);
+  const QList<TwoStr> values = counter.Take();
+  EXPECT_EQ(Texts(values), (QStringList{"abc=2", "Null=2", "Null=1", "ABC=1"}));
+  for (int i = 0; i < values.size(); ++i) EXPECT_EQ(values[i].Lng1, i);
+  EXPECT_TRUE(counter.Values().isEmpty());
+}
+
+TEST(DataTools, AnalyzeQueryAndRecordsToAnalyze) {
+  EXPECT_EQ(BuildAnalyzeColumnSql("Name", 5, 5, "[dbo].[People]"), "SELECT [Name] FROM [dbo].[People]");
+  EXPECT_EQ(BuildAnalyzeColumnSql("Name", 1, 5, "[dbo].[People]"), "SELECT TOP 1 [Name] FROM [dbo].[People]");
+  EXPECT_EQ(BuildAnalyzeColumnSql("a]b", 0, 5, "[t]"), "SELECT TOP 1 [a]]b] FROM [t]");
+  const struct {
+    QString text;
+    qint32 expected;
+  } cases[] = {{"", 1000}, {"abc", 1000}, {"0", 1000}, {"-3", 1000}, {"1000", 1000},
+               {"5000", 1000}, {"1", 1}, {" 999 ", 999}, {"1,000", 1000}, {"12.4", 12}};
+  for (const auto& c : cases) EXPECT_EQ(ValidateRecordsToAnalyze(c.text, 1000), c.expected) << c.text.toStdString();
+}
+
+TEST(DataTools, ImportLinesAndFields) {
+  EXPECT_EQ(SplitImportLines("a\r\nb\nc\r\n"), (QStringList{"a", "b", "c", ""}));
+  EXPECT_TRUE(SplitImportLines("").isEmpty());
+  // A 50-character line fills fields 1 to 4; field 4 holds characters 39 to 50.
+  const QString line = QString("12345678") + QString("Smith").leftJustified(15) + QString("O'Neil").leftJustified(15) +
+                       QString("Lagos-North");
+  ASSERT_EQ(line.size(), 49);
+  EXPECT_EQ(CutImportFields(line + "X"), (QStringList{"12345678", "Smith", "O'Neil", "Lagos-NorthX", "", ""}));
+  EXPECT_EQ(BuildImportInsertSql("sales.Off]x"),
+            "INSERT INTO [sales].[Off]]x] ([OffenderNumber] ,[OffLastName] ,[OffFirstName] ,[Origin] "
+            ",[SenderlastName] ,[SenderFirstName]) VALUES (?, ?, ?, ?, ?, ?)");
+}
+
+class DataToolsOnStandin : public DataToolsFixture {
+ protected:
+  QString WriteFile(const QByteArray& bytes) {
+    const QString path = dir.path() + "/import.txt";
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  ImportOutcome Import(const QString& path, bool skipFirst, ImportProgress* progress = nullptr) {
+    AdoConnectionPtr cn;
+    EXPECT_TRUE(ADO_Connection_Open(cn, gt_Serv[0], "Tools", 2));
+    const ImportOutcome out = ImportData(cn, "Offenders", path, skipFirst, progress);
+    CloseConnection(cn);
+    return out;
+  }
+  static QByteArray Record(const char* number, const char* last, const char* origin = "") {
+    return QByteArray(number).leftJustified(8) + QByteArray(last).leftJustified(15) + QByteArray("Jo").leftJustified(15) +
+           QByteArray(origin).leftJustified(20) + QByteArray("Sender").leftJustified(20) + "Sam";
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(DataToolsOnStandin, AnalyzesAColumnOnOneConnection) {
+  AdoConnectionPtr cn;
+  ASSERT_TRUE(ADO_Connection_Open(cn, gt_Serv[0], "Tools", 2));
+  QList<TwoStr> values;
+  EXPECT_EQ(AnalyzeColumn(cn, "City", 5, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Done);
+  EXPECT_EQ(Texts(values), (QStringList{"Oslo=2", "Null=2", "Null=1"}));
+  EXPECT_EQ(AnalyzeColumn(cn, "Name", 2, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Done);
+  EXPECT_EQ(values.size(), 2);
+  EXPECT_EQ(AnalyzeColumn(cn, "Nope", 5, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Failed);
+  CloseConnection(cn);
+  ASSERT_EQ(boxes.size(), 1);  // the runner reports the failed query
+  EXPECT_TRUE(boxes[0].prompt.contains("Nope")) << boxes[0].prompt.toStdString();
+}
+
+TEST_F(DataToolsOnStandin, ImportReadsLfAndCrLfLinesAndSkipsBlankOnes) {
+  const QByteArray file = Record("1", "O'Hara") + "\r\n" + Record("2", "Lee") + "\n" + "   \r\n" +
+                          Record("3", "Kim", "Seoul") + "\r\n";
+  const ImportOutcome out = Import(WriteFile(file), false);
+  EXPECT_EQ(out.status, ImportStatus::Done);
+  EXPECT_EQ(out.lngRowsImported, 3);
+  EXPECT_EQ(Rows("SELECT OffenderNumber, OffLastName, Origin, SenderFirstName FROM Offenders ORDER BY OffenderNumber"),
+            (QList<QStringList>{{"1", "O'Hara", "", "Sam"}, {"2", "Lee", "", "Sam"}, {"3", "Kim", "Seoul", "Sam"}}));
+  EXPECT_EQ(ImportOutcomeMessage(out), "Data imported.\r\n\r\n3 rows were imported.");
+}
+
+TEST_F(DataToolsOnStandin, ARefusedLineStopsTheImportAndKeepsTheRowsBefore) {
+  const QByteArray file = "header\r\n" + Record("1", "Lee") + "\r\n" + Record("1", "Again") + "\r\n" + Record("2", "Kim");
+  const ImportOutcome out = Import(WriteFile(file), true);
+  EXPECT_EQ(out.status, ImportStatus::Failed);
+  EXPECT_EQ(out.lngRowsImported, 1);
+  EXPECT_EQ(out.lngStoppedAtLine, 3);
+  EXPECT_EQ(Rows("SELECT OffenderNumber FROM Offenders"), (QList<QStringList>{{"1"}}));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(ImportOutcomeMessage(out),
+            "The import stopped at line 3, which could not be imported.\r\n\r\n1 row was imported.");
+}
+
+TEST_F(DataToolsOnStandin, CancelStopsBeforeTheNextLine) {
+  CancelAt cancel(2);
+  const ImportOutcome out = Import(WriteFile(Record("1", "A") + "\n" + Record("2", "B") + "\n"), false, &cancel);
+  EXPECT_EQ(out.status, ImportStatus::Cancelled);
+  EXPECT_EQ(out.lngRowsImported, 1);
+  EXPECT_EQ(cancel.seen, (QStringList{"1/3", "2/3"}));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM Offenders"), (QList<QStringList>{{"1"}}));
+  EXPECT_EQ(ImportOutcomeMessage(out), "The import was cancelled before line 2.\r\n\r\n1 row was imported.");
+}
