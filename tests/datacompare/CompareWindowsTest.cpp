@@ -1,6 +1,7 @@
 // The data comparison's windows on two simulated servers: the progress window
 // and its Stop, the differences window with its grid colours, legend and
-// counts, its orphaned-records variant, and a JSON run that shows neither.
+// counts, its export and save, its orphaned-records variant, and a JSON run
+// that shows neither.
 #include <gtest/gtest.h>
 
 #include "DataCompareFixture.h"
@@ -12,6 +13,9 @@
 #include "core/mdlMain.h"
 #include "datacompare/forms/frmCompareData.h"
 #include "datacompare/forms/frmCompareStatus.h"
+#include "datacompare/forms/frmExport.h"
+#include "core/forms/CFileDialog.h"
+#include "core/forms/CShellExecute.h"
 #include "datacompare/modCompareData.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "datacompare/modIgnoreColumns.h"
@@ -21,6 +25,8 @@
 #include "support/TestEnv.h"
 
 #include <QBrush>
+#include <QFile>
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +130,7 @@ class CompareWindowsTest : public DataCompareFixture {
   }
   void TearDown() override {
     delete m_poll;
+    gblnAutoClose = false;
     DataCompareFixture::TearDown();
   }
 
@@ -370,4 +377,65 @@ TEST_F(CompareWindowsTest, JsonRunShowsNoWindowAndKeepsTheProgressOffScreen) {
   EXPECT_TRUE(boxes.isEmpty());
   EXPECT_FALSE(gblnDetailedComp);
   EXPECT_EQ(CompareDataGrid().Rows(), 1);
+}
+
+TEST_F(CompareWindowsTest, ExportWritesTheGridAndTheFirstExportAfterASaveIsRecorded) {
+  const QString file = TestHome() + "/diff.csv";
+  const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    d.SetFileName(file);
+    return true;
+  });
+  QStringList launched;
+  const ShellUrlOpener previousOpener = SetShellUrlOpener([&](const QUrl& url) {
+    launched << url.toLocalFile();
+    return true;
+  });
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  Compare(a, [&](frmCompareData* w) {
+    WhenShown(QStringLiteral("frmSaveComparison"), [](QWidget* d) {
+      Child<QLineEdit>(d, "txtProcessName")->setText("Ord data");
+      Click(d, "cmdOK");
+    });
+    w->cmdSave->click();
+    WhenShown<frmExport>(QString(), [](frmExport* ex) {
+      ex->optGen[1]->setChecked(true);
+      ex->cmdOK_Click();
+    });
+    w->cmdExport->click();
+    EXPECT_FALSE(w->mblnDataSaved);
+  });
+  SetFileDialogHook(previousDialog);
+  SetShellUrlOpener(previousOpener);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(csv.contains("beta") && csv.contains("Beta") && csv.contains("eps")) << csv.toStdString();
+  SavedProcess d;
+  GetSavedProcessDetails("Ord data", d);
+  EXPECT_EQ(d.ExportFilePath, file);
+  EXPECT_EQ(d.ExportType, 2);
+}
+
+TEST_F(CompareWindowsTest, ReplayedComparisonExportsAtOnceAndClosesItselfWithAutoClose) {
+  const QString file = TestHome() + "/replay.htm";
+  gblnAutoClose = true;
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  a.pstrFullExportFilePath = file;
+  a.penmExportType = 1;
+  a.pblnPlayingSavedComp = true;
+  bool closedByTest = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* w = VisibleWindow<frmCompareData>("frmCompareData")) {
+      closedByTest = true;
+      w->reject();
+    }
+  });
+  guard.start(5000);
+  DataCompare(a);
+  EXPECT_FALSE(closedByTest);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("gamma"));
 }

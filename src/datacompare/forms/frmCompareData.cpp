@@ -2,12 +2,14 @@
 
 #include "automation/forms/frmSaveComparison.h"
 #include "automation/modMCP.h"
+#include "automation/modSavedProcess.h"
 #include "core/forms/BusyDots.h"
 #include "core/forms/modForms.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
 #include "core/modArrays.h"
+#include "datacompare/forms/frmExport.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "platform/msgbox/MsgBox.h"
@@ -383,6 +385,31 @@ void frmCompareData::Form_Activate() {
     return;
   }
   if (cmdExit->isVisible()) cmdExit->setFocus();
+  // A replayed comparison with a saved export writes it at once.
+  if (m_args.penmExportType != 0 && !m_args.pstrFullExportFilePath.isEmpty()) {
+    try {
+      QString path;
+      qint32 type = 0;
+      frmExport::ShowUp(CompareDataGrid(), ExportHeading(), path, type, m_args.pstrFullExportFilePath,
+                        m_args.penmExportType, m_args.pblnPlayingSavedComp, m_args.pblnCSVWrapInQuot, this);
+      if (gblnAutoClose) done(QDialog::Rejected);
+    } catch (const std::exception& e) {
+      LogError(0, ErrorText(e), kModule, QStringLiteral("Form_Activate"),
+               QStringLiteral("menmSavedExportType = ") + QString::number(m_args.penmExportType));
+    }
+  }
+}
+
+GridHtmlHeading frmCompareData::ExportHeading() const {
+  GridHtmlHeading h;
+  h.lngMode = 1;
+  h.strCaption = windowTitle();
+  h.strTableName = lblTableName[0]->text();
+  h.strTargetTable = lblTableName[1]->text();
+  for (int i = 0; i < 6; ++i) h.arrStats << lblStats[i]->text();
+  h.lngIgnoredCount = m_args.plngIgnoredColsCount;
+  h.strIgnoredText = m_args.pstrIgnoredColsList;
+  return h;
 }
 
 void frmCompareData::resizeEvent(QResizeEvent* e) {
@@ -425,6 +452,21 @@ void frmCompareData::mnuPopUpSortColumns_Click() {
 
 void frmCompareData::cmdExport_Click() {
   if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    QString path;
+    qint32 type = 0;
+    const bool exported = frmExport::ShowUp(CompareDataGrid(), ExportHeading(), path, type, QString(), 0,
+                                            m_args.pblnPlayingSavedComp, m_args.pblnCSVWrapInQuot, this);
+    // Only the first export after a save in this window goes into the saved comparison.
+    if (exported && mblnDataSaved && !mstrProcessName.isEmpty()) {
+      RecordExportingResultsToTxtFile(mstrProcessName, path, type, m_args.pblnCSVWrapInQuot, 0);
+      mblnDataSaved = false;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("cmdExport_Click"));
+  }
+  mblnBusy = false;
 }
 
 void frmCompareData::cmdSave_Click() {

@@ -83,6 +83,8 @@ class frmCompareData : public QDialog {
   void Form_Activate();
   void DisplayComparisonMethod();
   void MaintainDisplay(bool pblnOrphanedRecsSearch);
+  // What an export writes above the grid: caption, tables, counts, ignored columns.
+  GridHtmlHeading ExportHeading() const;
 
   CompareDataShowUpArgs m_args;
   QString mstrServerName1, mstrServerName2, mstrDbName1, mstrDbName2;
