@@ -5,6 +5,7 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "compare/forms/modCompareAll_Menu.h"
+#include "datacompare/forms/frmCompareStatus.h"
 #include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "core/ScreenPointer.h"
@@ -80,6 +81,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   InstallCompareAllStructureDriver();
   InstallIgnoredColumnsReader();
   InstallDataComparison();
+  InstallDataCompareWindows();
 }
 
 void RunStartupSteps() {

@@ -4,7 +4,7 @@
 // name their table.
 #include <gtest/gtest.h>
 
-#include "standin_ado/StandinTestBase.h"
+#include "DataCompareFixture.h"
 
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
@@ -78,40 +78,9 @@ GO
 
 const QString kOrders = QStringLiteral("Ord]er's");
 
-class DataCompareTest : public StandinTestBase {
+class DataCompareTest : public DataCompareFixture {
  protected:
-  void SetUp() override {
-    ResetTestHome();
-    ResetRunnerSettings();
-    StartRecordingOnStandin();
-    const char* names[2] = {"S1", "S2"};
-    const char* dbs[2] = {"A", "B"};
-    for (int side : {0, 1}) {
-      auto srv = StandinServer::create(names[side], "10.50.1600.1");
-      srv->createDatabase(dbs[side]);
-      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
-      gt_Serv[side] = ServerRecord();
-      gt_Serv[side].strName = QString::fromLatin1(names[side]);
-      gt_Serv[side].Version = QStringLiteral("10.50.1600.1");
-      gt_Serv[side].NumVersion = 10;
-    }
-    glngMaxRowsInDiffTable = 500;
-    gblnDataCaseSensitive = true;
-    InitializeRecordsets();
-    gstrIniIgnoredColsData = TestHome() + QStringLiteral("/qvx_ignored_cols_data.ini");
-    InstallIgnoredColumnsReader();
-    gblnStopCompare = false;
-    gstrJsonOut.clear();
-    BeginCompResults("S1", "A", "S2", "B");
-    SetComparisonType("data");
-    m_previous = SetDataCompareWindows(Windows());
-  }
-  void TearDown() override {
-    SetDataCompareWindows(m_previous);
-    for (ServerRecord& s : gt_Serv) s = ServerRecord();
-    StandinServer::removeAll();
-    StopRecordingOnStandin();
-  }
+  void SetUp() override { StartOnServers(kSource, kTarget, Windows()); }
 
   // The headless windows, with a differences window that only counts.
   DataCompareWindows Windows() {
@@ -130,22 +99,6 @@ class DataCompareTest : public StandinTestBase {
       return StartCompare(a, progress, grid, cns);
     };
     return w;
-  }
-
-  DataCompareArgs Args(const QString& table, qint32 method, const QStringList& keys = {}) {
-    DataCompareArgs a;
-    a.pstrTableFullPath1 = "S1.A." + table;
-    a.pstrTableFullPath2 = "S2.B." + table;
-    a.pstrDbName1 = "A";
-    a.pstrDbName2 = "B";
-    a.pstrPureTableName1 = a.pstrPureTableName2 = table;
-    a.penmCompMethod = method;
-    QString* k1[3] = {&a.pstrPrimaryCompKey_Source, &a.pstrSecondaryCompKey_Source, &a.pstrTertiaryCompKey_Source};
-    QString* k2[3] = {&a.pstrPrimaryCompKey_Target, &a.pstrSecondaryCompKey_Target, &a.pstrTertiaryCompKey_Target};
-    for (int i = 0; i < 3; ++i) *k1[i] = *k2[i] = i < keys.size() ? keys[i] : QStringLiteral("No Field");
-    a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
-    a.pblnTrackDifferences = true;
-    return a;
   }
 
   // Grid rows as "number:colour:texts" with red cells starred.
@@ -168,8 +121,6 @@ class DataCompareTest : public StandinTestBase {
   QList<QVariant> values;  // of its first two rows
   std::function<void(qint64, qint64)> onStep;
 
- private:
-  DataCompareWindows m_previous;
 };
 
 TEST_F(DataCompareTest, PrimaryKeyFindsChangedAndOneSideRowsWithNullNeverEqualToTheTextNull) {

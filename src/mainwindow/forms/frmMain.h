@@ -77,6 +77,7 @@ class frmMain : public QMainWindow {
   bool mblnBusy = false;               // a command or list event is running
   bool mblnInitializingDisplay = false;
   qint32 mlngTempActivePanel = -1;     // pane whose pop-up menu is in use
+  bool mblnShiftDown = false;          // the data comparison's force-options flag
   // Set by the replay of a saved comparison while it runs; false, 0 or empty otherwise.
   bool mblnPlayingSavedComp = false;
   qint32 mlngCompSubType = 0;
@@ -107,6 +108,9 @@ class frmMain : public QMainWindow {
   void cmdCompare_Click();
   void cmdCompareAll_Click();
   void cmdCompData_Click();
+  // Shift held on the Compare Data button: the options dialog opens whatever the setting.
+  void cmdCompData_KeyDown(int key, Qt::KeyboardModifiers shift);
+  void cmdCompData_KeyUp(int key, Qt::KeyboardModifiers shift);
   void cmdHelp_Click();
   void cmdDeploy_Click();
   void cmdCopyClip_Click(int index);
@@ -140,6 +144,7 @@ class frmMain : public QMainWindow {
   void MenuPopUpShowColorSchema();
   void CompStruct_BulkSel_SimpleDet_All(qint32 plngIndex, bool pblnSelective, bool pblnDetails);
   void MenuSqlCreate(qint32 penmServerIndex);
+  void MenuDataCompSelective();
   void BuildSQLCreateStatement();
 
   // ---- script and print commands (frmMain_Script.cpp) ----------------------------

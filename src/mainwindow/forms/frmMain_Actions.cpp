@@ -78,8 +78,8 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
         }
         break;
       case 310: mblnBusy = false; cmdCompData_Click(); break;
-      case 320: PendingCommand(QStringLiteral("MenuDataCompSelective")); break;
-      case 330: PendingCommand(QStringLiteral("DataCompareAll(False, \"\", False)")); break;
+      case 320: MenuDataCompSelective(); break;
+      case 330: DataCompareAll(false, QString(), false); break;
       case 410: MenuSqlCreate(0); break;
       case 420: MenuSqlCreate(1); break;
       case 501: if (CheckMdacInstalled()) AddServer(); break;
@@ -205,11 +205,6 @@ void frmMain::cmdConnect_Click() {
   EnableButtons(true);
   if (gblnDebugMode) WriteDebugLog(QStringLiteral("End cmdConnect_Click"));
   mblnBusy = false;
-}
-
-void frmMain::cmdCompData_Click() {
-  tmrScroll->stop();
-  PendingCommand(QStringLiteral("cmdCompData_Click"));
 }
 
 void frmMain::cmdHelp_Click() {

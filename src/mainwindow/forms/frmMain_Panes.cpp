@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <exception>
 
@@ -113,6 +114,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     for (int i = 0; i < 2; ++i)
       if (watched == pvlSqlObj(i)) pvlSqlObj_KeyDown(i, k->key(), k->modifiers());
+  }
+  if (watched == cmdCompData && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress) cmdCompData_KeyDown(k->key(), k->modifiers());
+    else cmdCompData_KeyUp(k->key(), k->modifiers());
   }
   if (m_focusHelp.contains(watched)) return FocusHelpEvent(watched, e);
   return QMainWindow::eventFilter(watched, e);

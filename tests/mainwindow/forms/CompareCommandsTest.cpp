@@ -127,14 +127,7 @@ struct CompareTest : MainWindowTest {
     gblnIgnoreColSeq = false;
     gblnIgnoreComments = false;
     gblnCompareAndPrint = false;
-    const char* names[2] = {"S1", "S2"};
-    const char* dbs[2] = {"A", "B"};
-    for (int side : {0, 1}) {
-      auto srv = StandinServer::create(names[side], "10.50.1600.1");
-      srv->createDatabase(dbs[side]);
-      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
-      RegisterStandinServer(names[side]);
-    }
+    CreateSourceAndTargetServers(kSource, kTarget, true);
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", "S1");
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "S2");
     gServers.clear();

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "compare/forms/CompareAllDialog.h"
 #include "mainwindow/forms/ScriptCommands.h"
 
 #include "platform/widgets/CodeJockCombo.h"
@@ -128,7 +129,7 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
       {"Ctrl+F5", 104, "#box-There are no saved processes to run."},
       {"F7", 201, "#dialog-frmReport"},
       {"F8", 202, "#dialog-frmCompareAll"},
-      {"F9", 310, "cmdCompData_Click"},
+      {"F9", 310, "#box-Cannot compare - the list of objects is empty."},
       {"Ctrl+F1", 620, "#dialog-frmTip"},
       {"Shift+F1", 660, "#dialog-frmAbout_NEW"},
   };
@@ -153,6 +154,10 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
 TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
   auto w = Open();
   SetPanePrinter([this](SyntaxEditPane&, const QString& title, bool) { pending << "Print(" + title + ")"; });
+  const CompareAllDataDriver dataDriver = SetCompareAllDataDriver([this](CompareAllProgress&, const CompareAllRunArgs&) {
+    pending << "CompareAll_Data";
+    return false;
+  });
   struct Case {
     qint32 id;
     QString call;  // empty: nothing at all
@@ -170,9 +175,9 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {241, "#dialog-frmListObjects"},
       {247, "#dialog-frmListObjects"},
       {250, "#box-Cannot compare - Source and Target database are the same."},
-      {310, "cmdCompData_Click"},
-      {320, "MenuDataCompSelective"},
-      {330, "DataCompareAll(False, \"\", False)"},
+      {310, "#box-Cannot compare - the list of objects is empty."},
+      {320, "#dialog-frmListObjects"},
+      {330, "CompareAll_Data"},
       {410, "#box-Couldn't generate SQL CREATE statement."},
       {420, "#box-Couldn't generate SQL CREATE statement."},
       {501, "#dialog-frmAddServer"},
@@ -215,6 +220,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
   }
   EXPECT_TRUE(errors.isEmpty());
   SetPanePrinter(nullptr);
+  SetCompareAllDataDriver(dataDriver);
 }
 
 TEST_F(MainWindowTest, BackupTableCommandsOpenTheBackupWindowForTheSelectedTable) {

@@ -79,14 +79,7 @@ struct ReplayTest : MainWindowTest {
     gblnIgnoreColSeq = false;
     gblnAutoClose = false;
     gstrResultsJson.clear();
-    const char* names[2] = {"S1", "S2"};
-    const char* dbs[2] = {"A", "B"};
-    for (int side : {0, 1}) {
-      auto srv = StandinServer::create(names[side], "10.50.1600.1");
-      srv->createDatabase(dbs[side]);
-      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
-      RegisterStandinServer(names[side]);
-    }
+    CreateSourceAndTargetServers(kSource, kTarget, true);
     gServers.clear();
     gblnServersLoaded = false;
     previousExit = SetProcessExitHook([](int status) { throw ProcessEnded{status}; });

@@ -3,6 +3,7 @@
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
 #include "sqlserver/modPasswordCrypto.h"
+#include "standin/StandinServer.h"
 
 qint32 RegisterStandinServer(const QString& name, bool sqlAuth, const QString& login, const QString& password,
                              const QString& defaultDatabase) {
@@ -19,4 +20,25 @@ qint32 RegisterStandinServer(const QString& name, bool sqlAuth, const QString& l
   SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Version"), QString());
   SetRegDWord(HKEY_CURRENT_USER, RegKeyServers(), QStringLiteral("Count"), n);
   return n;
+}
+
+void CreateSourceAndTargetServers(const char* sourceScript, const char* targetScript, bool registerThem) {
+  const char* names[2] = {"S1", "S2"};
+  const char* dbs[2] = {"A", "B"};
+  for (int side : {0, 1}) {
+    auto srv = StandinServer::create(QString::fromLatin1(names[side]), QStringLiteral("10.50.1600.1"));
+    srv->createDatabase(QString::fromLatin1(dbs[side]));
+    srv->runScript(QString::fromLatin1(dbs[side]), QString::fromUtf8(side == 0 ? sourceScript : targetScript));
+    if (registerThem) RegisterStandinServer(QString::fromLatin1(names[side]));
+  }
+}
+
+void UseSourceAndTargetServers() {
+  const char* names[2] = {"S1", "S2"};
+  for (int side : {0, 1}) {
+    gt_Serv[side] = ServerRecord();
+    gt_Serv[side].strName = QString::fromLatin1(names[side]);
+    gt_Serv[side].Version = QStringLiteral("10.50.1600.1");
+    gt_Serv[side].NumVersion = 10;
+  }
 }

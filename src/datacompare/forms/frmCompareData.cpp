@@ -1,0 +1,523 @@
+#include "datacompare/forms/frmCompareData.h"
+
+#include "automation/forms/frmSaveComparison.h"
+#include "automation/modMCP.h"
+#include "automation/modSavedProcess.h"
+#include "core/forms/BusyDots.h"
+#include "core/forms/modForms.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "core/modArrays.h"
+#include "datacompare/forms/frmExport.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/WinUnits.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmCompareData");
+
+// Design places in twips.
+constexpr int kClientW = 12000, kClientH = 7980;
+constexpr int kGridTop = 1440, kGridH = 4320;
+constexpr int kStatsTop = 5880, kLineH = 240, kLegendLeft = 4920, kLegendTextLeft = 5400;
+constexpr int kMaxRowsTop = 6600, kOrphanStatsDesignTop = 6840, kCountLeft = 3480;
+constexpr int kBottomTop = 7260;
+
+QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+void Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                  int height = kLineH) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(name);
+  Place(l, left, top, width, height);
+  return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip, int left,
+                        int width) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setToolTip(tip);
+  b->setAutoDefault(false);
+  Place(b, left, 165, width, 390);
+  return b;
+}
+
+QString ColorStyle(qint32 winColor) {
+  return QStringLiteral("background-color: %1; border: 1px solid #808080").arg(WinColorToQColor(winColor).name());
+}
+
+bool KeyUsed(const QString& key) { return !key.isEmpty() && key != QLatin1String("No Field"); }
+
+// "a, b, c": the primary key, then the secondary and the tertiary while used.
+QString KeyText(const QString& primary, const QString& secondary, const QString& tertiary) {
+  QString text = primary;
+  if (KeyUsed(secondary)) {
+    text += QStringLiteral(", ") + secondary;
+    if (KeyUsed(tertiary)) text += QStringLiteral(", ") + tertiary;
+  }
+  return text;
+}
+
+}  // namespace
+
+// ---- the grid as a table view sees it -------------------------------------------------
+
+int DiffGridTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : qMax(0, m_grid.Rows() - 1);
+}
+
+int DiffGridTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_grid.Cols(); }
+
+QVariant DiffGridTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int row = index.row() + 1;
+  switch (role) {
+    case Qt::DisplayRole: return m_grid.TextMatrix(row, index.column());
+    case Qt::BackgroundRole: {
+      const qint32 back = m_grid.CellBackColor(row, index.column());
+      return back == kWinWhite ? QVariant() : QVariant(QBrush(WinColorToQColor(back)));
+    }
+    case Qt::ForegroundRole:
+      return m_grid.CellForeColor(row, index.column()) == kDiffCellForeColor ? QVariant(QBrush(Qt::red)) : QVariant();
+    default: return {};
+  }
+}
+
+QVariant DiffGridTableModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o == Qt::Horizontal && role == Qt::DisplayRole) return m_grid.TextMatrix(0, section);
+  return {};
+}
+
+void DiffGridTableModel::Reload() {
+  beginResetModel();
+  endResetModel();
+}
+
+// ---- the window ---------------------------------------------------------------------------
+
+frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmCompareData"));
+  setWindowTitle(QStringLiteral("Data Differences"));
+  setFont(QFont(QStringLiteral("Segoe UI"), 9));
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  m_designH = TwipsToPixels(kClientH);
+  resize(TwipsToPixels(kClientW), m_designH);
+
+  const char* tableCaptions[2] = {"Table A", "Table B"};
+  for (int i = 0; i < 2; ++i) {
+    lblTableName[i] = MakeLabel(this, Indexed("lblTableName", i), QString::fromLatin1(tableCaptions[i]), 120,
+                                120 + i * kLineH, kClientW - 240);
+    lblTableName[i]->setStyleSheet(QStringLiteral("font-weight: bold"));
+  }
+  lblGen[11] = MakeLabel(this, Indexed("lblGen", 11), QStringLiteral("Comparison method: Record by Record"), 120, 660,
+                         7200, 720);
+  lblGen[11]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblGen[0] = MakeLabel(this, Indexed("lblGen", 0), QStringLiteral("Ignored Column:"), 7440, 660, 4440, 720);
+  lblGen[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblGen[0]->setWordWrap(true);
+
+  m_model = new DiffGridTableModel(CompareDataGrid(), this);
+  VSFlexGrid1 = new QTableView(this);
+  VSFlexGrid1->setObjectName(QStringLiteral("VSFlexGrid1"));
+  VSFlexGrid1->setModel(m_model);
+  VSFlexGrid1->verticalHeader()->hide();
+  VSFlexGrid1->verticalHeader()->setDefaultSectionSize(TwipsToPixels(kLineH) + 2);
+  VSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  VSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  VSFlexGrid1->horizontalHeader()->setSectionsMovable(true);
+  VSFlexGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  VSFlexGrid1->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(1440));
+  VSFlexGrid1->viewport()->installEventFilter(this);
+  Place(VSFlexGrid1, 120, kGridTop, kClientW - 240, kGridH);
+
+  const char* statCaptions[3] = {"Number of records in Source Table:", "Number of records in Target Table:",
+                                 "Number of different records:"};
+  for (int i = 0; i < 3; ++i) {
+    lblStats[i] = MakeLabel(this, Indexed("lblStats", i), QString::fromLatin1(statCaptions[i]), 120,
+                            kStatsTop + i * kLineH, 3300);
+    lblStats[i + 3] = MakeLabel(this, Indexed("lblStats", i + 3), QStringLiteral("0,000"), kCountLeft,
+                                kStatsTop + i * kLineH, 1320);
+  }
+  lblStats[6] = MakeLabel(this, Indexed("lblStats", 6), QStringLiteral("Orphaned records in Target Table:"), 120,
+                          kOrphanStatsDesignTop, 3300);
+  lblStats[7] = MakeLabel(this, Indexed("lblStats", 7), QStringLiteral("0,000"), kCountLeft, kOrphanStatsDesignTop,
+                          1320);
+
+  const qint32 colors[4] = {DiffRowColor::SourceOfPair, DiffRowColor::TargetOfPair, DiffRowColor::SourceOnly,
+                            DiffRowColor::TargetOnly};
+  const char* legend[5] = {"Data in Source Table", "Data in Target Table",
+                           "Records present in Source Table but not in Target Table",
+                           "Records present in Target Table but not in Source Table",
+                           "Fields for which data differs are printed in red."};
+  for (int i = 0; i < 4; ++i) {
+    lblColor[i] = MakeLabel(this, Indexed("lblColor", i), QString(), kLegendLeft, kStatsTop + i * kLineH + 22, 360,
+                            195);
+    lblColor[i]->setStyleSheet(ColorStyle(colors[i]));
+    lblColorDesc[i] = MakeLabel(this, Indexed("lblColorDesc", i), QString::fromLatin1(legend[i]), kLegendTextLeft,
+                                kStatsTop + i * kLineH, kClientW - kLegendTextLeft - 120);
+  }
+  lblColorDesc[4] = MakeLabel(this, Indexed("lblColorDesc", 4), QString::fromLatin1(legend[4]), kLegendLeft,
+                              kStatsTop + 4 * kLineH, kClientW - kLegendLeft - 120);
+  lblColorDesc[4]->setStyleSheet(QStringLiteral("color: red"));
+  lblMaxRows = MakeLabel(this, QStringLiteral("lblMaxRows"), QString(), 120, kMaxRowsTop, 4320);
+  lblMaxRows->setStyleSheet(QStringLiteral("color: red"));
+  lblMaxRows->hide();
+  lblDataIdentical = MakeLabel(this, QStringLiteral("lblDataIdentical"),
+                               QStringLiteral("Data in both tables is identical"), kLegendLeft, kStatsTop,
+                               kClientW - kLegendLeft - 120, 300);
+  lblDataIdentical->setStyleSheet(QStringLiteral("font-weight: bold"));
+  lblDataIdentical->hide();
+
+  picBottom = new QWidget(this);
+  picBottom->setObjectName(QStringLiteral("picBottom"));
+  Place(picBottom, 0, kBottomTop, kClientW, kClientH - kBottomTop);
+  cmdExport = MakeButton(picBottom, "cmdExport", QStringLiteral("&Export"),
+                         QStringLiteral("Export data differences (Alt + E)"), 240, 1215);
+  cmdUpdate = MakeButton(picBottom, "cmdUpdate", QStringLiteral("&Update Differences"),
+                         QStringLiteral("Confirm updating differences (copying changes from Source table to Target "
+                                        "table)"),
+                         1575, 2040);
+  cmdSave = MakeButton(picBottom, "cmdSave", QStringLiteral("&Save"), QString(), 3735, 1215);
+  cmdExit = MakeButton(picBottom, "cmdExit", QStringLiteral("E&xit"), QStringLiteral("Close this form (Alt + X)"),
+                       kClientW - 240 - 1215, 1215);
+  connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
+  connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+  connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+
+  mnuPopUp = new QMenu(this);
+  mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+  QAction* sort = mnuPopUp->addAction(QStringLiteral("Sort columns alphabetically"));
+  sort->setObjectName(QStringLiteral("mnuPopUpSortColumns"));
+  connect(sort, &QAction::triggered, this, [this] { mnuPopUpSortColumns_Click(); });
+
+  tmrFormActivate = CreateNamedTimer(this, "tmrFormActivate", 500, [this] {
+    tmrFormActivate->stop();
+    QApplication::processEvents();
+    Form_Activate();
+  });
+
+  for (QWidget* w : std::initializer_list<QWidget*>{lblStats[0], lblStats[1], lblStats[2], lblStats[3], lblStats[4],
+                                                    lblStats[5], lblStats[6], lblStats[7], lblColor[0], lblColor[1],
+                                                    lblColor[2], lblColor[3], lblColorDesc[0], lblColorDesc[1],
+                                                    lblColorDesc[2], lblColorDesc[3], lblColorDesc[4], lblMaxRows,
+                                                    lblDataIdentical, picBottom})
+    m_bottomAnchored << qMakePair(w, w->y());
+  Form_Load();
+}
+
+frmCompareData::~frmCompareData() = default;
+
+void frmCompareData::ShowUp(const CompareDataShowUpArgs& args, QWidget* parent) {
+  // Nothing is shown in a JSON run.
+  if (IsJsonOutputMode()) return;
+  frmCompareData frm(parent);
+  frm.LoadData();
+  frm.Show(args);
+}
+
+void frmCompareData::Form_Load() {
+  tmrFormActivate->stop();
+  try {
+    glngGridRefreshNumber = 0;
+    if (IsJsonOutputMode())
+      move(-30000, -30000);
+    else
+      CenterForm(*this);
+    mblnDataSaved = false;
+    mstrProcessName.clear();
+    cmdSave->setToolTip(QStringLiteral("Save this comparison so it can be replayed later with one click (Alt + S)"));
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("Form_Load"));
+  }
+  if (IsJsonOutputMode()) tmrFormActivate->start();
+}
+
+void frmCompareData::LoadData() {
+  const DiffGridModel& grid = CompareDataGrid();
+  const DiffGridHeader& h = grid.Header();
+  try {
+    mstrServerName1 = gt_Serv[0].strName;
+    mstrServerName2 = gt_Serv[1].strName;
+    mstrDbName1 = h.strDbName1;
+    mstrDbName2 = h.strDbName2;
+    mstrTableName1 = h.strTableName1;
+    mstrTableName2 = h.strTableName2;
+    mlngTableId1 = h.lngTableId1;
+    mlngTableId2 = h.lngTableId2;
+    mstrLongName1 = GetObjectDisplayName(mstrServerName1, mstrDbName1, mstrTableName1, true);
+    mstrLongName2 = GetObjectDisplayName(mstrServerName2, mstrDbName2, mstrTableName2, true);
+    mstrShortName1 = GetObjectDisplayName(mstrServerName1, mstrDbName1, mstrTableName1, false);
+    mstrShortName2 = GetObjectDisplayName(mstrServerName2, mstrDbName2, mstrTableName2, false);
+    if (!IsJsonOutputMode()) {
+      lblTableName[0]->setText(QStringLiteral("Source Table: ") + mstrLongName1);
+      lblTableName[1]->setText(QStringLiteral("Target Table: ") + mstrLongName2);
+    }
+    m_model->Reload();
+    VSFlexGrid1->setColumnWidth(0, TwipsToPixels(540));
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("LoadData"),
+             QStringLiteral("pstrPureTableName1 = ") + mstrTableName1 + QStringLiteral(", pstrPureTableName2 = ") +
+                 mstrTableName2);
+  }
+}
+
+void frmCompareData::Show(const CompareDataShowUpArgs& args) {
+  try {
+    m_args = args;
+    lblMaxRows->setText(args.strMaxRowsCaption);
+    lblMaxRows->setVisible(!args.strMaxRowsCaption.isEmpty());
+    DisplayComparisonMethod();
+    MaintainDisplay(args.pblnOrphanedRecsSearch);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("ShowUp"),
+             QStringLiteral("plngDiffRecsCount = ") + QString::number(args.plngDiffRecsCount));
+    return;
+  }
+  exec();
+}
+
+void frmCompareData::DisplayComparisonMethod() {
+  if (IsJsonOutputMode()) return;
+  QString method = GetCompMethodText(m_args.penmCompMethod);
+  try {
+    if (m_args.penmCompMethod == 1) {
+      method += QStringLiteral(" \nSource PK: ") +
+                KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
+                        m_args.pstrTertiaryCompKey_Source) +
+                QStringLiteral("\nTarget PK: ") +
+                KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
+                        m_args.pstrTertiaryCompKey_Target);
+    }
+    lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
+    qint32 mode = 1;
+    QStringList ignored1, ignored2;
+    const qint32 count1 = GetIgnoredColumns(mode, mstrShortName1, ignored1);
+    mode = 1;
+    const qint32 count2 = GetIgnoredColumns(mode, mstrShortName2, ignored2);
+    const qint32 total = count1 + count2;
+    if (total >= 1) {
+      lblGen[0]->setText(total > 1 ? QStringLiteral("NOTE: ") + QString::number(total) +
+                                         QStringLiteral(" columns were ignored.")
+                                   : QStringLiteral("Ignored Column: ") + (ignored1 + ignored2).value(0));
+      lblGen[0]->show();
+    } else {
+      lblGen[0]->hide();
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("DisplayComparisonMethod"),
+             QStringLiteral("lstrCompMethod = ") + method);
+  }
+}
+
+void frmCompareData::MaintainDisplay(bool o) {
+  if (IsJsonOutputMode()) return;
+  try {
+    setWindowTitle(o ? QStringLiteral("Orphaned Records") : QStringLiteral("Data Differences"));
+    const DiffGridModel& grid = CompareDataGrid();
+    for (int i = 0; i < 3; ++i) lblStats[i + 3]->setText(FormatCount(grid.Stat(i)));
+    lblStats[6]->setVisible(o);
+    lblStats[7]->setVisible(o);
+    for (QWidget* w : {static_cast<QWidget*>(lblColor[0]), static_cast<QWidget*>(lblColor[1]),
+                       static_cast<QWidget*>(lblColorDesc[0]), static_cast<QWidget*>(lblColorDesc[1]),
+                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave)})
+      w->setVisible(!o);
+    if (o) {
+      lblMaxRows->move(lblColorDesc[4]->x(), lblMaxRows->y());
+      // The two legend entries left take the first two rows.
+      for (int i : {3, 2}) {
+        lblColor[i]->move(lblColor[i]->x(), lblColor[i - 1]->y());
+        lblColorDesc[i]->move(lblColorDesc[i]->x(), lblColorDesc[i - 1]->y());
+      }
+      lblStats[2]->setText(QStringLiteral("Orphaned records in Source Table:"));
+      lblStats[6]->setText(QStringLiteral("Orphaned records in Target Table:"));
+      lblStats[6]->move(lblStats[6]->x(), lblMaxRows->y());
+      lblStats[7]->move(lblStats[7]->x(), lblMaxRows->y());
+      lblStats[5]->setText(FormatCount(glngSourceOnlyRecsCount));
+      lblStats[7]->setText(FormatCount(glngTargetOnlyRecsCount));
+      for (auto& anchored : m_bottomAnchored) anchored.second = anchored.first->y();
+    }
+    if (m_args.plngDiffRecsCount == 0) {
+      for (QWidget* w : {lblColorDesc[4], lblMaxRows, lblStats[6], lblStats[7]}) w->hide();
+      lblDataIdentical->show();
+      for (int i = 0; i < 4; ++i) {
+        lblColor[i]->hide();
+        lblColorDesc[i]->hide();
+      }
+      cmdUpdate->setEnabled(false);
+      cmdExport->setEnabled(false);
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("MaintainDisplay"),
+             QStringLiteral("pblnOrphanedRecsSearch = ") + (o ? QStringLiteral("True") : QStringLiteral("False")));
+  }
+}
+
+void frmCompareData::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!mblnActivated && !IsJsonOutputMode()) QTimer::singleShot(0, this, [this] { Form_Activate(); });
+}
+
+void frmCompareData::Form_Activate() {
+  if (mblnActivated) return;
+  mblnActivated = true;
+  if (IsJsonOutputMode()) {
+    done(QDialog::Rejected);
+    return;
+  }
+  if (cmdExit->isVisible()) cmdExit->setFocus();
+  // A replayed comparison with a saved export writes it at once.
+  if (m_args.penmExportType != 0 && !m_args.pstrFullExportFilePath.isEmpty()) {
+    try {
+      QString path;
+      qint32 type = 0;
+      frmExport::ShowUp(CompareDataGrid(), ExportHeading(), path, type, m_args.pstrFullExportFilePath,
+                        m_args.penmExportType, m_args.pblnPlayingSavedComp, m_args.pblnCSVWrapInQuot, this);
+      if (gblnAutoClose) done(QDialog::Rejected);
+    } catch (const std::exception& e) {
+      LogError(0, ErrorText(e), kModule, QStringLiteral("Form_Activate"),
+               QStringLiteral("menmSavedExportType = ") + QString::number(m_args.penmExportType));
+    }
+  }
+}
+
+GridHtmlHeading frmCompareData::ExportHeading() const {
+  GridHtmlHeading h;
+  h.lngMode = 1;
+  h.strCaption = windowTitle();
+  h.strTableName = lblTableName[0]->text();
+  h.strTargetTable = lblTableName[1]->text();
+  for (int i = 0; i < 6; ++i) h.arrStats << lblStats[i]->text();
+  h.lngIgnoredCount = m_args.plngIgnoredColsCount;
+  h.strIgnoredText = m_args.pstrIgnoredColsList;
+  return h;
+}
+
+void frmCompareData::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  const int dy = height() - m_designH;
+  const int margin = TwipsToPixels(120);
+  VSFlexGrid1->resize(width() - 2 * margin, qMax(TwipsToPixels(600), TwipsToPixels(kGridH) + dy));
+  for (const auto& [w, top] : m_bottomAnchored) w->move(w->x(), top + dy);
+  picBottom->resize(width(), picBottom->height());
+  cmdExit->move(width() - TwipsToPixels(240) - cmdExit->width(), cmdExit->y());
+}
+
+bool frmCompareData::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == VSFlexGrid1->viewport() && e->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::RightButton && mblnActivated && !mblnBusy) {
+    mnuPopUp->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+    return true;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void frmCompareData::mnuPopUpSortColumns_Click() {
+  QHeaderView* header = VSFlexGrid1->horizontalHeader();
+  const int n = m_model->columnCount();
+  if (n < 1) return;
+  QStringList names;
+  for (int c = 0; c < n; ++c) names << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  QStringList sorted = names;
+  QuickSortStringArray(sorted, 0, n - 1);
+  QList<bool> placed(n, false);
+  for (int pos = 0; pos < n; ++pos) {
+    for (int c = 0; c < n; ++c) {
+      if (placed[c] || names[c] != sorted[pos]) continue;
+      placed[c] = true;
+      header->moveSection(header->visualIndex(c), pos);
+      break;
+    }
+  }
+}
+
+void frmCompareData::cmdExport_Click() {
+  if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    QString path;
+    qint32 type = 0;
+    const bool exported = frmExport::ShowUp(CompareDataGrid(), ExportHeading(), path, type, QString(), 0,
+                                            m_args.pblnPlayingSavedComp, m_args.pblnCSVWrapInQuot, this);
+    // Only the first export after a save in this window goes into the saved comparison.
+    if (exported && mblnDataSaved && !mstrProcessName.isEmpty()) {
+      RecordExportingResultsToTxtFile(mstrProcessName, path, type, m_args.pblnCSVWrapInQuot, 0);
+      mblnDataSaved = false;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("cmdExport_Click"));
+  }
+  mblnBusy = false;
+}
+
+void frmCompareData::cmdSave_Click() {
+  if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    SavedProcess d;
+    d.CompType = 0;
+    d.CompSubType = 40;
+    d.CompSubSubType = 0;
+    d.CompMethod = m_args.penmCompMethod;
+    d.ServerName1 = mstrServerName1;
+    d.ServerName2 = mstrServerName2;
+    d.DbName1 = mstrDbName1;
+    d.DbName2 = mstrDbName2;
+    d.TableName1 = mstrTableName1;
+    d.TableName2 = mstrTableName2;
+    d.ObjId1 = mlngTableId1;
+    d.ObjId2 = mlngTableId2;
+    d.CSVWrapInQuot = m_args.pblnCSVWrapInQuot;
+    OpenSaveComparison(d, mblnDataSaved, mstrProcessName);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("cmdSave_Click"));
+  }
+  mblnBusy = false;
+}
+
+void frmCompareData::cmdUpdate_Click() {
+  if (mblnBusy) return;
+  mblnBusy = true;
+  try {
+    if (m_args.penmCompMethod != 1) {
+      MsgBox(QStringLiteral("Differences can be updated only when 'Primary Key/Index' comparison method is used."),
+             vbInformation);
+    } else if (m_args.pstrPrimaryCompKey_Source == QLatin1String("No Field") ||
+               m_args.pstrPrimaryCompKey_Target == QLatin1String("No Field")) {
+      MsgBox(QStringLiteral("Differences can be updated only when indexes of primary key columns are set."),
+             vbInformation);
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("cmdUpdate_Click"),
+             QStringLiteral("mstrTableName1 = ") + mstrTableName1 + QStringLiteral(", mstrTableName2 = ") +
+                 mstrTableName2);
+  }
+  mblnBusy = false;
+}
+
+void frmCompareData::done(int r) {
+  tmrFormActivate->stop();
+  hide();
+  QApplication::processEvents();
+  m_args.pblnPlayingSavedComp = false;
+  QDialog::done(r);
+}

@@ -1,0 +1,441 @@
+// The data comparison's windows on two simulated servers: the progress window
+// and its Stop, the differences window with its grid colours, legend and
+// counts, its export and save, its orphaned-records variant, and a JSON run
+// that shows neither.
+#include <gtest/gtest.h>
+
+#include "DataCompareFixture.h"
+
+#include "automation/modCompResults.h"
+#include "automation/modMCP.h"
+#include "automation/modSavedProcess.h"
+#include "compare/forms/FormsTestSupport.h"
+#include "core/mdlMain.h"
+#include "datacompare/forms/frmCompareData.h"
+#include "datacompare/forms/frmCompareStatus.h"
+#include "datacompare/forms/frmExport.h"
+#include "core/forms/CFileDialog.h"
+#include "core/forms/CShellExecute.h"
+#include "datacompare/modCompareData.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "platform/widgets/ProgressBar.h"
+#include "platform/widgets/WinUnits.h"
+#include "standin/StandinServer.h"
+#include "support/TestEnv.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QRadioButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const char* kSource = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, Qty int NULL)
+GO
+INSERT INTO dbo.Ord VALUES (1, 'alpha', 5)
+INSERT INTO dbo.Ord VALUES (2, 'beta', 6)
+INSERT INTO dbo.Ord VALUES (3, 'gamma', 7)
+INSERT INTO dbo.Ord VALUES (4, 'delta', 8)
+GO
+CREATE TABLE dbo.Same (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Same VALUES (1, 'one')
+GO
+)";
+
+const char* kTarget = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, Qty int NULL)
+GO
+INSERT INTO dbo.Ord VALUES (1, 'alpha', 5)
+INSERT INTO dbo.Ord VALUES (2, 'Beta', 6)
+INSERT INTO dbo.Ord VALUES (3, 'gamma', 9)
+INSERT INTO dbo.Ord VALUES (5, 'eps', 1)
+GO
+CREATE TABLE dbo.Same (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Same VALUES (1, 'one')
+GO
+)";
+
+// What the differences window showed.
+struct Seen {
+  QString caption, table0, table1, method, ignored;
+  bool ignoredVisible = false, identical = false, saveVisible = false, exportEnabled = false, updateEnabled = false;
+  QStringList headers;
+  QStringList rows;  // "number:back colour:texts", red cells starred
+  QString stats[8];
+  bool statsVisible[8] = {};
+  bool legendVisible[5] = {};
+  int legendTop[4] = {};
+  qint32 swatch[4] = {};
+  QString maxRows;
+  bool maxRowsVisible = false;
+  QStringList sortedHeaders;
+};
+
+qint32 Brush(const QVariant& v) { return v.isValid() ? QColorToWinColor(v.value<QBrush>().color()) : kWinWhite; }
+
+Seen Read(frmCompareData* w) {
+  Seen s;
+  s.caption = w->windowTitle();
+  s.table0 = w->lblTableName[0]->text();
+  s.table1 = w->lblTableName[1]->text();
+  s.method = w->lblGen[11]->text();
+  s.ignored = w->lblGen[0]->text();
+  s.ignoredVisible = w->lblGen[0]->isVisible();
+  s.identical = w->lblDataIdentical->isVisible();
+  s.saveVisible = w->cmdSave->isVisible();
+  s.exportEnabled = w->cmdExport->isEnabled();
+  s.updateEnabled = w->cmdUpdate->isEnabled();
+  const QAbstractItemModel* m = w->VSFlexGrid1->model();
+  for (int c = 0; c < m->columnCount(); ++c) s.headers << m->headerData(c, Qt::Horizontal).toString();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 1; c < m->columnCount(); ++c) {
+      const bool red = Brush(m->index(r, c).data(Qt::ForegroundRole)) == 0x0000FF;
+      cells << m->index(r, c).data().toString() + (red ? "*" : "");
+    }
+    s.rows << QStringLiteral("%1:%2:%3")
+                  .arg(m->index(r, 0).data().toString())
+                  .arg(Brush(m->index(r, 0).data(Qt::BackgroundRole)), 0, 16)
+                  .arg(cells.join(u'|'));
+  }
+  for (int i = 0; i < 8; ++i) {
+    s.stats[i] = w->lblStats[i]->text();
+    s.statsVisible[i] = w->lblStats[i]->isVisible();
+  }
+  for (int i = 0; i < 5; ++i) s.legendVisible[i] = w->lblColorDesc[i]->isVisible();
+  for (int i = 0; i < 4; ++i) {
+    s.legendTop[i] = w->lblColor[i]->y();
+    s.swatch[i] = QColorToWinColor(w->lblColor[i]->palette().color(QPalette::Window));
+  }
+  s.maxRows = w->lblMaxRows->text();
+  s.maxRowsVisible = w->lblMaxRows->isVisible();
+  return s;
+}
+
+class CompareWindowsTest : public DataCompareFixture {
+ protected:
+  void SetUp() override {
+    StartOnServers(kSource, kTarget, DataCompareWindows());
+    InstallDataCompareWindows();
+    gblnAutoClose = false;
+    gstrDataFolder = TestHome() + QLatin1Char('/');
+    gstrIniComps = TestHome() + QStringLiteral("/qvx_comps.ini");
+  }
+  void TearDown() override {
+    delete m_poll;
+    gblnAutoClose = false;
+    DataCompareFixture::TearDown();
+  }
+
+  // Runs the comparison; the differences window, once up, is read (and
+  // handed to act) and closed with its Exit button.
+  Seen Compare(DataCompareArgs& a, std::function<void(frmCompareData*)> act = nullptr) {
+    Seen seen;
+    WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
+      seen = Read(w);
+      if (act) act(w);
+      if (w->isVisible()) w->cmdExit->click();
+    });
+    DataCompare(a);
+    return seen;
+  }
+
+  // Calls act at every turn of the message loop while the progress window is up.
+  void WhileProgressShown(std::function<void(frmCompareStatus*)> act) {
+    m_poll = new QTimer;
+    m_poll->setInterval(0);
+    QObject::connect(m_poll, &QTimer::timeout, [act] {
+      if (auto* w = VisibleWindow<frmCompareStatus>("frmCompareStatus")) act(w);
+    });
+    m_poll->start();
+  }
+
+  QTimer* m_poll = nullptr;
+
+};
+
+}  // namespace
+
+TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
+  struct Case {
+    qint32 method;
+    QString methodText;
+    QStringList rows;
+    QString diffCount;
+    bool updateMessage;
+  } cases[] = {
+      {1, "Comparison method: Primary Key \nSource PK: Id\nTarget PK: Id",
+       {"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6", "2:ffff00:3|gamma|7*", "2:80ffff:3|gamma|9*",
+        "3:c0ffc0:4|delta|8", "1:c0e0ff:5|eps|1"},
+       "4", false},
+      {0, "Comparison method: Record by Record",
+       {"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6", "2:ffff00:3|gamma|7*", "2:80ffff:3|gamma|9*",
+        "3:ffff00:4*|delta*|8*", "3:80ffff:5*|eps*|1*"},
+       "3", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    boxes.clear();
+    DataCompareArgs a = Args("Ord", c.method, {"Id"});
+    const Seen s = Compare(a, [&](frmCompareData* w) {
+      if (c.method == 1) SaveShot(w, "frmCompareData");
+      w->cmdUpdate->click();
+    });
+    EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+    EXPECT_EQ(s.caption, "Data Differences");
+    EXPECT_EQ(s.table0, "Source Table: Ord (Database: A, Server: S1)");
+    EXPECT_EQ(s.table1, "Target Table: Ord (Database: B, Server: S2)");
+    EXPECT_EQ(s.method, c.methodText);
+    EXPECT_EQ(s.headers, (QStringList{"Row", "Id", "Name", "Qty"}));
+    EXPECT_EQ(s.rows, c.rows);
+    EXPECT_EQ(s.stats[3], "4");
+    EXPECT_EQ(s.stats[4], "4");
+    EXPECT_EQ(s.stats[5], c.diffCount);
+    EXPECT_FALSE(s.statsVisible[6]);
+    EXPECT_FALSE(s.identical);
+    EXPECT_FALSE(s.ignoredVisible);
+    EXPECT_TRUE(s.saveVisible && s.exportEnabled && s.updateEnabled);
+    for (bool shown : s.legendVisible) EXPECT_TRUE(shown);
+    EXPECT_EQ(std::vector<qint32>(s.swatch, s.swatch + 4),
+              (std::vector<qint32>{0xFFFF00, 0x80FFFF, 0xC0FFC0, 0xC0E0FF}));
+    // Update refuses the Record by Record method and says why.
+    const bool refused = !boxes.isEmpty() && boxes.last().prompt ==
+                                                 "Differences can be updated only when 'Primary Key/Index' "
+                                                 "comparison method is used.";
+    EXPECT_EQ(refused, c.updateMessage);
+  }
+}
+
+TEST_F(CompareWindowsTest, IdenticalTablesShowNoLegendAndNothingToExportOrUpdate) {
+  qint32 mode = 1;
+  ASSERT_TRUE(SaveIgnoredColumns(mode, "S1.A.Same", {"Name"}, 1));
+  DataCompareArgs a = Args("Same", 1, {"Id"});
+  const Seen s = Compare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Identical);
+  EXPECT_TRUE(s.identical);
+  EXPECT_TRUE(s.rows.isEmpty());
+  EXPECT_EQ(s.headers, (QStringList{"Row", "Id"}));
+  for (bool shown : s.legendVisible) EXPECT_FALSE(shown);
+  EXPECT_FALSE(s.exportEnabled);
+  EXPECT_FALSE(s.updateEnabled);
+  EXPECT_TRUE(s.ignoredVisible);
+  EXPECT_EQ(s.ignored, "Ignored Column: Name");
+}
+
+TEST_F(CompareWindowsTest, GridLimitListsNoRowBeyondItAndSaysSo) {
+  glngMaxRowsInDiffTable = 1;
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  const Seen s = Compare(a);
+  EXPECT_EQ(a.plngDiffRecsCount, 4);
+  EXPECT_EQ(s.rows, (QStringList{"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6"}));
+  EXPECT_TRUE(s.maxRowsVisible);
+  EXPECT_EQ(s.maxRows, "Only first 1 different records are shown");
+  EXPECT_EQ(s.stats[5], "4");
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_TRUE(boxes.first().prompt.startsWith("Not all records will be shown"));
+}
+
+TEST_F(CompareWindowsTest, SortAndSaveFromTheDifferencesWindow) {
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  QStringList visualOrder;
+  Compare(a, [&](frmCompareData* w) {
+    w->mnuPopUpSortColumns_Click();
+    QHeaderView* h = w->VSFlexGrid1->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+      visualOrder << w->VSFlexGrid1->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+    WhenShown(QStringLiteral("frmSaveComparison"), [](QWidget* d) {
+      Child<QLineEdit>(d, "txtProcessName")->setText("Ord data");
+      Click(d, "cmdOK");
+    });
+    w->cmdSave->click();
+    EXPECT_TRUE(w->mblnDataSaved);
+    EXPECT_EQ(w->mstrProcessName, "Ord data");
+  });
+  EXPECT_EQ(visualOrder, (QStringList{"Id", "Name", "Qty", "Row"}));
+  SavedProcess d;
+  GetSavedProcessDetails("Ord data", d);
+  EXPECT_EQ(d.CompType, 0);
+  EXPECT_EQ(d.CompSubType, 40);
+  EXPECT_EQ(d.CompMethod, 1);
+  EXPECT_EQ(QStringList({d.ServerName1, d.DbName1, d.TableName1, d.ServerName2, d.DbName2, d.TableName2}),
+            (QStringList{"S1", "A", "Ord", "S2", "B", "Ord"}));
+}
+
+TEST_F(CompareWindowsTest, StopOnlyAsksAndTheWindowClosesWhenTheRunHasReturned) {
+  struct Case {
+    const char* when;
+    std::function<bool(frmCompareStatus*)> ready;
+    qint32 count2;
+  } cases[] = {
+      {"counting", [](frmCompareStatus* w) { return w->lblStatus->text() == "Counting records in first table..."; },
+       0},
+      {"walking", [](frmCompareStatus* w) { return w->lblCurRec->text() == "1"; }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    boxes.clear();
+    bool pressed = false, openAfterStop = false, openAfterEsc = false;
+    WhileProgressShown([&](frmCompareStatus* w) {
+      if (pressed || !c.ready(w)) return;
+      pressed = true;
+      if (QString(c.when) == "walking") {
+        EXPECT_TRUE(w->progressBar->isVisible());
+        EXPECT_FALSE(w->lblStatus->isVisible());
+        EXPECT_EQ(w->lblRecsCount1->text(), "4");
+        SaveShot(w, "frmCompareStatus");
+      }
+      QTest::keyClick(w, Qt::Key_Escape);
+      openAfterEsc = w->isVisible();
+      w->close();
+      w->cmdStop->click();
+      openAfterStop = w->isVisible();
+    });
+    DataCompareArgs a = Args("Ord", 1, {"Id"});
+    bool differencesShown = false;
+    WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
+      differencesShown = true;
+      w->reject();
+    });
+    DataCompare(a);
+    delete m_poll;
+    m_poll = nullptr;
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_TRUE(openAfterStop);
+    EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Stopped);
+    EXPECT_EQ(a.plngRecsCount1, 4);
+    EXPECT_EQ(a.plngRecsCount2, c.count2);
+    EXPECT_EQ(a.plngDiffRecsCount, 0);
+    EXPECT_FALSE(a.pblnDataIdentical);
+    EXPECT_EQ(VisibleWindow<frmCompareStatus>("frmCompareStatus"), nullptr);
+    QTest::qWait(30);
+    EXPECT_FALSE(differencesShown);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().prompt, "Operation cancelled by the user.");
+    EXPECT_FALSE(gblnStopCompare);
+  }
+}
+
+TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
+  OrphanedRecordsSearch search;
+  search.strServerName1 = "S1";
+  search.strServerName2 = "S2";
+  search.strDbName1 = "A";
+  search.strDbName2 = "B";
+  search.strTableName1 = search.strTableName2 = "Ord";
+  search.arrKeys1[0] = search.arrKeys2[0] = "Id";
+  Seen s;
+  QString progressCaption;
+  WhileProgressShown([&](frmCompareStatus* w) { progressCaption = w->windowTitle(); });
+  WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
+    s = Read(w);
+    SaveShot(w, "frmCompareData_Orphaned");
+    w->cmdExit->click();
+  });
+  EXPECT_EQ(FindOrphanedRecords(search), DataCompareOutcome::Different);
+  EXPECT_EQ(progressCaption, "Finding Orphaned Records...");
+  EXPECT_EQ(s.caption, "Orphaned Records");
+  EXPECT_EQ(s.rows, (QStringList{"1:c0ffc0:4|delta|8", "1:c0e0ff:5|eps|1"}));
+  EXPECT_EQ(s.stats[2], "Orphaned records in Source Table:");
+  EXPECT_EQ(s.stats[5], "1");
+  EXPECT_EQ(s.stats[6], "Orphaned records in Target Table:");
+  EXPECT_EQ(s.stats[7], "1");
+  EXPECT_TRUE(s.statsVisible[6] && s.statsVisible[7]);
+  EXPECT_FALSE(s.saveVisible);
+  EXPECT_FALSE(s.legendVisible[0] || s.legendVisible[1] || s.legendVisible[4]);
+  EXPECT_TRUE(s.legendVisible[2] && s.legendVisible[3]);
+  // The two entries left move up into the first two rows.
+  EXPECT_LT(s.legendTop[2], s.legendTop[3]);
+  EXPECT_EQ(s.legendTop[3] - s.legendTop[2], s.legendTop[1] - s.legendTop[0]);
+  EXPECT_EQ(s.legendTop[2], s.legendTop[1]);
+}
+
+TEST_F(CompareWindowsTest, JsonRunShowsNoWindowAndKeepsTheProgressOffScreen) {
+  gstrJsonOut = TestHome() + "/out.json";
+  QStringList onScreen;
+  QPoint progressAt;
+  WhileProgressShown([&](frmCompareStatus* w) { progressAt = w->pos(); });
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() != "frmCompareStatus") onScreen << w->objectName();
+  });
+  watch.start(5);
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  EXPECT_EQ(a.plngDiffRecsCount, 4);
+  EXPECT_EQ(progressAt, QPoint(-30000, -30000));
+  EXPECT_TRUE(onScreen.isEmpty()) << onScreen.join(',').toStdString();
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_FALSE(gblnDetailedComp);
+  EXPECT_EQ(CompareDataGrid().Rows(), 1);
+}
+
+TEST_F(CompareWindowsTest, ExportWritesTheGridAndTheFirstExportAfterASaveIsRecorded) {
+  const QString file = TestHome() + "/diff.csv";
+  const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    d.SetFileName(file);
+    return true;
+  });
+  QStringList launched;
+  const ShellUrlOpener previousOpener = SetShellUrlOpener([&](const QUrl& url) {
+    launched << url.toLocalFile();
+    return true;
+  });
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  Compare(a, [&](frmCompareData* w) {
+    WhenShown(QStringLiteral("frmSaveComparison"), [](QWidget* d) {
+      Child<QLineEdit>(d, "txtProcessName")->setText("Ord data");
+      Click(d, "cmdOK");
+    });
+    w->cmdSave->click();
+    WhenShown<frmExport>(QString(), [](frmExport* ex) {
+      ex->optGen[1]->setChecked(true);
+      ex->cmdOK_Click();
+    });
+    w->cmdExport->click();
+    EXPECT_FALSE(w->mblnDataSaved);
+  });
+  SetFileDialogHook(previousDialog);
+  SetShellUrlOpener(previousOpener);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(csv.contains("beta") && csv.contains("Beta") && csv.contains("eps")) << csv.toStdString();
+  SavedProcess d;
+  GetSavedProcessDetails("Ord data", d);
+  EXPECT_EQ(d.ExportFilePath, file);
+  EXPECT_EQ(d.ExportType, 2);
+}
+
+TEST_F(CompareWindowsTest, ReplayedComparisonExportsAtOnceAndClosesItselfWithAutoClose) {
+  const QString file = TestHome() + "/replay.htm";
+  gblnAutoClose = true;
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  a.pstrFullExportFilePath = file;
+  a.penmExportType = 1;
+  a.pblnPlayingSavedComp = true;
+  bool closedByTest = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* w = VisibleWindow<frmCompareData>("frmCompareData")) {
+      closedByTest = true;
+      w->reject();
+    }
+  });
+  guard.start(5000);
+  DataCompare(a);
+  EXPECT_FALSE(closedByTest);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("gamma"));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The data comparison tests' start: two simulated servers filled by their
+// scripts as source and target, the settings a run reads, an empty results
+// model, and the data comparison's windows put back afterwards.
+#include "standin_ado/StandinRegistration.h"
+#include "standin_ado/StandinTestBase.h"
+
+#include "automation/modCompResults.h"
+#include "automation/modMCP.h"
+#include "core/mdlMain.h"
+#include "datacompare/modCompareData.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "standin/StandinServer.h"
+#include "support/TestEnv.h"
+
+#include <QStringList>
+
+class DataCompareFixture : public StandinTestBase {
+ protected:
+  // windows: what the comparison runs with (the previous ones come back at the end).
+  void StartOnServers(const char* sourceScript, const char* targetScript, const DataCompareWindows& windows) {
+    ResetTestHome();
+    ResetRunnerSettings();
+    StartRecordingOnStandin();
+    CreateSourceAndTargetServers(sourceScript, targetScript, false);
+    UseSourceAndTargetServers();
+    glngMaxRowsInDiffTable = 500;
+    gblnDataCaseSensitive = true;
+    InitializeRecordsets();
+    gstrIniIgnoredColsData = TestHome() + QStringLiteral("/qvx_ignored_cols_data.ini");
+    InstallIgnoredColumnsReader();
+    gblnStopCompare = false;
+    gstrJsonOut.clear();
+    BeginCompResults("S1", "A", "S2", "B");
+    SetComparisonType("data");
+    m_previousWindows = SetDataCompareWindows(windows);
+  }
+  void TearDown() override {
+    SetDataCompareWindows(m_previousWindows);
+    gstrJsonOut.clear();
+    for (ServerRecord& s : gt_Serv) s = ServerRecord();
+    StandinServer::removeAll();
+    StopRecordingOnStandin();
+  }
+
+  // One table of the same name on both sides, ordered by the first two keys
+  // (the keys not given are "No Field"); the grid is filled.
+  static DataCompareArgs Args(const QString& table, qint32 method, const QStringList& keys = {}) {
+    DataCompareArgs a;
+    a.pstrTableFullPath1 = "S1.A." + table;
+    a.pstrTableFullPath2 = "S2.B." + table;
+    a.pstrDbName1 = "A";
+    a.pstrDbName2 = "B";
+    a.pstrPureTableName1 = a.pstrPureTableName2 = table;
+    a.penmCompMethod = method;
+    QString* k1[3] = {&a.pstrPrimaryCompKey_Source, &a.pstrSecondaryCompKey_Source, &a.pstrTertiaryCompKey_Source};
+    QString* k2[3] = {&a.pstrPrimaryCompKey_Target, &a.pstrSecondaryCompKey_Target, &a.pstrTertiaryCompKey_Target};
+    for (int i = 0; i < 3; ++i) *k1[i] = *k2[i] = i < keys.size() ? keys[i] : QStringLiteral("No Field");
+    a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
+    a.pblnTrackDifferences = true;
+    return a;
+  }
+
+ private:
+  DataCompareWindows m_previousWindows;
+};

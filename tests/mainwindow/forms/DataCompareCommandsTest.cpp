@@ -1,0 +1,165 @@
+// The main window's data comparison of the selected table pair (Compare Data,
+// F9) on two simulated servers: its refusals, the question on different
+// structures, Shift on the button forcing the options, and the run through
+// the progress and differences windows.
+#include "MainWindowFixture.h"
+
+#include "core/forms/modPVListBox.h"
+#include "core/modRegistry.h"
+#include "datacompare/forms/frmCompareData.h"
+#include "datacompare/forms/frmCompareStatus.h"
+#include "datacompare/modCompareData.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "standin_ado/StandinRegistration.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const char* kSource = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Ord VALUES (1, 'one')
+INSERT INTO dbo.Ord VALUES (2, 'two')
+GO
+CREATE TABLE dbo.Wide (Id int NOT NULL, Name nvarchar(50) NULL)
+GO
+CREATE PROCEDURE dbo.p1
+AS
+SELECT 1
+GO
+)";
+
+const char* kTarget = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Ord VALUES (1, 'one')
+INSERT INTO dbo.Ord VALUES (2, 'TWO')
+GO
+CREATE TABLE dbo.Wide (Id int NOT NULL, Name nvarchar(80) NULL)
+GO
+CREATE PROCEDURE dbo.p1
+AS
+SELECT 1
+GO
+)";
+
+struct DataCompareCommandsTest : MainWindowTest {
+  std::unique_ptr<frmMain> w;
+  DataCompareWindows previous;
+  QStringList gridRows;  // what the differences window showed
+  int optionsShown = 0;
+  MsgBoxResult structureAnswer = vbNo;
+
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    CreateSourceAndTargetServers(kSource, kTarget, true);
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", "S1");
+    SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "S2");
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyComparisons(), "ShowDataCompOpt", 0);
+    gServers.clear();
+    gblnServersLoaded = false;
+    glngMaxRowsInDiffTable = 500;
+    gblnDataCaseSensitive = true;
+    gstrIniIgnoredColsData = TestHome() + "/qvx_ignored_cols_data.ini";
+    previous = SetDataCompareWindows(DataCompareWindows());
+    InstallDataCompareWindows();
+    // The options dialog is another window's: here it only counts and cancels.
+    DataCompareWindows windows = SetDataCompareWindows(DataCompareWindows());
+    windows.showOptions = [this](DataCompareOptionsArgs&) {
+      ++optionsShown;
+      return false;
+    };
+    SetDataCompareWindows(windows);
+    SetMsgBoxHandler([this](const MsgBoxRequest& r) {
+      boxes << r;
+      return r.title == "Different Structures" ? structureAnswer : r.defaultAnswer();
+    });
+    onModal = [this](QDialog* dlg) {
+      if (auto* diff = qobject_cast<frmCompareData*>(dlg)) {
+        const QAbstractItemModel* m = diff->VSFlexGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r) gridRows << m->index(r, 0).data().toString() + ":" +
+                                                                m->index(r, 2).data().toString();
+      }
+    };
+    w = std::make_unique<frmMain>(false);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
+    SelectItemInPVListBoxByText(*w->pvlDb(0), "A", false, false);
+    SelectItemInPVListBoxByText(*w->pvlDb(1), "B", false, false);
+    ASSERT_EQ(w->pvlDb(1)->text(), "B");
+  }
+  void TearDown() override {
+    w.reset();
+    SetDataCompareWindows(previous);
+    MainWindowTest::TearDown();
+  }
+
+  void Show(const QString& type, const QString& table) {
+    w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText(type));
+    for (int side : {0, 1})
+      ASSERT_GE(SelectItemInPVListBoxByText(*w->pvlSqlObj(side), table, false, false), 0) << table.toStdString();
+    boxes.clear();
+    dialogs.clear();
+    gridRows.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(DataCompareCommandsTest, F9ComparesTheSelectedPairThroughBothWindows) {
+  Show("Tables", "Ord");
+  QTest::keyClick(w.get(), Qt::Key_F9);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !gridRows.isEmpty(); }));
+  EXPECT_EQ(gridRows, (QStringList{"1:two", "1:TWO"}));
+  EXPECT_TRUE(dialogs.contains("frmCompareData"));
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(optionsShown, 0);
+  EXPECT_FALSE(w->mblnBusy);
+}
+
+TEST_F(DataCompareCommandsTest, RefusalsAndTheDifferentStructuresQuestion) {
+  struct Case {
+    const char* type;
+    const char* object;
+    MsgBoxResult answer;
+    QString prompt;  // the last box
+    bool compared;
+  } cases[] = {
+      {"Procedures", "p1", vbYes,
+       "This functionality is enabled only when Tables are selected as active objects.\r\n\r\nTo set Tables as "
+       "active objects set focus to Objects Type combo box (using mouse or by pressing key F6) and select first item "
+       "from the list.",
+       false},
+      {"Tables", "Wide", vbNo, "Compared tables have different structures.\r\n\r\nDo you still want to compare them?",
+       false},
+      {"Tables", "Wide", vbYes, "Compared tables have different structures.\r\n\r\nDo you still want to compare them?",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + (c.answer == vbYes ? " yes" : " no"));
+    Show(c.type, c.object);
+    structureAnswer = c.answer;
+    w->CommandBars_Execute(310);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first().prompt, c.prompt);
+    // Two empty tables are identical: the differences window says so.
+    EXPECT_EQ(dialogs.contains("frmCompareData"), c.compared);
+  }
+}
+
+TEST_F(DataCompareCommandsTest, ShiftOnTheButtonOpensTheOptionsOnce) {
+  Show("Tables", "Ord");
+  w->cmdCompData->setFocus();
+  QTest::keyPress(w->cmdCompData, Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_TRUE(w->mblnShiftDown);
+  w->cmdCompData->click();
+  EXPECT_EQ(optionsShown, 1);
+  EXPECT_FALSE(w->mblnShiftDown);
+  EXPECT_TRUE(gridRows.isEmpty());  // the options were cancelled
+  QTest::keyRelease(w->cmdCompData, Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_FALSE(w->mblnShiftDown);
+  w->cmdCompData->click();
+  EXPECT_EQ(optionsShown, 1);
+  EXPECT_EQ(gridRows, (QStringList{"1:two", "1:TWO"}));
+}
