@@ -9,7 +9,7 @@
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
-#include "sqlserver/ChoiceList.h"
+#include "sqlserver/forms/ListAdapters.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
 
@@ -26,30 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A combo as the catalog fillers see it; fills raise no change handler.
-class ComboRows : public ChoiceList {
- public:
-  explicit ComboRows(CodeJockCombo& combo) : m_combo(combo) {}
-  void SetRows(const QStringList& texts, const QList<qint32>& data, qint32 selected) override {
-    QSignalBlocker block(m_combo);
-    m_combo.setItems(texts, QVector<qint32>(data.begin(), data.end()));
-    m_combo.setCurrentIndex(selected < m_combo.count() ? selected : -1);
-  }
-  qint32 SelectedData() const override {
-    const int row = m_combo.currentIndex();
-    return row < 0 ? -1 : m_combo.itemData32(row);
-  }
-  void SelectData(qint32 data) override {
-    QSignalBlocker block(m_combo);
-    m_combo.setCurrentIndex(-1);
-    for (int i = 0; i < m_combo.count(); ++i)
-      if (m_combo.itemData32(i) == data) m_combo.setCurrentIndex(i);
-  }
-
- private:
-  CodeJockCombo& m_combo;
-};
 
 void SelectText(CodeJockCombo& combo, const QString& text) {
   QSignalBlocker block(combo);
@@ -194,12 +170,12 @@ void frmBackupTable::Form_Activate() {
     cmdFinish->setEnabled(false);
   } else {
     ShowStatus(QStringLiteral("Getting list of databases..."));
-    ComboRows dbs(*cmbDbsSource);
+    BlockedComboList dbs(*cmbDbsSource);
     PopulateCombo_Databases(serv, dbs, mlngSide);
     SelectText(*cmbDbsSource, mstrDb);
     ComboCodeJock_PopulateFromCombo(*cmbDbsSource, *cmbDbsTarget, true);
     ShowStatus(QStringLiteral("Getting list of tables..."));
-    ComboRows tables(*cmbTables);
+    BlockedComboList tables(*cmbTables);
     PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
     SelectText(*cmbTables, mstrTable);
     SetScreenPointer(vbDefault);
@@ -223,7 +199,7 @@ void frmBackupTable::cmbDbsSource_Click() {
     Warn(kNoConnection);
   } else {
     ShowStatus(QStringLiteral("Getting list of tables..."));
-    ComboRows tables(*cmbTables);
+    BlockedComboList tables(*cmbTables);
     if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
       SelectText(*cmbTables, mstrTable);
       if (cmbTables->currentIndex() < 0 && cmbTables->count() > 0) {

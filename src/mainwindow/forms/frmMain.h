@@ -146,6 +146,14 @@ class frmMain : public QMainWindow {
   // command-line run ends the process here.
   void RunSavedProcess(qint32 plngCompProcId);
 
+  // ---- find object, attach database, options (frmMain_Tools.cpp) -------------------
+  bool CanSearchForObject(QString& pstrDbName, qint32& penmObjectType, qint32 side, qint32 plngIdColumn);
+  void MenuToolsFindInDb(qint32 penmServerIndex);
+  void MenuToolsAttachDb();
+  // The attach dialog for the Source server; both panels reload after an attach.
+  void AttachDbAndReload();
+  void MenuToolsOptions();
+
   // ---- definition panes ----------------------------------------------------------
   void ScrollPassiveBox();
   void sedText_MouseUp(int index, Qt::MouseButton button);

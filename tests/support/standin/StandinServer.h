@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,6 +49,25 @@ struct StandinResult {
   QVector<StandinResultSet> sets;  // in the order the statements produced them
   qint64 rowsAffected = -1;        // of the last INSERT/UPDATE/DELETE/SELECT INTO
 };
+
+// One argument of a stored procedure call, with the ADO type, direction
+// (1 input, 2 output, 3 both, 4 return value) and declared size the client sent.
+struct StandinProcArg {
+  int type = 0;
+  int direction = 1;
+  int size = 0;
+  QVariant value;
+};
+
+struct StandinProcCall {
+  QString name;
+  QList<StandinProcArg> args;
+};
+
+class StandinServer;
+// A stored procedure: reads its arguments, sets the output ones, and may
+// return result sets; throws StandinError to fail.
+using StandinProcedure = std::function<StandinResult(StandinServer&, QList<StandinProcArg>& args)>;
 
 class StandinServer : public std::enable_shared_from_this<StandinServer> {
 public:
@@ -86,6 +106,14 @@ public:
   // The next `times` connection attempts fail with `error`.
   void injectConnectFailure(const StandinError& error, int times = 1);
   void clearFailures();
+
+  // Stored procedures called by name (any letter case). Every server knows
+  // sp_attach_db and sp_attach_single_file_db, which create an empty
+  // database of the name given (1801 when it exists); tests add their own.
+  void defineProcedure(const QString& name, StandinProcedure procedure);
+  // Counted and logged as "EXEC name", injected failures included.
+  StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args);
+  const QList<StandinProcCall>& procedureCalls() const { return m_calls; }
 
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
@@ -131,6 +159,8 @@ private:
   int m_connections = 0;
   int m_statements = 0;
   QStringList m_log;
+  QHash<QString, StandinProcedure> m_procedures;  // key: lower-case name
+  QList<StandinProcCall> m_calls;
 };
 
 // Connects to a registered server by name; throws the error a client gets
