@@ -36,7 +36,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   TreeViewIcons = new QTreeWidget(this);
   TreeViewIcons->setObjectName(QStringLiteral("TreeViewIcons"));
   TreeViewIcons->setHeaderHidden(true);
-  TreeViewIcons->setFixedWidth(210);
+  TreeViewIcons->setFixedWidth(240);
   auto* pages = new QWidget(this);
   pages->setObjectName(QStringLiteral("picPages"));
   BuildPages(pages);
@@ -61,7 +61,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addLayout(top, 1);
   main->addWidget(picBottom);
-  resize(720, 440);
+  resize(760, 440);
 
   try {
     BuildOptionsTree();
