@@ -45,10 +45,10 @@ void StandinServer::defineProcedure(const QString& name, StandinProcedure proced
   m_procedures.insert(name.toLower(), std::move(procedure));
 }
 
-StandinResult StandinServer::callProcedure(const QString& name, QList<StandinProcArg>& args) {
+StandinResult StandinServer::callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database) {
   const QString text = QStringLiteral("EXEC ") + name;
   countStatement(text);
-  m_calls.append({name, args});
+  m_calls.append({name, args, database});
   checkInjected(text);
   const auto it = m_procedures.constFind(name.toLower());
   if (it == m_procedures.constEnd())

@@ -62,6 +62,7 @@ struct StandinProcArg {
 struct StandinProcCall {
   QString name;
   QList<StandinProcArg> args;
+  QString database;  // the calling session's current database
 };
 
 class StandinServer;
@@ -112,7 +113,7 @@ public:
   // database of the name given (1801 when it exists); tests add their own.
   void defineProcedure(const QString& name, StandinProcedure procedure);
   // Counted and logged as "EXEC name", injected failures included.
-  StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args);
+  StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database = QString());
   const QList<StandinProcCall>& procedureCalls() const { return m_calls; }
 
   int connectionsOpened() const { return m_connections; }

@@ -165,7 +165,7 @@ public:
         QList<StandinProcArg> args;
         for (const AdoBackendParam& p : statement.params)
           args << StandinProcArg{int(p.type), int(p.direction), p.size, paramValue(p)};
-        r = m_session->server().callProcedure(statement.text, args);
+        r = m_session->server().callProcedure(statement.text, args, m_session->currentDatabase());
         outputs.clear();
         for (const StandinProcArg& a : args) outputs << a.value;
       } else {
