@@ -70,6 +70,8 @@ frmSearchForObject_Gen::frmSearchForObject_Gen(QWidget* parent) : QDialog(parent
   pvlSqlObj = new PVListBox(this);
   pvlSqlObj->setObjectName(QStringLiteral("pvlSqlObj"));
   pvlSqlObj->setColumnCount(3);
+  pvlSqlObj->setCheckBoxes(false);
+  pvlSqlObj->setColumnWidth(0, 300);
   lblStatus = Value(this, "lblStatus");
   lblFound = Value(this, "lblFound");
   lblTime = Value(this, "lblTime");
