@@ -27,8 +27,7 @@ class AttachDbTest : public ToolsTest {
     QTimer::singleShot(0, [&] {
       auto* f = qobject_cast<frmAttachDb*>(QApplication::activeModalWidget());
       ASSERT_NE(f, nullptr);
-      QTRY_VERIFY(f->isVisible());
-      QTest::qWait(1);
+      QTRY_VERIFY(f->Activated());
       f->txtPath[2]->setText(name);
       f->txtPath[0]->setText(data);
       f->txtPath[1]->setText(log);

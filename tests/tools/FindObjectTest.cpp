@@ -46,8 +46,7 @@ class FindObjectTest : public ToolsTest {
     QTimer::singleShot(0, [&] {
       auto* f = qobject_cast<frmSearchForObject_Gen*>(QApplication::activeModalWidget());
       ASSERT_NE(f, nullptr);
-      QTRY_VERIFY(f->isVisible());
-      QTest::qWait(1);
+      QTRY_VERIFY(f->Activated());
       drive(*f);
       if (f->isVisible()) f->reject();
     });

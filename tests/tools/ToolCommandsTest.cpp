@@ -68,8 +68,7 @@ TEST_F(ToolCommandsTest, FindObjectInAnotherDatabaseAndOfAnotherType) {
   onModal = [](QDialog* d) {
     auto* f = qobject_cast<frmSearchForObject_Gen*>(d);
     ASSERT_NE(f, nullptr);
-    QTRY_VERIFY(f->cmdFind->isEnabled());
-    QTest::qWait(1);
+    QTRY_VERIFY(f->Activated());
     f->txtFind->setText("Orders");
     f->chkSearchAllDbs->setChecked(true);
     f->cmdFind_Click();
@@ -85,7 +84,7 @@ TEST_F(ToolCommandsTest, FindObjectInAnotherDatabaseAndOfAnotherType) {
   onModal = [](QDialog* d) {
     auto* f = qobject_cast<frmSearchForObject_Gen*>(d);
     ASSERT_NE(f, nullptr);
-    QTest::qWait(1);
+    QTRY_VERIFY(f->Activated());
     f->cmbTypeNew->setCurrentIndex(f->cmbTypeNew->findText("Procedures"));
     f->txtFind->setText("get");
     f->cmdFind_Click();
@@ -103,7 +102,7 @@ TEST_F(ToolCommandsTest, AttachReloadsBothPanels) {
   onModal = [](QDialog* d) {
     auto* f = qobject_cast<frmAttachDb*>(d);
     ASSERT_NE(f, nullptr);
-    QTest::qWait(1);
+    QTRY_VERIFY(f->Activated());
     f->txtPath[2]->setText("Sales");
     f->txtPath[0]->setText("D:\\Data\\Sales.mdf");
     f->chkAttachSingleFile->click();

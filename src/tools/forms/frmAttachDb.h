@@ -30,6 +30,7 @@ class frmAttachDb : public QDialog {
   QPushButton* cmdCancel = nullptr;
 
   bool mblnResult = false;
+  bool Activated() const { return mblnActivated; }
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -50,6 +50,7 @@ class frmSearchForObject_Gen : public QDialog {
   bool mblnSuccess = false;
   bool mblnSearching = false;
   bool mblnStopRequested = false;
+  bool Activated() const { return mblnActivated; }
 
  protected:
   void showEvent(QShowEvent* e) override;
