@@ -100,7 +100,7 @@ frmOptionsDebug::frmOptionsDebug(QWidget* parent) : QDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addLayout(columns);
   main->addLayout(buttons);
-  resize(860, 600);
+  resize(900, 780);
 
   connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -56,6 +57,10 @@ frmSpare::frmSpare(QWidget* parent) : QDialog(parent) {
   main->addWidget(picBottom);
   // The text is built and not shown: the window only holds design pieces.
   GetSampleSqlText();
+}
+
+void frmSpare::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Escape) QDialog::keyPressEvent(e);
 }
 
 QString frmSpare::GetSampleSqlText() {

@@ -14,6 +14,10 @@ class frmSpare : public QDialog {
 
   QLabel* lblCount[4] = {};
   QPushButton *cmdValidate, *cmdProgramInfo, *cmdCredits, *cmdOK;
+
+ protected:
+  // Only the close box closes it: Esc does nothing.
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 // "Validate Fields Selection": a progress window whose loading does nothing.
