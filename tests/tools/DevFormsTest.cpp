@@ -171,16 +171,12 @@ TEST_F(DevFormsTest, ServerRecordDumpsNeverShowPasswords) {
                                        "\r\nPassword: ***\r\nVersion: "));
   EXPECT_FALSE(boxes[0].prompt.contains("secret"));
 
-  auto srv = StandinServer::create("SRC", "10.50.1600.1");
-  srv->createDatabase("Shop");
-  srv->runScriptFile("Shop", ToolsFixture("shop_source.sql"));
+  gt_Serv[0] = ServerRecord();
+  auto srv = CreateShopServer();
   auto s = srv->connect("Shop");
   const qint32 id = s->execute("SELECT id FROM sysobjects WHERE name = 'Regions'").sets[0].rows[0][0].toInt();
   boxes.clear();
-  ServerRecord serv;
-  serv.strName = "SRC";
-  serv.Version = "10.50.1600.1";
-  serv.NumVersion = 10;
+  ServerRecord serv = gt_Serv[0];
   EXPECT_FALSE(Debug_DebugGetObjSchemaById(serv, 50, "Shop", "Regions", id));
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[0].prompt, "Server ver: 10.50.1600.1, NumVersion = 10\r\n\r\nObject Name: Regions\r\n\r\nObject Id: " +

@@ -32,14 +32,9 @@ class FindObjectTest : public ToolsTest {
  protected:
   void SetUp() override {
     ToolsTest::SetUp();
-    srv = StandinServer::create("SRC", "10.50.1600.1");
-    srv->createDatabase("Shop");
-    srv->runScriptFile("Shop", ToolsFixture("shop_source.sql"));
+    srv = CreateShopServer();
     srv->createDatabase("Archive");
     srv->runScript("Archive", "CREATE TABLE dbo.OrdersArchive (Id int NOT NULL)");
-    gt_Serv[0].strName = "SRC";
-    gt_Serv[0].Version = "10.50.1600.1";
-    gt_Serv[0].NumVersion = 10;
   }
   // Opens the dialog on Shop's tables and lets `drive` work it.
   FindResult Run(const std::function<void(frmSearchForObject_Gen&)>& drive, qint32 type = 50) {

@@ -33,12 +33,8 @@ class ObjectCopiesTest : public ToolsTest {
  protected:
   void SetUp() override {
     ToolsTest::SetUp();
-    srv = StandinServer::create("SRC", "10.50.1600.1");
-    srv->createDatabase("Shop");
-    srv->runScriptFile("Shop", ToolsFixture("shop_source.sql"));
-    src.serv.strName = "SRC";
-    src.serv.Version = "10.50.1600.1";
-    src.serv.NumVersion = 10;
+    srv = CreateShopServer();
+    src.serv = gt_Serv[0];
     src.dbName = "Shop";
     src.objectName = "GetCustomerOrders";
     src.objectType = 10;

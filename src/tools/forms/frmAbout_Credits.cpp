@@ -71,7 +71,6 @@ bool frmAbout_Credits::eventFilter(QObject* watched, QEvent* e) {
 void frmAbout_Credits::mousePressEvent(QMouseEvent*) { accept(); }
 
 void frmAbout_Credits::done(int r) {
-  hide();
-  QApplication::processEvents();
+  HideBeforeClosing(*this);
   QDialog::done(r);
 }

@@ -5,6 +5,8 @@
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
 
+#include "tools/forms/ToolsFormParts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -146,19 +148,10 @@ void frmAttachDb::cmdOK_Click() {
 }
 
 void frmAttachDb::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    cmdOK_Click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, [this] { cmdOK_Click(); })) QDialog::keyPressEvent(e);
 }
 
 void frmAttachDb::done(int r) {
-  hide();
-  QApplication::processEvents();
+  HideBeforeClosing(*this);
   QDialog::done(r);
 }

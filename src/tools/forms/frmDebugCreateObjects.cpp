@@ -161,15 +161,7 @@ void frmDebugCreateObjects::CreateObjects() {
 void frmDebugCreateObjects::btnTest_Click() { TestObjectCopiesSetup(m_src.serv, m_src.dbName); }
 
 void frmDebugCreateObjects::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    CreateObjects();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, [this] { CreateObjects(); })) QDialog::keyPressEvent(e);
 }
 
 void frmDebugCreateObjects::done(int r) {
@@ -178,7 +170,6 @@ void frmDebugCreateObjects::done(int r) {
     m_closeAfterRun = r;
     return;
   }
-  hide();
-  QApplication::processEvents();
+  HideBeforeClosing(*this);
   QDialog::done(r);
 }

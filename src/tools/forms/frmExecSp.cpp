@@ -149,19 +149,10 @@ void frmExecSp::cmd_update_Click() {
 }
 
 void frmExecSp::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    cmdOK->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, [this] { cmdOK->click(); })) QDialog::keyPressEvent(e);
 }
 
 void frmExecSp::done(int r) {
-  hide();
-  QApplication::processEvents();
+  HideBeforeClosing(*this);
   QDialog::done(r);
 }

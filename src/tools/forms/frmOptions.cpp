@@ -6,6 +6,8 @@
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
 
+#include "tools/forms/ToolsFormParts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -258,15 +260,5 @@ void frmOptions::done(int r) {
 }
 
 void frmOptions::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      cmdSave_Click();
-      return;
-    case Qt::Key_Escape:
-      reject();
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!EnterRunsEscCloses(*this, e, [this] { cmdSave_Click(); })) QDialog::keyPressEvent(e);
 }

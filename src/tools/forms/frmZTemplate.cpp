@@ -87,22 +87,13 @@ void frmZTemplate::CheckUnsavedChanges(bool& pblnKeepOpen) {
 }
 
 void frmZTemplate::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    cmdOK_Click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!EnterRunsEscCloses(*this, e, [this] { cmdOK_Click(); })) QDialog::keyPressEvent(e);
 }
 
 void frmZTemplate::done(int r) {
   bool keepOpen = false;
   CheckUnsavedChanges(keepOpen);
   if (keepOpen) return;
-  hide();
-  QApplication::processEvents();
+  HideBeforeClosing(*this);
   QDialog::done(r);
 }
