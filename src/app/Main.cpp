@@ -5,6 +5,7 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "compare/forms/modCompareAll_Menu.h"
+#include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modIgnoreColumns.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -54,6 +56,10 @@ void CloseAllWindows() {
   for (QWidget* w : widgets) w->close();
 }
 
+const char* const kNoDisplayLine =
+    "Quorvex: no display to show the main window on: set DISPLAY (or WAYLAND_DISPLAY), or use the command-line "
+    "switches /RunSavedComp or /ListSavedComps, which need none.\n";
+
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -73,6 +79,7 @@ void InstallStartupHandlers(bool jsonOutputMode) {
   SetJsonOutputModeTest([] { return IsJsonOutputMode(); });
   InstallCompareAllStructureDriver();
   InstallIgnoredColumnsReader();
+  InstallDataComparison();
 }
 
 void RunStartupSteps() {
@@ -136,6 +143,11 @@ int Main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     headless = true;
   }
+  // The main window needs a display; Qt would abort with a page of plugin text.
+  if (!headless && !HasDisplay()) {
+    std::fputs(kNoDisplayLine, stderr);
+    return 1;
+  }
   // Without a display nobody can answer a box or a dialog either.
   if (jsonOut || headless) SetMsgBoxSuppressed(true);
   QApplication app(argc, argv);
@@ -147,6 +159,9 @@ int Main(int argc, char** argv) {
   const CommandLineOutcome outcome = RunCommandLineSteps(arguments);
   if (!outcome.proceed) return outcome.exitCode;
 
+  // A command-line run ends through its replay's exit: a dialog that closes
+  // while the main window stays hidden must not end the event loop under it.
+  if (outcome.commandLineMode) app.setQuitOnLastWindowClosed(false);
   auto* main = new frmMain(outcome.commandLineMode);
   main->setAttribute(Qt::WA_DeleteOnClose);
   if (!outcome.commandLineMode) main->show();

@@ -116,11 +116,16 @@ void AddOnlyInTarget(const QString& pstrName) {
   ++t->OnlyInTargetCount;
 }
 
+void MarkObjectTypeUnread() {
+  if (ObjectTypeResult* t = LastObjectType()) t->ListUnread = true;
+}
+
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored) {
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+                  const QString& pstrStatus) {
   if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
   m_results.arrDataTables.append({pstrSourceTable, pstrTargetTable, plngRowsSource, plngRowsTarget, plngRowsDifferent,
-                                  pblnIdentical, pblnColumnsIgnored});
+                                  pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus});
 }
 
 void SetLastLineStats(const LineStatCounts& c) {
@@ -195,17 +200,20 @@ QString BuildResultsJson() {
 
   if (r.strComparisonType != u"data") {
     qint64 different = 0, onlySource = 0, onlyTarget = 0;
+    bool unread = false;
     for (const ObjectTypeResult& t : r.arrObjectTypes) {
       different += t.DifferentCount;
       onlySource += t.OnlyInSourceCount;
       onlyTarget += t.OnlyInTargetCount;
+      unread = unread || t.ListUnread;
     }
     s += Blanks(4) +
          InnerObject(QStringLiteral("summary"),
                      {JsonPairNumber(QStringLiteral("total_different"), qint32(different)),
                       JsonPairNumber(QStringLiteral("total_only_in_source"), qint32(onlySource)),
                       JsonPairNumber(QStringLiteral("total_only_in_target"), qint32(onlyTarget)),
-                      JsonPairBool(QStringLiteral("is_identical"), different == 0 && onlySource == 0 && onlyTarget == 0)}) +
+                      JsonPairBool(QStringLiteral("is_identical"),
+                                   !unread && different == 0 && onlySource == 0 && onlyTarget == 0)}) +
          QStringLiteral(",") + kCrLf;
     s += Blanks(4) + QStringLiteral("\"object_types\": [");
     for (qsizetype i = 0; i < r.arrObjectTypes.size(); ++i) {
@@ -227,22 +235,22 @@ QString BuildResultsJson() {
                       JsonPairNumber(QStringLiteral("tables_identical"), identical),
                       JsonPairNumber(QStringLiteral("tables_different"), compared - identical),
                       JsonPairNumber(QStringLiteral("total_rows_different"), qint32(rowsDifferent)),
-                      JsonPairBool(QStringLiteral("is_identical"), compared - identical == 0)}) +
+                      // A run that compared nothing has not shown the data to be identical.
+                      JsonPairBool(QStringLiteral("is_identical"), compared > 0 && compared - identical == 0)}) +
          QStringLiteral(",") + kCrLf;
     s += Blanks(4) + QStringLiteral("\"data_tables\": [");
     for (qsizetype i = 0; i < r.arrDataTables.size(); ++i) {
       const DataTableResult& d = r.arrDataTables.at(i);
       if (i > 0) s += QStringLiteral(",");
-      s += kCrLf + Blanks(6) + QStringLiteral("{ ") +
-           QStringList{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
-                       JsonPairString(QStringLiteral("target_table"), d.TargetTable),
-                       JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
-                       JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
-                       JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
-                       JsonPairBool(QStringLiteral("identical"), d.Identical),
-                       JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)}
-               .join(QStringLiteral(", ")) +
-           QStringLiteral(" }");
+      QStringList members{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
+                          JsonPairString(QStringLiteral("target_table"), d.TargetTable),
+                          JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
+                          JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
+                          JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
+                          JsonPairBool(QStringLiteral("identical"), d.Identical),
+                          JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)};
+      if (!d.Status.isEmpty()) members << JsonPairString(QStringLiteral("status"), d.Status);
+      s += kCrLf + Blanks(6) + QStringLiteral("{ ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
     }
     if (!r.arrDataTables.isEmpty()) s += kCrLf + Blanks(4);
     s += QStringLiteral("]") + kCrLf;

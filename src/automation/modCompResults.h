@@ -23,6 +23,7 @@ struct ObjectTypeResult {
   qint32 OnlyInTargetCount = 0;
   QStringList IdenticalNames;  // the first 200
   qint32 IdenticalCount = 0;
+  bool ListUnread = false;  // a side's list could not be read: nothing is known to be identical
 };
 
 struct DataTableResult {
@@ -33,6 +34,7 @@ struct DataTableResult {
   qint32 RowsDifferent = 0;
   bool Identical = false;
   bool ColumnsIgnored = false;
+  QString Status;  // "" compared; "failed" or "stopped": the table was not compared to its end
 };
 
 inline constexpr qint32 kMaxListedNames = 200;
@@ -49,8 +51,12 @@ void AddDifferent(const QString& pstrName, bool pblnColumnsIgnored);
 void AddIdentical(const QString& pstrName);
 void AddOnlyInSource(const QString& pstrName);
 void AddOnlyInTarget(const QString& pstrName);
+// The last object type could not be listed on a side; the comparison is then
+// never reported identical.
+void MarkObjectTypeUnread();
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored);
+                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+                  const QString& pstrStatus = QString());
 QString BuildResultsJson();
 QString JsonObjectType(const ObjectTypeResult& pobjType);
 QString JsonNameList(const QStringList& parrNames, qint32 plngCount);

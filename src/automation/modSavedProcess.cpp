@@ -7,7 +7,9 @@
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "core/modVBFileDisk.h"
+#include "platform/fso/AtomicWrite.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/profile/Profile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -78,19 +80,15 @@ QString GetSavedObjectsFileName(qint32 plngId, const QString& pstrFolder, bool p
 void ArraySaveToFile(const QStringList& parrNames, qint32 plngId, const QString& pstrFolder, qint32 plngCount,
                      bool pblnSource) {
   const QString path = GetSavedObjectsFileName(plngId, pstrFolder, pblnSource);
-  if (FileExists(path) && !KillFile(path)) return;
-  if (plngCount < 1) return;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ShowFileError(QStringLiteral("ArraySaveToFile"), 75, QStringLiteral("Path/File access error"));
+  if (plngCount < 1) {
+    if (FileExists(path)) KillFile(path);
     return;
   }
   QByteArray bytes;
   for (const QString& name : parrNames) bytes += name.toUtf8() + "\r\n";
-  const bool ok = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  if (!ok || file.error() != QFileDevice::NoError)
-    ShowFileError(QStringLiteral("ArraySaveToFile"), 57, QStringLiteral("Device I/O error"));
+  // Replaced whole: a failed write keeps the list the comparison had.
+  if (!ReplaceFileAtomically(path, bytes, FileAccess::Default))
+    ShowFileError(QStringLiteral("ArraySaveToFile"), 75, QStringLiteral("Path/File access error"));
 }
 
 qint32 ArrayReadFromFile(QStringList& parrNames, qint32 plngId, const QString& pstrFolder, bool pblnSource) {
@@ -227,6 +225,11 @@ class HourglassPointer {
   ScreenPointer m_previous;
 };
 
+// Each operation parses qvx_comps.ini once, however many values it reads: a
+// lookup by id among thousands of saved comparisons would otherwise read the
+// file once per comparison.
+using SavedCompsReadOnce = ProfileReadScope;
+
 cInifile CompsIni(const QString& section) {
   cInifile ini;
   ini.setPath(gstrIniComps);
@@ -315,6 +318,7 @@ void ReportInconsistentCount(qint32 id, bool source, qint32 stored, qint32 inFil
 }  // namespace
 
 bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& d) {
+  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
   try {
     // Letter case aside the name addresses an existing comparison: keep its
@@ -371,6 +375,7 @@ bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& d) {
 
 bool AddExportInfoToSavedProcess(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
                                  bool pblnWrapInQuotes) {
+  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
   cInifile ini = CompsIni(pstrName);
   WriteText(ini, QStringLiteral("ExportFilePath"), pstrExportFilePath);
@@ -380,6 +385,7 @@ bool AddExportInfoToSavedProcess(const QString& pstrName, const QString& pstrExp
 }
 
 bool AddPrintInfoToSavedProcess(const QString& pstrName, bool pblnPrint) {
+  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
   cInifile ini = CompsIni(pstrName);
   WriteBoolean(ini, QStringLiteral("Print"), pblnPrint);
@@ -401,6 +407,7 @@ void RecordExportingResultsToTxtFile(const QString& pstrName, const QString& pst
 }
 
 void GetSavedProcessDetails(const QString& pstrName, SavedProcess& p) {
+  const SavedCompsReadOnce once;
   p = SavedProcess();
   if (pstrName.isEmpty()) return;
   const QString proc = QStringLiteral("GetSavedProcessDetails");
@@ -435,12 +442,14 @@ void GetSavedProcessDetails(const QString& pstrName, SavedProcess& p) {
 }
 
 qint32 GetSavedProcessIdByName(const QString& pstrName) {
+  const SavedCompsReadOnce once;
   if (pstrName.isEmpty()) return 0;
   cInifile ini = CompsIni(pstrName);
   return ReadInteger(ini, QStringLiteral("Id"));
 }
 
 QString GetSavedProcessNameById(qint32 plngId) {
+  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
   for (const QString& s : SectionNames()) {
     cInifile ini = CompsIni(s);
@@ -449,9 +458,13 @@ QString GetSavedProcessNameById(qint32 plngId) {
   return QString();
 }
 
-qint32 GetSavedProcessCount() { return qint32(SectionNames().size()); }
+qint32 GetSavedProcessCount() {
+  const SavedCompsReadOnce once;
+  return qint32(SectionNames().size());
+}
 
 qint32 GetNewSavedProcessId() {
+  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
   const QList<qint32> ids = SectionIds(SectionNames());
   qint32 id = 1;
@@ -460,13 +473,18 @@ qint32 GetNewSavedProcessId() {
 }
 
 QStringList LoadSavedProcessNames() {
+  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
   return SectionNames();
 }
 
-bool SavedProcessExists(const QString& pstrName) { return !pstrName.isEmpty() && !StoredSectionName(pstrName).isEmpty(); }
+bool SavedProcessExists(const QString& pstrName) {
+  const SavedCompsReadOnce once;
+  return !pstrName.isEmpty() && !StoredSectionName(pstrName).isEmpty();
+}
 
 bool DeleteSavedProcess(const QString& pstrName) {
+  const SavedCompsReadOnce once;
   const QString stored = StoredSectionName(pstrName);
   if (pstrName.isEmpty() || stored.isEmpty()) return false;
   const qint32 id = GetSavedProcessIdByName(stored);

@@ -40,3 +40,19 @@ qint32 CompareAllIndex::Partner(const CompareAllObject& obj, qint32 plngNamesake
   const QList<qint32> rows = m_byName.value(obj.name.toLower());
   return rows.size() == 1 ? rows.first() : -1;
 }
+
+CompareAllSelection::CompareAllSelection(bool pblnSelective, const QStringList& parrSource,
+                                         const QStringList& parrTarget)
+    : m_selective(pblnSelective), m_empty(parrSource.isEmpty() || parrTarget.isEmpty()) {
+  if (!m_selective) return;
+  for (const QStringList* list : {&parrSource, &parrTarget})
+    for (const QString& name : *list) m_names.insert(name);
+}
+
+bool CompareAllSelection::Includes(const CompareAllObject& obj) const {
+  if (obj.listedName.isEmpty()) return false;
+  if (!m_selective) return true;
+  if (m_empty) return false;
+  if (m_names.contains(obj.listedName)) return true;
+  return !obj.schema.isEmpty() && m_names.contains(obj.schema + u'.' + obj.name);
+}

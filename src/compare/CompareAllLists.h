@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 struct CompareAllObject {
@@ -36,4 +38,20 @@ class CompareAllIndex {
  private:
   QHash<QString, qint32> m_bySchemaName;
   QHash<QString, QList<qint32>> m_byName;
+};
+
+// The objects of a selective run: the names picked in either list, looked up
+// once per object in a hash. An object takes part when its listed name, or
+// its schema and name ("sales.Dup", as the other side lists a repeated name),
+// was picked; letter case counts. Not selective: every named object takes
+// part; selective with either list empty: none.
+class CompareAllSelection {
+ public:
+  CompareAllSelection(bool pblnSelective, const QStringList& parrSource, const QStringList& parrTarget);
+  bool Includes(const CompareAllObject& obj) const;
+
+ private:
+  bool m_selective = false;
+  bool m_empty = false;
+  QSet<QString> m_names;
 };

@@ -3,8 +3,10 @@
 #include "automation/modCompResults.h"
 #include "automation/modJSON.h"
 #include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
 #include "automation/modSavedProcess.h"
 #include "compare/CompareAllLists.h"
+#include "compare/GeneratedNames.h"
 #include "compare/modCompareAll.h"
 #include "compare/modCompareObjects.h"
 #include "compare/modIgnoreColumnsOrder.h"
@@ -91,6 +93,8 @@ class StructureRun {
   QString ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount);
   QString PaneText(int side, const CompareAllObject& obj);
   QString Context(const QString& typeName, qint32 row) const;
+  // The server-named constraints of a side, read once per run when first needed.
+  GeneratedNames Generated(int side);
 
   CompareAllProgress& m_dlg;
   const CompareAllRunArgs& m_args;
@@ -98,6 +102,8 @@ class StructureRun {
   QDateTime m_start;
   RunConnections m_cn;
   QHash<qint32, QString> m_schemas[2];
+  GeneratedNames m_generated[2];
+  bool m_generatedRead[2] = {false, false};
   QString m_report;
   bool m_someColumnsIgnored = false;
   CompareOptions m_options;
@@ -119,6 +125,15 @@ bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out)
   const bool read = LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count);
   out = CompareAllObjectsFromList(list, count, m_schemas[side]);
   return read;
+}
+
+GeneratedNames StructureRun::Generated(int side) {
+  if (!m_generatedRead[side]) {
+    m_generatedRead[side] = true;
+    m_generated[side] = GeneratedNamesOfServer(gt_Serv[side], side == 0 ? m_args.sourceDb : m_args.targetDb, {},
+                                               m_cn.cn[side]);
+  }
+  return m_generated[side];
 }
 
 QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount) {
@@ -233,10 +248,11 @@ bool StructureRun::CompareType(int index, qint32& k) {
   if (Cancelled()) return false;
 
   QList<CompareAllObject> lists[2];
-  LoadList(0, type, lists[0]);
+  bool read[2];
+  read[0] = LoadList(0, type, lists[0]);
   UpdateElapsed();
   if (Cancelled()) return false;
-  LoadList(1, type, lists[1]);
+  read[1] = LoadList(1, type, lists[1]);
   UpdateElapsed();
   if (Cancelled()) return false;
 
@@ -244,12 +260,27 @@ bool StructureRun::CompareType(int index, qint32& k) {
   m_targetCount = qint32(lists[1].size());
   AddObjectType(typeName, m_sourceCount, m_targetCount);
   SetCompScope(ScopeName(m_args.selective ? 30 : 10));
-  if (!m_args.selective) m_report += BuildObjectCountSentences(typeName, m_sourceCount, m_targetCount) + kCrLf;
 
-  const bool walk = m_sourceCount > 0 && m_targetCount > 0;
-  if (!walk && (m_sourceCount > 0 || m_targetCount > 0)) hasDifferences = true;
+  // A list that could not be read is no empty list: the type is not compared.
+  const bool walk = read[0] && read[1];
+  if (!walk) {
+    MarkObjectTypeUnread();
+    hasDifferences = true;
+    for (int side = 0; side < 2; ++side) {
+      if (read[side]) continue;
+      const QString message = QStringLiteral("The list of ") + typeName + QStringLiteral(" could not be read in ") +
+                              (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
+                              QStringLiteral(" database.");
+      m_report += message + kCrLf;
+      AddError(QStringLiteral("ENGINE_ERROR"), message, typeName);
+    }
+  } else if (!m_args.selective) {
+    m_report += BuildObjectCountSentences(typeName, m_sourceCount, m_targetCount) + kCrLf;
+  }
 
   if (walk) {
+    const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
+    const GeneratedNamesLookup generated = [this](int side, const QStringList&) { return Generated(side); };
     const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
     // Tables of 2005 and later pair only within their schema; older servers pair by name.
     const bool schemaStrict = isTable && gt_Serv[0].NumVersion >= 9 && gt_Serv[1].NumVersion >= 9;
@@ -279,8 +310,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
       if (Cancelled()) return false;
       const CompareAllObject& src = lists[0][r];
       try {
-        if (src.name.isEmpty()) continue;
-        if (!ProceedWithThisObject(src.name, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+        if (src.name.isEmpty() || !selection.Includes(src)) continue;
         if (Cancelled()) return false;
         if (!m_json) m_dlg.setCurrentObject(src.listedName);
         m_dlg.setProgress(r + 1, m_sourceCount);
@@ -311,10 +341,14 @@ bool StructureRun::CompareType(int index, qint32& k) {
           continue;
         }
 
+        AlignGeneratedConstraintNames(type, sourceText, targetText, generated, m_options);
         bool same = CompareDefinitionTexts(type, sourceText, targetText, m_options);
         if (!same && gblnIgnoreColSeq && schemaStrict && src.id > 0 && tgt.id > 0) {
-          m_dlg.setDefinitionText(0, PaneText(0, src));
-          m_dlg.setDefinitionText(1, PaneText(1, tgt));
+          const QString sourcePane = PaneText(0, src);
+          QString targetPane = PaneText(1, tgt);
+          AlignGeneratedConstraintNames(type, sourcePane, targetPane, generated, m_options);
+          m_dlg.setDefinitionText(0, sourcePane);
+          m_dlg.setDefinitionText(1, targetPane);
           same = CompareProcs_IgnoreColumnsOrder(m_dlg.definitionPane(0), m_dlg.definitionPane(1));
         }
         if (same) {
@@ -345,8 +379,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
       UpdateElapsed();
       if (Cancelled()) return false;
       const CompareAllObject& tgt = lists[1][r];
-      if (tgt.listedName.isEmpty()) continue;
-      if (!ProceedWithThisObject(tgt.listedName, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+      if (!selection.Includes(tgt)) continue;
       if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
       m_dlg.setProgress(r + 1, m_targetCount);
       if (index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;

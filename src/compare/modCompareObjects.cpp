@@ -200,7 +200,7 @@ void ConvertTestToCompLineArray(const QString& pstrText, QList<CompLine>& parrLi
 
 bool DefinitionTextsIdentical(const QString& pstrSource, const QString& pstrTarget, const CompareOptions& options) {
   if (options.ignoreWhitespace) return LinesEqualIgnoringWhiteSpace(pstrSource, pstrTarget, options);
-  return pstrSource == pstrTarget;
+  return pstrSource.compare(pstrTarget, options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
 bool CompareDefinitionTexts(qint32 penmObjectType, QString& pstrSource, QString& pstrTarget,

@@ -47,7 +47,8 @@ void ConvertTestToCompLineArray(const QString& pstrText, QList<CompLine>& parrLi
 // ---- identity ---------------------------------------------------------------
 
 // With white space ignored: LinesEqualIgnoringWhiteSpace; otherwise equal
-// character for character (the case option plays no part then).
+// character for character, letter case counting only when the comparison is
+// case-sensitive. Compare-all and the comparison of one pair both decide here.
 bool DefinitionTextsIdentical(const QString& pstrSource, const QString& pstrTarget, const CompareOptions& options);
 
 // The compare-all decision for two definitions of one object (type code

@@ -3,6 +3,7 @@
 #include "automation/modCompResults.h"
 #include "automation/modJSON.h"
 #include "automation/modMCP.h"
+#include "compare/GeneratedNames.h"
 #include "compare/modCompareObjects.h"
 #include "compare/modIgnoreColumnsOrder.h"
 #include "compare/modMarkDifferences.h"
@@ -34,12 +35,65 @@ void LoadSection(TextDiffPane& pane, QString text) {
   text.replace(QLatin1Char('\n'), kCrLf);
   pane.setText(text);
 }
-}  // namespace
 
-bool SelectedTextsIdentical(const QString& pstrText1, const QString& pstrText2, const CompareOptions& options) {
-  if (options.ignoreWhitespace) return LinesEqualIgnoringWhiteSpace(pstrText1, pstrText2, options);
-  return pstrText1.compare(pstrText2, options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+QStringList TextLines(const QString& text) {
+  if (text.isEmpty()) return {};
+  QStringList lines = text.split(u'\n');
+  for (QString& line : lines)
+    if (line.endsWith(u'\r')) line.chop(1);
+  return lines;
 }
+
+// The compared text of one side as a pane: the tests, the listing and the
+// marking read its lines, and each colour goes to the line of the shown pane
+// that the compared line came from. Shown lines that were not compared (the
+// ignored columns of a rebuilt table) are left alone.
+class ComparedPane : public DiffPane {
+ public:
+  // pstrTaken: the text as taken for the comparison, before any line was
+  // adjusted; its lines are found in the shown pane.
+  ComparedPane(DiffPane& shown, const QString& pstrTaken) : m_shown(shown), m_lines(TextLines(pstrTaken)) {
+    const qint32 n = shown.lineCount();
+    m_map.resize(m_lines.size());
+    if (n == m_lines.size()) {
+      for (qint32 i = 0; i < n; ++i) m_map[i] = i + 1;
+      return;
+    }
+    // A rebuilt text: its lines stand in the pane in order, with others between.
+    qint32 next = 1;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+      for (qint32 j = next; j <= n; ++j) {
+        if (shown.lineText(j) != m_lines.at(i)) continue;
+        m_map[i] = j;
+        next = j + 1;
+        break;
+      }
+    }
+  }
+  // The lines as compared (aligned headers and names): never more lines
+  // than were taken, so each keeps its place.
+  void setCompared(const QString& text) {
+    const QStringList lines = TextLines(text);
+    if (lines.size() == m_lines.size()) m_lines = lines;
+  }
+  qint32 lineCount() const override { return qint32(m_lines.size()); }
+  QString lineText(qint32 line) const override { return m_lines.value(line - 1); }
+  void setLineBackColor(qint32 line, qint32 winColor) override {
+    const qint32 shownLine = m_map.value(line - 1);
+    if (shownLine > 0) m_shown.setLineBackColor(shownLine, winColor);
+  }
+
+ private:
+  DiffPane& m_shown;
+  QStringList m_lines;
+  QList<qint32> m_map;  // compared line (from 0) -> shown line (from 1), 0 for none
+};
+
+void PaintWhite(DiffPane& pane) {
+  for (qint32 line = 1; line <= pane.lineCount(); ++line) pane.setLineBackColor(line, kPaneWhite);
+}
+
+}  // namespace
 
 SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
                                         bool pblnCompSelections, DiffPane& sedSource, DiffPane& sedTarget,
@@ -63,25 +117,36 @@ SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString 
     if (!rebuilt2.isEmpty()) pstrText2 = rebuilt2;
     out.ColumnsIgnored = !rebuilt1.isEmpty() || !rebuilt2.isEmpty();
   }
-  if (names.ObjectType == 30) AdjustCreateViewStatements(pstrText1, pstrText2);
 
-  // The tests, the listing and the marking work on what is compared.
+  // The tests, the listing and the marking work on what is compared; the
+  // shown panes receive the colours (sections are marked on their own).
   TextDiffPane section1;
   TextDiffPane section2;
   if (pblnCompSelections) {
     LoadSection(section1, pstrText1);
     LoadSection(section2, pstrText2);
+  } else {
+    PaintWhite(sedSource);
+    PaintWhite(sedTarget);
   }
-  DiffPane& pane1 = pblnCompSelections ? static_cast<DiffPane&>(section1) : sedSource;
-  DiffPane& pane2 = pblnCompSelections ? static_cast<DiffPane&>(section2) : sedTarget;
+  ComparedPane pane1(pblnCompSelections ? static_cast<DiffPane&>(section1) : sedSource, pstrText1);
+  ComparedPane pane2(pblnCompSelections ? static_cast<DiffPane&>(section2) : sedTarget, pstrText2);
 
-  out.Identical = SelectedTextsIdentical(pstrText1, pstrText2, options);
+  if (names.ObjectType == 30) AdjustCreateViewStatements(pstrText1, pstrText2);
+  const GeneratedNamesLookup generated = [&names](int side, const QStringList& candidates) {
+    return GeneratedNamesOfServer(gt_Serv[side], side == 0 ? names.DbName1 : names.DbName2, candidates);
+  };
+  AlignGeneratedConstraintNames(names.ObjectType, pstrText1, pstrText2, generated, options);
+  pane1.setCompared(pstrText1);
+  pane2.setCompared(pstrText2);
+
+  out.Identical = DefinitionTextsIdentical(pstrText1, pstrText2, options);
   if (!out.Identical && options.ignoreColSeq) out.Identical = CompareProcs_IgnoreColumnsOrder(pane1, pane2);
   if (!out.Identical && names.ObjectType == 10) out.Identical = CompareProcs_IgnoreOwnerInName(pane1, pane2, options);
 
   if (out.Identical) {
-    for (DiffPane* p : {&pane1, &pane2})
-      for (qint32 line = 1; line <= p->lineCount(); ++line) p->setLineBackColor(line, kPaneWhite);
+    PaintWhite(pane1);
+    PaintWhite(pane2);
   } else {
     qint32 err = 0;
     Mark_Differences(out.SourceLines, out.TargetLines, err, names.ObjectType, pane1, pane2, options);

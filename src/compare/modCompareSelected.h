@@ -32,11 +32,6 @@ struct SelectedPairOutcome {
   QString ReportText;
 };
 
-// With white space ignored: LinesEqualIgnoringWhiteSpace. Otherwise equal
-// character for character, letter case counting only when the comparison is
-// case-sensitive.
-bool SelectedTextsIdentical(const QString& pstrText1, const QString& pstrText2, const CompareOptions& options);
-
 // Compares the pair and fills the results model and gstrResultsJson.
 // Whole mode: text1/text2 are the panes' texts, the tests and the listing work
 // on the panes, tables with ignored columns are rebuilt without them.

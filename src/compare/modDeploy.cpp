@@ -4,6 +4,7 @@
 #include "core/TableLineRecord.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlQueryCode.h"
@@ -54,8 +55,8 @@ QString ScriptTableName(ServerRecord& p_Serv, const QString& pstrDbName, const Q
   if (name.isEmpty()) name = pstrTable;
   CatalogName n = SplitCatalogName(name);
   if (n.schema.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) n.schema.clear();
-  const QString bare = u'[' + BracketName(n.name) + u']';
-  return n.schema.isEmpty() ? bare : u'[' + BracketName(n.schema) + QStringLiteral("].") + bare;
+  const QString bare = WrapStringIntoBrackets(n.name);
+  return n.schema.isEmpty() ? bare : WrapStringIntoBrackets(n.schema) + u'.' + bare;
 }
 
 QString CreateToAlter(const QString& pstrText) {
@@ -104,7 +105,7 @@ QString ScriptBackup(qint32 penmObjectType, const QString& pstrTypeName, const Q
   QString erl = QStringLiteral("10");
   try {
     if (pstrBackupName.isEmpty() || pstrTargetObject.isEmpty()) return QString();
-    const QString backup = u'[' + BracketName(pstrBackupName) + u']';
+    const QString backup = WrapStringIntoBrackets(pstrBackupName);
 
     if (penmObjectType == 50) {
       erl = QStringLiteral("20");
@@ -184,8 +185,7 @@ void DeployChanges_NonTables(qint32 penmObjectType, const QString& pstrTypeName,
       QString parent;
       GetForeignKeyScript(gt_Serv[1], pstrTargetObject, pstrTargetDb, plngTargetObjId, &parent);
       if (!parent.isEmpty())
-        dropFirst = QStringLiteral("ALTER TABLE ") + parent + QStringLiteral(" DROP CONSTRAINT [") +
-                    BracketName(CatalogBareName(pstrTargetObject)) + u']' + kCrLf + kGo + kCrLf;
+        dropFirst = QStringLiteral("ALTER TABLE ") + parent + QStringLiteral(" DROP CONSTRAINT ") + WrapStringIntoBrackets(CatalogBareName(pstrTargetObject)) + kCrLf + kGo + kCrLf;
     }
 
     erl = QStringLiteral("50");

@@ -2,6 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/RunnerSupport.h"
 
@@ -116,17 +117,16 @@ QString ChangedColumnBatches(const QString& prefix, const TableLineRecord& src, 
   const ColumnLine t = ParseColumnLine(tgt.LineText);
   QString out;
   if (s.ok && t.ok && s.identity != t.identity)
-    out += QStringLiteral("-- The IDENTITY property of column [") + BracketName(src.strName) +
-           QStringLiteral("] differs; ALTER COLUMN cannot change it") + kCrLf;
+    out += QStringLiteral("-- The IDENTITY property of column ") + WrapStringIntoBrackets(src.strName) + QStringLiteral(" differs; ALTER COLUMN cannot change it") + kCrLf;
   if (t.hasDefault && !t.defaultName.isEmpty())
-    out += Batch(prefix, QStringLiteral("DROP CONSTRAINT [") + BracketName(t.defaultName) + u']');
+    out += Batch(prefix, QStringLiteral("DROP CONSTRAINT ") + WrapStringIntoBrackets(t.defaultName));
   out += Batch(prefix, ScriptColDiffs(src.strName, src, tgt));
   if (s.hasDefault) {
     const QString name = s.defaultName.isEmpty()
                              ? QString()
-                             : QStringLiteral("CONSTRAINT [") + BracketName(s.defaultName) + QStringLiteral("] ");
+                             : QStringLiteral("CONSTRAINT ") + WrapStringIntoBrackets(s.defaultName) + QStringLiteral(" ");
     out += Batch(prefix, QStringLiteral("ADD ") + name + QStringLiteral("DEFAULT ") + s.defaultText +
-                             QStringLiteral(" FOR [") + BracketName(src.strName) + u']');
+                             QStringLiteral(" FOR ") + WrapStringIntoBrackets(src.strName));
   }
   return out;
 }
@@ -202,7 +202,7 @@ bool UpdateScript_Tables(const QString& pstrTableName, QList<TableLineRecord>& p
       if (parrTarget[k].Status != csOnlyInTarget) continue;
       const ColumnLine t = ParseColumnLine(parrTarget[k].LineText);
       if (t.hasDefault && !t.defaultName.isEmpty())
-        defaultDrops += Batch(prefix, QStringLiteral("DROP CONSTRAINT [") + BracketName(t.defaultName) + u']');
+        defaultDrops += Batch(prefix, QStringLiteral("DROP CONSTRAINT ") + WrapStringIntoBrackets(t.defaultName));
     }
 
     erl = QStringLiteral("40");
@@ -230,7 +230,7 @@ QString Script_DropColumn(QList<TableLineRecord>& parrTarget, qint32 plngTargetU
       if (tgt.Found) continue;
       tgt.Status = csOnlyInTarget;
       ++plngDropped;
-      const QString name = u'[' + BracketName(tgt.strName) + u']';
+      const QString name = WrapStringIntoBrackets(tgt.strName);
       clause += clause.isEmpty() ? QStringLiteral("DROP COLUMN ") + name : QStringLiteral(", ") + name;
     }
   } catch (const std::exception& e) {
@@ -355,7 +355,7 @@ void MarkIndexesToRecreate(QList<TableLineRecord>& parrTargetIndexes, qint32 pln
 QString ScriptIndexDropStatement(const TableLineRecord& ptIndex, const QString& pstrTableName) {
   if (pstrTableName.isEmpty() || ptIndex.IndexText.isEmpty() || ptIndex.strName.isEmpty()) return QString();
   const QString table = CatalogBracketedName(pstrTableName);
-  const QString name = u'[' + BracketName(ptIndex.strName) + u']';
+  const QString name = WrapStringIntoBrackets(ptIndex.strName);
   if (IsConstraintIndex(ptIndex)) return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + name;
   // table.index: the form every version of the server takes.
   return QStringLiteral("DROP INDEX ") + table + u'.' + name;
@@ -415,7 +415,7 @@ QString Script_Header(qint32 penmObjectType, const QString& pstrTypeName, const 
   Q_UNUSED(pstrSourceDb);
   Q_UNUSED(pstrSourceObject);
   const QStringList lines = {
-      QStringLiteral("USE [") + BracketName(pstrTargetDb) + u']',
+      QStringLiteral("USE ") + WrapStringIntoBrackets(pstrTargetDb),
       kGo,
       QString(),
       QStringLiteral("/*"),

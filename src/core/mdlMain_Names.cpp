@@ -14,9 +14,7 @@ QString GetObjectDisplayName(const QString& pstrServerName, const QString& pstrD
 
 QString WrapStringIntoBrackets(const QString& pstrName) {
   QString name = pstrName;
-  if (!name.startsWith(u'[')) name.prepend(u'[');
-  if (!name.endsWith(u']')) name.append(u']');
-  return name;
+  return u'[' + name.replace(u']', QStringLiteral("]]")) + u']';
 }
 
 QString WrapStringIntoQuotes(const QString& pstrList) {

@@ -7,8 +7,9 @@
 QString GetObjectDisplayName(const QString& pstrServerName, const QString& pstrDbName, const QString& pstrObjectName,
                              bool pblnLongForm);
 
-// "[" in front unless the name begins with "[", "]" at the end unless it ends
-// with "]"; nothing trimmed or escaped ("" gives "[]").
+// The one way a name goes into SQL as a delimited identifier: between "[" and
+// "]" with every "]" doubled. Every name is a plain name, also one that looks
+// bracketed already ("[x]" gives "[[x]]]"); nothing is trimmed ("" gives "[]").
 QString WrapStringIntoBrackets(const QString& pstrName);
 
 // A comma list as quoted literals for an IN clause: "dbo,sales" gives

@@ -2,10 +2,10 @@
 
 #include "core/mdlLog.h"
 #include "core/modDates.h"
+#include "platform/fso/AtomicWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QString GetDateTimeStamp(const QDateTime& now) {
@@ -28,13 +28,11 @@ bool CheckFolder(const QString& pstrFolder) {
 }
 
 bool SaveTextToFile(const QString& strFilename, const QString& strText) {
-  QFile file(strFilename);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write((strText + QStringLiteral("\r\n")).toUtf8()) < 0) {
-    LogError(75, file.errorString(), QStringLiteral("modSupport"), QStringLiteral("SaveTextToFile"),
-             QStringLiteral("strFilename = ") + strFilename);
-    return false;
-  }
-  file.close();  // an error while closing is ignored
-  return true;
+  // A failed write or close leaves the old file whole and is reported.
+  QString why;
+  if (ReplaceFileAtomically(strFilename, (strText + QStringLiteral("\r\n")).toUtf8(), FileAccess::Default, &why))
+    return true;
+  LogError(75, why, QStringLiteral("modSupport"), QStringLiteral("SaveTextToFile"),
+           QStringLiteral("strFilename = ") + strFilename);
+  return false;
 }

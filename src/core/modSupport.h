@@ -16,6 +16,7 @@ QString GetUniqueObjectName(const QString& pstrName, bool pblnLongStamp,
 // creation is also reported through LogError.
 bool CheckFolder(const QString& pstrFolder);
 
-// Creates or replaces the file with the text followed by CR LF (UTF-8). A
-// failure is reported through LogError; returns whether the file was written.
+// Creates or replaces the file with the text followed by CR LF (UTF-8), never
+// leaving a half-written file in place of the old one. A failed write or close
+// is reported through LogError; returns whether the file was written.
 bool SaveTextToFile(const QString& strFilename, const QString& strText);

@@ -32,7 +32,11 @@ QString BackupNameMessage(BackupNameCheck check, const QString& pstrName) {
   return QString();
 }
 
-bool RunTableBackup(const AdoConnectionPtr& pcnSource, const QString& pstrSourceDb, const QString& pstrTable,
-                    const QString& pstrName, bool pblnStructureOnly, const QString& pstrTargetDb) {
-  return BackupTable(pcnSource, pstrSourceDb, pstrTable, true, pstrName, pblnStructureOnly, pstrTargetDb);
+bool RunTableBackup(const AdoConnectionPtr& pcnSource, const ServerRecord& p_Serv, const QString& pstrSourceDb,
+                    const QString& pstrTable, qint32 plngObjId, const QString& pstrName, bool pblnStructureOnly,
+                    const QString& pstrTargetDb) {
+  QString schema, table;
+  // Not found: the copy of the name as given reports the server's own error.
+  if (!GetTableSchemaAndName(pcnSource, p_Serv, pstrTable, plngObjId, schema, table)) table = pstrTable;
+  return BackupTable(pcnSource, pstrSourceDb, table, true, pstrName, pblnStructureOnly, pstrTargetDb, schema);
 }

@@ -1,5 +1,6 @@
 #include "sqlserver/CatalogSelection.h"
 
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/modSchema.h"
@@ -19,8 +20,8 @@ QString CatalogBareName(const QString& pstrName) { return SplitCatalogName(pstrN
 
 QString CatalogBracketedName(const QString& pstrName) {
   const CatalogName n = SplitCatalogName(pstrName);
-  const QString name = u'[' + BracketName(n.name) + u']';
-  return n.schema.isEmpty() ? name : u'[' + BracketName(n.schema) + QStringLiteral("].") + name;
+  const QString name = WrapStringIntoBrackets(n.name);
+  return n.schema.isEmpty() ? name : WrapStringIntoBrackets(n.schema) + u'.' + name;
 }
 
 QString CatalogObjectIdSql(const QString& pstrName, qint32 plngObjId, const QString& pstrXtypes) {

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QtGlobal>
 
 class ObjectList {
@@ -20,4 +22,18 @@ class ObjectList {
   // row) in the side's pane.
   virtual void ShowDefinition(ServerRecord& p_Serv, qint32 penmObjectType, const QString& pstrDbName, qint32 plngRow,
                               qint32 penmServerIndex, bool pblnRestorePointer) = 0;
+};
+
+// The rows a side's list shows for the first count entries: name (after the
+// database and "." when appending), reference date in upper case, object id.
+QVector<QStringList> ObjectListRows(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
+                                    const QString& pstrDbName);
+
+// A list without a window: it keeps the rows and shows no definition.
+class ObjectRowsList : public ObjectList {
+ public:
+  QVector<QStringList> rows;
+  void LoadListView(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
+                    const QString& pstrDbName) override;
+  void ShowDefinition(ServerRecord&, qint32, const QString&, qint32, qint32, bool) override {}
 };

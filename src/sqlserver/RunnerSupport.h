@@ -31,12 +31,6 @@ class WaitPointer {
   bool m_active = true;
 };
 
-// A name for use between brackets: every "]" doubled.
-inline QString BracketName(const QString& name) {
-  QString s = name;
-  return s.replace(QLatin1Char(']'), QStringLiteral("]]"));
-}
-
 // A text for use inside a string literal: every "'" doubled.
 inline QString QuoteLiteral(const QString& text) {
   QString s = text;

@@ -71,15 +71,12 @@ bool ServerAddToList(const ServerRecord& p_Serv) {
   e.MRUDb = p_Serv.MRUDb;
   e.Version = p_Serv.Version;
   label = QStringLiteral("50");
-  if (IsProtectedString(p_Serv.Password)) {
-    e.Pwd = p_Serv.Password;
-  } else {
-    // Never store a password in clear: without protection nothing is added.
-    CryptoFailure why;
-    if (!ProtectString(p_Serv.Password, true, e.Pwd, &why)) {
-      LogError(why.Number, why.Description, kModule, QStringLiteral("ServerAddToList"), QString(), label);
-      return false;
-    }
+  // The record holds the password as typed, whatever it looks like; it is
+  // never stored in clear: without protection nothing is added.
+  CryptoFailure why;
+  if (!ProtectString(p_Serv.Password, true, e.Pwd, &why)) {
+    LogError(why.Number, why.Description, kModule, QStringLiteral("ServerAddToList"), QString(), label);
+    return false;
   }
 
   // A key left past the end by an interrupted removal must not lend its
@@ -113,8 +110,9 @@ bool TestServerConnection(const ServerRecord& p_Serv) {
       result = probe(p_Serv, 1, QStringLiteral("SELECT TOP 1 name FROM sysdatabases"), db);
     } else {
       result = probe(p_Serv, 1, QStringLiteral("SELECT TOP 1 name FROM sys.databases"), db);
-      // The login may work where the database or the newer views do not.
-      if (result == -1) result = probe(p_Serv, 1, QString(), QString());
+      // A server before 2005 lacks the newer views; the typed database must
+      // still be there, or every later connection to it would fail.
+      if (result == -1) result = probe(p_Serv, 1, QStringLiteral("SELECT TOP 1 name FROM sysdatabases"), db);
     }
     return result != -1;
   } catch (const AdoError& err) {

@@ -20,7 +20,8 @@ bool IsServerInList(const QString& pstrServerName);
 bool ServerAddToList(const ServerRecord& p_Serv);
 
 // Whether the server answers for the record: a catalog query in its database
-// ("master" when none), then for another database a bare connection test.
+// ("master" when none); for another database the newer catalog, then the
+// older one, so a database that does not exist fails.
 // Quiet: the query layer shows nothing while it runs.
 bool TestServerConnection(const ServerRecord& p_Serv);
 

@@ -226,7 +226,11 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
 qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
                      AdoRecordsetPtr& prsOut) {
   YieldToEvents();
-  if (gblnCancel) return 0;
+  // A query that never ran read nothing: callers must not take it for an empty answer.
+  if (gblnCancel) {
+    prsOut.reset();
+    return -1;
+  }
 
   const auto location = CursorLocationEnum(glngCursorLocation);
   AdoCommandPtr cmd;
@@ -316,7 +320,7 @@ qint32 ExecAdoCmd(const ServerRecord& p_Serv, qint32 plngCmdType, const QString&
   if (gblnCancel) {
     pointer.Restore();
     YieldToEvents();
-    return 0;
+    return -1;
   }
   StepRunner step(QStringLiteral("ExecAdoCmd"), false);
   const ServerConnection target = BuildServerConnection(p_Serv, pstrDbName, true);
@@ -334,7 +338,7 @@ qint32 ExecAdoCmd_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QS
                        const AdoParamArgs& pArgs) {
   WaitPointer pointer;
   YieldToEvents();
-  qint32 result = 0;
+  qint32 result = -1;  // cancelled: the statement did not run
   if (!gblnCancel) {
     StepRunner step(QStringLiteral("ExecAdoCmd_FAST"), gblnSqlExecSilent);
     result = RunStatement(step, pcn, plngCmdType, pstrSQL, pArgs);

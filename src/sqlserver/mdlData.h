@@ -43,17 +43,20 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
                 const QString& pstrDbName, const AdoParamArgs& pArgs = {}, qint32* plngErrNum = nullptr,
                 QString* pstrErrDesc = nullptr);
 
-// The same on the caller's open connection, without parameters; 0 while
-// gblnCancel is set. The connection stays open whatever happens.
+// The same on the caller's open connection, without parameters; -1 and no
+// recordset while gblnCancel is set (nothing is reported). The connection
+// stays open whatever happens.
 qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
                      AdoRecordsetPtr& prsOut);
 
 // Runs a command that returns no rows, in the database, on a connection of
-// its own. The "Return" value, 0 while gblnCancel is set, -1 after a failure.
+// its own. The "Return" value; -1 after a failure and, without running or
+// reporting anything, while gblnCancel is set.
 qint32 ExecAdoCmd(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& pstrSQL, const QString& pstrDbName,
                   const AdoParamArgs& pArgs = {});
 
-// The same on the caller's open connection; logs nothing while gblnSqlExecSilent is on.
+// The same on the caller's open connection (-1 while gblnCancel is set);
+// logs nothing while gblnSqlExecSilent is on.
 qint32 ExecAdoCmd_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
                        const AdoParamArgs& pArgs = {});
 

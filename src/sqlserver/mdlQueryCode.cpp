@@ -2,6 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/CatalogSelection.h"
@@ -51,8 +52,8 @@ QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName) {
   QString text = pstrText.mid(CreateStart(pstrText));
   text.replace(QLatin1Char('\''), QStringLiteral("''''"));
   if (!pstrDbName.isEmpty())
-    return QStringLiteral("EXEC ('USE [") + QuoteLiteral(BracketName(pstrDbName)) + QStringLiteral("] EXEC (''") +
-           text + QStringLiteral("'')')");
+    return QStringLiteral("EXEC ('USE ") + QuoteLiteral(WrapStringIntoBrackets(pstrDbName)) +
+           QStringLiteral(" EXEC (''") + text + QStringLiteral("'')')");
   return QStringLiteral("EXEC ('USE ' + @Database + ' EXEC (''") + text + QStringLiteral("'')')") + kCrLf +
          QStringLiteral("IF @@ERROR <> 0 SET @ErrorVal = @@ERROR") + kCrLf + kCrLf;
 }
@@ -156,7 +157,7 @@ QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32
   QString header;
   if (!pblnDropOnly) {
     const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    header += QStringLiteral("USE [") + BracketName(pstrDbName) + u']' + kCrLf;
+    header += QStringLiteral("USE ") + WrapStringIntoBrackets(pstrDbName) + kCrLf;
     header += QStringLiteral("GO") + kCrLf;
     if (pblnBlankLines) header += kCrLf;
     header += QStringLiteral("/****** Object: ") + typeWord + u' ' + pstrExtProcName +
@@ -170,8 +171,7 @@ QString GetHeader(const QString& pstrProcName, const QString& pstrDbName, qint32
   // A foreign key is no object of its own to DROP: it goes with ALTER TABLE.
   const QString dropLine = penmObjectType == 60 && !pstrParentTable.isEmpty()
                                ? QStringLiteral("ALTER TABLE ") + pstrParentTable +
-                                     QStringLiteral(" DROP CONSTRAINT [") +
-                                     BracketName(CatalogBareName(pstrExtProcName)) + u']'
+                                     QStringLiteral(" DROP CONSTRAINT ") + WrapStringIntoBrackets(CatalogBareName(pstrExtProcName))
                                : QStringLiteral("DROP ") + typeWord + pstrExtProcName;
   pstrDropStatement = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects") + kCrLf +
                       QStringLiteral("WHERE id = object_id('") + QuoteLiteral(pstrExtProcName) +
@@ -190,6 +190,7 @@ QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const
     const QString sql =
         QStringLiteral("SELECT si.name AS [index], sk.indid, sc.[name] AS [column], ") +
         QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsUnique') AS isunique, so.[name] AS [view], ") +
+        QStringLiteral("FILEGROUP_NAME(si.groupid) AS [filegroup], ") +
         CatalogSchemaNameSql(p_Serv, QStringLiteral("so.uid")) + QStringLiteral(" AS [schema] FROM sysindexkeys sk ") +
         QStringLiteral("INNER JOIN sysindexes si ON sk.id = si.id AND sk.indid = si.indid ") +
         QStringLiteral("INNER JOIN syscolumns sc ON sk.id = sc.id AND sk.colid = sc.colid ") +
@@ -202,12 +203,14 @@ QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const
       return QString();
     }
     // Names sit in brackets inside the quoted literal of the EXEC.
-    auto lit = [](const QVariant& v) { return QuoteLiteral(BracketName(v.toString())); };
+    auto lit = [](const QVariant& v) { return QuoteLiteral(WrapStringIntoBrackets(v.toString())); };
     const QString schema = rs->Fields(QStringLiteral("schema")).Value().toString();
-    const QString target = QStringLiteral("] ON ' + @Database + '.[") +
-                           (schema.isEmpty() ? QStringLiteral("dbo") : QuoteLiteral(BracketName(schema))) +
-                           QStringLiteral("].[") + lit(rs->Fields(QStringLiteral("view")).Value()) + u']' + kCrLf +
-                           u'(';
+    const QString target = QStringLiteral(" ON ' + @Database + '.") +
+                           lit(schema.isEmpty() ? QStringLiteral("dbo") : schema) + u'.' +
+                           lit(rs->Fields(QStringLiteral("view")).Value()) + kCrLf + u'(';
+    // Each index goes to its own filegroup; where the catalog names none
+    // (a partition scheme), the database's default takes it.
+    QString storage;
     auto open = [&](bool first) {
       QString kind;
       if (first && rs->Fields(QStringLiteral("indid")).Value().toInt() == 1)
@@ -216,18 +219,19 @@ QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const
         kind = QStringLiteral("UNIQUE INDEX");
       else
         kind = QStringLiteral("INDEX");
-      return QStringLiteral("EXEC('CREATE ") + kind + QStringLiteral(" [") +
-             lit(rs->Fields(QStringLiteral("index")).Value()) + target;
+      const QVariant filegroup = rs->Fields(QStringLiteral("filegroup")).Value();
+      storage = filegroup.isNull() || filegroup.toString().isEmpty() ? QString() : QStringLiteral(" ON ") + lit(filegroup);
+      return QStringLiteral("EXEC('CREATE ") + kind + u' ' + lit(rs->Fields(QStringLiteral("index")).Value()) + target;
     };
-    auto close = [](QString statement) {
+    auto close = [&](QString statement) {
       statement.chop(2);
-      return statement + QStringLiteral(") ON [PRIMARY] ')") + kCrLf + QStringLiteral("IF @@ERROR <> 0 SET @ErrorVal = @@ERROR") +
-             kCrLf + kCrLf;
+      return statement + u')' + storage + QStringLiteral(" ')") + kCrLf +
+             QStringLiteral("IF @@ERROR <> 0 SET @ErrorVal = @@ERROR") + kCrLf + kCrLf;
     };
     QString statement = open(true);
     qint32 current = rs->Fields(QStringLiteral("indid")).Value().toInt();
     while (!rs->IsEOF()) {
-      statement += u'[' + lit(rs->Fields(QStringLiteral("column")).Value()) + QStringLiteral("], ");
+      statement += lit(rs->Fields(QStringLiteral("column")).Value()) + QStringLiteral(", ");
       rs->MoveNext();
       if (rs->IsEOF()) {
         result += close(statement);

@@ -63,8 +63,9 @@ QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName);
 // by pstrLineEnd, joined by CR LF), one TableLineRecord per column into
 // parrColumns, the last index into plngUBound (-1 when none). With
 // pblnCheckIgnored the table's ignored columns of penmIgnoreMode are left out
-// and their number goes to plngIgnoredCount. False only when skipped because
-// gblnCancel or gblnTerminating is set.
+// and their number goes to plngIgnoredCount. False when skipped because
+// gblnCancel or gblnTerminating is set, and when the query failed (the
+// outputs are then empty).
 bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
                        QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
                        bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
@@ -82,12 +83,20 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 
 // The table's definition text: column lines (structure ignored-column list
 // with pblnCheckIgnoredCols), then the index lines after one (pblnSingleBreak)
-// or two line breaks. With gblnIgnoreIndexes on, the indexes are left out
-// unless pblnClusteredOnly asks for the clustered one.
+// or two line breaks; "" when the columns could not be read. With
+// gblnIgnoreIndexes on, the indexes are left out unless pblnClusteredOnly
+// asks for the clustered one (the body of a CREATE TABLE): a clustered
+// primary key stays in the text, any other clustered index is left out and
+// its line goes to pstrClusteredIndexOut (for CreateIndexStatement).
 QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                      bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
                      const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
-                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection = nullptr);
+                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection = nullptr,
+                     QString* pstrClusteredIndexOut = nullptr);
+
+// "CREATE [UNIQUE ]CLUSTERED INDEX [name] ON <table> ([a], [b])" from such an
+// index line and the table's bracketed qualified name; "" for another line.
+QString CreateIndexStatement(const QString& pstrIndexLine, const QString& pstrQualifiedTable);
 
 // The text of a column's default, such as ((0)); "" when it has none.
 QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId,

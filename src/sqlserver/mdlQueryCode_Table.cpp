@@ -100,6 +100,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
   QStringList ignored;
   AdoRecordsetPtr rs;
   QString erl;
+  bool read = true;
   try {
     if (pblnCheckIgnored) {
       erl = QStringLiteral("4");
@@ -131,6 +132,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       WriteLog(text);
       LogError(errNum, errDesc, kModule, QStringLiteral("GetTableStructure"), text, erl);
       rs.reset();
+      read = false;
     }
 
     erl = QStringLiteral("7");
@@ -141,7 +143,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
         continue;
       }
       const QString datatype = Field(rs, "datatype").toString();
-      QString line = u'[' + BracketName(column) + QStringLiteral("] [") + BracketName(datatype) + QStringLiteral("] ");
+      QString line = WrapStringIntoBrackets(column) + u' ' + WrapStringIntoBrackets(datatype) + u' ';
 
       bool hasDefault = false;
       QString defaultText;
@@ -171,7 +173,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       if (IntValue(Field(rs, "isnullable")) == 0) line += QStringLiteral("NOT ");
       line += QStringLiteral("NULL");
       if (hasDefault)
-        line += QStringLiteral(" CONSTRAINT [") + BracketName(constraintName) + QStringLiteral("] DEFAULT ") +
+        line += QStringLiteral(" CONSTRAINT ") + WrapStringIntoBrackets(constraintName) + QStringLiteral(" DEFAULT ") +
                 defaultText;
 
       pstrText += line + pstrLineEnd + kCrLf;
@@ -187,10 +189,18 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
     const QString text = TableStructureErrorText(p_Serv, pstrDbName, pstrTable, e.number, e.description);
     WriteLog(text);
     LogError(e.number, e.description, kModule, QStringLiteral("GetTableStructure"), text, erl);
+    read = false;
   }
   gblnSilentErrors = silent;
   CloseRecordset(rs);
   YieldToEvents();
+  if (!read) {
+    // Half a column list would read as a table that lost columns.
+    pstrText.clear();
+    parrColumns.clear();
+    plngUBound = -1;
+    return false;
+  }
   if (!pstrText.isEmpty()) {
     pstrText.chop(2);
     pstrText = trimBlanks(pstrText);
@@ -303,19 +313,19 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
     }
 
     const auto isUnique = [&] { return IntValue(Field(rs, "IsUnique")) == 1; };
-    const auto indexName = [&] { return BracketName(Field(rs, "index").toString()); };
+    const auto indexName = [&](const QString& suffix) { return WrapStringIntoBrackets(Field(rs, "index").toString() + suffix); };
     const qint32 firstIndid = IntValue(Field(rs, "indid"));
     const bool firstIsPK = IntValue(Field(rs, "IsPKConstraint")) == 1;
     QString line;
     if (firstIndid == 1 && firstIsPK)
-      line = QStringLiteral("CONSTRAINT [") + indexName() + pstrIndexNameSuffix +
-             QStringLiteral("] PRIMARY KEY CLUSTERED") + u' ' + u'(';
+      line = QStringLiteral("CONSTRAINT ") + indexName(pstrIndexNameSuffix) + QStringLiteral(" PRIMARY KEY CLUSTERED") +
+             u' ' + u'(';
     else if (firstIndid == 1)
-      line = (isUnique() ? QStringLiteral("UNIQUE CLUSTERED INDEX [") : QStringLiteral("CLUSTERED INDEX [")) +
-             indexName() + pstrIndexNameSuffix + QStringLiteral("] (");
+      line = (isUnique() ? QStringLiteral("UNIQUE CLUSTERED INDEX ") : QStringLiteral("CLUSTERED INDEX ")) +
+             indexName(pstrIndexNameSuffix) + QStringLiteral(" (");
     else
-      line = (isUnique() ? QStringLiteral("UNIQUE INDEX [") : QStringLiteral("INDEX [")) + indexName() +
-             QStringLiteral("] (");
+      line = (isUnique() ? QStringLiteral("UNIQUE INDEX ") : QStringLiteral("INDEX ")) + indexName(QString()) +
+             QStringLiteral(" (");
     qint32 current = firstIndid;
 
     TableLineRecord entry;
@@ -339,7 +349,7 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 
     while (!rs->IsEOF()) {
       const QString column = Field(rs, "column").toString();
-      line += u'[' + BracketName(column) + QStringLiteral("], ");
+      line += WrapStringIntoBrackets(column) + QStringLiteral(", ");
       if (IntValue(Field(rs, "IsPKConstraint")) == 1) ++plngPKRows;
       entry.LineText = column;
       rs->MoveNext();
@@ -348,8 +358,8 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
         closeLine();
       } else if (IntValue(Field(rs, "indid")) > current) {
         closeLine();
-        line = kCrLf + (isUnique() ? QStringLiteral("UNIQUE INDEX [") : QStringLiteral("INDEX [")) + indexName() +
-               QStringLiteral("] (");
+        line = kCrLf + (isUnique() ? QStringLiteral("UNIQUE INDEX ") : QStringLiteral("INDEX ")) +
+               indexName(QString()) + QStringLiteral(" (");
         current = IntValue(Field(rs, "indid"));
         if (pblnFillArray) startEntry();
       }
@@ -368,22 +378,31 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                      bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
                      const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
-                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection) {
+                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection, QString* pstrClusteredIndexOut) {
   YieldToEvents();
+  if (pstrClusteredIndexOut) pstrClusteredIndexOut->clear();
   if (gblnCancel) return QString();
   plngIgnoredCount = 0;
   QString text;
   QList<TableLineRecord> columns;
   qint32 last = -1;
-  GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, pblnCheckIgnoredCols, plngIgnoredCount, 2,
-                    plngObjId, pstrLineEnd, pcnConnection);
+  // Index lines alone would read as a table without columns.
+  if (!GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, pblnCheckIgnoredCols, plngIgnoredCount,
+                         2, plngObjId, pstrLineEnd, pcnConnection))
+    return QString();
   if (gblnTerminating) return text;
   if (!gblnIgnoreIndexes || pblnClusteredOnly) {
     QList<TableLineRecord> indexes;
     qint32 count = 0;
     qint32 pkRows = 0;
-    const QString indexText = GetIndexes(p_Serv, pstrTable, pstrDbName, pblnClusteredOnly, pstrIndexNameSuffix,
-                                         false, indexes, count, pkRows, plngObjId, pcnConnection);
+    QString indexText = GetIndexes(p_Serv, pstrTable, pstrDbName, pblnClusteredOnly, pstrIndexNameSuffix,
+                                   pblnClusteredOnly, indexes, count, pkRows, plngObjId, pcnConnection);
+    // A clustered index that is no primary key has no place inside CREATE
+    // TABLE: it becomes a statement of its own.
+    if (pblnClusteredOnly && !indexes.isEmpty() && !indexes.first().IsPKConstraint) {
+      if (pstrClusteredIndexOut) *pstrClusteredIndexOut = indexes.first().IndexText;
+      indexText.clear();
+    }
     if (!indexText.isEmpty()) text += (pblnSingleBreak ? kCrLf : kCrLf + kCrLf) + indexText;
   }
   YieldToEvents();
@@ -408,15 +427,15 @@ QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable
     if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen &&
         !rs->IsEOF()) {
       // Everything sits inside the quoted literal of the EXEC.
-      auto lit = [](const QString& s) { return QuoteLiteral(BracketName(s)); };
+      auto lit = [](const QString& s) { return QuoteLiteral(WrapStringIntoBrackets(s)); };
       const QString schema = Field(rs, "schema").toString();
-      script = QStringLiteral("EXEC('ALTER TABLE ' + @Database + '.[") +
-               (schema.isEmpty() ? QStringLiteral("dbo") : lit(schema)) + QStringLiteral("].[") +
-               lit(Field(rs, "table").toString()) + QStringLiteral("] WITH NOCHECK ADD") + kCrLf;
+      script = QStringLiteral("EXEC('ALTER TABLE ' + @Database + '.") +
+               lit(schema.isEmpty() ? QStringLiteral("dbo") : schema) + u'.' + lit(Field(rs, "table").toString()) +
+               QStringLiteral(" WITH NOCHECK ADD") + kCrLf;
       while (!rs->IsEOF()) {
-        script += QStringLiteral("CONSTRAINT [") + lit(Field(rs, "constraint").toString()) +
-                  QStringLiteral("] DEFAULT ") + QuoteLiteral(Field(rs, "default").toString()) + QStringLiteral(" FOR [") +
-                  lit(Field(rs, "column").toString()) + QStringLiteral("],") + kCrLf;
+        script += QStringLiteral("CONSTRAINT ") + lit(Field(rs, "constraint").toString()) +
+                  QStringLiteral(" DEFAULT ") + QuoteLiteral(Field(rs, "default").toString()) + QStringLiteral(" FOR ") +
+                  lit(Field(rs, "column").toString()) + QStringLiteral(",") + kCrLf;
         rs->MoveNext();
       }
       script.chop(3);
@@ -427,4 +446,25 @@ QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable
   }
   CloseRecordset(rs);
   return script;
+}
+
+QString CreateIndexStatement(const QString& pstrIndexLine, const QString& pstrQualifiedTable) {
+  // The line is "[UNIQUE ]CLUSTERED INDEX [name] ([a], [b])"; the table goes
+  // after the bracketed name, whose "]" are doubled.
+  const qsizetype open = pstrIndexLine.indexOf(QStringLiteral("INDEX ["));
+  if (open < 0 || pstrQualifiedTable.isEmpty()) return QString();
+  qsizetype at = open + 7;
+  while (at < pstrIndexLine.size()) {
+    if (pstrIndexLine.at(at) == u']') {
+      if (at + 1 < pstrIndexLine.size() && pstrIndexLine.at(at + 1) == u']') {
+        at += 2;
+        continue;
+      }
+      break;
+    }
+    ++at;
+  }
+  if (at >= pstrIndexLine.size()) return QString();
+  return QStringLiteral("CREATE ") + pstrIndexLine.left(at + 1) + QStringLiteral(" ON ") + pstrQualifiedTable +
+         pstrIndexLine.mid(at + 1);
 }

@@ -1,7 +1,12 @@
 #include "sqlserver/modConstraints.h"
 
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "platform/ado/AdoError.h"
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlQueryCode_Run.h"
+#include "sqlserver/modSqlConnection.h"
 
 QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId) {
   const bool all = pstrIndexName.isEmpty();
@@ -25,4 +30,42 @@ QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId) {
   else
     sql += QStringLiteral("AND so.id = ") + CatalogObjectIdSql(pstrIndexName, 0, QStringLiteral("'PK'")) + u' ';
   return sql + QStringLiteral("ORDER BY sk.keyno");
+}
+
+bool GetSystemNamedConstraints(const ServerRecord& p_Serv, const QString& pstrDbName, const QStringList& pOnly,
+                               QSet<QString>& pNamesOut, const AdoConnectionPtr& pcnConnection) {
+  pNamesOut.clear();
+  if (p_Serv.NumVersion < 9) return false;
+  QString filter;
+  if (!pOnly.isEmpty()) {
+    QStringList quoted;
+    for (const QString& name : pOnly) quoted << QStringLiteral("N'") + QuoteLiteral(name) + u'\'';
+    filter = QStringLiteral(" AND name IN (") + quoted.join(QStringLiteral(", ")) + u')';
+  }
+  QStringList parts;
+  for (const char* view : {"key_constraints", "default_constraints", "check_constraints", "foreign_keys"})
+    parts << QStringLiteral("SELECT name FROM sys.") + QLatin1String(view) +
+                 QStringLiteral(" WHERE is_system_named = 1") + filter;
+  AdoRecordsetPtr rs;
+  bool read = false;
+  const bool silent = gblnSilentErrors;
+  try {
+    // A failure here only means the names are taken as chosen ones.
+    gblnSilentErrors = true;
+    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, parts.join(QStringLiteral(" UNION ALL ")), rs);
+    gblnSilentErrors = silent;
+    if (ran != -1) {
+      read = true;
+      if (rs && rs->State() == adStateOpen)
+        for (; !rs->IsEOF(); rs->MoveNext()) pNamesOut.insert(rs->Fields(0).Value().toString());
+    }
+  } catch (const AdoError& e) {
+    gblnSilentErrors = silent;
+    read = false;
+    LogError(e.number, e.description, QStringLiteral("modConstraints"), QStringLiteral("GetSystemNamedConstraints"),
+             QStringLiteral("pstrDbName = ") + pstrDbName);
+  }
+  CloseRecordset(rs);
+  if (!read) pNamesOut.clear();
+  return read;
 }

@@ -1,6 +1,12 @@
 #pragma once
-// The primary-key query behind the constraint text and the constraint list.
+// The primary-key query behind the constraint text and the constraint list,
+// and the names of constraints the server named itself.
+#include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
+
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Without a name: the list of clustered primary keys, one row per key with the
@@ -10,3 +16,11 @@
 // plngTableId is 1 or more, else by schema and name ("sales.PK_Orders") or,
 // for a bare name, the one in dbo first.
 QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId = 0);
+
+// The names of the keys, defaults, checks and foreign keys that the server
+// named itself (the catalog's is_system_named, SQL Server 2005 and later): of
+// the whole database, or only those among pOnly when it is not empty. One
+// query, on pcnConnection when given. False when it failed (pNamesOut is then
+// empty); earlier servers do not say, and give false without a query.
+bool GetSystemNamedConstraints(const ServerRecord& p_Serv, const QString& pstrDbName, const QStringList& pOnly,
+                               QSet<QString>& pNamesOut, const AdoConnectionPtr& pcnConnection = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/CatalogSelection.h"
@@ -93,20 +94,19 @@ QList<ForeignKey> ReadForeignKeys(const AdoRecordsetPtr& rs) {
 
 QString BracketList(const QStringList& names) {
   QStringList out;
-  for (const QString& n : names) out << u'[' + BracketName(n) + u']';
+  for (const QString& n : names) out << WrapStringIntoBrackets(n);
   return out.join(QStringLiteral(", "));
 }
 
 QString QualifiedName(const QString& schema, const QString& name) {
-  const QString bare = u'[' + BracketName(name) + u']';
-  return schema.isEmpty() ? bare : u'[' + BracketName(schema) + QStringLiteral("].") + bare;
+  const QString bare = WrapStringIntoBrackets(name);
+  return schema.isEmpty() ? bare : WrapStringIntoBrackets(schema) + u'.' + bare;
 }
 
 // CONSTRAINT / FOREIGN KEY / REFERENCES lines of one key.
 QString KeyBlock(const ForeignKey& k) {
-  return QStringLiteral("CONSTRAINT [") + BracketName(k.name) + u']' + kCrLf + QStringLiteral("FOREIGN KEY ") +
-         BracketList(k.columns) + kCrLf + QStringLiteral("REFERENCES [") + BracketName(k.referencedTable) +
-         QStringLiteral("] ") + BracketList(k.referencedColumns);
+  return QStringLiteral("CONSTRAINT ") + WrapStringIntoBrackets(k.name) + kCrLf + QStringLiteral("FOREIGN KEY ") +
+         BracketList(k.columns) + kCrLf + QStringLiteral("REFERENCES ") + WrapStringIntoBrackets(k.referencedTable) + QStringLiteral(" ") + BracketList(k.referencedColumns);
 }
 
 QList<ForeignKey> QueryForeignKeys(const AdoConnectionPtr& cn, const ServerRecord& p_Serv, const QString& where,
@@ -167,8 +167,7 @@ QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcN
   const ForeignKey& k = keys.first();
   const QString table = QualifiedName(k.tableSchema, k.table);
   if (pstrParentTable) *pstrParentTable = table;
-  return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT [") + BracketName(k.name) +
-         QStringLiteral("] FOREIGN KEY (") + BracketList(k.columns) + QStringLiteral(") REFERENCES ") +
+  return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + WrapStringIntoBrackets(k.name) + QStringLiteral(" FOREIGN KEY (") + BracketList(k.columns) + QStringLiteral(") REFERENCES ") +
          QualifiedName(k.referencedSchema, k.referencedTable) + QStringLiteral(" (") + BracketList(k.referencedColumns) +
          u')';
 }
@@ -189,9 +188,9 @@ QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcNam
         columns << rs->Fields(QStringLiteral("column")).Value().toString();
         rs->MoveNext();
       }
-      text = QStringLiteral("CONSTRAINT [") + BracketName(name) + QStringLiteral("] ") + kCrLf +
+      text = QStringLiteral("CONSTRAINT ") + WrapStringIntoBrackets(name) + QStringLiteral(" ") + kCrLf +
              QStringLiteral("PRIMARY KEY CLUSTERED ") + kCrLf + QStringLiteral("ON COLUMN ") + BracketList(columns) +
-             kCrLf + QStringLiteral("ON TABLE [") + BracketName(table) + u']';
+             kCrLf + QStringLiteral("ON TABLE ") + WrapStringIntoBrackets(table);
     }
   } catch (const AdoError& e) {
     LogError(e.number, e.description, kModule, QStringLiteral("GetConstraintText"),

@@ -70,7 +70,14 @@ void InitCurrentServers() {
     for (qint32 side = 0; side <= 1; ++side) {
       QString server;
       GetMRUServerAndDatabase(side, server, db[side]);
-      if (!server.isEmpty()) index[side] = qMax(GetServerIndex(server), 1);
+      if (server.isEmpty()) continue;
+      index[side] = GetServerIndex(server);
+      // The database belonged to a server no longer registered: the first
+      // server opens on its own database.
+      if (index[side] < 1) {
+        index[side] = 1;
+        db[side].clear();
+      }
     }
   }
   for (qint32 side = 0; side <= 1; ++side) {

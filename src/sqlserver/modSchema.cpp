@@ -2,6 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "sqlserver/RunnerSupport.h"
@@ -83,20 +84,60 @@ void SchemaJoin(const QString& view, const QString& schemaCol, const QString& na
   condition = QStringLiteral("AND ") + v + schemaCol + QStringLiteral(" IN (") + list + u')';
 }
 
-// The kept names as string literals: a,b gives 'a','b'.
+// The kept names as string literals, each one name: a,b gives 'a','b'.
 QString SchemaLiterals(const QString& pstrList) {
-  const QString list = pstrList.trimmed();
-  if (list.isEmpty() || list.startsWith(u'\'')) return list;
   QStringList out;
-  for (const QString& name : list.split(u',')) out << u'\'' + QuoteLiteral(name) + u'\'';
+  for (const QString& name : SplitFilterNames(pstrList)) out << u'\'' + QuoteLiteral(name) + u'\'';
   return out.join(u',');
 }
 
 QString Qualified(const QString& schema, const QString& name) {
-  return BracketedName(schema) + u'.' + BracketedName(name);
+  return WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(name);
 }
 
 }  // namespace
+
+QString JoinFilterNames(const QStringList& parrNames) {
+  QStringList parts;
+  for (const QString& name : parrNames) {
+    if (!name.contains(u',') && !name.startsWith(u'"')) {
+      parts << name;
+      continue;
+    }
+    QString quoted = name;
+    parts << u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+  }
+  return parts.join(u',');
+}
+
+QStringList SplitFilterNames(const QString& pstrList) {
+  QStringList names;
+  if (pstrList.isEmpty()) return names;
+  QString name;
+  bool quoted = false;
+  for (qsizetype i = 0; i < pstrList.size(); ++i) {
+    const QChar c = pstrList.at(i);
+    if (quoted) {
+      if (c != u'"') {
+        name += c;
+      } else if (i + 1 < pstrList.size() && pstrList.at(i + 1) == u'"') {
+        name += c;
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == u'"' && name.isEmpty()) {
+      quoted = true;
+    } else if (c == u',') {
+      names << name;
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  names << name;
+  return names;
+}
 
 QStringList SplitObjectName(const QString& pstrName) {
   const QString text = pstrName.trimmed();
@@ -108,14 +149,6 @@ QStringList SplitObjectName(const QString& pstrName) {
     for (QString& p : parts) p = p.trimmed();
   }
   return parts;
-}
-
-QString BracketedName(const QString& pstrName) {
-  if (pstrName.size() >= 2 && pstrName.startsWith(u'[') && pstrName.endsWith(u']')) {
-    QString part;
-    if (ParsePart(pstrName, 0, part) == pstrName.size()) return pstrName;
-  }
-  return u'[' + BracketName(pstrName) + u']';
 }
 
 qint32 GetAllSchemas(const ServerRecord& p_Serv, const QString& pstrDbName, QStringList& parrSchemas) {
@@ -264,7 +297,7 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
   YieldToEvents();
   const QStringList parts = SplitObjectName(pstrPureTableName);
   const QString name = parts.last();
-  if (!gblnQualifyObjectNames) return BracketedName(name);
+  if (!gblnQualifyObjectNames) return WrapStringIntoBrackets(name);
   const bool v9 = GetIdFromExtendedName(p_Serv.Version) >= 9;
 
   // The object's own id decides first: two objects may share the name.
@@ -273,7 +306,7 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
     if (!Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema)) return QString();
     if (!schema.isEmpty()) {
       if (v9 || schema != QLatin1String("dbo")) return Qualified(schema, name);
-      return BracketedName(name);
+      return WrapStringIntoBrackets(name);
     }
   } else if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
     return Qualified(parts[parts.size() - 2], name);
@@ -282,6 +315,6 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
     if (!schema.isEmpty() && schema != QLatin1String("dbo")) return Qualified(schema, name);
   }
   const QString owner = GetOwner(p_Serv, pstrDbName, name, penmObjectType);
-  if (owner.isEmpty() || owner == QLatin1String("dbo")) return BracketedName(name);
+  if (owner.isEmpty() || owner == QLatin1String("dbo")) return WrapStringIntoBrackets(name);
   return Qualified(owner, name);
 }

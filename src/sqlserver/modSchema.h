@@ -44,6 +44,12 @@ QString GetTriggerSchemaFromText(const QString& pstrText);
 bool GetSchemaFilter(qint32 penmObjectType, bool pblnIgnoreSysObjects, const QString& pstrObjectName,
                      const QString& pstrFilter, qint32 penmServerIndex, QString& pstrJoin, QString& pstrCondition);
 
+// The kept names of a side's filter in its stored form: joined by ","; a name
+// that holds "," or begins with '"' is written between double quotes with
+// '"' doubled, so plain names keep the form a,b. SplitFilterNames reads it back.
+QString JoinFilterNames(const QStringList& parrNames);
+QStringList SplitFilterNames(const QString& pstrList);
+
 // The report lines stating the schema filters in force; "" when none is on.
 QString BuildSchemaFilteringString();
 
@@ -52,10 +58,6 @@ QString BuildSchemaFilteringString();
 // object's schema or owner from the catalog. "" when a lookup by id failed.
 QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrPureTableName,
                               qint32 penmObjectType, qint32 plngObjectId);
-
-// The name between brackets with every "]" doubled; a name already written
-// that way is kept.
-QString BracketedName(const QString& pstrName);
 
 // The parts of a one-, two- or three-part name ("sales.Orders",
 // "[sales].[Ord.ers]", "\"sales\".Orders"), brackets and quotes removed.

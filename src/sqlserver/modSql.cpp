@@ -3,6 +3,7 @@
 #include "automation/modMCP.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/modStrings.h"
 #include "core/modSupport.h"
 #include "platform/ado/AdoRecordset.h"
@@ -26,9 +27,9 @@ const QString kAborting = QStringLiteral("Error occured - aborting.");
 // "[schema].[name]" with its last part renamed; a name of another form
 // has every occurrence replaced.
 QString RenameQualifiedName(const QString& pstrQualified, const QString& pstrName, const QString& pstrNewName) {
-  const QString tail = u'[' + BracketName(pstrName) + u']';
+  const QString tail = WrapStringIntoBrackets(pstrName);
   if (pstrQualified.endsWith(tail, Qt::CaseInsensitive))
-    return pstrQualified.left(pstrQualified.size() - tail.size()) + u'[' + BracketName(pstrNewName) + u']';
+    return pstrQualified.left(pstrQualified.size() - tail.size()) + WrapStringIntoBrackets(pstrNewName);
   return ReplaceString(pstrQualified, pstrName, pstrNewName, false);
 }
 
@@ -49,10 +50,10 @@ QString RenameInCreateHeader(const QString& pstrText, const QString& pstrName, c
   // The new name may be typed by the user: written in the header's own style
   // only when that style can hold it, bracketed otherwise.
   static const QRegularExpression regular(QStringLiteral(R"(^[\p{L}_@#][\p{L}\p{N}_@#$]*$)"));
-  QString replacement = regular.match(pstrNewName).hasMatch() ? pstrNewName : u'[' + BracketName(pstrNewName) + u']';
+  QString replacement = regular.match(pstrNewName).hasMatch() ? pstrNewName : WrapStringIntoBrackets(pstrNewName);
   if (part.startsWith(u'[')) {
     bare = part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-    replacement = u'[' + BracketName(pstrNewName) + u']';
+    replacement = WrapStringIntoBrackets(pstrNewName);
   } else if (part.startsWith(u'"')) {
     bare = part.mid(1, part.size() - 2);
     if (!pstrNewName.contains(u'"')) replacement = u'"' + pstrNewName + u'"';
@@ -94,6 +95,7 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
 
     QString prefix;
     QString suffix;
+    QString clusteredIndex;
     if (penmObjectType == 50) {
       prefix = QStringLiteral("CREATE TABLE ") + qualified + QStringLiteral(" (");
       suffix = QStringLiteral(")");
@@ -105,7 +107,7 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
     } else if (penmObjectType == 50) {
       qint32 ignored = 0;
       text = GetTableText(p_Serv, pstrProcName, pstrDbName, false, ignored, plngObjId, pstrTrimChar, true,
-                          pstrIndexNameSuffix, pblnBodyOnly);
+                          pstrIndexNameSuffix, pblnBodyOnly, nullptr, &clusteredIndex);
     }
 
     QString extras = GetExtras(p_Serv, pstrProcName, pstrDbName, penmObjectType, plngObjId);
@@ -124,6 +126,8 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
       body = prefix + kCrLf + text + (extras.isEmpty() ? QStringLiteral(" ") : QString()) + suffix;
     else
       body = prefix + kCrLf + text + u' ' + extras + kCrLf + suffix;
+    // A clustered index that is no key follows the table it belongs to.
+    if (!clusteredIndex.isEmpty()) body += kCrLf + CreateIndexStatement(clusteredIndex, qualified);
 
     result = pblnBodyOnly ? body : header + kCrLf + kCrLf + body;
   } catch (const AdoError& e) {
@@ -172,13 +176,13 @@ QString BuildIndexDropStatement(const TableLineRecord& ptIndex, const QString& p
   if (pstrTable.isEmpty() || ptIndex.IndexText.isEmpty() || ptIndex.strName.isEmpty()) return QString();
   QString rest;
   const QString kind = GetFirstWord(ptIndex.IndexText, rest, QStringLiteral(" "));
-  return QStringLiteral("ALTER TABLE [") + BracketName(pstrTable) + QStringLiteral("] DROP ") + kind +
-         QStringLiteral(" [") + BracketName(ptIndex.strName) + QLatin1Char(']');
+  return QStringLiteral("ALTER TABLE ") + WrapStringIntoBrackets(pstrTable) + QStringLiteral(" DROP ") + kind +
+         QStringLiteral(" ") + WrapStringIntoBrackets(ptIndex.strName);
 }
 
 QString BuildIndexCreateStatement(const TableLineRecord& ptIndex, const QString& pstrTable) {
   if (pstrTable.isEmpty() || ptIndex.IndexText.isEmpty() || ptIndex.strName.isEmpty()) return QString();
-  return QStringLiteral("ALTER TABLE [") + BracketName(pstrTable) + QStringLiteral("] ADD ") + ptIndex.IndexText;
+  return QStringLiteral("ALTER TABLE ") + WrapStringIntoBrackets(pstrTable) + QStringLiteral(" ADD ") + ptIndex.IndexText;
 }
 
 bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName) {
@@ -207,36 +211,57 @@ bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableN
 }
 
 QString BuildBackupTableStatement(const QString& pstrDbName, const QString& pstrTable, bool pblnLongStamp,
-                                  const QString& pstrBackupName, bool pblnStructureOnly,
-                                  const QString& pstrTargetDb) {
+                                  const QString& pstrBackupName, bool pblnStructureOnly, const QString& pstrTargetDb,
+                                  const QString& pstrSchema) {
   const QString newName = pstrBackupName.isEmpty() ? GetUniqueObjectName(pstrTable, pblnLongStamp) : pstrBackupName;
   const QString tail = pblnStructureOnly ? QStringLiteral(" WHERE 1 = 2") : QString();
-  QString source, target;
-  if (pstrTargetDb.isEmpty() || pstrTargetDb == pstrDbName) {
-    source = QLatin1Char('[') + BracketName(pstrTable) + QLatin1Char(']');
-    target = QLatin1Char('[') + BracketName(newName) + QLatin1Char(']');
-  } else {
-    source = QLatin1Char('[') + BracketName(pstrDbName) + QStringLiteral("].[dbo].[") + BracketName(pstrTable) +
-             QLatin1Char(']');
-    target = QLatin1Char('[') + BracketName(pstrTargetDb) + QStringLiteral("].[dbo].[") + BracketName(newName) +
-             QLatin1Char(']');
+  const bool sameDb = pstrTargetDb.isEmpty() || pstrTargetDb == pstrDbName;
+  // The table is named in its own schema: a bare name or dbo would reach
+  // another table of that name, or none.
+  const QString schema = pstrSchema.isEmpty() ? QStringLiteral("dbo") : pstrSchema;
+  QString source = WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(pstrTable);
+  QString target = WrapStringIntoBrackets(newName);
+  if (!sameDb) {
+    source = WrapStringIntoBrackets(pstrDbName) + u'.' + source;
+    target = WrapStringIntoBrackets(pstrTargetDb) + QStringLiteral(".[dbo].") + target;
   }
   return QStringLiteral("SELECT * INTO ") + target + QStringLiteral(" FROM ") + source + tail;
 }
 
+bool GetTableSchemaAndName(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, const QString& pstrTable,
+                           qint32 plngObjId, QString& pstrSchema, QString& pstrName) {
+  AdoRecordsetPtr rs;
+  bool found = false;
+  try {
+    const QString sql = QStringLiteral("SELECT ") + CatalogSchemaNameSql(p_Serv, QStringLiteral("sob.uid")) +
+                        QStringLiteral(", sob.name FROM sysobjects sob WHERE sob.id = ") +
+                        CatalogObjectIdSql(pstrTable, plngObjId, QStringLiteral("'U'")) +
+                        QStringLiteral(" AND sob.xtype = 'U'");
+    if (GetAdoRS_FAST(pcnConnection, 1, sql, rs) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
+      pstrSchema = rs->Fields(0).Value().toString();
+      pstrName = rs->Fields(1).Value().toString();
+      found = true;
+    }
+  } catch (const AdoError& e) {
+    LogError(e.number, e.description, kModule, QStringLiteral("GetTableSchemaAndName"),
+             QStringLiteral("pstrTable = ") + pstrTable);
+  }
+  CloseRecordset(rs);
+  return found;
+}
+
 bool BackupTable(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrTable,
                  bool pblnLongStamp, const QString& pstrBackupName, bool pblnStructureOnly,
-                 const QString& pstrTargetDb) {
+                 const QString& pstrTargetDb, const QString& pstrSchema) {
   return SQL_Execute_Proc_FAST(pcnConnection, pstrDbName,
                                BuildBackupTableStatement(pstrDbName, pstrTable, pblnLongStamp, pstrBackupName,
-                                                         pblnStructureOnly, pstrTargetDb));
+                                                         pblnStructureOnly, pstrTargetDb, pstrSchema));
 }
 
 bool SetIdentityInsertOn(const AdoConnectionPtr& pcnConnection, const QString& pstrTableName) {
   YieldToEvents();
   if (gblnCancel) return false;
   return SQL_Execute_FAST(pcnConnection,
-                          QStringLiteral("SET IDENTITY_INSERT [") + BracketName(pstrTableName) +
-                              QStringLiteral("] ON"),
+                          QStringLiteral("SET IDENTITY_INSERT ") + WrapStringIntoBrackets(pstrTableName) + QStringLiteral(" ON"),
                           true);
 }

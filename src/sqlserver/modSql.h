@@ -50,14 +50,23 @@ QString BuildIndexCreateStatement(const TableLineRecord& ptIndex, const QString&
 bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName);
 
 // SELECT * INTO a new table: pstrBackupName, or the table's name with a time
-// stamp; with pblnStructureOnly no rows. In the same database by bare names,
-// else [targetDb].[dbo].[new] from [db].[dbo].[table].
+// stamp; with pblnStructureOnly no rows. The table is read in its schema
+// (pstrSchema, dbo when empty): [schema].[table] in the same database, else
+// [db].[schema].[table] into [targetDb].[dbo].[new]; the new table of the
+// same database is named bare. Every part is bracketed with "]" doubled.
 bool BackupTable(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrTable,
                  bool pblnLongStamp, const QString& pstrBackupName, bool pblnStructureOnly,
-                 const QString& pstrTargetDb);
+                 const QString& pstrTargetDb, const QString& pstrSchema = QString());
 // The statement BackupTable runs.
 QString BuildBackupTableStatement(const QString& pstrDbName, const QString& pstrTable, bool pblnLongStamp,
-                                  const QString& pstrBackupName, bool pblnStructureOnly, const QString& pstrTargetDb);
+                                  const QString& pstrBackupName, bool pblnStructureOnly, const QString& pstrTargetDb,
+                                  const QString& pstrSchema = QString());
+// The schema (owner before SQL Server 2005) and bare name of the user table
+// that the list name means (bare, or "schema.name" where names repeat; by id
+// when plngObjId is 1 or more), read with one statement on the open
+// connection. False when there is no such table.
+bool GetTableSchemaAndName(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, const QString& pstrTable,
+                           qint32 plngObjId, QString& pstrSchema, QString& pstrName);
 
 // "SET IDENTITY_INSERT [t] ON", quietly: a table without identity reports nothing.
 bool SetIdentityInsertOn(const AdoConnectionPtr& pcnConnection, const QString& pstrTableName);

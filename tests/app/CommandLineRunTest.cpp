@@ -50,9 +50,11 @@ class CommandLineRun : public ::testing::Test {
       ADD_FAILURE() << "the program did not end";
       return -1;
     }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    m_stderr = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << m_stderr.toStdString();
     return p.exitCode();
   }
+  QString m_stderr;  // of the last run
 
   // The document with both time-stamp values replaced by T.
   QString Document(const QString& path) const {
@@ -74,15 +76,15 @@ class CommandLineRun : public ::testing::Test {
   static QString Crlf(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
 
   static QString Envelope(const QString& status, const QStringList& errors, const QStringList& warnings,
-                          const QString& results) {
+                          const QString& results, int id = 0, const QString& name = QString()) {
     auto array = [](const QStringList& items) {
       if (items.isEmpty()) return QStringLiteral("[]");
       QStringList lines;
       for (const QString& i : items) lines << QStringLiteral("    ") + i;
       return QStringLiteral("[\r\n") + lines.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\n  ]");
     };
-    return Crlf({"{", "  \"schema_version\": 1,", "  \"qvx_version\": \"6.0.206\",", "  \"comparison_id\": 0,",
-                 "  \"comparison_name\": \"\",", "  \"started_utc\": \"T\",", "  \"finished_utc\": \"T\",",
+    return Crlf({"{", "  \"schema_version\": 1,", "  \"qvx_version\": \"6.0.206\",", "  \"comparison_id\": " + QString::number(id) + ",",
+                 "  \"comparison_name\": \"" + name + "\",", "  \"started_utc\": \"T\",", "  \"finished_utc\": \"T\",",
                  "  \"status\": \"" + status + "\",", "  \"errors\": " + array(errors) + ",",
                  "  \"warnings\": " + array(warnings) + ",", "  \"results\": " + results, "}", ""});
   }
@@ -208,16 +210,17 @@ TEST_F(CommandLineRun, DebugMarkerMessageNeverWaitsInAHeadlessRun) {
 TEST_F(CommandLineRun, RunSavedCompWithoutARegisteredServerEndsNamingIt) {
   WriteComps(kTwoComps);
   const QString json = Home(QStringLiteral("out/r.json"));
-  struct Case { QStringList args; QString error; };
+  // Once the saved comparison is found, its id and name are in the document.
+  struct Case { QStringList args; QString error; int id; QString name; };
   const Case cases[] = {
-      {{"/RunSavedComp", "2", "/JsonOut:" + json}, "Cannot run saved process - path srv1 not found."},
-      {{"/RunSavedComp:9", "/JsonOut:" + json}, "There is no SQL server defined to connect to."},
+      {{"/RunSavedComp", "2", "/JsonOut:" + json}, "Cannot run saved process - path srv1 not found.", 2, "Nightly"},
+      {{"/RunSavedComp:9", "/JsonOut:" + json}, "There is no SQL server defined to connect to.", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     QFile::remove(json);
     EXPECT_EQ(Run(c.args), 5);
-    EXPECT_EQ(Document(json), Envelope("error", {Issue("ENGINE_ERROR", c.error)}, {}, "null"));
+    EXPECT_EQ(Document(json), Envelope("error", {Issue("ENGINE_ERROR", c.error)}, {}, "null", c.id, c.name));
   }
 }
 
@@ -225,3 +228,19 @@ TEST_F(CommandLineRun, HeadlessRunWithoutJsonPathOrServerEndsInsteadOfWaitingOnT
   WriteComps(kTwoComps);
   EXPECT_EQ(Run({"/RunSavedComp:2"}), 5);
 }
+
+namespace {
+
+// The main window needs a display: without one the start says what to do in
+// one line instead of Qt's abort.
+TEST_F(CommandLineRun, WindowStartWithoutADisplaySaysWhatToDo) {
+  for (const QStringList& args : {QStringList(), QStringList({QStringLiteral("/Quiet")})}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_EQ(m_stderr,
+              "Quorvex: no display to show the main window on: set DISPLAY (or WAYLAND_DISPLAY), or use the "
+              "command-line switches /RunSavedComp or /ListSavedComps, which need none.\n");
+  }
+}
+
+}  // namespace

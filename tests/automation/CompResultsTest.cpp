@@ -171,7 +171,7 @@ TEST(CompResults, DataLayoutWithAndWithoutTables) {
                              ""});
   EXPECT_EQ(BuildResultsJson(),
             head + Crlf({"    \"summary\": { \"tables_compared\": 0, \"tables_identical\": 0, \"tables_different\": 0, "
-                         "\"total_rows_different\": 0, \"is_identical\": true },",
+                         "\"total_rows_different\": 0, \"is_identical\": false },",
                          "    \"data_tables\": []", "  }"}));
   AddDataTable("dbo.a", "dbo.a", 10, 10, 0, true, false);
   AddDataTable("dbo.b", "dbo.b2", 5, 7, 3, false, true);
@@ -186,6 +186,22 @@ TEST(CompResults, DataLayoutWithAndWithoutTables) {
                          "\"rows_target\": 7, \"rows_different\": 3, \"identical\": false, \"columns_ignored\": true }",
                          "    ]", "  }"}));
   EXPECT_EQ(BuildResultsJson(), json);  // building does not change the model
+}
+
+// A table whose comparison failed or was stopped is never identical and says so.
+TEST(CompResults, DataTablesThatWereNotComparedToTheEnd) {
+  BeginCompResults("S1", "db1", "S2", "db2");
+  SetComparisonType("data");
+  AddDataTable("dbo.a", "dbo.a", -1, 0, 0, true, false, "failed");
+  AddDataTable("dbo.b", "dbo.b", 4, 4, 1, false, false, "stopped");
+  const QString json = BuildResultsJson();
+  EXPECT_TRUE(json.contains("\"tables_compared\": 2, \"tables_identical\": 0, \"tables_different\": 2, "
+                            "\"total_rows_different\": 1, \"is_identical\": false }"))
+      << json.toStdString();
+  EXPECT_TRUE(json.contains("\"rows_source\": -1, \"rows_target\": 0, \"rows_different\": 0, \"identical\": false, "
+                            "\"columns_ignored\": false, \"status\": \"failed\" }"))
+      << json.toStdString();
+  EXPECT_TRUE(json.contains("\"identical\": false, \"columns_ignored\": false, \"status\": \"stopped\" }"));
 }
 
 TEST(CompResults, AdditionsWithoutObjectTypeAreIgnored) {

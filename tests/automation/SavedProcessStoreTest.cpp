@@ -4,6 +4,7 @@
 #include "automation/modSavedProcess.h"
 #include "core/mdlMain.h"
 #include "core/modIniFile.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,29 @@ TEST_F(SavedProcessStore, InconsistentObjectListIsReportedUnlessJsonOutput) {
   ASSERT_TRUE(ParseCommandLine(QStringList{"/RunSavedComp:1", "/JsonOut:" + m_dir.filePath("r.json")}));
   GetSavedProcessDetails("Nightly", read);
   EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The disk fills up while a new list is written: the old list stays whole.
+TEST_F(SavedProcessStore, ObjectListFileIsReplacedWhole) {
+  const QStringList before = {"dbo.a", "dbo.b"};
+  ArraySaveToFile(before, 7, gstrDataFolder, 2, true);
+  QStringList longer;
+  for (int i = 0; i < 2000; ++i) longer << QStringLiteral("sales.Object%1").arg(i);
+  {
+    FileSizeLimit full(4096);
+    ArraySaveToFile(longer, 7, gstrDataFolder, qint32(longer.size()), true);
+  }
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].prompt.startsWith("Error in Sub ArraySaveToFile")) << boxes[0].prompt.toStdString();
+  QStringList read;
+  EXPECT_EQ(ArrayReadFromFile(read, 7, gstrDataFolder, true), 2);
+  EXPECT_EQ(read, before);
+  EXPECT_EQ(ListFiles(), QStringList{"qvx_007_src.txt"});
+
+  ArraySaveToFile(longer, 7, gstrDataFolder, qint32(longer.size()), true);
+  EXPECT_EQ(ArrayReadFromFile(read, 7, gstrDataFolder, true), 2000);
+  ArraySaveToFile({}, 7, gstrDataFolder, 0, true);
+  EXPECT_TRUE(ListFiles().isEmpty());
 }
 
 TEST_F(SavedProcessStore, ExportAndPrintInformation) {

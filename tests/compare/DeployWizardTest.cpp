@@ -6,6 +6,7 @@
 #include "compare/modDeploy.h"
 #include "core/ServerRecord.h"
 #include "core/modSqlConnection.h"
+#include "platform/ado/AdoConnectionPool.h"
 #include "platform/fso/FileSystemObject.h"
 #include "platform/widgets/FlatEdit.h"
 #include "platform/widgets/SyntaxEditPane.h"
@@ -148,9 +149,12 @@ TEST_F(DeployWizard, WalksThroughTheThreeStepsAndCancelDeliversNothing) {
 
     // Step 2: without a backup no connection is made.
     SetBackup(w, false);
+    // Logins are counted: no pooled session may stand in for one.
+    ClearAdoConnectionPool();
     tgt->resetCounters();
     Next(w);
     const int opened = tgt->connectionsOpened();
+    ClearAdoConnectionPool();
     tgt->resetCounters();
     TableScript("Customers", QString(), false, false);
     EXPECT_EQ(opened, tgt->connectionsOpened());  // the script builder's own only

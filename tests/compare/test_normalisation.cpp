@@ -220,6 +220,7 @@ struct IdentityCase {
   bool ignoreComments;
   bool ignoreWhitespace;
   bool identical;
+  bool caseSensitive = true;
 };
 
 class Identity : public testing::TestWithParam<IdentityCase> {};
@@ -229,6 +230,7 @@ TEST_P(Identity, Decides) {
   CompareOptions o;
   o.ignoreComments = c.ignoreComments;
   o.ignoreWhitespace = c.ignoreWhitespace;
+  o.caseSensitive = c.caseSensitive;
   QString s = c.source;
   QString t = c.target;
   EXPECT_EQ(CompareDefinitionTexts(c.type, s, t, o), c.identical);
@@ -237,9 +239,13 @@ TEST_P(Identity, Decides) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Identity,
     testing::Values(
-        IdentityCase{"ExactByDefault", 10, "SELECT 1", "select 1", false, false, false},
+        IdentityCase{"CaseCountsWhenSensitive", 10, "SELECT 1", "select 1", false, false, false},
+        // As the comparison of one pair decides: the case option holds with
+        // or without white space ignored.
+        IdentityCase{"CaseFoldedWhenInsensitive", 10, "SELECT 1", "select 1", false, false, true, false},
+        IdentityCase{"OtherwiseExact", 10, "SELECT 1", "SELECT  1", false, false, false, false},
         IdentityCase{"WhiteSpaceIgnored", 10, "SELECT\t1\r\nFROM t", "SELECT 1 FROM  t", false, true, true},
-        IdentityCase{"CaseFoldedWithWhiteSpace", 10, "SELECT 1", "select 1", false, true, true},
+        IdentityCase{"CaseFoldedWithWhiteSpace", 10, "SELECT 1", "select 1", false, true, true, false},
         IdentityCase{"CommentsIgnored", 10, "SELECT 1 /* a */", "SELECT 1 /* b */", true, false, true},
         IdentityCase{"CommentsCount", 10, "SELECT 1 /* a */", "SELECT 1 /* b */", false, false, false},
         IdentityCase{"ViewHeaderAligned", 30, "CREATE VIEW [dbo].[v] AS SELECT 1", "CREATE VIEW v AS SELECT 1",

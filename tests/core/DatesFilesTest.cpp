@@ -136,3 +136,17 @@ TEST_F(Files, SaveTextToFileAddsCrLfAndReplaces) {
   EXPECT_EQ(errors_.at(0).pstrProcName, "SaveTextToFile");
   EXPECT_EQ(errors_.at(0).pstrExtraDesc, "strFilename = " + TestHome() + "/no/dir/x.sql");
 }
+
+// The disk fills up half-way: the old file stays whole and the failure is reported.
+TEST_F(Files, SaveTextToFileNeverLeavesAHalfWrittenFile) {
+  const QString file = TestHome() + "/script.sql";
+  writeBytes(file, "SELECT 1\r\n");
+  {
+    FileSizeLimit full(4096);
+    EXPECT_FALSE(SaveTextToFile(file, QString(64 * 1024, u'x')));
+  }
+  EXPECT_EQ(readBytes(file), "SELECT 1\r\n");
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_EQ(errors_.at(0).pstrProcName, "SaveTextToFile");
+  EXPECT_EQ(QDir(TestHome()).entryList(QDir::Files), QStringList{"script.sql"}) << "no temporary file left";
+}

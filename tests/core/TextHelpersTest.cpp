@@ -9,8 +9,10 @@ TEST(TextHelpers, QuotingAndBracketing) {
   const Case cases[] = {
       {"", "[]", "", ""},
       {"a", "[a]", "'a'", "a"},
-      {"[a", "[a]", "'[a'", "[a"},
-      {"a]", "[a]", "'a]'", "a]"},
+      {"[a", "[[a]", "'[a'", "[a"},
+      {"a]", "[a]]]", "'a]'", "a]"},
+      {"[x]", "[[x]]]", "'[x]'", "[x]"},
+      {"Odd]]Name", "[Odd]]]]Name]", "'Odd]]Name'", "Odd]]Name"},
       {"dbo,sales", "[dbo,sales]", "'dbo','sales'", "dbo,sales"},
       {" a, b ", "[ a, b ]", "'a',' b'", " a, b "},
       {"'x','y'", "['x','y']", "'x','y'", "''x'',''y''"},

@@ -55,10 +55,10 @@ class BackupTableFixture : public StandinTestBase {
     }
   }
 
-  bool Backup(const QString& table, const QString& name, bool structureOnly, const QString& targetDb) {
+  bool Backup(const QString& table, const QString& name, bool structureOnly, const QString& targetDb, qint32 id = 0) {
     AdoConnectionPtr cn;
     EXPECT_TRUE(ADO_Connection_Open(cn, gt_Serv[0], QStringLiteral("Shop"), 2));
-    const bool ok = RunTableBackup(cn, QStringLiteral("Shop"), table, name, structureOnly, targetDb);
+    const bool ok = RunTableBackup(cn, gt_Serv[0], QStringLiteral("Shop"), table, id, name, structureOnly, targetDb);
     CloseConnection(cn);
     return ok;
   }
@@ -100,6 +100,31 @@ TEST_F(BackupTableFixture, NamesWithBracketsOrSemicolonsStayNames) {
     EXPECT_EQ(Rows("Archive", n), 0) << n.toStdString();
   }
   EXPECT_GT(Rows("Shop", "Orders"), -1);
+}
+
+// Tables outside dbo are read in their own schema, whether the list names
+// them bare, qualified (a name that repeats) or by id.
+TEST_F(BackupTableFixture, CopiesTheTableOfItsOwnSchema) {
+  auto shop = srv->connect("Shop");
+  const auto value = [&](const QString& sql) { return shop->execute(sql).sets.at(0).rows.at(0).at(0); };
+  const qint64 regions = value("SELECT COUNT(*) FROM sales.Regions").toLongLong();
+  const qint64 salesRows = value("SELECT COUNT(*) FROM sales.Orders").toLongLong();
+  ASSERT_NE(salesRows, Rows("Shop", "Orders"));
+  const qint32 salesOrders = value("SELECT object_id('sales.Orders')").toInt();
+  struct Case { QString table; qint32 id; QString name; QString targetDb; qint64 rows; QString column; } cases[] = {
+      {"Regions", 0, "RegionsCopy", "Shop", regions, "RegionName"},
+      {"Regions", 0, "RegionsArch", "Archive", regions, "RegionName"},
+      {"sales.Orders", 0, "SalesOrdersCopy", "Shop", salesRows, "SalesOrderId"},
+      {"Orders", salesOrders, "SalesOrdersArch", "Archive", salesRows, "SalesOrderId"},
+      {"Orders", 0, "DboOrdersCopy", "Shop", Rows("Shop", "Orders"), "OrderDate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    ASSERT_TRUE(Backup(c.table, c.name, false, c.targetDb, c.id));
+    EXPECT_EQ(Rows(c.targetDb, c.name), c.rows);
+    EXPECT_NO_THROW(srv->connect(c.targetDb)->execute("SELECT [" + c.column + "] FROM [" + c.name + "]"));
+  }
+  EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(BackupTableFixture, NameChecks) {

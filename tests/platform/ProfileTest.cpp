@@ -5,6 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -144,4 +148,73 @@ TEST_F(Profile, ReadOnlyFileIsNotReplaced) {
   EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"), iniPath()));
   EXPECT_EQ(readBytes(iniPath()), "[S]\nk=1\n");
   QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(Profile, ReadersMatchNamesAsTheWriterStoresThem) {
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral(" Sales "), QStringLiteral(" Key "), QStringLiteral("v"), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[Sales]\nKey=v\n");
+  struct Case { const char* section; const char* key; };
+  const Case cases[] = {{" Sales ", " Key "}, {"Sales", "Key"}, {"\tsales", "key  "}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(QString::fromUtf8(c.section), QString::fromUtf8(c.key), iniPath(), "def"), "v") << c.section;
+    EXPECT_EQ(read(QString::fromUtf8(c.section), std::nullopt, iniPath(), "def"), list({"Key"})) << c.section;
+  }
+  EXPECT_EQ(GetPrivateProfileInt(QStringLiteral(" Sales "), QStringLiteral(" Key "), 7, iniPath()), 0);
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral(" Sales "), std::nullopt, std::nullopt, iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "");
+}
+
+TEST_F(Profile, NewFilesAreForTheirOwnerAloneAndOldOnesKeepTheirPermissions) {
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther;
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), iniPath()));
+  EXPECT_EQ(QFile::permissions(iniPath()) & others, QFileDevice::Permissions());
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("w"), iniPath()));
+  EXPECT_EQ(QFile::permissions(iniPath()) & others, QFileDevice::Permissions());
+
+  const QString shared = iniPath(QStringLiteral("shared.ini"));
+  writeBytes(shared, "[S]\nk=1\n");
+  const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther;
+  QFile::setPermissions(shared, open);
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"), shared));
+  EXPECT_EQ(QFile::permissions(shared) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// Another copy of the program is in the middle of its own change (it has read
+// the file and is about to write it back): a write waits for it and keeps its change.
+TEST_F(Profile, WritesWaitForAnotherCopysChange) {
+  writeBytes(iniPath(), "[S]\nk=1\n");
+  QLockFile other(iniPath() + QStringLiteral(".lock"));
+  ASSERT_TRUE(other.tryLock(0));
+  std::thread otherCopy([&] {
+    const QByteArray before = readBytes(iniPath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeBytes(iniPath(), before + "a=1\n");
+    other.unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool written = WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("2"), iniPath());
+  otherCopy.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readBytes(iniPath()), "[S]\nk=1\na=1\nb=2\n");
+}
+
+TEST_F(Profile, ReadScopeParsesOnceAndFollowsItsOwnWrites) {
+  writeBytes(iniPath(), "[A]\nk=1\n[B]\nk=2\n");
+  {
+    ProfileReadScope scope;
+    EXPECT_EQ(read(QStringLiteral("A"), QStringLiteral("k"), iniPath()), "1");
+    // Changed behind the operation's back: the operation keeps the file as it read it.
+    writeBytes(iniPath(), "[A]\nk=9\n");
+    EXPECT_EQ(read(QStringLiteral("B"), QStringLiteral("k"), iniPath()), "2");
+    // Its own writes read the file afresh under the lock and are seen at once.
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("3"), iniPath()));
+    EXPECT_EQ(read(QStringLiteral("A"), QStringLiteral("k"), iniPath()), "9");
+    EXPECT_EQ(read(QStringLiteral("C"), QStringLiteral("k"), iniPath()), "3");
+    EXPECT_EQ(read(QStringLiteral("B"), QStringLiteral("k"), iniPath(), "gone"), "gone");
+  }
+  writeBytes(iniPath(), "[A]\nk=5\n");
+  EXPECT_EQ(read(QStringLiteral("A"), QStringLiteral("k"), iniPath()), "5") << "the next operation reads the file again";
 }

@@ -105,7 +105,9 @@ TEST_F(RegistryStoreTest, UnreadableStoreIsReportedOnceAndNeverOverwritten) {
   QDir().mkpath(dir.filePath("sub"));
   const QByteArray damaged[] = {"", "not a store at all", "QVXREG 1\n[K]\nqword\tx\t1\n",
                                 "QVXREG 1\ndword\tx\t1\n", "QVXREG 1\n[K]\ndword\tx\tabc\n",
-                                "QVXREG 1\n[K]\nsz\tx\t%G1\n", "QVXREG 1\n[K]\nsz\tx\t\xff\xfe\n"};
+                                "QVXREG 1\n[K]\nsz\tx\t%G1\n", "QVXREG 1\n[K]\nsz\tx\t\xff\xfe\n",
+                                // Cut inside a character: the lead byte of "é" without its second byte.
+                                "QVXREG 1\xc3", "QVXREG 1\n[K]\nsz\tx\tCaf\xc3"};
   for (const QByteArray& bytes : damaged) {
     QFile::remove(path());
     RegistryStore(path()).value("K", "x");  // readable again: the next damage is news
@@ -128,4 +130,16 @@ TEST_F(RegistryStoreTest, UnreadableStoreIsReportedOnceAndNeverOverwritten) {
   EXPECT_EQ(s.setValue("K", "x", RegValue::DWord(1)), RegStatus::Ok);
   EXPECT_TRUE(s.problem().isEmpty());
   SetRegistryProblemReporter(nullptr);
+}
+
+TEST_F(RegistryStoreTest, StoreIsCreatedForItsUserAlone) {
+  RegistryStore s(path());
+  ASSERT_EQ(s.setValue("Software\\QVX51", "Timeout", RegValue::DWord(45)), RegStatus::Ok);
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther;
+  EXPECT_EQ(QFile::permissions(path()) & others, QFileDevice::Permissions());
+  EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::ReadOwner);
+  // Rewritten, it stays so.
+  ASSERT_EQ(s.setValue("Software\\QVX51", "Timeout", RegValue::DWord(46)), RegStatus::Ok);
+  EXPECT_EQ(QFile::permissions(path()) & others, QFileDevice::Permissions());
 }

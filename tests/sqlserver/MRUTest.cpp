@@ -109,12 +109,13 @@ TEST_F(MRU, InitCurrentServersCases) {
   EXPECT_EQ(gt_Serv[1].MRUDb, "db_one");
   EXPECT_EQ(gt_Serv[1].NumVersion, 9);
 
-  // A remembered server that is gone: server 1, with the side's database.
-  SaveMRUServerAndDatabase(1, "Gone", "kept_db");
+  // A remembered server that is gone: server 1 with its own database, nothing
+  // of the other server's.
+  SaveMRUServerAndDatabase(1, "Gone", "gone_db");
   gt_Serv[1].SchemaCheckPerformed = true;
   InitCurrentServers();
   EXPECT_EQ(gt_Serv[1].strName, "One");
-  EXPECT_EQ(gt_Serv[1].MRUDb, "kept_db");
+  EXPECT_EQ(gt_Serv[1].MRUDb, "db_one");
   EXPECT_TRUE(gt_Serv[1].SchemaCheckPerformed);  // not touched
 
   // PreserveDbSel off: server 1 on both sides with its own database.

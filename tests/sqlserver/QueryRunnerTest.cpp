@@ -392,11 +392,13 @@ TEST_F(QueryRunner, FastAndStatementRunnersStopWhileCancelled) {
   AdoConnectionPtr cn;
   ASSERT_TRUE(ADO_Connection_Open(cn, sqlLogin, QStringLiteral("Sales")));
   gblnCancel = true;
-  AdoRecordsetPtr rs;
-  EXPECT_EQ(GetAdoRS_FAST(cn, 1, QStringLiteral("SELECT 1"), rs), 0);
-  EXPECT_EQ(ExecAdoCmd(sqlLogin, 1, QStringLiteral("DELETE t"), QStringLiteral("Sales")), 0);
-  EXPECT_EQ(ExecAdoCmd_FAST(cn, 1, QStringLiteral("DELETE t")), 0);
-  EXPECT_FALSE(rs);
+  // A statement that did not run is a failure for the caller, never a success.
+  AdoRecordsetPtr rs = std::make_shared<AdoRecordset>();
+  EXPECT_EQ(GetAdoRS_FAST(cn, 1, QStringLiteral("SELECT 1"), rs), -1);
+  EXPECT_EQ(ExecAdoCmd(sqlLogin, 1, QStringLiteral("DELETE t"), QStringLiteral("Sales")), -1);
+  EXPECT_EQ(ExecAdoCmd_FAST(cn, 1, QStringLiteral("DELETE t")), -1);
+  EXPECT_FALSE(rs) << "no earlier recordset is handed back";
+  EXPECT_TRUE(errors.isEmpty() && boxes.isEmpty()) << "a cancel is no error to report";
   EXPECT_TRUE(server->statements.isEmpty());
   EXPECT_EQ(server->connects.size(), 1);
   EXPECT_EQ(GetScreenPointer(), vbDefault);

@@ -75,12 +75,14 @@ TEST_F(ServerList, IsServerInListIgnoresLetterCase) {
 }
 
 TEST_F(ServerList, AddAppendsTheEntryWithThePasswordProtected) {
-  const QString already = Protect("kept as given");
+  // Passwords in memory are clear text, also those that look protected.
+  const QString looksProtected = Protect("something");
   struct Case { ServerRecord rec; qint32 sqlAuth; QString clearPwd; };
   const Case cases[] = {
       {NewServer("Sql1", true, "sa", "pä ss", "Sales"), 1, "pä ss"},
       {NewServer("Win1", false, "", "", "master"), 0, ""},
-      {NewServer("Sql2", true, "sa", already, "Master"), 1, "kept as given"},
+      {NewServer("Sql2", true, "sa", looksProtected, "Master"), 1, looksProtected},
+      {NewServer("Sql3", true, "sa", "DPAPI1:", "Master"), 1, "DPAPI1:"},
   };
   Register({Entry("First", Protect("first"))});
   qint32 n = 1;
@@ -101,10 +103,12 @@ TEST_F(ServerList, AddAppendsTheEntryWithThePasswordProtected) {
       EXPECT_EQ(Clear(e.Pwd), c.clearPwd);
     }
   }
-  EXPECT_EQ(ReadStoredServerEntry(4).Pwd, already);
+  EXPECT_NE(ReadStoredServerEntry(4).Pwd, looksProtected);
   ReadServersData();
-  ASSERT_EQ(gServers.size(), 4);
+  ASSERT_EQ(gServers.size(), 5);
   EXPECT_EQ(gServers[1].Password, "pä ss");
+  EXPECT_EQ(gServers[3].Password, looksProtected);
+  EXPECT_EQ(gServers[4].Password, "DPAPI1:");
   EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -370,8 +374,10 @@ TEST_F(ServerList, ConnectionTestQueriesAsTheDatabaseAsks) {
       {"", {0}, {{sys2000, "master"}}, true},
       {"Master", {-1}, {{sys2000, "Master"}}, false},
       {"Sales", {0}, {{sys2005, "Sales"}}, true},
-      {"NoSuchDb", {-1, 0}, {{sys2005, "NoSuchDb"}, {"", ""}}, true},
-      {"NoSuchDb", {-1, -1}, {{sys2005, "NoSuchDb"}, {"", ""}}, false},
+      // Before 2005: the older catalog in the typed database.
+      {"Sales", {-1, 0}, {{sys2005, "Sales"}, {sys2000, "Sales"}}, true},
+      // A database that is not there fails, however well the login works.
+      {"NoSuchDb", {-1, -1}, {{sys2005, "NoSuchDb"}, {sys2000, "NoSuchDb"}}, false},
   };
   for (const Case& c : cases) {
     QList<ProbeCall> calls;

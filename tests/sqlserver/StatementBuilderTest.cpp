@@ -45,25 +45,32 @@ TEST(BackupStatement, NamesAndTail) {
     const char* backup;
     bool structureOnly;
     const char* targetDb;
+    const char* schema;
     const char* sql;
   } cases[] = {
-      {"Sales", "Orders", "Orders_bak", true, "", "SELECT * INTO [Orders_bak] FROM [Orders] WHERE 1 = 2"},
-      {"Sales", "Orders", "Orders_bak", false, "Sales", "SELECT * INTO [Orders_bak] FROM [Orders]"},
-      {"Sales", "Orders", "Orders_bak", false, "Archive",
+      {"Sales", "Orders", "Orders_bak", true, "", "", "SELECT * INTO [Orders_bak] FROM [dbo].[Orders] WHERE 1 = 2"},
+      {"Sales", "Orders", "Orders_bak", false, "Sales", "dbo", "SELECT * INTO [Orders_bak] FROM [dbo].[Orders]"},
+      {"Sales", "Orders", "Orders_bak", false, "Archive", "",
        "SELECT * INTO [Archive].[dbo].[Orders_bak] FROM [Sales].[dbo].[Orders]"},
-      {"Sa]es", "Or]ders", "b]ak", true, "Ar]chive",
+      {"Sa]es", "Or]ders", "b]ak", true, "Ar]chive", "",
        "SELECT * INTO [Ar]]chive].[dbo].[b]]ak] FROM [Sa]]es].[dbo].[Or]]ders] WHERE 1 = 2"},
-      {"Sales", "Orders", "Orders_bak", false, "sales",
+      {"Sales", "Orders", "Orders_bak", false, "sales", "",
        "SELECT * INTO [sales].[dbo].[Orders_bak] FROM [Sales].[dbo].[Orders]"},
+      // A table outside dbo is read in its own schema.
+      {"Sales", "Orders", "Orders_bak", false, "", "sales", "SELECT * INTO [Orders_bak] FROM [sales].[Orders]"},
+      {"Sales", "Orders", "Orders_bak", false, "Archive", "Odd]Schema",
+       "SELECT * INTO [Archive].[dbo].[Orders_bak] FROM [Sales].[Odd]]Schema].[Orders]"},
+      // Names that look bracketed are names like any other.
+      {"Sales", "[Orders]", "[x]", false, "", "[s]", "SELECT * INTO [[x]]] FROM [[s]]].[[Orders]]]"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(BuildBackupTableStatement(c.db, c.table, false, c.backup, c.structureOnly, c.targetDb), c.sql)
+    EXPECT_EQ(BuildBackupTableStatement(c.db, c.table, false, c.backup, c.structureOnly, c.targetDb, c.schema), c.sql)
         << c.sql;
 }
 
 TEST(BackupStatement, GeneratedNameCarriesATimeStamp) {
   const QString sql = BuildBackupTableStatement("Sales", "Orders", false, QString(), false, QString());
-  EXPECT_TRUE(QRegularExpression("^SELECT \\* INTO \\[Orders_\\d{14}\\] FROM \\[Orders\\]$").match(sql).hasMatch())
+  EXPECT_TRUE(QRegularExpression("^SELECT \\* INTO \\[Orders_\\d{14}\\] FROM \\[dbo\\]\\.\\[Orders\\]$").match(sql).hasMatch())
       << sql.toStdString();
   const QString shortStamp = BuildBackupTableStatement("Sales", "Orders", true, QString(), false, QString());
   EXPECT_TRUE(QRegularExpression("^SELECT \\* INTO \\[Orders_\\d{12}\\] FROM").match(shortStamp).hasMatch());
@@ -158,7 +165,7 @@ TEST_F(ExecHelpers, SuccessfulFastStatementRunsUnchanged) {
   EXPECT_TRUE(BackupTable(cn, QStringLiteral("Sales"), QStringLiteral("Orders"), false, QStringLiteral("Orders_bak"),
                           true, QString()));
   EXPECT_EQ(server->statements.last().text,
-            "EXEC ('USE [Sales] EXEC (''SELECT * INTO [Orders_bak] FROM [Orders] WHERE 1 = 2'')')");
+            "EXEC ('USE [Sales] EXEC (''SELECT * INTO [Orders_bak] FROM [dbo].[Orders] WHERE 1 = 2'')')");
   CloseConnection(cn);
 }
 

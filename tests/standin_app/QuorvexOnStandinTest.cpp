@@ -96,12 +96,13 @@ void writeSavedComparisons(const QByteArray& sections) {
   writeBytes(TestHome() + QStringLiteral("/Documents/qvx_comps.ini"), sections);
 }
 
-QByteArray savedProcedures(const QByteArray& name, int id, int subType, int subSubType) {
+QByteArray savedProcedures(const QByteArray& name, int id, int subType, int subSubType,
+                           const QByteArray& exportPath = QByteArray()) {
   return "[" + name + "]\r\nName=" + name + "\r\nCompType=1\r\nCompSubType=" + QByteArray::number(subType) +
          "\r\nCompSubSubType=" + QByteArray::number(subSubType) +
          "\r\nEncObjTypes=0,1,0,0,0,0,0,0\r\nCompMethod=-1\r\nServerName1=SRC\r\nServerName2=TGT\r\n"
          "DbName1=Sales\r\nDbName2=Sales_QA\r\nTableName1=p_changed\r\nTableName2=p_changed\r\n"
-         "ExportFilePath=\r\nExportType=0\r\nId=" + QByteArray::number(id) +
+         "ExportFilePath=" + exportPath + "\r\nExportType=0\r\nId=" + QByteArray::number(id) +
          "\r\nSelCompCountSource=0\r\nSelCompCountTarget=0\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\n"
          "CSVWrapInQuot=False\r\nAutoClose=False\r\n\r\n";
 }
@@ -256,5 +257,130 @@ TEST(QuorvexOnStandin, HeadlessReplayWithoutJsonPathEnds) {
     SCOPED_TRACE(c.id);
     const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id)});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString();
+  }
+}
+
+namespace {
+
+// Two servers holding a few tables with rows, both registered.
+QString writeDataSetup(const QTemporaryDir& dir) {
+  const QByteArray source =
+      "CREATE TABLE dbo.Orders (Id int NOT NULL PRIMARY KEY, Amount int NULL)\r\nGO\r\n"
+      "INSERT INTO dbo.Orders VALUES (1, 10)\r\nINSERT INTO dbo.Orders VALUES (2, 20)\r\nGO\r\n"
+      "CREATE TABLE dbo.Items (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL)\r\nGO\r\n"
+      "INSERT INTO dbo.Items VALUES (1, 'a')\r\nGO\r\n"
+      "CREATE TABLE dbo.SrcOnly (Id int NOT NULL PRIMARY KEY)\r\nGO\r\n";
+  const QByteArray target =
+      "CREATE TABLE dbo.Orders (Id int NOT NULL PRIMARY KEY, Amount int NULL)\r\nGO\r\n"
+      "INSERT INTO dbo.Orders VALUES (2, 25)\r\nINSERT INTO dbo.Orders VALUES (1, 10)\r\nGO\r\n"
+      "CREATE TABLE dbo.Items (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL)\r\nGO\r\n"
+      "INSERT INTO dbo.Items VALUES (1, 'a  ')\r\nGO\r\n";
+  writeBytes(dir.filePath(QStringLiteral("data_source.sql")), source);
+  writeBytes(dir.filePath(QStringLiteral("data_target.sql")), target);
+  const QString path = dir.filePath(QStringLiteral("data.json"));
+  writeBytes(path, R"({"servers": [
+      {"name": "SRC", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales", "scripts": ["data_source.sql"]}], "register": {"database": "Sales"}},
+      {"name": "TGT", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales_QA", "scripts": ["data_target.sql"]}], "register": {"database": "Sales_QA"}}]})");
+  return path;
+}
+
+QByteArray savedData(const QByteArray& name, int id, int subType, const QByteArray& table, int selected) {
+  return "[" + name + "]\r\nName=" + name + "\r\nCompType=0\r\nCompSubType=" + QByteArray::number(subType) +
+         "\r\nCompSubSubType=0\r\nEncObjTypes=\r\nCompMethod=1\r\nServerName1=SRC\r\nServerName2=TGT\r\n"
+         "DbName1=Sales\r\nDbName2=Sales_QA\r\nTableName1=" + table + "\r\nTableName2=" + table +
+         "\r\nExportFilePath=\r\nExportType=0\r\nId=" + QByteArray::number(id) +
+         "\r\nSelCompCountSource=" + QByteArray::number(selected) + "\r\nSelCompCountTarget=" +
+         QByteArray::number(selected) + "\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\n"
+         "CSVWrapInQuot=False\r\nAutoClose=False\r\n\r\n";
+}
+
+QStringList dataDocument(int id, const char* name, const char* scope, const QStringList& summaryAndTables) {
+  QStringList doc{"{",
+                  "  \"schema_version\": 1,",
+                  "  \"qvx_version\": \"6.0.206\",",
+                  QStringLiteral("  \"comparison_id\": %1,").arg(id),
+                  QStringLiteral("  \"comparison_name\": \"%1\",").arg(QLatin1String(name)),
+                  "  \"started_utc\": \"T\",",
+                  "  \"finished_utc\": \"T\",",
+                  "  \"status\": \"success\",",
+                  "  \"errors\": [],",
+                  "  \"warnings\": [],",
+                  "  \"results\": {",
+                  "    \"comparison_type\": \"data\",",
+                  QStringLiteral("    \"scope\": \"%1\",").arg(QLatin1String(scope)),
+                  "    \"source\": { \"server\": \"SRC\", \"database\": \"Sales\" },",
+                  "    \"target\": { \"server\": \"TGT\", \"database\": \"Sales_QA\" },",
+                  "    \"options\": { \"case_sensitive\": false, \"ignore_comments\": false, \"ignore_whitespace\": false, \"ignored_columns_in_use\": false },"};
+  doc << summaryAndTables << "  }" << "}" << "";
+  return doc;
+}
+
+}  // namespace
+
+TEST(QuorvexOnStandin, ReplaysSavedDataComparisonsIntoTheJsonDocument) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedData("Data all", 7, 60, "", 0) + savedData("Data picked", 8, 50, "", 1) +
+                        savedData("Data one", 9, 40, "Orders", 0));
+  writeBytes(TestHome() + QStringLiteral("/Documents/qvx_008_src.txt"), "Items\r\n");
+  writeBytes(TestHome() + QStringLiteral("/Documents/qvx_008_tgt.txt"), "Items\r\n");
+  const QString setup = writeDataSetup(dir);
+  const QString orders = QStringLiteral(
+      "      { \"source_table\": \"Orders\", \"target_table\": \"Orders\", \"rows_source\": 2, \"rows_target\": 2, "
+      "\"rows_different\": 1, \"identical\": false, \"columns_ignored\": false }");
+  const QString items = QStringLiteral(
+      "      { \"source_table\": \"Items\", \"target_table\": \"Items\", \"rows_source\": 1, \"rows_target\": 1, "
+      "\"rows_different\": 0, \"identical\": true, \"columns_ignored\": false }");
+  struct Case {
+    const char* id;
+    QStringList document;
+  };
+  const Case cases[] = {
+      {"7", dataDocument(7, "Data all", "all_objects",
+                         {"    \"summary\": { \"tables_compared\": 2, \"tables_identical\": 1, \"tables_different\": 1, "
+                          "\"total_rows_different\": 1, \"is_identical\": false },",
+                          "    \"data_tables\": [", items + ",", orders, "    ]"})},
+      {"8", dataDocument(8, "Data picked", "selective",
+                         {"    \"summary\": { \"tables_compared\": 1, \"tables_identical\": 1, \"tables_different\": 0, "
+                          "\"total_rows_different\": 0, \"is_identical\": true },",
+                          "    \"data_tables\": [", items, "    ]"})},
+      {"9", dataDocument(9, "Data one", "single_object",
+                         {"    \"summary\": { \"tables_compared\": 1, \"tables_identical\": 0, \"tables_different\": 1, "
+                          "\"total_rows_different\": 1, \"is_identical\": false },",
+                          "    \"data_tables\": [", orders, "    ]"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
+                                            QStringLiteral("/JsonOut:") + json});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_EQ(maskedDocument(json).toStdString(), c.document.join(QStringLiteral("\r\n")).toStdString());
+  }
+}
+
+// The saved export is written in every mode: headless without a JSON path
+// (the compare-all dialog closing must not end the run before the report
+// window writes it) and with one (no report window opens at all).
+TEST(QuorvexOnStandin, ReplayWritesItsSavedExportInEveryMode) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  const QByteArray exported = dir.filePath(QStringLiteral("report.txt")).toUtf8();
+  writeSavedComparisons(savedProcedures("All objects", 7, 10, 0, exported) +
+                        savedProcedures("All procedures", 4, 20, 20, exported) +
+                        savedProcedures("One procedure", 5, 35, 0, exported));
+  const QString setup = writeCompareSetup(dir);
+  for (const char* id : {"7", "4", "5"}) {
+    for (bool json : {false, true}) {
+      SCOPED_TRACE(std::string(id) + (json ? " with /JsonOut" : " without /JsonOut"));
+      QFile::remove(QString::fromUtf8(exported));
+      QStringList args{QStringLiteral("/RunSavedComp:") + QLatin1String(id)};
+      if (json) args << QStringLiteral("/JsonOut:") + dir.filePath(QStringLiteral("r.json"));
+      const ProgramRun r = runProgram(setup, args);
+      EXPECT_EQ(r.exitCode, json ? 0 : 1) << r.stderrText.toStdString();  // 1: the missing path's warning
+      EXPECT_TRUE(readBytes(QString::fromUtf8(exported)).contains("p_changed"));
+    }
   }
 }

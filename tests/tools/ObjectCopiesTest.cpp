@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -94,18 +95,16 @@ TEST_F(ObjectCopiesTest, NamesAndCounts) {
 TEST_F(ObjectCopiesTest, ExistingNamesAreSkippedNeverDropped) {
   srv->runScript("Shop", "CREATE PROCEDURE dbo.GetCustomerOrders_0002 AS SELECT 2 AS Kept");
   const QString kept = Definition("GetCustomerOrders_0002");
-  // What building one script costs, to tell the run's own connections apart.
-  QString drop;
-  srv->resetCounters();
-  SQL_BuildCreateStatement(src.serv, "SRC", "Shop", src.objectName, 10, src.objectId, ",", "X", "_X", true, drop,
-                           false, false);
-  const int perBuild = srv->connectionsOpened();
   srv->resetCounters();
   NoProgress p;
   const ObjectCopiesResult r = CreateObjectCopies(src, 3, "_", "0000", p);
-  // One connection carries the SET options and every CREATE.
-  EXPECT_EQ(srv->connectionsOpened(), 1 + 2 * perBuild);
   const QStringList log = srv->statementLog();
+  // One session carries the SET options and every CREATE.
+  QSet<int> sessions;
+  for (int i = 0; i < log.size(); ++i)
+    if (log[i].startsWith("SET ") || log[i].contains("CREATE PROCEDURE")) sessions << srv->statementSessions()[i];
+  EXPECT_EQ(sessions.size(), 1);
+  EXPECT_EQ(log.filter("CREATE PROCEDURE").size(), 2);
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(r.created, 2);
   EXPECT_EQ(r.skipped, QStringList{"GetCustomerOrders_0002"});

@@ -5,6 +5,7 @@
 #include "core/forms/modGridReport.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/ReportControl.h"
+#include "sqlserver/modSchema.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -162,14 +163,15 @@ bool frmFilterBySchema::SaveData() {
   }
   const int names = rpcReport->rowCount() - 1;
   int checked = 0;
-  QString list;
+  QStringList list;
   for (int r = 1; r <= names; ++r) {
     if (!rpcReport->isItemChecked(r, kCheckCol)) continue;
-    list += QLatin1Char(',') + GetRepControlCellText_GridRep(*rpcReport, r, kNameCol);
+    list << GetRepControlCellText_GridRep(*rpcReport, r, kNameCol);
     ++checked;
   }
   mblnFilterOn = names <= 0 || (checked != names && checked != 0);
-  mstrSelected = mblnFilterOn ? list.mid(1) : QString();
+  // A name holding "," stays one name of the list.
+  mstrSelected = mblnFilterOn ? JoinFilterNames(list) : QString();
   m_dataChanged = false;
   mblnBusy = false;
   return true;

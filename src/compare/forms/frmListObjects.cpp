@@ -7,6 +7,8 @@
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/PVListBox.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/ObjectList.h"
+#include "sqlserver/modObjects.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,7 +21,16 @@
 
 namespace {
 
-ListObjectsLoader g_loader;
+// The side's objects of the type as the main window's side lists load them
+// (same query, schema filter and qualification of repeated names).
+QVector<QStringList> LoadSideObjects(ServerRecord& serv, qint32 objectType, const QString& dbName, qint32 side) {
+  ObjectRowsList list;
+  qint32 count = 0;
+  LoadObjects(serv, list, objectType, dbName, false, QString(), side, true, false, count);
+  return list.rows;
+}
+
+ListObjectsLoader g_loader = LoadSideObjects;
 
 constexpr qint32 kHelpTopic = 160;
 
@@ -56,6 +67,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 ListObjectsLoader SetListObjectsLoader(ListObjectsLoader loader) {
+  if (!loader) loader = LoadSideObjects;
   std::swap(g_loader, loader);
   return loader;
 }
@@ -185,7 +197,7 @@ void frmListObjects::Form_Load() {
     SetScreenPointer(vbHourglass);
     PVListBox& list = *pvlSqlObj[side];
     list.setTag(QStringLiteral("OFF"));
-    list.setRows(g_loader ? g_loader(gt_Serv[side], menmObjectType, dbs[side], side) : QVector<QStringList>());
+    list.setRows(g_loader(gt_Serv[side], menmObjectType, dbs[side], side));
     list.setTag(QString());
   }
 }

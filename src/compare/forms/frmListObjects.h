@@ -13,8 +13,8 @@ class PVListBox;
 class SyntaxEditPane;
 
 // The rows of one side's object list (column 0 the listed name, column 2 the
-// object id), as the catalog readers give them; installed by the catalog
-// subsystem, tests install their own. Without one the lists stay empty.
+// object id). By default the side's list as the main window loads it; tests
+// install their own (an empty loader brings the default back).
 using ListObjectsLoader =
     std::function<QVector<QStringList>(ServerRecord& serv, qint32 objectType, const QString& dbName, qint32 side)>;
 ListObjectsLoader SetListObjectsLoader(ListObjectsLoader loader);  // returns the previous one

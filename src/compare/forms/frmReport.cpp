@@ -1,5 +1,6 @@
 #include "compare/forms/frmReport.h"
 
+#include "automation/forms/frmSaveComparison.h"
 #include "automation/modJSON.h"
 #include "automation/modResultCollector.h"
 #include "compare/forms/FormHooks.h"
@@ -22,7 +23,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-SaveComparisonOpener g_saveComparison;
+void OpenSaveComparisonDialog(const SavedProcess& definition, bool& saved, QString& savedName, bool csvWrapInQuot) {
+  SavedProcess d = definition;
+  d.CSVWrapInQuot = csvWrapInQuot;
+  OpenSaveComparison(d, saved, savedName);
+}
+
+SaveComparisonOpener g_saveComparison = OpenSaveComparisonDialog;
 ReportPrinter g_printer;
 
 // Design places in twips: client area, editor, bottom panel and buttons.
@@ -40,6 +47,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 SaveComparisonOpener SetSaveComparisonOpener(SaveComparisonOpener opener) {
+  if (!opener) opener = OpenSaveComparisonDialog;
   std::swap(g_saveComparison, opener);
   return opener;
 }
@@ -152,6 +160,12 @@ void frmReport::SetVisibilityOfButtons() {
     cmdSave->show();
   }
   cmdSaveJson->setVisible(!gstrResultsJson.isEmpty());
+}
+
+void WriteReplayExport(const QString& pstrExportFilePath) {
+  if (pstrExportFilePath.isEmpty() || gstrReportText.isEmpty()) return;
+  QString path;
+  CopyToFile(gstrReportText, QStringLiteral("Report"), nullptr, path, pstrExportFilePath);
 }
 
 void frmReport::ShowUp(const ReportShowUpArgs& args) {
@@ -340,7 +354,7 @@ void frmReport::cmdSave_Click() {
   def.TargetObjects = m_comp.tgtNames;
   def.ObjId1 = m_objId1.toInt();
   def.ObjId2 = m_objId2.toInt();
-  if (g_saveComparison) g_saveComparison(def, mblnCompSaved, mstrSavedCompName, false);
+  g_saveComparison(def, mblnCompSaved, mstrSavedCompName, false);
   mblnBusy = false;
 }
 

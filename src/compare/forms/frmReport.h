@@ -41,9 +41,9 @@ struct ReportShowUpArgs {
   qint32 ObjId2 = 0;
 };
 
-// The save-comparison dialog (the saved-comparisons subsystem installs it):
-// stores the definition under a name the user types; saved and savedName
-// come back filled.
+// Stores the definition under a name the user types (by default the
+// save-comparison dialog; an empty opener brings it back); saved and
+// savedName come back filled.
 using SaveComparisonOpener =
     std::function<void(const SavedProcess& definition, bool& saved, QString& savedName, bool finalFlag)>;
 SaveComparisonOpener SetSaveComparisonOpener(SaveComparisonOpener opener);  // returns the previous one
@@ -51,6 +51,10 @@ SaveComparisonOpener SetSaveComparisonOpener(SaveComparisonOpener opener);  // r
 // Prints the editor (default: SyntaxEdit_Print); tests record instead.
 using ReportPrinter = std::function<void(SyntaxEditPane& editor, const QString& title, bool preview)>;
 ReportPrinter SetReportPrinter(ReportPrinter printer);  // returns the previous one
+
+// A replay that opens no report window (JSON-output mode) still writes the
+// report text (gstrReportText) to its saved export file, as the window would.
+void WriteReplayExport(const QString& pstrExportFilePath);
 
 class frmReport : public QDialog {
   Q_OBJECT

@@ -53,6 +53,38 @@ CompareAllEntryWindows SetCompareAllEntryWindows(CompareAllEntryWindows windows)
   return windows;
 }
 
+const CompareAllEntryWindows& CompareAllEntry() { return Windows(); }
+
+bool GatherCompareAllSelection(qint32 penmObjectType, const QString& pstrDbName1, const QString& pstrDbName2,
+                               bool pblnSelective, bool pblnPlayingSavedProc, qint32 plngSelCountSource,
+                               qint32 plngSelCountTarget, const QStringList& parrSource,
+                               const QStringList& parrTarget, CompareAllSelection& out) {
+  out = CompareAllSelection();
+  if (!pblnSelective) return true;
+  bool allSelected = false;
+  if (pblnPlayingSavedProc) {
+    out.countSource = plngSelCountSource;
+    out.countTarget = plngSelCountTarget;
+    out.source = parrSource;
+    out.target = parrTarget;
+  } else {
+    ListObjectsShowUpArgs pick;
+    pick.pstrDbName1 = pstrDbName1;
+    pick.pstrDbName2 = pstrDbName2;
+    pick.penmObjectType = penmObjectType;
+    Windows().pickObjects(pick);
+    if (!pick.pblnOK) return false;
+    allSelected = pick.pblnAllSelected;
+    out.countSource = pick.plngSelCountSource;
+    out.countTarget = pick.plngSelCountTarget;
+    out.source = pick.parrSource;
+    out.target = pick.parrTarget;
+  }
+  // Every object of both lists picked: the dialog compares the whole type.
+  out.handOver = !allSelected;
+  return true;
+}
+
 void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QString& pstrDbName2,
                           bool pblnSelective, bool pblnDetails, bool pblnPlayingSavedProc,
                           const QString& pstrExportFilePath, qint32 plngSelCountSource, qint32 plngSelCountTarget,
@@ -71,34 +103,14 @@ void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QS
     const qint32 type = kMenuTypes[plngIndex];
     const QString encObjTypes = GetEncObjTypesForObjType(type);
 
-    qint32 countSource = 0;
-    qint32 countTarget = 0;
-    QStringList source;
-    QStringList target;
-    bool handOver = false;
-    if (pblnSelective) {
-      bool allSelected = false;
-      if (pblnPlayingSavedProc) {
-        countSource = plngSelCountSource;
-        countTarget = plngSelCountTarget;
-        source = parrSource;
-        target = parrTarget;
-      } else {
-        ListObjectsShowUpArgs pick;
-        pick.pstrDbName1 = pstrDbName1;
-        pick.pstrDbName2 = pstrDbName2;
-        pick.penmObjectType = type;
-        Windows().pickObjects(pick);
-        if (!pick.pblnOK) return;
-        allSelected = pick.pblnAllSelected;
-        countSource = pick.plngSelCountSource;
-        countTarget = pick.plngSelCountTarget;
-        source = pick.parrSource;
-        target = pick.parrTarget;
-      }
-      // Every object of both lists picked: the dialog compares the whole type.
-      handOver = !allSelected;
-    }
+    CompareAllSelection picked;
+    if (!GatherCompareAllSelection(type, pstrDbName1, pstrDbName2, pblnSelective, pblnPlayingSavedProc,
+                                   plngSelCountSource, plngSelCountTarget, parrSource, parrTarget, picked))
+      return;
+    const qint32 countSource = picked.countSource, countTarget = picked.countTarget;
+    const QStringList& source = picked.source;
+    const QStringList& target = picked.target;
+    const bool handOver = picked.handOver;
 
     CompareAllTablesShowUpArgs run;
     run.plngUnused = 1;
@@ -127,7 +139,11 @@ void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QS
     report.srcNames = source;
     report.tgtNames = target;
     report.blnPrint = pblnPrint;
-    if (IsJsonOutputMode() || gstrReportText.isEmpty()) return;
+    if (IsJsonOutputMode()) {
+      if (pblnPlayingSavedProc) WriteReplayExport(pstrExportFilePath);
+      return;
+    }
+    if (gstrReportText.isEmpty()) return;
     Windows().showReport(report);
     gstrReportText.clear();
   } catch (const std::exception& e) {

@@ -28,6 +28,23 @@ struct CompareAllEntryWindows {
   std::function<void(const ReportShowUpArgs& args)> showReport;
 };
 CompareAllEntryWindows SetCompareAllEntryWindows(CompareAllEntryWindows windows);  // returns the previous ones
+// The windows in use (the data comparison of picked tables opens the same ones).
+const CompareAllEntryWindows& CompareAllEntry();
+
+// The objects a compare-all of one type runs on: in a selective run the
+// replayed picks, or those of the object list (false when it was cancelled);
+// handOver when the picks are to be handed to the dialog (not every object).
+struct CompareAllSelection {
+  qint32 countSource = 0;
+  qint32 countTarget = 0;
+  QStringList source;
+  QStringList target;
+  bool handOver = false;
+};
+bool GatherCompareAllSelection(qint32 penmObjectType, const QString& pstrDbName1, const QString& pstrDbName2,
+                               bool pblnSelective, bool pblnPlayingSavedProc, qint32 plngSelCountSource,
+                               qint32 plngSelCountTarget, const QStringList& parrSource,
+                               const QStringList& parrTarget, CompareAllSelection& out);
 
 // Compares all (or, selective, the picked) objects of the menu row's type
 // (0-7: tables, procedures, functions, views, triggers, relationships,

@@ -257,8 +257,11 @@ void frmBackupTable::cmdFinish_Click() {
     ShowStatus(kNoConnection);
     Warn(kNoConnection);
   } else if (ValidateBackupTable()) {
-    mblnBackedUp = RunTableBackup(cn, mstrDb, mstrTable, txtBackupTableName->text().trimmed(), mblnStructureOnly,
-                                  mstrTargetDb);
+    // The list's id tells apart tables of one name in several schemas.
+    const int row = cmbTables->currentIndex();
+    const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
+    mblnBackedUp = RunTableBackup(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, mstrTable, id,
+                                  txtBackupTableName->text().trimmed(), mblnStructureOnly, mstrTargetDb);
     if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
     close = true;
   }

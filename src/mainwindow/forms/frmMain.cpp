@@ -255,7 +255,9 @@ void frmMain::Form_Activate() {
       EnableMenus(false);
       EnableButtons(false);
       if (gblnTerminating) return;
-      if (CheckMdacInstalled() && GetAutoConnect()) {
+      if (m_commandLineMode) NoteCommandLineComparison();
+      // A command-line run connects only what its replay needs, and nobody sees the panels.
+      if (CheckMdacInstalled() && !m_commandLineMode && GetAutoConnect()) {
         SetScreenPointer(vbHourglass);
         InitializeDisplay(true);
       }

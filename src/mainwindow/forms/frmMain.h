@@ -231,6 +231,14 @@ class frmMain : public QMainWindow {
   QString ReplaySavedProcess(qint32 plngCompProcId);
   QString PickSavedProcessName();
   bool SelectReplayServer(int side, const QString& pstrServerName);
+  // A command-line replay's side: the server's version and its database list,
+  // the saved database selected; no owners, objects or definitions.
+  bool SelectReplayDatabase(int side, const QString& pstrDbName);
+  // A command-line replay's object lists of the type, without definitions.
+  void LoadReplayObjectLists(qint32 penmObjectType);
+  // The saved comparison a command-line run names, once known, names every
+  // document of the run.
+  void NoteCommandLineComparison();
   void CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1, const QString& TableName1,
                                 const QString& ServerName2, const QString& DbName2, const QString& TableName2,
                                 bool& pblnOk);
@@ -243,7 +251,6 @@ class frmMain : public QMainWindow {
   void RunSavedProcess_Data_All(const QString& DbName1, const QString& DbName2, const QString& ExportFilePath,
                                 qint32 ExportType, qint32 plngUnused, bool Print);
   void DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFilePath, bool Print);
-  void DataReplayNotAvailable();
 
   void CreateControls();
   void InitializeMenus();

@@ -7,6 +7,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "datacompare/forms/frmBackupTable.h"
+#include "datacompare/forms/frmIgnoreColumnsView.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
@@ -88,8 +89,8 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 507: MenuToolsFindInDb(0); break;
       case 508: MenuToolsFindInDb(1); break;
       case 509: MenuToolsAttachDb(); break;
-      case 510: PendingCommand(Call("frmIgnoreColumnsView.ShowUp", 1)); break;
-      case 511: PendingCommand(Call("frmIgnoreColumnsView.ShowUp", 2)); break;
+      case 510: frmIgnoreColumnsView::ShowUp(1); break;
+      case 511: frmIgnoreColumnsView::ShowUp(2); break;
       case 513: MenuToolsOptions(); break;
       case 514: TableBackup(0, pvlDb(0)->text(), pvlSqlObj(0)->text()); break;
       case 515: TableBackup(1, pvlDb(1)->text(), pvlSqlObj(1)->text()); break;

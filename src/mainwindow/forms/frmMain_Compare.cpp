@@ -112,7 +112,8 @@ void frmMain::ShowCompReport(const QString& pstrMsg, qint32 penmObjectType, cons
   try {
     gstrReportText = pstrMsg;
     const QString encObjTypes = GetEncObjTypesForObjType(penmObjectType);
-    // A command-line run writes the results document instead.
+    // A command-line run writes the results document instead, and its export.
+    if (IsJsonOutputMode() && mblnPlayingSavedComp) WriteReplayExport(mstrExportFilePath);
     if (gstrReportText.isEmpty() || IsJsonOutputMode()) return;
     ReportShowUpArgs args;
     args.Caption = QString::fromLatin1(kReportCaptionComparison);
@@ -142,7 +143,9 @@ void frmMain::CompMetaDataIndividual(qint32 plngTypeIndex, const QString& pstrOb
   try {
     const qint32 type = GetObjectTypeCode(plngTypeIndex);
     const bool busy = mblnBusy;
-    if (GetObjectTypeFromComboBox() != type) {
+    if (m_commandLineMode) {
+      LoadReplayObjectLists(type);
+    } else if (GetObjectTypeFromComboBox() != type) {
       mblnBusy = false;
       qint32 index = -1;
       if (type > 0) SelectItemInCombo_CodeJock(*cmbTypeNew, type, index);
@@ -231,6 +234,7 @@ void frmMain::cmdCompareAll_Click() {
                                                             mlngCompSubSubType)
                                       : dialog.ShowUp(1, db1, db2, encObjTypes);
     }
+    if (IsJsonOutputMode() && finished && mblnPlayingSavedComp) WriteReplayExport(mstrExportFilePath);
     if (IsJsonOutputMode() || !finished || gstrReportText.isEmpty()) return;
     ReportShowUpArgs args;
     args.Caption = QString::fromLatin1(kReportCaptionComparison);

@@ -5,8 +5,8 @@
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "datacompare/forms/frmIgnoreColumnsAdd.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
-#include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "mainwindow/forms/modSubclass.h"
 #include "platform/msgbox/MsgBox.h"
@@ -233,10 +233,9 @@ void frmMain::MenuPopUpIgnoreCols() {
     QString table;
     qint32 id = 0;
     GetNamesOfSelServerDbAndObject(side, server, database, table, id);
-    PendingCommand(QStringLiteral("frmIgnoreColumnsAdd.ShowUp(2, %1, \"%2\", \"%3\", \"%4\", %5)")
-                       .arg(side)
-                       .arg(server, database, table)
-                       .arg(id));
+    bool saved = false;
+    qint32 count = 0;
+    frmIgnoreColumnsAdd::ShowUp(2, side, server, database, table, id, saved, count);
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuPopUpIgnoreCols"),
              QStringLiteral("mlngTempActivePanel = ") + QString::number(mlngTempActivePanel));

@@ -3,6 +3,7 @@
 // the saved type. A command-line run ends the process once the replay is done.
 #include "mainwindow/forms/frmMain.h"
 
+#include "automation/forms/frmSaveCompRun.h"
 #include "automation/modCmdLine.h"
 #include "automation/modCompResults.h"
 #include "automation/modJSON.h"
@@ -16,10 +17,19 @@
 #include "core/forms/modPVListBox.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "datacompare/TableCompSettings.h"
+#include "datacompare/forms/modCompareData_Forms.h"
+#include "datacompare/modCompareData.h"
+#include "mainwindow/forms/PanelLists.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "sqlserver/forms/mdlMisc_Servers.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modObjects.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <exception>
 
@@ -27,17 +37,28 @@ namespace {
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
-// The data comparison engine is not in this build yet: each data replay ends
-// with this reason (recorded as an error in a command-line run).
-void ReportDataReplayNotAvailable() { ReportMessage(QStringLiteral("Data comparisons cannot be replayed in this build.")); }
+// Starts the run's results under the saved comparison's id and name; the
+// warnings of the command line belong to its document too.
+void StartReplayResults(qint32 id, const QString& name) {
+  const QList<ResultIssue> earlier = ResultWarnings();
+  InitResultCollector(id, name);
+  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
+}
 
-// The data comparison of picked tables is not in this build yet.
-void DataCompareSelective(qint32 /*plngIndex*/, const QString& /*pstrDbName1*/, const QString& /*pstrDbName2*/,
-                          bool /*pblnSelective*/, bool /*pblnDetails*/, bool /*pblnPlayingSavedProc*/,
-                          const QString& /*pstrExportFilePath*/, qint32 /*plngSelCountSource*/,
-                          qint32 /*plngSelCountTarget*/, const QStringList& /*parrSource*/,
-                          const QStringList& /*parrTarget*/, bool /*pblnPrint*/) {
-  ReportDataReplayNotAvailable();
+// Ticked types that compare-all never walks: permissions, and constraints
+// while Analyze Constraints is off. A run that compared none of what was
+// asked must not read as a clean success.
+void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
+  const QStringList flags = pstrEncObjTypes.split(u',');
+  auto ticked = [&flags](int i) { return flags.value(i).trimmed() == QLatin1String("1"); };
+  if (ticked(6) && !gblnAnalyzeConstraints)
+    AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
+               QStringLiteral("Constraints were not compared: the option Analyze Constraints is off."),
+               QStringLiteral("constraints"));
+  if (ticked(7))
+    AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
+               QStringLiteral("Permissions were not compared: comparing all objects does not cover them."),
+               QStringLiteral("permissions"));
 }
 
 }  // namespace
@@ -84,6 +105,7 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
     return QString();
   }
   gstrSavedProcName = name;
+  StartReplayResults(glngCmdRunSavedProc, gstrSavedProcName);
   SavedProcess d;
   GetSavedProcessDetails(name, d);
   bool complete = false;
@@ -91,27 +113,25 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   if (!complete) return QStringLiteral("Cannot run saved process - couldn't retrieve all details data.");
   if (d.Id < 1) return QStringLiteral("Cannot run saved process - couldn't retrieve Id of the process.");
 
-  // The panels' own handling of a server choice runs.
-  mblnBusy = false;
+  // The panels' own handling of a server choice runs, unless nobody sees them.
+  mblnBusy = m_commandLineMode;
   if (!SelectReplayServer(0, d.ServerName1))
     return QStringLiteral("Cannot run saved process - path ") + d.ServerName1 + QStringLiteral(" not found.");
   if (!SelectReplayServer(1, d.ServerName2))
     return QStringLiteral("Cannot run saved process - server ") + d.ServerName2 + QStringLiteral(" not found.");
   mblnBusy = true;
-  InitializeDisplay(false);
+  if (!m_commandLineMode) InitializeDisplay(false);
   const QString dbNames[2] = {d.DbName1, d.DbName2};
   for (int side : {0, 1}) {
-    if (SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) < 0)
+    const bool found = m_commandLineMode ? SelectReplayDatabase(side, dbNames[side])
+                                         : SelectItemInPVListBoxByText(*pvlDb(side), dbNames[side], false, true) >= 0;
+    if (!found)
       return QStringLiteral("Cannot run saved process - SQL Server database ") + dbNames[side] +
              QStringLiteral(" not found.");
   }
   // Headless, nobody could close a report window: it closes itself.
   if (d.AutoClose || (m_commandLineMode && IsMsgBoxSuppressed())) gblnAutoClose = true;
   gstrResultsJson.clear();
-  // The warnings of the command line belong to this run's document too.
-  const QList<ResultIssue> earlier = ResultWarnings();
-  InitResultCollector(glngCmdRunSavedProc, gstrSavedProcName);
-  for (const ResultIssue& w : earlier) AddWarning(w.Code, w.Message, w.Target);
 
   switch (d.CompType) {
     case 1: RunSavedProcess_MetaDataComp(name, d); break;
@@ -126,11 +146,10 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   return QString();
 }
 
-// The list of saved comparisons to pick from is not in this build yet.
+// The saved-comparisons window: the name chosen, empty when cancelled.
 QString frmMain::PickSavedProcessName() {
-  MsgBox(QStringLiteral("Choosing a saved comparison to run is not available in this build."), vbInformation,
-         QString::fromLatin1(kProgramTitle));
-  return QString();
+  frmSaveCompRun form;
+  return form.ShowUp();
 }
 
 // Selects the server in the side's list; its own handling connects the panel.
@@ -145,6 +164,58 @@ bool frmMain::SelectReplayServer(int side, const QString& pstrServerName) {
     gt_Serv[side] = chosen;
   }
   return true;
+}
+
+bool frmMain::SelectReplayDatabase(int side, const QString& pstrDbName) {
+  ServerRecord& serv = gt_Serv[side];
+  PVListBox& list = *pvlDb(side);
+  list.setTag(QStringLiteral("OFF"));
+  list.clearRows();
+  CheckSQLServerVersion(serv);
+  serv.NumVersion = serv.Version.section(u'.', 0, 0).toInt();
+  AdoRecordsetPtr rs;
+  if (GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs, QStringLiteral("master")) !=
+      -1) {
+    DatabaseWalk walk;
+    if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
+      // Only the saved database is tried for being online: the others are never opened.
+      WalkDatabaseRows(*rs, [&](const QString& name) {
+        return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 ||
+               CanConnectToDb(serv, name, side);
+      }, walk);
+    }
+    list.setRows(std::move(walk.names));
+  }
+  CloseRecordset(rs);
+  const bool found = SelectItemInPVListBoxByText(list, pstrDbName, false, true) >= 0;
+  list.setTag(QString());
+  return found;
+}
+
+void frmMain::LoadReplayObjectLists(qint32 penmObjectType) {
+  const bool busy = mblnBusy;
+  mblnBusy = true;  // the type list's own handling would load definitions too
+  qint32 index = -1;
+  if (penmObjectType > 0) SelectItemInCombo_CodeJock(*cmbTypeNew, penmObjectType, index);
+  for (int side : {0, 1}) {
+    MainPanel& p = Panel(side);
+    PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
+    qint32 count = 0;
+    LoadObjects(gt_Serv[side], objects, penmObjectType, p.pvlDb->text(), false, QString(), side, mblnActivated, false,
+                count);
+    // No row stays selected: picking the saved object, even the first, shows its definition.
+    p.pvlSqlObj->setTag(QStringLiteral("OFF"));
+    SetAllPVListBoxItemsSelected(*p.pvlSqlObj, false);
+    p.pvlSqlObj->setTag(QString());
+  }
+  mblnBusy = busy;
+}
+
+void frmMain::NoteCommandLineComparison() {
+  const QString name = glngCmdRunSavedProc >= 1 ? GetSavedProcessNameById(glngCmdRunSavedProc) : QString();
+  if (name.isEmpty()) return;
+  gstrSavedProcName = name;
+  StartReplayResults(glngCmdRunSavedProc, name);
 }
 
 void frmMain::CheckSavedProcessDetails(const QString& ServerName1, const QString& DbName1,
@@ -169,6 +240,7 @@ void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, cons
       case 10:
         mblnBusy = false;
         cmdCompareAll_Click();
+        WarnOfTypesNotCompared(d.EncObjTypes);
         break;
       case 20:
         MenuCompareAll_Click(typeIndex, d.DbName1, d.DbName2, false, d.CompSubSubType == 20, mblnPlayingSavedComp,
@@ -210,6 +282,8 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
     mlngCompSubSubType = d.CompSubSubType;
     mstrEncObjTypes = d.EncObjTypes;
     mstrExportFilePath = d.ExportFilePath;
+    // A command-line run loads no lists at start-up: every data replay works on the table lists.
+    if (m_commandLineMode) LoadReplayObjectLists(otTable);
     bool dispatched = true;
     switch (d.CompSubType) {
       case 40:
@@ -239,12 +313,52 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
   mblnPrint = false;
 }
 
-void frmMain::RunSavedProcess_Data_Single(const QString& /*DbName1*/, const QString& /*DbName2*/,
-                                          const QString& /*TableName1*/, const QString& /*TableName2*/,
-                                          qint32 /*CompMethod*/, const QString& /*ExportFilePath*/,
-                                          qint32 /*ExportType*/, bool /*pblnTrackDiffs*/, qint32 /*ObjId1*/,
-                                          qint32 /*ObjId2*/, bool /*CSVWrapInQuot*/) {
-  DataReplayNotAvailable();
+void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString& DbName2, const QString& TableName1,
+                                          const QString& TableName2, qint32 CompMethod, const QString& ExportFilePath,
+                                          qint32 ExportType, bool pblnTrackDiffs, qint32 ObjId1, qint32 ObjId2,
+                                          bool CSVWrapInQuot) {
+  try {
+    const QString tables[2] = {TableName1, TableName2};
+    for (int side : {0, 1}) {
+      if (SelectItemInPVListBoxByText(*pvlSqlObj(side), tables[side], false, true) < 0) {
+        ReportMessage(QStringLiteral("Cannot run saved process - table ") + tables[side] + QStringLiteral(" not found."));
+        return;
+      }
+    }
+    DataCompareArgs a;
+    a.pstrTableFullPath1 = GetObjectDisplayName(gt_Serv[0].strName, DbName1, TableName1, false);
+    a.pstrTableFullPath2 = GetObjectDisplayName(gt_Serv[1].strName, DbName2, TableName2, false);
+    const TableCompSettings source = LoadTableCompSettings(true, DbName1, TableName1);
+    const TableCompSettings target = LoadTableCompSettings(false, DbName2, TableName2);
+    a.pstrDbName1 = DbName1;
+    a.pstrDbName2 = DbName2;
+    a.pstrPureTableName1 = TableName1;
+    a.pstrPureTableName2 = TableName2;
+    a.pstrSortString_Source =
+        BuildOrderByClause(source.strPrimarySortKey, source.strSecondarySortKey, source.strTertiarySortKey);
+    a.pstrSortString_Target =
+        BuildOrderByClause(target.strPrimarySortKey, target.strSecondarySortKey, target.strTertiarySortKey);
+    a.plngOffsetStartRec_Source = source.lngOffsetStartRec;
+    a.plngOffsetStartRec_Target = target.lngOffsetStartRec;
+    // The saved comparison's method decides, whatever the tables' settings say.
+    a.penmCompMethod = CompMethod;
+    a.pstrPrimaryCompKey_Source = source.strCompKey;
+    a.pstrSecondaryCompKey_Source = source.strSecondaryCompKey;
+    a.pstrTertiaryCompKey_Source = source.strTertiaryCompKey;
+    a.pstrPrimaryCompKey_Target = target.strCompKey;
+    a.pstrSecondaryCompKey_Target = target.strSecondaryCompKey;
+    a.pstrTertiaryCompKey_Target = target.strTertiaryCompKey;
+    a.pstrFullExportFilePath = ExportFilePath;
+    a.penmExportType = ExportType;
+    a.pblnTrackDifferences = pblnTrackDiffs;
+    a.plngTableId1 = ObjId1;
+    a.plngTableId2 = ObjId2;
+    a.pblnCSVWrapInQuot = CSVWrapInQuot;
+    a.pblnPlayingSavedComp = true;
+    DataCompare(a);
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RunSavedProcess_Data_Single"), QString());
+  }
 }
 
 void frmMain::RunSavedProcess_Data_All(const QString& /*DbName1*/, const QString& /*DbName2*/,
@@ -253,11 +367,43 @@ void frmMain::RunSavedProcess_Data_All(const QString& /*DbName1*/, const QString
   DataCompareAll(true, ExportFilePath, Print);
 }
 
-void frmMain::DataCompareAll(bool /*pblnPlayingSavedComp*/, const QString& /*ExportFilePath*/, bool /*Print*/) {
-  DataReplayNotAvailable();
+void frmMain::DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFilePath, bool Print) {
+  try {
+    if (GetSchemaFromBox(0).isEmpty() && GetSchemaFromBox(1).isEmpty() && pvlSqlObj(0)->listCount() == 0 &&
+        pvlSqlObj(1)->listCount() == 0) {
+      ReportMessage(QStringLiteral("Cannot compare - the list of objects is empty."));
+      return;
+    }
+    const QString db1 = pvlDb(0)->text(), db2 = pvlDb(1)->text();
+    CompareAllTablesShowUpArgs run;
+    run.plngUnused = 2;
+    run.pstrDbName1 = db1;
+    run.pstrDbName2 = db2;
+    run.penmObjectType = 50;
+    run.pblnDetails = false;
+    run.pblnStructure = false;
+    const CompareAllEntryWindows& windows = CompareAllEntry();
+    const bool finished = windows.runComparison(run, false, 0, 0, QStringList(), QStringList());
+    if (IsJsonOutputMode() || !finished || gstrReportText.isEmpty()) return;
+    ReportShowUpArgs report;
+    report.Caption = QString::fromLatin1(kReportCaptionComparison);
+    report.ServerName1 = gt_Serv[0].strName;
+    report.ServerName2 = gt_Serv[1].strName;
+    report.DbName1 = db1;
+    report.DbName2 = db2;
+    report.CompType = 0;
+    report.CompSubType = 60;
+    report.CompSubSubType = 0;
+    report.CompMethod = -1;
+    report.blnPlayingSavedComp = pblnPlayingSavedComp;
+    report.ExportFilePath = ExportFilePath;
+    report.blnPrint = Print;
+    windows.showReport(report);
+    gstrReportText.clear();
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("DataCompareAll"), QString());
+  }
 }
-
-void frmMain::DataReplayNotAvailable() { ReportDataReplayNotAvailable(); }
 
 // ---- a command-line run whose replay was never reached ---------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/ado/AdoBackend.h"
 
+#include "platform/ado/AdoConnectionPool.h"
+
 #include <QMutex>
 
 #include <atomic>
@@ -8,12 +10,17 @@ namespace {
 QMutex g_factoryMutex;
 AdoBackendFactory g_factory;
 std::atomic<qint64> g_connections{0};
+std::atomic<qint64> g_reused{0};
 std::atomic<qint64> g_statements{0};
 }  // namespace
 
 void SetAdoBackendFactory(AdoBackendFactory factory) {
-  QMutexLocker lock(&g_factoryMutex);
-  g_factory = std::move(factory);
+  {
+    QMutexLocker lock(&g_factoryMutex);
+    g_factory = std::move(factory);
+  }
+  // Sessions of the former back end must not serve the new one.
+  ClearAdoConnectionPool();
 }
 
 bool IsAdoBackendFactoryInstalled() {
@@ -33,12 +40,14 @@ std::unique_ptr<AdoBackendSession> OpenAdoBackendSession(const AdoConnectTarget&
   return OpenOdbcSession(target);
 }
 
-AdoCounters GetAdoCounters() { return AdoCounters{g_connections.load(), g_statements.load()}; }
+AdoCounters GetAdoCounters() { return AdoCounters{g_connections.load(), g_reused.load(), g_statements.load()}; }
 
 void ResetAdoCounters() {
   g_connections = 0;
+  g_reused = 0;
   g_statements = 0;
 }
 
 void CountAdoConnection() { ++g_connections; }
+void CountAdoConnectionReused() { ++g_reused; }
 void CountAdoStatement() { ++g_statements; }

@@ -92,6 +92,12 @@ class AdoBackendSession {
                                                     const QString& table, const QString& type) = 0;
   // Name of the driver or engine, used as the source of its errors.
   virtual QString SourceName() const = 0;
+  // Readies a closed session for its next user: an open transaction rolled
+  // back, loginDatabase current again. False when the session cannot be
+  // reused (its link is gone, the reset failed, or the back end never pools).
+  virtual bool ResetForReuse(const QString& /*loginDatabase*/) { return false; }
+  // Whether a closed session is kept for reuse at all.
+  virtual bool Pooled() const { return false; }
 };
 
 struct AdoConnectTarget {
@@ -111,10 +117,12 @@ std::unique_ptr<AdoBackendSession> OpenOdbcSession(const AdoConnectTarget& targe
 
 // Work counters for performance checks.
 struct AdoCounters {
-  qint64 connectionsOpened = 0;
+  qint64 connectionsOpened = 0;  // logins
+  qint64 connectionsReused = 0;  // opens served by a pooled session
   qint64 statementsExecuted = 0;
 };
 AdoCounters GetAdoCounters();
 void ResetAdoCounters();
 void CountAdoConnection();
+void CountAdoConnectionReused();
 void CountAdoStatement();

@@ -1,5 +1,7 @@
 #include "platform/ado/AdoConnection.h"
 
+#include "platform/ado/AdoConnectionPool.h"
+
 #include "platform/ado/AdoRecordset.h"
 #include "platform/ado/AdoRowStore.h"
 
@@ -12,7 +14,17 @@ void AdoThrowInvalidConnection() {
 
 AdoConnection::AdoConnection() = default;
 
-AdoConnection::~AdoConnection() = default;
+// Releasing an open connection closes it, as a COM release does.
+AdoConnection::~AdoConnection() { ReleaseSession(); }
+
+void AdoConnection::ReleaseSession() {
+  if (!m_session) return;
+  AdoPooledSession pooled{std::move(m_session), m_loginDatabase};
+  if (m_sessionFailed || !pooled.session->Pooled()) return;  // closed here, never handed out again
+  ReturnPooledAdoSession(m_poolKey, std::move(pooled));
+}
+
+void AdoConnection::MarkSessionFailed() { m_sessionFailed = true; }
 
 void AdoConnection::SetConnectionString(const QString& text) {
   if (m_session)
@@ -48,15 +60,28 @@ void AdoConnection::Open(const QString& connectionString, const QString& userId,
   if (target.spec && target.spec->connectTimeout > 0) timeout = target.spec->connectTimeout;
   target.loginTimeoutSeconds = timeout > 0 ? timeout : 15;
 
+  // The whole connection string decides, credentials included.
+  m_poolKey = QStringList{m_connectionString, userId, password, m_spec ? m_spec->userId : QString(),
+                          m_spec ? m_spec->password : QString()}
+                  .join(QChar(0));
+  m_sessionFailed = false;
+  AdoPooledSession pooled = TakePooledAdoSession(m_poolKey);
+  if (pooled.session) {
+    m_session = std::move(pooled.session);
+    m_loginDatabase = pooled.loginDatabase;
+    CountAdoConnectionReused();
+    return;
+  }
   m_session = OpenAdoBackendSession(target);
   CountAdoConnection();
+  m_loginDatabase = m_session->CurrentDatabase();
 }
 
 void AdoConnection::Close() {
   if (!m_session)
     throw AdoError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
                    QStringLiteral("ADODB.Connection"));
-  m_session.reset();
+  ReleaseSession();
 }
 
 AdoBackendSession& AdoConnection::Session() {

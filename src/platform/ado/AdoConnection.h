@@ -47,6 +47,9 @@ class AdoConnection : public std::enable_shared_from_this<AdoConnection> {
 
   // The open back end, for the layer's own classes; adErrInvalidConnection when closed.
   AdoBackendSession& Session();
+  // The link failed or a statement had to be cancelled: closing drops the
+  // session instead of pooling it.
+  void MarkSessionFailed();
 
  private:
   QString m_connectionString;
@@ -55,6 +58,11 @@ class AdoConnection : public std::enable_shared_from_this<AdoConnection> {
   qint32 m_commandTimeout = 30;
   CursorLocationEnum m_cursorLocation = adUseServer;
   std::unique_ptr<AdoBackendSession> m_session;
+  QString m_poolKey;
+  QString m_loginDatabase;
+  bool m_sessionFailed = false;
+
+  void ReleaseSession();
 };
 
 [[noreturn]] void AdoThrowInvalidConnection();

@@ -95,3 +95,10 @@ AdoError AdoErrorFromDiagnostics(const QList<AdoDiagnostic>& diagnostics, AdoErr
         StripVendorPrefixes(d.message)));
   return error;
 }
+
+bool AdoIsLinkFailure(const AdoError& error) {
+  if (error.sqlState.startsWith(QLatin1String("08")) || error.number == adoErrCancelled) return true;
+  for (const QString& d : error.details)
+    if (d.startsWith(QLatin1String("08"))) return true;
+  return false;
+}

@@ -60,3 +60,7 @@ enum class AdoErrorPhase { Connect, Statement };
 // that decided the number gives the description, without "[vendor]" prefixes.
 AdoError AdoErrorFromDiagnostics(const QList<AdoDiagnostic>& diagnostics, AdoErrorPhase phase,
                                  const QString& source);
+
+// The error says the link to the server is gone (SQLSTATE class 08) or the
+// statement was cancelled: the session is not fit for another user.
+bool AdoIsLinkFailure(const AdoError& error);

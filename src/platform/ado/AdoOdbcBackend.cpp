@@ -220,7 +220,8 @@ class OdbcResults final : public AdoBackendResults {
 
 class OdbcSession final : public AdoBackendSession {
  public:
-  OdbcSession(SQLHDBC dbc, QString source) : m_dbc(dbc), m_source(std::move(source)) {}
+  OdbcSession(SQLHDBC dbc, QString source, bool sqlServer)
+      : m_dbc(dbc), m_source(std::move(source)), m_sqlServer(sqlServer) {}
   ~OdbcSession() override {
     SQLDisconnect(m_dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -236,6 +237,8 @@ class OdbcSession final : public AdoBackendSession {
   std::unique_ptr<AdoBackendResults> Tables(const QString& catalog, const QString& schema,
                                             const QString& table, const QString& type) override;
   QString SourceName() const override { return m_source; }
+  bool ResetForReuse(const QString& loginDatabase) override;
+  bool Pooled() const override { return true; }
 
   void Release(SQLHSTMT stmt) {
     {
@@ -257,8 +260,12 @@ class OdbcSession final : public AdoBackendSession {
     return std::make_unique<OdbcResults>(this, stmt, std::move(params));
   }
 
+  // Runs a statement that returns nothing to read; true when it succeeded.
+  bool RunQuietly(const QString& text);
+
   SQLHDBC m_dbc;
   QString m_source;
+  bool m_sqlServer;
   std::mutex m_mutex;
   SQLHSTMT m_running = SQL_NULL_HSTMT;
 };
@@ -650,6 +657,42 @@ QString OdbcSession::CurrentDatabase() {
   return FromW(buf, Clamp(0, len / 2, 511));
 }
 
+bool OdbcSession::RunQuietly(const QString& text) {
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) return false;
+  SQLRETURN rc = SQLExecDirectW(stmt, W(text), SQL_NTS);
+  bool ok = rc == SQL_NO_DATA || SQL_SUCCEEDED(rc);
+  while (ok && rc != SQL_NO_DATA) {  // a batch answers one result per statement
+    rc = SQLMoreResults(stmt);
+    ok = rc == SQL_NO_DATA || SQL_SUCCEEDED(rc);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  return ok;
+}
+
+bool OdbcSession::ResetForReuse(const QString& loginDatabase) {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+    return false;
+  const bool otherDatabase = !loginDatabase.isEmpty() && CurrentDatabase() != loginDatabase;
+  if (m_sqlServer) {
+    // One round trip: whatever the last user left open is rolled back.
+    QString batch = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+    if (otherDatabase) {
+      QString name = loginDatabase;
+      batch += QStringLiteral("; USE [") + name.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+    }
+    return RunQuietly(batch);
+  }
+  // Elsewhere a transaction begun by a statement ends the same way; with none
+  // open the engine refuses, which is no failure of the session.
+  RunQuietly(QStringLiteral("ROLLBACK"));
+  if (!otherDatabase) return true;
+  const SQLRETURN rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, W(loginDatabase),
+                                         SQLINTEGER(loginDatabase.size() * 2));
+  return SQL_SUCCEEDED(rc) && CurrentDatabase() == loginDatabase;
+}
+
 QStringList OdbcSession::PrimaryKeyColumns(const QString& catalog, const QString& schema, const QString& table) {
   auto results = NewResults({});
   auto arg = [](const QString& s) { return s.isEmpty() ? nullptr : W(s); };
@@ -755,5 +798,9 @@ std::unique_ptr<AdoBackendSession> OpenOdbcSession(const AdoConnectTarget& targe
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     throw error;
   }
-  return std::make_unique<OdbcSession>(dbc, source);
+  SQLWCHAR dbms[128] = {};
+  SQLSMALLINT dbmsLen = 0;
+  SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof(dbms), &dbmsLen);
+  const bool sqlServer = FromW(dbms, Clamp(0, dbmsLen / 2, 127)).contains(QLatin1String("SQL Server"));
+  return std::make_unique<OdbcSession>(dbc, source, sqlServer);
 }

@@ -69,10 +69,14 @@ AdoExecResult AdoExecute(AdoConnection& connection, const AdoStatement& statemen
     } while (results->NextResult());
     out.outputs = results->OutputValues();
     return out;
-  } catch (const AdoError&) {
-    if (guard.Disarm())
+  } catch (const AdoError& e) {
+    if (guard.Disarm()) {
+      // Cancelled mid-statement: what the session holds now is unknown.
+      connection.MarkSessionFailed();
       throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), session.SourceName(),
                      QStringLiteral("HYT00"));
+    }
+    if (AdoIsLinkFailure(e)) connection.MarkSessionFailed();
     throw;
   }
 }

@@ -1,10 +1,15 @@
 #include "platform/profile/Profile.h"
 
+#include "platform/fso/AtomicWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -16,16 +21,16 @@ struct ParsedLine {
   QString value;
 };
 
-ParsedLine parseLine(const QString& line) {
-  const QString t = line.trimmed();
+ParsedLine parseLine(QStringView line) {
+  const QStringView t = line.trimmed();
   if (t.startsWith(u'[')) {
     const qsizetype close = t.indexOf(u']');
-    if (close > 0) return {LineKind::Section, t.mid(1, close - 1).trimmed(), {}};
+    if (close > 0) return {LineKind::Section, t.mid(1, close - 1).trimmed().toString(), {}};
   }
   if (t.isEmpty() || t.startsWith(u';')) return {};
   const qsizetype eq = t.indexOf(u'=');
   if (eq < 0) return {};
-  return {LineKind::Key, t.left(eq).trimmed(), t.mid(eq + 1).trimmed()};
+  return {LineKind::Key, t.left(eq).trimmed().toString(), t.mid(eq + 1).trimmed().toString()};
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -38,13 +43,17 @@ bool isWritableFile(const QString& fileName) {
   return QFileInfo(fileName).isWritable() && (QFile::permissions(fileName) & anyWrite);
 }
 
-// The file as lines, with what is needed to write it back as it was.
+// The file as lines, with what is needed to write it back as it was, and an
+// index of its sections so that a file of thousands of them is searched fast.
 struct ProfileDocument {
   bool exists = false;
   bool bom = false;
   QString eol = QStringLiteral("\n");
   QStringList lines;
   QByteArray original;
+  QList<ParsedLine> parsed;             // one per line
+  QList<qsizetype> headers;             // lines that open a section, in file order
+  QHash<QString, qsizetype> firstHeader;  // folded section name -> its first header line
 
   static ProfileDocument load(const QString& fileName) {
     ProfileDocument doc;
@@ -61,12 +70,29 @@ struct ProfileDocument {
     }
     const qsizetype lf = text.indexOf(u'\n');
     if (lf > 0 && text.at(lf - 1) == u'\r') doc.eol = QStringLiteral("\r\n");
-    if (text.isEmpty()) return doc;
-    if (text.endsWith(u'\n')) text.chop(1);
-    doc.lines = text.split(u'\n');
-    for (QString& l : doc.lines)
-      if (l.endsWith(u'\r')) l.chop(1);
+    if (!text.isEmpty()) {
+      if (text.endsWith(u'\n')) text.chop(1);
+      doc.lines = text.split(u'\n');
+      for (QString& l : doc.lines)
+        if (l.endsWith(u'\r')) l.chop(1);
+    }
+    doc.reindex();
     return doc;
+  }
+
+  // After any change of the lines.
+  void reindex() {
+    parsed.clear();
+    headers.clear();
+    firstHeader.clear();
+    parsed.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      parsed << parseLine(lines.at(i));
+      if (parsed.back().kind != LineKind::Section) continue;
+      headers << i;
+      const QString folded = parsed.back().name.toCaseFolded();
+      if (!firstHeader.contains(folded)) firstHeader.insert(folded, i);
+    }
   }
 
   QByteArray bytes() const {
@@ -79,40 +105,80 @@ struct ProfileDocument {
     const QByteArray data = bytes();
     if (exists && data == original) return true;
     if (exists && !isWritableFile(fileName)) return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data) != data.size()) {
-      file.cancelWriting();
-      return false;
-    }
-    return file.commit();
+    return ReplaceFileAtomically(fileName, data, FileAccess::UserOnly);
   }
 
   // Index of the header line of the first section of that name, or -1.
-  qsizetype findSection(const QString& name) const {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const ParsedLine p = parseLine(lines.at(i));
-      if (p.kind == LineKind::Section && sameName(p.name, name)) return i;
-    }
-    return -1;
-  }
+  qsizetype findSection(const QString& name) const { return firstHeader.value(name.toCaseFolded(), -1); }
 
   // One past the last line of the section whose header is at `header`.
   qsizetype sectionEnd(qsizetype header) const {
-    for (qsizetype i = header + 1; i < lines.size(); ++i)
-      if (parseLine(lines.at(i)).kind == LineKind::Section) return i;
-    return lines.size();
+    const auto next = std::upper_bound(headers.cbegin(), headers.cend(), header);
+    return next == headers.cend() ? lines.size() : *next;
   }
 
   qsizetype findKey(qsizetype header, const QString& key) const {
     const qsizetype end = sectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i) {
-      const ParsedLine p = parseLine(lines.at(i));
+      const ParsedLine& p = parsed.at(i);
       if (p.kind == LineKind::Key && sameName(p.name, key)) return i;
     }
     return -1;
   }
+
+  // Every section of that name goes, with all its lines, in one pass.
+  void removeSections(const QString& name) {
+    QStringList kept;
+    kept.reserve(lines.size());
+    bool dropping = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (parsed.at(i).kind == LineKind::Section) dropping = sameName(parsed.at(i).name, name);
+      if (!dropping) kept << lines.at(i);
+    }
+    lines = kept;
+    reindex();
+  }
 };
+
+// Operations that read many values of one file keep its parse here while a
+// ProfileReadScope is alive; writes through this module keep it current.
+struct ReadCache {
+  int depth = 0;
+  QHash<QString, std::shared_ptr<const ProfileDocument>> documents;
+};
+
+ReadCache& Cache() {
+  static ReadCache cache;
+  return cache;
+}
+
+QString CacheKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
+
+std::shared_ptr<const ProfileDocument> LoadForReading(const QString& fileName) {
+  ReadCache& cache = Cache();
+  if (cache.depth == 0 || fileName.isEmpty()) return std::make_shared<const ProfileDocument>(ProfileDocument::load(fileName));
+  const QString key = CacheKey(fileName);
+  auto found = cache.documents.constFind(key);
+  if (found != cache.documents.constEnd()) return *found;
+  auto doc = std::make_shared<const ProfileDocument>(ProfileDocument::load(fileName));
+  cache.documents.insert(key, doc);
+  return doc;
+}
+
+// Reads, changes and writes the file under its lock; the scope's parse, if
+// any, follows the file.
+template <class Change>
+bool UpdateFile(const QString& fileName, Change change) {
+  FileUpdateLock lock(fileName);
+  if (!lock.locked()) return false;
+  auto doc = std::make_shared<ProfileDocument>(ProfileDocument::load(fileName));
+  const bool ok = change(*doc);
+  if (Cache().depth > 0) {
+    if (ok) Cache().documents.insert(CacheKey(fileName), doc);
+    else Cache().documents.remove(CacheKey(fileName));
+  }
+  return ok;
+}
 
 QString unquoted(const QString& value) {
   if (value.size() >= 2) {
@@ -149,36 +215,41 @@ bool hasLineBreak(const QString& s) {
 
 }  // namespace
 
+ProfileReadScope::ProfileReadScope() { ++Cache().depth; }
+
+ProfileReadScope::~ProfileReadScope() {
+  if (--Cache().depth == 0) Cache().documents.clear();
+}
+
 qint32 GetPrivateProfileString(const ProfileName& section, const ProfileName& key, const QString& def,
                                QString& returned, qint32 size, const QString& fileName) {
-  const ProfileDocument doc = ProfileDocument::load(fileName);
+  const std::shared_ptr<const ProfileDocument> file = LoadForReading(fileName);
+  const ProfileDocument& doc = *file;
   const QString fallback = withoutTrailingBlanks(def);
 
   if (!section) {
     QStringList names;
-    for (const QString& l : doc.lines) {
-      const ParsedLine p = parseLine(l);
-      if (p.kind == LineKind::Section) names << p.name;
-    }
+    for (qsizetype h : doc.headers) names << doc.parsed.at(h).name;
     return storeList(names, size, returned);
   }
 
-  const qsizetype header = doc.findSection(*section);
+  // Names are matched as the writer stores them: without surrounding blanks.
+  const qsizetype header = doc.findSection(section->trimmed());
   if (header < 0) return storeValue(fallback, size, returned);
 
   if (!key) {
     QStringList names;
     const qsizetype end = doc.sectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i) {
-      const ParsedLine p = parseLine(doc.lines.at(i));
+      const ParsedLine& p = doc.parsed.at(i);
       if (p.kind == LineKind::Key) names << p.name;
     }
     return storeList(names, size, returned);
   }
 
-  const qsizetype line = doc.findKey(header, *key);
+  const qsizetype line = doc.findKey(header, key->trimmed());
   if (line < 0) return storeValue(fallback, size, returned);
-  return storeValue(unquoted(parseLine(doc.lines.at(line)).value), size, returned);
+  return storeValue(unquoted(doc.parsed.at(line).value), size, returned);
 }
 
 qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 def, const QString& fileName) {
@@ -201,48 +272,49 @@ bool WritePrivateProfileString(const ProfileName& section, const ProfileName& ke
   const QString sectionName = section->trimmed();
   if (sectionName.contains(u']') || hasLineBreak(sectionName)) return false;
 
-  ProfileDocument doc = ProfileDocument::load(fileName);
+  // Nothing to delete in a file that is not there.
+  if ((!key || !value) && !QFileInfo(fileName).isFile()) return true;
 
   if (!key) {
-    for (qsizetype header = doc.findSection(sectionName); header >= 0; header = doc.findSection(sectionName))
-      doc.lines.remove(header, doc.sectionEnd(header) - header);
-    return !doc.exists || doc.save(fileName);
+    return UpdateFile(fileName, [&](ProfileDocument& doc) {
+      doc.removeSections(sectionName);
+      return doc.save(fileName);
+    });
   }
 
   const QString keyName = key->trimmed();
   if (keyName.contains(u'=') || hasLineBreak(keyName) || keyName.startsWith(u'[') || keyName.startsWith(u';'))
     return false;
 
-  qsizetype header = doc.findSection(sectionName);
-  if (!value) {
-    if (header < 0) return true;
-    const qsizetype line = doc.findKey(header, keyName);
-    if (line < 0) return true;
-    doc.lines.removeAt(line);
-    return doc.save(fileName);
+  QString text;
+  if (value) {
+    text = *value;
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
   }
 
-  QString text = *value;
-  const qsizetype nul = text.indexOf(QChar(0));
-  if (nul >= 0) text.truncate(nul);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
-
-  if (header < 0) {
-    if (!doc.lines.isEmpty() && !doc.lines.back().trimmed().isEmpty()) doc.lines << QString();
-    doc.lines << u'[' + sectionName + u']' << keyName + u'=' + text;
+  return UpdateFile(fileName, [&](ProfileDocument& doc) {
+    const qsizetype header = doc.findSection(sectionName);
+    if (!value) {
+      if (header < 0) return true;
+      const qsizetype line = doc.findKey(header, keyName);
+      if (line < 0) return true;
+      doc.lines.removeAt(line);
+    } else if (header < 0) {
+      if (!doc.lines.isEmpty() && !doc.lines.back().trimmed().isEmpty()) doc.lines << QString();
+      doc.lines << u'[' + sectionName + u']' << keyName + u'=' + text;
+    } else if (const qsizetype line = doc.findKey(header, keyName); line >= 0) {
+      // The name keeps the spelling it has in the file.
+      doc.lines[line] = doc.parsed.at(line).name + u'=' + text;
+    } else {
+      qsizetype insertAt = header + 1;
+      const qsizetype end = doc.sectionEnd(header);
+      for (qsizetype i = header + 1; i < end; ++i)
+        if (doc.parsed.at(i).kind == LineKind::Key) insertAt = i + 1;
+      doc.lines.insert(insertAt, keyName + u'=' + text);
+    }
+    doc.reindex();
     return doc.save(fileName);
-  }
-
-  const qsizetype line = doc.findKey(header, keyName);
-  if (line >= 0) {
-    // The name keeps the spelling it has in the file.
-    doc.lines[line] = parseLine(doc.lines.at(line)).name + u'=' + text;
-    return doc.save(fileName);
-  }
-  qsizetype insertAt = header + 1;
-  const qsizetype end = doc.sectionEnd(header);
-  for (qsizetype i = header + 1; i < end; ++i)
-    if (parseLine(doc.lines.at(i)).kind == LineKind::Key) insertAt = i + 1;
-  doc.lines.insert(insertAt, keyName + u'=' + text);
-  return doc.save(fileName);
+  });
 }

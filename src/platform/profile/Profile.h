@@ -4,8 +4,9 @@
 // match without regard to letter case; sections and keys keep their file
 // order; a write changes only the lines it concerns and keeps every other line
 // (comments, blank lines, anything else) as it stands. Files are read as UTF-8
-// (Latin-1 when the bytes are not valid UTF-8) and written as UTF-8, replaced
-// atomically.
+// (Latin-1 when the bytes are not valid UTF-8) and written as UTF-8. A write
+// reads, changes and replaces the file atomically under a lock file, so two
+// running copies lose nothing; a new file is readable by its owner alone.
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -14,7 +15,20 @@
 // the classic calls (list instead of read, delete instead of write).
 using ProfileName = std::optional<QString>;
 
-// Reads into `returned` (as the classic fixed-size buffer would hold it) and
+// While one is alive, each file is read and parsed once: the reads of an
+// operation that looks up many values share that parse, and the writes made
+// meanwhile through this module keep it current. Changes by another program
+// are seen by the next operation. Scopes nest.
+class ProfileReadScope {
+ public:
+  ProfileReadScope();
+  ~ProfileReadScope();
+  ProfileReadScope(const ProfileReadScope&) = delete;
+  ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+};
+
+// Section and key names are matched without surrounding blanks, as they are
+// written. Reads into `returned` (as the classic fixed-size buffer would hold it) and
 // returns the number of characters stored:
 // - section and key given: the key's value (blanks around it and one pair of
 //   enclosing quotes removed), or `def` without trailing blanks when the file,
@@ -35,8 +49,7 @@ qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 d
 // Writes `key=value` into the section: an existing key is replaced in place, a
 // new key goes after the section's last key, a missing section is added at the
 // end of the file, a missing file is created (its folder must exist).
-// Key absent: the section (every section of that name) is removed with all its
-// lines. Value absent: the key is removed. A value is cut at its first '\0';
+// Key absent: every section of that name is removed with all its lines. Value absent: the key is removed. A value is cut at its first '\0';
 // line breaks inside it become blanks, so it stays on its line.
 // Returns false when the file cannot be written, or when a name cannot be
 // stored (empty file name, section name with ']' or a line break, key name

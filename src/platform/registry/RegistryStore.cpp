@@ -1,13 +1,12 @@
 #include "platform/registry/RegistryStore.h"
 
+#include "platform/fso/AtomicWrite.h"
 #include "platform/paths/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMap>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -178,7 +177,8 @@ std::optional<Data> Load(const QString& path, QString* why) {
     *why = f.errorString();
     return std::nullopt;
   }
-  QStringDecoder dec(QStringDecoder::Utf8);
+  // Stateless: a file cut inside a character is an error, not a pending byte.
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = dec(bytes);
   if (dec.hasError()) {
     *why = QStringLiteral("not UTF-8 text");
@@ -199,16 +199,14 @@ std::optional<Data> LoadReported(const QString& path) {
 template <class Fn>
 RegStatus Modify(const QString& path, Fn change) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return RegStatus::WriteFailed;
-  QLockFile lock(path + QStringLiteral(".lock"));
-  if (!lock.tryLock(5000)) return RegStatus::WriteFailed;
+  FileUpdateLock lock(path);
+  if (!lock.locked()) return RegStatus::WriteFailed;
   auto d = LoadReported(path);
   if (!d) return RegStatus::StoreUnreadable;
   const RegStatus st = change(*d);
   if (st != RegStatus::Ok) return st;
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return RegStatus::WriteFailed;
-  out.write(Serialize(*d));
-  return out.commit() ? RegStatus::Ok : RegStatus::WriteFailed;
+  // It holds the protected passwords: no other user may read it.
+  return ReplaceFileAtomically(path, Serialize(*d), FileAccess::UserOnly) ? RegStatus::Ok : RegStatus::WriteFailed;
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ class BlockedComboList : public ChoiceList {
 void FillObjectRows(PVListBox& pList, const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
                     const QString& pstrDbName);
 
-// A list of hits that shows no definition.
-class ObjectRowsList : public ObjectList {
+// A list box of hits that shows no definition.
+class PVListObjectRows : public ObjectList {
  public:
-  explicit ObjectRowsList(PVListBox& list) : m_list(list) {}
+  explicit PVListObjectRows(PVListBox& list) : m_list(list) {}
   void LoadListView(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
                     const QString& pstrDbName) override {
     FillObjectRows(m_list, parrItems, plngCount, pblnAppend, pstrDbName);

@@ -244,7 +244,8 @@ void frmAddServer::cmdOK_Checks() {
       FocusBox(txtLogin);
       return;
     }
-    password = TrimBlanks(txtPassword->text());
+    // Blanks may belong to a password: it is taken as typed.
+    password = txtPassword->text();
   }
   if (IsServerInList(server)) {
     MsgBox(QStringLiteral("This server is already added to the list."), vbOKOnly);

@@ -207,7 +207,7 @@ void frmSearchForObject_Gen::cmdFind_Click() {
     if (chkSearchAllDbs->isChecked()) {
       SearchAllDbs(filter);
     } else {
-      ObjectRowsList hits(*pvlSqlObj);
+      PVListObjectRows hits(*pvlSqlObj);
       qint32 count = 0;
       LoadObjects(gt_Serv[menmServerIndex], hits, menmUserSelObjectType, mstrDbName, false, filter, menmServerIndex,
                   true, false, count);
@@ -245,7 +245,7 @@ void frmSearchForObject_Gen::SearchAllDbs(const QString& pstrNameFilter) {
       QStringList databases;
       qint32 n = 0;
       if (GetAllDatabasesIntoArray(serv, menmServerIndex, databases, n)) {
-        ObjectRowsList hits(*pvlSqlObj);
+        PVListObjectRows hits(*pvlSqlObj);
         qint32 total = 0;
         bool stopped = false;
         for (qint32 i = 1; i <= n && i <= databases.size(); ++i) {

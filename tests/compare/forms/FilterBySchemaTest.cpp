@@ -64,10 +64,11 @@ TEST_F(FilterBySchemaTest, OkHandsOutTheTickedNames) {
     QList<int> untick;
     bool on;
     const char* list;
-  } cases[] = {{{2}, true, "a,c"}, {{}, false, ""}, {{1, 2}, true, "c"}};
+  } cases[] = {{{2}, true, "a,\"c,d\""}, {{}, false, ""}, {{1, 2}, true, "\"c,d\""}};
   for (const auto& c : cases) {
     frmFilterBySchema form;
-    FilterBySchemaShowUpArgs args = Args({"a", "b", "c"});
+    // A schema whose name holds a comma stays one name.
+    FilterBySchemaShowUpArgs args = Args({"a", "b", "c,d"});
     WhenShown("frmFilterBySchema", [&](QWidget* w) {
       auto* grid = Child<ReportControl>(w, "rpcReport");
       for (int row : c.untick) UserTick(grid, row, false);

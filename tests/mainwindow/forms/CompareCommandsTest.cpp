@@ -11,6 +11,7 @@
 #include "mainwindow/forms/CompareCommands.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/CatalogServices.h"
 #include "standin_ado/StandinRegistration.h"
 
 namespace {
@@ -46,6 +47,18 @@ CREATE VIEW dbo.v1
 AS
 SELECT Id FROM dbo.t1
 GO
+CREATE TABLE dbo.t2 (
+  Id int NOT NULL,
+  Extra int NULL,
+  Name nvarchar(50) NULL
+)
+GO
+CREATE TABLE dbo.t3 (
+  Id int NOT NULL PRIMARY KEY,
+  Code nvarchar(10) NOT NULL UNIQUE,
+  Qty int NOT NULL DEFAULT (0)
+)
+GO
 )";
 
 const char* kTarget = R"(CREATE TABLE dbo.t1 (
@@ -78,6 +91,21 @@ GO
 CREATE VIEW dbo.v1
 AS
 SELECT Id FROM dbo.t1
+GO
+CREATE TABLE dbo.t2 (
+  Id int NOT NULL,
+  Name nvarchar(80) NULL
+)
+GO
+CREATE PROCEDURE dbo.p6
+AS
+SELECT 6
+GO
+CREATE TABLE dbo.t3 (
+  Id int NOT NULL PRIMARY KEY,
+  Code nvarchar(10) NOT NULL UNIQUE,
+  Qty int NOT NULL DEFAULT (0)
+)
 GO
 )";
 
@@ -200,6 +228,42 @@ TEST_F(CompareTest, DifferentTablesOfferTheDeployButton) {
   EXPECT_TRUE(reports.last().deploy);
   EXPECT_EQ(reports.last().args.EncObjTypes, "1,0,0,0,0,0,0,0");
   EXPECT_TRUE(Marked(0));
+}
+
+// Was: the listing and the marking came from the full panes, so the ignored
+// column was reported and marked as a difference.
+TEST_F(CompareTest, IgnoredColumnsAreNeitherListedNorMarked) {
+  const IgnoredColumnsReader previous =
+      SetIgnoredColumnsReader([](qint32& mode, const QString& key, QStringList& columns) {
+        columns.clear();
+        if (mode == 2 && key == "S1.A.t2") columns << "Extra";
+        return qint32(columns.size());
+      });
+  Show("Tables", "t2", "t2");
+  const QString report = Compare();
+  SetIgnoredColumnsReader(previous);
+  EXPECT_TRUE(report.contains("The selected tables are different.")) << report.toStdString();
+  EXPECT_FALSE(report.contains("Extra")) << report.toStdString();
+  EXPECT_TRUE(report.contains("[Name] [nvarchar] (50) NULL")) << report.toStdString();
+  SyntaxEditPane* source = w->sedText(0);
+  ASSERT_TRUE(source->text().contains("[Extra]"));
+  EXPECT_EQ(source->lineBackColor(2), 0xFFFFFF) << "the ignored column";
+  EXPECT_NE(source->lineBackColor(3), 0xFFFFFF) << "the changed column";
+  EXPECT_NE(w->sedText(1)->lineBackColor(2), 0xFFFFFF);
+  EXPECT_TRUE(gstrResultsJson.contains("\"columns_ignored\": true")) << gstrResultsJson.toStdString();
+}
+
+// Keys, unique constraints and defaults left unnamed get other names in each
+// database; the panes keep showing the real ones.
+TEST_F(CompareTest, ServerNamedConstraintsAreNoDifference) {
+  Show("Tables", "t3", "t3");
+  const QString shown[2] = {w->sedText(0)->text(), w->sedText(1)->text()};
+  ASSERT_NE(shown[0], shown[1]);
+  ASSERT_TRUE(shown[0].contains("CONSTRAINT [PK__t3__")) << shown[0].toStdString();
+  EXPECT_EQ(Compare(), "Source: S1.A.t3\r\nTarget: S2.B.t3\r\n\r\nThe selected tables are identical.");
+  EXPECT_FALSE(Marked(0) || Marked(1));
+  EXPECT_EQ(w->sedText(0)->text(), shown[0]);
+  EXPECT_EQ(w->sedText(1)->text(), shown[1]);
 }
 
 TEST_F(CompareTest, OwnerInTheCreateLineAloneIsNoDifference) {

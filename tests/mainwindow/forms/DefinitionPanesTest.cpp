@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "datacompare/modIgnoreColumns.h"
 #include "mainwindow/forms/modSubclass.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
 #include <memory>
@@ -51,6 +53,19 @@ void SetTypes(frmMain& w, int row) {
   w.cmbTypeNew->setItems({"Tables", "Procedures", "Functions", "Views"}, {50, 10, 20, 30});
   w.cmbTypeNew->setCurrentIndex(row);
   w.cmbTypeNew->setTag("");
+}
+
+// Shop and dbo.Orders selected on the target side, filled as by code: no
+// definition is read.
+void SelectTargetTable(frmMain& w, const QString& objectId) {
+  w.pvlDb(1)->setTag("OFF");
+  w.pvlSqlObj(1)->setTag("OFF");
+  w.pvlDb(1)->setRows({{"Shop"}});
+  w.pvlDb(1)->setSelected(0, true);
+  w.pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", objectId}});
+  w.pvlSqlObj(1)->setSelected(0, true);
+  w.pvlDb(1)->setTag("");
+  w.pvlSqlObj(1)->setTag("");
 }
 
 }  // namespace
@@ -237,17 +252,8 @@ TEST_F(MainWindowTest, PopupCommandsKnowTheirPane) {
 TEST_F(MainWindowTest, IgnoreColumnsNeedsATableStructure) {
   auto w = Open();
   SetTypes(*w, 0);
-  // Filled as by code: no definition is read.
-  w->pvlDb(1)->setTag("OFF");
-  w->pvlSqlObj(1)->setTag("OFF");
-  w->pvlDb(1)->setRows({{"Shop"}});
-  w->pvlDb(1)->setSelected(0, true);
-  w->pvlSqlObj(1)->setRows({{"dbo.Orders", "2024-01-01", "1234"}});
-  w->pvlSqlObj(1)->setSelected(0, true);
-  w->pvlDb(1)->setTag("");
-  w->pvlSqlObj(1)->setTag("");
+  SelectTargetTable(*w, "1234");
   w->sedText(1)->clear();
-  pending.clear();
 
   w->mlngTempActivePanel = 1;
   w->MenuPopUpIgnoreCols();
@@ -255,22 +261,56 @@ TEST_F(MainWindowTest, IgnoreColumnsNeedsATableStructure) {
   EXPECT_EQ(boxes[0].prompt, "Cannot continue - there is no structure displayed for selected table.");
   EXPECT_EQ(boxes[0].title, "Cannot Continue");
   EXPECT_EQ(boxes[0].icon(), vbInformation);
-  EXPECT_TRUE(pending.isEmpty());
-
-  boxes.clear();
-  w->sedText(1)->setText("CREATE TABLE dbo.Orders (OrderId int)");
-  w->MenuPopUpIgnoreCols();
-  EXPECT_TRUE(boxes.isEmpty());
-  EXPECT_EQ(pending, QStringList{"frmIgnoreColumnsAdd.ShowUp(2, 1, \"SRV1\", \"Shop\", \"dbo.Orders\", 1234)"});
-  EXPECT_EQ(w->mlngTempActivePanel, -1);
+  EXPECT_TRUE(dialogs.isEmpty());
 
   // Other types are refused with the Tables explanation.
+  boxes.clear();
   SetTypes(*w, 1);
-  pending.clear();
+  w->sedText(1)->setText("CREATE TABLE dbo.Orders (OrderId int)");
   w->MenuPopUpIgnoreCols();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].prompt.startsWith("This functionality is enabled only when Tables"));
-  EXPECT_TRUE(pending.isEmpty());
+  EXPECT_TRUE(dialogs.isEmpty());
+}
+
+TEST_F(MainWindowTest, IgnoreColumnsFromThePopupStoresTheTablesStructureList) {
+  auto srv = StandinServer::create("SRV2", "10.50.1600.1");
+  srv->createDatabase("Shop");
+  srv->runScriptFile("Shop", QVX_STANDIN_FIXTURES "/shop_source.sql");
+  auto w = Open();
+  gt_Serv[1].strName = "SRV2";
+  gt_Serv[1].NumVersion = 10;
+  SetTypes(*w, 0);
+  SelectTargetTable(*w, "0");
+  w->sedText(1)->setText("CREATE TABLE dbo.Orders (OrderId int)");
+
+  QStringList listed;
+  onModal = [&](QDialog* dlg) {
+    auto* list = dlg->findChild<PVListBox*>("pvlSqlObj");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "Ignore Columns - Structure Comparison");
+    for (int r = 0; r < list->listCount(); ++r) listed << list->subItem(r, 0);
+    list->model()->setData(list->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    dlg->findChild<QPushButton*>("cmdOK")->click();
+  };
+  QTimer::singleShot(50, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Ignore Columns") a->trigger();
+    menu->close();
+  });
+  QTest::mouseRelease(w->sedText(1)->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.isEmpty(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(dialogs, QStringList{"frmIgnoreColumnsAdd"});
+  EXPECT_EQ(listed, QStringList({"OrderId", "CustomerId", "OrderDate", "Amount", "Status", "Comment"}));
+  QStringList stored;
+  qint32 mode = 2;
+  EXPECT_EQ(GetIgnoredColumns(mode, "SRV2.Shop.dbo.Orders", stored), 1);
+  EXPECT_EQ(stored, QStringList{"CustomerId"});
+  EXPECT_EQ(w->mlngTempActivePanel, -1);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(MainWindowTest, PanesAreSetUpForSql) {

@@ -12,6 +12,7 @@
 #include "mainwindow/forms/CompareCommands.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "standin/StandinServer.h"
 #include "standin_ado/StandinRegistration.h"
 
 #include <QFile>
@@ -227,7 +228,7 @@ TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
   SavedProcess data = Structure(40, 0, QString());
   data.CompType = 0;
   data.TableName1 = "t1";
-  data.TableName2 = "t1";
+  data.TableName2 = "t_gone";
   struct Case {
     const char* name;
     SavedProcess def;
@@ -250,7 +251,8 @@ TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
        "Cannot run saved process - server Gone not found.", ExitEngineError},
       {"target database missing", missingDb, "ENGINE_ERROR",
        "Cannot run saved process - SQL Server database Nope not found.", ExitEngineError},
-      {"data comparison", data, "ENGINE_ERROR", "Data comparisons cannot be replayed in this build.", ExitEngineError},
+      {"data comparison of a missing table", data, "ENGINE_ERROR",
+       "Cannot run saved process - table t_gone not found.", ExitEngineError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,9 +338,13 @@ TEST_F(ReplayTest, CommandLineRunWithoutJsonPathEndsAfterTheReport) {
   data.CompType = 0;
   data.TableName1 = "t1";
   data.TableName2 = "t1";
-  EXPECT_EQ(RunFromCommandLine(Save("Data", data), QString()), ExitEngineError);
-  ASSERT_EQ(ResultErrors().size(), 1);
-  EXPECT_EQ(ResultErrors()[0].Message, "Data comparisons cannot be replayed in this build.");
+  // A data comparison without a JSON path shows its summary as a box.
+  EXPECT_EQ(RunFromCommandLine(Save("Data", data), QString()), ExitSuccess);
+  EXPECT_TRUE(ResultErrors().isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt,
+            "Number of records in first table: 0\r\nNumber of records in second table: 0\r\n"
+            "Number of different records: 0");
 }
 
 TEST_F(ReplayTest, HeadlessRunClosesItsReportWindowItself) {
@@ -354,6 +360,79 @@ TEST_F(ReplayTest, HeadlessRunClosesItsReportWindowItself) {
   EXPECT_TRUE(gblnAutoClose);
 }
 
+// The hidden window's start-up and the replay read only what the comparison
+// needs: a failing owner list (shown only in the hidden panels) does not end
+// the run, no object list or definition is loaded, and the saved export is
+// written although no report window opens.
+TEST_F(ReplayTest, CommandLineRunLoadsNoListsNobodySeesAndWritesItsExport) {
+  SavedProcess bulk = Structure(20, 20, kProcedures);
+  bulk.ExportFilePath = dir.filePath("bulk.txt");
+  SavedProcess single = Structure(35, 0, kProcedures);
+  single.TableName1 = "p1";  // the first object of the list
+  single.TableName2 = "p1";
+  single.ExportFilePath = dir.filePath("single.txt");
+  for (const SavedProcess& d : {bulk, single}) {
+    SCOPED_TRACE(d.CompSubType);
+    const qint32 id = Save(QStringLiteral("Run %1").arg(d.CompSubType), d);
+    for (const char* name : {"S1", "S2"})
+      StandinServer::find(name)->injectFailure(QStringLiteral("SELECT DISTINCT su\\.name AS Owner"),
+                                               StandinError(208, "42S02", "Invalid object name 'sysusers'."), -1);
+    glngCmdRunSavedProc = id;
+    gstrJsonOut = dir.filePath(QStringLiteral("run%1.json").arg(id));
+    InitResultCollector(0, QString());
+    frmMain w(true);
+    gt_Serv[0].strName = "S1";
+    w.tmrFormActivate->stop();
+    // The start-up as the timer runs it, called here so the run's end reaches the test.
+    int status = -1;
+    try {
+      QMetaObject::invokeMethod(w.tmrFormActivate, "timeout", Qt::DirectConnection);
+    } catch (const ProcessEnded& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, ExitSuccess);
+    EXPECT_TRUE(errors.isEmpty());
+    const QJsonObject doc = Document(gstrJsonOut);
+    EXPECT_EQ(doc.value("comparison_id").toInt(), id);
+    EXPECT_EQ(doc.value("status").toString(), "success") << QJsonDocument(doc).toJson().toStdString();
+    EXPECT_EQ(w.cmbOwners(0)->count(), 0);
+    EXPECT_EQ(w.pvlDb(0)->text(), "A");
+    EXPECT_EQ(w.pvlDb(1)->text(), "B");
+    if (d.CompSubType == 20) EXPECT_EQ(w.pvlSqlObj(0)->listCount(), 0);
+    QFile report(d.ExportFilePath);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.contains(d.CompSubType == 20 ? "p2" : "S1.A.p1")) << text.toStdString();
+    gstrJsonOut.clear();
+  }
+}
+
+// Ticked types that compare-all does not walk are named in warnings, so the
+// run does not end as a clean success having compared nothing of them.
+TEST_F(ReplayTest, TickedTypesThatWereNotComparedAreWarnings) {
+  const qint32 id = Save("Ticked", Structure(10, 10, QStringLiteral("0,0,0,0,0,0,1,1")));
+  struct Case {
+    bool analyzeConstraints;
+    QStringList targets;
+  };
+  const Case cases[] = {{false, {"constraints", "permissions"}}, {true, {"permissions"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.analyzeConstraints);
+    gblnAnalyzeConstraints = c.analyzeConstraints;
+    const QString json = dir.filePath(QStringLiteral("t%1.json").arg(c.analyzeConstraints));
+    EXPECT_EQ(RunFromCommandLine(id, json), ExitWarnings);
+    const QJsonObject doc = Document(json);
+    EXPECT_EQ(doc.value("status").toString(), "warning");
+    QStringList targets;
+    for (const QJsonValue& w : doc.value("warnings").toArray()) {
+      EXPECT_EQ(w.toObject().value("code").toString(), "TYPE_NOT_COMPARED");
+      targets << w.toObject().value("target").toString();
+    }
+    EXPECT_EQ(targets, c.targets);
+  }
+  gblnAnalyzeConstraints = false;
+}
+
 // ---- the menu command ----------------------------------------------------------------------
 
 TEST_F(ReplayTest, MenuCommandExplainsAndLeavesTheWindowUsable) {
@@ -364,13 +443,14 @@ TEST_F(ReplayTest, MenuCommandExplainsAndLeavesTheWindowUsable) {
   EXPECT_FALSE(w->mblnBusy);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
 
-  // With one stored, the list to choose from is not in this build: nothing is replayed.
+  // With one stored, the list to choose from opens; cancelled, nothing is replayed.
   Save("Nightly", Structure(10, 10, kProcedures));
   boxes.clear();
+  reports.clear();
   w->CommandBars_Execute(104);
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes[0].prompt, "Choosing a saved comparison to run is not available in this build.");
-  EXPECT_TRUE(dialogs.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(dialogs, QStringList({"frmSaveCompRun"}));
+  EXPECT_TRUE(reports.isEmpty());
   EXPECT_FALSE(w->mblnBusy);
   EXPECT_EQ(GetScreenPointer(), vbDefault);
   EXPECT_TRUE(w->isVisible());

@@ -141,6 +141,47 @@ TEST_F(CreateStatementTest, TableOfTheGivenIdWithTrimmedLastLine) {
             body);
 }
 
+// Was: "CLUSTERED INDEX [x] (...)" stood among the columns, which no server
+// accepts inside CREATE TABLE.
+TEST_F(CreateStatementTest, ClusteredIndexThatIsNoKeyGetsItsOwnStatement) {
+  ServerRecord s = Server();
+  Run(QStringLiteral("CREATE TABLE dbo.Logs (Id int NOT NULL CONSTRAINT PK_Logs PRIMARY KEY NONCLUSTERED, "
+                     "At datetime NOT NULL)"));
+  Run(QStringLiteral("CREATE CLUSTERED INDEX IX_Logs_At ON dbo.Logs (At, Id)"));
+  Run(QStringLiteral("CREATE TABLE dbo.Codes (Code char(2) NOT NULL)"));
+  Run(QStringLiteral("CREATE UNIQUE CLUSTERED INDEX [IX]]Codes] ON dbo.Codes (Code)"));
+  const struct {
+    const char* table;
+    const char* statement;
+  } cases[] = {
+      {"Logs", "\r\nCREATE CLUSTERED INDEX [IX_Logs_At_2] ON [Logs_2] ([At], [Id])"},
+      {"Codes", "\r\nCREATE UNIQUE CLUSTERED INDEX [IX]]Codes_2] ON [Codes_2] ([Code])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    CreateArgs a{QString::fromLatin1(c.table), 50};
+    a.trim = QStringLiteral(",");
+    a.replace = QString::fromLatin1(c.table) + QStringLiteral("_2");
+    a.suffix = QStringLiteral("_2");
+    a.bodyOnly = true;
+    const QString body = Build(s, a);
+    EXPECT_TRUE(body.endsWith(QString::fromLatin1(c.statement))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("\r\nCLUSTERED INDEX"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("\r\nUNIQUE CLUSTERED INDEX"))) << body.toStdString();
+    // The script runs: the copy gets the table and its clustered index.
+    Run(body);
+    EXPECT_GT(Id(QStringLiteral("dbo"), a.replace), 0);
+  }
+  auto session = srv->connect(QStringLiteral("Shop"));
+  const StandinResult r = session->execute(QStringLiteral(
+      "SELECT si.name FROM sysindexes si WHERE si.indid = 1 AND si.id IN (OBJECT_ID('dbo.Logs_2'), "
+      "OBJECT_ID('dbo.Codes_2')) ORDER BY si.name"));
+  ASSERT_EQ(r.sets.value(0).rows.size(), 2);
+  EXPECT_EQ(r.sets[0].rows[0].value(0).toString(), "IX]Codes_2");
+  EXPECT_EQ(r.sets[0].rows[1].value(0).toString(), "IX_Logs_At_2");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(CreateStatementTest, RelationshipIsItsAlterTableStatementDroppedThroughItsTable) {
   ServerRecord s = Server();
   const QString script = Build(s, {QStringLiteral("FK_Orders_Customers"), 60});

@@ -156,3 +156,45 @@ TEST(DefsPKIndexSql, NamedAndListForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The catalog marks the names the server made up; a chosen name that merely
+// looks like one is not among them.
+TEST_F(DefsTest, SystemNamedConstraintsFromTheCatalog) {
+  const ServerRecord s = Server();
+  Run(QStringLiteral("CREATE TABLE dbo.Parent (Id int NOT NULL PRIMARY KEY, Code char(2) NOT NULL UNIQUE, "
+                     "Qty int NOT NULL DEFAULT (0) CHECK (Qty >= 0), "
+                     "Ref int NULL FOREIGN KEY REFERENCES dbo.Parent (Id), "
+                     "Other int NOT NULL CONSTRAINT DF__Parent__Other__0000ABCD DEFAULT (1))"));
+  srv->resetCounters();
+  QSet<QString> names;
+  ASSERT_TRUE(GetSystemNamedConstraints(s, QStringLiteral("Shop"), {}, names));
+  QStringList prefixes;
+  for (const QString& n : names)
+    if (n.contains(QStringLiteral("__Parent__"))) prefixes << n.left(2);
+  prefixes.sort();
+  EXPECT_EQ(prefixes, QStringList({"CK", "DF", "FK", "PK", "UQ"})) << QStringList(names.values()).join(",").toStdString();
+  EXPECT_FALSE(names.contains(QStringLiteral("DF__Parent__Other__0000ABCD")));
+  EXPECT_FALSE(names.contains(QStringLiteral("PK_Orders")));
+  EXPECT_EQ(srv->statementsRun(), 1);
+
+  // Only the names asked about; a quote in a name stays inside its literal.
+  QString pk;
+  for (const QString& n : names)
+    if (n.startsWith(QStringLiteral("PK__Parent"))) pk = n;
+  ASSERT_TRUE(GetSystemNamedConstraints(s, QStringLiteral("Shop"),
+                                        {pk, QStringLiteral("PK_Orders"), QStringLiteral("it's")}, names));
+  EXPECT_EQ(names, QSet<QString>({pk}));
+  EXPECT_TRUE(errors.isEmpty());
+
+  // Before 2005 the catalog does not say, and nothing is asked.
+  srv->resetCounters();
+  ServerRecord old = s;
+  old.NumVersion = 8;
+  EXPECT_FALSE(GetSystemNamedConstraints(old, QStringLiteral("Shop"), {}, names));
+  EXPECT_TRUE(names.isEmpty());
+  EXPECT_EQ(srv->statementsRun(), 0);
+}
+
+}  // namespace

@@ -96,8 +96,8 @@ TEST_F(DefsTest, FailedColumnQueryOnTheConnection) {
   QList<TableLineRecord> cols;
   qint32 last = 3;
   qint32 ignored = 0;
-  EXPECT_TRUE(GetTableStructure(s, kShop, QStringLiteral("Orders"), text, cols, last, false, ignored, 2, 0, QString(),
-                                cn));
+  EXPECT_FALSE(GetTableStructure(s, kShop, QStringLiteral("Orders"), text, cols, last, false, ignored, 2, 0, QString(),
+                                 cn));
   EXPECT_TRUE(text.isEmpty());
   EXPECT_EQ(last, -1);
   EXPECT_TRUE(boxes.isEmpty()) << "the query layer stays silent";

@@ -63,7 +63,7 @@ TEST_F(DefsTest, FastFormGivesTheSameTextOnTheCallersConnection) {
   for (const QString& name : {QStringLiteral("GetCustomerOrders"), QStringLiteral("sales.ListOrders"),
                               QStringLiteral("NoSuchProcedure")})
     EXPECT_EQ(GetProcedure_FAST(cn, name, QStringLiteral("Shop")), Proc(s, name)) << name.toStdString();
-  EXPECT_EQ(srv->connectionsOpened(), 3) << "one per GetProcedure, none for the fast form";
+  EXPECT_EQ(srv->connectionsOpened(), 1) << "one login that the GetProcedure calls share, none for the fast form";
   CloseConnection(cn);
 }
 
@@ -177,12 +177,16 @@ TEST_F(DefsTest, ViewIndexStatementsKeepKeyOrderAndUniqueness) {
   const ServerRecord s = Server();
   Run(QStringLiteral("CREATE VIEW dbo.vPlain WITH SCHEMABINDING AS SELECT Code, Label FROM dbo.Plain"));
   Run(QStringLiteral("CREATE UNIQUE CLUSTERED INDEX CX_vPlain ON dbo.vPlain (Label, Code)"));
-  Run(QStringLiteral("CREATE UNIQUE INDEX UX_vPlain ON dbo.vPlain (Code)"));
+  // Each index stays in its own filegroup; one on a partition scheme names none.
+  Run(QStringLiteral("CREATE UNIQUE INDEX UX_vPlain ON dbo.vPlain (Code) ON [Hist]]'FG]"));
+  Run(QStringLiteral("CREATE INDEX IX_vPlain ON dbo.vPlain (Label) ON psLabel (Label)"));
   EXPECT_EQ(GetExtras(s, QStringLiteral("vPlain"), QStringLiteral("Shop"), 30),
             DefsLines({"EXEC('CREATE UNIQUE CLUSTERED INDEX [CX_vPlain] ON ' + @Database + '.[dbo].[vPlain]",
                        "([Label], [Code]) ON [PRIMARY] ')", "IF @@ERROR <> 0 SET @ErrorVal = @@ERROR", "",
                        "EXEC('CREATE UNIQUE INDEX [UX_vPlain] ON ' + @Database + '.[dbo].[vPlain]",
-                       "([Code]) ON [PRIMARY] ')", "IF @@ERROR <> 0 SET @ErrorVal = @@ERROR", "", ""}));
+                       "([Code]) ON [Hist]]''FG] ')", "IF @@ERROR <> 0 SET @ErrorVal = @@ERROR", "",
+                       "EXEC('CREATE INDEX [IX_vPlain] ON ' + @Database + '.[dbo].[vPlain]",
+                       "([Label]) ')", "IF @@ERROR <> 0 SET @ErrorVal = @@ERROR", "", ""}));
 }
 
 }  // namespace

@@ -294,8 +294,9 @@ TEST_F(DefsTest, MissingTableAndFailedQuery) {
   QList<TableLineRecord> cols;
   qint32 last = 3;
   qint32 ignored = 0;
-  EXPECT_TRUE(GetTableStructure(s, QStringLiteral("Shop"), QStringLiteral("Orders"), text, cols, last, false, ignored,
-                                2, 0, QString()));
+  // A failed read is no success, and the table has no text to show or compare.
+  EXPECT_FALSE(GetTableStructure(s, QStringLiteral("Shop"), QStringLiteral("Orders"), text, cols, last, false, ignored,
+                                 2, 0, QString()));
   EXPECT_TRUE(text.isEmpty());
   EXPECT_EQ(last, -1);
   EXPECT_TRUE(boxes.isEmpty()) << "the query layer stays silent";
@@ -305,6 +306,10 @@ TEST_F(DefsTest, MissingTableAndFailedQuery) {
       QStringLiteral("Error occured while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n'SRC.Shop'\r\n\r\nError ")))
       << errors[0].pstrExtraDesc.toStdString();
   EXPECT_FALSE(gblnSilentErrors) << "the switch is restored";
+
+  // Its index lines alone are no table text.
+  srv->injectFailure(QStringLiteral("FROM sysobjects sob INNER JOIN syscolumns"), StandinError::timeout());
+  EXPECT_TRUE(TableText(s, QStringLiteral("Orders")).isEmpty());
 }
 
 TEST_F(DefsTest, DefaultConstraintScript) {

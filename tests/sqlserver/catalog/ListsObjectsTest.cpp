@@ -159,7 +159,7 @@ TEST_F(ListsTest, QualifyingTakesOneQueryForTheWholeList) {
   LoadObjects(s, list, 10, "Shop", false, "", 0, true, false, count);
   EXPECT_EQ(count, 82);
   EXPECT_EQ(list.rows.filter(".GetCustomerOrders").size(), 82);
-  EXPECT_EQ(srv->connectionsOpened(), 2);
+  EXPECT_EQ(srv->connectionsOpened(), 1) << "the second query reuses the first one's closed connection";
   EXPECT_EQ(srv->statementsRun(), 2);
 }
 

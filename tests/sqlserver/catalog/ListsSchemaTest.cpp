@@ -54,12 +54,14 @@ TEST(ListsNames, SplitObjectNameHandlesEveryQuoting) {
   for (const auto& [name, parts] : cases) EXPECT_EQ(SplitObjectName(name), parts) << name.toStdString();
 }
 
-TEST(ListsNames, BracketedNameDoublesClosingBrackets) {
-  EXPECT_EQ(BracketedName("Orders"), "[Orders]");
-  EXPECT_EQ(BracketedName("Odd]Name"), "[Odd]]Name]");
-  EXPECT_EQ(BracketedName("[Orders]"), "[Orders]");
-  EXPECT_EQ(BracketedName("[Odd]]Name]"), "[Odd]]Name]");
-  EXPECT_EQ(BracketedName("[a]b]"), "[[a]]b]]]");
+TEST(ListsNames, UnqualifiedNamesAreBracketedWithClosingBracketsDoubled) {
+  ServerRecord s;
+  s.Version = QStringLiteral("10.50.1600.1");
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = false;
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, 0), "[Orders]");
+  EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Odd]Name", 50, 0), "[Odd]]Name]");
+  gblnQualifyObjectNames = qualify;
 }
 
 TEST(ListsNames, TriggerSchemaComesFromTheHeaderInAnyForm) {
@@ -106,9 +108,20 @@ TEST(ListsSchemaFilter, TextsPerTypeAndSide) {
   EXPECT_TRUE(GetSchemaFilter(90, true, "", "", 0, join, cond));
   EXPECT_TRUE(join.isEmpty() && cond.isEmpty());
   EXPECT_FALSE(GetSchemaFilter(50, true, "", "", 1, join, cond)) << "the target's filter is off";
-  gstrSchemaFilterSource = "o'neil";
-  ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
-  EXPECT_EQ(cond, "AND INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA IN ('o''neil')");
+  // Every name is one literal with "'" doubled, whatever it holds.
+  const struct { QStringList names; const char* stored; const char* in; } lists[] = {
+      {{"o'neil"}, "o'neil", "('o''neil')"},
+      {{"'x", "y'"}, "'x,y'", "('''x','y''')"},
+      {{"a,b", "c"}, "\"a,b\",c", "('a,b','c')"},
+      {{"\"q\"", "') OR 1=1 --"}, "\"\"\"q\"\"\",') OR 1=1 --", "('\"q\"',''') OR 1=1 --')"},
+  };
+  for (const auto& l : lists) {
+    gstrSchemaFilterSource = JoinFilterNames(l.names);
+    EXPECT_EQ(gstrSchemaFilterSource, l.stored);
+    EXPECT_EQ(SplitFilterNames(gstrSchemaFilterSource), l.names);
+    ASSERT_TRUE(GetSchemaFilter(50, true, "", "", 0, join, cond));
+    EXPECT_EQ(cond, QStringLiteral("AND INFORMATION_SCHEMA.TABLES.TABLE_SCHEMA IN ") + l.in) << l.stored;
+  }
   ResetSchemaFilter(0);
   EXPECT_FALSE(gblnSchemaFilterSource);
   EXPECT_TRUE(gstrSchemaFilterSource.isEmpty());

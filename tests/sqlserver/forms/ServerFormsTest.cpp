@@ -223,8 +223,10 @@ TEST_F(ServerForms, AddServerStoresTheCheckedServer) {
   Register({Entry("Alpha", "")});
   struct Case { AddInput in; StoredServerEntry stored; QString clearPwd; bool byEnter; };
   const Case cases[] = {
-      {{" Beta ", " Sales ", false, " sa ", "  p w  "}, {"Beta", 1, "sa", "", "Sales", ""}, "p w", false},
+      {{" Beta ", " Sales ", false, " sa ", "  p w  "}, {"Beta", 1, "sa", "", "Sales", ""}, "  p w  ", false},
       {{"Gamma", "master", true}, {"Gamma", 0, "", "", "master", ""}, "", true},
+      // A password that looks like a stored one is still a typed password.
+      {{"Delta", "master", false, "sa", "DPAPI1:00FF"}, {"Delta", 1, "sa", "", "master", ""}, "DPAPI1:00FF", false},
   };
   qint32 n = 1;
   for (const Case& c : cases) {
@@ -248,6 +250,7 @@ TEST_F(ServerForms, AddServerStoresTheCheckedServer) {
     StoredServerEntry got = ReadStoredServerEntry(n);
     if (!c.clearPwd.isEmpty()) {
       QString clear;
+      EXPECT_NE(got.Pwd, c.clearPwd) << "never stored in clear";
       EXPECT_TRUE(UnprotectString(got.Pwd, clear));
       EXPECT_EQ(clear, c.clearPwd);
       got.Pwd.clear();
@@ -285,7 +288,8 @@ TEST_F(ServerForms, AddServerTestsTheConnectionOnTheServer) {
   const Case cases[] = {
       {{"SRC", "Shop", false, "app", "wrong"}, false},
       {{"NOSUCH", "master", true}, false},
-      {{"SRC", "NoSuchDb", false, "app", "p;w=1"}, true},  // the bare connection test passes
+      {{"SRC", "NoSuchDb", false, "app", "p;w=1"}, false},  // the login works, the database is not there
+      {{"SRC", "Shop", false, "app", "p;w=1"}, true},
   };
   for (const Case& c : cases) {
     boxes.clear();
@@ -304,7 +308,7 @@ TEST_F(ServerForms, AddServerTestsTheConnectionOnTheServer) {
   RemoveStandinAdoBackend();
   StandinServer::removeAll();
   ASSERT_EQ(StoredCount(), 1);
-  EXPECT_EQ(ReadStoredServerEntry(1).MRUDb, "NoSuchDb");
+  EXPECT_EQ(ReadStoredServerEntry(1).MRUDb, "Shop");
 }
 
 TEST_F(ServerForms, DeleteServerOpensWithTheListAndNothingSelected) {

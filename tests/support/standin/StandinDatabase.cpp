@@ -212,6 +212,19 @@ const QVector<CatalogTable>& catalogTables() {
              "type char(2) COLLATE SQLCI", "type_desc nvarchar(60) COLLATE SQLCI", "create_date datetime",
              "modify_date datetime", "is_ms_shipped bit", "is_published bit", "is_schema_published bit"})},
       {"sys", "schemas", 9, cols({"name %N", "schema_id int", "principal_id int"})},
+      // The constraint views, with the columns the program reads.
+      {"sys", "key_constraints", 9,
+       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+             "unique_index_id int", "is_system_named bit"})},
+      {"sys", "default_constraints", 9,
+       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+             "parent_column_id int", "definition nvarchar(4000) COLLATE SQLCI", "is_system_named bit"})},
+      {"sys", "check_constraints", 9,
+       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+             "parent_column_id int", "definition nvarchar(4000) COLLATE SQLCI", "is_system_named bit"})},
+      {"sys", "foreign_keys", 9,
+       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+             "referenced_object_id int", "is_system_named bit"})},
       {"sys", "columns", 9,
        cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
              "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
@@ -512,7 +525,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
       QVector<SiIndex> sorted = indexes;
       std::sort(sorted.begin(), sorted.end(), [](const SiIndex& a, const SiIndex& b) { return a.indid < b.indid; });
       for (const SiIndex& i : sorted) {
-        wi->add({id, indexStatus(i), QVariant(), i.indid, QVariant(), 0, i.columns.size(), 1, 0, 0, 0, rows, 0, 0, 0,
+        wi->add({id, indexStatus(i), QVariant(), i.indid, QVariant(), 0, i.columns.size(), i.groupid, 0, 0, 0, rows, 0, 0, 0,
                  0, 0, 0, 0, 0, QVariant(), 0, 0, 0, QVariant(), i.name, QVariant(), 8000, rows});
         for (int k = 0; k < i.columns.size(); ++k) {
           int colid = 0;
@@ -588,6 +601,27 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     {
       auto w = writer("sys", "schemas");
       for (const SiSchema& s : m.schemas) w->add({s.name, s.id, s.ownerId});
+    }
+    {
+      auto keys = writer("sys", "key_constraints");
+      auto defaults = writer("sys", "default_constraints");
+      auto checks = writer("sys", "check_constraints");
+      auto foreign = writer("sys", "foreign_keys");
+      for (const SiTable& t : m.tables) {
+        for (const SiIndex& i : t.indexes)
+          if (i.constraintType)
+            keys->add({i.name, i.constraintId, t.schemaId, t.id, i.constraintType == 'P' ? QStringLiteral("PK")
+                                                                                        : QStringLiteral("UQ"),
+                       i.indid, i.systemNamed ? 1 : 0});
+        for (const SiColumn& c : t.columns)
+          if (c.defaultId)
+            defaults->add({c.defaultName, c.defaultId, t.schemaId, t.id, QStringLiteral("D "), c.colid, c.defaultText,
+                           c.defaultSystemNamed ? 1 : 0});
+        for (const SiCheck& c : t.checks)
+          checks->add({c.name, c.id, t.schemaId, t.id, QStringLiteral("C "), c.colid, c.text, c.systemNamed ? 1 : 0});
+        for (const SiForeignKey& f : t.foreignKeys)
+          foreign->add({f.name, f.id, t.schemaId, t.id, QStringLiteral("F "), f.refTableId, f.systemNamed ? 1 : 0});
+      }
     }
     {
       auto w = writer("sys", "columns");

@@ -383,6 +383,7 @@ private:
                          QStringLiteral("Column already has a DEFAULT bound to it."));
     col.defaultId = m.newObjectId();
     col.defaultName = cname.isEmpty() ? generatedName("DF", t.name, col.name, col.defaultId) : cname;
+    col.defaultSystemNamed = cname.isEmpty();
     col.defaultText = CatalogExpression(c.s, from, to, m.major, false);
     struct NoTables : RewriteHost {
       QString qualifyTable(const QStringList& parts) override {
@@ -461,6 +462,7 @@ private:
     idx.constraintType = type;
     idx.constraintId = m.newObjectId();
     idx.name = name.isEmpty() ? generatedName(type == 'P' ? "PK" : "UQ", t.name, QString(), idx.constraintId) : name;
+    idx.systemNamed = name.isEmpty();
     if (m.nameTaken(t.schemaId, idx.name)) throw objectExists(idx.name);
     idx.unique = true;
     idx.clustered = wantClustered;
@@ -477,6 +479,7 @@ private:
     SiCheck chk;
     chk.id = m.newObjectId();
     chk.name = name.isEmpty() ? generatedName("CK", t.name, column, chk.id) : name;
+    chk.systemNamed = name.isEmpty();
     chk.text = CatalogExpression(c.s, from, to, m.major, true);
     chk.colid = colid;
     t.checks.push_back(chk);
@@ -491,6 +494,7 @@ private:
     SiForeignKey fk;
     fk.id = m.newObjectId();
     fk.name = name.isEmpty() ? generatedName("FK", t.name, cols.value(0), fk.id) : name;
+    fk.systemNamed = name.isEmpty();
     if (!target)
       throw StandinError(1767, QStringLiteral("42000"),
                          QStringLiteral("Foreign key '%1' references invalid table '%2'.").arg(fk.name, ref.join(u'.')));
@@ -574,6 +578,25 @@ private:
     idx.unique = unique;
     idx.clustered = clustered == 1;
     idx.columns = columnList(c, &idx.descending);
+    // ON filegroup: remembered for sysindexes.groupid; ON scheme(column) is a
+    // partition scheme, which has no filegroup name.
+    for (int k = c.i; k + 1 < c.end; ++k) {
+      if (!c.s[k].is("ON")) continue;
+      if (k + 2 < c.end && c.s[k + 2].kind == TokKind::LParen) {
+        idx.groupid = 65601;
+      } else {
+        const QString fg = c.s[k + 1].value;
+        qsizetype at = -1;
+        for (qsizetype f = 0; f < m.filegroups.size(); ++f)
+          if (m.filegroups[f].compare(fg, Qt::CaseInsensitive) == 0) at = f;
+        if (at < 0) {
+          m.filegroups << fg;
+          at = m.filegroups.size() - 1;
+        }
+        idx.groupid = int(at) + 1;
+      }
+      break;
+    }
     skipStorageOptions(c, c.end);
     QVector<SiIndex>* list = nullptr;
     const QVector<SiColumn>* columns = nullptr;

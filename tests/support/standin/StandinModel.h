@@ -23,6 +23,7 @@ struct SiColumn {
   int colid = 0;
   int defaultId = 0;    // default constraint object, 0 = none
   QString defaultName;
+  bool defaultSystemNamed = false;  // the name was made up, not declared
   QString defaultText;  // as the catalog stores it, e.g. ((0)) or (getdate())
   QString defaultExpr;  // as written, for the SQLite column
 };
@@ -34,13 +35,16 @@ struct SiIndex {
   bool clustered = false;
   char constraintType = 0;  // 'P' primary key, 'U' unique constraint, 0 plain index
   int constraintId = 0;     // sysobjects id of the PK/UQ object
+  bool systemNamed = false;  // constraint name made up, not declared
   QStringList columns;      // key order
   QVector<bool> descending;
+  int groupid = 1;          // sysindexes.groupid: 1 PRIMARY, see SiDatabaseModel::filegroups
 };
 
 struct SiForeignKey {
   int id = 0;
   QString name;
+  bool systemNamed = false;
   QStringList columns;
   int refTableId = 0;
   QStringList refColumns;
@@ -49,6 +53,7 @@ struct SiForeignKey {
 struct SiCheck {
   int id = 0;
   QString name;
+  bool systemNamed = false;
   QString text;  // catalog form, in parentheses
   int colid = 0;
 };
@@ -140,6 +145,8 @@ struct SiDatabaseModel {
   std::deque<SiTable> tables;      // stable addresses
   std::deque<SiModule> modules;
   QVector<SiPermission> permissions;
+  // Filegroups named by ON clauses, data space id = position + 1; PRIMARY is 1.
+  QStringList filegroups{QStringLiteral("PRIMARY")};
   int nextObjectId = 0;
   int nextSchemaId = 5;
   int nextPrincipalId = 5;

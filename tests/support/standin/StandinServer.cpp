@@ -164,12 +164,14 @@ void StandinServer::resetCounters() {
   m_connections = 0;
   m_statements = 0;
   m_log.clear();
+  m_logSessions.clear();
   m_calls.clear();
 }
 
-void StandinServer::countStatement(const QString& sql) {
+void StandinServer::countStatement(const QString& sql, int session) {
   ++m_statements;
   m_log << sql;
+  m_logSessions << session;
 }
 
 void StandinServer::checkInjected(const QString& sql) {

@@ -107,6 +107,8 @@ public:
   // The next `times` connection attempts fail with `error`.
   void injectConnectFailure(const StandinError& error, int times = 1);
   void clearFailures();
+  // Connections are failing: a kept session's link counts as gone too.
+  bool failsConnections() const { return !m_connectInjections.empty(); }
 
   // Stored procedures called by name (any letter case). Every server knows
   // sp_attach_db and sp_attach_single_file_db, which create an empty
@@ -119,6 +121,9 @@ public:
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
   const QStringList& statementLog() const { return m_log; }
+  // For each logged statement, the serial number of the session that ran it
+  // (0 for stored procedure calls); sessions are numbered from 1 per server.
+  const QList<int>& statementSessions() const { return m_logSessions; }
   void resetCounters();
 
   // Opens a session. Integrated: Windows authentication (login and password
@@ -127,7 +132,8 @@ public:
                                           const QString& password = QString(), bool integrated = true);
 
   // Used by sessions.
-  void countStatement(const QString& sql);
+  void countStatement(const QString& sql, int session = 0);
+  int newSessionSerial() { return ++m_sessionSerial; }
   void checkInjected(const QString& sql);
   const QString& folder() const { return m_folder; }
   // Marks every database's catalog stale (the database list changed).
@@ -160,6 +166,8 @@ private:
   int m_connections = 0;
   int m_statements = 0;
   QStringList m_log;
+  QList<int> m_logSessions;
+  int m_sessionSerial = 0;
   QHash<QString, StandinProcedure> m_procedures;  // key: lower-case name
   QList<StandinProcCall> m_calls;
 };
@@ -181,6 +189,10 @@ public:
   // One batch of a setup script: not counted, no injected failures.
   void runSetupBatch(const QString& batch);
   QString currentDatabase() const;
+  // A closed session readied for its next user, as a client's pool does it:
+  // an open transaction rolled back, `database` current again. False when the
+  // session cannot serve again (its server was replaced or is refusing links).
+  bool resetForReuse(const QString& database);
   const QString& user() const { return m_user; }
   StandinServer& server() { return *m_server; }
   void cancel();
@@ -191,4 +203,5 @@ private:
   std::shared_ptr<StandinServer> m_server;
   QString m_user;
   std::unique_ptr<Impl> m_impl;
+  int m_serial = 0;
 };

@@ -749,6 +749,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
     : m_server(std::move(server)), m_user(user), m_impl(std::make_unique<Impl>()) {
   m_impl->owner = this;
   m_impl->server = m_server.get();
+  m_serial = m_server->newSessionSerial();
   StandinDatabase::PooledConnection pooled = database->takePooledConnection();
   if (pooled.conn) {
     m_impl->conn = pooled.conn;
@@ -765,7 +766,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
 StandinSession::~StandinSession() = default;
 
 StandinResult StandinSession::execute(const QString& sql, const QVariantList& params) {
-  m_server->countStatement(sql);
+  m_server->countStatement(sql, m_serial);
   m_server->checkInjected(sql);
   m_impl->result = StandinResult();
   m_impl->params = params;
@@ -782,5 +783,15 @@ void StandinSession::runSetupBatch(const QString& batch) {
 }
 
 QString StandinSession::currentDatabase() const { return m_impl->current ? m_impl->current->name() : QString(); }
+
+bool StandinSession::resetForReuse(const QString& database) {
+  if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections()) return false;
+  if (!sqlite3_get_autocommit(m_impl->conn)) SqliteExec(m_impl->conn, QStringLiteral("ROLLBACK"));
+  if (database.isEmpty()) return true;
+  StandinDatabase* db = m_server->database(database);
+  if (!db) return false;
+  m_impl->use(db);
+  return true;
+}
 
 void StandinSession::cancel() { sqlite3_interrupt(m_impl->conn); }

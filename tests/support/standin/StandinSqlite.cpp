@@ -285,6 +285,15 @@ void fnDbId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void fnSuserSname(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, QStringLiteral("sa")); }
 
+void fnFilegroupName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  if (!fc->current) return sqlite3_result_null(ctx);
+  const QStringList& groups = fc->current->model().filegroups;
+  const int id = sqlite3_value_int(argv[0]);
+  if (id < 1 || id > groups.size()) return sqlite3_result_null(ctx);
+  resultText(ctx, groups.at(id - 1));
+}
+
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
   resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
@@ -432,6 +441,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
       {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"getdate", 0, fnGetDate},
       {"getutcdate", 0, fnGetUtcDate},        {"len", 1, fnLen},                  {"datalength", 1, fnDataLength},
       {"charindex", 2, fnCharIndex},          {"charindex", 3, fnCharIndex},      {"newid", 0, fnNewId},
+      {"filegroup_name", 1, fnFilegroupName},
   };
   if (v9) {
     fns.push_back({"schema_name", 0, fnSchemaName});

@@ -238,6 +238,15 @@ public:
 
   QString SourceName() const override { return StandinAdoSourceName(); }
 
+  bool Pooled() const override { return true; }
+  bool ResetForReuse(const QString& loginDatabase) override {
+    try {
+      return m_session->resetForReuse(loginDatabase);
+    } catch (const StandinError&) {
+      return false;
+    }
+  }
+
 private:
   std::unique_ptr<StandinSession> m_session;
 };

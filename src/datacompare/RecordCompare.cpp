@@ -1,0 +1,733 @@
+#include "datacompare/RecordCompare.h"
+
+#include "datacompare/modDataCompareGlobals.h"
+#include "platform/ado/AdoCriteria.h"
+#include "platform/ado/AdoError.h"
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHashFunctions>
+#include <QStringView>
+#include <QTime>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ---- values without copies -----------------------------------------------------------
+
+enum Tag : char16_t { TNull, TInt, TLong, TDouble, TFalse, TTrue, TText, TBytes, TDateTime, TDate, TTime };
+
+struct FieldView {
+  Tag tag = TNull;
+  qint64 i = 0;  // integers, date-time msecs, julian day, msecs of the day
+  double d = 0;
+  QStringView s;
+  QByteArrayView b;
+};
+
+FieldView ViewOf(const QVariant& v) {
+  FieldView f;
+  if (!v.isValid() || v.isNull()) return f;
+  switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Char:
+      f.tag = TInt;
+      f.i = v.toInt();
+      return f;
+    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::ULongLong:
+      f.tag = TLong;
+      f.i = v.toLongLong();
+      return f;
+    case QMetaType::Double: case QMetaType::Float:
+      f.tag = TDouble;
+      f.d = v.toDouble();
+      return f;
+    case QMetaType::Bool: f.tag = v.toBool() ? TTrue : TFalse; return f;
+    case QMetaType::QString: {
+      f.tag = TText;
+      const QString* p = static_cast<const QString*>(v.constData());
+      f.s = QStringView(*p);
+      return f;
+    }
+    case QMetaType::QByteArray: {
+      f.tag = TBytes;
+      const QByteArray* p = static_cast<const QByteArray*>(v.constData());
+      f.b = QByteArrayView(*p);
+      return f;
+    }
+    case QMetaType::QDateTime: {
+      const QDateTime t = v.toDateTime();
+      f.tag = TDateTime;
+      f.i = QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+      return f;
+    }
+    case QMetaType::QDate: f.tag = TDate; f.i = v.toDate().toJulianDay(); return f;
+    case QMetaType::QTime: f.tag = TTime; f.i = v.toTime().msecsSinceStartOfDay(); return f;
+    default: return f;  // handled by the caller through the text form
+  }
+}
+
+// Values whose type ViewOf does not know travel as their text.
+bool NeedsText(const QVariant& v, const FieldView& f) { return f.tag == TNull && v.isValid() && !v.isNull(); }
+
+QString ViewText(const FieldView& f) {
+  switch (f.tag) {
+    case TNull: return QStringLiteral("Null");
+    case TInt: case TLong: return QString::number(f.i);
+    case TDouble: return QString::number(f.d, 'g', QLocale::FloatingPointShortest);
+    case TFalse: return QStringLiteral("False");
+    case TTrue: return QStringLiteral("True");
+    case TText: return f.s.toString();
+    case TBytes: return QStringLiteral("0x") + QString::fromLatin1(f.b.toByteArray().toHex().toUpper());
+    case TDateTime: return DataValueText(QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC));
+    case TDate: return DataValueText(QDate::fromJulianDay(f.i));
+    case TTime: return DataValueText(QTime::fromMSecsSinceStartOfDay(int(f.i)));
+  }
+  return QString();
+}
+
+QStringView TrimBlanksRight(QStringView s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == u' ') --n;
+  return s.first(n);
+}
+
+bool TextsEqual(QStringView a, QStringView b, bool cs) {
+  a = TrimBlanksRight(a);
+  b = TrimBlanksRight(b);
+  return a.compare(b, cs ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+bool ViewsEqual(const FieldView& a, const FieldView& b, bool cs) {
+  if (a.tag == TNull || b.tag == TNull) return a.tag == b.tag;
+  const bool aInt = a.tag == TInt || a.tag == TLong, bInt = b.tag == TInt || b.tag == TLong;
+  if (aInt && bInt) return a.i == b.i;
+  if (a.tag == b.tag) {
+    switch (a.tag) {
+      case TText: return TextsEqual(a.s, b.s, cs);
+      case TBytes: return a.b == b.b;
+      case TDouble:
+        if (std::memcmp(&a.d, &b.d, sizeof(double)) == 0) return true;
+        break;
+      case TFalse: case TTrue: case TDateTime: case TDate: case TTime: return a.i == b.i;
+      default: break;
+    }
+  }
+  const QString ta = a.tag == TText ? QString() : ViewText(a);
+  const QString tb = b.tag == TText ? QString() : ViewText(b);
+  return TextsEqual(a.tag == TText ? a.s : QStringView(ta), b.tag == TText ? b.s : QStringView(tb), cs);
+}
+
+// ---- the compact target store --------------------------------------------------------
+
+// Each row is a run of 16-bit units: per value a tag unit and its payload
+// (integers and times in 2 or 4 units, texts and bytes with a 2-unit length).
+class RowArena {
+ public:
+  void Append(const QList<QVariant>& row) {
+    m_offsets.push_back(qint64(m_units.size()));
+    for (const QVariant& v : row) Put(v);
+  }
+  qint32 Rows() const { return qint32(m_offsets.size()); }
+  // The value views of row r into out (texts and bytes point into the store).
+  void Views(qint32 r, QList<FieldView>& out, qsizetype fields) const {
+    out.resize(fields);
+    const char16_t* p = m_units.data() + m_offsets[size_t(r)];
+    for (qsizetype i = 0; i < fields; ++i) p = Read(p, out[i]);
+  }
+  QList<QVariant> Values(qint32 r, qsizetype fields) const {
+    QList<FieldView> views;
+    Views(r, views, fields);
+    QList<QVariant> out;
+    out.reserve(fields);
+    for (const FieldView& f : views) out << ToVariant(f);
+    return out;
+  }
+  void Shrink() { m_units.shrink_to_fit(); }
+
+ private:
+  void PutWord(quint32 v) {
+    m_units.push_back(char16_t(v & 0xFFFF));
+    m_units.push_back(char16_t(v >> 16));
+  }
+  void PutLong(qint64 v) {
+    PutWord(quint32(quint64(v) & 0xFFFFFFFFu));
+    PutWord(quint32(quint64(v) >> 32));
+  }
+  void Put(const QVariant& v) {
+    FieldView f = ViewOf(v);
+    QString text;
+    if (NeedsText(v, f)) f.tag = TText, f.s = (text = v.toString());
+    m_units.push_back(f.tag);
+    switch (f.tag) {
+      case TInt: case TTime: PutWord(quint32(qint32(f.i))); break;
+      case TLong: case TDateTime: case TDate: PutLong(f.i); break;
+      case TDouble: {
+        qint64 bits;
+        std::memcpy(&bits, &f.d, sizeof bits);
+        PutLong(bits);
+        break;
+      }
+      case TText:
+        PutWord(quint32(f.s.size()));
+        m_units.insert(m_units.end(), reinterpret_cast<const char16_t*>(f.s.utf16()),
+                       reinterpret_cast<const char16_t*>(f.s.utf16()) + f.s.size());
+        break;
+      case TBytes: {
+        PutWord(quint32(f.b.size()));
+        const size_t at = m_units.size();
+        m_units.resize(at + size_t((f.b.size() + 1) / 2));
+        if (!f.b.isEmpty()) std::memcpy(m_units.data() + at, f.b.data(), size_t(f.b.size()));
+        break;
+      }
+      default: break;
+    }
+  }
+  static quint32 Word(const char16_t* p) { return quint32(p[0]) | (quint32(p[1]) << 16); }
+  static qint64 Long(const char16_t* p) { return qint64(quint64(Word(p)) | (quint64(Word(p + 2)) << 32)); }
+  static const char16_t* Read(const char16_t* p, FieldView& f) {
+    f = FieldView();
+    f.tag = Tag(*p++);
+    switch (f.tag) {
+      case TInt: case TTime: f.i = qint32(Word(p)); return p + 2;
+      case TLong: case TDateTime: case TDate: f.i = Long(p); return p + 4;
+      case TDouble: {
+        const qint64 bits = Long(p);
+        std::memcpy(&f.d, &bits, sizeof bits);
+        return p + 4;
+      }
+      case TText: {
+        const quint32 n = Word(p);
+        f.s = QStringView(p + 2, qsizetype(n));
+        return p + 2 + n;
+      }
+      case TBytes: {
+        const quint32 n = Word(p);
+        f.b = QByteArrayView(reinterpret_cast<const char*>(p + 2), qsizetype(n));
+        return p + 2 + (n + 1) / 2;
+      }
+      default: return p;
+    }
+  }
+  static QVariant ToVariant(const FieldView& f) {
+    switch (f.tag) {
+      case TNull: return QVariant();
+      case TInt: return QVariant(qint32(f.i));
+      case TLong: return QVariant(qlonglong(f.i));
+      case TDouble: return QVariant(f.d);
+      case TFalse: return QVariant(false);
+      case TTrue: return QVariant(true);
+      case TText: return QVariant(f.s.toString());
+      case TBytes: return QVariant(f.b.toByteArray());
+      case TDateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC));
+      case TDate: return QVariant(QDate::fromJulianDay(f.i));
+      case TTime: return QVariant(QTime::fromMSecsSinceStartOfDay(int(f.i)));
+    }
+    return QVariant();
+  }
+
+  std::vector<char16_t> m_units;
+  std::vector<qint64> m_offsets;
+};
+
+// ---- keys ----------------------------------------------------------------------------
+
+enum class KeyKind { Text, Exact, Float, DateTime, Date, Time, Bool, Binary };
+
+KeyKind KindOf(DataTypeEnum t) {
+  if (t == adSingle || t == adDouble) return KeyKind::Float;
+  if (AdoIsNumericType(t)) return KeyKind::Exact;
+  if (t == adDBDate) return KeyKind::Date;
+  if (t == adDBTime) return KeyKind::Time;
+  if (AdoIsDateType(t)) return KeyKind::DateTime;
+  if (t == adBoolean) return KeyKind::Bool;
+  if (AdoIsBinaryType(t)) return KeyKind::Binary;
+  return KeyKind::Text;
+}
+
+// Plain decimal text in one spelling ("-012.50" -> "-12.5"); empty when the
+// text is not a plain decimal.
+QString CanonicalDecimal(QStringView text) {
+  text = text.trimmed();
+  bool negative = false;
+  if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+    negative = text[0] == u'-';
+    text = text.mid(1);
+  }
+  const qsizetype dot = text.indexOf(u'.');
+  QStringView ip = dot < 0 ? text : text.first(dot);
+  QStringView fp = dot < 0 ? QStringView() : text.mid(dot + 1);
+  if (ip.isEmpty() && fp.isEmpty()) return QString();
+  for (QChar c : ip)
+    if (c < u'0' || c > u'9') return QString();
+  for (QChar c : fp)
+    if (c < u'0' || c > u'9') return QString();
+  while (!ip.isEmpty() && ip[0] == u'0') ip = ip.mid(1);
+  while (!fp.isEmpty() && fp.back() == u'0') fp.chop(1);
+  if (ip.isEmpty() && fp.isEmpty()) return QStringLiteral("0");
+  QString out = negative ? QStringLiteral("-") : QString();
+  out += ip.isEmpty() ? QStringLiteral("0") : ip.toString();
+  if (!fp.isEmpty()) out += u'.' + fp.toString();
+  return out;
+}
+
+void AppendUnits(QByteArray& key, QStringView s) {
+  key.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+void AppendLong(QByteArray& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+bool BoolFromText(QStringView s, bool* value) {
+  s = s.trimmed();
+  if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"-1" || s == u"1") return *value = true, true;
+  if (s.compare(u"false", Qt::CaseInsensitive) == 0 || s == u"0") return *value = false, true;
+  return false;
+}
+
+// Appends one key value in the form of the target key column's type; false
+// when the value cannot equal any value of that column.
+bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind) {
+  if (f.tag == TNull) {
+    key.append('\0');
+    return true;
+  }
+  key.append('\1');
+  QString tmp;
+  const QStringView text = f.tag == TText ? f.s : QStringView(tmp = ViewText(f));
+  switch (kind) {
+    case KeyKind::Text: {
+      qsizetype n = text.size();
+      while (n > 0 && text[n - 1].isSpace()) --n;
+      const QString folded = text.first(n).toString().toCaseFolded();
+      AppendLong(key, folded.size());
+      AppendUnits(key, folded);
+      return true;
+    }
+    case KeyKind::Exact: {
+      QString c;
+      if (f.tag == TInt || f.tag == TLong) c = QString::number(f.i);
+      else if (f.tag == TDouble) c = CanonicalDecimal(QString::number(f.d, 'f', 15));
+      else c = CanonicalDecimal(text);
+      if (c.isEmpty()) return false;
+      AppendLong(key, c.size());
+      AppendUnits(key, c);
+      return true;
+    }
+    case KeyKind::Float: {
+      bool ok = true;
+      double d = f.tag == TDouble ? f.d : (f.tag == TInt || f.tag == TLong) ? double(f.i) : text.toDouble(&ok);
+      if (!ok) return false;
+      if (d == 0) d = 0;  // -0 equals 0
+      qint64 bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      AppendLong(key, bits);
+      return true;
+    }
+    case KeyKind::DateTime: case KeyKind::Date: case KeyKind::Time: {
+      QDateTime t;
+      if (f.tag == TDateTime) t = QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC);
+      else if (f.tag == TDate) t = QDateTime(QDate::fromJulianDay(f.i), QTime(0, 0), Qt::UTC);
+      else if (f.tag == TTime) t = QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(int(f.i)), Qt::UTC);
+      else t = AdoParseDateText(text.toString());
+      if (!t.isValid()) return false;
+      if (kind == KeyKind::Date) AppendLong(key, t.date().toJulianDay());
+      else if (kind == KeyKind::Time) AppendLong(key, t.time().msecsSinceStartOfDay());
+      else AppendLong(key, QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch());
+      return true;
+    }
+    case KeyKind::Bool: {
+      bool b = false;
+      if (f.tag == TTrue || f.tag == TFalse) b = f.tag == TTrue;
+      else if (f.tag == TInt || f.tag == TLong) b = f.i != 0;
+      else if (!BoolFromText(text, &b)) return false;
+      key.append(b ? 'T' : 'F');
+      return true;
+    }
+    case KeyKind::Binary: {
+      QByteArray bytes;
+      if (f.tag == TBytes) {
+        bytes = f.b.toByteArray();
+      } else {
+        QStringView h = text.trimmed();
+        if (h.startsWith(u"0x", Qt::CaseInsensitive)) h = h.mid(2);
+        bytes = QByteArray::fromHex(h.toLatin1());
+        if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
+      }
+      AppendLong(key, bytes.size());
+      key.append(bytes);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Target rows by key: an open-addressing table of key hashes, each slot the
+// chain of its rows in target order.
+class KeyIndex {
+ public:
+  explicit KeyIndex(qint64 expected) { Resize(Capacity(expected)); }
+  void Add(size_t h, qint32 row) {
+    if (m_used + 1 > m_slots.size() * 7 / 10) Resize(m_slots.size() * 2);
+    if (size_t(row) >= m_next.size()) m_next.resize(size_t(row) + 1, -1);
+    Slot& s = Find(h);
+    if (s.head < 0) {
+      s.h = h;
+      s.head = s.tail = row;
+      ++m_used;
+    } else {
+      m_next[size_t(s.tail)] = row;
+      s.tail = row;
+    }
+  }
+  // The first row of the hash's chain that is not taken and passes `equal`.
+  template <class Equal>
+  qint32 First(size_t h, const std::vector<bool>& taken, Equal equal) {
+    Slot& s = Find(h);
+    while (s.head >= 0 && taken[size_t(s.head)]) s.head = m_next[size_t(s.head)];
+    for (qint32 r = s.head; r >= 0; r = m_next[size_t(r)])
+      if (!taken[size_t(r)] && equal(r)) return r;
+    return -1;
+  }
+
+ private:
+  struct Slot {
+    size_t h = 0;
+    qint32 head = -1;
+    qint32 tail = -1;
+  };
+  static size_t Capacity(qint64 expected) {
+    size_t c = 16;
+    while (qint64(c) * 7 / 10 < expected) c *= 2;
+    return c;
+  }
+  Slot& Find(size_t h) {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = h & mask;
+    while (m_slots[i].head >= 0 && m_slots[i].h != h) i = (i + 1) & mask;
+    return m_slots[i];
+  }
+  void Resize(size_t capacity) {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(capacity, Slot());
+    for (const Slot& s : old)
+      if (s.head >= 0) Find(s.h) = s;
+  }
+  std::vector<Slot> m_slots;
+  std::vector<qint32> m_next;
+  size_t m_used = 0;
+};
+
+// ---- the run -------------------------------------------------------------------------
+
+class Run {
+ public:
+  Run(RowSource& s, RowSource& t, const RecordCompareSetup& setup, DataDiffGrid* grid, DataCompareProgress* progress)
+      : m_src(s), m_tgt(t), m_set(setup), m_grid(setup.blnDetailed ? grid : nullptr), m_progress(progress) {}
+
+  RecordCompareResult Go();
+
+ private:
+  bool Stopped() const { return m_set.pblnStop && *m_set.pblnStop; }
+  void Display(qint64 step, qint64 total, bool force = false) {
+    if (!m_progress) return;
+    if (!force && (++m_sinceCheck & 255) != 0) return;
+    if (force || !m_clock.isValid() || m_clock.elapsed() >= 100) {
+      m_progress->UpdateDisplay(step, total);
+      m_clock.start();
+    }
+  }
+  bool Fail(const QString& why) {
+    m_res.enmOutcome = DataCompareOutcome::Failed;
+    m_res.strError = why;
+    return false;
+  }
+  bool PairDiffers(const QList<QVariant>& a, const QList<FieldView>& b);
+  void AddPair(const QList<QVariant>& a, const QList<QVariant>& b);
+  bool PlaceInGrid() const { return m_grid && m_res.lngDiffRecsCount <= m_set.lngMaxRowsInDiffTable; }
+  // Lists rows start..end (row numbers) while the grid has room; fetch gives
+  // the next row or false.
+  template <class Next>
+  void ListRows(qint64 start, qint64 end, qint32 color, Next next);
+  bool RecordByRecord();
+  bool PrimaryKey();
+  bool ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKind>& kinds);
+  void Stats() {
+    if (m_grid) m_grid->SetStats(m_set.lngRecsCount1, m_set.lngRecsCount2, m_res.lngDiffRecsCount);
+  }
+
+  RowSource& m_src;
+  RowSource& m_tgt;
+  const RecordCompareSetup& m_set;
+  DataDiffGrid* m_grid;
+  DataCompareProgress* m_progress;
+  // Views of a fetched row; values of unknown types go as their text.
+  void ViewsOf(const QList<QVariant>& values, QList<FieldView>& views, QList<QString>& texts) {
+    views.resize(values.size());
+    texts.resize(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      views[i] = ViewOf(values[i]);
+      if (NeedsText(values[i], views[i])) {
+        texts[i] = values[i].toString();
+        views[i].tag = TText;
+        views[i].s = texts[i];
+      }
+    }
+  }
+
+  RecordCompareResult m_res;
+  QElapsedTimer m_clock;
+  quint32 m_sinceCheck = 0;
+  QList<FieldView> m_views;
+  QList<QString> m_texts;
+};
+
+bool Run::PairDiffers(const QList<QVariant>& a, const QList<FieldView>& b) {
+  const qsizetype n = b.size();
+  static const QString empty = QStringLiteral("");
+  FieldView missing;
+  missing.tag = TText;
+  missing.s = QStringView(empty);
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    FieldView fa = ViewOf(a[i]);
+    QString text;
+    if (NeedsText(a[i], fa)) fa.tag = TText, fa.s = (text = a[i].toString());
+    if (!ViewsEqual(fa, i < n ? b[i] : missing, m_set.blnCaseSensitive)) return true;
+  }
+  return false;
+}
+
+void Run::AddPair(const QList<QVariant>& a, const QList<QVariant>& b) {
+  DiffGridRow rs = MakeDiffGridRow(m_res.lngDiffRecsCount, a, DiffRowColor::SourceOfPair);
+  QList<QVariant> tv = b.mid(0, a.size());
+  while (tv.size() < a.size()) tv << QVariant(QString());
+  DiffGridRow rt = MakeDiffGridRow(m_res.lngDiffRecsCount, tv, DiffRowColor::TargetOfPair);
+  // A value the target lacks shows as an empty cell.
+  for (qsizetype i = b.size(); i < a.size(); ++i) rt.texts[i].clear();
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    // NULL shows as "Null" yet differs from the text Null.
+    const bool red = rs.texts[i] != rt.texts[i] || rs.values[i].isNull() != (i < b.size() && b[i].isNull());
+    rs.redCells.setBit(i, red);
+    rt.redCells.setBit(i, red);
+  }
+  m_grid->AppendRows({std::move(rs), std::move(rt)});
+}
+
+template <class Next>
+void Run::ListRows(qint64 start, qint64 end, qint32 color, Next next) {
+  if (!m_grid || end < start) return;
+  const qint64 room = qint64(m_set.lngMaxRowsInDiffTable) + 1 - m_grid->Rows();
+  const qint64 wanted = qMin(end - start + 1, room);
+  QList<DiffGridRow> rows;
+  QList<QVariant> values;
+  for (qint64 p = start; p < start + wanted; ++p) {
+    Display(p - start + 1, wanted);
+    if (Stopped()) return;  // nothing of a stopped listing is shown
+    if (!next(values)) break;
+    rows << MakeDiffGridRow(qint32(p), values, color);
+  }
+  if (!rows.isEmpty()) m_grid->AppendRows(std::move(rows));
+}
+
+bool Run::RecordByRecord() {
+  auto remaining = [](qint32 count, qint32 offset) {
+    return offset > 1 ? qMax<qint64>(0, qint64(count) - offset + 1) : qint64(count);
+  };
+  const qint64 m1 = remaining(m_set.lngRecsCount1, m_set.lngOffsetStartRec1);
+  const qint64 m2 = remaining(m_set.lngRecsCount2, m_set.lngOffsetStartRec2);
+  const qint64 walk = qMin(m1, m2);
+  QList<QVariant> a, b;
+  // The rows before each side's start offset are read and dropped.
+  for (qint32 i = 1; i < m_set.lngOffsetStartRec1; ++i)
+    if (!m_src.Fetch(&a)) break;
+  for (qint32 i = 1; i < m_set.lngOffsetStartRec2; ++i)
+    if (!m_tgt.Fetch(&b)) break;
+  if (m_progress) m_progress->ShowHideControls(5);
+  for (qint64 step = 1; step <= walk; ++step) {
+    Display(step, walk, step == 1);
+    if (Stopped()) return false;
+    if (!m_src.Fetch(&a) || !m_tgt.Fetch(&b)) break;
+    ViewsOf(b, m_views, m_texts);
+    if (PairDiffers(a, m_views)) {
+      ++m_res.lngDiffRecsCount;
+      if (Stopped()) return false;
+      if (PlaceInGrid()) {
+        ++m_res.lngDiffRowsInGrid;
+        AddPair(a, b);
+      }
+    }
+  }
+  const qint64 surplus = m1 > m2 ? m1 - m2 : m2 - m1;
+  m_res.lngDiffRecsCount += qint32(surplus);
+  if (m1 > m2) m_res.lngSourceOnly += qint32(surplus);
+  else m_res.lngTargetOnly += qint32(surplus);
+  Stats();
+  if (Stopped()) return false;
+  if (surplus > 0) {
+    RowSource& longer = m1 > m2 ? m_src : m_tgt;
+    ListRows(walk + 1, qMax(m1, m2), m1 > m2 ? DiffRowColor::SourceOnly : DiffRowColor::TargetOnly,
+             [&longer](QList<QVariant>& row) { return longer.Fetch(&row); });
+    if (Stopped()) return false;
+  }
+  return true;
+}
+
+bool Run::ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKind>& kinds) {
+  auto used = [](const QString* keys) {
+    int n = 0;
+    while (n < 3 && IsKeyColumnUsed(keys[n])) ++n;
+    return n;
+  };
+  const int n1 = used(m_set.arrKeys1), n2 = used(m_set.arrKeys2);
+  if (n1 == 0 || n2 == 0)
+    return Fail(QStringLiteral("No key column is set for the %1 table, and it has no primary key.")
+                    .arg(n1 == 0 ? QStringLiteral("source") : QStringLiteral("target")));
+  if (n1 != n2)
+    return Fail(QStringLiteral("The source table has %1 key column(s) and the target table %2; they must match.")
+                    .arg(n1)
+                    .arg(n2));
+  for (int k = 0; k < n1; ++k) {
+    const qint32 s = FindColumnByName(m_src.Columns(), m_set.arrKeys1[k]);
+    const qint32 t = FindColumnByName(m_tgt.Columns(), m_set.arrKeys2[k]);
+    if (s < 0)
+      return Fail(QStringLiteral("The key column %1 is not among the compared columns of the source table.")
+                      .arg(m_set.arrKeys1[k]));
+    if (t < 0)
+      return Fail(QStringLiteral("The key column %1 is not among the compared columns of the target table.")
+                      .arg(m_set.arrKeys2[k]));
+    srcPos << s;
+    tgtPos << t;
+    kinds << KindOf(m_tgt.Columns()[t].type);
+  }
+  return true;
+}
+
+bool Run::PrimaryKey() {
+  QList<qint32> srcPos, tgtPos;
+  QList<KeyKind> kinds;
+  if (!ResolveKeys(srcPos, tgtPos, kinds)) return false;
+  const qsizetype tgtFields = m_tgt.Columns().size();
+
+  // The target, once: rows in the store, keys in the index.
+  RowArena arena;
+  KeyIndex index(m_set.lngRecsCount2);
+  std::vector<bool> takenRows;
+  QList<QVariant> row;
+  QByteArray key;
+  auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, QByteArray& out) {
+    out.clear();
+    for (qsizetype k = 0; k < pos.size(); ++k)
+      if (!AppendKeyPart(out, views[pos[k]], kinds[k])) return false;
+    return true;
+  };
+  QList<FieldView>& views = m_views;
+  auto viewsOf = [this](const QList<QVariant>& values) { ViewsOf(values, m_views, m_texts); };
+  while (m_tgt.Fetch(&row)) {
+    const qint32 r = arena.Rows();
+    arena.Append(row);
+    viewsOf(row);
+    if (keyOf(views, tgtPos, key)) index.Add(qHashBits(key.constData(), size_t(key.size())), r);
+    if (Stopped()) return false;
+  }
+  arena.Shrink();
+  takenRows.assign(size_t(arena.Rows()), false);
+  if (m_progress) m_progress->ShowHideControls(5);
+
+  const qint64 total = m_set.lngRecsCount1;
+  QList<FieldView> tviews;
+  QByteArray tkey;
+  qint64 step = 0;
+  while (true) {
+    ++step;
+    Display(step, total, step == 1);
+    if (Stopped()) return false;
+    if (!m_src.Fetch(&row)) break;
+    viewsOf(row);
+    qint32 match = -1;
+    if (keyOf(views, srcPos, key)) {
+      match = index.First(qHashBits(key.constData(), size_t(key.size())), takenRows, [&](qint32 r) {
+        arena.Views(r, tviews, tgtFields);
+        return keyOf(tviews, tgtPos, tkey) && tkey == key;
+      });
+    }
+    if (match >= 0) {
+      takenRows[size_t(match)] = true;
+      ++m_res.lngMatched;
+      if (m_set.blnOrphanedRecsSearch) continue;
+      arena.Views(match, tviews, tgtFields);
+      if (PairDiffers(row, tviews)) {
+        ++m_res.lngDiffRecsCount;
+        if (Stopped()) return false;
+        if (PlaceInGrid()) {
+          ++m_res.lngDiffRowsInGrid;
+          AddPair(row, arena.Values(match, tgtFields));
+        }
+      }
+    } else {
+      ++m_res.lngDiffRecsCount;
+      ++m_res.lngSourceOnly;
+      if (PlaceInGrid()) m_grid->AppendRows({MakeDiffGridRow(m_res.lngDiffRecsCount, row, DiffRowColor::SourceOnly)});
+    }
+  }
+  Stats();
+  if (Stopped()) return false;
+  const qint32 targetOnly = arena.Rows() - m_res.lngMatched;
+  if (targetOnly > 0) {
+    m_res.lngTargetOnly = targetOnly;
+    m_res.lngDiffRecsCount += targetOnly;
+    Stats();
+    qint32 r = 0;
+    ListRows(1, targetOnly, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
+      while (r < arena.Rows() && takenRows[size_t(r)]) ++r;
+      if (r >= arena.Rows()) return false;
+      out = arena.Values(r++, tgtFields);
+      return true;
+    });
+    if (Stopped()) return false;
+  }
+  return true;
+}
+
+RecordCompareResult Run::Go() {
+  try {
+    const bool done = m_set.enmCompMethod == 0 ? RecordByRecord() : PrimaryKey();
+    if (done) {
+      m_res.enmOutcome = m_res.lngDiffRecsCount > 0 ? DataCompareOutcome::Different : DataCompareOutcome::Identical;
+    } else if (m_res.strError.isEmpty()) {
+      m_res.enmOutcome = DataCompareOutcome::Stopped;
+    }
+  } catch (const AdoError& e) {
+    Fail(QStringLiteral("Reading the rows failed: ") + e.description);
+  }
+  return m_res;
+}
+
+}  // namespace
+
+RecordCompareResult CompareRowSources(RowSource& source, RowSource& target, const RecordCompareSetup& setup,
+                                      DataDiffGrid* grid, DataCompareProgress* progress) {
+  return Run(source, target, setup, grid, progress).Go();
+}
+
+bool IsKeyColumnUsed(const QString& pstrKey) {
+  return !pstrKey.trimmed().isEmpty() && pstrKey != QLatin1String("No Field");
+}
+
+qint32 FindColumnByName(const QList<AdoColumnInfo>& columns, const QString& pstrName) {
+  for (qsizetype i = 0; i < columns.size(); ++i)
+    if (columns[i].name.compare(pstrName, Qt::CaseInsensitive) == 0) return qint32(i);
+  return -1;
+}
+
+bool DataValuesEqual(const QVariant& a, const QVariant& b, bool pblnCaseSensitive) {
+  const QString ta = a.toString(), tb = b.toString();
+  FieldView fa = ViewOf(a), fb = ViewOf(b);
+  if (NeedsText(a, fa)) fa.tag = TText, fa.s = ta;
+  if (NeedsText(b, fb)) fb.tag = TText, fb.s = tb;
+  return ViewsEqual(fa, fb, pblnCaseSensitive);
+}

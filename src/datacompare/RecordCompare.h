@@ -1,0 +1,72 @@
+#pragma once
+// The record comparison itself, below the SQL: two streams of rows, paired by
+// position (Record by Record, method 0) or by key (Primary Key, method 1; also
+// the orphaned-records search, which pairs without comparing values).
+//
+// Record by Record streams both sides and keeps no rows. Primary Key reads the
+// target once into a compact store with a hash on the normalised key tuple and
+// streams the source: each source row takes the first target row, in the
+// target's order, that has its key and was not taken yet. Time O(n + m).
+//
+// Values are equal when both are NULL, or neither is and their texts match
+// after trailing blanks are dropped (letter case per the case flag); NULL is
+// never equal to the text 'Null'. Leading blanks count, as in SQL Server.
+// Keys match as the key columns' types compare: text without regard to case
+// and trailing white space, numbers by value, NULL only with NULL.
+#include "datacompare/DataCompareProgress.h"
+#include "datacompare/DiffGrid.h"
+#include "platform/ado/AdoBackend.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  virtual const QList<AdoColumnInfo>& Columns() const = 0;
+  // The next row; false at the end. May throw AdoError.
+  virtual bool Fetch(QList<QVariant>* row) = 0;
+};
+
+enum class DataCompareOutcome { Identical, Different, Failed, Stopped };
+
+struct RecordCompareSetup {
+  qint32 lngRecsCount1 = 0;
+  qint32 lngRecsCount2 = 0;
+  qint32 lngOffsetStartRec1 = 0;  // first row compared, 1-based; 1 or less: the first
+  qint32 lngOffsetStartRec2 = 0;
+  qint32 enmCompMethod = 1;  // 0 Record by Record, 1 Primary Key
+  QString arrKeys1[3];       // "" or "No Field" when not used
+  QString arrKeys2[3];
+  bool blnOrphanedRecsSearch = false;
+  bool blnDetailed = false;  // fill the grid
+  qint32 lngMaxRowsInDiffTable = 500;
+  bool blnCaseSensitive = true;
+  const bool* pblnStop = nullptr;  // polled; unset: never stopped
+};
+
+struct RecordCompareResult {
+  DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
+  qint32 lngDiffRecsCount = 0;   // differing rows + rows only in one side
+  qint32 lngDiffRowsInGrid = 0;  // differing pairs placed in the grid
+  qint32 lngSourceOnly = 0;
+  qint32 lngTargetOnly = 0;
+  qint32 lngMatched = 0;  // Primary Key: source rows that found their target row
+  QString strError;       // Failed: why
+};
+
+// Compares the two streams. The grid (with blnDetailed) gets the differing
+// pairs, the rows only in one side and the counts; progress gets phase 5 and
+// the walk's steps (throttled by time). A read error gives Failed.
+RecordCompareResult CompareRowSources(RowSource& source, RowSource& target, const RecordCompareSetup& setup,
+                                      DataDiffGrid* grid, DataCompareProgress* progress);
+
+// A key column counts when it is neither empty nor "No Field".
+bool IsKeyColumnUsed(const QString& pstrKey);
+// The 0-based position of the column named so, letter case disregarded; -1
+// when there is none.
+qint32 FindColumnByName(const QList<AdoColumnInfo>& columns, const QString& pstrName);
+// Whether two values count as equal (the rule above).
+bool DataValuesEqual(const QVariant& a, const QVariant& b, bool pblnCaseSensitive);

@@ -1,0 +1,378 @@
+#include "datacompare/mdlMisc_Data.h"
+
+#include "automation/modMCP.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "core/mdlMisc_Text.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "platform/ado/AdoForwardReader.h"
+#include "platform/ado/AdoRowStore.h"
+#include "platform/msgbox/MsgBox.h"
+#include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSchema.h"
+#include "sqlserver/modSqlConnection.h"
+#include "sqlserver/RunnerSupport.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+class ReaderSource : public RowSource {
+ public:
+  explicit ReaderSource(std::unique_ptr<AdoForwardReader> r) : m_reader(std::move(r)) {}
+  const QList<AdoColumnInfo>& Columns() const override { return m_reader->Columns(); }
+  bool Fetch(QList<QVariant>* row) override { return m_reader->Fetch(row); }
+
+ private:
+  std::unique_ptr<AdoForwardReader> m_reader;
+};
+
+// The reader of a SELECT, or nullptr with the reason.
+std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, QString& error) {
+  try {
+    if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
+    if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
+    return std::make_unique<ReaderSource>(std::make_unique<AdoForwardReader>(*cn, sql));
+  } catch (const AdoError& e) {
+    error = e.description;
+    return nullptr;
+  }
+}
+
+void PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3]) {
+  if (IsKeyColumnUsed(keys[0]) || !cn) return;
+  try {
+    const QStringList parts = AdoSplitTableName(extTable);
+    const QStringList pk =
+        cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(), parts.value(parts.size() - 1));
+    for (int k = 0; k < 3; ++k) keys[k] = pk.value(k);
+  } catch (const AdoError&) {
+  }
+}
+
+RecordCompareResult Stopped() {
+  RecordCompareResult r;
+  r.enmOutcome = DataCompareOutcome::Stopped;
+  return r;
+}
+
+RecordCompareResult Failed(const QString& why) {
+  RecordCompareResult r;
+  r.enmOutcome = DataCompareOutcome::Failed;
+  r.strError = why;
+  return r;
+}
+
+}  // namespace
+
+// ---- connections ---------------------------------------------------------------------
+
+DataCompareConnections::~DataCompareConnections() {
+  for (AdoConnectionPtr& c : m_cn) CloseConnection(c);
+}
+
+AdoConnectionPtr DataCompareConnections::Side(int side, const QString& pstrDbName) {
+  side = side ? 1 : 0;
+  if (m_cn[side] && m_db[side] == pstrDbName && m_cn[side]->State() == adStateOpen) return m_cn[side];
+  CloseConnection(m_cn[side]);
+  AdoConnectionPtr cn;
+  if (!ADO_Connection_Open(cn, gt_Serv[side], pstrDbName)) {
+    CloseConnection(cn);
+    return nullptr;
+  }
+  m_cn[side] = cn;
+  m_db[side] = pstrDbName;
+  return cn;
+}
+
+// ---- counting --------------------------------------------------------------------------
+
+qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
+                                 const AdoConnectionPtr& pcn, QString* pstrError) {
+  if (pstrExtTableName.isEmpty()) return 0;
+  const bool silent = gblnSilentErrors;
+  gblnSilentErrors = true;
+  YieldToEvents();
+  qint32 count = -1;
+  QString error;
+  AdoConnectionPtr own;
+  try {
+    AdoConnectionPtr cn = pcn;
+    if (!gblnCancel && !cn) {
+      if (ADO_Connection_Open(own, p_Serv, pstrDatabaseName)) cn = own;
+      else error = QStringLiteral("no connection to database ") + pstrDatabaseName;
+    }
+    // Extended names come bracketed (GetExtendedObjectName).
+    QString name = pstrExtTableName;
+    bool retried = false;
+    while (cn && !gblnCancel) {
+      try {
+        AdoRecordsetPtr rs = cn->Execute(QStringLiteral("SELECT COUNT(*) AS RecsCount FROM ") + name);
+        count = rs && rs->State() == adStateOpen && !rs->IsEOF()
+                    ? rs->Fields(QStringLiteral("RecsCount")).Value().toInt()
+                    : -1;
+        if (count < 0) error = QStringLiteral("the count returned no row");
+        else if (retried) pstrExtTableName = name;
+        break;
+      } catch (const AdoError& e) {
+        QString qualified;
+        if (!retried && RetryWithObjectSchema(p_Serv, pstrExtTableName, qualified, pstrDatabaseName, e.number)) {
+          retried = true;
+          name = qualified;
+          continue;
+        }
+        error = e.description;
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("mdlMisc"),
+             QStringLiteral("GetNumberOfRecordsInTable"),
+             QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrExtTableName = ") +
+                 pstrExtTableName);
+  }
+  CloseConnection(own);
+  if (count < 0 && !gblnCancel) {
+    const QString message = QStringLiteral("Error while attempting to count records in table: ") + error;
+    if (pstrError) *pstrError = message;
+    else if (!IsJsonOutputMode()) MsgBox(message, vbExclamation);
+  }
+  YieldToEvents();
+  gblnSilentErrors = silent;
+  return count;
+}
+
+// ---- the SELECTs -----------------------------------------------------------------------
+
+QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
+                                        const QString& pstrPureTableName, const QString& pstrExtTableName,
+                                        QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
+                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn) {
+  pstrSelectFrom.clear();
+  try {
+    QString definition;
+    QList<TableLineRecord> columns;
+    qint32 ubound = -1;
+    qint32 ignored = 0;
+    QString list;
+    if (GetTableStructure(p_Serv, pstrDbName, pstrPureTableName, definition, columns, ubound, true, ignored, 1,
+                          plngObjId >= 1 ? plngObjId : 0, QString(), pcn) &&
+        ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
+      if (pblnOrphanedRecsSearch) list = PrepareFilteredColsForOrphanedRecsSearch(list, pstrKeyColumn);
+      pstrSelectFrom = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ");
+      return pstrSelectFrom + pstrExtTableName;
+    }
+  } catch (const std::exception& e) {
+    LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("mdlMisc"),
+             QStringLiteral("BuildSqlSelectStringWithColumns"), QStringLiteral("pstrPureTableName = ") + pstrPureTableName);
+  }
+  pstrSelectFrom = QStringLiteral("SELECT * FROM ");
+  return pstrSelectFrom + pstrExtTableName;
+}
+
+QString BuildSelectFromClauses(const QString& /*pstrUnused*/, const QString& pstrTableName, const QString& pstrOrderBy,
+                               const QString& pstrSelectFrom) {
+  if (pstrSelectFrom.isEmpty()) return QString();
+  QString sql = pstrSelectFrom + u' ' + pstrTableName;
+  if (!pstrOrderBy.isEmpty()) sql += u' ' + pstrOrderBy;
+  return sql;
+}
+
+QString PrepareFilteredColsForOrphanedRecsSearch(const QString& pstrFilteredCols, const QString& pstrKeyColumn) {
+  const QString key = WrapStringIntoBrackets(pstrKeyColumn);
+  // The bracketed names of the list; a "," or "]]" inside brackets is part of the name.
+  QStringList items;
+  QString item;
+  bool inside = false;
+  for (qsizetype i = 0; i < pstrFilteredCols.size(); ++i) {
+    const QChar c = pstrFilteredCols[i];
+    if (inside && c == u']') {
+      item += c;
+      if (i + 1 < pstrFilteredCols.size() && pstrFilteredCols[i + 1] == u']') item += pstrFilteredCols[++i];
+      else inside = false;
+    } else if (!inside && c == u',') {
+      items << item;
+      item.clear();
+    } else {
+      if (c == u'[') inside = true;
+      item += c;
+    }
+  }
+  if (!item.isEmpty() || !items.isEmpty()) items << item;
+  if (!items.isEmpty() && items.first() == key) return pstrFilteredCols;
+  items.removeAll(key);
+  items.prepend(key);
+  return items.join(u',');
+}
+
+void TrimEmptyGridRows(DataDiffGrid& pGrid) {
+  while (pGrid.Rows() > 1 && pGrid.RowNumberAt(pGrid.Rows() - 1) == 0) pGrid.RemoveLastRow();
+}
+
+// ---- the comparison --------------------------------------------------------------------
+
+RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
+                                   const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
+                                   DataCompareProgress* pProgress) {
+  YieldToEvents();
+  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
+    RecordCompareResult r;
+    r.enmOutcome = DataCompareOutcome::Identical;
+    return r;
+  }
+  WaitPointer pointer;
+  YieldToEvents();
+  if (gblnCancel) return Stopped();
+  const bool detailed = gblnDetailedComp && pGrid;
+  if (pProgress) pProgress->ShowHideControls(3);
+
+  QString selectFrom;
+  QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strTableName1, a.strExtTableName1,
+                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, a.arrKeys1[0],
+                                                 pcnSource);
+  if (!a.strOrderBy1.isEmpty()) sql1 += u' ' + a.strOrderBy1;
+  QString error;
+  auto source = OpenReader(pcnSource, sql1, error);
+  if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
+  YieldToEvents();
+  if (gblnStopCompare) return Stopped();
+  if (pProgress) pProgress->ShowHideControls(4);
+
+  // The source's column list on the target first: both sides then hold the
+  // same columns in the same order. A target without them is read with its own.
+  std::unique_ptr<ReaderSource> target =
+      OpenReader(pcnTarget, BuildSelectFromClauses(sql1, a.strExtTableName2, a.strOrderBy2, selectFrom), error);
+  if (!target) {
+    QString selectFrom2;
+    QString sql2 = BuildSqlSelectStringWithColumns(gt_Serv[1], a.strDbName2, a.strTableName2, a.strExtTableName2,
+                                                   selectFrom2, a.lngObjId2, a.blnOrphanedRecsSearch, a.arrKeys2[0],
+                                                   pcnTarget);
+    if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
+    target = OpenReader(pcnTarget, sql2, error);
+  }
+  if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
+  YieldToEvents();
+  if (gblnStopCompare) return Stopped();
+
+  if (detailed) {
+    pGrid->SetRedraw(false);
+    DiffGridHeader h;
+    h.strDbName1 = a.strDbName1;
+    h.strDbName2 = a.strDbName2;
+    h.strTableName1 = a.strTableName1;
+    h.strTableName2 = a.strTableName2;
+    h.lngTableId1 = a.lngObjId1;
+    h.lngTableId2 = a.lngObjId2;
+    for (const AdoColumnInfo& c : source->Columns()) h.arrColumns << c.name;
+    pGrid->LoadData(h);
+  }
+
+  RecordCompareSetup s;
+  for (int k = 0; k < 3; ++k) {
+    s.arrKeys1[k] = a.arrKeys1[k];
+    s.arrKeys2[k] = a.arrKeys2[k];
+  }
+  // A Primary Key comparison without stored key columns uses the table's primary key.
+  if (a.enmCompMethod == 1) {
+    PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1);
+    PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2);
+  }
+  s.lngRecsCount1 = a.lngRecsCount1;
+  s.lngRecsCount2 = a.lngRecsCount2;
+  s.lngOffsetStartRec1 = a.lngOffsetStartRec1;
+  s.lngOffsetStartRec2 = a.lngOffsetStartRec2;
+  s.enmCompMethod = a.enmCompMethod;
+  s.blnOrphanedRecsSearch = a.blnOrphanedRecsSearch;
+  s.blnDetailed = detailed;
+  s.lngMaxRowsInDiffTable = glngMaxRowsInDiffTable;
+  s.blnCaseSensitive = gblnDataCaseSensitive;
+  s.pblnStop = &gblnStopCompare;
+  RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
+
+  glngDiffRecsCount += r.lngDiffRowsInGrid;
+  glngSourceOnlyRecsCount += r.lngSourceOnly;
+  glngTargetOnlyRecsCount += r.lngTargetOnly;
+  if (detailed) {
+    pGrid->SetRedraw(true);
+    if (a.enmCompMethod == 0 && (a.lngOffsetStartRec1 > 1 || a.lngOffsetStartRec2 > 1)) TrimEmptyGridRows(*pGrid);
+  }
+  return r;
+}
+
+CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress& progress, DataDiffGrid* pGrid,
+                                 DataCompareConnections* pConnections) {
+  CompareStatusResult out;
+  DataCompareConnections own;
+  DataCompareConnections& cns = pConnections ? *pConnections : own;
+  auto fail = [&out](const QString& why) {
+    out.enmOutcome = DataCompareOutcome::Failed;
+    out.strError = why;
+    return out;
+  };
+  auto stopped = [&out] {
+    out.enmOutcome = DataCompareOutcome::Stopped;
+    return out;
+  };
+  progress.ShowHideControls(1);
+  const QString dbs[2] = {a.pstrDbName1, a.pstrDbName2};
+  const QString tables[2] = {a.pstrPureTableName1, a.pstrPureTableName2};
+  const qint32 ids[2] = {a.plngTableId1, a.plngTableId2};
+  QString ext[2];
+  qint32 counts[2] = {0, 0};
+  AdoConnectionPtr cn[2];
+  const char* sides[2] = {"source", "target"};
+  for (int side = 0; side < 2; ++side) {
+    if (side == 1) {
+      if (gblnStopCompare) return stopped();
+      progress.ShowHideControls(2);
+    }
+    ext[side] = GetExtendedObjectName(gt_Serv[side], dbs[side], tables[side], 50, ids[side]);
+    if (ext[side].isEmpty())
+      return fail(QStringLiteral("The %1 table %2 was not found.").arg(QLatin1String(sides[side]), tables[side]));
+    cn[side] = cns.Side(side, dbs[side]);
+    if (!cn[side])
+      return fail(QStringLiteral("Cannot connect to the %1 database %2.").arg(QLatin1String(sides[side]), dbs[side]));
+    QString error;
+    counts[side] = GetNumberOfRecordsInTable(gt_Serv[side], ext[side], dbs[side], cn[side], &error);
+    progress.ShowRecordsCount(side, counts[side]);
+    if (side == 0) out.plngRecsCount1 = counts[0];
+    else out.plngRecsCount2 = counts[1];
+    if (counts[side] < 0) {
+      if (gblnCancel) return stopped();
+      return fail(error);
+    }
+  }
+  if (gblnStopCompare) return stopped();
+
+  CompareRecordsArgs r;
+  r.strDbName1 = a.pstrDbName1;
+  r.strTableName1 = a.pstrPureTableName1;
+  r.strExtTableName1 = ext[0];
+  r.lngRecsCount1 = counts[0];
+  r.strDbName2 = a.pstrDbName2;
+  r.strTableName2 = a.pstrPureTableName2;
+  r.strExtTableName2 = ext[1];
+  r.lngRecsCount2 = counts[1];
+  r.strOrderBy1 = a.lstrSortString_Source;
+  r.strOrderBy2 = a.lstrSortString_Target;
+  r.lngOffsetStartRec1 = a.plngOffsetStartRec_Source;
+  r.lngOffsetStartRec2 = a.plngOffsetStartRec_Target;
+  r.enmCompMethod = a.penmCompMethod;
+  r.arrKeys1[0] = a.pstrPrimaryCompKey_Source;
+  r.arrKeys1[1] = a.pstrSecondaryCompKey_Source;
+  r.arrKeys1[2] = a.pstrTertiaryCompKey_Source;
+  r.arrKeys2[0] = a.pstrPrimaryCompKey_Target;
+  r.arrKeys2[1] = a.pstrSecondaryCompKey_Target;
+  r.arrKeys2[2] = a.pstrTertiaryCompKey_Target;
+  r.lngObjId1 = a.plngTableId1;
+  r.lngObjId2 = a.plngTableId2;
+  r.blnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+  const RecordCompareResult res = CompareRecords(r, cn[0], cn[1], pGrid, &progress);
+  out.enmOutcome = res.enmOutcome;
+  out.strError = res.strError;
+  out.plngDiffRecsCount = res.lngDiffRecsCount;
+  out.pblnDataIdentical = res.enmOutcome == DataCompareOutcome::Identical;
+  return out;
+}

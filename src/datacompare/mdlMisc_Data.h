@@ -1,0 +1,109 @@
+#pragma once
+// The record comparison engine over SQL: counting a table, the SELECTs both
+// sides are read with, and CompareRecords, which reads both tables as forward
+// streams and hands them to CompareRowSources (RecordCompare.h).
+#include "core/ServerRecord.h"
+#include "datacompare/DataCompareProgress.h"
+#include "datacompare/DiffGrid.h"
+#include "datacompare/RecordCompare.h"
+#include "platform/ado/AdoConnection.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Both sides' connections of a data comparison, each opened on first need in
+// its database (on gt_Serv 0 and 1) and closed with the object; a run over
+// many tables keeps one for all of them.
+class DataCompareConnections {
+ public:
+  ~DataCompareConnections();
+  // The side's open connection in the database; nullptr when it cannot be
+  // opened (logged by the connection layer).
+  AdoConnectionPtr Side(int side, const QString& pstrDbName);
+
+ private:
+  AdoConnectionPtr m_cn[2];
+  QString m_db[2];
+};
+
+// Rows of the table named as after FROM; -1 on failure, 0 for an empty name.
+// After an invalid-object-name error the table's schema is looked up once and
+// the count runs again; the caller's name then becomes the qualified one.
+// With pstrError the reason of a failure goes there; without it a failure is
+// shown ("Error while attempting to count records in table: ...") outside
+// JSON-output mode. Runs on pcn when given, else on a connection of its own.
+qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
+                                 const AdoConnectionPtr& pcn = nullptr, QString* pstrError = nullptr);
+
+// The SELECT of one table with its compared columns (the data-comparison
+// ignored columns left out, bracketed with "]" doubled); in an orphaned-records
+// search the key column comes first. pstrSelectFrom receives the part up to
+// and including "FROM ". "SELECT * FROM " when the columns cannot be read.
+QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
+                                        const QString& pstrPureTableName, const QString& pstrExtTableName,
+                                        QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
+                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn = nullptr);
+
+// The select-from clause, " " and the table, then " " and the ORDER BY clause
+// when there is one; "" without a select-from clause.
+QString BuildSelectFromClauses(const QString& pstrUnused, const QString& pstrTableName, const QString& pstrOrderBy,
+                               const QString& pstrSelectFrom);
+
+// The column list "[a],[b],[c]" with the bracketed key column first.
+QString PrepareFilteredColsForOrphanedRecsSearch(const QString& pstrFilteredCols, const QString& pstrKeyColumn);
+
+// Removes rows from the end of the grid while column 0 holds 0 (or nothing).
+void TrimEmptyGridRows(DataDiffGrid& pGrid);
+
+struct CompareRecordsArgs {
+  QString strDbName1, strTableName1, strExtTableName1;  // source: database, bare and qualified name
+  qint32 lngRecsCount1 = 0;
+  QString strDbName2, strTableName2, strExtTableName2;
+  qint32 lngRecsCount2 = 0;
+  QString strOrderBy1, strOrderBy2;
+  qint32 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
+  qint32 enmCompMethod = 1;
+  QString arrKeys1[3], arrKeys2[3];
+  qint32 lngObjId1 = 0, lngObjId2 = 0;
+  bool blnOrphanedRecsSearch = false;
+};
+
+// Reads and compares both tables on the two connections. Settings read:
+// gblnDetailedComp (the grid is prepared with LoadData and filled),
+// glngMaxRowsInDiffTable, gblnDataCaseSensitive, gblnCancel; gblnStopCompare is
+// polled. The update counters glngDiffRecsCount, glngSourceOnlyRecsCount and
+// glngTargetOnlyRecsCount grow by what was found.
+RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
+                                   const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
+                                   DataCompareProgress* pProgress);
+
+// What frmCompareStatus.ShowUp receives, in its order.
+struct CompareStatusArgs {
+  QString pstrDbName1, pstrDbName2;
+  QString pstrPureTableName1, pstrPureTableName2;
+  QString lstrSortString_Source, lstrSortString_Target;
+  qint32 plngOffsetStartRec_Source = 0, plngOffsetStartRec_Target = 0;
+  qint32 penmCompMethod = 1;
+  QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
+  QString pstrPrimaryCompKey_Target, pstrSecondaryCompKey_Target, pstrTertiaryCompKey_Target;
+  bool pblnTrackDifferences = false;
+  qint32 plngTableId1 = 0, plngTableId2 = 0;
+  bool pblnOrphanedRecsSearch = false;
+};
+
+// What it hands back.
+struct CompareStatusResult {
+  qint32 plngRecsCount1 = 0;
+  qint32 plngRecsCount2 = 0;
+  qint32 plngDiffRecsCount = 0;
+  bool pblnDataIdentical = false;
+  DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
+  QString strError;  // Failed: why, naming no table (the caller does)
+};
+
+// The work of the progress window: counts both tables (phases 1 and 2),
+// stopping when gblnStopCompare is set, then CompareRecords. The window calls
+// it in its first activation; runs without a window call it with a plain
+// progress. Uses pConnections when given, else connections of its own.
+CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress& progress, DataDiffGrid* pGrid,
+                                 DataCompareConnections* pConnections = nullptr);

@@ -1,0 +1,212 @@
+#include "datacompare/modCompareAll_Data.h"
+
+#include "automation/modMCP.h"
+#include "compare/CompareAllLists.h"
+#include "compare/modCompareAll.h"
+#include "compare/modCompareGlobals.h"
+#include "core/ScreenPointer.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "datacompare/modCompareData.h"
+#include "sqlserver/RunnerSupport.h"
+#include "sqlserver/modObjects.h"
+
+#include <QDateTime>
+#include <exception>
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+const QString kTables = QStringLiteral("tables");
+
+QString CountLine(qint32 n) {
+  return kTab + (n == 1 ? QStringLiteral("(1 table)") : u'(' + QString::number(n) + u' ' + kTables + u')') + kCrLf;
+}
+
+class DataRun {
+ public:
+  DataRun(CompareAllProgress& dialog, const CompareAllRunArgs& args) : m_dlg(dialog), m_args(args) {}
+  bool Run();
+
+ private:
+  bool Cancelled() { return m_dlg.pollCancel() || gblnCancel; }
+  void UpdateElapsed() {
+    UpdateElapsedTimeLabel([this](const QString& t) { m_dlg.setElapsedTime(t); }, m_start, m_json);
+  }
+  bool LoadList(int side, QList<CompareAllObject>& out);
+
+  CompareAllProgress& m_dlg;
+  const CompareAllRunArgs& m_args;
+  DataCompareConnectionsScope m_scope;
+  bool m_json = false;
+  QDateTime m_start;
+};
+
+bool DataRun::LoadList(int side, QList<CompareAllObject>& out) {
+  const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  const AdoConnectionPtr cn = m_scope.Connections().Side(side, db);
+  if (!cn) return false;
+  QHash<qint32, QString> schemas;
+  GetObjectSchemas_FAST(cn, gt_Serv[side], schemas);
+  QList<TwoStr> list;
+  qint32 count = 0;
+  const bool read = LoadObjects_ToArray(cn, gt_Serv[side], 50, db, side, schemas, list, count);
+  out = CompareAllObjectsFromList(list, count, schemas);
+  return read;
+}
+
+bool DataRun::Run() {
+  m_json = IsJsonOutputMode();
+  m_dlg.beginProgress();
+  m_dlg.setCurrentObject(QString());
+  YieldToEvents();
+  m_start = QDateTime::currentDateTime();
+  DeleteErrorLog();
+
+  QString report = QStringLiteral("Comparison of databases") + kCrLf + kCrLf + QStringLiteral("Source database ") +
+                   gt_Serv[0].strName + u'.' + m_args.sourceDb + kCrLf + QStringLiteral("Target database ") +
+                   gt_Serv[1].strName + u'.' + m_args.targetDb + kCrLf;
+  UpdateElapsed();
+  if (Cancelled()) return false;
+  const QString caption = QStringLiteral("Comparing data in ") + kTables + QStringLiteral("...");
+  m_dlg.setTypeCaption(0, caption);
+  YieldToEvents();
+  if (m_args.selective) {
+    report += kCrLf + kCrLf + QStringLiteral("Selective comparison of ") + kTables + kCrLf;
+    report += kCrLf + QString::number(m_args.selCountSource) + QStringLiteral(" objects selected in Source database");
+    report += kCrLf + QString::number(m_args.selCountTarget) + QStringLiteral(" objects selected in Target database");
+    report += kCrLf + kCrLf;
+  } else {
+    report += kCrLf + QStringLiteral("Comparison of data in ") + kTables + kCrLf;
+  }
+
+  QList<CompareAllObject> lists[2];
+  for (int side = 0; side < 2; ++side) {
+    if (!LoadList(side, lists[side])) {
+      ReportMessage(side == 0 ? QStringLiteral("Cannot read the list of tables of Source database - aborting.")
+                              : QStringLiteral("Cannot read the list of tables of Target database - aborting."));
+      return false;
+    }
+    UpdateElapsed();
+    if (Cancelled()) return false;
+  }
+  const qint32 sourceCount = qint32(lists[0].size()), targetCount = qint32(lists[1].size());
+  if (!m_args.selective) report += kCrLf + BuildObjectCountSentences(kTables, sourceCount, targetCount) + kCrLf + kCrLf;
+
+  bool hasDifferences = false;
+  if (sourceCount == 0 && targetCount == 0) {
+    report.chop(2);
+  } else if (sourceCount == 0 || targetCount == 0) {
+    hasDifferences = true;
+  } else {
+    const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
+    const bool schemaStrict = gt_Serv[0].NumVersion >= 9 && gt_Serv[1].NumVersion >= 9;
+    qint32 differing = 0, onlySource = 0, onlyTarget = 0, identical = 0;
+    QString onlySourceList, onlyTargetList, identicalList;
+    for (qint32 r = 0; r < sourceCount; ++r) {
+      UpdateElapsed();
+      if (Cancelled()) return false;
+      const CompareAllObject& src = lists[0][r];
+      if (src.name.isEmpty()) continue;
+      if (!ProceedWithThisObject(src.name, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+      if (!m_json) m_dlg.setCurrentObject(src.listedName);
+      m_dlg.setProgress(r + 1, sourceCount);
+      const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
+      if (t < 0) {
+        if (onlySourceList.isEmpty())
+          onlySourceList = QStringLiteral("List of ") + kTables +
+                           QStringLiteral(" which exist in Source database but not in Target database:") + kCrLf;
+        onlySourceList += kTab + src.listedName + kCrLf;
+        ++onlySource;
+        hasDifferences = true;
+        continue;
+      }
+      const CompareAllObject& tgt = lists[1][t];
+      bool force = false, same = false;
+      QString result;
+      qint32 count1 = 0, count2 = 0, diff = 0;
+      DataCompareOutcome outcome = DataCompareOutcome::Stopped;
+      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.name, tgt.name, force, true, result, false, same,
+                            count1, count2, diff, src.id, tgt.id, &outcome);
+      YieldToEvents();
+      if (Cancelled() || outcome == DataCompareOutcome::Stopped) return false;
+      if (outcome == DataCompareOutcome::Identical) {
+        ++identical;
+        identicalList += kTab + src.listedName + kCrLf;
+        continue;
+      }
+      if (differing == 0)
+        report += QStringLiteral("List of ") + kTables + QStringLiteral(" that differ:") + kCrLf;
+      report += kTab + src.listedName +
+                (outcome == DataCompareOutcome::Failed
+                     ? QStringLiteral(" - data could not be compared")
+                     : QStringLiteral(" - ") + QString::number(diff) + QStringLiteral(" different record(s)")) +
+                kCrLf;
+      ++differing;
+      hasDifferences = true;
+    }
+    m_dlg.setCurrentObject(QString());
+    YieldToEvents();
+    if (Cancelled()) return false;
+    if (differing > 0) report += CountLine(differing);
+    if (!onlySourceList.isEmpty()) report += onlySourceList + CountLine(onlySource);
+
+    for (qint32 r = 0; r < targetCount; ++r) {
+      UpdateElapsed();
+      if (Cancelled()) return false;
+      const CompareAllObject& tgt = lists[1][r];
+      if (tgt.name.isEmpty()) continue;
+      if (!ProceedWithThisObject(tgt.name, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+      if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
+      if (index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
+      if (onlyTargetList.isEmpty())
+        onlyTargetList = QStringLiteral("List of ") + kTables +
+                         QStringLiteral(" which exist in Target database but not in Source database:") + kCrLf;
+      onlyTargetList += kTab + tgt.listedName + kCrLf;
+      ++onlyTarget;
+      hasDifferences = true;
+    }
+    if (!onlyTargetList.isEmpty()) report += onlyTargetList + CountLine(onlyTarget);
+    if (hasDifferences) {
+      if (identical == 0) {
+        report += QStringLiteral("There are no tables which have identical data in both databases.");
+      } else if (identical == 1) {
+        report += QStringLiteral("One table [") + identicalList.mid(1, identicalList.size() - 3) +
+                  QStringLiteral("] has identical data in both databases.");
+      } else {
+        identicalList.chop(2);
+        report += QStringLiteral("All ") + QString::number(identical) +
+                  QStringLiteral(" remaining tables have identical data:") + kCrLf + identicalList;
+      }
+    }
+  }
+  if (!hasDifferences && (sourceCount > 0 || targetCount > 0))
+    report += m_args.selective ? QStringLiteral("Data in all selected tables in both databases is identical.")
+                               : QStringLiteral("Data in all tables in both databases is identical.");
+  m_dlg.setTypeCaption(0, caption + QStringLiteral(" Finished"));
+  gstrReportText = report;
+  return true;
+}
+
+}  // namespace
+
+bool CompareAll_Data(CompareAllProgress& pfrmDialog, const CompareAllRunArgs& args) {
+  gblnCancel = false;
+  bool result = false;
+  {
+    DataRun run(pfrmDialog, args);
+    try {
+      result = run.Run();
+    } catch (const std::exception& e) {
+      LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("modCompareAll"), QStringLiteral("CompareAll_Data"),
+               QStringLiteral("pstrDbName1 = ") + args.sourceDb + QStringLiteral(", pstrDbName2 = ") + args.targetDb);
+    }
+  }  // the connections close here
+  try {
+    pfrmDialog.unload();
+    SetScreenPointer(vbDefault);
+  } catch (...) {
+  }
+  YieldToEvents();
+  return result;
+}

@@ -1,0 +1,380 @@
+#include "datacompare/modCompareData.h"
+
+#include "automation/modCmdLine.h"
+#include "automation/modCompResults.h"
+#include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
+#include "core/ScreenPointer.h"
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "core/mdlMisc_Text.h"
+#include "datacompare/TableCompSettings.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "platform/msgbox/MsgBox.h"
+#include "sqlserver/RunnerSupport.h"
+
+#include <exception>
+
+bool gblnStopCompare = false;
+bool gblnDetailedComp = false;
+qint32 glngDiffRecsCount = 0;
+qint32 glngSourceOnlyRecsCount = 0;
+qint32 glngTargetOnlyRecsCount = 0;
+
+namespace {
+
+const QString kModule = QStringLiteral("modCompareData");
+
+DataCompareConnections* g_runConnections = nullptr;
+
+CompareStatusResult RunHeadless(const CompareStatusArgs& args, DataDiffGrid* grid, DataCompareConnections* cns) {
+  PlainDataCompareProgress progress;
+  gblnStopCompare = false;
+  return StartCompare(args, progress, grid, cns);
+}
+
+DataCompareWindows DefaultWindows() {
+  DataCompareWindows w;
+  w.runProgress = RunHeadless;
+  return w;
+}
+
+DataCompareWindows& Windows() {
+  static DataCompareWindows w = DefaultWindows();
+  return w;
+}
+
+QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+QString StatusOf(DataCompareOutcome o) {
+  switch (o) {
+    case DataCompareOutcome::Failed: return QStringLiteral("failed");
+    case DataCompareOutcome::Stopped: return QStringLiteral("stopped");
+    default: return QString();
+  }
+}
+
+QString MaxRowsNote(qint32 diffCount) {
+  const QString sep = QStringLiteral("\r\n\r\n");
+  return QStringLiteral("Not all records will be shown in the table displaying differences between two selected "
+                        "tables.") +
+         sep + QStringLiteral("There are ") + FormatCount(diffCount) +
+         QStringLiteral(" differences found by the program.") + sep +
+         QStringLiteral("Please note that program's setting for maximum number of records displayed in differences "
+                        "table is currently set to ") +
+         FormatCount(glngMaxRowsInDiffTable) + QStringLiteral(".") + sep +
+         QStringLiteral("Since there is more different records than it is currently allowed to be shown in the "
+                        "table, only first ") +
+         FormatCount(glngMaxRowsInDiffTable) + QStringLiteral(" records will be shown.") + sep +
+         QStringLiteral("If you wish to increase the number of records shown in differences table, please click menu "
+                        "item Tools | Options, click tab 'Rows to Display', change the maximum number of rows and "
+                        "click button 'OK'.");
+}
+
+}  // namespace
+
+DataCompareWindows SetDataCompareWindows(DataCompareWindows windows) {
+  if (!windows.runProgress) windows.runProgress = RunHeadless;
+  std::swap(Windows(), windows);
+  return windows;
+}
+
+DiffGridModel& CompareDataGrid() {
+  static DiffGridModel grid;
+  return grid;
+}
+
+DataCompareConnectionsScope::DataCompareConnectionsScope() : m_previous(g_runConnections) {
+  g_runConnections = &m_connections;
+}
+DataCompareConnectionsScope::~DataCompareConnectionsScope() { g_runConnections = m_previous; }
+
+void InitializeRecordsets() { glngDiffRecsCount = glngSourceOnlyRecsCount = glngTargetOnlyRecsCount = 0; }
+void DeleteRecordsets() { InitializeRecordsets(); }
+
+QString GetCompMethodText(qint32 penmCompMethod) {
+  switch (penmCompMethod) {
+    case 0: return QStringLiteral("Record by Record");
+    case 1: return QStringLiteral("Primary Key");
+    default: return QStringLiteral("N/A");
+  }
+}
+
+QString IgnoredColumns_PutToString(const QStringList& parrSource, const QStringList& parrTarget,
+                                   qint32 plngSourceCount, qint32 plngTargetCount) {
+  if (plngSourceCount + plngTargetCount < 1) return QString();
+  const QString source = parrSource.mid(0, qMax(0, plngSourceCount)).join(u',');
+  const QString target = parrTarget.mid(0, qMax(0, plngTargetCount)).join(u',');
+  if (!source.isEmpty() && !target.isEmpty())
+    return QStringLiteral("Source - ") + source + QStringLiteral(" Target - ") + target;
+  if (!source.isEmpty()) return QStringLiteral("Source - ") + source;
+  if (!target.isEmpty()) return QStringLiteral("Target - ") + target;
+  return QString();
+}
+
+QString BuildOrderByClause(const QString& pstrPrimary, const QString& pstrSecondary, const QString& pstrTertiary) {
+  const QString k1 = pstrPrimary.trimmed(), k2 = pstrSecondary.trimmed(), k3 = pstrTertiary.trimmed();
+  if (k1.isEmpty()) return QString();
+  auto bracket = [](const QString& k) { return WrapStringIntoBrackets(k); };
+  QString clause = QStringLiteral(" ORDER BY ") + bracket(k1);
+  if (!k2.isEmpty()) {
+    clause += QStringLiteral(", ") + bracket(k2);
+    if (!k3.isEmpty()) clause += QStringLiteral(", ") + bracket(k3);
+  }
+  return clause + u' ';
+}
+
+bool IsKeyColumnTypeAllowed(const QList<TableLineRecord>& parrSource, const QList<TableLineRecord>& parrTarget,
+                            const QString& pstrColumn, qint32 plngIndex) {
+  QString type;
+  if (plngIndex >= 0 && plngIndex <= 2) type = GetColumnTypeByName(parrSource, pstrColumn);
+  else if (plngIndex >= 3 && plngIndex <= 5) type = GetColumnTypeByName(parrTarget, pstrColumn);
+  if (type == u"text" || type == u"ntext" || type == u"image") {
+    SetScreenPointer(vbDefault);
+    MsgBox(QStringLiteral("The text, ntext, and image data types cannot be compared or sorted."),
+           vbExclamation + vbOKOnly);
+    return false;
+  }
+  return true;
+}
+
+void DataCompare(DataCompareArgs& a) {
+  a.pstrResult.clear();
+  a.pblnDataIdentical = false;
+  a.plngRecsCount1 = a.plngRecsCount2 = a.plngDiffRecsCount = 0;
+  a.enmOutcome = DataCompareOutcome::Failed;
+  try {
+    YieldToEvents();
+    if (gblnCancel) {
+      a.enmOutcome = DataCompareOutcome::Stopped;
+      YieldToEvents();
+      return;
+    }
+    const bool json = IsJsonOutputMode();
+    qint32 mode = 1;
+    QStringList ignored1, ignored2;
+    const qint32 count1 = GetIgnoredColumns(mode, a.pstrTableFullPath1, ignored1);
+    mode = 1;
+    const qint32 count2 = GetIgnoredColumns(mode, a.pstrTableFullPath2, ignored2);
+    const qint32 ignoredTotal = count1 + count2;
+    QString ignoredText;
+    if (ignoredTotal > 0) {
+      ignoredText = IgnoredColumns_PutToString(ignored1, ignored2, count1, count2);
+      if (!ignoredText.isEmpty())
+        ignoredText = (ignoredTotal == 1 ? QStringLiteral("Column ignored during comparison: ")
+                                         : QStringLiteral("Columns ignored during comparison: ")) +
+                      ignoredText;
+    }
+
+    CompareStatusArgs s;
+    s.pstrDbName1 = a.pstrDbName1;
+    s.pstrDbName2 = a.pstrDbName2;
+    s.pstrPureTableName1 = a.pstrPureTableName1;
+    s.pstrPureTableName2 = a.pstrPureTableName2;
+    s.lstrSortString_Source = a.pstrSortString_Source;
+    s.lstrSortString_Target = a.pstrSortString_Target;
+    s.plngOffsetStartRec_Source = a.plngOffsetStartRec_Source;
+    s.plngOffsetStartRec_Target = a.plngOffsetStartRec_Target;
+    s.penmCompMethod = a.penmCompMethod;
+    s.pstrPrimaryCompKey_Source = a.pstrPrimaryCompKey_Source;
+    s.pstrSecondaryCompKey_Source = a.pstrSecondaryCompKey_Source;
+    s.pstrTertiaryCompKey_Source = a.pstrTertiaryCompKey_Source;
+    s.pstrPrimaryCompKey_Target = a.pstrPrimaryCompKey_Target;
+    s.pstrSecondaryCompKey_Target = a.pstrSecondaryCompKey_Target;
+    s.pstrTertiaryCompKey_Target = a.pstrTertiaryCompKey_Target;
+    // Without a differences window the run collects no grid.
+    s.pblnTrackDifferences = a.pblnTrackDifferences && bool(Windows().showDifferences);
+    s.plngTableId1 = a.plngTableId1;
+    s.plngTableId2 = a.plngTableId2;
+    s.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+    gblnDetailedComp = !json && s.pblnTrackDifferences;
+    const CompareStatusResult r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
+    a.plngRecsCount1 = r.plngRecsCount1;
+    a.plngRecsCount2 = r.plngRecsCount2;
+    a.plngDiffRecsCount = r.plngDiffRecsCount;
+    a.pblnDataIdentical = r.enmOutcome == DataCompareOutcome::Identical;
+    a.enmOutcome = r.enmOutcome;
+    YieldToEvents();
+
+    if (r.enmOutcome == DataCompareOutcome::Stopped || r.enmOutcome == DataCompareOutcome::Failed) {
+      AddDataTable(a.pstrPureTableName1, a.pstrPureTableName2, a.plngRecsCount1, a.plngRecsCount2,
+                   a.plngDiffRecsCount, false, ignoredTotal > 0, StatusOf(r.enmOutcome));
+      if (r.enmOutcome == DataCompareOutcome::Stopped) {
+        const QString message = QStringLiteral("Operation cancelled by the user.");
+        if (a.pblnSilent) {
+          a.pstrResult = message;
+        } else if (IsCommandLineMode()) {
+          gblnStopCompare = false;
+          ReportMessage(message);
+          YieldToEvents();
+          return;
+        } else {
+          MsgBox(message, vbOKOnly);
+          CompareDataGrid().LoadData(DiffGridHeader());
+        }
+        gblnStopCompare = false;
+      } else {
+        const QString message = QStringLiteral("Cannot compare the data of table ") + a.pstrPureTableName1 +
+                                QStringLiteral(" - ") + r.strError;
+        if (IsCommandLineMode()) AddError(QStringLiteral("ENGINE_ERROR"), message, a.pstrPureTableName1);
+        WriteLog(message);
+        if (a.pblnSilent) a.pstrResult = message;
+        else if (!json) MsgBox(message, vbExclamation);
+      }
+      YieldToEvents();
+      return;
+    }
+
+    AddDataTable(a.pstrPureTableName1, a.pstrPureTableName2, a.plngRecsCount1, a.plngRecsCount2, a.plngDiffRecsCount,
+                 a.pblnDataIdentical, ignoredTotal > 0);
+    YieldToEvents();
+    if (gblnCancel) return;
+
+    if (gblnDetailedComp) {
+      CompareDataShowUpArgs d;
+      if (a.plngDiffRecsCount > glngMaxRowsInDiffTable) {
+        MsgBox(MaxRowsNote(a.plngDiffRecsCount), vbInformation, QStringLiteral("Note"));
+        d.strMaxRowsCaption = QStringLiteral("Only first ") + FormatCount(glngMaxRowsInDiffTable) +
+                              QStringLiteral(" different records are shown");
+      }
+      d.penmCompMethod = a.penmCompMethod;
+      d.pstrPrimaryCompKey_Source = a.pstrPrimaryCompKey_Source;
+      d.pstrSecondaryCompKey_Source = a.pstrSecondaryCompKey_Source;
+      d.pstrTertiaryCompKey_Source = a.pstrTertiaryCompKey_Source;
+      d.pstrPrimaryCompKey_Target = a.pstrPrimaryCompKey_Target;
+      d.pstrSecondaryCompKey_Target = a.pstrSecondaryCompKey_Target;
+      d.pstrTertiaryCompKey_Target = a.pstrTertiaryCompKey_Target;
+      d.pstrFullExportFilePath = a.pstrFullExportFilePath;
+      d.penmExportType = a.penmExportType;
+      d.plngIgnoredColsCount = ignoredTotal;
+      d.pstrIgnoredColsList = ignoredText;
+      d.pblnCSVWrapInQuot = a.pblnCSVWrapInQuot;
+      d.pblnPlayingSavedComp = a.pblnPlayingSavedComp;
+      d.plngDiffRecsCount = a.plngDiffRecsCount;
+      d.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+      Windows().showDifferences(d);
+    } else {
+      QString summary = QStringLiteral("Number of records in first table: ") + FormatCount(a.plngRecsCount1) +
+                        QStringLiteral("\r\nNumber of records in second table: ") + FormatCount(a.plngRecsCount2) +
+                        QStringLiteral("\r\nNumber of different records: ") + FormatCount(a.plngDiffRecsCount);
+      if (ignoredTotal > 0) summary += QStringLiteral("\r\n") + ignoredText;
+      if (a.pblnSilent) a.pstrResult = summary;
+      else if (!json)
+        MsgBox(summary, vbInformation, QString::fromLatin1(kProgramTitle) + u' ' + gstrVersion);
+    }
+    if (!a.pblnSilent || json) CompareDataGrid().LoadData(DiffGridHeader());
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("DataCompare"), QString());
+  }
+  YieldToEvents();
+}
+
+void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
+                           const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
+                           QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
+                           qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
+                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome) {
+  pstrResult.clear();
+  pblnDataIdentical = false;
+  plngRecsCount1 = plngRecsCount2 = plngDiffRecsCount = 0;
+  if (penmOutcome) *penmOutcome = DataCompareOutcome::Stopped;
+  const bool force = pblnForceOptions;
+  pblnForceOptions = false;
+  QString fullPath1;
+  try {
+    YieldToEvents();
+    if (!gblnCancel) {
+      InitializeRecordsets();
+      const QString server1 = gt_Serv[0].strName, server2 = gt_Serv[1].strName;
+      fullPath1 = GetObjectDisplayName(server1, pstrDbName1, pstrTableName1, false);
+      const QString fullPath2 = GetObjectDisplayName(server2, pstrDbName2, pstrTableName2, false);
+      if (IsJsonOutputMode()) pblnSilent = true;
+      DataCompareOptionsArgs o;
+      o.strServerName1 = server1;
+      o.strServerName2 = server2;
+      o.strDbName1 = pstrDbName1;
+      o.strDbName2 = pstrDbName2;
+      o.strTableName1 = pstrTableName1;
+      o.strTableName2 = pstrTableName2;
+      o.lngTableId1 = plngTableId1;
+      o.lngTableId2 = plngTableId2;
+      bool proceed = true;
+      if (!pblnSilent && (GetShowDataCompOpt() || force) && Windows().showOptions) {
+        proceed = Windows().showOptions(o);
+      } else {
+        LoadTableCompSettings(true, pstrDbName1, pstrTableName1, o.arrSort1[0], o.arrSort1[1], o.arrSort1[2],
+                              o.lngOffsetStartRec1, o.arrKeys1[0], o.arrKeys1[1], o.arrKeys1[2], o.penmCompMethod);
+        LoadTableCompSettings(false, pstrDbName2, pstrTableName2, o.arrSort2[0], o.arrSort2[1], o.arrSort2[2],
+                              o.lngOffsetStartRec2, o.arrKeys2[0], o.arrKeys2[1], o.arrKeys2[2], o.penmCompMethod);
+      }
+      if (proceed) {
+        DataCompareArgs a;
+        if (!o.pblnDefaultOrders) {
+          a.pstrSortString_Source = BuildOrderByClause(o.arrSort1[0], o.arrSort1[1], o.arrSort1[2]);
+          a.pstrSortString_Target = BuildOrderByClause(o.arrSort2[0], o.arrSort2[1], o.arrSort2[2]);
+        }
+        YieldToEvents();
+        if (!gblnCancel) {
+          a.pstrTableFullPath1 = fullPath1;
+          a.pstrTableFullPath2 = fullPath2;
+          a.pstrDbName1 = pstrDbName1;
+          a.pstrDbName2 = pstrDbName2;
+          a.pstrPureTableName1 = pstrTableName1;
+          a.pstrPureTableName2 = pstrTableName2;
+          a.plngOffsetStartRec_Source = o.lngOffsetStartRec1;
+          a.plngOffsetStartRec_Target = o.lngOffsetStartRec2;
+          a.penmCompMethod = o.penmCompMethod;
+          a.pstrPrimaryCompKey_Source = o.arrKeys1[0];
+          a.pstrSecondaryCompKey_Source = o.arrKeys1[1];
+          a.pstrTertiaryCompKey_Source = o.arrKeys1[2];
+          a.pstrPrimaryCompKey_Target = o.arrKeys2[0];
+          a.pstrSecondaryCompKey_Target = o.arrKeys2[1];
+          a.pstrTertiaryCompKey_Target = o.arrKeys2[2];
+          a.pblnTrackDifferences = pblnTrackDifferences;
+          a.pblnSilent = pblnSilent;
+          a.plngTableId1 = plngTableId1;
+          a.plngTableId2 = plngTableId2;
+          DataCompare(a);
+          pstrResult = a.pstrResult;
+          pblnDataIdentical = a.pblnDataIdentical;
+          plngRecsCount1 = a.plngRecsCount1;
+          plngRecsCount2 = a.plngRecsCount2;
+          plngDiffRecsCount = a.plngDiffRecsCount;
+          if (penmOutcome) *penmOutcome = a.enmOutcome;
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("PerformDataComparison"),
+             QStringLiteral("lstrTableFullPath1 = ") + fullPath1);
+  }
+  YieldToEvents();
+  DeleteRecordsets();
+}
+
+DataCompareOutcome FindOrphanedRecords(const OrphanedRecordsSearch& search) {
+  InitializeRecordsets();
+  DataCompareArgs a;
+  a.pstrTableFullPath1 = GetObjectDisplayName(search.strServerName1, search.strDbName1, search.strTableName1, false);
+  a.pstrTableFullPath2 = GetObjectDisplayName(search.strServerName2, search.strDbName2, search.strTableName2, false);
+  a.pstrDbName1 = search.strDbName1;
+  a.pstrDbName2 = search.strDbName2;
+  a.pstrPureTableName1 = search.strTableName1;
+  a.pstrPureTableName2 = search.strTableName2;
+  a.penmCompMethod = 1;
+  a.pstrPrimaryCompKey_Source = search.arrKeys1[0];
+  a.pstrSecondaryCompKey_Source = search.arrKeys1[1];
+  a.pstrTertiaryCompKey_Source = search.arrKeys1[2];
+  a.pstrPrimaryCompKey_Target = search.arrKeys2[0];
+  a.pstrSecondaryCompKey_Target = search.arrKeys2[1];
+  a.pstrTertiaryCompKey_Target = search.arrKeys2[2];
+  a.pblnTrackDifferences = true;
+  a.plngTableId1 = search.lngObjId1;
+  a.plngTableId2 = search.lngObjId2;
+  a.pblnOrphanedRecsSearch = true;
+  DataCompare(a);
+  DeleteRecordsets();
+  return a.enmOutcome;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The data comparison driver: one table pair (PerformDataComparison,
+// DataCompare), the orphaned-records search, and the key and ordering helpers.
+// The windows it opens (progress, differences, options) are hooks: the window
+// library installs them; without them a run works headless with a plain
+// progress, shows its summary instead of the grid and uses the stored
+// per-table settings.
+#include "core/TableLineRecord.h"
+#include "datacompare/DiffGrid.h"
+#include "datacompare/mdlMisc_Data.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+// frmCompareData.ShowUp's arguments, in its order, and the note the driver
+// puts into lblMaxRows first ("" leaves it hidden).
+struct CompareDataShowUpArgs {
+  qint32 penmCompMethod = 1;
+  QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
+  QString pstrPrimaryCompKey_Target, pstrSecondaryCompKey_Target, pstrTertiaryCompKey_Target;
+  QString pstrFullExportFilePath;
+  qint32 penmExportType = 0;
+  qint32 plngIgnoredColsCount = 0;
+  QString pstrIgnoredColsList;
+  bool pblnCSVWrapInQuot = false;
+  bool pblnPlayingSavedComp = false;
+  qint32 plngDiffRecsCount = 0;
+  bool pblnOrphanedRecsSearch = false;
+  QString strMaxRowsCaption;
+};
+
+// frmCompareDataOptions.ShowUp: names and ids in, the choices out.
+struct DataCompareOptionsArgs {
+  QString strServerName1, strServerName2, strDbName1, strDbName2, strTableName1, strTableName2;
+  qint32 lngTableId1 = 0, lngTableId2 = 0;
+  QString arrSort1[3], arrSort2[3];
+  bool pblnDefaultOrders = false;
+  qint32 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
+  qint32 penmCompMethod = 1;
+  QString arrKeys1[3], arrKeys2[3];
+};
+
+struct DataCompareWindows {
+  // frmCompareStatus: runs StartCompare in the progress window and hands its
+  // result back. Default: no window, a plain progress.
+  std::function<CompareStatusResult(const CompareStatusArgs& args, DataDiffGrid* grid,
+                                    DataCompareConnections* connections)>
+      runProgress;
+  // frmCompareData: shows the filled grid. Unset: there is no differences
+  // window, and the run reports its summary as an untracked run does.
+  std::function<void(const CompareDataShowUpArgs& args)> showDifferences;
+  // frmCompareDataOptions: false when the user cancelled. Unset: the stored
+  // per-table settings are used.
+  std::function<bool(DataCompareOptionsArgs& args)> showOptions;
+};
+DataCompareWindows SetDataCompareWindows(DataCompareWindows windows);  // returns the previous ones
+
+// The differences window's grid, one shared instance.
+DiffGridModel& CompareDataGrid();
+
+// The connections that DataCompare runs on while a run over many tables holds
+// this scope (one per side for the whole run).
+class DataCompareConnectionsScope {
+ public:
+  DataCompareConnectionsScope();
+  ~DataCompareConnectionsScope();
+  DataCompareConnectionsScope(const DataCompareConnectionsScope&) = delete;
+  DataCompareConnectionsScope& operator=(const DataCompareConnectionsScope&) = delete;
+  DataCompareConnections& Connections() { return m_connections; }
+
+ private:
+  DataCompareConnections m_connections;
+  DataCompareConnections* m_previous;
+};
+
+// DataCompare's 31 arguments, in its order; the outs come back in the same
+// object.
+struct DataCompareArgs {
+  QString pstrTableFullPath1, pstrTableFullPath2;  // "server.database.table"
+  QString pstrDbName1, pstrDbName2;
+  QString pstrPureTableName1, pstrPureTableName2;
+  QString pstrSortString_Source, pstrSortString_Target;
+  qint32 plngOffsetStartRec_Source = 0, plngOffsetStartRec_Target = 0;
+  qint32 penmCompMethod = 1;
+  QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
+  QString pstrPrimaryCompKey_Target, pstrSecondaryCompKey_Target, pstrTertiaryCompKey_Target;
+  QString pstrFullExportFilePath;
+  qint32 penmExportType = 0;
+  bool pblnTrackDifferences = false;
+  QString pstrResult;  // out
+  bool pblnSilent = false;
+  bool pblnDataIdentical = false;  // out
+  qint32 plngRecsCount1 = 0, plngRecsCount2 = 0, plngDiffRecsCount = 0;  // out
+  qint32 plngTableId1 = 0, plngTableId2 = 0;
+  bool pblnCSVWrapInQuot = false;
+  bool pblnPlayingSavedComp = false;
+  bool pblnOrphanedRecsSearch = false;
+  // Out, beyond the classic arguments: how the run ended (a failed or stopped
+  // run is never identical).
+  DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
+};
+
+// Runs one comparison with every setting given. A failed comparison (a table
+// that cannot be counted or read, a key column that is not there) is reported
+// naming the table: into pstrResult when silent, else in a message box, and
+// in a command-line run also as an ENGINE_ERROR; it is recorded in the results
+// model as failed. A stopped one is recorded as stopped.
+void DataCompare(DataCompareArgs& a);
+
+// One table pair with the options dialog or the stored settings (see
+// DataCompareWindows); pblnForceOptions is always reset.
+void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
+                           const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
+                           QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
+                           qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
+                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome = nullptr);
+
+// The orphaned-records search of two tables by their key columns (the
+// Find of frmFindOrphanedRecords): the counters, then DataCompare with the
+// Primary Key method and the orphaned-records switch, then the counters
+// cleared. The keys are the three of each side ("No Field" or "" unused).
+struct OrphanedRecordsSearch {
+  QString strServerName1, strServerName2;
+  QString strDbName1, strDbName2;
+  QString strTableName1, strTableName2;
+  qint32 lngObjId1 = 0, lngObjId2 = 0;
+  QString arrKeys1[3], arrKeys2[3];
+};
+// Returns how the search ended; the rows found are in CompareDataGrid() (shown
+// through the differences window when one is installed).
+DataCompareOutcome FindOrphanedRecords(const OrphanedRecordsSearch& search);
+
+// The three row counters to 0 (start and end of a run).
+void InitializeRecordsets();
+void DeleteRecordsets();
+
+// "Record by Record" 0, "Primary Key" 1, "N/A" for anything else.
+QString GetCompMethodText(qint32 penmCompMethod);
+// "Source - a,b Target - c" from the two lists of ignored columns.
+QString IgnoredColumns_PutToString(const QStringList& parrSource, const QStringList& parrTarget,
+                                   qint32 plngSourceCount, qint32 plngTargetCount);
+// " ORDER BY [a], [b] " ("]" doubled inside names); "" without a first key.
+QString BuildOrderByClause(const QString& pstrPrimary, const QString& pstrSecondary, const QString& pstrTertiary);
+
+// False (after its message) for text, ntext and image columns; plngIndex 0-2
+// looks in the source columns, 3-5 in the target columns.
+bool IsKeyColumnTypeAllowed(const QList<TableLineRecord>& parrSource, const QList<TableLineRecord>& parrTarget,
+                            const QString& pstrColumn, qint32 plngIndex);

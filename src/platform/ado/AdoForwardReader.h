@@ -1,0 +1,37 @@
+#pragma once
+// A forward-only, read-only pass over the rows of one SELECT, for reads too big
+// to hold as a recordset (the data comparison of large tables). Rows come from
+// the back end as they are fetched; nothing is kept. The statement counts as
+// one, and its time-out covers running it up to the first row.
+//
+// One reader at a time per connection: some drivers allow no second statement
+// while a result is still being read.
+#include "platform/ado/AdoConnection.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+
+class AdoForwardReader {
+ public:
+  // Runs the statement on the open connection (its CommandTimeout applies).
+  // Throws AdoError when it cannot run or returns no rows.
+  AdoForwardReader(AdoConnection& connection, const QString& sql);
+  ~AdoForwardReader();
+  AdoForwardReader(const AdoForwardReader&) = delete;
+  AdoForwardReader& operator=(const AdoForwardReader&) = delete;
+
+  const QList<AdoColumnInfo>& Columns() const { return m_columns; }
+  // The next row into *row (one value per column, as the back end hands them
+  // over); false at the end. Throws AdoError.
+  bool Fetch(QList<QVariant>* row);
+  // Stops reading; the rest of the result is dropped.
+  void Close();
+
+ private:
+  AdoConnection& m_connection;
+  std::unique_ptr<AdoBackendResults> m_results;
+  QList<AdoColumnInfo> m_columns;
+  bool m_atEnd = false;
+};

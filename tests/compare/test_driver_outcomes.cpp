@@ -1,0 +1,176 @@
+// Compare-all outcomes that must never read "identical" by mistake: a type on
+// one side only, a list that could not be read, letter case, selections by
+// schema and name, and constraint names the server made up.
+#include "DriverTestSupport.h"
+
+#include "automation/modResultCollector.h"
+#include "compare/CompareAllLists.h"
+#include "standin/StandinError.h"
+
+namespace {
+
+class OutcomeTest : public DriverTest {
+ protected:
+  // Empty databases CmpSrc and CmpTgt given these scripts.
+  void Scripts(const QString& source, const QString& target,
+               const QString& version = QStringLiteral("9.00.3042.00")) {
+    Servers(QString(), QString(), version);
+    if (!source.isEmpty()) src->runScript(QStringLiteral("CmpSrc"), source);
+    if (!target.isEmpty()) tgt->runScript(QStringLiteral("CmpTgt"), target);
+    src->resetCounters();
+    tgt->resetCounters();
+  }
+  QString Report() const { return WithoutTime(gstrReportText); }
+};
+
+TEST_F(OutcomeTest, ObjectsOfATypeOnOneSideOnlyAreListed) {
+  const QString trigger = QStringLiteral(
+      "CREATE TABLE dbo.T (Id int NOT NULL)\nGO\nCREATE TRIGGER dbo.tr_one ON dbo.T FOR INSERT\nAS\nSELECT 1\n");
+  const QString table = QStringLiteral("CREATE TABLE dbo.T (Id int NOT NULL)\n");
+  struct Case {
+    bool inSource;
+    const char* list;
+    const char* json;
+  } cases[] = {
+      {true, "List of triggers which exist in Source database but not in Target database:\r\n\ttr_one\r\n\t(1 trigger)",
+       "\"only_in_source\": [\"tr_one\"]"},
+      {false, "List of triggers which exist in Target database but not in Source database:\r\n\ttr_one\r\n\t(1 trigger)",
+       "\"only_in_target\": [\"tr_one\"]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inSource);
+    Scripts(c.inSource ? trigger : table, c.inSource ? table : trigger);
+    ASSERT_TRUE(Run({4}));
+    EXPECT_TRUE(Report().contains(QString::fromLatin1(c.list))) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("identical")) << Report().toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains(QString::fromLatin1(c.json))) << gstrResultsJson.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false"));
+  }
+}
+
+TEST_F(OutcomeTest, AListThatCannotBeReadIsAnErrorNeverIdentical) {
+  Scripts(QStringLiteral("CREATE PROCEDURE dbo.p AS SELECT 1\n"), QStringLiteral("CREATE PROCEDURE dbo.p AS SELECT 1\n"));
+  InitResultCollector(0, QString());
+  tgt->injectFailure(QStringLiteral("IsTrigger"), StandinError::timeout());
+  ASSERT_TRUE(Run({1, 4}));
+  const QString report = Report();
+  EXPECT_TRUE(report.contains("Comparison of triggers\r\nThe list of triggers could not be read in Target database.\r\n"))
+      << report.toStdString();
+  EXPECT_FALSE(report.contains("All triggers in both databases are identical.")) << report.toStdString();
+  EXPECT_TRUE(report.contains("All procedures in both databases are identical.")) << "the other types go on";
+  EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
+  ASSERT_EQ(ResultErrors().size(), 1);
+  EXPECT_EQ(ResultErrors()[0].Code, "ENGINE_ERROR");
+  EXPECT_EQ(ResultErrors()[0].Message, "The list of triggers could not be read in Target database.");
+  EXPECT_EQ(glngExitStatus, ExitEngineError);
+  InitResultCollector(0, QString());
+}
+
+TEST_F(OutcomeTest, LetterCaseCountsAsInTheComparisonOfOnePair) {
+  Scripts(QStringLiteral("CREATE PROCEDURE dbo.p\nAS\nSELECT 1\n"), QStringLiteral("create procedure dbo.p\nas\nselect 1\n"));
+  for (bool sensitive : {false, true}) {
+    SCOPED_TRACE(sensitive);
+    gblnCaseSensitive = sensitive;
+    dialog = PlainCompareAllProgress();
+    ASSERT_TRUE(Run({1}));
+    EXPECT_EQ(Report().contains("All procedures in both databases are identical."), !sensitive) << Report().toStdString();
+    EXPECT_EQ(Report().contains("List of procedures that differ:\r\n\tp\r\n"), sensitive);
+  }
+}
+
+TEST_F(OutcomeTest, SelectionsMatchBySchemaAndName) {
+  // sales.Dup exists in the source only; dbo.Dup on both sides, listed bare
+  // in the target where the name is not repeated.
+  Servers();
+  struct Case {
+    QStringList source;
+    const char* expected;
+  } cases[] = {
+      {{"sales.Dup"},
+       "List of tables which exist in Source database but not in Target database:\r\n\tsales.Dup\r\n\t(1 table)"},
+      {{"dbo.Dup"}, "The structure of all selected tables in both databases is identical."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.join(",").toStdString());
+    dialog = PlainCompareAllProgress();
+    CompareAllRunArgs args;
+    args.selective = true;
+    args.selCountSource = qint32(c.source.size());
+    args.selSource = c.source;
+    args.selCountTarget = 1;
+    args.selTarget = QStringList{QStringLiteral("Unrelated")};
+    ASSERT_TRUE(Run({0}, args));
+    EXPECT_TRUE(Report().contains(QString::fromLatin1(c.expected))) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("SrcOnly"));
+  }
+}
+
+TEST(CompareAllSelection, IncludesBySchemaAndName) {
+  const auto object = [](const char* listed, const char* name, const char* schema) {
+    return CompareAllObject{QString::fromLatin1(listed), QString::fromLatin1(name), QString::fromLatin1(schema), 1};
+  };
+  const CompareAllSelection picked(true, {"sales.Dup", "Orders"}, {"dbo.Lines"});
+  EXPECT_TRUE(picked.Includes(object("sales.Dup", "Dup", "sales")));
+  EXPECT_TRUE(picked.Includes(object("Dup", "Dup", "sales")));  // listed bare on a side where it is unique
+  EXPECT_FALSE(picked.Includes(object("dbo.Dup", "Dup", "dbo")));
+  EXPECT_FALSE(picked.Includes(object("Dup", "Dup", "dbo")));
+  EXPECT_TRUE(picked.Includes(object("Orders", "Orders", "dbo")));
+  EXPECT_TRUE(picked.Includes(object("Lines", "Lines", "dbo")));  // picked in the other list
+  EXPECT_FALSE(picked.Includes(object("orders", "orders", "dbo"))) << "letter case counts";
+  EXPECT_FALSE(picked.Includes(object("", "", "")));
+  EXPECT_FALSE(CompareAllSelection(true, {"Orders"}, {}).Includes(object("Orders", "Orders", "dbo")));
+  EXPECT_TRUE(CompareAllSelection(false, {}, {}).Includes(object("Any", "Any", "dbo")));
+}
+
+// Keys, unique constraints and defaults left unnamed: the server names them
+// differently in each database.
+const char* const kUnnamed =
+    "CREATE TABLE dbo.Nums (\n"
+    "  Id int NOT NULL PRIMARY KEY,\n"
+    "  Code nvarchar(10) NOT NULL UNIQUE,\n"
+    "  Qty int NOT NULL DEFAULT (0)\n"
+    ")\n";
+
+TEST_F(OutcomeTest, ServerNamedConstraintsDoNotMakeTablesDiffer) {
+  for (const char* version : {"9.00.3042.00", "8.00.2039"}) {
+    SCOPED_TRACE(version);
+    // An object made first moves the target's generated names on.
+    Scripts(QString::fromLatin1(kUnnamed),
+            QStringLiteral("CREATE PROCEDURE dbo.Other AS SELECT 1\nGO\n") + QString::fromLatin1(kUnnamed),
+            QString::fromLatin1(version));
+    const auto names = [](StandinServer& s, const char* db) {
+      return s.connect(QString::fromLatin1(db))
+          ->execute(QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'PK'"))
+          .sets.value(0).rows.value(0).value(0).toString();
+    };
+    ASSERT_NE(names(*src, "CmpSrc"), names(*tgt, "CmpTgt"));
+    dialog = PlainCompareAllProgress();
+    ASSERT_TRUE(Run({0}));
+    EXPECT_TRUE(Report().contains("The structure of all tables in both databases is identical.")) << Report().toStdString();
+  }
+}
+
+TEST_F(OutcomeTest, ServerNamedAgainstChosenNameStillDiffers) {
+  Scripts(QString::fromLatin1(kUnnamed),
+          QStringLiteral("CREATE PROCEDURE dbo.Other AS SELECT 1\nGO\n"
+                         "CREATE TABLE dbo.Nums (\n  Id int NOT NULL CONSTRAINT PK_Nums PRIMARY KEY,\n"
+                         "  Code nvarchar(10) NOT NULL UNIQUE,\n  Qty int NOT NULL DEFAULT (1)\n)\n"));
+  gblnCaseSensitive = false;
+  ASSERT_TRUE(Run({0}, [] {
+    CompareAllRunArgs a;
+    a.details = true;
+    return a;
+  }()));
+  const QString report = Report();
+  EXPECT_TRUE(report.contains("List of tables that differ:\r\n\tNums\r\n")) << report.toStdString();
+  // The listed lines keep their real names; the unique key matched and is not listed.
+  EXPECT_TRUE(report.contains("CONSTRAINT [PK_Nums] PRIMARY KEY")) << report.toStdString();
+  EXPECT_TRUE(report.contains("CONSTRAINT [PK__Nums__")) << report.toStdString();
+  EXPECT_FALSE(report.contains("[UQ__")) << report.toStdString();
+  EXPECT_TRUE(report.contains("DEFAULT ((1))")) << report.toStdString();
+  // The catalog was asked once per side for the run.
+  EXPECT_EQ(src->connectionsOpened(), 1);
+  EXPECT_EQ(tgt->connectionsOpened(), 1);
+}
+
+}  // namespace

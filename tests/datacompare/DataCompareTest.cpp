@@ -1,0 +1,393 @@
+// The data comparison on two simulated servers: both methods, NULL against
+// 'Null', trailing blanks, a NULL key, a two-column key, an ignored column,
+// names holding ] and ', offsets, the grid limit, a stop, and failures that
+// name their table.
+#include <gtest/gtest.h>
+
+#include "standin_ado/StandinTestBase.h"
+
+#include "automation/modCompResults.h"
+#include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
+#include "core/mdlMain.h"
+#include "datacompare/modCompareData.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modIgnoreColumns.h"
+#include "platform/ado/AdoBackend.h"
+#include "standin/StandinServer.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+const char* kSource = R"(CREATE TABLE dbo.[Ord]]er's] (Id int NOT NULL PRIMARY KEY, Name nvarchar(50) NULL, Qty int NULL, Note nvarchar(20) NULL)
+GO
+INSERT INTO dbo.[Ord]]er's] VALUES (1, 'alpha', 5, 'x')
+INSERT INTO dbo.[Ord]]er's] VALUES (2, 'beta', 6, NULL)
+INSERT INTO dbo.[Ord]]er's] VALUES (3, 'gamma  ', 7, 'y')
+INSERT INTO dbo.[Ord]]er's] VALUES (4, 'delta', 8, 'z')
+INSERT INTO dbo.[Ord]]er's] VALUES (5, 'eps', 1, 'q')
+GO
+CREATE TABLE dbo.Codes (Code nvarchar(10) NULL, Val int NULL)
+GO
+INSERT INTO dbo.Codes VALUES (NULL, 1)
+INSERT INTO dbo.Codes VALUES ('A', 2)
+GO
+CREATE TABLE dbo.Lines (OrderId int NOT NULL, LineNo int NULL, Item nvarchar(10) NULL)
+GO
+INSERT INTO dbo.Lines VALUES (1, 1, 'a')
+INSERT INTO dbo.Lines VALUES (1, 2, 'b')
+INSERT INTO dbo.Lines VALUES (2, NULL, 'c')
+GO
+CREATE TABLE dbo.Nums (n int NOT NULL)
+GO
+INSERT INTO dbo.Nums VALUES (1)
+INSERT INTO dbo.Nums VALUES (2)
+INSERT INTO dbo.Nums VALUES (3)
+INSERT INTO dbo.Nums VALUES (4)
+INSERT INTO dbo.Nums VALUES (5)
+GO
+)";
+
+const char* kTarget = R"(CREATE TABLE dbo.[Ord]]er's] (Id int NOT NULL PRIMARY KEY, Name nvarchar(50) NULL, Qty int NULL, Note nvarchar(20) NULL)
+GO
+INSERT INTO dbo.[Ord]]er's] VALUES (1, 'alpha', 5, 'x')
+INSERT INTO dbo.[Ord]]er's] VALUES (2, 'beta', 6, 'Null')
+INSERT INTO dbo.[Ord]]er's] VALUES (3, 'gamma', 7, 'y')
+INSERT INTO dbo.[Ord]]er's] VALUES (4, 'delta', 9, 'z')
+INSERT INTO dbo.[Ord]]er's] VALUES (6, 'zeta', 2, 'w')
+GO
+CREATE TABLE dbo.Codes (Code nvarchar(10) NULL, Val int NULL)
+GO
+INSERT INTO dbo.Codes VALUES ('Null', 1)
+INSERT INTO dbo.Codes VALUES ('a', 2)
+GO
+CREATE TABLE dbo.Lines (OrderId int NOT NULL, LineNo int NULL, Item nvarchar(10) NULL)
+GO
+INSERT INTO dbo.Lines VALUES (2, 1, 'x')
+INSERT INTO dbo.Lines VALUES (1, 2, 'bb')
+INSERT INTO dbo.Lines VALUES (2, NULL, 'c')
+INSERT INTO dbo.Lines VALUES (1, 1, 'a')
+GO
+CREATE TABLE dbo.Nums (n int NOT NULL)
+GO
+INSERT INTO dbo.Nums VALUES (3)
+INSERT INTO dbo.Nums VALUES (4)
+INSERT INTO dbo.Nums VALUES (5)
+GO
+)";
+
+const QString kOrders = QStringLiteral("Ord]er's");
+
+class DataCompareTest : public StandinTestBase {
+ protected:
+  void SetUp() override {
+    ResetTestHome();
+    ResetRunnerSettings();
+    StartRecordingOnStandin();
+    const char* names[2] = {"S1", "S2"};
+    const char* dbs[2] = {"A", "B"};
+    for (int side : {0, 1}) {
+      auto srv = StandinServer::create(names[side], "10.50.1600.1");
+      srv->createDatabase(dbs[side]);
+      srv->runScript(dbs[side], QString::fromUtf8(side == 0 ? kSource : kTarget));
+      gt_Serv[side] = ServerRecord();
+      gt_Serv[side].strName = QString::fromLatin1(names[side]);
+      gt_Serv[side].Version = QStringLiteral("10.50.1600.1");
+      gt_Serv[side].NumVersion = 10;
+    }
+    glngMaxRowsInDiffTable = 500;
+    gblnDataCaseSensitive = true;
+    InitializeRecordsets();
+    gstrIniIgnoredColsData = TestHome() + QStringLiteral("/qvx_ignored_cols_data.ini");
+    InstallIgnoredColumnsReader();
+    gblnStopCompare = false;
+    gstrJsonOut.clear();
+    BeginCompResults("S1", "A", "S2", "B");
+    SetComparisonType("data");
+    m_previous = SetDataCompareWindows(Windows());
+  }
+  void TearDown() override {
+    SetDataCompareWindows(m_previous);
+    for (ServerRecord& s : gt_Serv) s = ServerRecord();
+    StandinServer::removeAll();
+    StopRecordingOnStandin();
+  }
+
+  // The headless windows, with a differences window that only counts.
+  DataCompareWindows Windows() {
+    DataCompareWindows w;
+    w.showDifferences = [this](const CompareDataShowUpArgs& a) {
+      shown << a;
+      grid = GridRows().join(u'\n').toStdString();
+      columns = CompareDataGrid().Header().arrColumns;
+      values = CompareDataGrid().Rows() > 2 ? CompareDataGrid().Row(1).values + CompareDataGrid().Row(2).values
+                                            : QList<QVariant>();
+    };
+    w.runProgress = [this](const CompareStatusArgs& a, DataDiffGrid* grid, DataCompareConnections* cns) {
+      PlainDataCompareProgress progress;
+      progress.onStep = onStep;
+      gblnStopCompare = false;
+      return StartCompare(a, progress, grid, cns);
+    };
+    return w;
+  }
+
+  DataCompareArgs Args(const QString& table, qint32 method, const QStringList& keys = {}) {
+    DataCompareArgs a;
+    a.pstrTableFullPath1 = "S1.A." + table;
+    a.pstrTableFullPath2 = "S2.B." + table;
+    a.pstrDbName1 = "A";
+    a.pstrDbName2 = "B";
+    a.pstrPureTableName1 = a.pstrPureTableName2 = table;
+    a.penmCompMethod = method;
+    QString* k1[3] = {&a.pstrPrimaryCompKey_Source, &a.pstrSecondaryCompKey_Source, &a.pstrTertiaryCompKey_Source};
+    QString* k2[3] = {&a.pstrPrimaryCompKey_Target, &a.pstrSecondaryCompKey_Target, &a.pstrTertiaryCompKey_Target};
+    for (int i = 0; i < 3; ++i) *k1[i] = *k2[i] = i < keys.size() ? keys[i] : QStringLiteral("No Field");
+    a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
+    a.pblnTrackDifferences = true;
+    return a;
+  }
+
+  // Grid rows as "number:colour:texts" with red cells starred.
+  QStringList GridRows() {
+    const DiffGridModel& g = CompareDataGrid();
+    QStringList out;
+    for (qint32 r = 1; r < g.Rows(); ++r) {
+      const DiffGridRow& row = g.Row(r);
+      QStringList cells;
+      for (qsizetype i = 0; i < row.texts.size(); ++i)
+        cells << row.texts[i] + (row.redCells.testBit(i) ? QStringLiteral("*") : QString());
+      out << QStringLiteral("%1:%2:%3").arg(row.lngRowNumber).arg(row.lngBackColor, 0, 16).arg(cells.join(u'|'));
+    }
+    return out;
+  }
+
+  QList<CompareDataShowUpArgs> shown;
+  std::string grid;  // the grid as the differences window got it
+  QStringList columns;
+  QList<QVariant> values;  // of its first two rows
+  std::function<void(qint64, qint64)> onStep;
+
+ private:
+  DataCompareWindows m_previous;
+};
+
+TEST_F(DataCompareTest, PrimaryKeyFindsChangedAndOneSideRowsWithNullNeverEqualToTheTextNull) {
+  DataCompareArgs a = Args(kOrders, 1, {"Id"});
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  EXPECT_EQ(a.plngRecsCount1, 5);
+  EXPECT_EQ(a.plngRecsCount2, 5);
+  // Row 2 (NULL against 'Null'), row 4 (Qty), source-only 5, target-only 6; row 3 differs only by trailing blanks.
+  EXPECT_EQ(a.plngDiffRecsCount, 4);
+  EXPECT_EQ(glngDiffRecsCount, 2);
+  EXPECT_EQ(glngSourceOnlyRecsCount, 1);
+  EXPECT_EQ(glngTargetOnlyRecsCount, 1);
+  EXPECT_EQ(grid, QStringList({"1:ffff00:2|beta|6|Null*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z",
+                                "2:80ffff:4|delta|9*|z", "3:c0ffc0:5|eps|1|q", "1:c0e0ff:6|zeta|2|w"})
+                      .join(u'\n').toStdString());
+  // The typed values stand beside the texts: NULL is an invalid value, 'Null' a text.
+  ASSERT_EQ(values.size(), 8);
+  EXPECT_FALSE(values[3].isValid());
+  EXPECT_EQ(values[7].toString(), "Null");
+  EXPECT_EQ(values[0].toInt(), 2);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].plngDiffRecsCount, 4);
+  EXPECT_TRUE(shown[0].strMaxRowsCaption.isEmpty());
+}
+
+TEST_F(DataCompareTest, WithoutStoredKeysThePrimaryKeyOfTheTableMatches) {
+  DataCompareArgs a = Args(kOrders, 1, {});
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  EXPECT_EQ(a.plngDiffRecsCount, 4);
+}
+
+TEST_F(DataCompareTest, RecordByRecordPairsRowsByPosition) {
+  DataCompareArgs a = Args(kOrders, 0, {"Id"});
+  DataCompare(a);
+  // (2,2) NULL/'Null', (4,4) Qty, (5,6) everything.
+  EXPECT_EQ(a.plngDiffRecsCount, 3);
+  EXPECT_TRUE(QString::fromStdString(grid).endsWith("3:ffff00:5*|eps*|1*|q*\n3:80ffff:6*|zeta*|2*|w*")) << grid;
+}
+
+TEST_F(DataCompareTest, AnIgnoredColumnIsLeftOutOfBothSides) {
+  qint32 mode = 1;
+  ASSERT_TRUE(SaveIgnoredColumns(mode, "S1.A.Lines", {"Item"}, 1));
+  DataCompareArgs a = Args("Lines", 1, {"OrderId", "LineNo"});
+  DataCompare(a);
+  // Only the target's (2, 1) remains: 'b' against 'bb' is not compared.
+  EXPECT_EQ(a.plngDiffRecsCount, 1);
+  EXPECT_EQ(columns, (QStringList{"OrderId", "LineNo"}));
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].pstrIgnoredColsList.toStdString(), "Column ignored during comparison: Source - Item");
+  EXPECT_TRUE(BuildResultsJson().contains("\"identical\": false, \"columns_ignored\": true"));
+}
+
+TEST_F(DataCompareTest, KeysMatchByTheirColumnsTypeAndNullOnlyMatchesNull) {
+  struct Case {
+    const char* name;
+    QString table;
+    QStringList keys;
+    bool caseSensitive;
+    qint32 diffs;
+    qint32 sourceOnly;
+    qint32 targetOnly;
+  };
+  const Case cases[] = {
+      // NULL and 'Null' never pair; 'A' finds 'a' (keys ignore case) and then differs by case.
+      {"text key, case-sensitive values", "Codes", {"Code"}, true, 3, 1, 1},
+      {"text key, values without case", "Codes", {"Code"}, false, 2, 1, 1},
+      // Target rows in another order; (2, NULL) pairs with (2, NULL); (1,2) differs; (2,1) only in target.
+      {"two-column key with a NULL part", "Lines", {"OrderId", "LineNo"}, true, 2, 0, 1},
+      {"key names in other letter case", "Lines", {"orderid", "LINENO"}, true, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gblnDataCaseSensitive = c.caseSensitive;
+    InitializeRecordsets();
+    DataCompareArgs a = Args(c.table, 1, c.keys);
+    a.pstrSortString_Source = a.pstrSortString_Target = QString();
+    DataCompare(a);
+    EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+    EXPECT_EQ(a.plngDiffRecsCount, c.diffs);
+    EXPECT_EQ(glngSourceOnlyRecsCount, c.sourceOnly);
+    EXPECT_EQ(glngTargetOnlyRecsCount, c.targetOnly);
+  }
+}
+
+TEST_F(DataCompareTest, RecordByRecordOffsetsCountAndListTheSurplusOfTheLongerSide) {
+  struct Case {
+    const char* name;
+    qint32 offset1, offset2;
+    qint32 diffs, sourceOnly, targetOnly;
+    QStringList grid;
+  };
+  const Case cases[] = {
+      {"source from row 3", 3, 0, 0, 0, 0, {}},
+      // Source 1..5 against target 4..5: two pairs differ, three source rows are surplus.
+      {"target from row 2", 0, 2, 5, 3, 0,
+       {"1:ffff00:1*", "1:80ffff:4*", "2:ffff00:2*", "2:80ffff:5*", "3:c0ffc0:3", "4:c0ffc0:4", "5:c0ffc0:5"}},
+      // Source 4..5 against target 3..5: every pair differs, one target row is surplus.
+      {"source from row 4", 4, 0, 3, 0, 1, {"1:ffff00:4*", "1:80ffff:3*", "2:ffff00:5*", "2:80ffff:4*", "3:c0e0ff:5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitializeRecordsets();
+    DataCompareArgs a = Args("Nums", 0, {"n"});
+    a.plngOffsetStartRec_Source = c.offset1;
+    a.plngOffsetStartRec_Target = c.offset2;
+    DataCompare(a);
+    EXPECT_EQ(a.plngDiffRecsCount, c.diffs);
+    EXPECT_EQ(glngSourceOnlyRecsCount, c.sourceOnly);
+    EXPECT_EQ(glngTargetOnlyRecsCount, c.targetOnly);
+    if (c.diffs > 0) EXPECT_EQ(grid, c.grid.join(u'\n').toStdString());
+  }
+}
+
+TEST_F(DataCompareTest, TheGridKeepsToItsLimitWhileTheCountGoesOn) {
+  glngMaxRowsInDiffTable = 1;
+  CompareDataGrid().LoadData(DiffGridHeader());
+  DataCompareArgs a = Args(kOrders, 1, {"Id"});
+  DataCompare(a);
+  EXPECT_EQ(a.plngDiffRecsCount, 4);
+  EXPECT_EQ(glngDiffRecsCount, 1);
+  // One pair; the source-only row and the target-only row are beyond the limit.
+  EXPECT_EQ(grid, "1:ffff00:2|beta|6|Null*\n1:80ffff:2|beta|6|Null*");
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].strMaxRowsCaption, "Only first 1 different records are shown");
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_TRUE(boxes[0].prompt.startsWith("Not all records will be shown"));
+}
+
+TEST_F(DataCompareTest, AStopEndsTheRunAsStoppedAndRecordsIt) {
+  onStep = [](qint64, qint64) { gblnStopCompare = true; };
+  DataCompareArgs a = Args(kOrders, 1, {"Id"});
+  a.pblnSilent = true;
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Stopped);
+  EXPECT_FALSE(a.pblnDataIdentical);
+  EXPECT_EQ(a.pstrResult, "Operation cancelled by the user.");
+  EXPECT_FALSE(gblnStopCompare);
+  EXPECT_TRUE(BuildResultsJson().contains("\"status\": \"stopped\""));
+  EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DataCompareTest, FailuresNameTheirTableAndAreNeverIdenticalOrNotIdentical) {
+  struct Case {
+    const char* name;
+    QString table;
+    QStringList keys;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing key column", kOrders, {"Idd"}, "The key column Idd is not among the compared columns"},
+      {"missing sort column", kOrders, {"Id"}, "Reading the source table failed: Invalid column name 'Nope'."},
+      {"no key column and no primary key", "Codes", {}, "No key column is set for the source table, and it has no primary key."},
+      {"table gone", "Gone", {"Id"},
+       "Error while attempting to count records in table: Invalid object name 'Gone'."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitializeRecordsets();
+    DataCompareArgs a = Args(c.table, 1, c.keys);
+    a.pstrSortString_Source = QString::fromLatin1(c.name) == "missing sort column" ? " ORDER BY [Nope] " : "";
+    a.pstrSortString_Target.clear();
+    a.pblnSilent = true;
+    DataCompare(a);
+    EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Failed);
+    EXPECT_TRUE(a.pstrResult.startsWith("Cannot compare the data of table " + c.table + " - ")) << a.pstrResult.toStdString();
+    EXPECT_TRUE(a.pstrResult.contains(QString::fromLatin1(c.reason))) << a.pstrResult.toStdString();
+    EXPECT_EQ(glngTargetOnlyRecsCount, 0);
+  }
+  EXPECT_TRUE(BuildResultsJson().contains("\"tables_identical\": 0, \"tables_different\": 4"));
+}
+
+TEST_F(DataCompareTest, TwoEmptyTablesAreIdenticalWithoutReadingThem) {
+  StandinServer::find("S1")->connect("A")->execute("DELETE FROM dbo.Nums");
+  StandinServer::find("S2")->connect("B")->execute("DELETE FROM dbo.Nums");
+  DataCompareArgs a = Args("Nums", 0, {"n"});
+  a.pblnSilent = true;
+  a.pblnTrackDifferences = false;
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Identical);
+  EXPECT_TRUE(a.pblnDataIdentical);
+  EXPECT_EQ(a.pstrResult, "Number of records in first table: 0\r\nNumber of records in second table: 0\r\n"
+                          "Number of different records: 0");
+}
+
+TEST_F(DataCompareTest, OrphanedRecordsAreMatchedByKeyWithoutComparingValues) {
+  OrphanedRecordsSearch s;
+  s.strServerName1 = "S1";
+  s.strServerName2 = "S2";
+  s.strDbName1 = "A";
+  s.strDbName2 = "B";
+  s.strTableName1 = s.strTableName2 = kOrders;
+  s.arrKeys1[0] = s.arrKeys2[0] = "Qty";
+  EXPECT_EQ(FindOrphanedRecords(s), DataCompareOutcome::Different);
+  // The key comes first; Qty 8 only in the source, 9 only in the target; matched rows are not compared.
+  EXPECT_EQ(columns, (QStringList{"Qty", "Id", "Name", "Note"}));
+  EXPECT_EQ(grid, "1:c0ffc0:8|4|delta|z\n2:c0ffc0:1|5|eps|q\n1:c0e0ff:9|4|delta|z\n2:c0e0ff:2|6|zeta|w");
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].pblnOrphanedRecsSearch);
+  EXPECT_EQ(glngSourceOnlyRecsCount, 0);  // cleared after the search
+}
+
+TEST(DataCompareHelpers, OrderByAndOrphanedColumnListBracketNames) {
+  EXPECT_EQ(BuildOrderByClause(" Region ", "Ci]ty", ""), " ORDER BY [Region], [Ci]]ty] ");
+  EXPECT_EQ(BuildOrderByClause("a", "", "c"), " ORDER BY [a] ");
+  EXPECT_EQ(BuildOrderByClause("", "b", "c"), "");
+  EXPECT_EQ(PrepareFilteredColsForOrphanedRecsSearch("[a],[b],[c]", "b"), "[b],[a],[c]");
+  EXPECT_EQ(PrepareFilteredColsForOrphanedRecsSearch("[a],[b],[c]", "c"), "[c],[a],[b]");
+  EXPECT_EQ(PrepareFilteredColsForOrphanedRecsSearch("[a],[b],[c]", "d"), "[d],[a],[b],[c]");
+  EXPECT_EQ(PrepareFilteredColsForOrphanedRecsSearch("[a],[b],[c]", "a"), "[a],[b],[c]");
+  EXPECT_EQ(PrepareFilteredColsForOrphanedRecsSearch("[x,y],[k]]1]", "k]1"), "[k]]1],[x,y]");
+  EXPECT_EQ(IgnoredColumns_PutToString({"a", "b"}, {}, 2, 0), "Source - a,b");
+  EXPECT_EQ(IgnoredColumns_PutToString({}, {"c"}, 0, 1), "Target - c");
+  EXPECT_EQ(IgnoredColumns_PutToString({"a"}, {"c"}, 1, 1), "Source - a Target - c");
+  EXPECT_EQ(GetCompMethodText(0), "Record by Record");
+  EXPECT_EQ(GetCompMethodText(1), "Primary Key");
+  EXPECT_EQ(GetCompMethodText(-1), "N/A");
+}
+
+}  // namespace
