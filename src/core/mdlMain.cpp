@@ -233,6 +233,8 @@ bool GetAutoConnect() { return Flag(RegKeyServers(), "AutoConnect", 1); }
 
 // ---- registered servers ------------------------------------------------------
 
+bool IsServerArrayDimensioned() { return !gServers.isEmpty(); }
+
 void ReadServersData() {
   gServers.clear();
   gblnServersLoaded = false;

@@ -126,6 +126,8 @@ bool GetCursorConnectionUseServer();
 void ReadServersData();
 void ReadServerData(ServerRecord& p_Serv);
 qint32 GetServersCount();
+// True when the registered-server list holds any server.
+bool IsServerArrayDimensioned();
 
 // Turns a stored "Pwd" value into the clear password. The SQL Server layer
 // installs the real one (protected passwords); without it a plain value

@@ -9,3 +9,9 @@ void SelectText(QLineEdit& pTextBox);
 // it. Backspace always passes; digits pass; "." and "-" only when fractions
 // and signs are allowed (pblnIntegerOnly false).
 qint16 FilterKeyPressNumeric(qint16 pintKeyAscii, bool pblnIntegerOnly);
+
+// The box drops every typed key FilterKeyPressNumeric would swallow (integer
+// only: digits and backspace); pasted text is not filtered.
+void InstallNumericKeyFilter(QLineEdit& pTextBox);
+// The box selects its whole text whenever it receives the focus.
+void SelectTextOnFocus(QLineEdit& pTextBox);

@@ -10,7 +10,7 @@
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
-#include "sqlserver/ChoiceList.h"
+#include "sqlserver/forms/ListAdapters.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
 
@@ -161,12 +161,12 @@ void frmBackupTable::Form_Activate() {
     cmdFinish->setEnabled(false);
   } else {
     ShowStatus(QStringLiteral("Getting list of databases..."));
-    ComboRows dbs(*cmbDbsSource);
+    BlockedComboList dbs(*cmbDbsSource);
     PopulateCombo_Databases(serv, dbs, mlngSide);
     SelectComboText(*cmbDbsSource, mstrDb);
     ComboCodeJock_PopulateFromCombo(*cmbDbsSource, *cmbDbsTarget, true);
     ShowStatus(QStringLiteral("Getting list of tables..."));
-    ComboRows tables(*cmbTables);
+    BlockedComboList tables(*cmbTables);
     PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
     SelectComboText(*cmbTables, mstrTable);
     SetScreenPointer(vbDefault);
@@ -186,7 +186,7 @@ void frmBackupTable::cmbDbsSource_Click() {
   AdoConnectionPtr cn;
   if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus)) {
     ShowStatus(QStringLiteral("Getting list of tables..."));
-    ComboRows tables(*cmbTables);
+    BlockedComboList tables(*cmbTables);
     if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
       SelectComboText(*cmbTables, mstrTable);
       if (cmbTables->currentIndex() < 0 && cmbTables->count() > 0) {

@@ -8,6 +8,7 @@
 #include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modImportFromFile.h"
 #include "platform/msgbox/MsgBox.h"
+#include "sqlserver/forms/ListAdapters.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
 #include "platform/widgets/ProgressBar.h"
@@ -150,7 +151,7 @@ void frmImportFromFile::Form_Activate() {
     } else {
       ShowStatus(QStringLiteral("Getting list of databases..."));
       ShowStatus(QStringLiteral("Getting list of tables..."));
-      ComboRows tables(*cmbTables);
+      BlockedComboList tables(*cmbTables);
       PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
       SelectComboText(*cmbTables, mstrTable);
       SetScreenPointer(vbDefault);

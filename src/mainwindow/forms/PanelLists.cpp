@@ -5,6 +5,7 @@
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/forms/ListAdapters.h"
 #include "sqlserver/forms/modNew_Pane.h"
 
 #include <QVector>
@@ -51,13 +52,8 @@ void ComboChoiceList::SelectData(qint32 data) {
 
 void PanelObjectList::LoadListView(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
                                    const QString& pstrDbName) {
-  QVector<QStringList> rows = ObjectListRows(parrItems, plngCount, pblnAppend, pstrDbName);
   OffTag<PVListBox> off(m_list);
-  if (pblnAppend)
-    m_list.appendRows(rows);
-  else
-    m_list.setRows(std::move(rows));
-  if (m_list.listCount() > 0) m_list.setSelected(0, true);
+  FillObjectRows(m_list, parrItems, plngCount, pblnAppend, pstrDbName);
 }
 
 void PanelObjectList::ShowDefinition(ServerRecord& p_Serv, qint32 penmObjectType, const QString& pstrDbName,

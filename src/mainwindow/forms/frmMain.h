@@ -118,7 +118,7 @@ class frmMain : public QMainWindow {
   void cmdDbInfo_Click(int index);
   void cmdAnalyzeData_Click(int index);
   void cmdFind_Click(int index);
-  // ---- data tools: viewer, analyzer, import (frmMain_Tools.cpp) ---------------
+  // ---- data tools: viewer, analyzer, import (frmMain_DataTools.cpp) ---------------
   void MenuToolsDataAnalyzerTable(qint32 side);
   // pmode 0 View, 1 Analyze; the outputs name the side's selected table.
   bool CanViewAnalyzeData(qint32 pmode, QString& pstrDbName, qint32& penmObjectType, qint32 side,
@@ -159,6 +159,14 @@ class frmMain : public QMainWindow {
   // Replays the saved comparison with that id; below 1 the user picks one. A
   // command-line run ends the process here.
   void RunSavedProcess(qint32 plngCompProcId);
+
+  // ---- find object, attach database, options (frmMain_Tools.cpp) -------------------
+  bool CanSearchForObject(QString& pstrDbName, qint32& penmObjectType, qint32 side, qint32 plngIdColumn);
+  void MenuToolsFindInDb(qint32 penmServerIndex);
+  void MenuToolsAttachDb();
+  // The attach dialog for the Source server; both panels reload after an attach.
+  void AttachDbAndReload();
+  void MenuToolsOptions();
 
   // ---- definition panes ----------------------------------------------------------
   void ScrollPassiveBox();

@@ -86,12 +86,12 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 502: MenuRemoveServer(); break;
       case 504: MenuToolsDataAnalyzerTable(0); break;
       case 505: MenuToolsDataAnalyzerTable(1); break;
-      case 507: PendingCommand(Call("MenuToolsFindInDb", 0)); break;
-      case 508: PendingCommand(Call("MenuToolsFindInDb", 1)); break;
-      case 509: PendingCommand(QStringLiteral("MenuToolsAttachDb")); break;
+      case 507: MenuToolsFindInDb(0); break;
+      case 508: MenuToolsFindInDb(1); break;
+      case 509: MenuToolsAttachDb(); break;
       case 510: frmIgnoreColumnsView::ShowUp(1); break;
       case 511: frmIgnoreColumnsView::ShowUp(2); break;
-      case 513: PendingCommand(QStringLiteral("MenuToolsOptions")); break;
+      case 513: MenuToolsOptions(); break;
       case 514: TableBackup(0, pvlDb(0)->text(), pvlSqlObj(0)->text()); break;
       case 515: TableBackup(1, pvlDb(1)->text(), pvlSqlObj(1)->text()); break;
       case 520: MenuToolsFindOrphanedRecords(); break;
@@ -241,7 +241,6 @@ void frmMain::cmdDbInfo_Click(int index) {
   gstrReportText.clear();
   mblnBusy = false;
 }
-void frmMain::cmdFind_Click(int index) { PendingCommand(Call("cmdFind_Click", index)); }
 
 void frmMain::SetConnectImage(int image) {
   m_connectImage = image;

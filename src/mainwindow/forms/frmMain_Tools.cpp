@@ -1,163 +1,159 @@
-// The main window's data tools: copy of a definition, the data viewer, the
-// Data Analyzer, orphaned records and (debug mode) the import from a
-// fixed-width file.
+// The main window's Find Object, Attach Database and Options commands.
 #include "mainwindow/forms/frmMain.h"
 
-#include "core/forms/modGrid.h"
-#include "core/forms/modSyntaxEdit.h"
+#include "core/forms/modPVListBox.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
-#include "core/modStrings.h"
-#include "datacompare/forms/frmDataAnalyze.h"
-#include "datacompare/forms/frmDataView.h"
-#include "datacompare/forms/frmFindOrphanedRecords.h"
-#include "datacompare/forms/frmImportFromFile.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
-#include "mainwindow/forms/modMenus.h"
+#include "mainwindow/forms/PanelLists.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"
-#include "sqlserver/modSchema.h"
+#include "sqlserver/forms/ListAdapters.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modOwner.h"
+#include "tools/forms/frmAttachDb.h"
+#include "tools/forms/frmOptions.h"
+#include "tools/forms/frmSearchForObject_Gen.h"
 
-#include <QTimer>
+#include <QApplication>
 #include <exception>
 
 namespace {
-
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
-QString IndexContext(int index) { return QStringLiteral("Index = ") + QString::number(index); }
-
 }  // namespace
 
-void frmMain::cmdCopyClip_Click(int index) {
-  tmrScroll->stop();
-  if (mblnStartingUp) return;
-  try {
-    if (pvlSqlObj(index)->text().isEmpty()) {
-      MsgBox(QStringLiteral("There is nothing to copy."), vbInformation, QStringLiteral("Cannot Copy"));
-      return;
-    }
-    SyntaxEdit_CopyToClipboard(*sedText(index));
-  } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdCopyClip_Click"), IndexContext(index));
-  }
-}
-
-void frmMain::cmdViewData_Click(int index) {
+void frmMain::cmdFind_Click(int index) {
   if (mblnInitializingDisplay) return;
   tmrScroll->stop();
-  if (mblnStartingUp) return;
-  try {
-    QString db, table, ext;
-    qint32 type = 0, id = 0;
-    if (CanViewAnalyzeData(0, db, type, index, 2, table, id, ext)) frmDataView::ShowUp(ext, table, db, index, id, this);
-  } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdViewData_Click"), IndexContext(index));
-  }
+  MenuToolsFindInDb(index == 1 ? 1 : 0);
 }
 
-void frmMain::cmdAnalyzeData_Click(int index) {
-  tmrScroll->stop();
-  if (mblnBusy) return;
-  mblnBusy = true;
-  MenuToolsDataAnalyzerTable(index);
-  mblnBusy = false;
-}
-
-void frmMain::MenuToolsDataAnalyzerTable(qint32 side) {
-  try {
-    QString db, table, ext;
-    qint32 type = 0, id = 0;
-    if (CanViewAnalyzeData(1, db, type, side, 2, table, id, ext))
-      frmDataAnalyze::ShowUp(ext, table, db, side, id, this);
-  } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuToolsDataAnalyzerTable"));
-  }
-}
-
-bool frmMain::CanViewAnalyzeData(qint32 pmode, QString& pstrDbName, qint32& penmObjectType, qint32 side,
-                                 qint32 plngIdColumn, QString& pstrTableName, qint32& plngObjId,
-                                 QString& pstrExtTableName) {
+bool frmMain::CanSearchForObject(QString& pstrDbName, qint32& penmObjectType, qint32 side, qint32 plngIdColumn) {
   pstrDbName.clear();
-  pstrTableName.clear();
-  pstrExtTableName.clear();
   penmObjectType = 0;
-  plngObjId = 0;
   try {
     if (!CheckMdacInstalled()) return false;
-    const QString verb = pmode == 0 ? QStringLiteral("view") : QStringLiteral("analyze");
-    const QString title = QStringLiteral("Cannot ") + (pmode == 0 ? QStringLiteral("View") : QStringLiteral("Analyze"));
     pstrDbName = pvlDb(side)->text();
     if (pstrDbName.isEmpty()) {
-      MsgBox(QStringLiteral("Cannot ") + verb + QStringLiteral(" - the list of databases is empty."), vbInformation,
-             title);
-      return false;
-    }
-    if (!TablesAreActive()) return false;
-    const QString noTables = QStringLiteral("Cannot ") + verb + QStringLiteral(" - the list of tables is empty.");
-    if (pvlSqlObj(side)->listCount() == 0) {
-      MsgBox(noTables, vbInformation, title);
+      MsgBox(QStringLiteral("Cannot search for object - the list of databases is empty."), vbExclamation,
+             QStringLiteral("Cannot Search"));
       return false;
     }
     penmObjectType = GetObjectTypeFromComboBox();
-    qint32 id = 0;
-    const QString name = GetSelectedItem(*pvlSqlObj(side), plngIdColumn, id);
-    if (name.isEmpty() || id == 0 || pvlSqlObj(side)->text().isEmpty()) {
-      MsgBox(noTables, vbInformation, title);
+    QString word = GetObjectTypeName(penmObjectType, false).toLower();
+    if (word.isEmpty()) word = QStringLiteral("objects");
+    PVListBox* list = pvlSqlObj(side);
+    const int row = list->currentRow();
+    if (row < 0 || list->subItem(row, 0).isEmpty() || list->subItem(row, plngIdColumn).toInt() == 0) {
+      MsgBox(QStringLiteral("Cannot search for object - the list of ") + word + QStringLiteral(" is empty."),
+             vbExclamation, QStringLiteral("Cannot Search"));
       return false;
     }
-    QString rest;
-    pstrTableName = GetLastWord(name, rest, QStringLiteral("."));
-    plngObjId = id;
-    pstrExtTableName = GetExtendedObjectName(gt_Serv[side == 1 ? 1 : 0], pstrDbName, pstrTableName, 50, id);
     return true;
   } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("CanViewAnalyzeData"),
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("CanSearchForObject"),
              QStringLiteral("pstrDbName = ") + pstrDbName);
   }
   return false;
 }
 
-void frmMain::InitializeMenus_Debug() {
-  // Developer commands, for a run in debug mode only.
-  if (!(gblnTrace || gblnDebugMode) || !m_menuBar) return;
+void frmMain::MenuToolsFindInDb(qint32 penmServerIndex) {
+  const qint32 side = penmServerIndex == 1 ? 1 : 0;
   try {
-    m_menuBar->addMenu(800);
-  } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("InitializeMenus_Debug"));
-  }
-}
-
-void frmMain::MenuDebugImportFromFile() {
-  if (pvlDb(0)->text().isEmpty()) {
-    MsgBox(QStringLiteral("Please connect to the server first."), vbExclamation);
-    return;
-  }
-  frmImportFromFile::ShowUp(0, pvlDb(0)->text(), pvlSqlObj(0)->text(), this);
-}
-
-void frmMain::MenuToolsFindOrphanedRecords() {
-  try {
-    if (!CheckMdacInstalled() || !TablesAreActive()) return;
-    QString db[2], table[2];
-    qint32 id[2] = {0, 0};
-    for (int side : {0, 1}) {
-      db[side] = pvlDb(side)->text();
-      table[side] = GetSelectedItem(*pvlSqlObj(side), 2, id[side]);
+    QString db;
+    qint32 type = 0;
+    if (!CanSearchForObject(db, type, side, 2)) return;
+    QString name, foundDb;
+    qint32 id = -1;
+    qint32 foundType = type;
+    if (!frmSearchForObject_Gen::ShowUp(type, side, db, name, id, foundType, foundDb, this) || id < 1) return;
+    if (!foundDb.isEmpty() && SelectItemInPVListBoxByText(*pvlDb(side), foundDb, false, false) < 0) {
+      MsgBox(QStringLiteral("Cannot display ") + name + QStringLiteral(" - SQL Server database ") + foundDb +
+                 QStringLiteral(" not found."),
+             vbExclamation);
+      return;
     }
-    if (!CanFindOrphanedRecords(db[0], db[1], table[0], table[1])) return;
-    frmFindOrphanedRecords::ShowUp(gt_Serv[0].strName, gt_Serv[1].strName, db[0], db[1], table[0], table[1], id[0],
-                                   id[1], this);
+    if (foundType != GetObjectTypeFromComboBox()) {
+      // The type change reloads both object lists, which it skips while busy.
+      const bool busy = mblnBusy;
+      mblnBusy = false;
+      ComboChoiceList types(*cmbTypeNew);
+      bool guard = false;
+      SelectObjectType(types, foundType, guard, false);
+      mblnBusy = busy;
+      QApplication::processEvents();
+    }
+    SelectItemInPVListBoxById(*pvlSqlObj(side), QString::number(id), 2);
   } catch (const std::exception& e) {
-    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuToolsFindOrphanedRecords"));
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuToolsFindInDb"),
+             QStringLiteral("penmServerIndex = ") + QString::number(penmServerIndex));
   }
 }
 
-bool frmMain::CanFindOrphanedRecords(const QString& pstrDbName1, const QString& pstrDbName2,
-                                     const QString& pstrTableName1, const QString& pstrTableName2) {
-  QString reason;
-  if (pstrDbName1.isEmpty() || pstrDbName2.isEmpty()) reason = QStringLiteral("the list of databases is empty.");
-  else if (pstrTableName1.isEmpty() || pstrTableName2.isEmpty()) reason = QStringLiteral("the list of tables is empty.");
-  if (reason.isEmpty()) return true;
-  MsgBox(QStringLiteral("Cannot search - ") + reason, vbInformation, QStringLiteral("Cannot Search"));
-  return false;
+void frmMain::AttachDbAndReload() {
+  qint32 side = 0;
+  if (frmAttachDb::ShowUp(side, this)) InitializeDisplay(true);
+}
+
+void frmMain::MenuToolsAttachDb() {
+  try {
+    if (!CheckMdacInstalled()) return;
+    bool added = false;
+    if (!ServerInfoSet(added)) return;
+    if (pvlDb(0)->text().isEmpty()) {
+      MsgBox(QStringLiteral("Please connect to the server first."), vbExclamation);
+      return;
+    }
+    AttachDbAndReload();
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuToolsAttachDb"));
+  }
+}
+
+void frmMain::MenuToolsOptions() {
+  const bool showOwners = gblnShowOwners;
+  try {
+    const qint32 cursorLocation = glngCursorLocation;
+    const qint32 cacheSize = glngCacheSize;
+    const bool analyzeConstraints = gblnAnalyzeConstraints;
+    if (!frmOptions::ShowUp(this)) return;
+    if (gblnShowOwners != showOwners) {
+      SetOwnershipControls();
+      if (gblnShowOwners) {
+        if (pvlDb(0)->listCount() == 0 && pvlDb(1)->listCount() == 0) {
+          InitializeDisplay(false);
+          return;
+        }
+        for (int side : {0, 1}) {
+          ComboChoiceList owners(*cmbOwners(side));
+          LoadOwners(gt_Serv[side], pvlDb(side)->text(), owners);
+        }
+      }
+    }
+    if (glngCursorLocation != cursorLocation) {
+      MsgBox(QStringLiteral("Cursor location setting was changed.\r\n\r\n"
+                            "Please click OK and wait while the connections are refreshed."),
+             vbInformation);
+      InitializeDisplay(false);
+    }
+    if (glngCacheSize != cacheSize && glngCursorLocation != 2)
+      MsgBox(QStringLiteral("Cache Size setting was changed.\r\n\r\n"
+                            "Please note that this setting has meaning only when Cursor Location is set to "
+                            "server-side."),
+             vbInformation);
+    if (gblnAnalyzeConstraints != analyzeConstraints) {
+      MsgBox(QStringLiteral("Setting 'Treat Constraints as a separate object type' changed.\r\n\r\n"
+                            "Please click OK and wait while the display is refreshed."),
+             vbInformation);
+      {
+        BlockedComboList types(*cmbTypeNew);
+        LoadObjectTypesCombo_CodeJock(types);
+      }
+      InitializeDisplay(false);
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("MenuToolsOptions"),
+             QStringLiteral("lblnShowOwners = ") + (showOwners ? QStringLiteral("True") : QStringLiteral("False")));
+  }
 }

@@ -32,6 +32,28 @@ StandinServer::StandinServer(const QString& name, const QString& version) : m_na
   m_major = version.section(u'.', 0, 0).toInt();
   m_folder = m_dir.path() + u'/' + folderName(name);
   QDir().mkpath(m_folder);
+  const StandinProcedure attach = [](StandinServer& server, QList<StandinProcArg>& args) {
+    if (args.isEmpty()) throw StandinError(201, QStringLiteral("42000"), QStringLiteral("Procedure expects parameter '@dbname'."));
+    server.createDatabase(args[0].value.toString());
+    return StandinResult();
+  };
+  m_procedures.insert(QStringLiteral("sp_attach_db"), attach);
+  m_procedures.insert(QStringLiteral("sp_attach_single_file_db"), attach);
+}
+
+void StandinServer::defineProcedure(const QString& name, StandinProcedure procedure) {
+  m_procedures.insert(name.toLower(), std::move(procedure));
+}
+
+StandinResult StandinServer::callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database) {
+  const QString text = QStringLiteral("EXEC ") + name;
+  countStatement(text);
+  m_calls.append({name, args, database});
+  checkInjected(text);
+  const auto it = m_procedures.constFind(name.toLower());
+  if (it == m_procedures.constEnd())
+    throw StandinError(2812, QStringLiteral("42000"), QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+  return it.value()(*this, args);
 }
 
 StandinServer::~StandinServer() { m_databases.clear(); }
@@ -142,11 +164,14 @@ void StandinServer::resetCounters() {
   m_connections = 0;
   m_statements = 0;
   m_log.clear();
+  m_logSessions.clear();
+  m_calls.clear();
 }
 
-void StandinServer::countStatement(const QString& sql) {
+void StandinServer::countStatement(const QString& sql, int session) {
   ++m_statements;
   m_log << sql;
+  m_logSessions << session;
 }
 
 void StandinServer::checkInjected(const QString& sql) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,6 +49,26 @@ struct StandinResult {
   QVector<StandinResultSet> sets;  // in the order the statements produced them
   qint64 rowsAffected = -1;        // of the last INSERT/UPDATE/DELETE/SELECT INTO
 };
+
+// One argument of a stored procedure call, with the ADO type, direction
+// (1 input, 2 output, 3 both, 4 return value) and declared size the client sent.
+struct StandinProcArg {
+  int type = 0;
+  int direction = 1;
+  int size = 0;
+  QVariant value;
+};
+
+struct StandinProcCall {
+  QString name;
+  QList<StandinProcArg> args;
+  QString database;  // the calling session's current database
+};
+
+class StandinServer;
+// A stored procedure: reads its arguments, sets the output ones, and may
+// return result sets; throws StandinError to fail.
+using StandinProcedure = std::function<StandinResult(StandinServer&, QList<StandinProcArg>& args)>;
 
 class StandinServer : public std::enable_shared_from_this<StandinServer> {
 public:
@@ -89,9 +110,20 @@ public:
   // Connections are failing: a kept session's link counts as gone too.
   bool failsConnections() const { return !m_connectInjections.empty(); }
 
+  // Stored procedures called by name (any letter case). Every server knows
+  // sp_attach_db and sp_attach_single_file_db, which create an empty
+  // database of the name given (1801 when it exists); tests add their own.
+  void defineProcedure(const QString& name, StandinProcedure procedure);
+  // Counted and logged as "EXEC name", injected failures included.
+  StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database = QString());
+  const QList<StandinProcCall>& procedureCalls() const { return m_calls; }
+
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
   const QStringList& statementLog() const { return m_log; }
+  // For each logged statement, the serial number of the session that ran it
+  // (0 for stored procedure calls); sessions are numbered from 1 per server.
+  const QList<int>& statementSessions() const { return m_logSessions; }
   void resetCounters();
 
   // Opens a session. Integrated: Windows authentication (login and password
@@ -100,7 +132,8 @@ public:
                                           const QString& password = QString(), bool integrated = true);
 
   // Used by sessions.
-  void countStatement(const QString& sql);
+  void countStatement(const QString& sql, int session = 0);
+  int newSessionSerial() { return ++m_sessionSerial; }
   void checkInjected(const QString& sql);
   const QString& folder() const { return m_folder; }
   // Marks every database's catalog stale (the database list changed).
@@ -133,6 +166,10 @@ private:
   int m_connections = 0;
   int m_statements = 0;
   QStringList m_log;
+  QList<int> m_logSessions;
+  int m_sessionSerial = 0;
+  QHash<QString, StandinProcedure> m_procedures;  // key: lower-case name
+  QList<StandinProcCall> m_calls;
 };
 
 // Connects to a registered server by name; throws the error a client gets
@@ -166,4 +203,5 @@ private:
   std::shared_ptr<StandinServer> m_server;
   QString m_user;
   std::unique_ptr<Impl> m_impl;
+  int m_serial = 0;
 };

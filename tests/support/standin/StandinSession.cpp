@@ -749,6 +749,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
     : m_server(std::move(server)), m_user(user), m_impl(std::make_unique<Impl>()) {
   m_impl->owner = this;
   m_impl->server = m_server.get();
+  m_serial = m_server->newSessionSerial();
   StandinDatabase::PooledConnection pooled = database->takePooledConnection();
   if (pooled.conn) {
     m_impl->conn = pooled.conn;
@@ -765,7 +766,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
 StandinSession::~StandinSession() = default;
 
 StandinResult StandinSession::execute(const QString& sql, const QVariantList& params) {
-  m_server->countStatement(sql);
+  m_server->countStatement(sql, m_serial);
   m_server->checkInjected(sql);
   m_impl->result = StandinResult();
   m_impl->params = params;

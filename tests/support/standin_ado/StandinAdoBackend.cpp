@@ -152,9 +152,6 @@ public:
   explicit StandinAdoSession(std::unique_ptr<StandinSession> session) : m_session(std::move(session)) {}
 
   std::unique_ptr<AdoBackendResults> Execute(const AdoStatement& statement) override {
-    if (statement.commandType == adCmdStoredProc)
-      throw toAdo(StandinError::unsupported(QStringLiteral("stored procedure call"), statement.text),
-                  AdoErrorPhase::Statement);
     QVariantList values;
     QList<QVariant> outputs;
     for (const AdoBackendParam& p : statement.params) {
@@ -164,7 +161,16 @@ public:
     }
     StandinResult r;
     try {
-      r = m_session->execute(statement.text, values);
+      if (statement.commandType == adCmdStoredProc) {
+        QList<StandinProcArg> args;
+        for (const AdoBackendParam& p : statement.params)
+          args << StandinProcArg{int(p.type), int(p.direction), p.size, paramValue(p)};
+        r = m_session->server().callProcedure(statement.text, args, m_session->currentDatabase());
+        outputs.clear();
+        for (const StandinProcArg& a : args) outputs << a.value;
+      } else {
+        r = m_session->execute(statement.text, values);
+      }
     } catch (const StandinError& e) {
       throw toAdo(e, AdoErrorPhase::Statement);
     }
