@@ -27,16 +27,7 @@ const QString kModule = QStringLiteral("frmDataUpdate");
 
 frmDataUpdate::frmDataUpdate(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmDataUpdate"));
-  auto* tables = new QGridLayout;
-  const char* sides[2] = {"Source Table:", "Target Table:"};
-  for (int i = 0; i < 2; ++i) {
-    lblTableName[i] = new QLabel(this);
-    lblTableName[i]->setObjectName(QStringLiteral("lblTableName_%1").arg(i));
-    lblTableName[i]->setWordWrap(true);
-    tables->addWidget(new QLabel(QString::fromLatin1(sides[i]), this), i, 0, Qt::AlignTop);
-    tables->addWidget(lblTableName[i], i, 1);
-  }
-  tables->setColumnStretch(1, 1);
+  QGridLayout* tables = MakeTableNameLabels(this, lblTableName);
 
   grpProgress = new QGroupBox(this);
   grpProgress->setObjectName(QStringLiteral("grpProgress"));

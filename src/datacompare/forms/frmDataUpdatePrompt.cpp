@@ -32,16 +32,7 @@ frmDataUpdatePrompt::frmDataUpdatePrompt(QWidget* parent) : QDialog(parent) {
 
   grpTables = new QGroupBox(this);
   grpTables->setObjectName(QStringLiteral("grpTables"));
-  auto* gt = new QGridLayout(grpTables);
-  const char* sides[2] = {"Source Table:", "Target Table:"};
-  for (int i = 0; i < 2; ++i) {
-    lblTableName[i] = new QLabel(grpTables);
-    lblTableName[i]->setObjectName(QStringLiteral("lblTableName_%1").arg(i));
-    lblTableName[i]->setWordWrap(true);
-    gt->addWidget(new QLabel(QString::fromLatin1(sides[i]), grpTables), i, 0, Qt::AlignTop);
-    gt->addWidget(lblTableName[i], i, 1);
-  }
-  gt->setColumnStretch(1, 1);
+  grpTables->setLayout(MakeTableNameLabels(grpTables, lblTableName));
 
   grpOptions = new QGroupBox(QStringLiteral("Changes to be applied to Target table"), this);
   grpOptions->setObjectName(QStringLiteral("grpOptions"));
