@@ -97,9 +97,8 @@ class Updater {
 
  private:
   bool GetPrimaryColsIndexes();
-  // The table's schema and name, its "[schema].[table]" and its columns.
-  void PrepareTable(const AdoConnectionPtr& cn, int side, QString& schema, QString& table, QString& ref,
-                    QList<AdoColumnInfo>& columns);
+  // The side's schema and table name, its "[schema].[table]" and its columns.
+  void PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, QList<AdoColumnInfo>& columns);
   void CheckColumns();
   void CheckKeyUnique();
   bool ProcessRecords();
@@ -130,7 +129,7 @@ class Updater {
   int m_keyCount = 0;
   DataUpdateCounts m_todo;
   AdoConnectionPtr m_cnSource, m_cnTarget;
-  QString m_schemaTarget, m_tableTarget;
+  QString m_schema[2], m_table[2];
   QString m_refSource, m_refTarget;  // [schema].[table]
   QList<AdoColumnInfo> m_colsSource, m_colsTarget;
   bool m_cancelled = false;
@@ -144,33 +143,31 @@ DataUpdateResult Updater::UpdateData() {
   m_todo.lngCopy = m_a.pblnCopyRecords ? inGrid.lngCopy : 0;
   m_todo.lngUpdate = m_a.pblnUpdateRecords ? inGrid.lngUpdate : 0;
   m_todo.lngDelete = m_a.pblnDeleteRecords ? inGrid.lngDelete : 0;
+  auto fail = [&](const QString& message) {
+    pointer.Restore();
+    MsgBox(message, vbExclamation);
+    return Finish(DataUpdateOutcome::Failed);
+  };
   try {
     // Nothing runs with keys that do not name grid columns.
     if (!GetPrimaryColsIndexes()) {
-      pointer.Restore();
-      MsgBox(QStringLiteral("Cannot get indexes of primary key columns."), vbExclamation);
-      return Finish(DataUpdateOutcome::Failed);
+      return fail(QStringLiteral("Cannot get indexes of primary key columns."));
     }
     // The source is read only for the rows it inserts.
     if (m_todo.lngCopy > 0) {
       m_progress.DisplayProgress(QStringLiteral("Connecting to Source database..."), 0, 0);
       if (!ADO_Connection_Open(m_cnSource, gt_Serv[0], m_a.pstrDbName1, 2)) {
-        pointer.Restore();
-        MsgBox(QStringLiteral("Cannot connect to Source database - aborting."), vbExclamation);
-        return Finish(DataUpdateOutcome::Failed);
+        return fail(QStringLiteral("Cannot connect to Source database - aborting."));
       }
     }
     m_progress.DisplayProgress(QStringLiteral("Connecting to Target database..."), 0, 0);
     if (!ADO_Connection_Open(m_cnTarget, gt_Serv[1], m_a.pstrDbName2, 2)) {
-      pointer.Restore();
-      MsgBox(QStringLiteral("Cannot connect to Target database - aborting."), vbExclamation);
-      return Finish(DataUpdateOutcome::Failed);
+      return fail(QStringLiteral("Cannot connect to Target database - aborting."));
     }
     if (Stopped()) return Finish(DataUpdateOutcome::Cancelled);
 
-    QString schema, table;
-    PrepareTable(m_cnTarget, 1, m_schemaTarget, m_tableTarget, m_refTarget, m_colsTarget);
-    if (m_cnSource) PrepareTable(m_cnSource, 0, schema, table, m_refSource, m_colsSource);
+    PrepareTable(m_cnTarget, 1, m_refTarget, m_colsTarget);
+    if (m_cnSource) PrepareTable(m_cnSource, 0, m_refSource, m_colsSource);
     CheckColumns();
     if (m_todo.lngUpdate > 0 || m_todo.lngDelete > 0) CheckKeyUnique();
     // Row counts are what every change is checked by.
@@ -180,23 +177,18 @@ DataUpdateResult Updater::UpdateData() {
       m_progress.DisplayProgress(QStringLiteral("Backing up target table ..."), 0, 0);
       const QString name = m_a.strBackupTableName.isEmpty() ? GetUniqueObjectName(m_a.pstrTableName2, false)
                                                             : m_a.strBackupTableName;
-      if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_tableTarget, false, name, false, QString(), m_schemaTarget)) {
-        pointer.Restore();
-        MsgBox(QStringLiteral("Cannot backup target table - aborting."), vbExclamation);
-        return Finish(DataUpdateOutcome::Failed);
+      if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_table[1], false, name, false, QString(), m_schema[1])) {
+        return fail(QStringLiteral("Cannot backup target table - aborting."));
       }
       if (Stopped()) return Finish(DataUpdateOutcome::Cancelled);
     }
     if (ProcessRecords()) return Finish(DataUpdateOutcome::Updated);
     return Finish(m_cancelled ? DataUpdateOutcome::Cancelled : DataUpdateOutcome::Failed);
   } catch (const Refusal& r) {
-    pointer.Restore();
-    MsgBox(r.message, vbExclamation);
+    return fail(r.message);
   } catch (const AdoError& e) {
-    pointer.Restore();
-    MsgBox(QStringLiteral("Cannot update the target table: ") + e.description +
-               QStringLiteral("\r\n\r\nNothing has been changed."),
-           vbExclamation);
+    return fail(QStringLiteral("Cannot update the target table: ") + e.description +
+                QStringLiteral("\r\n\r\nNothing has been changed."));
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("UpdateData"), QString());
   }
@@ -220,9 +212,10 @@ bool Updater::GetPrimaryColsIndexes() {
   return true;
 }
 
-void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& schema, QString& table, QString& ref,
-                           QList<AdoColumnInfo>& columns) {
+void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, QList<AdoColumnInfo>& columns) {
   const QString& given = side == 0 ? m_a.pstrTableName1 : m_a.pstrTableName2;
+  QString& schema = m_schema[side];
+  QString& table = m_table[side];
   if (!GetTableSchemaAndName(cn, gt_Serv[side], given, side == 0 ? m_a.lngTableId1 : m_a.lngTableId2, schema, table))
     throw Refusal{QStringLiteral("Cannot find table ") + given + QStringLiteral(" in the ") +
                   (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
