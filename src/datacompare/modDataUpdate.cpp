@@ -1,0 +1,455 @@
+#include "datacompare/modDataUpdate.h"
+
+#include "core/mdlLog.h"
+#include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "core/modSupport.h"
+#include "datacompare/RecordCompare.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "platform/ado/AdoCommand.h"
+#include "platform/ado/AdoForwardReader.h"
+#include "platform/ado/AdoRecordset.h"
+#include "platform/msgbox/MsgBox.h"
+#include "sqlserver/RunnerSupport.h"
+#include "sqlserver/modSql.h"
+#include "sqlserver/modSqlConnection.h"
+
+#include <optional>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmDataUpdate");
+
+// One "?" of a statement: the value and, when known, the column it is compared
+// with or written to, whose type it is bound as.
+struct Param {
+  std::optional<AdoColumnInfo> col;
+  QVariant value;
+};
+
+// A row that cannot be changed as asked: everything is rolled back.
+struct RowFailure {
+  QString why;
+};
+
+// A check before anything runs failed: the message says why.
+struct Refusal {
+  QString message;
+};
+
+bool IsLongType(DataTypeEnum t) {
+  return t == adLongVarChar || t == adLongVarWChar || t == adLongVarBinary;
+}
+
+std::optional<AdoColumnInfo> ColumnNamed(const QList<AdoColumnInfo>& columns, const QString& name) {
+  const qint32 i = FindColumnByName(columns, name);
+  if (i < 0) return std::nullopt;
+  return columns[i];
+}
+
+AdoCommandPtr NewCommand(const AdoConnectionPtr& cn, const QString& sql, const QList<Param>& params) {
+  auto cmd = std::make_shared<AdoCommand>();
+  cmd->SetActiveConnection(cn);
+  cmd->SetCommandText(sql);
+  cmd->SetCommandType(adCmdText);
+  cmd->SetCommandTimeout(glngTimeout);
+  for (const Param& p : params) {
+    const DataTypeEnum type = p.col ? p.col->type : adEmpty;
+    const qint32 size = p.col && !IsLongType(type) ? p.col->definedSize : 0;
+    AdoParameterPtr prm = cmd->CreateParameter(QString(), type, adParamInput, size, p.value);
+    if (p.col) {
+      prm->SetPrecision(p.col->precision);
+      prm->SetNumericScale(p.col->numericScale);
+    }
+    cmd->Parameters().Append(prm);
+  }
+  return cmd;
+}
+
+// Rows the statement changed, as the server counted them (-1 when it did not say).
+qint64 ExecuteCounted(const AdoConnectionPtr& cn, const QString& sql, const QList<Param>& params) {
+  qint64 n = -1;
+  NewCommand(cn, sql, params)->Execute(&n, adExecuteNoRecords);
+  return n;
+}
+
+void ExecutePlain(const AdoConnectionPtr& cn, const QString& sql) { cn->Execute(sql, nullptr, adCmdText | adExecuteNoRecords); }
+
+QString Bracket(const QString& name) { return WrapStringIntoBrackets(name); }
+
+class Updater {
+ public:
+  Updater(const DiffGridModel& grid, const DataUpdateArgs& a, DataUpdateProgress& progress)
+      : m_grid(grid), m_a(a), m_progress(progress) {
+    m_keysSrc[0] = a.pstrPrimaryCompKey_Source;
+    m_keysSrc[1] = a.pstrSecondaryCompKey_Source;
+    m_keysSrc[2] = a.pstrTertiaryCompKey_Source;
+    m_keysTgt[0] = a.pstrPrimaryCompKey_Target;
+    m_keysTgt[1] = a.pstrSecondaryCompKey_Target;
+    m_keysTgt[2] = a.pstrTertiaryCompKey_Target;
+  }
+  ~Updater() {
+    CloseConnection(m_cnSource);
+    CloseConnection(m_cnTarget);
+  }
+
+  DataUpdateResult UpdateData();
+
+ private:
+  bool GetPrimaryColsIndexes();
+  // The side's schema and table name, its "[schema].[table]" and its columns.
+  void PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, QList<AdoColumnInfo>& columns);
+  void CheckColumns();
+  void CheckKeyUnique();
+  bool ProcessRecords();
+  void RecordAdd(qint32 row);
+  void RecordUpdate(qint32 row);
+  void RecordRemove(qint32 row);
+  QString GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const;
+  QString GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const;
+  QString Criteria(qint32 row, const QString* names, const QList<AdoColumnInfo>& columns, QList<Param>& params) const;
+  QString KeyText(qint32 row, const QString* names) const;
+  void ExpectOneRow(qint64 changed) const;
+  void Rollback();
+  bool Stopped() {
+    if (!m_progress.DisplayElapsedTime()) m_cancelled = true;
+    return m_cancelled;
+  }
+  DataUpdateResult Finish(DataUpdateOutcome outcome) {
+    m_res.enmOutcome = outcome;
+    if (outcome != DataUpdateOutcome::Updated) m_res.lngAdded = m_res.lngUpdated = m_res.lngRemoved = 0;
+    return m_res;
+  }
+
+  const DiffGridModel& m_grid;
+  const DataUpdateArgs& m_a;
+  DataUpdateProgress& m_progress;
+  QString m_keysSrc[3], m_keysTgt[3];
+  qint32 m_keyPos[3] = {0, 0, 0};
+  int m_keyCount = 0;
+  DataUpdateCounts m_todo;
+  AdoConnectionPtr m_cnSource, m_cnTarget;
+  QString m_schema[2], m_table[2];
+  QString m_refSource, m_refTarget;  // [schema].[table]
+  QList<AdoColumnInfo> m_colsSource, m_colsTarget;
+  bool m_cancelled = false;
+  bool m_inTransaction = false;
+  DataUpdateResult m_res;
+};
+
+DataUpdateResult Updater::UpdateData() {
+  WaitPointer pointer;
+  const DataUpdateCounts inGrid = CountGridChanges(m_grid);
+  m_todo.lngCopy = m_a.pblnCopyRecords ? inGrid.lngCopy : 0;
+  m_todo.lngUpdate = m_a.pblnUpdateRecords ? inGrid.lngUpdate : 0;
+  m_todo.lngDelete = m_a.pblnDeleteRecords ? inGrid.lngDelete : 0;
+  auto fail = [&](const QString& message) {
+    pointer.Restore();
+    MsgBox(message, vbExclamation);
+    return Finish(DataUpdateOutcome::Failed);
+  };
+  try {
+    // Nothing runs with keys that do not name grid columns.
+    if (!GetPrimaryColsIndexes()) {
+      return fail(QStringLiteral("Cannot get indexes of primary key columns."));
+    }
+    // The source is read only for the rows it inserts.
+    if (m_todo.lngCopy > 0) {
+      m_progress.DisplayProgress(QStringLiteral("Connecting to Source database..."), 0, 0);
+      if (!ADO_Connection_Open(m_cnSource, gt_Serv[0], m_a.pstrDbName1, 2)) {
+        return fail(QStringLiteral("Cannot connect to Source database - aborting."));
+      }
+    }
+    m_progress.DisplayProgress(QStringLiteral("Connecting to Target database..."), 0, 0);
+    if (!ADO_Connection_Open(m_cnTarget, gt_Serv[1], m_a.pstrDbName2, 2)) {
+      return fail(QStringLiteral("Cannot connect to Target database - aborting."));
+    }
+    if (Stopped()) return Finish(DataUpdateOutcome::Cancelled);
+
+    PrepareTable(m_cnTarget, 1, m_refTarget, m_colsTarget);
+    if (m_cnSource) PrepareTable(m_cnSource, 0, m_refSource, m_colsSource);
+    CheckColumns();
+    if (m_todo.lngUpdate > 0 || m_todo.lngDelete > 0) CheckKeyUnique();
+    // Row counts are what every change is checked by.
+    ExecutePlain(m_cnTarget, QStringLiteral("SET NOCOUNT OFF"));
+
+    if (m_a.pblnBackupTargetData) {
+      m_progress.DisplayProgress(QStringLiteral("Backing up target table ..."), 0, 0);
+      const QString name = m_a.strBackupTableName.isEmpty() ? GetUniqueObjectName(m_a.pstrTableName2, false)
+                                                            : m_a.strBackupTableName;
+      if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_table[1], false, name, false, QString(), m_schema[1])) {
+        return fail(QStringLiteral("Cannot backup target table - aborting."));
+      }
+      if (Stopped()) return Finish(DataUpdateOutcome::Cancelled);
+    }
+    if (ProcessRecords()) return Finish(DataUpdateOutcome::Updated);
+    return Finish(m_cancelled ? DataUpdateOutcome::Cancelled : DataUpdateOutcome::Failed);
+  } catch (const Refusal& r) {
+    return fail(r.message);
+  } catch (const AdoError& e) {
+    return fail(QStringLiteral("Cannot update the target table: ") + e.description +
+                QStringLiteral("\r\n\r\nNothing has been changed."));
+  } catch (const std::exception& e) {
+    LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("UpdateData"), QString());
+  }
+  return Finish(DataUpdateOutcome::Failed);
+}
+
+bool Updater::GetPrimaryColsIndexes() {
+  const QStringList& columns = m_grid.Header().arrColumns;
+  for (int k = 0; k < 3; ++k) {
+    m_keyPos[k] = 0;
+    if (!IsKeyColumnUsed(m_keysSrc[k])) continue;
+    // Letter case counts: the keys come from the same column lists.
+    const qsizetype i = columns.indexOf(m_keysSrc[k]);
+    if (i >= 0) m_keyPos[k] = qint32(i) + 1;
+  }
+  auto fine = [this](int k) { return !IsKeyColumnUsed(m_keysSrc[k]) || m_keyPos[k] >= 1; };
+  if (m_keyPos[0] < 1 || !fine(1) || !fine(2)) return false;
+  m_keyCount = m_keyPos[1] >= 1 ? (m_keyPos[2] >= 1 ? 3 : 2) : 1;
+  for (int k = 0; k < m_keyCount; ++k)
+    if (!IsKeyColumnUsed(m_keysTgt[k])) return false;
+  return true;
+}
+
+void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, QList<AdoColumnInfo>& columns) {
+  const QString& given = side == 0 ? m_a.pstrTableName1 : m_a.pstrTableName2;
+  QString& schema = m_schema[side];
+  QString& table = m_table[side];
+  if (!GetTableSchemaAndName(cn, gt_Serv[side], given, side == 0 ? m_a.lngTableId1 : m_a.lngTableId2, schema, table))
+    throw Refusal{QStringLiteral("Cannot find table ") + given + QStringLiteral(" in the ") +
+                  (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
+                  QStringLiteral(" database - aborting.")};
+  ref = Bracket(schema) + u'.' + Bracket(table);
+  AdoForwardReader reader(*cn, QStringLiteral("SELECT * FROM ") + ref + QStringLiteral(" WHERE 1 = 0"));
+  columns = reader.Columns();
+}
+
+// Every column a statement names exists in the target, before anything runs.
+void Updater::CheckColumns() {
+  auto missing = [](const QString& name) {
+    return Refusal{QStringLiteral("The target table has no column ") + Bracket(name) +
+                   QStringLiteral(" - aborting. Nothing has been changed.")};
+  };
+  for (int k = 0; k < m_keyCount; ++k)
+    if (FindColumnByName(m_colsTarget, m_keysTgt[k]) < 0) throw missing(m_keysTgt[k]);
+  if (m_todo.lngUpdate < 1) return;
+  const QStringList& columns = m_grid.Header().arrColumns;
+  QBitArray red(columns.size());
+  for (qint32 r = 1; r < m_grid.Rows(); ++r)
+    if (m_grid.Row(r).lngBackColor == DiffRowColor::SourceOfPair) red |= m_grid.Row(r).redCells;
+  for (qsizetype c = 0; c < columns.size(); ++c)
+    if (c < red.size() && red.testBit(c) && FindColumnByName(m_colsTarget, columns[c]) < 0) throw missing(columns[c]);
+}
+
+void Updater::CheckKeyUnique() {
+  QStringList keys;
+  for (int k = 0; k < m_keyCount; ++k) keys << Bracket(m_keysTgt[k]);
+  const QString list = keys.join(QStringLiteral(", "));
+  AdoForwardReader reader(*m_cnTarget, QStringLiteral("SELECT TOP 1 ") + list + QStringLiteral(", COUNT(*) FROM ") +
+                                           m_refTarget + QStringLiteral(" GROUP BY ") + list +
+                                           QStringLiteral(" HAVING COUNT(*) > 1"));
+  QList<QVariant> row;
+  if (!reader.Fetch(&row)) return;
+  QStringList parts;
+  for (int k = 0; k < m_keyCount; ++k) parts << m_keysTgt[k] + QStringLiteral(" = ") + DataValueText(row.value(k));
+  throw Refusal{QStringLiteral("The key columns do not identify the rows of the target table: ") +
+                FormatCount(row.value(m_keyCount).toLongLong()) + QStringLiteral(" rows have the key ") +
+                parts.join(QStringLiteral(", ")) +
+                QStringLiteral(".\r\n\r\nRows cannot be updated or deleted by this key. Nothing has been changed.")};
+}
+
+bool Updater::ProcessRecords() {
+  m_progress.DisplayProgress(QString(), 0, 0);
+  if (Stopped()) return false;
+  const qint64 total = qint64(m_todo.lngCopy) + m_todo.lngUpdate + m_todo.lngDelete;
+  qint64 done = 0;
+  bool identityChecked = false, identityOn = false;
+  qint32 row = 0;
+  QString action;  // of the statement running, for the message
+  const QString undone = QStringLiteral("\r\n\r\nAll changes have been rolled back: the target table is as it was.");
+  auto rowText = [&] {
+    const QString* names = action == u"add" ? m_keysSrc : m_keysTgt;
+    return QStringLiteral("the target row with %1 (row %2 of the differences grid)")
+        .arg(KeyText(row, names))
+        .arg(m_grid.Row(row).lngRowNumber);
+  };
+  try {
+    ExecutePlain(m_cnTarget, QStringLiteral("BEGIN TRANSACTION"));
+    m_inTransaction = true;
+    for (row = 1; row < m_grid.Rows(); ++row) {
+      if (Stopped()) {
+        Rollback();
+        return false;
+      }
+      const qint32 color = m_grid.Row(row).lngBackColor;
+      if (color == DiffRowColor::SourceOfPair && m_todo.lngUpdate > 0) {
+        action = QStringLiteral("update");
+        m_progress.DisplayProgress(QStringLiteral("Updating records ..."), ++done, total);
+        RecordUpdate(row);
+      } else if (color == DiffRowColor::SourceOnly && m_todo.lngCopy > 0) {
+        action = QStringLiteral("add");
+        if (!identityChecked) {
+          // Inserted rows keep their identity values: turned on once, before the first.
+          identityChecked = true;
+          for (const AdoColumnInfo& c : m_colsTarget) identityOn = identityOn || c.autoIncrement;
+          if (identityOn)
+            ExecutePlain(m_cnTarget, QStringLiteral("SET IDENTITY_INSERT ") + m_refTarget + QStringLiteral(" ON"));
+        }
+        m_progress.DisplayProgress(QStringLiteral("Adding missing records ..."), ++done, total);
+        RecordAdd(row);
+      } else if (color == DiffRowColor::TargetOnly && m_todo.lngDelete > 0) {
+        action = QStringLiteral("delete");
+        m_progress.DisplayProgress(QStringLiteral("Removing records ..."), ++done, total);
+        RecordRemove(row);
+      }
+    }
+    action.clear();
+    if (Stopped()) {
+      Rollback();
+      return false;
+    }
+    if (identityOn) ExecutePlain(m_cnTarget, QStringLiteral("SET IDENTITY_INSERT ") + m_refTarget + QStringLiteral(" OFF"));
+    ExecutePlain(m_cnTarget, QStringLiteral("COMMIT TRANSACTION"));
+    m_inTransaction = false;
+    m_progress.DisplayProgress(QString(), done, 0);
+    return true;
+  } catch (const RowFailure& f) {
+    Rollback();
+    MsgBox(QStringLiteral("Cannot ") + action + u' ' + rowText() + QStringLiteral(": ") + f.why + u'.' + undone,
+           vbExclamation);
+  } catch (const AdoError& e) {
+    Rollback();
+    const QString what = action.isEmpty() ? QStringLiteral("save the changes") : action + u' ' + rowText();
+    MsgBox(QStringLiteral("Cannot ") + what + QStringLiteral(": ") + e.description + undone, vbExclamation);
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+  return false;
+}
+
+void Updater::Rollback() {
+  if (!m_inTransaction) return;
+  m_inTransaction = false;
+  m_res.lngAdded = m_res.lngUpdated = m_res.lngRemoved = 0;
+  try {
+    // The server may have ended the transaction itself after an error.
+    ExecutePlain(m_cnTarget, QStringLiteral("ROLLBACK TRANSACTION"));
+  } catch (const AdoError& e) {
+    WriteLog(QStringLiteral("Rollback of the target update: ") + e.description);
+  }
+}
+
+void Updater::ExpectOneRow(qint64 changed) const {
+  if (changed == 1) return;
+  if (changed == 0) throw RowFailure{QStringLiteral("the statement found no such row in the target table")};
+  if (changed < 0) throw RowFailure{QStringLiteral("the server did not report how many rows the statement changed")};
+  throw RowFailure{QStringLiteral("the statement changed %1 rows instead of 1").arg(changed)};
+}
+
+void Updater::RecordAdd(qint32 row) {
+  QList<Param> params;
+  const QString sql = QStringLiteral("SELECT * FROM ") + m_refSource + u' ' + GetSQLWhereCrit_Source(row, params);
+  AdoRecordsetPtr rs = NewCommand(m_cnSource, sql, params)->Execute();
+  const qint64 found = rs && rs->State() == adStateOpen ? rs->RecordCount() : 0;
+  if (found == 0) throw RowFailure{QStringLiteral("the source table no longer holds this row")};
+  if (found > 1) throw RowFailure{QStringLiteral("the source table holds %1 rows with this key").arg(found)};
+  // Fields pair by name: the target's columns may stand in another order.
+  QStringList names, markers;
+  QList<Param> values;
+  AdoFields fields = rs->Fields();
+  for (qint32 i = 0; i < fields.Count(); ++i) {
+    const AdoField f = fields.Item(i);
+    const std::optional<AdoColumnInfo> col = ColumnNamed(m_colsTarget, f.Name());
+    if (!col || col->readOnly) continue;
+    names << Bracket(col->name);
+    markers << QStringLiteral("?");
+    values << Param{col, f.Value()};
+  }
+  ExpectOneRow(ExecuteCounted(m_cnTarget,
+                              QStringLiteral("INSERT INTO ") + m_refTarget + QStringLiteral(" (") + names.join(u',') +
+                                  QStringLiteral(") VALUES (") + markers.join(u',') + u')',
+                              values));
+  ++m_res.lngAdded;
+}
+
+void Updater::RecordUpdate(qint32 row) {
+  const DiffGridRow& r = m_grid.Row(row);
+  const QStringList& columns = m_grid.Header().arrColumns;
+  QStringList sets;
+  QList<Param> params;
+  for (qsizetype c = 0; c < columns.size() && c < r.values.size(); ++c) {
+    if (c >= r.redCells.size() || !r.redCells.testBit(c)) continue;
+    const std::optional<AdoColumnInfo> col = ColumnNamed(m_colsTarget, columns[c]);
+    // A row version is the server's own; it always differs between two tables.
+    if (!col || col->readOnly) continue;
+    sets << Bracket(col->name) + QStringLiteral(" = ?");
+    params << Param{col, r.values[c]};
+  }
+  if (sets.isEmpty()) return;
+  const QString sql = QStringLiteral("UPDATE ") + m_refTarget + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                      u' ' + GetSQLWhereCrit_Target(row, params);
+  ExpectOneRow(ExecuteCounted(m_cnTarget, sql, params));
+  ++m_res.lngUpdated;
+}
+
+void Updater::RecordRemove(qint32 row) {
+  QList<Param> params;
+  const QString sql = QStringLiteral("DELETE FROM ") + m_refTarget + u' ' + GetSQLWhereCrit_Target(row, params);
+  ExpectOneRow(ExecuteCounted(m_cnTarget, sql, params));
+  ++m_res.lngRemoved;
+}
+
+QString Updater::GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const {
+  return Criteria(row, m_keysSrc, m_colsSource, params);
+}
+
+QString Updater::GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const {
+  return Criteria(row, m_keysTgt, m_colsTarget, params);
+}
+
+// Each key value goes as a parameter of its column's type, so dates, floats and
+// binary keys find their rows; a NULL key part matches NULL, as the comparison
+// paired it.
+QString Updater::Criteria(qint32 row, const QString* names, const QList<AdoColumnInfo>& columns,
+                          QList<Param>& params) const {
+  const DiffGridRow& r = m_grid.Row(row);
+  QStringList parts;
+  for (int k = 0; k < m_keyCount; ++k) {
+    const QVariant value = r.values.value(m_keyPos[k] - 1);
+    if (!value.isValid() || value.isNull()) {
+      parts << Bracket(names[k]) + QStringLiteral(" IS NULL");
+    } else {
+      parts << Bracket(names[k]) + QStringLiteral(" = ?");
+      params << Param{ColumnNamed(columns, names[k]), value};
+    }
+  }
+  return QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QString Updater::KeyText(qint32 row, const QString* names) const {
+  const DiffGridRow& r = m_grid.Row(row);
+  QStringList parts;
+  for (int k = 0; k < m_keyCount; ++k) parts << names[k] + QStringLiteral(" = ") + r.texts.value(m_keyPos[k] - 1);
+  return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+DataUpdateCounts CountGridChanges(const DiffGridModel& grid) {
+  DataUpdateCounts n;
+  for (qint32 r = 1; r < grid.Rows(); ++r) {
+    switch (grid.Row(r).lngBackColor) {
+      case DiffRowColor::SourceOnly: ++n.lngCopy; break;
+      case DiffRowColor::SourceOfPair: ++n.lngUpdate; break;
+      case DiffRowColor::TargetOnly: ++n.lngDelete; break;
+      default: break;
+    }
+  }
+  return n;
+}
+
+DataUpdateResult UpdateData(const DiffGridModel& grid, const DataUpdateArgs& args, DataUpdateProgress& progress) {
+  return Updater(grid, args, progress).UpdateData();
+}
