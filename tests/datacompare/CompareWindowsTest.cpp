@@ -13,6 +13,7 @@
 #include "core/mdlMain.h"
 #include "datacompare/forms/frmCompareData.h"
 #include "datacompare/forms/frmCompareStatus.h"
+#include "datacompare/forms/frmDataUpdatePrompt.h"
 #include "datacompare/forms/frmExport.h"
 #include "core/forms/CFileDialog.h"
 #include "core/forms/CShellExecute.h"
@@ -184,10 +185,19 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
     SCOPED_TRACE(c.method);
     boxes.clear();
     DataCompareArgs a = Args("Ord", c.method, {"Id"});
+    bool prompted = false, stillEnabled = false;
     const Seen s = Compare(a, [&](frmCompareData* w) {
       if (c.method == 1) SaveShot(w, "frmCompareData");
+      // With keys, Update asks first; cancelled, nothing changes and it stays on offer.
+      WhenShown<frmDataUpdatePrompt>(QString(), [&](frmDataUpdatePrompt* d) {
+        prompted = true;
+        d->reject();
+      });
       w->cmdUpdate->click();
+      stillEnabled = w->cmdUpdate->isEnabled();
     });
+    EXPECT_EQ(prompted, !c.updateMessage);
+    EXPECT_TRUE(stillEnabled);
     EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
     EXPECT_EQ(s.caption, "Data Differences");
     EXPECT_EQ(s.table0, "Source Table: Ord (Database: A, Server: S1)");

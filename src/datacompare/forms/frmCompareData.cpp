@@ -1,4 +1,5 @@
 #include "datacompare/forms/frmCompareData.h"
+#include "datacompare/forms/frmDataUpdate.h"
 
 #include "automation/forms/frmSaveComparison.h"
 #include "automation/modMCP.h"
@@ -505,6 +506,11 @@ void frmCompareData::cmdUpdate_Click() {
                m_args.pstrPrimaryCompKey_Target == QLatin1String("No Field")) {
       MsgBox(QStringLiteral("Differences can be updated only when indexes of primary key columns are set."),
              vbInformation);
+    } else {
+      // Once the target has changed, the grid no longer shows its rows.
+      cmdUpdate->setEnabled(false);
+      const bool changed = OpenDataUpdate(m_args, CompareDataGrid(), this);
+      cmdUpdate->setEnabled(!changed);
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("cmdUpdate_Click"),
