@@ -875,34 +875,30 @@ std::unique_ptr<AdoBackendSession> OpenOdbcSession(const AdoConnectTarget& targe
 
 namespace {
 
-AdoTemporal TemporalOf(int hour, int minute, int second, SQLUINTEGER fraction) {
+template <typename Struct>
+AdoTemporal TemporalOf(const Struct& v) {
   AdoTemporal t;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.nanoseconds = qint32(qMin<SQLUINTEGER>(fraction, 999999999u));
+  t.hour = v.hour;
+  t.minute = v.minute;
+  t.second = v.second;
+  t.nanoseconds = qint32(qMin<SQLUINTEGER>(v.fraction, 999999999u));
+  if constexpr (requires { v.year; }) {
+    t.hasDate = true;
+    t.year = v.year;
+    t.month = v.month;
+    t.day = v.day;
+  }
   return t;
 }
 
 }  // namespace
 
-QString OdbcTime2Text(const OdbcSsTime2& v) { return AdoTemporalText(TemporalOf(v.hour, v.minute, v.second, v.fraction)); }
+QString OdbcTime2Text(const OdbcSsTime2& v) { return AdoTemporalText(TemporalOf(v)); }
 
-QString OdbcTimestampText(const SQL_TIMESTAMP_STRUCT& v) {
-  AdoTemporal t = TemporalOf(v.hour, v.minute, v.second, v.fraction);
-  t.hasDate = true;
-  t.year = v.year;
-  t.month = v.month;
-  t.day = v.day;
-  return AdoTemporalText(t);
-}
+QString OdbcTimestampText(const SQL_TIMESTAMP_STRUCT& v) { return AdoTemporalText(TemporalOf(v)); }
 
 QString OdbcTimestampOffsetText(const OdbcSsTimestampOffset& v) {
-  AdoTemporal t = TemporalOf(v.hour, v.minute, v.second, v.fraction);
-  t.hasDate = true;
-  t.year = v.year;
-  t.month = v.month;
-  t.day = v.day;
+  AdoTemporal t = TemporalOf(v);
   t.hasOffset = true;
   t.offsetMinutes = v.timezone_hour * 60 + v.timezone_minute;  // both carry the sign: -08:30 is -8 and -30
   return AdoTemporalText(t);
