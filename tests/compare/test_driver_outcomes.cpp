@@ -21,6 +21,14 @@ class OutcomeTest : public DriverTest {
     tgt->resetCounters();
   }
   QString Report() const { return WithoutTime(gstrReportText); }
+  // The names of a database's objects of the given xtypes ("'PK'").
+  static QStringList Names(StandinServer& server, const char* db, const char* xtypes) {
+    QStringList names;
+    const QString sql = QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN (%1)").arg(QLatin1String(xtypes));
+    for (const QVariantList& row : server.connect(QString::fromLatin1(db))->execute(sql).sets.value(0).rows)
+      names << row.value(0).toString();
+    return names;
+  }
 };
 
 TEST_F(OutcomeTest, ObjectsOfATypeOnOneSideOnlyAreListed) {
@@ -138,12 +146,7 @@ TEST_F(OutcomeTest, ServerNamedConstraintsDoNotMakeTablesDiffer) {
     Scripts(QString::fromLatin1(kUnnamed),
             QStringLiteral("CREATE PROCEDURE dbo.Other AS SELECT 1\nGO\n") + QString::fromLatin1(kUnnamed),
             QString::fromLatin1(version));
-    const auto names = [](StandinServer& s, const char* db) {
-      return s.connect(QString::fromLatin1(db))
-          ->execute(QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'PK'"))
-          .sets.value(0).rows.value(0).value(0).toString();
-    };
-    ASSERT_NE(names(*src, "CmpSrc"), names(*tgt, "CmpTgt"));
+    ASSERT_NE(Names(*src, "CmpSrc", "'PK'"), Names(*tgt, "CmpTgt", "'PK'"));
     dialog = PlainCompareAllProgress();
     ASSERT_TRUE(Run({0}));
     EXPECT_TRUE(Report().contains("The structure of all tables in both databases is identical.")) << Report().toStdString();
@@ -182,7 +185,6 @@ QString Keys(const char* firstKey, const char* secondKey, const char* primaryKey
              "  %1,\n  %2)\n")
       .arg(QString::fromLatin1(firstKey), QString::fromLatin1(secondKey), QString::fromLatin1(primaryKey));
 }
-QString UnnamedKeys(const char* firstKey, const char* secondKey) { return Keys(firstKey, secondKey); }
 const char* const kByCust = "FOREIGN KEY (CustId) REFERENCES dbo.Cust (Id)";
 const char* const kByAlt = "FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)";
 // Objects made first move the target's generated names on.
@@ -194,18 +196,11 @@ TEST_F(OutcomeTest, ServerNamedKeysOnBothSidesAreIdentical) {
     SCOPED_TRACE(version);
     // The target declares its foreign keys the other way round: every
     // generated name differs and the lists are ordered otherwise.
-    Scripts(UnnamedKeys(kByCust, kByAlt), kFirst + UnnamedKeys(kByAlt, kByCust), QString::fromLatin1(version));
-    const auto keys = [](StandinServer& s, const char* db) {
-      QStringList names;
-      for (const QVariantList& row : s.connect(QString::fromLatin1(db))
-                                         ->execute(QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN ('F', 'PK')"))
-                                         .sets.value(0).rows)
-        names << row.value(0).toString();
-      return names;
-    };
-    const QStringList sourceKeys = keys(*src, "CmpSrc");
+    Scripts(Keys(kByCust, kByAlt), kFirst + Keys(kByAlt, kByCust), QString::fromLatin1(version));
+    const QStringList sourceKeys = Names(*src, "CmpSrc", "'F', 'PK'");
     ASSERT_EQ(sourceKeys.size(), 3);
-    for (const QString& name : keys(*tgt, "CmpTgt")) EXPECT_FALSE(sourceKeys.contains(name)) << name.toStdString();
+    for (const QString& name : Names(*tgt, "CmpTgt", "'F', 'PK'"))
+      EXPECT_FALSE(sourceKeys.contains(name)) << name.toStdString();
     src->resetCounters();
     tgt->resetCounters();
     gblnAnalyzeConstraints = true;
@@ -250,12 +245,12 @@ TEST_F(OutcomeTest, ServerNamedKeysPairOnlyWithTheSameDefinition) {
     const char* identical;
   } cases[] = {
       // Unnamed keys on other columns have no partner: no name to change them by.
-      {"OtherColumns", UnnamedKeys(kByCust, kByAlt),
-       kFirst + UnnamedKeys(kByCust, "FOREIGN KEY (Id) REFERENCES dbo.Cust (Id)"), "\tFK__Ord__AltId__",
+      {"OtherColumns", Keys(kByCust, kByAlt),
+       kFirst + Keys(kByCust, "FOREIGN KEY (Id) REFERENCES dbo.Cust (Id)"), "\tFK__Ord__AltId__",
        "\tFK__Ord__Id__", "One relationship [FK__Ord__CustI__"},
       // A chosen name never pairs with a made-up one.
-      {"ChosenName", UnnamedKeys(kByCust, "CONSTRAINT FK_Alt FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)"),
-       kFirst + UnnamedKeys(kByCust, kByAlt), "\tFK_Alt\r\n", "\tFK__Ord__AltId__",
+      {"ChosenName", Keys(kByCust, "CONSTRAINT FK_Alt FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)"),
+       kFirst + Keys(kByCust, kByAlt), "\tFK_Alt\r\n", "\tFK__Ord__AltId__",
        "One relationship [FK__Ord__CustI__"},
   };
   for (const Case& c : cases) {
