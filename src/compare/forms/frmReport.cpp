@@ -5,6 +5,7 @@
 #include "automation/modResultCollector.h"
 #include "compare/forms/FormHooks.h"
 #include "core/forms/CFileDialog.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/mdlMain_Files.h"
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlMain.h"
@@ -37,9 +38,7 @@ constexpr int kClientW = 11040, kClientH = 6795;
 constexpr int kBottomH = 840, kButtonTop = 225, kButtonH = 390;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left, int width) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
+  QPushButton* b = MakeDialogButton(parent, QString::fromLatin1(name), caption);
   b->setGeometry(TwipsToPixels(left), TwipsToPixels(kButtonTop), TwipsToPixels(width), TwipsToPixels(kButtonH));
   return b;
 }
