@@ -161,6 +161,26 @@ void frmReport::SetVisibilityOfButtons() {
   cmdSaveJson->setVisible(!gstrResultsJson.isEmpty());
 }
 
+ReportShowUpArgs ComparisonReportArgs(const QString& pstrDbName1, const QString& pstrDbName2, qint32 plngCompType,
+                                      qint32 plngCompSubType, qint32 plngCompSubSubType, const QString& pstrEncObjTypes,
+                                      bool pblnPlayingSavedComp, const QString& pstrExportFilePath, bool pblnPrint) {
+  ReportShowUpArgs args;
+  args.Caption = QString::fromLatin1(kReportCaptionComparison);
+  args.ServerName1 = gt_Serv[0].strName;
+  args.ServerName2 = gt_Serv[1].strName;
+  args.DbName1 = pstrDbName1;
+  args.DbName2 = pstrDbName2;
+  args.CompType = plngCompType;
+  args.CompSubType = plngCompSubType;
+  args.CompSubSubType = plngCompSubSubType;
+  args.EncObjTypes = pstrEncObjTypes;
+  args.CompMethod = -1;
+  args.blnPlayingSavedComp = pblnPlayingSavedComp;
+  args.ExportFilePath = pstrExportFilePath;
+  args.blnPrint = pblnPrint;
+  return args;
+}
+
 void WriteReplayExport(const QString& pstrExportFilePath) {
   if (pstrExportFilePath.isEmpty() || gstrReportText.isEmpty()) return;
   QString path;
