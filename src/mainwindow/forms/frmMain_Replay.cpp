@@ -342,12 +342,8 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
     a.plngOffsetStartRec_Target = target.lngOffsetStartRec;
     // The saved comparison's method decides, whatever the tables' settings say.
     a.penmCompMethod = CompMethod;
-    a.pstrPrimaryCompKey_Source = source.strCompKey;
-    a.pstrSecondaryCompKey_Source = source.strSecondaryCompKey;
-    a.pstrTertiaryCompKey_Source = source.strTertiaryCompKey;
-    a.pstrPrimaryCompKey_Target = target.strCompKey;
-    a.pstrSecondaryCompKey_Target = target.strSecondaryCompKey;
-    a.pstrTertiaryCompKey_Target = target.strTertiaryCompKey;
+    SetCompKeys(a, {source.strCompKey, source.strSecondaryCompKey, source.strTertiaryCompKey},
+                {target.strCompKey, target.strSecondaryCompKey, target.strTertiaryCompKey});
     a.pstrFullExportFilePath = ExportFilePath;
     a.penmExportType = ExportType;
     a.pblnTrackDifferences = pblnTrackDiffs;
