@@ -6,6 +6,7 @@
 // progress, shows its summary instead of the grid and uses the stored
 // per-table settings.
 #include "core/TableLineRecord.h"
+#include "datacompare/CompKeys.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/mdlMisc_Data.h"
 
@@ -101,29 +102,6 @@ struct DataCompareArgs {
   // run is never identical).
   DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
 };
-
-// The three key columns of each side travel under the same six names through
-// the run's argument sets (DataCompareArgs, CompareStatusArgs,
-// CompareDataShowUpArgs, DataUpdateArgs).
-template <class To, class From>
-void CopyCompKeys(const From& from, To& to) {
-  to.pstrPrimaryCompKey_Source = from.pstrPrimaryCompKey_Source;
-  to.pstrSecondaryCompKey_Source = from.pstrSecondaryCompKey_Source;
-  to.pstrTertiaryCompKey_Source = from.pstrTertiaryCompKey_Source;
-  to.pstrPrimaryCompKey_Target = from.pstrPrimaryCompKey_Target;
-  to.pstrSecondaryCompKey_Target = from.pstrSecondaryCompKey_Target;
-  to.pstrTertiaryCompKey_Target = from.pstrTertiaryCompKey_Target;
-}
-// Sets them from the sides' key lists (primary, secondary, tertiary).
-template <class To>
-void SetCompKeys(To& to, const QString (&source)[3], const QString (&target)[3]) {
-  to.pstrPrimaryCompKey_Source = source[0];
-  to.pstrSecondaryCompKey_Source = source[1];
-  to.pstrTertiaryCompKey_Source = source[2];
-  to.pstrPrimaryCompKey_Target = target[0];
-  to.pstrSecondaryCompKey_Target = target[1];
-  to.pstrTertiaryCompKey_Target = target[2];
-}
 
 // Runs one comparison with every setting given. A failed comparison (a table
 // that cannot be counted or read, a key column that is not there) is reported
