@@ -25,3 +25,10 @@ inline QHBoxLayout* MakeButtonRow(std::initializer_list<QWidget*> left, std::ini
   for (QWidget* w : right) h->addWidget(w);
   return h;
 }
+
+// Lays such a row out on a bottom bar (picBottom), edge to edge.
+inline void LayOutButtonBar(QWidget* bar, std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
+  QHBoxLayout* h = MakeButtonRow(left, right);
+  h->setContentsMargins(0, 0, 0, 0);
+  bar->setLayout(h);
+}

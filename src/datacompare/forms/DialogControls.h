@@ -15,9 +15,7 @@ inline QWidget* MakeBottomBar(QWidget* parent, std::initializer_list<QWidget*> l
                               std::initializer_list<QWidget*> right) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(QStringLiteral("picBottom"));
-  QHBoxLayout* h = MakeButtonRow(left, right);
-  h->setContentsMargins(0, 0, 0, 0);
-  bar->setLayout(h);
+  LayOutButtonBar(bar, left, right);
   return bar;
 }
 

@@ -97,12 +97,7 @@ frmAddServer::frmAddServer(QWidget* parent) : QDialog(parent) {
   login->addWidget(txtPassword, 1, 1);
   login->setColumnStretch(1, 1);
 
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdOK);
-  bottom->addWidget(cmdCancel);
-  bottom->addWidget(cmdHelp);
+  LayOutButtonBar(picBottom, {}, {cmdOK, cmdCancel, cmdHelp});
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblGen[0], 0, 0);

@@ -43,11 +43,7 @@ frmDeleteServer::frmDeleteServer(QWidget* parent) : QDialog(parent) {
   cmdExit = MakeDialogButton(picBottom, QStringLiteral("cmdExit"), QStringLiteral("E&xit"),
                              QStringLiteral("Close dialog (Esc)"));
 
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdRemove);
-  bottom->addWidget(cmdExit);
+  LayOutButtonBar(picBottom, {}, {cmdRemove, cmdExit});
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen);
   v->addWidget(lstServers, 1);
