@@ -5,6 +5,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
+#include "datacompare/CompKeys.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoForwardReader.h"
 #include "platform/ado/AdoRowStore.h"
@@ -374,12 +375,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   r.lngOffsetStartRec1 = a.plngOffsetStartRec_Source;
   r.lngOffsetStartRec2 = a.plngOffsetStartRec_Target;
   r.enmCompMethod = a.penmCompMethod;
-  r.arrKeys1[0] = a.pstrPrimaryCompKey_Source;
-  r.arrKeys1[1] = a.pstrSecondaryCompKey_Source;
-  r.arrKeys1[2] = a.pstrTertiaryCompKey_Source;
-  r.arrKeys2[0] = a.pstrPrimaryCompKey_Target;
-  r.arrKeys2[1] = a.pstrSecondaryCompKey_Target;
-  r.arrKeys2[2] = a.pstrTertiaryCompKey_Target;
+  GetCompKeys(a, r.arrKeys1, r.arrKeys2);
   r.lngObjId1 = a.plngTableId1;
   r.lngObjId2 = a.plngTableId2;
   r.blnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;

@@ -178,12 +178,7 @@ void DataCompare(DataCompareArgs& a) {
     s.plngOffsetStartRec_Source = a.plngOffsetStartRec_Source;
     s.plngOffsetStartRec_Target = a.plngOffsetStartRec_Target;
     s.penmCompMethod = a.penmCompMethod;
-    s.pstrPrimaryCompKey_Source = a.pstrPrimaryCompKey_Source;
-    s.pstrSecondaryCompKey_Source = a.pstrSecondaryCompKey_Source;
-    s.pstrTertiaryCompKey_Source = a.pstrTertiaryCompKey_Source;
-    s.pstrPrimaryCompKey_Target = a.pstrPrimaryCompKey_Target;
-    s.pstrSecondaryCompKey_Target = a.pstrSecondaryCompKey_Target;
-    s.pstrTertiaryCompKey_Target = a.pstrTertiaryCompKey_Target;
+    CopyCompKeys(a, s);
     // Without a differences window the run collects no grid.
     s.pblnTrackDifferences = a.pblnTrackDifferences && bool(Windows().showDifferences);
     s.plngTableId1 = a.plngTableId1;
@@ -240,12 +235,7 @@ void DataCompare(DataCompareArgs& a) {
                               QStringLiteral(" different records are shown");
       }
       d.penmCompMethod = a.penmCompMethod;
-      d.pstrPrimaryCompKey_Source = a.pstrPrimaryCompKey_Source;
-      d.pstrSecondaryCompKey_Source = a.pstrSecondaryCompKey_Source;
-      d.pstrTertiaryCompKey_Source = a.pstrTertiaryCompKey_Source;
-      d.pstrPrimaryCompKey_Target = a.pstrPrimaryCompKey_Target;
-      d.pstrSecondaryCompKey_Target = a.pstrSecondaryCompKey_Target;
-      d.pstrTertiaryCompKey_Target = a.pstrTertiaryCompKey_Target;
+      CopyCompKeys(a, d);
       d.pstrFullExportFilePath = a.pstrFullExportFilePath;
       d.penmExportType = a.penmExportType;
       d.plngIgnoredColsCount = ignoredTotal;
@@ -326,12 +316,7 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
           a.plngOffsetStartRec_Source = o.lngOffsetStartRec1;
           a.plngOffsetStartRec_Target = o.lngOffsetStartRec2;
           a.penmCompMethod = o.penmCompMethod;
-          a.pstrPrimaryCompKey_Source = o.arrKeys1[0];
-          a.pstrSecondaryCompKey_Source = o.arrKeys1[1];
-          a.pstrTertiaryCompKey_Source = o.arrKeys1[2];
-          a.pstrPrimaryCompKey_Target = o.arrKeys2[0];
-          a.pstrSecondaryCompKey_Target = o.arrKeys2[1];
-          a.pstrTertiaryCompKey_Target = o.arrKeys2[2];
+          SetCompKeys(a, o.arrKeys1, o.arrKeys2);
           a.pblnTrackDifferences = pblnTrackDifferences;
           a.pblnSilent = pblnSilent;
           a.plngTableId1 = plngTableId1;
@@ -364,12 +349,7 @@ DataCompareOutcome FindOrphanedRecords(const OrphanedRecordsSearch& search) {
   a.pstrPureTableName1 = search.strTableName1;
   a.pstrPureTableName2 = search.strTableName2;
   a.penmCompMethod = 1;
-  a.pstrPrimaryCompKey_Source = search.arrKeys1[0];
-  a.pstrSecondaryCompKey_Source = search.arrKeys1[1];
-  a.pstrTertiaryCompKey_Source = search.arrKeys1[2];
-  a.pstrPrimaryCompKey_Target = search.arrKeys2[0];
-  a.pstrSecondaryCompKey_Target = search.arrKeys2[1];
-  a.pstrTertiaryCompKey_Target = search.arrKeys2[2];
+  SetCompKeys(a, search.arrKeys1, search.arrKeys2);
   a.pblnTrackDifferences = true;
   a.plngTableId1 = search.lngObjId1;
   a.plngTableId2 = search.lngObjId2;

@@ -6,6 +6,7 @@
 // progress, shows its summary instead of the grid and uses the stored
 // per-table settings.
 #include "core/TableLineRecord.h"
+#include "datacompare/CompKeys.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/mdlMisc_Data.h"
 

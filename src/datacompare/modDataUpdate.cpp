@@ -4,6 +4,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
 #include "core/modSupport.h"
+#include "datacompare/CompKeys.h"
 #include "datacompare/RecordCompare.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoCommand.h"
@@ -81,12 +82,7 @@ class Updater {
  public:
   Updater(const DiffGridModel& grid, const DataUpdateArgs& a, DataUpdateProgress& progress)
       : m_grid(grid), m_a(a), m_progress(progress) {
-    m_keysSrc[0] = a.pstrPrimaryCompKey_Source;
-    m_keysSrc[1] = a.pstrSecondaryCompKey_Source;
-    m_keysSrc[2] = a.pstrTertiaryCompKey_Source;
-    m_keysTgt[0] = a.pstrPrimaryCompKey_Target;
-    m_keysTgt[1] = a.pstrSecondaryCompKey_Target;
-    m_keysTgt[2] = a.pstrTertiaryCompKey_Target;
+    GetCompKeys(a, m_keysSrc, m_keysTgt);
   }
   ~Updater() {
     CloseConnection(m_cnSource);

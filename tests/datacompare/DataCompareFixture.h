@@ -16,6 +16,24 @@
 
 #include <QStringList>
 
+// One table of the same name on both sides, ordered by the first two keys
+// (the keys not given are "No Field"), from S1.A to S2.B; the grid is filled.
+inline DataCompareArgs SameTableCompareArgs(const QString& table, qint32 method, const QStringList& keys = {}) {
+  DataCompareArgs a;
+  a.pstrTableFullPath1 = "S1.A." + table;
+  a.pstrTableFullPath2 = "S2.B." + table;
+  a.pstrDbName1 = "A";
+  a.pstrDbName2 = "B";
+  a.pstrPureTableName1 = a.pstrPureTableName2 = table;
+  a.penmCompMethod = method;
+  QString* k1[3] = {&a.pstrPrimaryCompKey_Source, &a.pstrSecondaryCompKey_Source, &a.pstrTertiaryCompKey_Source};
+  QString* k2[3] = {&a.pstrPrimaryCompKey_Target, &a.pstrSecondaryCompKey_Target, &a.pstrTertiaryCompKey_Target};
+  for (int i = 0; i < 3; ++i) *k1[i] = *k2[i] = i < keys.size() ? keys[i] : QStringLiteral("No Field");
+  a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
+  a.pblnTrackDifferences = true;
+  return a;
+}
+
 class DataCompareFixture : public StandinTestBase {
  protected:
   // windows: what the comparison runs with (the previous ones come back at the end).
@@ -44,22 +62,8 @@ class DataCompareFixture : public StandinTestBase {
     StopRecordingOnStandin();
   }
 
-  // One table of the same name on both sides, ordered by the first two keys
-  // (the keys not given are "No Field"); the grid is filled.
   static DataCompareArgs Args(const QString& table, qint32 method, const QStringList& keys = {}) {
-    DataCompareArgs a;
-    a.pstrTableFullPath1 = "S1.A." + table;
-    a.pstrTableFullPath2 = "S2.B." + table;
-    a.pstrDbName1 = "A";
-    a.pstrDbName2 = "B";
-    a.pstrPureTableName1 = a.pstrPureTableName2 = table;
-    a.penmCompMethod = method;
-    QString* k1[3] = {&a.pstrPrimaryCompKey_Source, &a.pstrSecondaryCompKey_Source, &a.pstrTertiaryCompKey_Source};
-    QString* k2[3] = {&a.pstrPrimaryCompKey_Target, &a.pstrSecondaryCompKey_Target, &a.pstrTertiaryCompKey_Target};
-    for (int i = 0; i < 3; ++i) *k1[i] = *k2[i] = i < keys.size() ? keys[i] : QStringLiteral("No Field");
-    a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
-    a.pblnTrackDifferences = true;
-    return a;
+    return SameTableCompareArgs(table, method, keys);
   }
 
  private:

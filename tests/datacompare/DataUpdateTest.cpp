@@ -7,6 +7,7 @@
 
 #include "standin_ado/StandinTestBase.h"
 
+#include "DataCompareFixture.h"
 #include "DialogTestSupport.h"
 #include "automation/modMCP.h"
 #include "automation/modCompResults.h"
@@ -122,18 +123,7 @@ class DataUpdateTest : public StandinTestBase {
 
   // Compares the table by its keys; the grid and the counters are kept.
   void Compare(const QString& table, const QStringList& keys) {
-    DataCompareArgs a;
-    a.pstrTableFullPath1 = "S1.A." + table;
-    a.pstrTableFullPath2 = "S2.B." + table;
-    a.pstrDbName1 = "A";
-    a.pstrDbName2 = "B";
-    a.pstrPureTableName1 = a.pstrPureTableName2 = table;
-    a.penmCompMethod = 1;
-    QString* k1[3] = {&a.pstrPrimaryCompKey_Source, &a.pstrSecondaryCompKey_Source, &a.pstrTertiaryCompKey_Source};
-    QString* k2[3] = {&a.pstrPrimaryCompKey_Target, &a.pstrSecondaryCompKey_Target, &a.pstrTertiaryCompKey_Target};
-    for (int i = 0; i < 3; ++i) *k1[i] = *k2[i] = i < keys.size() ? keys[i] : QStringLiteral("No Field");
-    a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
-    a.pblnTrackDifferences = true;
+    DataCompareArgs a = SameTableCompareArgs(table, 1, keys);
     DataCompare(a);
     outcome = a.enmOutcome;
   }

@@ -61,10 +61,8 @@ struct RefCommandTest : MainWindowTest {
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "S2");
     gServers.clear();
     gblnServersLoaded = false;
-    w = std::make_unique<frmMain>(false);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
-    for (int side : {0, 1}) SelectItemInPVListBoxByText(*w->pvlDb(side), "Shop", false, false);
+    w = OpenOnDatabases("Shop", "Shop");
+    ASSERT_TRUE(w);
     ASSERT_EQ(w->pvlDb(1)->text(), "Shop");
   }
   void TearDown() override {

@@ -35,10 +35,8 @@ struct ToolCommandsTest : MainWindowTest {
     glngCursorLocation = 2;
     gServers.clear();
     gblnServersLoaded = false;
-    w = std::make_unique<frmMain>(false);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
-    for (int side : {0, 1}) SelectItemInPVListBoxByText(*w->pvlDb(side), "Shop", false, false);
+    w = OpenOnDatabases("Shop", "Shop");
+    ASSERT_TRUE(w);
     ASSERT_EQ(w->pvlDb(0)->text(), "Shop");
     boxes.clear();
     dialogs.clear();

@@ -30,14 +30,6 @@ class ListKeysToWindow : public QObject {
 
 }  // namespace
 
-QPushButton* MakeSavedCompButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  b->setToolTip(tip);
-  return b;
-}
-
 QListView* MakeSavedCompList(QWidget* parent, const char* name) {
   auto* list = new QListView(parent);
   list->setObjectName(QString::fromLatin1(name));

@@ -1,17 +1,14 @@
 #pragma once
-// Pieces the two saved-comparison windows share: their buttons, the list of
-// saved names and the help topic they open.
+// Pieces the two saved-comparison windows share: the list of saved names and
+// the help topic they open.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 class QListView;
-class QPushButton;
 class QWidget;
 
 inline constexpr qint32 kSavedCompHelpTopic = 250;
-
-QPushButton* MakeSavedCompButton(QWidget* parent, const char* name, const QString& caption, const QString& tip);
 
 // A single-selection list of the saved comparisons' names.
 QListView* MakeSavedCompList(QWidget* parent, const char* name);

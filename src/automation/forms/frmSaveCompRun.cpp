@@ -3,6 +3,7 @@
 #include "automation/forms/SavedCompForms.h"
 #include "automation/modSavedProcess.h"
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/HtmlHelp.h"
 #include "core/mdlLog.h"
 #include "platform/msgbox/MsgBox.h"
@@ -32,20 +33,16 @@ frmSaveCompRun::frmSaveCompRun(QWidget* parent) : QDialog(parent) {
   lstComps = MakeSavedCompList(this, "lstComps");
   PassListKeysToWindow(*lstComps, *this, true);
   lstComps->viewport()->installEventFilter(this);
-  cmdOK = MakeSavedCompButton(this, "cmdOK", QStringLiteral("&Run"),
-                              QStringLiteral("Run selected comparison process (Enter)"));
-  cmdDelete = MakeSavedCompButton(this, "cmdDelete", QStringLiteral("&Delete"),
-                                  QStringLiteral("Delete selected comparison process (Del)"));
-  cmdCancel = MakeSavedCompButton(this, "cmdCancel", QStringLiteral("&Cancel"),
-                                  QStringLiteral("Abort running comparison process (Esc)"));
-  cmdHelp = MakeSavedCompButton(this, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Display help file (F1)"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Run"),
+                           QStringLiteral("Run selected comparison process (Enter)"));
+  cmdDelete = MakeDialogButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"),
+                               QStringLiteral("Delete selected comparison process (Del)"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Abort running comparison process (Esc)"));
+  cmdHelp = MakeDialogButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"),
+                             QStringLiteral("Display help file (F1)"));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdDelete);
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
-  buttons->addWidget(cmdHelp);
+  QHBoxLayout* buttons = MakeButtonRow({cmdDelete}, {cmdOK, cmdCancel, cmdHelp});
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen[0]);
   v->addWidget(lstComps, 1);

@@ -2,6 +2,7 @@
 
 #include "automation/forms/SavedCompForms.h"
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/HtmlHelp.h"
 #include "core/mdlLog.h"
 #include "platform/msgbox/MsgBox.h"
@@ -49,20 +50,17 @@ frmSaveComparison::frmSaveComparison(QWidget* parent) : QDialog(parent) {
   optPrint->setObjectName(QStringLiteral("optPrint"));
   chkAutoClose = new QCheckBox(QStringLiteral("Automatically close the program after replaying the comparison"), this);
   chkAutoClose->setObjectName(QStringLiteral("chkAutoClose"));
-  cmdOK = MakeSavedCompButton(this, "cmdOK", QStringLiteral("&OK"),
-                              QStringLiteral("Save comparison process and close dialog (Enter)"));
-  cmdCancel = MakeSavedCompButton(this, "cmdCancel", QStringLiteral("&Cancel"),
-                                  QStringLiteral("Abort saving comparison process (Esc)"));
-  cmdHelp = MakeSavedCompButton(this, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Display help file (F1)"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Save comparison process and close dialog (Enter)"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Abort saving comparison process (Esc)"));
+  cmdHelp = MakeDialogButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"),
+                             QStringLiteral("Display help file (F1)"));
 
   auto* note = new QHBoxLayout;
   note->addWidget(lblGen[2], 0, Qt::AlignTop);
   note->addWidget(lblGen[4], 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
-  buttons->addWidget(cmdHelp);
+  QHBoxLayout* buttons = MakeButtonRow({}, {cmdOK, cmdCancel, cmdHelp});
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen[0]);
   v->addWidget(lblGen[1]);

@@ -5,6 +5,7 @@
 #include "compare/modCompareAll.h"
 #include "compare/modCompareGlobals.h"
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modForms.h"
 #include "core/forms/modSupport_Paint.h"
 #include "core/mdlLog.h"
@@ -106,11 +107,7 @@ CompareAllDialog::CompareAllDialog(const QString& formName, const QString& cance
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setToolTip(cancelToolTip);
   for (QPushButton* b : {cmdCompare, cmdCancel}) b->setAutoDefault(false);
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdCompare);
-  bottom->addWidget(cmdCancel);
+  LayOutButtonBar(picBottom, {}, {cmdCompare, cmdCancel});
 
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblInfo);

@@ -2,6 +2,7 @@
 
 #include "compare/LineDiffFlag.h"
 #include "compare/modMarkDifferences.h"
+#include "core/forms/DialogButtons.h"
 #include "platform/widgets/WinUnits.h"
 
 #include <QApplication>
@@ -56,10 +57,7 @@ frmColorSchema::frmColorSchema(QWidget* parent) : QDialog(parent) {
   cmdCancel = new QPushButton(QStringLiteral("&Close"), picBottom);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setToolTip(QStringLiteral("Close this window (ESC)"));
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdCancel);
+  LayOutButtonBar(picBottom, {}, {cmdCancel});
 
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen[0]);

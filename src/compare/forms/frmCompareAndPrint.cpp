@@ -6,6 +6,7 @@
 #include "compare/modCompareAll.h"
 #include "compare/modCompareGlobals.h"
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modForms.h"
 #include "core/forms/modPVListBox.h"
 #include "core/forms/modSupport_Paint.h"
@@ -60,10 +61,7 @@ frmCompareAndPrint::frmCompareAndPrint(QWidget* parent) : QDialog(parent) {
   cmdCancel->setToolTip(QStringLiteral("Unload form (Esc)"));
   cmdCancel->setAutoDefault(false);
   cmdCancel->installEventFilter(this);
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdCancel);
+  LayOutButtonBar(picBottom, {}, {cmdCancel});
 
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblCurProcName);

@@ -2,6 +2,7 @@
 
 #include "core/EntityRecord.h"
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modGridReport.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/ReportControl.h"
@@ -42,11 +43,7 @@ frmFilterBySchema::frmFilterBySchema(QWidget* parent) : QDialog(parent) {
   cmdCancel = new QPushButton(QStringLiteral("&Cancel"), picBottom);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setAutoDefault(false);
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdSave);
-  bottom->addWidget(cmdCancel);
+  LayOutButtonBar(picBottom, {}, {cmdSave, cmdCancel});
 
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen);

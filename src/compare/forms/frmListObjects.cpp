@@ -1,6 +1,7 @@
 #include "compare/forms/frmListObjects.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/HtmlHelp.h"
 #include "core/forms/modPVListBox.h"
 #include "core/mdlMain.h"
@@ -56,14 +57,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
   return l;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString()) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  if (!tip.isEmpty()) b->setToolTip(tip);
-  return b;
-}
-
 }  // namespace
 
 ListObjectsLoader SetListObjectsLoader(ListObjectsLoader loader) {
@@ -106,13 +99,15 @@ frmListObjects::frmListObjects(QWidget* parent) : QDialog(parent) {
   sedTextDummy->setObjectName(QStringLiteral("sedTextDummy"));
   sedTextDummy->hide();
 
-  cmdOK = MakeButton(this, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Accept changes and close dialog (Enter)"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Accept changes and close dialog (Enter)"));
   cmdOK->setDefault(true);
-  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"),
-                         QStringLiteral("Cancel changes and close dialog (Esc)"));
-  cmdSelectAll = MakeButton(this, "cmdSelectAll", QStringLiteral("&Select All"));
-  cmdDeselectAll = MakeButton(this, "cmdDeselectAll", QStringLiteral("&Deselect All"));
-  cmdHelp = MakeButton(this, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Display help file (F1)"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Cancel changes and close dialog (Esc)"));
+  cmdSelectAll = MakeDialogButton(this, QStringLiteral("cmdSelectAll"), QStringLiteral("&Select All"));
+  cmdDeselectAll = MakeDialogButton(this, QStringLiteral("cmdDeselectAll"), QStringLiteral("&Deselect All"));
+  cmdHelp = MakeDialogButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"),
+                             QStringLiteral("Display help file (F1)"));
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblGen[1], 0, 0, 1, 2);
@@ -131,13 +126,7 @@ frmListObjects::frmListObjects(QWidget* parent) : QDialog(parent) {
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(3, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdSelectAll);
-  buttons->addWidget(cmdDeselectAll);
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
-  buttons->addWidget(cmdHelp);
+  QHBoxLayout* buttons = MakeButtonRow({cmdSelectAll, cmdDeselectAll}, {cmdOK, cmdCancel, cmdHelp});
 
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen[0]);

@@ -5,6 +5,7 @@
 #include "automation/modResultCollector.h"
 #include "compare/forms/FormHooks.h"
 #include "core/forms/CFileDialog.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/mdlMain_Files.h"
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlMain.h"
@@ -37,9 +38,7 @@ constexpr int kClientW = 11040, kClientH = 6795;
 constexpr int kBottomH = 840, kButtonTop = 225, kButtonH = 390;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left, int width) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
+  QPushButton* b = MakeDialogButton(parent, QString::fromLatin1(name), caption);
   b->setGeometry(TwipsToPixels(left), TwipsToPixels(kButtonTop), TwipsToPixels(width), TwipsToPixels(kButtonH));
   return b;
 }
@@ -160,6 +159,26 @@ void frmReport::SetVisibilityOfButtons() {
     cmdSave->show();
   }
   cmdSaveJson->setVisible(!gstrResultsJson.isEmpty());
+}
+
+ReportShowUpArgs ComparisonReportArgs(const QString& pstrDbName1, const QString& pstrDbName2, qint32 plngCompType,
+                                      qint32 plngCompSubType, qint32 plngCompSubSubType, const QString& pstrEncObjTypes,
+                                      bool pblnPlayingSavedComp, const QString& pstrExportFilePath, bool pblnPrint) {
+  ReportShowUpArgs args;
+  args.Caption = QString::fromLatin1(kReportCaptionComparison);
+  args.ServerName1 = gt_Serv[0].strName;
+  args.ServerName2 = gt_Serv[1].strName;
+  args.DbName1 = pstrDbName1;
+  args.DbName2 = pstrDbName2;
+  args.CompType = plngCompType;
+  args.CompSubType = plngCompSubType;
+  args.CompSubSubType = plngCompSubSubType;
+  args.EncObjTypes = pstrEncObjTypes;
+  args.CompMethod = -1;
+  args.blnPlayingSavedComp = pblnPlayingSavedComp;
+  args.ExportFilePath = pstrExportFilePath;
+  args.blnPrint = pblnPrint;
+  return args;
 }
 
 void WriteReplayExport(const QString& pstrExportFilePath) {

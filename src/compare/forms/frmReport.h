@@ -41,6 +41,13 @@ struct ReportShowUpArgs {
   qint32 ObjId2 = 0;
 };
 
+// The report of a comparison of two databases on the two current servers
+// (comparison caption, no comparison method); the caller adds table names
+// and a selection where it has them.
+ReportShowUpArgs ComparisonReportArgs(const QString& pstrDbName1, const QString& pstrDbName2, qint32 plngCompType,
+                                      qint32 plngCompSubType, qint32 plngCompSubSubType, const QString& pstrEncObjTypes,
+                                      bool pblnPlayingSavedComp, const QString& pstrExportFilePath, bool pblnPrint);
+
 // Stores the definition under a name the user types (by default the
 // save-comparison dialog; an empty opener brings it back); saved and
 // savedName come back filled.

@@ -85,6 +85,24 @@ bool GatherCompareAllSelection(qint32 penmObjectType, const QString& pstrDbName1
   return true;
 }
 
+bool RunCompareAllSelection(const CompareAllTablesShowUpArgs& run, bool pblnSelective, bool pblnPlayingSavedProc,
+                            qint32 plngSelCountSource, qint32 plngSelCountTarget, const QStringList& parrSource,
+                            const QStringList& parrTarget, CompareAllSelection& picked) {
+  if (!GatherCompareAllSelection(run.penmObjectType, run.pstrDbName1, run.pstrDbName2, pblnSelective,
+                                 pblnPlayingSavedProc, plngSelCountSource, plngSelCountTarget, parrSource, parrTarget,
+                                 picked))
+    return false;
+  return Windows().runComparison(run, picked.handOver, picked.countSource, picked.countTarget, picked.source,
+                                 picked.target);
+}
+
+void SetReportSelection(ReportShowUpArgs& report, const CompareAllSelection& picked) {
+  report.SelCompCountSource = picked.countSource;
+  report.SelCompCountTarget = picked.countTarget;
+  report.srcNames = picked.source;
+  report.tgtNames = picked.target;
+}
+
 void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QString& pstrDbName2,
                           bool pblnSelective, bool pblnDetails, bool pblnPlayingSavedProc,
                           const QString& pstrExportFilePath, qint32 plngSelCountSource, qint32 plngSelCountTarget,
@@ -101,44 +119,21 @@ void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QS
       return;
     }
     const qint32 type = kMenuTypes[plngIndex];
-    const QString encObjTypes = GetEncObjTypesForObjType(type);
-
+    const CompareAllTablesShowUpArgs run{.pstrDbName1 = pstrDbName1,
+                                         .pstrDbName2 = pstrDbName2,
+                                         .penmObjectType = type,
+                                         .pblnDetails = pblnDetails,
+                                         .pblnStructure = true};
     CompareAllSelection picked;
-    if (!GatherCompareAllSelection(type, pstrDbName1, pstrDbName2, pblnSelective, pblnPlayingSavedProc,
-                                   plngSelCountSource, plngSelCountTarget, parrSource, parrTarget, picked))
+    if (!RunCompareAllSelection(run, pblnSelective, pblnPlayingSavedProc, plngSelCountSource, plngSelCountTarget,
+                                parrSource, parrTarget, picked))
       return;
-    const qint32 countSource = picked.countSource, countTarget = picked.countTarget;
-    const QStringList& source = picked.source;
-    const QStringList& target = picked.target;
-    const bool handOver = picked.handOver;
 
-    CompareAllTablesShowUpArgs run;
-    run.plngUnused = 1;
-    run.pstrDbName1 = pstrDbName1;
-    run.pstrDbName2 = pstrDbName2;
-    run.penmObjectType = type;
-    run.pblnDetails = pblnDetails;
-    run.pblnStructure = true;
-    if (!Windows().runComparison(run, handOver, countSource, countTarget, source, target)) return;
-
-    ReportShowUpArgs report;
-    report.Caption = QString::fromLatin1(kReportCaptionComparison);
-    report.ServerName1 = gt_Serv[0].strName;
-    report.ServerName2 = gt_Serv[1].strName;
-    report.DbName1 = pstrDbName1;
-    report.DbName2 = pstrDbName2;
-    report.CompType = 1;
-    report.CompSubType = pblnSelective ? 30 : 20;
-    report.CompSubSubType = pblnDetails ? (pblnSelective ? 40 : 20) : (pblnSelective ? 30 : 10);
-    report.EncObjTypes = encObjTypes;
-    report.CompMethod = -1;
-    report.blnPlayingSavedComp = pblnPlayingSavedProc;
-    report.ExportFilePath = pstrExportFilePath;
-    report.SelCompCountSource = countSource;
-    report.SelCompCountTarget = countTarget;
-    report.srcNames = source;
-    report.tgtNames = target;
-    report.blnPrint = pblnPrint;
+    ReportShowUpArgs report =
+        ComparisonReportArgs(pstrDbName1, pstrDbName2, 1, pblnSelective ? 30 : 20,
+                             pblnDetails ? (pblnSelective ? 40 : 20) : (pblnSelective ? 30 : 10),
+                             GetEncObjTypesForObjType(type), pblnPlayingSavedProc, pstrExportFilePath, pblnPrint);
+    SetReportSelection(report, picked);
     if (IsJsonOutputMode()) {
       if (pblnPlayingSavedProc) WriteReplayExport(pstrExportFilePath);
       return;

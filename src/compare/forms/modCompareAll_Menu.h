@@ -46,6 +46,14 @@ bool GatherCompareAllSelection(qint32 penmObjectType, const QString& pstrDbName1
                                qint32 plngSelCountTarget, const QStringList& parrSource,
                                const QStringList& parrTarget, CompareAllSelection& out);
 
+// Gathers the selection (as above) and runs the compare-all dialog of the
+// run's type on it; false when the pick was cancelled or the run did not end.
+bool RunCompareAllSelection(const CompareAllTablesShowUpArgs& run, bool pblnSelective, bool pblnPlayingSavedProc,
+                            qint32 plngSelCountSource, qint32 plngSelCountTarget, const QStringList& parrSource,
+                            const QStringList& parrTarget, CompareAllSelection& picked);
+// The selection's counts and names in the report.
+void SetReportSelection(ReportShowUpArgs& report, const CompareAllSelection& picked);
+
 // Compares all (or, selective, the picked) objects of the menu row's type
 // (0-7: tables, procedures, functions, views, triggers, relationships,
 // constraints, permissions) and shows the report, unless in JSON-output mode.

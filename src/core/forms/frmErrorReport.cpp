@@ -1,5 +1,6 @@
 #include "core/forms/frmErrorReport.h"
 
+#include "core/forms/DialogButtons.h"
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
 
@@ -96,11 +97,7 @@ frmErrorReport::frmErrorReport(QWidget* parent) : QDialog(parent) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdSend);
-  bottom->addWidget(cmdCancel);
+  LayOutButtonBar(picBottom, {}, {cmdSend, cmdCancel});
 
   auto* email = new QHBoxLayout;
   email->addWidget(txtEmail, 1);

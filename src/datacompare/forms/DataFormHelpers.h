@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the data-tool dialogs share: selecting a combo row by text,
-// the connection step that says when it fails, and the Enter/Esc keys.
+// the connection step that says when it fails, the main command's run, the
+// Enter/Esc keys and the rows of names and buttons.
 #include "core/ScreenPointer.h"
 #include "core/ServerRecord.h"
 #include "platform/msgbox/MsgBox.h"
@@ -8,12 +9,16 @@
 #include "sqlserver/modSqlConnection.h"
 
 #include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 // Selects the row of exactly that text (letter case counts); none: no selection.
 inline void SelectComboText(CodeJockCombo& combo, const QString& text) {
@@ -46,4 +51,45 @@ inline bool EnterRunsEscCloses(QDialog& pDialog, QKeyEvent* e, const QPushButton
     return true;
   }
   return false;
+}
+
+// The main command (Finish): only once the dialog is active, not while it is
+// busy and while its button is enabled; it runs under the hourglass on a
+// connection to the database, opened first and closed after; the dialog
+// closes when pRun says so.
+inline void RunFinishOnConnection(QDialog& pDialog, bool pblnActivated, bool& pblnBusy, const QPushButton& pcmdFinish,
+                                  const ServerRecord& p_Serv, const QString& pstrDbName, QLabel& plblStatus,
+                                  const std::function<bool(AdoConnectionPtr& cn)>& pRun) {
+  if (!pblnActivated || pblnBusy || !pcmdFinish.isEnabled()) return;
+  pblnBusy = true;
+  SetScreenPointer(vbHourglass);
+  AdoConnectionPtr cn;
+  bool close = false;
+  if (OpenConnectionOrSay(cn, p_Serv, pstrDbName, plblStatus)) close = pRun(cn);
+  CloseConnection(cn);
+  SetScreenPointer(vbDefault);
+  pblnBusy = false;
+  if (close) pDialog.accept();
+}
+
+// Two columns of name labels under their headings, a row for each pair.
+inline QGridLayout* MakeSideBySideLabels(QWidget* parent, const QString& pstrLeft, const QString& pstrRight,
+                                         std::initializer_list<std::pair<QLabel*, QLabel*>> rows) {
+  auto* g = new QGridLayout;
+  g->addWidget(new QLabel(pstrLeft, parent), 0, 0);
+  g->addWidget(new QLabel(pstrRight, parent), 0, 1);
+  int row = 1;
+  for (auto [left, right] : rows) {
+    g->addWidget(left, row, 0);
+    g->addWidget(right, row++, 1);
+  }
+  return g;
+}
+
+// The bottom row: the status line, taking the spare width, then the buttons.
+inline QHBoxLayout* MakeStatusButtonRow(QLabel* plblStatus, std::initializer_list<QPushButton*> buttons) {
+  auto* h = new QHBoxLayout;
+  h->addWidget(plblStatus, 1);
+  for (QPushButton* b : buttons) h->addWidget(b);
+  return h;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Controls the data-comparison dialogs build alike.
+#include "core/forms/DialogButtons.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,25 +10,12 @@
 #include <QWidget>
 #include <initializer_list>
 
-// A button that Enter does not press unless it is made the default.
-inline QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
-
 // The bottom bar picBottom: the left buttons, a gap, the right buttons.
 inline QWidget* MakeBottomBar(QWidget* parent, std::initializer_list<QWidget*> left,
                               std::initializer_list<QWidget*> right) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(QStringLiteral("picBottom"));
-  auto* h = new QHBoxLayout(bar);
-  h->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : left) h->addWidget(w);
-  h->addStretch();
-  for (QWidget* w : right) h->addWidget(w);
+  LayOutButtonBar(bar, left, right);
   return bar;
 }
 

@@ -1,6 +1,7 @@
 #include "datacompare/forms/frmBackupTable.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modCodeJock.h"
 #include "core/forms/modThemes_Paint.h"
 #include "core/mdlMain.h"
@@ -67,36 +68,23 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   gt->addWidget(txtBackupTableName, 1, 1);
   gt->addWidget(chkStructureOnly, 2, 0, 1, 2);
 
-  auto* info = new QGridLayout;
-  info->addWidget(new QLabel(QStringLiteral("Table to backup"), this), 0, 0);
-  info->addWidget(new QLabel(QStringLiteral("New table"), this), 0, 1);
   lblServerSource = new QLabel(this);
   lblDatabaseSource = new QLabel(this);
   lblTableSource = new QLabel(this);
   lblServerTarget = new QLabel(this);
   lblDatabaseTarget = new QLabel(this);
   lblTableTarget = new QLabel(this);
-  int row = 1;
-  for (auto [s, t] : {std::pair{lblServerSource, lblServerTarget}, std::pair{lblDatabaseSource, lblDatabaseTarget},
-                      std::pair{lblTableSource, lblTableTarget}}) {
-    info->addWidget(s, row, 0);
-    info->addWidget(t, row++, 1);
-  }
+  QGridLayout* info = MakeSideBySideLabels(
+      this, QStringLiteral("Table to backup"), QStringLiteral("New table"),
+      {{lblServerSource, lblServerTarget}, {lblDatabaseSource, lblDatabaseTarget}, {lblTableSource, lblTableTarget}});
 
-  cmdFinish = new QPushButton(QStringLiteral("&Backup"), this);
-  cmdFinish->setObjectName(QStringLiteral("cmdFinish"));
-  cmdFinish->setAutoDefault(false);
-  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel->setToolTip(QStringLiteral("Abort (Esc)"));
-  cmdCancel->setAutoDefault(false);
+  cmdFinish = MakeDialogButton(this, QStringLiteral("cmdFinish"), QStringLiteral("&Backup"));
+  cmdCancel =
+      MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Abort (Esc)"));
   lblStatus = new QLabel(QStringLiteral("Status"), this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(lblStatus, 1);
-  buttons->addWidget(cmdFinish);
-  buttons->addWidget(cmdCancel);
+  QHBoxLayout* buttons = MakeStatusButtonRow(lblStatus, {cmdFinish, cmdCancel});
   auto* main = new QVBoxLayout(this);
   main->addWidget(fraSource);
   main->addWidget(fraTarget);
@@ -234,24 +222,18 @@ bool frmBackupTable::ValidateBackupTable() {
 }
 
 void frmBackupTable::cmdFinish_Click() {
-  if (!mblnActivated || mblnBusy || !cmdFinish->isEnabled()) return;
-  mblnBusy = true;
-  SetScreenPointer(vbHourglass);
-  AdoConnectionPtr cn;
-  bool close = false;
-  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus) && ValidateBackupTable()) {
-    // The list's id tells apart tables of one name in several schemas.
-    const int row = cmbTables->currentIndex();
-    const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
-    mblnBackedUp = RunTableBackup(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, mstrTable, id,
-                                  txtBackupTableName->text().trimmed(), mblnStructureOnly, mstrTargetDb);
-    if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
-    close = true;
-  }
-  CloseConnection(cn);
-  SetScreenPointer(vbDefault);
-  mblnBusy = false;
-  if (close) accept();
+  const ServerRecord& serv = gt_Serv[mlngSide == 1 ? 1 : 0];
+  RunFinishOnConnection(
+      *this, mblnActivated, mblnBusy, *cmdFinish, serv, mstrDb, *lblStatus, [&](AdoConnectionPtr& cn) {
+        if (!ValidateBackupTable()) return false;
+        // The list's id tells apart tables of one name in several schemas.
+        const int row = cmbTables->currentIndex();
+        const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
+        mblnBackedUp = RunTableBackup(cn, serv, mstrDb, mstrTable, id, txtBackupTableName->text().trimmed(),
+                                      mblnStructureOnly, mstrTargetDb);
+        if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
+        return true;
+      });
 }
 
 void frmBackupTable::keyPressEvent(QKeyEvent* e) {

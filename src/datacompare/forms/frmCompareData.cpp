@@ -2,6 +2,7 @@
 #include "datacompare/forms/frmDataUpdate.h"
 
 #include "automation/forms/frmSaveComparison.h"
+#include "core/forms/DialogButtons.h"
 #include "automation/modMCP.h"
 #include "automation/modSavedProcess.h"
 #include "core/forms/BusyDots.h"
@@ -54,10 +55,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip, int left,
                         int width) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
+  QPushButton* b = MakeDialogButton(parent, QString::fromLatin1(name), caption, tip);
   Place(b, left, 165, width, 390);
   return b;
 }

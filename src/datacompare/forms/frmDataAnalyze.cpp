@@ -1,6 +1,7 @@
 #include "datacompare/forms/frmDataAnalyze.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modCodeJock.h"
 #include "core/forms/modGridReport.h"
 #include "core/mdlLog.h"
@@ -99,10 +100,8 @@ frmDataAnalyze::frmDataAnalyze(QWidget* parent) : QDialog(parent) {
   lblCur = label(QStringLiteral("lblCur"), QStringLiteral("Current record:"));
   lblCurRec = label(QStringLiteral("lblCurRec"), QString());
   lblTime = label(QStringLiteral("lblTime"), QStringLiteral("00:00:00"));
-  btnIgnoreColumns = new QPushButton(QStringLiteral("..."), this);
-  btnIgnoreColumns->setObjectName(QStringLiteral("btnIgnoreColumns"));
-  btnIgnoreColumns->setToolTip(QStringLiteral("Specify the columns to be ignored"));
-  btnIgnoreColumns->setAutoDefault(false);
+  btnIgnoreColumns = MakeDialogButton(this, QStringLiteral("btnIgnoreColumns"), QStringLiteral("..."),
+                                      QStringLiteral("Specify the columns to be ignored"));
   fedRecsToAnalyze = new FlatEdit(this);
   fedRecsToAnalyze->setObjectName(QStringLiteral("fedRecsToAnalyze"));
   grpFrequency = new QGroupBox(QStringLiteral("Find data used in columns"), this);
@@ -122,19 +121,13 @@ frmDataAnalyze::frmDataAnalyze(QWidget* parent) : QDialog(parent) {
   rpcReport = new ReportControl(this);
   rpcReport->setObjectName(QStringLiteral("rpcReport"));
 
-  auto button = [this](const QString& name, const QString& text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdStart = button(QStringLiteral("cmdStart"), QStringLiteral("&Start (F5)"));
-  cmdStop = button(QStringLiteral("cmdStop"), QStringLiteral("S&top (F6)"));
-  cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
-  cmdPrintPreview = button(QStringLiteral("cmdPrintPreview"), QStringLiteral("Print Pre&view"));
-  cmdPageSetup = button(QStringLiteral("cmdPageSetup"), QStringLiteral("P&age Setup"));
-  cmdExport = button(QStringLiteral("cmdExport"), QStringLiteral("&Export"));
-  cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("E&xit"));
+  cmdStart = MakeDialogButton(this, QStringLiteral("cmdStart"), QStringLiteral("&Start (F5)"));
+  cmdStop = MakeDialogButton(this, QStringLiteral("cmdStop"), QStringLiteral("S&top (F6)"));
+  cmdPrint = MakeDialogButton(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
+  cmdPrintPreview = MakeDialogButton(this, QStringLiteral("cmdPrintPreview"), QStringLiteral("Print Pre&view"));
+  cmdPageSetup = MakeDialogButton(this, QStringLiteral("cmdPageSetup"), QStringLiteral("P&age Setup"));
+  cmdExport = MakeDialogButton(this, QStringLiteral("cmdExport"), QStringLiteral("&Export"));
+  cmdExit = MakeDialogButton(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"));
 
   auto* stats = new QGridLayout;
   stats->addWidget(lblStats, 0, 0);

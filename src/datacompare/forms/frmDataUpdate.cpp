@@ -173,12 +173,7 @@ bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid
     u.pblnDeleteRecords = p.pblnDeleteRecords;
     u.plngDiffRecsCount = args.plngDiffRecsCount;
     u.penmCompMethod = args.penmCompMethod;
-    u.pstrPrimaryCompKey_Source = args.pstrPrimaryCompKey_Source;
-    u.pstrSecondaryCompKey_Source = args.pstrSecondaryCompKey_Source;
-    u.pstrTertiaryCompKey_Source = args.pstrTertiaryCompKey_Source;
-    u.pstrPrimaryCompKey_Target = args.pstrPrimaryCompKey_Target;
-    u.pstrSecondaryCompKey_Target = args.pstrSecondaryCompKey_Target;
-    u.pstrTertiaryCompKey_Target = args.pstrTertiaryCompKey_Target;
+    CopyCompKeys(args, u);
     u.strBackupTableName = p.strBackupTableName;
     u.lngTableId1 = h.lngTableId1;
     u.lngTableId2 = h.lngTableId2;

@@ -1,6 +1,7 @@
 #include "datacompare/forms/frmDataView.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modCodeJock.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -61,17 +62,12 @@ frmDataView::frmDataView(QWidget* parent) : QDialog(parent) {
   VSFlexGrid1->verticalHeader()->setDefaultSectionSize(VSFlexGrid1->fontMetrics().height() + 4);
   VSFlexGrid1->setWordWrap(false);
 
-  auto button = [this](const QString& name, const QString& text, const QString& tip) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdExport = button(QStringLiteral("cmdExport"), QStringLiteral("&Export"),
-                     QStringLiteral("Export data to HTML or CSV file"));
-  cmdStop = button(QStringLiteral("cmdStop"), QStringLiteral("&Stop"), QStringLiteral("Stop loading data (Esc)"));
-  cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("E&xit"), QStringLiteral("Close this window"));
+  cmdExport = MakeDialogButton(this, QStringLiteral("cmdExport"), QStringLiteral("&Export"),
+                               QStringLiteral("Export data to HTML or CSV file"));
+  cmdStop = MakeDialogButton(this, QStringLiteral("cmdStop"), QStringLiteral("&Stop"),
+                             QStringLiteral("Stop loading data (Esc)"));
+  cmdExit =
+      MakeDialogButton(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), QStringLiteral("Close this window"));
 
   auto* top = new QHBoxLayout;
   top->addWidget(lblTableName, 1);

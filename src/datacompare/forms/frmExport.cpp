@@ -3,6 +3,7 @@
 #include "core/ScreenPointer.h"
 #include "core/forms/CFileDialog.h"
 #include "core/forms/CShellExecute.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modCodeJock.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -60,14 +61,10 @@ frmExport::frmExport(QWidget* parent) : QDialog(parent) {
   optGen[0]->setChecked(true);
   ProgressBar_ = new ProgressBar(this);
   ProgressBar_->setObjectName(QStringLiteral("ProgressBar"));
-  cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-  cmdOK->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK->setToolTip(QStringLiteral("Export data differences to file (Alt + O)"));
-  cmdOK->setAutoDefault(false);
-  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel->setToolTip(QStringLiteral("Close this dialog (Esc)"));
-  cmdCancel->setAutoDefault(false);
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Export data differences to file (Alt + O)"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Close this dialog (Esc)"));
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(lblGen[0]);

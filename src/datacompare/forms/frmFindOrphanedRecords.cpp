@@ -1,6 +1,7 @@
 #include "datacompare/forms/frmFindOrphanedRecords.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "datacompare/TableCompSettings.h"
@@ -73,30 +74,17 @@ frmFindOrphanedRecords::frmFindOrphanedRecords(QWidget* parent) : QDialog(parent
   lblTableTarget = label(QStringLiteral("lblTableTarget"));
   lblStatus = label(QStringLiteral("lblStatus"));
   lblStatus->setText(QStringLiteral("Status"));
-  cmdFinish = new QPushButton(QStringLiteral("&Find"), this);
-  cmdFinish->setObjectName(QStringLiteral("cmdFinish"));
-  cmdFinish->setAutoDefault(false);
-  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel->setToolTip(QStringLiteral("Abort (Esc)"));
-  cmdCancel->setAutoDefault(false);
+  cmdFinish = MakeDialogButton(this, QStringLiteral("cmdFinish"), QStringLiteral("&Find"));
+  cmdCancel =
+      MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Abort (Esc)"));
 
-  auto* names = new QGridLayout;
-  names->addWidget(new QLabel(QStringLiteral("Source"), this), 0, 0);
-  names->addWidget(new QLabel(QStringLiteral("Target"), this), 0, 1);
-  int row = 1;
-  for (auto [s, t] : {std::pair{lblServerSource, lblServerTarget}, std::pair{lblDatabaseSource, lblDatabaseTarget},
-                      std::pair{lblTableSource, lblTableTarget}}) {
-    names->addWidget(s, row, 0);
-    names->addWidget(t, row++, 1);
-  }
+  QGridLayout* names = MakeSideBySideLabels(
+      this, QStringLiteral("Source"), QStringLiteral("Target"),
+      {{lblServerSource, lblServerTarget}, {lblDatabaseSource, lblDatabaseTarget}, {lblTableSource, lblTableTarget}});
   auto* tables = new QHBoxLayout;
   tables->addWidget(frames[0]);
   tables->addWidget(frames[1]);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(lblStatus, 1);
-  buttons->addWidget(cmdFinish);
-  buttons->addWidget(cmdCancel);
+  QHBoxLayout* buttons = MakeStatusButtonRow(lblStatus, {cmdFinish, cmdCancel});
   auto* main = new QVBoxLayout(this);
   main->addLayout(names);
   main->addLayout(tables);

@@ -2,6 +2,7 @@
 
 #include "core/ScreenPointer.h"
 #include "core/forms/CFileDialog.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/modCodeJock.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -58,9 +59,7 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   lblTableTarget = label(QStringLiteral("lblTableTarget"));
   txtFile = new FlatEdit(this);
   txtFile->setObjectName(QStringLiteral("txtFile"));
-  cmdSelectFile = new QPushButton(QStringLiteral("Select File..."), this);
-  cmdSelectFile->setObjectName(QStringLiteral("cmdSelectFile"));
-  cmdSelectFile->setAutoDefault(false);
+  cmdSelectFile = MakeDialogButton(this, QStringLiteral("cmdSelectFile"), QStringLiteral("Select File..."));
   chkSkipFirstLine = new QCheckBox(QStringLiteral("Skip first line"), this);
   chkSkipFirstLine->setObjectName(QStringLiteral("chkSkipFirstLine"));
   cmbDbsTarget = new CodeJockCombo(this);
@@ -74,12 +73,8 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   lblTime = label(QStringLiteral("lblTime"));
   lblDebug = label(QStringLiteral("lblDebug"));
   lblStatus = label(QStringLiteral("lblStatus"));
-  cmdFinish = new QPushButton(QStringLiteral("&Import"), this);
-  cmdFinish->setObjectName(QStringLiteral("cmdFinish"));
-  cmdFinish->setAutoDefault(false);
-  cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel->setAutoDefault(false);
+  cmdFinish = MakeDialogButton(this, QStringLiteral("cmdFinish"), QStringLiteral("&Import"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
   auto* destination = new QGroupBox(QStringLiteral("Destination table"), this);
   auto* gd = new QVBoxLayout(destination);
@@ -99,10 +94,7 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   progress->addWidget(lblCurRec);
   progress->addWidget(lblPercentage);
   progress->addWidget(lblTime);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(lblStatus, 1);
-  buttons->addWidget(cmdFinish);
-  buttons->addWidget(cmdCancel);
+  QHBoxLayout* buttons = MakeStatusButtonRow(lblStatus, {cmdFinish, cmdCancel});
   auto* main = new QVBoxLayout(this);
   main->addWidget(destination);
   main->addWidget(filePanel);
@@ -190,29 +182,20 @@ bool frmImportFromFile::ValidateImport(const QString& pstrPath) {
 }
 
 void frmImportFromFile::cmdFinish_Click() {
-  if (!mblnActivated || mblnBusy || !cmdFinish->isEnabled()) return;
-  mblnBusy = true;
-  SetScreenPointer(vbHourglass);
-  AdoConnectionPtr cn;
-  bool close = false;
-  if (OpenConnectionOrSay(cn, gt_Serv[mlngSide], mstrDb, *lblStatus)) {
-    const QString path = txtFile->text().trimmed();
-    if (ValidateImport(path)) {
-      mblnCancel = false;
-      mblnImporting = true;
-      mdtStart = QDateTime::currentDateTime();
-      ImportDialogProgress progress(*this);
-      const ImportOutcome outcome = ImportData(cn, mstrTable, path, chkSkipFirstLine->isChecked(), &progress);
-      mblnImporting = false;
-      SetScreenPointer(vbDefault);
-      MsgBox(ImportOutcomeMessage(outcome), outcome.status == ImportStatus::Done ? vbInformation : vbExclamation);
-      close = true;
-    }
-  }
-  CloseConnection(cn);
-  SetScreenPointer(vbDefault);
-  mblnBusy = false;
-  if (close) accept();
+  RunFinishOnConnection(
+      *this, mblnActivated, mblnBusy, *cmdFinish, gt_Serv[mlngSide], mstrDb, *lblStatus, [this](AdoConnectionPtr& cn) {
+        const QString path = txtFile->text().trimmed();
+        if (!ValidateImport(path)) return false;
+        mblnCancel = false;
+        mblnImporting = true;
+        mdtStart = QDateTime::currentDateTime();
+        ImportDialogProgress progress(*this);
+        const ImportOutcome outcome = ImportData(cn, mstrTable, path, chkSkipFirstLine->isChecked(), &progress);
+        mblnImporting = false;
+        SetScreenPointer(vbDefault);
+        MsgBox(ImportOutcomeMessage(outcome), outcome.status == ImportStatus::Done ? vbInformation : vbExclamation);
+        return true;
+      });
 }
 
 bool frmImportFromFile::UpdateProgress(qint32 plngPos, qint32 plngTotal, const QString& pstrRaw) {

@@ -70,42 +70,20 @@ void DataCompareSelective(qint32 plngIndex, const QString& pstrDbName1, const QS
       return;
     }
     const qint32 type = kTypes[plngIndex];
-    const CompareAllEntryWindows& windows = CompareAllEntry();
+    const CompareAllTablesShowUpArgs run{.pstrDbName1 = pstrDbName1,
+                                         .pstrDbName2 = pstrDbName2,
+                                         .penmObjectType = type,
+                                         .pblnDetails = pblnDetails,
+                                         .pblnStructure = false};
     CompareAllSelection picked;
-    if (!GatherCompareAllSelection(type, pstrDbName1, pstrDbName2, pblnSelective, pblnPlayingSavedComp,
-                                   plngSelCountSource, plngSelCountTarget, parrSourceObjects, parrTargetObjects,
-                                   picked))
-      return;
-    CompareAllTablesShowUpArgs run;
-    run.plngUnused = 1;
-    run.pstrDbName1 = pstrDbName1;
-    run.pstrDbName2 = pstrDbName2;
-    run.penmObjectType = type;
-    run.pblnDetails = pblnDetails;
-    run.pblnStructure = false;
-    const bool finished = windows.runComparison(run, picked.handOver, picked.countSource, picked.countTarget,
-                                                  picked.source, picked.target);
+    const bool finished = RunCompareAllSelection(run, pblnSelective, pblnPlayingSavedComp, plngSelCountSource,
+                                                 plngSelCountTarget, parrSourceObjects, parrTargetObjects, picked);
     if (IsJsonOutputMode() || !finished) return;
     if (!gstrReportText.isEmpty()) {
-      ReportShowUpArgs report;
-      report.Caption = QString::fromLatin1(kReportCaptionComparison);
-      report.ServerName1 = gt_Serv[0].strName;
-      report.ServerName2 = gt_Serv[1].strName;
-      report.DbName1 = pstrDbName1;
-      report.DbName2 = pstrDbName2;
-      report.CompType = 0;
-      report.CompSubType = 50;
-      report.CompSubSubType = 0;
-      report.EncObjTypes = GetEncObjTypesForObjType(type);
-      report.CompMethod = -1;
-      report.blnPlayingSavedComp = pblnPlayingSavedComp;
-      report.ExportFilePath = pstrExportFilePath;
-      report.SelCompCountSource = picked.countSource;
-      report.SelCompCountTarget = picked.countTarget;
-      report.srcNames = picked.source;
-      report.tgtNames = picked.target;
-      report.blnPrint = pblnPrint;
-      windows.showReport(report);
+      ReportShowUpArgs report = ComparisonReportArgs(pstrDbName1, pstrDbName2, 0, 50, 0, GetEncObjTypesForObjType(type),
+                                                     pblnPlayingSavedComp, pstrExportFilePath, pblnPrint);
+      SetReportSelection(report, picked);
+      CompareAllEntry().showReport(report);
     }
     gstrReportText.clear();
   } catch (const std::exception& e) {

@@ -115,22 +115,10 @@ void frmMain::ShowCompReport(const QString& pstrMsg, qint32 penmObjectType, cons
     // A command-line run writes the results document instead, and its export.
     if (IsJsonOutputMode() && mblnPlayingSavedComp) WriteReplayExport(mstrExportFilePath);
     if (gstrReportText.isEmpty() || IsJsonOutputMode()) return;
-    ReportShowUpArgs args;
-    args.Caption = QString::fromLatin1(kReportCaptionComparison);
-    args.ServerName1 = gt_Serv[0].strName;
-    args.ServerName2 = gt_Serv[1].strName;
-    args.DbName1 = pstrDbName1;
-    args.DbName2 = pstrDbName2;
+    ReportShowUpArgs args = ComparisonReportArgs(pstrDbName1, pstrDbName2, 1, 35, 0, encObjTypes, mblnPlayingSavedComp,
+                                                 mstrExportFilePath, false);
     args.TableName1 = pstrObjectName1;
     args.TableName2 = pstrObjectName2;
-    args.CompType = 1;
-    args.CompSubType = 35;
-    args.CompSubSubType = 0;
-    args.EncObjTypes = encObjTypes;
-    args.CompMethod = -1;
-    args.blnPlayingSavedComp = mblnPlayingSavedComp;
-    args.ExportFilePath = mstrExportFilePath;
-    args.blnPrint = false;
     OpenComparisonReport(args, pblnEnableDeployButton);
     gstrReportText.clear();
   } catch (const std::exception& e) {
@@ -236,21 +224,9 @@ void frmMain::cmdCompareAll_Click() {
     }
     if (IsJsonOutputMode() && finished && mblnPlayingSavedComp) WriteReplayExport(mstrExportFilePath);
     if (IsJsonOutputMode() || !finished || gstrReportText.isEmpty()) return;
-    ReportShowUpArgs args;
-    args.Caption = QString::fromLatin1(kReportCaptionComparison);
-    args.ServerName1 = gt_Serv[0].strName;
-    args.ServerName2 = gt_Serv[1].strName;
-    args.DbName1 = db1;
-    args.DbName2 = db2;
-    args.CompType = 1;
-    args.CompSubType = 10;
-    args.CompSubSubType = 0;
-    args.EncObjTypes = mblnPlayingSavedComp ? QString() : encObjTypes;
-    args.CompMethod = -1;
-    args.blnPlayingSavedComp = mblnPlayingSavedComp;
-    args.ExportFilePath = mstrExportFilePath;
-    args.blnPrint = mblnPrint;
-    OpenComparisonReport(args, false);
+    OpenComparisonReport(ComparisonReportArgs(db1, db2, 1, 10, 0, mblnPlayingSavedComp ? QString() : encObjTypes,
+                                              mblnPlayingSavedComp, mstrExportFilePath, mblnPrint),
+                         false);
     gstrReportText.clear();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmdCompareAll_Click"),

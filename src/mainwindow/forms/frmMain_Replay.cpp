@@ -342,12 +342,8 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
     a.plngOffsetStartRec_Target = target.lngOffsetStartRec;
     // The saved comparison's method decides, whatever the tables' settings say.
     a.penmCompMethod = CompMethod;
-    a.pstrPrimaryCompKey_Source = source.strCompKey;
-    a.pstrSecondaryCompKey_Source = source.strSecondaryCompKey;
-    a.pstrTertiaryCompKey_Source = source.strTertiaryCompKey;
-    a.pstrPrimaryCompKey_Target = target.strCompKey;
-    a.pstrSecondaryCompKey_Target = target.strSecondaryCompKey;
-    a.pstrTertiaryCompKey_Target = target.strTertiaryCompKey;
+    SetCompKeys(a, {source.strCompKey, source.strSecondaryCompKey, source.strTertiaryCompKey},
+                {target.strCompKey, target.strSecondaryCompKey, target.strTertiaryCompKey});
     a.pstrFullExportFilePath = ExportFilePath;
     a.penmExportType = ExportType;
     a.pblnTrackDifferences = pblnTrackDiffs;
@@ -375,30 +371,13 @@ void frmMain::DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFil
       return;
     }
     const QString db1 = pvlDb(0)->text(), db2 = pvlDb(1)->text();
-    CompareAllTablesShowUpArgs run;
-    run.plngUnused = 2;
-    run.pstrDbName1 = db1;
-    run.pstrDbName2 = db2;
-    run.penmObjectType = 50;
-    run.pblnDetails = false;
-    run.pblnStructure = false;
+    const CompareAllTablesShowUpArgs run{
+        .plngUnused = 2, .pstrDbName1 = db1, .pstrDbName2 = db2, .penmObjectType = 50, .pblnStructure = false};
     const CompareAllEntryWindows& windows = CompareAllEntry();
     const bool finished = windows.runComparison(run, false, 0, 0, QStringList(), QStringList());
     if (IsJsonOutputMode() || !finished || gstrReportText.isEmpty()) return;
-    ReportShowUpArgs report;
-    report.Caption = QString::fromLatin1(kReportCaptionComparison);
-    report.ServerName1 = gt_Serv[0].strName;
-    report.ServerName2 = gt_Serv[1].strName;
-    report.DbName1 = db1;
-    report.DbName2 = db2;
-    report.CompType = 0;
-    report.CompSubType = 60;
-    report.CompSubSubType = 0;
-    report.CompMethod = -1;
-    report.blnPlayingSavedComp = pblnPlayingSavedComp;
-    report.ExportFilePath = ExportFilePath;
-    report.blnPrint = Print;
-    windows.showReport(report);
+    windows.showReport(
+        ComparisonReportArgs(db1, db2, 0, 60, 0, QString(), pblnPlayingSavedComp, ExportFilePath, Print));
     gstrReportText.clear();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("DataCompareAll"), QString());

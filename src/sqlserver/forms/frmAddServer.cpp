@@ -1,6 +1,7 @@
 #include "sqlserver/forms/frmAddServer.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/forms/HtmlHelp.h"
 #include "core/forms/modCodeJock.h"
 #include "core/forms/modForms.h"
@@ -45,16 +46,6 @@ FlatEdit* MakeEdit(QWidget* parent, const char* name, const QString& tip) {
   return e;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(tip);
-  // Enter belongs to the dialog's own key handling.
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  return b;
-}
-
 void SetBoxBackground(FlatEdit* box, const QColor& colour) {
   QPalette p = box->palette();
   p.setColor(QPalette::Base, colour);
@@ -92,10 +83,12 @@ frmAddServer::frmAddServer(QWidget* parent) : QDialog(parent) {
 
   picBottom = new QWidget(this);
   picBottom->setObjectName(QStringLiteral("picBottom"));
-  cmdOK = MakeButton(picBottom, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Accept changes and close dialog (Enter)"));
-  cmdCancel = MakeButton(picBottom, "cmdCancel", QStringLiteral("&Cancel"),
-                         QStringLiteral("Cancel changes and close dialog (Esc)"));
-  cmdHelp = MakeButton(picBottom, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Display help file (F1)"));
+  cmdOK = MakeDialogButton(picBottom, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Accept changes and close dialog (Enter)"));
+  cmdCancel = MakeDialogButton(picBottom, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Cancel changes and close dialog (Esc)"));
+  cmdHelp = MakeDialogButton(picBottom, QStringLiteral("cmdHelp"), QStringLiteral("&Help"),
+                             QStringLiteral("Display help file (F1)"));
 
   auto* login = new QGridLayout(fraLogin);
   login->addWidget(lblGen[2], 0, 0);
@@ -104,12 +97,7 @@ frmAddServer::frmAddServer(QWidget* parent) : QDialog(parent) {
   login->addWidget(txtPassword, 1, 1);
   login->setColumnStretch(1, 1);
 
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdOK);
-  bottom->addWidget(cmdCancel);
-  bottom->addWidget(cmdHelp);
+  LayOutButtonBar(picBottom, {}, {cmdOK, cmdCancel, cmdHelp});
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblGen[0], 0, 0);

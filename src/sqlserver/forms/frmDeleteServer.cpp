@@ -1,5 +1,6 @@
 #include "sqlserver/forms/frmDeleteServer.h"
 
+#include "core/forms/DialogButtons.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
@@ -15,15 +16,6 @@
 #include <exception>
 
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  return b;
-}
 
 bool StillRegistered(const QString& name) {
   for (const ServerRecord& s : gServers) {
@@ -46,15 +38,12 @@ frmDeleteServer::frmDeleteServer(QWidget* parent) : QDialog(parent) {
   lstServers->setToolTip(QStringLiteral("List of SQL servers"));
   picBottom = new QWidget(this);
   picBottom->setObjectName(QStringLiteral("picBottom"));
-  cmdRemove = MakeButton(picBottom, "cmdRemove", QStringLiteral("&Remove"),
-                         QStringLiteral("Remove selected server from the list"));
-  cmdExit = MakeButton(picBottom, "cmdExit", QStringLiteral("E&xit"), QStringLiteral("Close dialog (Esc)"));
+  cmdRemove = MakeDialogButton(picBottom, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"),
+                               QStringLiteral("Remove selected server from the list"));
+  cmdExit = MakeDialogButton(picBottom, QStringLiteral("cmdExit"), QStringLiteral("E&xit"),
+                             QStringLiteral("Close dialog (Esc)"));
 
-  auto* bottom = new QHBoxLayout(picBottom);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
-  bottom->addWidget(cmdRemove);
-  bottom->addWidget(cmdExit);
+  LayOutButtonBar(picBottom, {}, {cmdRemove, cmdExit});
   auto* v = new QVBoxLayout(this);
   v->addWidget(lblGen);
   v->addWidget(lstServers, 1);

@@ -23,8 +23,8 @@ frmAbout_Credits::frmAbout_Credits(QWidget* parent) : QDialog(parent) {
   txtCredits = new QPlainTextEdit(picCont);
   txtCredits->setObjectName(QStringLiteral("txtCredits"));
   txtCredits->setReadOnly(true);
-  cmdOK = NamedButton(picBottom, "cmdOK", QStringLiteral("&OK"));
-  cmdProgramInfo = NamedButton(picBottom, "cmdProgramInfo", QStringLiteral("&Program Info"));
+  cmdOK = MakeDialogButton(picBottom, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+  cmdProgramInfo = MakeDialogButton(picBottom, QStringLiteral("cmdProgramInfo"), QStringLiteral("&Program Info"));
 
   auto* content = new QVBoxLayout(picCont);
   content->addWidget(lblGen[0]);

@@ -1,5 +1,6 @@
 #include "tools/forms/frmAbout_NEW.h"
 
+#include "core/forms/DialogButtons.h"
 #include "core/forms/mdlMisc_Shell.h"
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
@@ -39,13 +40,6 @@ QLabel* Label(QWidget* parent, const char* name, bool wrap = false) {
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
   return l;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
 }
 
 }  // namespace
@@ -102,10 +96,10 @@ frmAbout_NEW::frmAbout_NEW(QWidget* parent) : QDialog(parent) {
 
   picBottom = new QWidget(this);
   picBottom->setObjectName(QStringLiteral("picBottom"));
-  cmdOtherPrograms = Button(picBottom, "cmdOtherPrograms", "&Other Programs");
-  cmdProgramInfo = Button(picBottom, "cmdProgramInfo_0", "&Program Info");
-  cmdCredits = Button(picBottom, "cmdCredits_1", "&Credits");
-  cmdOK = Button(picBottom, "cmdOK", "&OK");
+  cmdOtherPrograms = MakeDialogButton(picBottom, QStringLiteral("cmdOtherPrograms"), QStringLiteral("&Other Programs"));
+  cmdProgramInfo = MakeDialogButton(picBottom, QStringLiteral("cmdProgramInfo_0"), QStringLiteral("&Program Info"));
+  cmdCredits = MakeDialogButton(picBottom, QStringLiteral("cmdCredits_1"), QStringLiteral("&Credits"));
+  cmdOK = MakeDialogButton(picBottom, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
   cmdOK->setDefault(true);
   auto* bottom = new QHBoxLayout(picBottom);
   bottom->addWidget(cmdOtherPrograms);

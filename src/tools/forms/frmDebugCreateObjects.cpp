@@ -56,9 +56,9 @@ frmDebugCreateObjects::frmDebugCreateObjects(const CreateObjectsArgs& a, QWidget
   fedSeparator->setObjectName(QStringLiteral("fedSeparator"));
   fedFormat = new FlatEdit(QStringLiteral("0000"), this);
   fedFormat->setObjectName(QStringLiteral("fedFormat"));
-  btnTest = NamedButton(this, "btnTest", QStringLiteral("&Test"));
-  cmdOK = NamedButton(this, "cmdOK", QStringLiteral("&OK"));
-  cmdCancel = NamedButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+  btnTest = MakeDialogButton(this, QStringLiteral("btnTest"), QStringLiteral("&Test"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
   setWindowTitle(QStringLiteral("Create Objects"));
   lblGen[0]->setText(QStringLiteral("Object Id: ") + QString::number(a.ObjectId));

@@ -34,10 +34,10 @@ frmExecSp::frmExecSp(QWidget* parent) : QDialog(parent) {
   txt_firstname = Box(this, "txt_firstname");
   txt_title = Box(this, "txt_title");
   txt_address = Box(this, "txt_address");
-  cmd_get = NamedButton(this, "cmd_get", QStringLiteral("Get"));
-  cmd_update = NamedButton(this, "cmd_update", QStringLiteral("Update"));
-  cmdOK = NamedButton(this, "cmdOK", QStringLiteral("&OK"));
-  cmdCancel = NamedButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+  cmd_get = MakeDialogButton(this, QStringLiteral("cmd_get"), QStringLiteral("Get"));
+  cmd_update = MakeDialogButton(this, QStringLiteral("cmd_update"), QStringLiteral("Update"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
   auto* grid = new QGridLayout;
   grid->addWidget(NamedLabel(this, QStringLiteral("lblEmpId"), QStringLiteral("Employee Id")), 0, 0);

@@ -78,11 +78,12 @@ frmOptionsDebug::frmOptionsDebug(QWidget* parent) : QDialog(parent) {
     t->addWidget(txtGen[i], i, 1);
   }
 
-  cmdApply = NamedButton(this, "cmdApply", QStringLiteral("Apply"),
-                         QStringLiteral("Save the changes and keep Options window open"));
-  cmdOK = NamedButton(this, "cmdOK", QStringLiteral("OK"), QStringLiteral("Save the changes and close Options window"));
-  cmdCancel = NamedButton(this, "cmdCancel", QStringLiteral("Cancel"),
-                          QStringLiteral("Cancel the changes and close Options window"));
+  cmdApply = MakeDialogButton(this, QStringLiteral("cmdApply"), QStringLiteral("Apply"),
+                              QStringLiteral("Save the changes and keep Options window open"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"),
+                           QStringLiteral("Save the changes and close Options window"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"),
+                               QStringLiteral("Cancel the changes and close Options window"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   for (QPushButton* b : {cmdApply, cmdOK, cmdCancel}) buttons->addWidget(b);

@@ -1,6 +1,7 @@
 #include "tools/forms/frmSearchForObject_Gen.h"
 
 #include "core/ScreenPointer.h"
+#include "core/forms/DialogButtons.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modStrings.h"
@@ -34,14 +35,6 @@ const QString kModule = QStringLiteral("frmSearchForObject_Gen");
 
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(QString::fromLatin1(tip));
-  b->setAutoDefault(false);
-  return b;
-}
-
 QLabel* Value(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
@@ -65,8 +58,9 @@ frmSearchForObject_Gen::frmSearchForObject_Gen(QWidget* parent) : QDialog(parent
   txtFind->setObjectName(QStringLiteral("txtFind"));
   chkSearchAllDbs = new QCheckBox(QStringLiteral("Search across all databases"), this);
   chkSearchAllDbs->setObjectName(QStringLiteral("chkSearchAllDbs"));
-  cmdFind = Button(this, "cmdFind", "&Search", "Find Object (Enter)");
-  cmdStop = Button(this, "cmdStop", "S&top", "Abort search");
+  cmdFind = MakeDialogButton(this, QStringLiteral("cmdFind"), QStringLiteral("&Search"),
+                             QStringLiteral("Find Object (Enter)"));
+  cmdStop = MakeDialogButton(this, QStringLiteral("cmdStop"), QStringLiteral("S&top"), QStringLiteral("Abort search"));
   pvlSqlObj = new PVListBox(this);
   pvlSqlObj->setObjectName(QStringLiteral("pvlSqlObj"));
   pvlSqlObj->setColumnCount(3);
@@ -75,8 +69,10 @@ frmSearchForObject_Gen::frmSearchForObject_Gen(QWidget* parent) : QDialog(parent
   lblStatus = Value(this, "lblStatus");
   lblFound = Value(this, "lblFound");
   lblTime = Value(this, "lblTime");
-  cmdOK = Button(this, "cmdOK", "&OK", "Display selected object");
-  cmdCancel = Button(this, "cmdCancel", "&Cancel", "Close this window (Esc)");
+  cmdOK =
+      MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), QStringLiteral("Display selected object"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Close this window (Esc)"));
 
   auto* info = new QGridLayout;
   info->addWidget(new QLabel(QStringLiteral("Server"), this), 0, 0);

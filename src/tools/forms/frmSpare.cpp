@@ -39,11 +39,11 @@ frmSpare::frmSpare(QWidget* parent) : QDialog(parent) {
   auto* frame = new QGroupBox(QStringLiteral("Frame"), this);
   frame->setObjectName(QStringLiteral("Frame"));
   pictures->addWidget(frame, 1);
-  cmdValidate = NamedButton(this, "cmdValidate", QStringLiteral("&Validate Fields Selection"),
-                            QStringLiteral("Check if selected fields store unique data and don't contain nulls"));
-  cmdProgramInfo = NamedButton(this, "cmdProgramInfo", QStringLiteral("&Program Info"));
-  cmdCredits = NamedButton(this, "cmdCredits", QStringLiteral("&Credits"));
-  cmdOK = NamedButton(this, "cmdOK", QStringLiteral("&OK"));
+  cmdValidate = MakeDialogButton(this, QStringLiteral("cmdValidate"), QStringLiteral("&Validate Fields Selection"),
+                                 QStringLiteral("Check if selected fields store unique data and don't contain nulls"));
+  cmdProgramInfo = MakeDialogButton(this, QStringLiteral("cmdProgramInfo"), QStringLiteral("&Program Info"));
+  cmdCredits = MakeDialogButton(this, QStringLiteral("cmdCredits"), QStringLiteral("&Credits"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
   auto* picBottom = new QWidget(this);
   picBottom->setObjectName(QStringLiteral("picBottom"));
   auto* buttons = new QHBoxLayout(picBottom);
@@ -111,9 +111,10 @@ frmCompareDataValidation::frmCompareDataValidation(QWidget* parent) : QDialog(pa
   prbProgressBar->setObjectName(QStringLiteral("prbProgressBar"));
   lblInfo = NamedLabel(this, QStringLiteral("lblInfo"));
   lblDebug = NamedLabel(this, QStringLiteral("lblDebug"));
-  cmdOK = NamedButton(this, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Accept changes and close dialog (Enter)"));
-  cmdCancel = NamedButton(this, "cmdCancel", QStringLiteral("&Cancel"),
-                          QStringLiteral("Cancel validations and close dialog (Esc)"));
+  cmdOK = MakeDialogButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Accept changes and close dialog (Enter)"));
+  cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Cancel validations and close dialog (Esc)"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(lblDebug, 1);
   buttons->addWidget(cmdOK);

@@ -15,10 +15,12 @@ frmZTemplate::frmZTemplate(QWidget* parent) : QDialog(parent) {
   lblGen = NamedLabel(this, QStringLiteral("lblGen"), QStringLiteral("Sample text"));
   picBottom = new QWidget(this);
   picBottom->setObjectName(QStringLiteral("picBottom"));
-  cmdOK = NamedButton(picBottom, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Accept changes and close dialog (Enter)"));
-  cmdSave = NamedButton(picBottom, "cmdSave", QStringLiteral("&Save"), QStringLiteral("Display help file (F1)"));
-  cmdCancel = NamedButton(picBottom, "cmdCancel", QStringLiteral("&Cancel"),
-                          QStringLiteral("Cancel changes and close dialog (Esc)"));
+  cmdOK = MakeDialogButton(picBottom, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                           QStringLiteral("Accept changes and close dialog (Enter)"));
+  cmdSave = MakeDialogButton(picBottom, QStringLiteral("cmdSave"), QStringLiteral("&Save"),
+                             QStringLiteral("Display help file (F1)"));
+  cmdCancel = MakeDialogButton(picBottom, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                               QStringLiteral("Cancel changes and close dialog (Esc)"));
   auto* buttons = new QHBoxLayout(picBottom);
   buttons->addStretch(1);
   for (QPushButton* b : {cmdOK, cmdSave, cmdCancel}) buttons->addWidget(b);

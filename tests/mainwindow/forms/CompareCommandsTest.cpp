@@ -141,11 +141,8 @@ struct CompareTest : MainWindowTest {
         reports.last().text = report->editor()->text();
       }
     };
-    w = std::make_unique<frmMain>(false);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
-    SelectItemInPVListBoxByText(*w->pvlDb(0), "A", false, false);
-    SelectItemInPVListBoxByText(*w->pvlDb(1), "B", false, false);
+    w = OpenOnDatabases("A", "B");
+    ASSERT_TRUE(w);
     ASSERT_EQ(w->pvlDb(1)->text(), "B");
     boxes.clear();
     dialogs.clear();

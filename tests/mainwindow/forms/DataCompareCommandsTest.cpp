@@ -82,11 +82,8 @@ struct DataCompareCommandsTest : MainWindowTest {
                                                                 m->index(r, 2).data().toString();
       }
     };
-    w = std::make_unique<frmMain>(false);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
-    SelectItemInPVListBoxByText(*w->pvlDb(0), "A", false, false);
-    SelectItemInPVListBoxByText(*w->pvlDb(1), "B", false, false);
+    w = OpenOnDatabases("A", "B");
+    ASSERT_TRUE(w);
     ASSERT_EQ(w->pvlDb(1)->text(), "B");
   }
   void TearDown() override {

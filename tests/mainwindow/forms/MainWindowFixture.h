@@ -16,6 +16,7 @@
 
 #include "compare/forms/modCompareAll_Menu.h"
 #include "compare/modCompareGlobals.h"
+#include "core/forms/modPVListBox.h"
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
@@ -98,6 +99,21 @@ struct MainWindowTest : CoreFixture {
     pending.clear();
     boxes.clear();
     dialogs.clear();
+    return w;
+  }
+
+  // Opened as the program opens it on what the registry holds (nothing set
+  // beforehand), through its first activation, with the two databases picked
+  // in the side lists; null (after the failure) when the activation never came.
+  std::unique_ptr<frmMain> OpenOnDatabases(const QString& db1, const QString& db2) {
+    auto w = std::make_unique<frmMain>(false);
+    w->show();
+    if (!QTest::qWaitFor([&] { return w->FirstActivationDone(); })) {
+      ADD_FAILURE() << "the main window's first activation did not come";
+      return nullptr;
+    }
+    SelectItemInPVListBoxByText(*w->pvlDb(0), db1, false, false);
+    SelectItemInPVListBoxByText(*w->pvlDb(1), db2, false, false);
     return w;
   }
 

@@ -50,11 +50,9 @@ struct PanelsTest : MainWindowTest {
     SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), "PreserveDbSel", 1);
     gServers.clear();
     gblnServersLoaded = false;
-    w = std::make_unique<frmMain>(false);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstActivationDone(); }));
     // The last databases are not registered yet: pick Shop on both sides.
-    for (int side : {0, 1}) SelectItemInPVListBoxByText(*w->pvlDb(side), "Shop", false, false);
+    w = OpenOnDatabases("Shop", "Shop");
+    ASSERT_TRUE(w);
     boxes.clear();
   }
   void TearDown() override {
