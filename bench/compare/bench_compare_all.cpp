@@ -1,7 +1,8 @@
 // Compares the structure of two large databases on the SQL Server stand-in
 // (procedures and tables, a few percent different) and reports the time,
-// the statements and connections per object, and the time spent outside the
-// stand-in. Not a test: run it by hand,
+// the statements and connections per object, and the time as a ratio to the
+// stand-in answering the same statements in the same run. Not a test: run it
+// by hand,
 //   build/bench/compare/qvx_bench_compare_all [procedures [tables]]
 // (5000 procedures and 1000 tables per side unless given smaller numbers).
 #include "automation/modJSON.h"
@@ -142,10 +143,10 @@ int main(int argc, char** argv) {
     const qint64 inside = ReplayMs(*src, QStringLiteral("Big"), src->statementLog(), src->connectionsOpened()) +
                           ReplayMs(*tgt, QStringLiteral("Big"), tgt->statementLog(), tgt->connectionsOpened());
     std::printf("%-10s %s %7lld ms  %7d statements  %6d connections  %.3f statements/object  "
-                "%.3f connections/object  ~%lld ms outside the stand-in (~%lld ms in it)\n",
+                "%.3f connections/object  %.2f x the time to run its statements alone (%lld ms)\n",
                 r.what, ok ? "ok    " : "FAILED", static_cast<long long>(ms), statements, connections,
                 r.objects ? double(statements) / r.objects : 0.0, r.objects ? double(connections) / r.objects : 0.0,
-                static_cast<long long>(ms - inside), static_cast<long long>(inside));
+                inside > 0 ? double(ms) / double(inside) : 0.0, static_cast<long long>(inside));
   }
   RemoveStandinAdoBackend();
   StandinServer::removeAll();

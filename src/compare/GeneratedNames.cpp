@@ -17,7 +17,8 @@ const QRegularExpression& BracketedName() {
 QString Unbracket(const QString& token) { return token.mid(1, token.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]")); }
 
 // One line with its generated names set aside: the key two corresponding
-// lines share, and the bracketed tokens that were set aside, in order.
+// lines share, and the bracketed tokens that were set aside, in order (none:
+// the key is the line itself, letter case and white space as for any key).
 struct MaskedLine {
   QString key;
   QStringList tokens;
@@ -36,7 +37,6 @@ MaskedLine Mask(QString line, const GeneratedNames& names, const CompareOptions&
     out.tokens << token;
     at = m.capturedEnd();
   }
-  if (out.tokens.isEmpty()) return out;
   out.key += line.mid(at);
   if (!options.caseSensitive) out.key = out.key.toUpper();
   if (options.ignoreWhitespace) out.key = out.key.simplified();
@@ -94,6 +94,12 @@ GeneratedNames GeneratedNames::Listed(const QSet<QString>& pNames) {
 
 bool GeneratedNames::Contains(const QString& pstrName) const {
   return m_byForm ? HasGeneratedNameForm(pstrName) : m_names.contains(pstrName);
+}
+
+QString GeneratedNamesKey(const QString& pstrText, const GeneratedNames& pNames, const CompareOptions& options) {
+  QStringList lines = pstrText.split(u'\n');
+  for (QString& line : lines) line = Mask(line, pNames, options).key;
+  return lines.join(u'\n');
 }
 
 QString AlignGeneratedNames(const QString& pstrSource, const QString& pstrTarget, const GeneratedNames& pSource,

@@ -36,6 +36,10 @@ class GeneratedNames {
   QSet<QString> m_names;
 };
 
+// The text with each generated name set aside, letter case and white space as
+// the options say: two definitions that differ only in such names share it.
+QString GeneratedNamesKey(const QString& pstrText, const GeneratedNames& pNames, const CompareOptions& options);
+
 // The target text in which each line that equals a source line once the
 // generated names of both are set aside takes that source line's names (the
 // line at the same position first, else the first free one); every other line

@@ -22,7 +22,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -95,6 +98,8 @@ class StructureRun {
   QString Context(const QString& typeName, qint32 row) const;
   // The server-named constraints of a side, read once per run when first needed.
   GeneratedNames Generated(int side);
+  bool PairGeneratedNames(qint32 type, const QList<CompareAllObject> (&lists)[2], const CompareAllIndex (&index)[2],
+                          const CompareAllSelection& selection, bool schemaStrict, QHash<qint32, qint32>& pairs);
 
   CompareAllProgress& m_dlg;
   const CompareAllRunArgs& m_args;
@@ -134,6 +139,64 @@ GeneratedNames StructureRun::Generated(int side) {
                                                m_cn.cn[side]);
   }
   return m_generated[side];
+}
+
+// Keys and foreign keys left unnamed get a different name in each database,
+// so no name pairs them. Those the server named on both sides (a chosen name
+// never takes part) pair, source row -> target row, when their definitions
+// are the same once the made-up names are set aside; a definition that
+// differs pairs with nothing, as there is no name by which to change it. The
+// texts are read once each, only when both sides have such objects. False
+// when the run was cancelled.
+bool StructureRun::PairGeneratedNames(qint32 type, const QList<CompareAllObject> (&lists)[2],
+                                      const CompareAllIndex (&index)[2], const CompareAllSelection& selection,
+                                      bool schemaStrict, QHash<qint32, qint32>& pairs) {
+  pairs.clear();
+  if (type != 60 && type != 80) return true;
+  QList<qint32> rows[2];
+  for (int side = 0; side < 2; ++side) {
+    for (qint32 r = 0; r < lists[side].size(); ++r) {
+      const CompareAllObject& obj = lists[side][r];
+      if (obj.name.isEmpty() || !selection.Includes(obj)) continue;
+      if (index[1 - side].Partner(obj, index[side].Namesakes(obj.name), schemaStrict) < 0) rows[side] << r;
+    }
+  }
+  if (rows[0].isEmpty() || rows[1].isEmpty()) return true;
+
+  const GeneratedNames names[2] = {Generated(0), Generated(1)};
+  for (int side = 0; side < 2; ++side) {
+    rows[side].removeIf([&](qint32 r) { return !names[side].Contains(lists[side][r].name); });
+    if (rows[side].isEmpty()) return true;
+  }
+
+  QHash<QString, QList<std::pair<qint32, QString>>> targets;
+  for (int side : {1, 0}) {
+    for (qint32 r : rows[side]) {
+      UpdateElapsed();
+      if (Cancelled()) return false;
+      const CompareAllObject& obj = lists[side][r];
+      qint32 ignored = 0;
+      const QString text = ReadText(side, type, obj, ignored);
+      if (text.isEmpty()) continue;
+      // The schema belongs to the key: the texts name the table bare.
+      const QString key = GeneratedNamesKey(obj.schema + u'\n' + text, names[side], m_options);
+      if (side == 1) {
+        targets[key].append({r, text});
+        continue;
+      }
+      const auto found = targets.find(key);
+      if (found == targets.end()) continue;
+      QList<std::pair<qint32, QString>>& candidates = *found;
+      for (qsizetype c = 0; c < candidates.size(); ++c) {
+        QString source = text;
+        QString target = AlignGeneratedNames(source, candidates[c].second, names[0], names[1], m_options);
+        if (!CompareDefinitionTexts(type, source, target, m_options)) continue;
+        pairs.insert(r, candidates.takeAt(c).first);
+        break;
+      }
+    }
+  }
+  return true;
 }
 
 QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount) {
@@ -304,6 +367,16 @@ bool StructureRun::CompareType(int index, qint32& k) {
       hasDifferences = true;
     };
 
+    QHash<qint32, qint32> generatedPairs;
+    if (!PairGeneratedNames(type, lists, index, selection, schemaStrict, generatedPairs)) return false;
+    QSet<qint32> pairedTargets;
+    for (qint32 t : std::as_const(generatedPairs)) pairedTargets.insert(t);
+    auto identicalPair = [&](const QString& listed, const QString& suffix) {
+      ++identical;
+      identicalList += kTab + listed + suffix + kCrLf;
+      AddIdentical(listed);
+    };
+
     // The source walk.
     for (qint32 r = 0; r < m_sourceCount; ++r) {
       UpdateElapsed();
@@ -316,6 +389,11 @@ bool StructureRun::CompareType(int index, qint32& k) {
         m_dlg.setProgress(r + 1, m_sourceCount);
 
         const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
+        if (t < 0 && generatedPairs.contains(r)) {
+          identicalPair(src.listedName, QString());
+          Yield();
+          continue;
+        }
         if (t < 0) {
           onlyInSource(src.listedName);
           Yield();
@@ -352,9 +430,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
           same = CompareProcs_IgnoreColumnsOrder(m_dlg.definitionPane(0), m_dlg.definitionPane(1));
         }
         if (same) {
-          ++identical;
-          identicalList += kTab + src.listedName + suffix + kCrLf;
-          AddIdentical(src.listedName);
+          identicalPair(src.listedName, suffix);
         } else {
           differs(src.listedName, suffix, columnsIgnored);
           if (m_args.details) {
@@ -382,7 +458,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
       if (!selection.Includes(tgt)) continue;
       if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
       m_dlg.setProgress(r + 1, m_targetCount);
-      if (index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
+      if (pairedTargets.contains(r) || index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
       if (onlyTargetList.isEmpty())
         onlyTargetList = QStringLiteral("List of ") + typeName +
                          QStringLiteral(" which exist in Target database but not in Source database:") + kCrLf;

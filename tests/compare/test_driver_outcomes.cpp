@@ -21,6 +21,14 @@ class OutcomeTest : public DriverTest {
     tgt->resetCounters();
   }
   QString Report() const { return WithoutTime(gstrReportText); }
+  // The names of a database's objects of the given xtypes ("'PK'").
+  static QStringList Names(StandinServer& server, const char* db, const char* xtypes) {
+    QStringList names;
+    const QString sql = QStringLiteral("SELECT name FROM sysobjects WHERE xtype IN (%1)").arg(QLatin1String(xtypes));
+    for (const QVariantList& row : server.connect(QString::fromLatin1(db))->execute(sql).sets.value(0).rows)
+      names << row.value(0).toString();
+    return names;
+  }
 };
 
 TEST_F(OutcomeTest, ObjectsOfATypeOnOneSideOnlyAreListed) {
@@ -138,12 +146,7 @@ TEST_F(OutcomeTest, ServerNamedConstraintsDoNotMakeTablesDiffer) {
     Scripts(QString::fromLatin1(kUnnamed),
             QStringLiteral("CREATE PROCEDURE dbo.Other AS SELECT 1\nGO\n") + QString::fromLatin1(kUnnamed),
             QString::fromLatin1(version));
-    const auto names = [](StandinServer& s, const char* db) {
-      return s.connect(QString::fromLatin1(db))
-          ->execute(QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'PK'"))
-          .sets.value(0).rows.value(0).value(0).toString();
-    };
-    ASSERT_NE(names(*src, "CmpSrc"), names(*tgt, "CmpTgt"));
+    ASSERT_NE(Names(*src, "CmpSrc", "'PK'"), Names(*tgt, "CmpTgt", "'PK'"));
     dialog = PlainCompareAllProgress();
     ASSERT_TRUE(Run({0}));
     EXPECT_TRUE(Report().contains("The structure of all tables in both databases is identical.")) << Report().toStdString();
@@ -171,6 +174,102 @@ TEST_F(OutcomeTest, ServerNamedAgainstChosenNameStillDiffers) {
   // The catalog was asked once per side for the run.
   EXPECT_EQ(src->connectionsOpened(), 1);
   EXPECT_EQ(tgt->connectionsOpened(), 1);
+}
+
+// A clustered primary key and two foreign keys, in the order the foreign
+// keys are declared; left unnamed unless a name is given.
+QString Keys(const char* firstKey, const char* secondKey, const char* primaryKey = "PRIMARY KEY") {
+  return QStringLiteral(
+             "CREATE TABLE dbo.Cust (Id int NOT NULL %3)\nGO\n"
+             "CREATE TABLE dbo.Ord (Id int NOT NULL, CustId int NOT NULL, AltId int NOT NULL,\n"
+             "  %1,\n  %2)\n")
+      .arg(QString::fromLatin1(firstKey), QString::fromLatin1(secondKey), QString::fromLatin1(primaryKey));
+}
+const char* const kByCust = "FOREIGN KEY (CustId) REFERENCES dbo.Cust (Id)";
+const char* const kByAlt = "FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)";
+// Objects made first move the target's generated names on.
+const QString kFirst =
+    QStringLiteral("CREATE PROCEDURE dbo.Other AS SELECT 1\nGO\nCREATE PROCEDURE dbo.Other2 AS SELECT 1\nGO\n");
+
+TEST_F(OutcomeTest, ServerNamedKeysOnBothSidesAreIdentical) {
+  for (const char* version : {"9.00.3042.00", "8.00.2039"}) {
+    SCOPED_TRACE(version);
+    // The target declares its foreign keys the other way round: every
+    // generated name differs and the lists are ordered otherwise.
+    Scripts(Keys(kByCust, kByAlt), kFirst + Keys(kByAlt, kByCust), QString::fromLatin1(version));
+    const QStringList sourceKeys = Names(*src, "CmpSrc", "'F', 'PK'");
+    ASSERT_EQ(sourceKeys.size(), 3);
+    for (const QString& name : Names(*tgt, "CmpTgt", "'F', 'PK'"))
+      EXPECT_FALSE(sourceKeys.contains(name)) << name.toStdString();
+    src->resetCounters();
+    tgt->resetCounters();
+    gblnAnalyzeConstraints = true;
+    dialog = PlainCompareAllProgress();
+    ASSERT_TRUE(Run({5, 6}));
+    const QString report = Report();
+    EXPECT_TRUE(report.contains("There are 2 relationships in Source database.\r\n"
+                                "There are 2 relationships in Target database.\r\n"
+                                "All relationships in both databases are identical."))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("All constraints in both databases are identical.")) << report.toStdString();
+    EXPECT_FALSE(report.contains("exist in")) << report.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": true")) << gstrResultsJson.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"identical\": [\"FK__Ord__")) << gstrResultsJson.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"identical\": [\"PK__Cust__")) << gstrResultsJson.toStdString();
+    EXPECT_EQ(src->connectionsOpened(), 1);
+    EXPECT_EQ(tgt->connectionsOpened(), 1);
+
+    // As many statements as for the same keys named alike on both sides, but
+    // for the catalog's list of made-up names, read once per side from 2005 on.
+    const int statements[2] = {src->statementsRun(), tgt->statementsRun()};
+    const QString named = Keys("CONSTRAINT FK_Cust FOREIGN KEY (CustId) REFERENCES dbo.Cust (Id)",
+                               "CONSTRAINT FK_Alt FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)",
+                               "CONSTRAINT PK_Cust PRIMARY KEY");
+    Scripts(named, kFirst + named, QString::fromLatin1(version));
+    dialog = PlainCompareAllProgress();
+    ASSERT_TRUE(Run({5, 6}));
+    ASSERT_TRUE(Report().contains("All relationships in both databases are identical.")) << Report().toStdString();
+    const int catalog = QString::fromLatin1(version).startsWith("9") ? 1 : 0;
+    EXPECT_EQ(statements[0], src->statementsRun() + catalog);
+    EXPECT_EQ(statements[1], tgt->statementsRun() + catalog);
+  }
+}
+
+TEST_F(OutcomeTest, ServerNamedKeysPairOnlyWithTheSameDefinition) {
+  struct Case {
+    const char* name;
+    QString source;
+    QString target;
+    const char* onlyInSource;
+    const char* onlyInTarget;
+    const char* identical;
+  } cases[] = {
+      // Unnamed keys on other columns have no partner: no name to change them by.
+      {"OtherColumns", Keys(kByCust, kByAlt),
+       kFirst + Keys(kByCust, "FOREIGN KEY (Id) REFERENCES dbo.Cust (Id)"), "\tFK__Ord__AltId__",
+       "\tFK__Ord__Id__", "One relationship [FK__Ord__CustI__"},
+      // A chosen name never pairs with a made-up one.
+      {"ChosenName", Keys(kByCust, "CONSTRAINT FK_Alt FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)"),
+       kFirst + Keys(kByCust, kByAlt), "\tFK_Alt\r\n", "\tFK__Ord__AltId__",
+       "One relationship [FK__Ord__CustI__"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scripts(c.source, c.target);
+    dialog = PlainCompareAllProgress();
+    ASSERT_TRUE(Run({5}));
+    const QString report = Report();
+    const qsizetype source = report.indexOf("which exist in Source database but not in Target database:");
+    const qsizetype target = report.indexOf("which exist in Target database but not in Source database:");
+    ASSERT_GE(source, 0) << report.toStdString();
+    ASSERT_GT(target, source) << report.toStdString();
+    EXPECT_EQ(report.mid(source, target - source).count("\tFK"), 1) << report.toStdString();
+    EXPECT_TRUE(report.mid(source, target - source).contains(c.onlyInSource)) << report.toStdString();
+    EXPECT_TRUE(report.mid(target).contains(c.onlyInTarget)) << report.toStdString();
+    EXPECT_TRUE(report.contains(c.identical)) << report.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"identical\": [\"FK__Ord__CustI__")) << gstrResultsJson.toStdString();
+  }
 }
 
 }  // namespace

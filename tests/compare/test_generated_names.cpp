@@ -83,6 +83,34 @@ TEST(GeneratedNames, ListedNamesAloneCountFromTheCatalog) {
             source);
 }
 
+TEST(GeneratedNames, KeySetsAsideOnlyGeneratedNames) {
+  const QString text = "TABLE Ord\r\nCONSTRAINT [FK__Ord__CustI__00000004]\r\nFOREIGN KEY [CustId]";
+  const struct {
+    const char* name;
+    QString other;
+    GeneratedNames names;
+    bool caseSensitive;
+    bool same;
+  } cases[] = {
+      {"OtherGeneratedName", "TABLE Ord\r\nCONSTRAINT [FK__Ord__CustI__000000A4]\r\nFOREIGN KEY [CustId]",
+       GeneratedNames::ByForm(), true, true},
+      {"OtherColumn", "TABLE Ord\r\nCONSTRAINT [FK__Ord__AltId__000000A4]\r\nFOREIGN KEY [AltId]",
+       GeneratedNames::ByForm(), true, false},
+      {"NotListedByTheCatalog", "TABLE Ord\r\nCONSTRAINT [FK__Ord__CustI__000000A4]\r\nFOREIGN KEY [CustId]",
+       GeneratedNames(), true, false},
+      {"LetterCase", "table Ord\r\nCONSTRAINT [FK__Ord__CustI__000000A4]\r\nFOREIGN KEY [CustId]",
+       GeneratedNames::ByForm(), true, false},
+      {"LetterCaseIgnored", "table Ord\r\nCONSTRAINT [FK__Ord__CustI__000000A4]\r\nFOREIGN KEY [CustId]",
+       GeneratedNames::ByForm(), false, true},
+  };
+  for (const auto& c : cases) {
+    CompareOptions o;
+    o.caseSensitive = c.caseSensitive;
+    EXPECT_EQ(GeneratedNamesKey(text, GeneratedNames::ByForm(), o) == GeneratedNamesKey(c.other, c.names, o), c.same)
+        << c.name;
+  }
+}
+
 TEST(GeneratedNames, AskedOnlyForConstraintTypesWithCandidatesOnBothSides) {
   const QString source = "CONSTRAINT [PK__N__00000002] PRIMARY KEY CLUSTERED ([Id])";
   const QString target = "CONSTRAINT [PK__N__000000A2] PRIMARY KEY CLUSTERED ([Id])";

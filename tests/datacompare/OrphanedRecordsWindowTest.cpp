@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -92,6 +93,15 @@ TEST_F(OrphanedRecordsWindow, KeyListsFollowTheirLevelsAndSides) {
     // No Field as the Target primary clears only the Target levels below it.
     Choose(frm, 1, "No Field");
     EXPECT_EQ(Shown(frm), (QStringList{"Id", "No Field", "Name", "No Field", "No Field", "No Field"}));
+    // The diagnostic of a key list: Shift+Ctrl+Alt with a key; the modifiers alone show nothing.
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    QTest::keyClick(frm->cmbPK[2], Qt::Key_Shift, all);
+    EXPECT_TRUE(boxes.isEmpty());
+    QTest::keyClick(frm->cmbPK[2], Qt::Key_D, all);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.takeFirst().prompt,
+              "Id: " + QString::number(frm->cmbPK[2]->itemData32(frm->cmbPK[2]->currentIndex())) + ", Name: Name");
+    EXPECT_EQ(frm->cmbPK[2]->currentText(), "Name");
     // No Field as the Source primary clears all six.
     Choose(frm, 0, "No Field");
     EXPECT_EQ(Shown(frm), QStringList(6, "No Field"));

@@ -175,3 +175,64 @@ TEST_F(AdoOnStandin, RegisteredServersReadBackAsTheProgramReadsThem) {
 }
 
 }  // namespace
+
+// Was: time and datetime2 read as QTime / QDateTime (milliseconds), real widened
+// to 3.3999999521443642e+38, and every time and datetime2 column had the scale 7.
+TEST_F(AdoOnStandin, FractionsOfASecondStayWholeAtTheDeclaredScale) {
+  auto srv2008 = StandinServer::create(QStringLiteral("NEW"), QStringLiteral("10.50.1600.1"));
+  srv2008->createDatabase(QStringLiteral("Clock"));
+  srv2008->runScript(QStringLiteral("Clock"), QStringLiteral(
+      "CREATE TABLE dbo.Moments (Id int NOT NULL PRIMARY KEY, T3 time(3) NULL, T7 time NULL, D0 datetime2(0) NULL,\n"
+      "  D3 datetime2(3) NULL, D7 datetime2 NULL, Z datetimeoffset(7) NULL, R real NULL)\nGO\n"
+      "INSERT INTO dbo.Moments VALUES (1, '07:08:09.1234567', '07:08:09.1234567', '2024-02-29 23:59:59.5',\n"
+      "  '2024-02-29 07:08:09.1235', '2024-02-29 07:08:09.1234567', '2024-02-29 07:08:09.1234567 -08:30', 3.4E+38)\n"
+      "INSERT INTO dbo.Moments VALUES (2, '07:08:09', '07:08:09.12', '2024-02-29 07:08:09',\n"
+      "  '2024-02-29 07:08:09', '2024-02-29 07:08:09.0000001', '2024-02-29 07:08:09 +00:00', 0.1)\nGO\n"));
+  auto cn = std::make_shared<AdoConnection>();
+  cn->Open(connectionString(QStringLiteral("NEW"), QStringLiteral("Clock"), QStringLiteral("Integrated Security=SSPI")));
+  auto rs = cn->Execute(QStringLiteral("SELECT T3, T7, D0, D3, D7, Z, R FROM dbo.Moments ORDER BY Id"));
+  struct Column {
+    const char* name;
+    quint8 scale;
+    qint32 size;  // characters of the written value
+  };
+  const Column columns[] = {{"T3", 3, 12}, {"T7", 7, 16}, {"D0", 0, 19}, {"D3", 3, 23}, {"D7", 7, 27}, {"Z", 7, 34}};
+  for (const Column& c : columns) {
+    EXPECT_EQ(rs->Fields(QLatin1String(c.name)).Type(), adVarWChar) << c.name;
+    EXPECT_EQ(rs->Fields(QLatin1String(c.name)).NumericScale(), c.scale) << c.name;
+    EXPECT_EQ(rs->Fields(QLatin1String(c.name)).DefinedSize(), c.size) << c.name;
+  }
+  QStringList rows;
+  for (; !rs->IsEOF(); rs->MoveNext()) {
+    QStringList values;
+    for (int i = 0; i < 6; ++i) values << rs->Fields(i).Value().toString();
+    values << QString::number(rs->Fields(6).Value().toDouble(), 'g', QLocale::FloatingPointShortest);
+    rows << values.join(u'|');
+  }
+  // Rounded to each column's scale as the server stores them; one text per value.
+  EXPECT_EQ(rows, QStringList({"07:08:09.123|07:08:09.1234567|2024-03-01 00:00:00|2024-02-29 07:08:09.124|"
+                               "2024-02-29 07:08:09.1234567|2024-02-29 07:08:09.1234567 -08:30|3.4e+38",
+                               "07:08:09|07:08:09.120|2024-02-29 07:08:09|2024-02-29 07:08:09|"
+                               "2024-02-29 07:08:09.0000001|2024-02-29 07:08:09 +00:00|0.1"}));
+
+  // The catalog keeps the declared scale: syscolumns, sys.columns, INFORMATION_SCHEMA.
+  rs = cn->Execute(QStringLiteral(
+      "SELECT c.name, c.xprec, c.xscale, c.length, s.precision, s.scale, s.max_length, i.DATETIME_PRECISION "
+      "FROM syscolumns c JOIN sys.columns s ON s.object_id = c.id AND s.column_id = c.colid "
+      "JOIN INFORMATION_SCHEMA.COLUMNS i ON i.TABLE_NAME = 'Moments' AND i.COLUMN_NAME = c.name "
+      "WHERE c.id = object_id('dbo.Moments') AND c.name <> 'Id' AND c.name <> 'R' ORDER BY c.colid"));
+  QStringList catalog;
+  for (; !rs->IsEOF(); rs->MoveNext()) {
+    QStringList values;
+    for (int i = 0; i < 8; ++i) values << rs->Fields(i).Value().toString();
+    catalog << values.join(u' ');
+  }
+  EXPECT_EQ(catalog, QStringList({"T3 12 3 4 12 3 4 3", "T7 16 7 5 16 7 5 7", "D0 19 0 6 19 0 6 0", "D3 23 3 7 23 3 7 3",
+                                  "D7 27 7 8 27 7 8 7", "Z 34 7 10 34 7 10 7"}));
+  try {
+    srv2008->runScript(QStringLiteral("Clock"), QStringLiteral("CREATE TABLE dbo.Bad (t time(8))"));
+    ADD_FAILURE() << "time(8) was taken";
+  } catch (const StandinError& e) {
+    EXPECT_EQ(e.number(), 1002);
+  }
+}

@@ -58,6 +58,7 @@ frmFindOrphanedRecords::frmFindOrphanedRecords(QWidget* parent) : QDialog(parent
     grids[side]->addWidget(lblPK[i], level, 0);
     grids[side]->addWidget(cmbPK[i], level, 1);
     connect(cmbPK[i], &QComboBox::activated, this, [this, i] { cmbPK_Click(i); });
+    cmbPK[i]->installEventFilter(this);
   }
   auto label = [this](const QString& name) {
     auto* l = new QLabel(this);
@@ -282,6 +283,29 @@ void frmFindOrphanedRecords::cmdFinish_Click() {
   });
   mblnBusy = false;
   accept();
+}
+
+// A key pressed in a key list with Shift, Ctrl and Alt held shows what the
+// list holds for its selected row; the modifier keys alone do not count.
+bool frmFindOrphanedRecords::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    const int key = k->key();
+    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                              key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    if ((k->modifiers() & all) == all && !modifierOnly) {
+      for (CodeJockCombo* list : cmbPK) {
+        if (list != watched) continue;
+        const int row = list->currentIndex();
+        MsgBox(QStringLiteral("Id: ") + (row < 0 ? QString() : QString::number(list->itemData32(row))) +
+                   QStringLiteral(", Name: ") + (row < 0 ? QString() : list->currentText()),
+               vbOKOnly);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void frmFindOrphanedRecords::keyPressEvent(QKeyEvent* e) {

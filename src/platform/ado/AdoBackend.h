@@ -6,10 +6,13 @@
 //
 // Values a back end hands over, by the column's ADO type:
 //   integers          int (qint64 for adBigInt)      adBoolean   bool
-//   adSingle/adDouble double                         adNumeric/adDecimal/adCurrency
-//                                                     QString, the exact decimal text
+//   adSingle/adDouble double (a real as AdoSingleValue gives it)
+//   adNumeric/adDecimal/adCurrency                   QString, the exact decimal text
 //   adDBTimeStamp     QDateTime in Qt::UTC holding the server's wall-clock time
 //   adDBDate          QDate      adDBTime  QTime
+//   time, datetime2, datetimeoffset: adVarWChar columns (as SQL Server's OLE DB
+//                     provider reports them) holding AdoTemporalText, 100 ns
+//                     whole; numericScale is the column's declared scale
 //   text types        QString    adGUID    QString "{XXXXXXXX-XXXX-...}" (upper case)
 //   binary types      QByteArray NULL      QVariant() (invalid)
 // Errors are thrown as AdoError, mapped with AdoErrorFromDiagnostics.

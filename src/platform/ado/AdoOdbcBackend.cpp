@@ -5,6 +5,7 @@
 
 #include "platform/ado/AdoCriteria.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -86,8 +87,10 @@ DataTypeEnum AdoTypeOf(SQLSMALLINT sqlType, SQLULEN size, const QString& typeNam
     case SQL_FLOAT: case SQL_DOUBLE: return adDouble;
     case SQL_DECIMAL: case SQL_NUMERIC: return adNumeric;
     case SQL_TYPE_DATE: case SQL_DATE: return adDBDate;
-    case SQL_TYPE_TIME: case SQL_TIME: case kSsTime2: return adDBTime;
-    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return adDBTimeStamp;
+    case SQL_TYPE_TIME: case SQL_TIME: return adDBTime;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP:
+      return tn == QLatin1String("datetime2") ? adVarWChar : adDBTimeStamp;
+    case kSsTime2: return adVarWChar;
     case SQL_BINARY: return adBinary;
     case SQL_VARBINARY: return unlimited ? adLongVarBinary : adVarBinary;
     case SQL_LONGVARBINARY: return adLongVarBinary;
@@ -112,14 +115,6 @@ qint32 DefinedSizeOf(DataTypeEnum type, SQLULEN size) {
       return (size == 0 || size > SQLULEN(kMaxSize)) ? kMaxSize : qint32(size);
   }
 }
-
-// How a parameter travels: C buffer type and SQL type.
-struct BindSpec {
-  SQLSMALLINT cType;
-  SQLSMALLINT sqlType;
-  SQLULEN columnSize;
-  SQLSMALLINT digits;
-};
 
 DataTypeEnum TypeForVariant(const QVariant& v) {
   switch (v.metaType().id()) {
@@ -164,13 +159,22 @@ void DecimalShape(const QString& text, SQLULEN* precision, SQLSMALLINT* scale) {
   *scale = SQLSMALLINT(after);
 }
 
-struct ParamBuffer {
+struct ParamBuffer : OdbcParamBinding {
   int index = 0;  // position in the statement's parameters
-  SQLSMALLINT io = SQL_PARAM_INPUT;
-  BindSpec spec{};
-  QByteArray data;
-  SQLLEN ind = 0;
 };
+
+// How a column's values are read: most by their ADO type, SQL Server's finer
+// date-time types in the driver's own structures.
+enum class ReadAs { Type, Time2, Timestamp2, TimestampOffset };
+
+ReadAs ReadAsOf(SQLSMALLINT sqlType, const QString& typeName) {
+  if (sqlType == kSsTime2) return ReadAs::Time2;
+  if (sqlType == kSsTimestampOffset) return ReadAs::TimestampOffset;
+  if ((sqlType == SQL_TYPE_TIMESTAMP || sqlType == SQL_TIMESTAMP) &&
+      typeName.compare(QLatin1String("datetime2"), Qt::CaseInsensitive) == 0)
+    return ReadAs::Timestamp2;
+  return ReadAs::Type;
+}
 
 QDateTime DateTimeOf(const QVariant& v) {
   if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
@@ -212,6 +216,7 @@ class OdbcResults final : public AdoBackendResults {
   QList<AdoBackendParam> m_params;
   std::vector<ParamBuffer> m_buffers;
   QList<AdoColumnInfo> m_columns;
+  std::vector<ReadAs> m_readAs;  // per column
   qint64 m_rowsAffected = -1;
   bool m_finished = false;
   QList<QVariant> m_outputs;
@@ -277,6 +282,14 @@ void OdbcResults::Throw() const {
                                 m_session->SourceName());
 }
 
+// How a parameter travels: C buffer type and SQL type.
+struct BindSpec {
+  SQLSMALLINT cType;
+  SQLSMALLINT sqlType;
+  SQLULEN columnSize;
+  SQLSMALLINT digits;
+};
+
 BindSpec SpecFor(const AdoBackendParam& p, DataTypeEnum type, qsizetype length) {
   const SQLULEN size = SQLULEN(qMax<qsizetype>(qMax<qsizetype>(p.size, length), 1));
   switch (type) {
@@ -291,7 +304,9 @@ BindSpec SpecFor(const AdoBackendParam& p, DataTypeEnum type, qsizetype length) 
     case adNumeric: case adDecimal: return {SQL_C_WCHAR, SQL_NUMERIC, 18, 0};
     case adDate: case adDBTimeStamp: return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3};
     case adDBDate: return {SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0};
-    case adDBTime: return {SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8, 0};
+    // ODBC's time structure has no fraction: a time goes as its text, which
+    // the server reads to 100 ns.
+    case adDBTime: return {SQL_C_WCHAR, SQL_WVARCHAR, qMax<SQLULEN>(size, 16), 0};
     case adChar: return {SQL_C_WCHAR, SQL_CHAR, size, 0};
     case adVarChar: return {SQL_C_WCHAR, SQL_VARCHAR, size, 0};
     case adLongVarChar: return {SQL_C_WCHAR, SQL_LONGVARCHAR, size, 0};
@@ -310,113 +325,137 @@ QByteArray Raw(const T& value) {
   return QByteArray(reinterpret_cast<const char*>(&value), sizeof(T));
 }
 
+// A date-time text finer than a millisecond, or with an offset, which the
+// timestamp structure (filled from a QDateTime) would cut.
+bool FinerThanTimestamp(const QVariant& v) {
+  AdoTemporal t;
+  return v.metaType().id() == QMetaType::QString && AdoParseTemporal(v.toString(), &t) &&
+         (t.nanoseconds % 1000000 != 0 || t.hasOffset);
+}
+
+QString TimeParamText(const QVariant& v) {
+  AdoTemporal t;
+  QTime time;
+  if (v.metaType().id() == QMetaType::QTime) time = v.toTime();
+  else if (v.metaType().id() == QMetaType::QDateTime) time = v.toDateTime().time();
+  else if (AdoParseTemporal(v.toString(), &t)) return AdoTemporalText(AdoTemporal{false, 1900, 1, 1, t.hour, t.minute,
+                                                                                  t.second, t.nanoseconds});
+  else return v.toString().trimmed();
+  return AdoTemporalText(AdoTemporal{false, 1900, 1, 1, time.hour(), time.minute(), time.second(), time.msec() * 1000000});
+}
+
+}  // namespace
+
+OdbcParamBinding OdbcBindingOf(const AdoBackendParam& p) {
+  OdbcParamBinding b;
+  switch (p.direction) {
+    case adParamOutput: case adParamReturnValue: b.io = SQL_PARAM_OUTPUT; break;
+    case adParamInputOutput: b.io = SQL_PARAM_INPUT_OUTPUT; break;
+    default: b.io = SQL_PARAM_INPUT; break;
+  }
+  DataTypeEnum type = p.type;
+  if (p.direction == adParamReturnValue) type = adInteger;
+  if (type == adEmpty || type == adVariant) type = TypeForVariant(p.value);
+  const bool isNull = p.value.isNull() || b.io == SQL_PARAM_OUTPUT;
+  // The server reads such a text to its last digit.
+  if ((type == adDate || type == adDBTimeStamp) && !isNull && FinerThanTimestamp(p.value)) type = adVarWChar;
+
+  const SQLSMALLINT cType = SpecFor(p, type, 0).cType;
+  QString text;
+  if (!isNull && cType == SQL_C_WCHAR) {
+    if (type == adNumeric || type == adDecimal || type == adCurrency) text = DecimalText(p.value);
+    else if (type == adDBTime) text = TimeParamText(p.value);
+    else text = p.value.toString();
+    if (type == adGUID) text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+  }
+  const qsizetype length = isNull ? 0 : (cType == SQL_C_BINARY ? p.value.toByteArray().size() : text.size());
+  const BindSpec spec = SpecFor(p, type, length);
+  b.cType = spec.cType;
+  b.sqlType = spec.sqlType;
+  b.columnSize = spec.columnSize;
+  b.digits = spec.digits;
+  if (type == adNumeric || type == adDecimal) {
+    if (p.precision > 0 || isNull) {  // an output with no shape given gets room for any value
+      b.columnSize = p.precision > 0 ? p.precision : 38;
+      b.digits = p.precision > 0 ? p.numericScale : 10;
+    } else {
+      DecimalShape(text, &b.columnSize, &b.digits);
+    }
+  }
+
+  switch (b.cType) {
+    case SQL_C_SLONG: b.data = Raw<SQLINTEGER>(isNull ? 0 : p.value.toInt()); break;
+    case SQL_C_SSHORT: b.data = Raw<SQLSMALLINT>(isNull ? 0 : SQLSMALLINT(p.value.toInt())); break;
+    case SQL_C_UTINYINT: b.data = Raw<SQLCHAR>(isNull ? 0 : SQLCHAR(p.value.toInt())); break;
+    case SQL_C_SBIGINT: b.data = Raw<SQLBIGINT>(isNull ? 0 : p.value.toLongLong()); break;
+    case SQL_C_FLOAT: b.data = Raw<SQLREAL>(isNull ? 0 : p.value.toFloat()); break;
+    case SQL_C_DOUBLE: b.data = Raw<SQLDOUBLE>(isNull ? 0 : p.value.toDouble()); break;
+    case SQL_C_BIT: b.data = Raw<SQLCHAR>(isNull ? 0 : (p.value.toBool() ? 1 : 0)); break;
+    case SQL_C_TYPE_TIMESTAMP: {
+      SQL_TIMESTAMP_STRUCT ts{};
+      if (!isNull) {
+        const QDateTime dt = DateTimeOf(p.value);
+        ts.year = SQLSMALLINT(dt.date().year());
+        ts.month = SQLUSMALLINT(dt.date().month());
+        ts.day = SQLUSMALLINT(dt.date().day());
+        ts.hour = SQLUSMALLINT(dt.time().hour());
+        ts.minute = SQLUSMALLINT(dt.time().minute());
+        ts.second = SQLUSMALLINT(dt.time().second());
+        ts.fraction = SQLUINTEGER(dt.time().msec()) * 1000000u;
+      }
+      b.data = Raw(ts);
+      break;
+    }
+    case SQL_C_TYPE_DATE: {
+      SQL_DATE_STRUCT d{};
+      if (!isNull) {
+        const QDate date = p.value.metaType().id() == QMetaType::QDate ? p.value.toDate() : DateTimeOf(p.value).date();
+        d.year = SQLSMALLINT(date.year());
+        d.month = SQLUSMALLINT(date.month());
+        d.day = SQLUSMALLINT(date.day());
+      }
+      b.data = Raw(d);
+      break;
+    }
+    case SQL_C_BINARY: {
+      b.data = isNull ? QByteArray() : p.value.toByteArray();
+      b.ind = b.data.size();
+      if (b.io != SQL_PARAM_INPUT) b.data.resize(qMax<qsizetype>(b.data.size(), qMax(p.size, 1)));
+      break;
+    }
+    default: {  // SQL_C_WCHAR
+      b.data = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+      b.ind = b.data.size();
+      qsizetype chars = qMax(p.size, 1);
+      if (type == adNumeric || type == adDecimal || type == adCurrency || type == adGUID || type == adDBTime)
+        chars = qMax<qsizetype>(chars, 42);
+      const qsizetype room = (qMax(chars, text.size()) + 1) * 2;
+      if (b.io != SQL_PARAM_INPUT) b.data.resize(qMax(b.data.size(), room));
+      if (b.data.isEmpty()) b.data.resize(2);  // never bind a null pointer
+      break;
+    }
+  }
+  if (b.cType != SQL_C_WCHAR && b.cType != SQL_C_BINARY) b.ind = 0;
+  if (isNull) b.ind = SQL_NULL_DATA;
+  if (b.data.isEmpty()) b.data.resize(1);
+  b.data.detach();
+  return b;
+}
+
+namespace {
+
 void OdbcResults::Bind(const std::vector<int>& order) {
   m_buffers.reserve(order.size());  // bound addresses must not move
   SQLUSMALLINT marker = 0;
   for (int index : order) {
-    const AdoBackendParam& p = m_params[index];
     ParamBuffer b;
+    static_cast<OdbcParamBinding&>(b) = OdbcBindingOf(m_params[index]);
     b.index = index;
-    switch (p.direction) {
-      case adParamOutput: case adParamReturnValue: b.io = SQL_PARAM_OUTPUT; break;
-      case adParamInputOutput: b.io = SQL_PARAM_INPUT_OUTPUT; break;
-      default: b.io = SQL_PARAM_INPUT; break;
-    }
-    DataTypeEnum type = p.type;
-    if (p.direction == adParamReturnValue) type = adInteger;
-    if (type == adEmpty || type == adVariant) type = TypeForVariant(p.value);
-    const bool isNull = p.value.isNull() || b.io == SQL_PARAM_OUTPUT;
-
-    const SQLSMALLINT cType = SpecFor(p, type, 0).cType;
-    QString text;
-    if (!isNull && cType == SQL_C_WCHAR) {
-      text = (type == adNumeric || type == adDecimal || type == adCurrency) ? DecimalText(p.value)
-                                                                             : p.value.toString();
-      if (type == adGUID) text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    }
-    const qsizetype length = isNull ? 0 : (cType == SQL_C_BINARY ? p.value.toByteArray().size() : text.size());
-    b.spec = SpecFor(p, type, length);
-    if (type == adNumeric || type == adDecimal) {
-      if (p.precision > 0 || isNull) {  // an output with no shape given gets room for any value
-        b.spec.columnSize = p.precision > 0 ? p.precision : 38;
-        b.spec.digits = p.precision > 0 ? p.numericScale : 10;
-      } else {
-        DecimalShape(text, &b.spec.columnSize, &b.spec.digits);
-      }
-    }
-
-    switch (b.spec.cType) {
-      case SQL_C_SLONG: b.data = Raw<SQLINTEGER>(isNull ? 0 : p.value.toInt()); break;
-      case SQL_C_SSHORT: b.data = Raw<SQLSMALLINT>(isNull ? 0 : SQLSMALLINT(p.value.toInt())); break;
-      case SQL_C_UTINYINT: b.data = Raw<SQLCHAR>(isNull ? 0 : SQLCHAR(p.value.toInt())); break;
-      case SQL_C_SBIGINT: b.data = Raw<SQLBIGINT>(isNull ? 0 : p.value.toLongLong()); break;
-      case SQL_C_FLOAT: b.data = Raw<SQLREAL>(isNull ? 0 : p.value.toFloat()); break;
-      case SQL_C_DOUBLE: b.data = Raw<SQLDOUBLE>(isNull ? 0 : p.value.toDouble()); break;
-      case SQL_C_BIT: b.data = Raw<SQLCHAR>(isNull ? 0 : (p.value.toBool() ? 1 : 0)); break;
-      case SQL_C_TYPE_TIMESTAMP: {
-        SQL_TIMESTAMP_STRUCT ts{};
-        if (!isNull) {
-          const QDateTime dt = DateTimeOf(p.value);
-          ts.year = SQLSMALLINT(dt.date().year());
-          ts.month = SQLUSMALLINT(dt.date().month());
-          ts.day = SQLUSMALLINT(dt.date().day());
-          ts.hour = SQLUSMALLINT(dt.time().hour());
-          ts.minute = SQLUSMALLINT(dt.time().minute());
-          ts.second = SQLUSMALLINT(dt.time().second());
-          ts.fraction = SQLUINTEGER(dt.time().msec()) * 1000000u;
-        }
-        b.data = Raw(ts);
-        break;
-      }
-      case SQL_C_TYPE_DATE: {
-        SQL_DATE_STRUCT d{};
-        if (!isNull) {
-          const QDate date = p.value.metaType().id() == QMetaType::QDate ? p.value.toDate() : DateTimeOf(p.value).date();
-          d.year = SQLSMALLINT(date.year());
-          d.month = SQLUSMALLINT(date.month());
-          d.day = SQLUSMALLINT(date.day());
-        }
-        b.data = Raw(d);
-        break;
-      }
-      case SQL_C_TYPE_TIME: {
-        SQL_TIME_STRUCT t{};
-        if (!isNull) {
-          const QTime time = p.value.metaType().id() == QMetaType::QTime ? p.value.toTime() : DateTimeOf(p.value).time();
-          t.hour = SQLUSMALLINT(time.hour());
-          t.minute = SQLUSMALLINT(time.minute());
-          t.second = SQLUSMALLINT(time.second());
-        }
-        b.data = Raw(t);
-        break;
-      }
-      case SQL_C_BINARY: {
-        b.data = isNull ? QByteArray() : p.value.toByteArray();
-        b.ind = b.data.size();
-        if (b.io != SQL_PARAM_INPUT) b.data.resize(qMax<qsizetype>(b.data.size(), qMax(p.size, 1)));
-        break;
-      }
-      default: {  // SQL_C_WCHAR
-        b.data = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        b.ind = b.data.size();
-        qsizetype chars = qMax(p.size, 1);
-        if (type == adNumeric || type == adDecimal || type == adCurrency || type == adGUID) chars = qMax<qsizetype>(chars, 42);
-        const qsizetype room = (qMax(chars, text.size()) + 1) * 2;
-        if (b.io != SQL_PARAM_INPUT) b.data.resize(qMax(b.data.size(), room));
-        if (b.data.isEmpty()) b.data.resize(2);  // never bind a null pointer
-        break;
-      }
-    }
-    if (b.spec.cType != SQL_C_WCHAR && b.spec.cType != SQL_C_BINARY) b.ind = 0;
-    if (isNull) b.ind = SQL_NULL_DATA;
-    if (b.data.isEmpty()) b.data.resize(1);
-    b.data.detach();
     m_buffers.push_back(std::move(b));
     ParamBuffer& bound = m_buffers.back();
-    const SQLLEN bufferLength = (bound.spec.cType == SQL_C_WCHAR || bound.spec.cType == SQL_C_BINARY) ? bound.data.size() : 0;
-    const SQLRETURN rc = SQLBindParameter(m_stmt, ++marker, bound.io, bound.spec.cType, bound.spec.sqlType,
-                                          bound.spec.columnSize, bound.spec.digits, bound.data.data(),
-                                          bufferLength, &bound.ind);
+    const SQLLEN bufferLength = (bound.cType == SQL_C_WCHAR || bound.cType == SQL_C_BINARY) ? bound.data.size() : 0;
+    const SQLRETURN rc = SQLBindParameter(m_stmt, ++marker, bound.io, bound.cType, bound.sqlType, bound.columnSize,
+                                          bound.digits, bound.data.data(), bufferLength, &bound.ind);
     if (!SQL_SUCCEEDED(rc)) Throw();
   }
 }
@@ -437,6 +476,7 @@ SQLLEN OdbcResults::AttrNumber(SQLUSMALLINT column, SQLUSMALLINT field) {
 
 void OdbcResults::Describe(bool executedNoData) {
   m_columns.clear();
+  m_readAs.clear();
   m_rowsAffected = -1;
   SQLSMALLINT count = 0;
   if (!executedNoData && !SQL_SUCCEEDED(SQLNumResultCols(m_stmt, &count))) Throw();
@@ -457,6 +497,7 @@ void OdbcResults::Describe(bool executedNoData) {
     col.typeName = AttrText(c, SQL_DESC_TYPE_NAME);
     col.type = AdoTypeOf(dataType, size, col.typeName);
     col.definedSize = DefinedSizeOf(col.type, size);
+    m_readAs.push_back(ReadAsOf(dataType, col.typeName));
     if (col.type == adNumeric || col.type == adCurrency) {
       col.precision = quint8(qMin<SQLULEN>(size, 38));
       col.numericScale = quint8(qMax<SQLSMALLINT>(digits, 0));
@@ -473,6 +514,7 @@ void OdbcResults::Describe(bool executedNoData) {
     col.readOnly = AdoIsBinaryType(col.type) &&
                    (col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
                     col.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0);
+    if (m_readAs.back() != ReadAs::Type) col.numericScale = quint8(qBound(0, int(digits), 7));
     m_columns.append(col);
   }
 }
@@ -526,6 +568,29 @@ QVariant OdbcResults::ReadColumn(int index) {
   auto check = [this](SQLRETURN rc) {
     if (!SQL_SUCCEEDED(rc)) Throw();
   };
+  // The driver's structures: SQL_C_BINARY hands time and datetimeoffset over in them.
+  auto read = [&](SQLSMALLINT cType, auto* value) {
+    check(SQLGetData(m_stmt, column, cType, value, sizeof(*value), &ind));
+    if (ind != SQL_NULL_DATA && ind != SQLLEN(sizeof(*value)))
+      throw AdoError(adoErrFail, QStringLiteral("The driver gave %1 bytes for the %2 value of column %3.")
+                                     .arg(ind).arg(col.typeName, col.name), m_session->SourceName());
+    return ind != SQL_NULL_DATA;
+  };
+  switch (m_readAs[size_t(index)]) {
+    case ReadAs::Time2: {
+      OdbcSsTime2 t{};
+      return read(SQL_C_BINARY, &t) ? QVariant(OdbcTime2Text(t)) : QVariant();
+    }
+    case ReadAs::Timestamp2: {
+      SQL_TIMESTAMP_STRUCT ts{};
+      return read(SQL_C_TYPE_TIMESTAMP, &ts) ? QVariant(OdbcTimestampText(ts)) : QVariant();
+    }
+    case ReadAs::TimestampOffset: {
+      OdbcSsTimestampOffset t{};
+      return read(SQL_C_BINARY, &t) ? QVariant(OdbcTimestampOffsetText(t)) : QVariant();
+    }
+    case ReadAs::Type: break;
+  }
   switch (col.type) {
     case adBoolean: {
       SQLCHAR v = 0;
@@ -540,7 +605,12 @@ QVariant OdbcResults::ReadColumn(int index) {
         return QVariant(qint64(v));
       return QVariant(int(v));
     }
-    case adSingle: case adDouble: {
+    case adSingle: {
+      SQLREAL v = 0;
+      check(SQLGetData(m_stmt, column, SQL_C_FLOAT, &v, 0, &ind));
+      return ind == SQL_NULL_DATA ? QVariant() : QVariant(AdoSingleValue(v));
+    }
+    case adDouble: {
       SQLDOUBLE v = 0;
       check(SQLGetData(m_stmt, column, SQL_C_DOUBLE, &v, 0, &ind));
       return ind == SQL_NULL_DATA ? QVariant() : QVariant(double(v));
@@ -584,12 +654,12 @@ void OdbcResults::ReadOutputs() {
     QVariant v;
     if (b.ind != SQL_NULL_DATA) {
       const char* d = b.data.constData();
-      switch (b.spec.cType) {
+      switch (b.cType) {
         case SQL_C_SLONG: v = int(*reinterpret_cast<const SQLINTEGER*>(d)); break;
         case SQL_C_SSHORT: v = int(*reinterpret_cast<const SQLSMALLINT*>(d)); break;
         case SQL_C_UTINYINT: v = int(*reinterpret_cast<const SQLCHAR*>(d)); break;
         case SQL_C_SBIGINT: v = qint64(*reinterpret_cast<const SQLBIGINT*>(d)); break;
-        case SQL_C_FLOAT: v = double(*reinterpret_cast<const SQLREAL*>(d)); break;
+        case SQL_C_FLOAT: v = AdoSingleValue(*reinterpret_cast<const SQLREAL*>(d)); break;
         case SQL_C_DOUBLE: v = double(*reinterpret_cast<const SQLDOUBLE*>(d)); break;
         case SQL_C_BIT: v = *reinterpret_cast<const SQLCHAR*>(d) != 0; break;
         case SQL_C_TYPE_TIMESTAMP: {
@@ -603,15 +673,13 @@ void OdbcResults::ReadOutputs() {
           v = QDate(dt->year, dt->month, dt->day);
           break;
         }
-        case SQL_C_TYPE_TIME: {
-          const auto* t = reinterpret_cast<const SQL_TIME_STRUCT*>(d);
-          v = QTime(t->hour, t->minute, t->second);
-          break;
-        }
         case SQL_C_BINARY: v = b.data.left(Clamp(0, b.ind, b.data.size())); break;
         default: {
           const qsizetype bytes = Clamp(0, b.ind, b.data.size() - 2);
-          v = QString::fromUtf16(reinterpret_cast<const char16_t*>(d), bytes / 2);
+          QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(d), bytes / 2);
+          AdoTemporal t;
+          if (m_params[b.index].type == adDBTime && AdoParseTemporal(text, &t)) text = AdoTemporalText(t);
+          v = text;
           break;
         }
       }
@@ -803,4 +871,35 @@ std::unique_ptr<AdoBackendSession> OpenOdbcSession(const AdoConnectTarget& targe
   SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof(dbms), &dbmsLen);
   const bool sqlServer = FromW(dbms, Clamp(0, dbmsLen / 2, 127)).contains(QLatin1String("SQL Server"));
   return std::make_unique<OdbcSession>(dbc, source, sqlServer);
+}
+
+namespace {
+
+template <typename Struct>
+AdoTemporal TemporalOf(const Struct& v) {
+  AdoTemporal t;
+  t.hour = v.hour;
+  t.minute = v.minute;
+  t.second = v.second;
+  t.nanoseconds = qint32(qMin<SQLUINTEGER>(v.fraction, 999999999u));
+  if constexpr (requires { v.year; }) {
+    t.hasDate = true;
+    t.year = v.year;
+    t.month = v.month;
+    t.day = v.day;
+  }
+  return t;
+}
+
+}  // namespace
+
+QString OdbcTime2Text(const OdbcSsTime2& v) { return AdoTemporalText(TemporalOf(v)); }
+
+QString OdbcTimestampText(const SQL_TIMESTAMP_STRUCT& v) { return AdoTemporalText(TemporalOf(v)); }
+
+QString OdbcTimestampOffsetText(const OdbcSsTimestampOffset& v) {
+  AdoTemporal t = TemporalOf(v);
+  t.hasOffset = true;
+  t.offsetMinutes = v.timezone_hour * 60 + v.timezone_minute;  // both carry the sign: -08:30 is -8 and -30
+  return AdoTemporalText(t);
 }

@@ -140,13 +140,14 @@ TEST_F(DefsTest, NamesakesOnSqlServer2000AreReadByOwner) {
             DefsLines({"[Id] [int] IDENTITY(7,3) NOT NULL", "", "CONSTRAINT [PK_Plain] PRIMARY KEY CLUSTERED ([Id])", ""}));
 }
 
-// Was: (-1) for the max types, and no precision or scale for the types that carry one.
+// Was: (-1) for the max types, and no precision or scale for the types that carry one
+// (and the stand-in gave every time and datetime2 the scale 7).
 TEST_F(DefsTest, ColumnTypesAsTheServerWritesThem) {
   const ServerRecord s = Server(QStringLiteral("10.50.1600.1"));
   EXPECT_EQ(TableText(s, QStringLiteral("Moments")),
             DefsLines({"[Id] [int] NOT NULL", "[Stamp] [datetime2](7) NOT NULL", "[Clock] [time](7) NULL",
                        "[Zoned] [datetimeoffset](7) NULL", "[Ratio] [float](53) NULL", "[Blob] [varbinary] (max) NULL",
-                       "[Body] [nvarchar] (max) NULL"}));
+                       "[Body] [nvarchar] (max) NULL", "[Brief] [datetime2](3) NULL", "[Whole] [time](0) NULL"}));
 }
 
 struct TypeCase {

@@ -385,8 +385,8 @@ InfoNumbers infoNumbers(const TypeSpec& t) {
     n.dtPrecision = 3;
   } else if (nm == QLatin1String("smalldatetime") || nm == QLatin1String("date")) {
     n.dtPrecision = 0;
-  } else if (nm == QLatin1String("time") || nm == QLatin1String("datetime2") || nm == QLatin1String("datetimeoffset")) {
-    n.dtPrecision = 7;
+  } else if (t.hasFractionScale()) {
+    n.dtPrecision = t.scale;
   }
   return n;
 }

@@ -147,6 +147,11 @@ TypeSpec parseType(Cur& c, QString* declared) {
   if (info->kind == SqlTypeInfo::Decimal) {
     t.precision = a == -2 ? 18 : a;
     t.scale = b == -2 ? 0 : b;
+  } else if (t.hasFractionScale()) {
+    t.scale = a == -2 ? 7 : a;
+    if (t.scale < 0 || t.scale > 7)
+      throw StandinError(1002, QStringLiteral("42000"),
+                         QStringLiteral("Specified scale %1 is invalid.").arg(t.scale));
   } else if (info->kind != SqlTypeInfo::Fixed) {
     t.length = a == -2 ? 1 : a;
   } else if (t.name == QLatin1String("float") && a > 0 && a <= 24) {

@@ -123,9 +123,8 @@ QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
   if (n == QLatin1String("float") || n == QLatin1String("real") || n == QLatin1String("decimal") ||
       n == QLatin1String("numeric") || n == QLatin1String("money") || n == QLatin1String("smallmoney"))
     return raw.toDouble();
-  if (n == QLatin1String("datetime") || n == QLatin1String("smalldatetime") || n == QLatin1String("datetime2") ||
-      n == QLatin1String("datetimeoffset"))
-    return parseDateTime(raw.toString());
+  if (t.hasFractionScale()) return t.temporalText(raw.toString());
+  if (n == QLatin1String("datetime") || n == QLatin1String("smalldatetime")) return parseDateTime(raw.toString());
   if (n == QLatin1String("date")) {
     const QVariant v = parseDateTime(raw.toString());
     return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : v;
@@ -526,7 +525,7 @@ struct StandinSession::Impl {
         col.size = t.length;
       else
         col.size = t.bytes();
-      col.precision = info && info->kind == SqlTypeInfo::Decimal ? t.precision : (info ? info->prec : 0);
+      col.precision = info && info->kind == SqlTypeInfo::Decimal ? t.precision : (t.hasFractionScale() ? t.prec() : (info ? info->prec : 0));
       col.scale = t.scaleValue().toInt();
     }
     if (streaming) {

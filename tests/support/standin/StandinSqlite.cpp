@@ -49,9 +49,9 @@ QString normalizedDate(const QString& text) {
   }
   if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000) return {};
   while (parts.size() < 7) parts << 0;
-  int ms = parts[6];
-  for (int d = fractionDigits; d < 3; ++d) ms *= 10;
-  for (int d = fractionDigits; d > 3; --d) ms /= 10;
+  int ticks = parts[6];  // 100 ns, as datetime2 keeps them
+  for (int d = fractionDigits; d < 7; ++d) ticks *= 10;
+  for (int d = fractionDigits; d > 7; --d) ticks /= 10;
   return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
       .arg(parts[0], 4, 10, QLatin1Char('0'))
       .arg(parts[1], 2, 10, QLatin1Char('0'))
@@ -59,7 +59,7 @@ QString normalizedDate(const QString& text) {
       .arg(parts[3], 2, 10, QLatin1Char('0'))
       .arg(parts[4], 2, 10, QLatin1Char('0'))
       .arg(parts[5], 2, 10, QLatin1Char('0'))
-      .arg(ms, 3, 10, QLatin1Char('0'));
+      .arg(ticks, 7, 10, QLatin1Char('0'));
 }
 
 // Date-time columns compare as points in time, whatever text form each side has.

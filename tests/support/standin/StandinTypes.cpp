@@ -1,5 +1,6 @@
 #include "StandinTypes.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 // Codes from systypes of SQL Server 2000/2005/2008 (the xtype values are the
@@ -61,11 +62,17 @@ int decimalBytes(int precision) {
   return 17;
 }
 
+// Bytes of the time part by scale (0-2: 3, 3-4: 4, 5-7: 5), and the
+// characters a fraction adds to the written value (".fffffff").
+int timeBytes(int scale) { return scale <= 2 ? 3 : (scale <= 4 ? 4 : 5); }
+int fractionChars(int scale) { return scale > 0 ? scale + 1 : 0; }
+
 }  // namespace
 
 int TypeSpec::bytes() const {
   const SqlTypeInfo* t = info();
   if (!t) return 0;
+  if (hasFractionScale()) return t->length - 5 + timeBytes(scale);
   switch (t->kind) {
     case SqlTypeInfo::Fixed: return t->length;
     case SqlTypeInfo::Decimal: return decimalBytes(precision);
@@ -81,6 +88,7 @@ int TypeSpec::bytes() const {
 int TypeSpec::prec() const {
   const SqlTypeInfo* t = info();
   if (!t) return 0;
+  if (hasFractionScale()) return t->prec - 8 + fractionChars(scale);
   switch (t->kind) {
     case SqlTypeInfo::Fixed: return t->prec;
     case SqlTypeInfo::Decimal: return precision;
@@ -96,7 +104,7 @@ int TypeSpec::prec() const {
 QVariant TypeSpec::scaleValue() const {
   const SqlTypeInfo* t = info();
   if (!t) return {};
-  if (t->kind == SqlTypeInfo::Decimal) return scale;
+  if (t->kind == SqlTypeInfo::Decimal || hasFractionScale()) return scale;
   if (t->kind == SqlTypeInfo::Fixed && t->scale >= 0) return t->scale;
   return {};
 }
@@ -104,6 +112,7 @@ QVariant TypeSpec::scaleValue() const {
 QString TypeSpec::display() const {
   const SqlTypeInfo* t = info();
   if (!t || name == QLatin1String("sysname")) return name;
+  if (hasFractionScale()) return QStringLiteral("%1(%2)").arg(name).arg(scale);
   switch (t->kind) {
     case SqlTypeInfo::Fixed: return name;
     case SqlTypeInfo::Decimal: return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
@@ -117,7 +126,8 @@ QString TypeSpec::sqliteDecl() const {
   if (!t) return name;
   if (name == QLatin1String("sysname")) return QStringLiteral("nvarchar(128)");
   // Dates keep TEXT affinity, so '20240201' stays a date text instead of a number.
-  if (isDateTime() || name == QLatin1String("time")) return name + QStringLiteral(" text");
+  if (hasFractionScale()) return QStringLiteral("%1 text(%2)").arg(name).arg(scale);  // SQLite's grammar
+  if (isDateTime()) return name + QStringLiteral(" text");
   switch (t->kind) {
     case SqlTypeInfo::Fixed: return name;
     case SqlTypeInfo::Decimal: return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
@@ -133,6 +143,44 @@ bool TypeSpec::isText() const {
          name == QLatin1String("xml");
 }
 
+bool TypeSpec::hasFractionScale() const {
+  return name == QLatin1String("time") || name == QLatin1String("datetime2") || name == QLatin1String("datetimeoffset");
+}
+
+QString TypeSpec::temporalText(const QString& stored) const {
+  static const QRegularExpression re(QStringLiteral(
+      R"(^\s*(?:(\d{4})-?(\d{2})-?(\d{2}))?[ T]?(?:(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?\s*(?:([+-])(\d{2}):(\d{2})|Z)?\s*$)"));
+  const auto m = re.match(stored);
+  if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(4).isEmpty())) return stored;
+  QDate date(1900, 1, 1);
+  if (!m.captured(1).isEmpty()) date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  if (!date.isValid()) return stored;
+  constexpr qint64 kTicksPerSecond = 10000000, kTicksPerDay = 86400 * kTicksPerSecond;
+  const QString fraction = (m.captured(7) + QStringLiteral("000000000")).left(9);
+  qint64 ticks = ((m.captured(4).toLongLong() * 60 + m.captured(5).toLongLong()) * 60 + m.captured(6).toLongLong()) *
+                     kTicksPerSecond + (fraction.toLongLong() + 50) / 100;
+  qint64 unit = 1;
+  for (int d = scale; d < 7; ++d) unit *= 10;
+  ticks = (ticks + unit / 2) / unit * unit;  // SQL Server rounds to the scale
+  if (ticks >= kTicksPerDay) {
+    ticks -= kTicksPerDay;
+    date = date.addDays(1);
+  }
+  const qint64 seconds = ticks / kTicksPerSecond;
+  QString out = QStringLiteral("%1:%2:%3")
+                    .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  if (scale > 0)
+    out += u'.' + QStringLiteral("%1").arg(ticks % kTicksPerSecond, 7, 10, QLatin1Char('0')).left(scale);
+  if (name == QLatin1String("time")) return out;
+  out = date.toString(QStringLiteral("yyyy-MM-dd ")) + out;
+  if (name == QLatin1String("datetimeoffset"))
+    out += m.captured(8).isEmpty() ? QStringLiteral(" +00:00")
+                                   : QStringLiteral(" %1%2:%3").arg(m.captured(8), m.captured(9), m.captured(10));
+  return out;
+}
+
 bool TypeSpec::isDateTime() const {
   return name == QLatin1String("datetime") || name == QLatin1String("smalldatetime") ||
          name == QLatin1String("datetime2") || name == QLatin1String("date") || name == QLatin1String("datetimeoffset");
@@ -144,6 +192,7 @@ TypeSpec ParseDeclType(const QString& decl) {
   TypeSpec spec;
   QString d = decl.trimmed();
   if (d.endsWith(QLatin1String(" text"), Qt::CaseInsensitive)) d.chop(5);
+  d.replace(QLatin1String(" text("), QLatin1String("("), Qt::CaseInsensitive);
   const auto m = re.match(d);
   if (!m.hasMatch()) {
     spec.name = decl.toLower();
@@ -155,6 +204,8 @@ TypeSpec ParseDeclType(const QString& decl) {
   if (t && t->kind == SqlTypeInfo::Decimal) {
     spec.precision = a.isEmpty() ? 18 : a.toInt();
     spec.scale = m.captured(3).toInt();
+  } else if (spec.hasFractionScale()) {
+    spec.scale = a.isEmpty() ? 7 : a.toInt();
   } else if (!a.isEmpty()) {
     spec.length = a.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1 : a.toInt();
   } else if (t && t->kind != SqlTypeInfo::Fixed && t->kind != SqlTypeInfo::Decimal) {

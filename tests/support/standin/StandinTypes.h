@@ -41,6 +41,12 @@ struct TypeSpec {
   QString sqliteDecl() const;
   bool isText() const;
   bool isDateTime() const;
+  // time, datetime2 and datetimeoffset: scale is their declared fraction digits (0-7).
+  bool hasFractionScale() const;
+  // A stored value of such a type as SQL Server sends it: rounded to the
+  // scale, with exactly that many fraction digits (none and no dot for 0) and
+  // a datetimeoffset's " +hh:mm"; the stored text when it reads as no time.
+  QString temporalText(const QString& stored) const;
 };
 
 // Parses a declared type of a result column back (nvarchar(50), int, decimal(18,2)).

@@ -5,6 +5,7 @@
 
 #include "platform/ado/AdoBackend.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoValues.h"
 #include "standin/StandinDatabase.h"
 #include "standin/StandinServer.h"
 
@@ -27,10 +28,9 @@ DataTypeEnum adoType(const StandinColumn& c) {
   if (t == QLatin1String("real")) return adSingle;
   if (t == QLatin1String("decimal") || t == QLatin1String("numeric")) return adNumeric;
   if (t == QLatin1String("money") || t == QLatin1String("smallmoney")) return adCurrency;
-  if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime") || t == QLatin1String("datetime2"))
-    return adDBTimeStamp;
+  if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime")) return adDBTimeStamp;
   if (t == QLatin1String("date")) return adDBDate;
-  if (t == QLatin1String("time")) return adDBTime;
+  // time, datetime2 and datetimeoffset come as text, as the provider gives them.
   if (t == QLatin1String("char")) return adChar;
   if (t == QLatin1String("varchar")) return max ? adLongVarChar : adVarChar;
   if (t == QLatin1String("text")) return adLongVarChar;
@@ -44,12 +44,19 @@ DataTypeEnum adoType(const StandinColumn& c) {
   return max ? adLongVarWChar : adVarWChar;
 }
 
+// time, datetime2, datetimeoffset: values to 100 ns in the text the ADO layer carries.
+bool isFractionScaled(const QString& typeName) {
+  return typeName == QLatin1String("time") || typeName == QLatin1String("datetime2") ||
+         typeName == QLatin1String("datetimeoffset");
+}
+
 AdoColumnInfo adoColumn(const StandinColumn& c) {
   AdoColumnInfo info;
   info.name = c.name;
   info.type = adoType(c);
   info.typeName = c.typeName;
   info.definedSize = c.size < 0 ? 2147483647 : c.size;
+  if (isFractionScaled(c.typeName)) info.definedSize = c.precision;  // characters of the written value
   info.precision = quint8(qBound(0, c.precision, 255));
   info.numericScale = quint8(qBound(0, c.scale, 255));
   info.nullable = c.nullable;
@@ -65,14 +72,16 @@ AdoColumnInfo adoColumn(const StandinColumn& c) {
 // Values in the forms the ADO layer expects of a back end (AdoBackend.h).
 QVariant adoValue(const QVariant& v, const AdoColumnInfo& c) {
   if (!v.isValid() || v.isNull()) return {};
+  AdoTemporal t;
+  if (isFractionScaled(c.typeName) && AdoParseTemporal(v.toString(), &t)) return AdoTemporalText(t);
   switch (c.type) {
     case adInteger:
     case adSmallInt:
     case adUnsignedTinyInt: return v.toInt();
     case adBigInt: return v.toLongLong();
     case adBoolean: return v.toBool();
-    case adDouble:
-    case adSingle: return v.toDouble();
+    case adDouble: return v.toDouble();
+    case adSingle: return AdoSingleValue(v.toFloat());
     case adNumeric:
     case adCurrency: return QString::number(v.toDouble(), 'f', c.numericScale);
     case adDBTimeStamp: {
@@ -80,7 +89,6 @@ QVariant adoValue(const QVariant& v, const AdoColumnInfo& c) {
       return QDateTime(dt.date(), dt.time(), Qt::UTC);
     }
     case adDBDate: return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : QVariant(v.toDate());
-    case adDBTime: return QTime::fromString(v.toString().left(12), Qt::ISODateWithMs);
     case adGUID: {
       QString g = v.toString().toUpper();
       if (!g.startsWith(u'{')) g = u'{' + g + u'}';
