@@ -7,8 +7,8 @@
 //
 // The tables are written once; every read and every comparison then runs in a
 // fresh process of this program, so no case's heap counts against another.
-// SQLite's ODBC driver streams its rows (StepAPI); the stand-in hands over
-// whole results, so there the peak is mostly the back end's own.
+// Both back ends stream their rows: SQLite's ODBC driver as SQLite steps
+// (StepAPI), the stand-in as the reader fetches them.
 //
 //   qvx_bench_data_compare [rows]      (default 100000; 1000000 is the full size)
 #include "../BenchMemory.h"

@@ -39,9 +39,20 @@ struct StandinColumn {
   QString baseColumn;
 };
 
+// Rows read one at a time as the session steps the statement, the way a
+// server's cursor hands them over (see StandinSession::executeStreaming).
+class StandinRowStream {
+public:
+  virtual ~StandinRowStream() = default;
+  // The next row into *row; false after the last. Throws StandinError.
+  virtual bool next(QVariantList* row) = 0;
+};
+
 struct StandinResultSet {
   QVector<StandinColumn> columns;
   QVector<QVariantList> rows;
+  // Set instead of rows for a set left to stream.
+  std::shared_ptr<StandinRowStream> stream;
   int columnIndex(const QString& name) const;  // -1 when absent
 };
 
@@ -186,6 +197,11 @@ public:
 
   // Runs a batch. `?` markers take `params` in order. Throws StandinError.
   StandinResult execute(const QString& sql, const QVariantList& params = {});
+  // As execute, but a SELECT of table columns that ends the batch is read as
+  // the client fetches its rows (set.stream), so a large result is never held
+  // whole. The session reads what is left of it into memory before it runs
+  // anything else, so its rows stay those of the moment it ran.
+  StandinResult executeStreaming(const QString& sql, const QVariantList& params = {});
   // One batch of a setup script: not counted, no injected failures.
   void runSetupBatch(const QString& batch);
   QString currentDatabase() const;

@@ -1,6 +1,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "StandinDatabase.h"
 #include "StandinDdl.h"
 #include "StandinLexer.h"
@@ -181,6 +183,8 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
   return StandinError::unsupported(detail, original);
 }
 
+struct RowCursor;
+
 }  // namespace
 
 struct StandinSession::Impl {
@@ -195,8 +199,11 @@ struct StandinSession::Impl {
   QVariantList params;
   int paramPos = 0;
   StandinResult result;
+  bool streamNext = false;          // the statement about to run may leave its rows to stream
+  std::weak_ptr<RowCursor> cursor;  // a SELECT the client is still reading
 
   ~Impl() {
+    settleCursor();
     if (!conn) return;
     if (current && extra.isEmpty()) current->poolConnection({conn, std::move(ctx)});
     else sqlite3_close(conn);
@@ -225,14 +232,19 @@ struct StandinSession::Impl {
     extra.clear();
   }
 
-  void runBatch(const QString& text) {
+  // stream: the batch's last statement may leave its rows to stream.
+  void runBatch(const QString& text, bool stream = false) {
     const Tokens sig = Significant(Tokenize(text));
-    bool first = true;
-    for (const Range& r : splitStatements(sig)) {
-      runStatement(sig, r.begin, r.end, text, first);
-      first = false;
+    const QVector<Range> ranges = splitStatements(sig);
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+      streamNext = stream && i == ranges.size() - 1;
+      runStatement(sig, ranges[i].begin, ranges[i].end, text, i == 0);
     }
+    streamNext = false;
   }
+
+  // Reads what is left of an open SELECT into memory: the connection is needed.
+  void settleCursor();
 
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
     current->syncAttachments(conn);
@@ -426,6 +438,8 @@ struct StandinSession::Impl {
 
   // ---- SELECT / INSERT / UPDATE / DELETE through SQLite
   void dml(const Tokens& s, int b, int e, const QString& original) {
+    const bool stream = streamNext;
+    streamNext = false;
     ConnectionResolver host(*server, current, conn, &extra);
     int count = 0;
     QString sql;
@@ -445,6 +459,8 @@ struct StandinSession::Impl {
     }
     for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
     const int columns = sqlite3_column_count(st);
+    // Expression columns take their type from all their values: only table columns stream.
+    bool streaming = stream && columns > 0;
     StandinResultSet set;
     QVector<TypeSpec> types;
     QVector<bool> declared;
@@ -456,24 +472,27 @@ struct StandinSession::Impl {
       const char* decl = sqlite3_column_decltype(st, c);
       types << (decl ? ParseDeclType(QString::fromUtf8(decl)) : TypeSpec());
       declared << (decl != nullptr);
+      if (!decl) streaming = false;
       if (fromColumn) describeOrigin(st, c, &col);
       set.columns << col;
     }
     QVector<QVariantList> raw;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QVariantList row;
-      for (int c = 0; c < columns; ++c) row << SqliteColumnValue(st, c);
-      raw << row;
-    }
-    if (rc != SQLITE_DONE) {
-      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+    if (!streaming) {
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < columns; ++c) row << SqliteColumnValue(st, c);
+        raw << row;
+      }
+      if (rc != SQLITE_DONE) {
+        const StandinError err = mapSqliteError(conn, original, sql, current->name());
+        sqlite3_finalize(st);
+        detachExtra();
+        throw err;
+      }
       sqlite3_finalize(st);
       detachExtra();
-      throw err;
     }
-    sqlite3_finalize(st);
-    detachExtra();
     if (columns == 0) {
       result.rowsAffected = sqlite3_changes(conn);
       return;
@@ -509,13 +528,23 @@ struct StandinSession::Impl {
       col.precision = info && info->kind == SqlTypeInfo::Decimal ? t.precision : (t.hasFractionScale() ? t.prec() : (info ? info->prec : 0));
       col.scale = t.scaleValue().toInt();
     }
-    for (const QVariantList& row : raw) {
-      QVariantList out;
-      for (int c = 0; c < columns; ++c) out << toSqlValue(row[c], types[c]);
-      set.rows << out;
+    if (streaming) {
+      set.stream = openCursor(st, types, sql, original);
+    } else {
+      for (const QVariantList& row : raw) set.rows << sqlRow(row, types);
     }
     result.sets << set;
   }
+
+  static QVariantList sqlRow(const QVariantList& raw, const QVector<TypeSpec>& types) {
+    QVariantList out;
+    out.reserve(raw.size());
+    for (qsizetype c = 0; c < raw.size(); ++c) out << toSqlValue(raw[c], types[c]);
+    return out;
+  }
+
+  std::shared_ptr<StandinRowStream> openCursor(sqlite3_stmt* st, const QVector<TypeSpec>& types, const QString& sql,
+                                        const QString& original);
 
   // Base catalog, schema, table and column of a result column, with the
   // column's nullability and identity from the model.
@@ -744,6 +773,97 @@ struct StandinSession::Impl {
   }
 };
 
+namespace {
+
+// A SELECT stepped as its rows are asked for. The first row is read when it
+// opens, so a statement that fails at once fails where it ran.
+struct RowCursor final : StandinRowStream {
+  StandinSession::Impl* impl = nullptr;  // null once the statement is finished
+  sqlite3_stmt* st = nullptr;
+  QVector<TypeSpec> types;
+  QString sql;
+  QString original;
+  QVector<QVariantList> ahead;  // rows stepped before they were asked for
+  qsizetype pos = 0;
+  std::optional<StandinError> failure;  // met while reading ahead; thrown after those rows
+
+  ~RowCursor() override { finish(); }
+
+  bool next(QVariantList* row) override {
+    if (pos < ahead.size()) {
+      *row = std::move(ahead[pos++]);
+      if (pos == ahead.size()) {
+        ahead.clear();
+        pos = 0;
+      }
+      return true;
+    }
+    if (failure) {
+      const StandinError e = *failure;
+      failure.reset();
+      throw e;
+    }
+    return impl && step(row);
+  }
+
+  bool step(QVariantList* row) {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      QVariantList raw;
+      raw.reserve(types.size());
+      for (int c = 0; c < types.size(); ++c) raw << SqliteColumnValue(st, c);
+      *row = StandinSession::Impl::sqlRow(raw, types);
+      return true;
+    }
+    if (rc == SQLITE_DONE) {
+      finish();
+      return false;
+    }
+    const StandinError err = mapSqliteError(impl->conn, original, sql, impl->current->name());
+    finish();
+    throw err;
+  }
+
+  void readAhead() {
+    QVariantList row;
+    try {
+      while (impl && step(&row)) ahead << row;
+    } catch (const StandinError& e) {
+      failure = e;
+    }
+  }
+
+  void finish() {
+    if (!impl) return;
+    sqlite3_finalize(st);
+    st = nullptr;
+    StandinSession::Impl* i = impl;
+    impl = nullptr;
+    i->detachExtra();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<StandinRowStream> StandinSession::Impl::openCursor(sqlite3_stmt* st, const QVector<TypeSpec>& types,
+                                                          const QString& sql, const QString& original) {
+  auto c = std::make_shared<RowCursor>();
+  c->impl = this;
+  c->st = st;
+  c->types = types;
+  c->sql = sql;
+  c->original = original;
+  QVariantList first;
+  if (c->step(&first)) c->ahead << first;  // throws with the statement finished
+  cursor = c;
+  return c;
+}
+
+void StandinSession::Impl::settleCursor() {
+  if (const std::shared_ptr<RowCursor> c = cursor.lock()) c->readAhead();
+  cursor.reset();
+}
+
 StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDatabase* database, const QString& user)
     : m_server(std::move(server)), m_user(user), m_impl(std::make_unique<Impl>()) {
   m_impl->owner = this;
@@ -764,17 +884,32 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
 
 StandinSession::~StandinSession() = default;
 
+namespace {
+
+StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::Impl& impl, const QString& sql,
+                             const QVariantList& params, bool stream) {
+  impl.settleCursor();
+  server.countStatement(sql, serial);
+  server.checkInjected(sql);
+  impl.result = StandinResult();
+  impl.params = params;
+  impl.paramPos = 0;
+  impl.runBatch(sql, stream);
+  return std::move(impl.result);
+}
+
+}  // namespace
+
 StandinResult StandinSession::execute(const QString& sql, const QVariantList& params) {
-  m_server->countStatement(sql, m_serial);
-  m_server->checkInjected(sql);
-  m_impl->result = StandinResult();
-  m_impl->params = params;
-  m_impl->paramPos = 0;
-  m_impl->runBatch(sql);
-  return std::move(m_impl->result);
+  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, false);
+}
+
+StandinResult StandinSession::executeStreaming(const QString& sql, const QVariantList& params) {
+  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, true);
 }
 
 void StandinSession::runSetupBatch(const QString& batch) {
+  m_impl->settleCursor();
   m_impl->result = StandinResult();
   m_impl->params.clear();
   m_impl->paramPos = 0;
@@ -784,6 +919,7 @@ void StandinSession::runSetupBatch(const QString& batch) {
 QString StandinSession::currentDatabase() const { return m_impl->current ? m_impl->current->name() : QString(); }
 
 bool StandinSession::resetForReuse(const QString& database) {
+  m_impl->settleCursor();
   if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections()) return false;
   if (!sqlite3_get_autocommit(m_impl->conn)) SqliteExec(m_impl->conn, QStringLiteral("ROLLBACK"));
   if (database.isEmpty()) return true;

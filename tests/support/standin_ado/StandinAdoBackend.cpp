@@ -101,6 +101,13 @@ QVariant adoValue(const QVariant& v, const AdoColumnInfo& c) {
   }
 }
 
+QList<QVariant> adoRow(const QVariantList& row, const QList<AdoColumnInfo>& columns) {
+  QList<QVariant> out;
+  out.reserve(row.size());
+  for (qsizetype i = 0; i < row.size(); ++i) out << adoValue(row[i], columns[i]);
+  return out;
+}
+
 // Parameter values as the stand-in binds them.
 QVariant paramValue(const AdoBackendParam& p) {
   const QVariant& v = p.value;
@@ -117,6 +124,7 @@ public:
   struct Part {
     QList<AdoColumnInfo> columns;
     QList<QList<QVariant>> rows;
+    std::shared_ptr<StandinRowStream> stream;  // rows read as they are fetched, instead of rows
     qint64 rowsAffected = -1;
   };
   explicit ListResults(QList<Part> parts) : m_parts(std::move(parts)) {
@@ -126,6 +134,15 @@ public:
   qint64 RowsAffected() const override { return m_parts[m_current].rowsAffected; }
   bool Fetch(QList<QVariant>* row) override {
     const Part& p = m_parts[m_current];
+    if (p.stream) {
+      try {
+        if (!p.stream->next(&m_raw)) return false;
+      } catch (const StandinError& e) {
+        throw toAdo(e, AdoErrorPhase::Statement);
+      }
+      *row = adoRow(m_raw, p.columns);
+      return true;
+    }
     if (m_row >= p.rows.size()) return false;
     *row = p.rows[m_row++];
     return true;
@@ -143,6 +160,7 @@ private:
   QList<Part> m_parts;
   int m_current = 0;
   int m_row = 0;
+  QVariantList m_raw;
   QList<QVariant> m_outputs;
 };
 
@@ -177,7 +195,7 @@ public:
         outputs.clear();
         for (const StandinProcArg& a : args) outputs << a.value;
       } else {
-        r = m_session->execute(statement.text, values);
+        r = m_session->executeStreaming(statement.text, values);
       }
     } catch (const StandinError& e) {
       throw toAdo(e, AdoErrorPhase::Statement);
@@ -186,11 +204,8 @@ public:
     for (const StandinResultSet& set : r.sets) {
       ListResults::Part part;
       for (const StandinColumn& c : set.columns) part.columns << adoColumn(c);
-      for (const QVariantList& row : set.rows) {
-        QList<QVariant> out;
-        for (int i = 0; i < row.size(); ++i) out << adoValue(row[i], part.columns[i]);
-        part.rows << out;
-      }
+      for (const QVariantList& row : set.rows) part.rows << adoRow(row, part.columns);
+      part.stream = set.stream;
       parts << part;
     }
     if (parts.isEmpty() || r.rowsAffected >= 0) {
