@@ -13,7 +13,6 @@
 #include "core/modRegistry.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PanelLists.h"
-#include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "mainwindow/forms/modSubclass.h"
 #include "platform/ado/AdoDriverCheck.h"

@@ -9,7 +9,6 @@
 #include "datacompare/forms/frmBackupTable.h"
 #include "datacompare/forms/frmIgnoreColumnsView.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
-#include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/modMenus.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"

@@ -19,7 +19,6 @@
 #include "core/mdlMain_Names.h"
 #include "mainwindow/forms/CompareCommands.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
-#include "mainwindow/forms/PendingCommands.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/PVListBox.h"

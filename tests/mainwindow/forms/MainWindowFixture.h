@@ -20,7 +20,6 @@
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
-#include "mainwindow/forms/PendingCommands.h"
 #include "mainwindow/forms/frmMain.h"
 #include "platform/widgets/PVListBox.h"
 
@@ -28,6 +27,7 @@
 #include <memory>
 
 struct MainWindowTest : CoreFixture {
+  // Calls recorded by the hooks a test installs (printing, drivers).
   QStringList pending;
   // Class names of the modal dialogs that came up. Each is handed to onModal
   // when set; a dialog still open afterwards is cancelled, so no test waits
@@ -67,7 +67,6 @@ struct MainWindowTest : CoreFixture {
     gblnShowOwners = false;
     gt_Serv[0] = ServerRecord{};
     gt_Serv[1] = ServerRecord{};
-    SetPendingCommandObserver([this](const QString& call) { pending << call; });
     InstallCompareAllStructureDriver();
   }
   void TearDown() override {
@@ -77,7 +76,6 @@ struct MainWindowTest : CoreFixture {
     StandinServer::removeAll();
     ResetSchemaFilter(0);
     ResetSchemaFilter(1);
-    SetPendingCommandObserver(nullptr);
     gblnTerminating = false;
     gblnCancel = false;
     gstrJsonOut.clear();
@@ -121,7 +119,7 @@ struct MainWindowTest : CoreFixture {
   // that title showed; "#connect" is reached when both
   // object lists were refilled and the databases listed, "#refresh-N" when only side N's object list
   // was, "#dialog-<class>" when that dialog came up, "#box-<text>" when that
-  // message showed; any other call when it is a pending command.
+  // message showed; any other call when a test's hook recorded it.
   void PlantMarkers(frmMain& w) {
     for (int side : {0, 1}) w.pvlSqlObj(side)->setRows({{"#marker", "", "0"}});
     pending.clear();
