@@ -514,12 +514,17 @@ class Run {
   // Whether the source row's values (views a) differ from the target row's (b);
   // a value the target lacks counts as an empty text.
   bool PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b);
-  void AddPair(const QList<QVariant>& a, const QList<QVariant>& b);
+  // A differing pair: source row, then target row, differing cells in red.
+  void AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b);
+  // A row found on one side only.
+  void AddRecordToGrid(const QList<QVariant>& row, qint32 color) {
+    m_grid->AppendRows({MakeDiffGridRow(m_res.lngDiffRecsCount, row, color)});
+  }
   bool PlaceInGrid() const { return m_grid && m_res.lngDiffRecsCount <= m_set.lngMaxRowsInDiffTable; }
   // Lists rows start..end (row numbers) while the grid has room; fetch gives
   // the next row or false.
   template <class Next>
-  void ListRows(qint64 start, qint64 end, qint32 color, Next next);
+  void AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next next);
   bool RecordByRecord();
   bool PrimaryKey();
   bool ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKind>& kinds);
@@ -566,7 +571,7 @@ bool Run::PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b) {
   return false;
 }
 
-void Run::AddPair(const QList<QVariant>& a, const QList<QVariant>& b) {
+void Run::AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b) {
   DiffGridRow rs = MakeDiffGridRow(m_res.lngDiffRecsCount, a, DiffRowColor::SourceOfPair);
   QList<QVariant> tv = b.mid(0, a.size());
   while (tv.size() < a.size()) tv << QVariant(QString());
@@ -583,7 +588,7 @@ void Run::AddPair(const QList<QVariant>& a, const QList<QVariant>& b) {
 }
 
 template <class Next>
-void Run::ListRows(qint64 start, qint64 end, qint32 color, Next next) {
+void Run::AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next next) {
   if (!m_grid || end < start) return;
   const qint64 room = qint64(m_set.lngMaxRowsInDiffTable) + 1 - m_grid->Rows();
   const qint64 wanted = qMin(end - start + 1, room);
@@ -598,6 +603,14 @@ void Run::ListRows(qint64 start, qint64 end, qint32 color, Next next) {
   if (!rows.isEmpty()) m_grid->AppendRows(std::move(rows));
 }
 
+// Makes row plngRow (1-based) the next one a forward-only source gives: the
+// rows before it are read and dropped; it stops early at the end.
+void RewindRecordset(RowSource& prs, qint32 plngRow) {
+  QList<QVariant> skipped;
+  for (qint32 i = 1; i < plngRow; ++i)
+    if (!prs.Fetch(&skipped)) break;
+}
+
 bool Run::RecordByRecord() {
   auto remaining = [](qint32 count, qint32 offset) {
     return offset > 1 ? qMax<qint64>(0, qint64(count) - offset + 1) : qint64(count);
@@ -606,11 +619,8 @@ bool Run::RecordByRecord() {
   const qint64 m2 = remaining(m_set.lngRecsCount2, m_set.lngOffsetStartRec2);
   const qint64 walk = qMin(m1, m2);
   QList<QVariant> a, b;
-  // The rows before each side's start offset are read and dropped.
-  for (qint32 i = 1; i < m_set.lngOffsetStartRec1; ++i)
-    if (!m_src.Fetch(&a)) break;
-  for (qint32 i = 1; i < m_set.lngOffsetStartRec2; ++i)
-    if (!m_tgt.Fetch(&b)) break;
+  RewindRecordset(m_src, m_set.lngOffsetStartRec1);
+  RewindRecordset(m_tgt, m_set.lngOffsetStartRec2);
   if (m_progress) m_progress->ShowHideControls(5);
   for (qint64 step = 1; step <= walk; ++step) {
     Display(step, walk, step == 1);
@@ -623,7 +633,7 @@ bool Run::RecordByRecord() {
       if (Stopped()) return false;
       if (PlaceInGrid()) {
         ++m_res.lngDiffRowsInGrid;
-        AddPair(a, b);
+        AddRecordToGrid_MarkDiff(a, b);
       }
     }
   }
@@ -635,7 +645,7 @@ bool Run::RecordByRecord() {
   if (Stopped()) return false;
   if (surplus > 0) {
     RowSource& longer = m1 > m2 ? m_src : m_tgt;
-    ListRows(walk + 1, qMax(m1, m2), m1 > m2 ? DiffRowColor::SourceOnly : DiffRowColor::TargetOnly,
+    AddMultipleRecordsToGrid(walk + 1, qMax(m1, m2), m1 > m2 ? DiffRowColor::SourceOnly : DiffRowColor::TargetOnly,
              [&longer](QList<QVariant>& row) { return longer.Fetch(&row); });
     if (Stopped()) return false;
   }
@@ -725,13 +735,13 @@ bool Run::PrimaryKey() {
         if (Stopped()) return false;
         if (PlaceInGrid()) {
           ++m_res.lngDiffRowsInGrid;
-          AddPair(row, arena.Values(match, tgtFields));
+          AddRecordToGrid_MarkDiff(row, arena.Values(match, tgtFields));
         }
       }
     } else {
       ++m_res.lngDiffRecsCount;
       ++m_res.lngSourceOnly;
-      if (PlaceInGrid()) m_grid->AppendRows({MakeDiffGridRow(m_res.lngDiffRecsCount, row, DiffRowColor::SourceOnly)});
+      if (PlaceInGrid()) AddRecordToGrid(row, DiffRowColor::SourceOnly);
     }
   }
   Stats();
@@ -742,7 +752,7 @@ bool Run::PrimaryKey() {
     m_res.lngDiffRecsCount += targetOnly;
     Stats();
     qint32 r = 0;
-    ListRows(1, targetOnly, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
+    AddMultipleRecordsToGrid(1, targetOnly, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
       while (r < arena.Rows() && takenRows[size_t(r)]) ++r;
       if (r >= arena.Rows()) return false;
       out = arena.Values(r++, tgtFields);
