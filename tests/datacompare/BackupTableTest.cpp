@@ -136,6 +136,8 @@ TEST_F(BackupTableFixture, ShowUpWithoutDatabaseOrTableOpensNothing) {
 }
 
 TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
+  // The program's theme: the header it paints is the window's own.
+  glngTheme = 1;
   bool done = false;
   QTimer::singleShot(0, [&] {
     auto* frm = qobject_cast<frmBackupTable*>(QApplication::activeModalWidget());
@@ -164,4 +166,6 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
   EXPECT_TRUE(result);
   EXPECT_EQ(Rows("Archive", "customers"), 0);
   EXPECT_EQ(boxes.last().prompt, "The table backed up successfully.");
+  EXPECT_TRUE(errors.isEmpty()) << (errors.isEmpty() ? "" : errors[0].pstrErrDesc.toStdString());
+  glngTheme = 0;
 }

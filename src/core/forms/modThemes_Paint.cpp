@@ -4,7 +4,10 @@
 #include "core/mdlLog.h"
 #include "core/modThemes.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPalette>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -66,4 +69,40 @@ void PaintForm(QWidget* frm) {
   if (round) round->setVisible(look.RoundVisible);
   if (triangle) triangle->setVisible(look.TriangleVisible);
   if (lightBlue) lightBlue->setVisible(look.LightBlueVisible);
+}
+
+QWidget* MakeWizardHeader(QWidget* frm, const QString& pstrSourceCaption, const QString& pstrTargetCaption,
+                          const std::array<QLabel*, 3>& parrSource, const std::array<QLabel*, 3>& parrTarget) {
+  auto* header = new QWidget(frm);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  const auto side = [&](const char* box, const char* caption, const QString& text, const std::array<QLabel*, 3>& labels,
+                        const char* const (&names)[3]) {
+    auto* pic = new QWidget(header);
+    pic->setObjectName(QString::fromLatin1(box));
+    auto* col = new QVBoxLayout(pic);
+    auto* title = new QLabel(text, pic);
+    title->setObjectName(QString::fromLatin1(caption));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    col->addWidget(title);
+    for (int i = 0; i < 3; ++i) {
+      labels[i]->setParent(pic);
+      labels[i]->setObjectName(QString::fromLatin1(names[i]));
+      col->addWidget(labels[i]);
+    }
+    row->addWidget(pic, 1);
+  };
+  static const char* const sourceNames[3] = {"lblServerSource", "lblDatabaseSource", "lblTableSource"};
+  static const char* const targetNames[3] = {"lblServerTarget", "lblDatabaseTarget", "lblTableTarget"};
+  side("picTopLeft", "lblSource", pstrSourceCaption, parrSource, sourceNames);
+  side("picTopRight", "lblTarget", pstrTargetCaption, parrTarget, targetNames);
+  for (const char* name : {"picRound", "picTrangleJpg", "picLightBlueRight"}) {
+    auto* pic = new QWidget(header);
+    pic->setObjectName(QString::fromLatin1(name));
+    pic->hide();
+  }
+  return header;
 }

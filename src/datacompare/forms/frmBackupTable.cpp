@@ -74,9 +74,9 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   lblServerTarget = new QLabel(this);
   lblDatabaseTarget = new QLabel(this);
   lblTableTarget = new QLabel(this);
-  QGridLayout* info = MakeSideBySideLabels(
-      this, QStringLiteral("Table to backup"), QStringLiteral("New table"),
-      {{lblServerSource, lblServerTarget}, {lblDatabaseSource, lblDatabaseTarget}, {lblTableSource, lblTableTarget}});
+  QWidget* header = MakeWizardHeader(this, QStringLiteral("Table to backup"), QStringLiteral("New table"),
+                                     {lblServerSource, lblDatabaseSource, lblTableSource},
+                                     {lblServerTarget, lblDatabaseTarget, lblTableTarget});
 
   cmdFinish = MakeDialogButton(this, QStringLiteral("cmdFinish"), QStringLiteral("&Backup"));
   cmdCancel =
@@ -88,7 +88,7 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addWidget(fraSource);
   main->addWidget(fraTarget);
-  main->addLayout(info);
+  main->addWidget(header);
   main->addLayout(buttons);
 
   connect(cmbDbsSource, &QComboBox::activated, this, [this] { cmbDbsSource_Click(); });

@@ -1,6 +1,5 @@
 #include "datacompare/forms/frmDataUpdate.h"
 
-#include "core/forms/modThemes_Paint.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -99,7 +98,6 @@ void frmDataUpdate::Form_Load() {
   prbRows->setValue(0);
   lblProgress->clear();
   tmrUpdate->stop();
-  PaintForm(this);
 }
 
 void frmDataUpdate::showEvent(QShowEvent* e) {

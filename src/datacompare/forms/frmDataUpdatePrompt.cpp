@@ -1,6 +1,5 @@
 #include "datacompare/forms/frmDataUpdatePrompt.h"
 
-#include "core/forms/modThemes_Paint.h"
 #include "core/mdlLog.h"
 #include "core/modSupport.h"
 #include "datacompare/forms/DialogControls.h"
@@ -133,7 +132,6 @@ void frmDataUpdatePrompt::Form_Load() {
     m_opened = QDateTime::currentDateTime();
     m_a.strBackupTableName = GetUniqueObjectName(m_a.strTargetTableName, false, m_opened);
     lblGen5->setText(QStringLiteral("Original data will be saved in table ") + m_a.strBackupTableName);
-    PaintForm(this);
     MaintainDeployButton();
   } catch (const std::exception& e) {
     ReportError(e, QStringLiteral("Form_Load"));
