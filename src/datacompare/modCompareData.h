@@ -32,15 +32,21 @@ struct CompareDataShowUpArgs {
   QString strMaxRowsCaption;
 };
 
-// frmCompareDataOptions.ShowUp: names and ids in, the choices out.
+// frmCompareDataOptions.ShowUp: names and ids in (an id of 1 or more reads
+// the table's columns by id), the choices out; the stored per-table settings
+// fill the same fields when no dialog is shown.
 struct DataCompareOptionsArgs {
   QString strServerName1, strServerName2, strDbName1, strDbName2, strTableName1, strTableName2;
   qint32 lngTableId1 = 0, lngTableId2 = 0;
+  // Primary, secondary, tertiary sort column of each side; used only when
+  // pblnDefaultOrders is False.
   QString arrSort1[3], arrSort2[3];
   bool pblnDefaultOrders = false;
   qint32 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
-  qint32 penmCompMethod = 1;
+  qint32 penmCompMethod = 1;  // 0 record by record, 1 primary key
+  // The key-column texts of each side, "No Field" for a level not chosen.
   QString arrKeys1[3], arrKeys2[3];
+  bool pblnAccepted = false;  // the dialog was closed by OK
 };
 
 struct DataCompareWindows {

@@ -73,8 +73,8 @@ class CompareDataOptions : public StandinTestBase {
     StopRecordingOnStandin();
   }
 
-  static CompareDataOptionsShowUpArgs Args(const QString& table = kOrders) {
-    CompareDataOptionsShowUpArgs a;
+  static DataCompareOptionsArgs Args(const QString& table = kOrders) {
+    DataCompareOptionsArgs a;
     a.strServerName1 = QStringLiteral("SRC");
     a.strServerName2 = QStringLiteral("TGT");
     a.strDbName1 = a.strDbName2 = QStringLiteral("Shop");
@@ -84,7 +84,7 @@ class CompareDataOptions : public StandinTestBase {
 
   // Opens the dialog, runs act on it while it is shown, and closes it with
   // Cancel when act left it open. Returns ShowUp's result.
-  bool Run(CompareDataOptionsShowUpArgs& args, const std::function<void(Dialog&)>& act) {
+  bool Run(DataCompareOptionsArgs& args, const std::function<void(Dialog&)>& act) {
     bool ran = false;
     WhenShown<Dialog>(act, ran);
     const bool accepted = Dialog::ShowUp(args);

@@ -271,7 +271,7 @@ QWidget* frmCompareDataOptions::BuildIgnorePage() {
   return page;
 }
 
-bool frmCompareDataOptions::ShowUp(CompareDataOptionsShowUpArgs& args) {
+bool frmCompareDataOptions::ShowUp(DataCompareOptionsArgs& args) {
   SetScreenPointer(vbHourglass);
   args.pblnAccepted = false;
   args.pblnDefaultOrders = true;

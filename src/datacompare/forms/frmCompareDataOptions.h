@@ -4,6 +4,7 @@
 // stored choices of both tables; OK checks them, stores them again and hands
 // them back.
 #include "core/TableLineRecord.h"
+#include "datacompare/modCompareData.h"
 
 #include <QDialog>
 #include <QList>
@@ -20,24 +21,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
-// ShowUp's arguments in their order: names in, choices out, object ids in.
-struct CompareDataOptionsShowUpArgs {
-  QString strServerName1, strServerName2;
-  QString strDbName1, strDbName2;
-  QString strTableName1, strTableName2;
-  // out: primary, secondary, tertiary sort column of each side; set only
-  // when pblnDefaultOrders comes back False.
-  QString arrSort1[3], arrSort2[3];
-  bool pblnDefaultOrders = true;  // out: no sort column chosen on either side
-  qint32 lngOffsetStartRec1 = 0;  // out
-  qint32 lngOffsetStartRec2 = 0;  // out
-  qint32 penmCompMethod = 0;      // out: 0 record by record, 1 primary key
-  // out: the key-column texts of each side, "No Field" for a level not chosen.
-  QString arrKeys1[3], arrKeys2[3];
-  qint32 lngTableId1 = 0, lngTableId2 = 0;  // 1 or more: columns read by id
-  bool pblnAccepted = false;                // out: closed by OK
-};
-
 class frmCompareDataOptions : public QDialog {
   Q_OBJECT
  public:
@@ -45,7 +28,7 @@ class frmCompareDataOptions : public QDialog {
 
   // Shows the dialog modally (a fresh one each call); the result is
   // args.pblnAccepted. Cancel leaves every output as cleared on entry.
-  static bool ShowUp(CompareDataOptionsShowUpArgs& args);
+  static bool ShowUp(DataCompareOptionsArgs& args);
 
   void Form_Load();
   void Form_Activate();

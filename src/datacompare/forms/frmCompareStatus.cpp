@@ -1,4 +1,5 @@
 #include "datacompare/forms/frmCompareStatus.h"
+#include "datacompare/forms/frmCompareDataOptions.h"
 
 #include "automation/modMCP.h"
 #include "compare/modCompareAll.h"
@@ -269,5 +270,6 @@ void InstallDataCompareWindows() {
   DataCompareWindows w = SetDataCompareWindows(DataCompareWindows());
   w.runProgress = frmCompareStatus::ShowUp;
   w.showDifferences = [](const CompareDataShowUpArgs& args) { frmCompareData::ShowUp(args); };
+  w.showOptions = frmCompareDataOptions::ShowUp;
   SetDataCompareWindows(w);
 }

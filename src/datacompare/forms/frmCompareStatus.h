@@ -65,6 +65,6 @@ class frmCompareStatus : public QDialog, public DataCompareProgress {
   bool mblnRunning = false;
 };
 
-// Installs the progress window and the differences window as the data
-// comparison's windows (start-up); the options dialog stays as it was.
+// Installs the progress window, the differences window and the options
+// dialog as the data comparison's windows (start-up).
 void InstallDataCompareWindows();

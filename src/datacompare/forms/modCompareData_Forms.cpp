@@ -6,7 +6,6 @@
 #include "compare/forms/modCompareAll_Menu.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
-#include "datacompare/forms/frmCompareDataOptions.h"
 #include "datacompare/mdlMisc_Data.h"
 #include "datacompare/modCompareData.h"
 #include "datacompare/modCompareAll_Data.h"
@@ -14,40 +13,8 @@
 
 #include <exception>
 
-namespace {
-
-// The driver's options hand-over, through the options dialog.
-bool ShowDataCompareOptions(DataCompareOptionsArgs& o) {
-  CompareDataOptionsShowUpArgs a;
-  a.strServerName1 = o.strServerName1;
-  a.strServerName2 = o.strServerName2;
-  a.strDbName1 = o.strDbName1;
-  a.strDbName2 = o.strDbName2;
-  a.strTableName1 = o.strTableName1;
-  a.strTableName2 = o.strTableName2;
-  a.lngTableId1 = o.lngTableId1;
-  a.lngTableId2 = o.lngTableId2;
-  if (!frmCompareDataOptions::ShowUp(a)) return false;
-  for (int i = 0; i < 3; ++i) {
-    o.arrSort1[i] = a.arrSort1[i];
-    o.arrSort2[i] = a.arrSort2[i];
-    o.arrKeys1[i] = a.arrKeys1[i];
-    o.arrKeys2[i] = a.arrKeys2[i];
-  }
-  o.pblnDefaultOrders = a.pblnDefaultOrders;
-  o.lngOffsetStartRec1 = a.lngOffsetStartRec1;
-  o.lngOffsetStartRec2 = a.lngOffsetStartRec2;
-  o.penmCompMethod = a.penmCompMethod;
-  return true;
-}
-
-}  // namespace
-
 void InstallDataComparison() {
   SetCompareAllDataDriver(CompareAll_Data);
-  DataCompareWindows windows = SetDataCompareWindows({});
-  windows.showOptions = ShowDataCompareOptions;
-  SetDataCompareWindows(std::move(windows));
   SetTableRecordCounter([](ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
     return GetNumberOfRecordsInTable(p_Serv, pstrExtTableName, pstrDbName);
   });
