@@ -16,6 +16,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modSqlConnection.h"
+#include "platform/ado/AdoConnectionPool.h"
 #include "platform/msgbox/MsgBox.h"
 #include "standin/StandinServer.h"
 #include "standin_ado/StandinAdoBackend.h"
@@ -82,6 +83,8 @@ struct Outcome {
 };
 
 Outcome RunCompareAll(Servers& s, bool inBulk, int delayMs) {
+  // Each run logs in afresh, as a program just started does.
+  ClearAdoConnectionPool();
   for (int side = 0; side < 2; ++side) {
     s.side[side]->setDelay(delayMs, delayMs);
     s.side[side]->resetCounters();

@@ -93,10 +93,11 @@ class StructureRun {
     UpdateElapsedTimeLabel([this](const QString& t) { m_dlg.setElapsedTime(t); }, m_start, m_json);
   }
   bool CompareType(int index, qint32& k);
-  CatalogBulk* Bulk(int side) { return m_bulk[side].get(); }
-  // Opens each side's stream of the type's texts for the pairs the walk will read.
-  void BeginTexts(qint32 type, const QList<CompareAllObject> (&lists)[2], const CompareAllIndex (&index)[2],
-                  const CompareAllSelection& selection, bool schemaStrict);
+  CatalogBulk* Bulk(int side) { return m_bulkThisType ? m_bulk[side].get() : nullptr; }
+  // Decides whether the type's definitions come from the whole catalog and,
+  // for stored texts, opens each side's stream for the pairs the walk will read.
+  void BeginBulk(qint32 type, const QList<CompareAllObject> (&lists)[2], const CompareAllIndex (&index)[2],
+                 const CompareAllSelection& selection, bool schemaStrict);
   bool LoadList(int side, qint32 type, QList<CompareAllObject>& out);
   QString ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount);
   QString PaneText(int side, const CompareAllObject& obj);
@@ -112,6 +113,7 @@ class StructureRun {
   QDateTime m_start;
   RunConnections m_cn;
   std::unique_ptr<CatalogBulk> m_bulk[2];  // declared after the connections: closed before them
+  bool m_bulkThisType = false;
   QHash<qint32, QString> m_schemas[2];
   GeneratedNames m_generated[2];
   bool m_generatedRead[2] = {false, false};
@@ -205,10 +207,15 @@ bool StructureRun::PairGeneratedNames(qint32 type, const QList<CompareAllObject>
   return true;
 }
 
-void StructureRun::BeginTexts(qint32 type, const QList<CompareAllObject> (&lists)[2],
-                              const CompareAllIndex (&index)[2], const CompareAllSelection& selection,
-                              bool schemaStrict) {
-  if (type < 10 || type > 40 || !m_bulk[0] || !m_bulk[1]) return;
+// A few objects picked from a big database cost less read alone than a whole
+// catalog of texts carried over.
+constexpr int kFewestPairsInBulk = 8;
+
+void StructureRun::BeginBulk(qint32 type, const QList<CompareAllObject> (&lists)[2],
+                             const CompareAllIndex (&index)[2], const CompareAllSelection& selection,
+                             bool schemaStrict) {
+  m_bulkThisType = false;
+  if (!m_bulk[0] || !m_bulk[1]) return;
   QSet<qint32> wanted[2];
   for (const CompareAllObject& src : lists[0]) {
     if (src.name.isEmpty() || !selection.Includes(src)) continue;
@@ -217,6 +224,8 @@ void StructureRun::BeginTexts(qint32 type, const QList<CompareAllObject> (&lists
     wanted[0].insert(src.id);
     wanted[1].insert(lists[1][t].id);
   }
+  m_bulkThisType = !m_args.selective || wanted[0].size() >= kFewestPairsInBulk;
+  if (!m_bulkThisType || type < 10 || type > 40) return;
   for (int side = 0; side < 2; ++side) m_bulk[side]->BeginTexts(type, wanted[side]);
 }
 
@@ -390,9 +399,9 @@ bool StructureRun::CompareType(int index, qint32& k) {
       hasDifferences = true;
     };
 
+    BeginBulk(type, lists, index, selection, schemaStrict);
     QHash<qint32, qint32> generatedPairs;
     if (!PairGeneratedNames(type, lists, index, selection, schemaStrict, generatedPairs)) return false;
-    BeginTexts(type, lists, index, selection, schemaStrict);
     QSet<qint32> pairedTargets;
     for (qint32 t : std::as_const(generatedPairs)) pairedTargets.insert(t);
     auto identicalPair = [&](const QString& listed, const QString& suffix) {

@@ -16,7 +16,8 @@ CatalogBulk::~CatalogBulk() { EndTexts(); }
 const CatalogRowTable* CatalogBulk::Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& sql,
                                          QList<QStringList> groupings) {
   if (tried) return table.get();
-  if (gblnCancel || !m_cn || m_reader) return nullptr;
+  if (gblnCancel || !m_cn) return nullptr;
+  FinishStream();
   tried = true;
   auto read = std::make_unique<CatalogRowTable>(std::move(groupings));
   try {
@@ -122,8 +123,28 @@ bool CatalogBulk::ReadGroup() {
   return true;
 }
 
+void CatalogBulk::FinishStream() {
+  if (!m_reader) return;
+  try {
+    while (ReadGroup()) {
+      if (m_wanted.contains(m_pendingId)) m_early.insert(m_pendingId, std::move(m_pending));
+      m_pending.clear();
+    }
+  } catch (const AdoError& e) {
+    m_broken = true;
+    WriteLog(QStringLiteral("CatalogBulk: text stream broke off, objects read one by one (") +
+             QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
+  }
+  m_reader.reset();
+}
+
 std::unique_ptr<CatalogRows> CatalogBulk::TakeTextRows(qint32 penmObjectType, qint32 plngObjId) {
-  if (m_textType == 0 || penmObjectType != m_textType || m_broken || !m_wanted.contains(plngObjId)) return nullptr;
+  if (m_textType == 0 || penmObjectType != m_textType || m_broken || !m_wanted.contains(plngObjId)) {
+    // The caller reads it alone, on the same connection: the stream must
+    // not stay open under that statement.
+    FinishStream();
+    return nullptr;
+  }
   m_wanted.remove(plngObjId);
   const auto early = m_early.find(plngObjId);
   if (early != m_early.end()) {

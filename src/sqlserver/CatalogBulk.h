@@ -12,8 +12,10 @@
 //
 // Any read that fails gives nullptr, and the builder then runs its own
 // per-object query: the texts are the same either way. All statements go over
-// the run's connection (already in the database); while a type's texts are
-// being streamed nothing else may run on it.
+// the run's connection (already in the database). While a type's texts are
+// being streamed nothing else may run on it (a server without MARS allows one
+// open result per connection): a read of another kind, or a text the stream
+// was not asked for, first reads the rest of the stream and closes it.
 #include "core/ServerRecord.h"
 #include "platform/ado/AdoConnection.h"
 #include "sqlserver/CatalogRows.h"
@@ -61,6 +63,9 @@ class CatalogBulk {
   const CatalogRowTable* Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& sql,
                               QList<QStringList> groupings);
   bool ReadGroup();  // the next object's pieces of the stream into m_pending
+  // Reads what is left of the stream (keeping the wanted texts) and closes it,
+  // so that another statement can run on the connection.
+  void FinishStream();
 
   ServerRecord m_serv;
   AdoConnectionPtr m_cn;

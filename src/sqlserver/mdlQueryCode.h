@@ -135,8 +135,7 @@ qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, co
 // The script that adds the table's default constraints, for @Database and
 // @ErrorVal; "" when the table has none.
 QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
-                            qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr,
-                   CatalogBulk* pBulk = nullptr);
+                            qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
 
 // The type of a column as the definition line writes it, from the catalog's
 // type name, prec and scale: appends to pstrLine (which ends with a blank) and

@@ -70,8 +70,11 @@ class CatalogBulkTest : public DriverTest, public testing::WithParamInterface<co
       }
       const int before = server->statementsRun();
       if (type <= 40) {
+        // Reversed, the first object asked for is one the stream was not
+        // told of: it is read alone, after the stream was read to its end.
         QSet<qint32> wanted;
         for (const TwoStr& o : list) wanted.insert(o.Lng1);
+        if (reversed && !list.isEmpty()) wanted.remove(list.last().Lng1);
         bulk.BeginTexts(type, wanted);
       }
       QHash<qint32, QStringList> byId;
@@ -102,8 +105,9 @@ class CatalogBulkTest : public DriverTest, public testing::WithParamInterface<co
     }
     CloseConnection(cn);
     EXPECT_GT(compared, 10) << "texts were compared";
-    // One statement per kind of rows and per type of texts, whatever the count.
-    EXPECT_LE(bulkStatements, 10);
+    // One statement per kind of rows and per type of texts, whatever the
+    // count (and, reversed, the one text of each type read alone).
+    EXPECT_LE(bulkStatements, reversed ? 14 : 10);
     EXPECT_TRUE(errors.isEmpty());
   }
 };
