@@ -156,6 +156,31 @@ TEST_P(CatalogBulkTest, CompareAllDocumentsAreTheSameReadAloneOrInBulk) {
   }
 }
 
+TEST_P(CatalogBulkTest, StatementsDoNotGrowWithTheObjects) {
+  int statements[2] = {0, 0};
+  for (int more : {0, 1}) {
+    Servers(QStringLiteral("compare_all_source.sql"), QStringLiteral("compare_all_target.sql"), Version());
+    QString script;
+    // Twice as many objects the second time; kinds of rows read once each.
+    for (int i = 0; i < 6 * (more + 1); ++i)
+      script += QStringLiteral("CREATE TABLE dbo.M%1 (Id int NOT NULL, V int NULL DEFAULT ((0)), "
+                               "CONSTRAINT PK_M%1 PRIMARY KEY CLUSTERED (Id))\nGO\n"
+                               "CREATE INDEX IX_M%1 ON dbo.M%1 (V)\nGO\n"
+                               "CREATE PROCEDURE dbo.q%1\nAS\nSELECT %1\nGO\n")
+                    .arg(i);
+    src->runScript(QStringLiteral("CmpSrc"), script);
+    tgt->runScript(QStringLiteral("CmpTgt"), script);
+    src->resetCounters();
+    gblnAnalyzeConstraints = true;
+    dialog = PlainCompareAllProgress();
+    ASSERT_TRUE(Run({0, 1, 2, 3, 4, 5, 6}));
+    statements[more] = src->statementsRun();
+    if (more) EXPECT_TRUE(gstrReportText.contains(QStringLiteral("\tM11\r\n")));
+  }
+  EXPECT_EQ(statements[1], statements[0]);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, CatalogBulkTest, testing::ValuesIn(kVersions),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string s = info.param;
