@@ -191,7 +191,7 @@ ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, 
       for (const auto& [color, text] : pHeading.arrLegend) {
         if (!ok) break;
         ok = file.Line(QLatin1String("<TR><TD BGCOLOR = ") + RGBToHTMLColor(color) +
-                       QLatin1String(">&nbsp &nbsp &nbsp</TD><TD>&nbsp ") + HtmlText(text) +
+                       QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;") + HtmlText(text) +
                        QLatin1String("</TD></TR>"));
       }
       ok = ok && file.Line(QStringLiteral("</TABLE>"));

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -580,11 +581,11 @@ TEST_F(CompareWindowsTest, NullStandsApartFromTheTextNullInTheGridAndBothExports
   EXPECT_FALSE(page.contains("= CCCCC>"));
   EXPECT_EQ(page.count("&nbsp <I>NULL</I> &nbsp"), 3);
   EXPECT_EQ(page.count("&nbsp Null &nbsp"), 2);
-  for (const char* legend : {"<TR><TD BGCOLOR = 00FFFF>&nbsp &nbsp &nbsp</TD><TD>&nbsp Data in Source Table</TD></TR>",
-                             "<TR><TD BGCOLOR = FFFF80>&nbsp &nbsp &nbsp</TD><TD>&nbsp Data in Target Table</TD></TR>",
-                             "<TR><TD BGCOLOR = C0FFC0>&nbsp &nbsp &nbsp</TD><TD>&nbsp Records present in Source "
+  for (const char* legend : {"<TR><TD BGCOLOR = 00FFFF>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Data in Source Table</TD></TR>",
+                             "<TR><TD BGCOLOR = FFFF80>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Data in Target Table</TD></TR>",
+                             "<TR><TD BGCOLOR = C0FFC0>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Records present in Source "
                              "Table but not in Target Table</TD></TR>",
-                             "<TR><TD BGCOLOR = FFE0C0>&nbsp &nbsp &nbsp</TD><TD>&nbsp Records present in Target "
+                             "<TR><TD BGCOLOR = FFE0C0>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Records present in Target "
                              "Table but not in Source Table</TD></TR>",
                              "<p><FONT COLOR = FF0000>Fields for which data differs are printed in red.</FONT>",
                              "<p><I>NULL</I> in italics: the field holds no value"})
@@ -599,10 +600,14 @@ TEST_F(CompareWindowsTest, NullStandsApartFromTheTextNullInTheGridAndBothExports
   // Pictures of both files as a browser and an editor show them.
   QTextBrowser browser;
   browser.resize(760, 560);
-  browser.setHtml(page);
+  // Browsers read the bare hexadecimal colours and "&nbsp" alone; Qt's rich text wants "#" and ";".
+  QString shown = page;
+  shown.replace(QRegularExpression("COLOR = \"?([0-9A-F]{6})\"?"), "COLOR=\"#\\1\"");
+  shown.replace(QRegularExpression("&nbsp(?!;)"), "&nbsp;");
+  browser.setHtml(shown);
   SaveShot(&browser, "export_differences_html");
   QPlainTextEdit editor;
-  editor.resize(560, 240);
+  editor.resize(600, 420);
   editor.setFont(QFont("Monospace", 10));
   editor.setPlainText(csvQuoted + "\n" + csvPlain);
   SaveShot(&editor, "export_differences_csv");
