@@ -178,6 +178,10 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
     EXPECT_EQ(m.TextMatrix(0, 0), "Row");
     for (int r = 1; r <= 5; ++r)
       for (int c = 0; c < 4; ++c) EXPECT_EQ(m.TextMatrix(r, c), kPeople[r - 1][c]) << r << "," << c;
+    // NULL in grey italics, the text 'Null' upright (rows 2 and 3 of the grid).
+    EXPECT_TRUE(m.index(1, 3).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(m.index(2, 3).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(m.index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
     EXPECT_FALSE(frm->cmdStop->isVisible());
     EXPECT_TRUE(frm->cmdExport->isEnabled());
     EXPECT_FALSE(frm->lblCurRec->isVisible());
