@@ -183,6 +183,8 @@ ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, 
     QString line = QLatin1String("<p align='center'><b> ") + stat(0) + QLatin1Char(' ') + stat(3) +
                    QLatin1String("<br> ") + stat(1) + QLatin1Char(' ') + stat(4) + QLatin1String("<br> ") +
                    stat(2) + QLatin1Char(' ') + stat(5);
+    // An orphan search counts the target's orphans on a line of their own.
+    if (pHeading.arrStats.size() > 7) line += QLatin1String("<br> ") + stat(6) + QLatin1Char(' ') + stat(7);
     if (pHeading.lngIgnoredCount > 0) line += QLatin1String("<br> ") + HtmlText(pHeading.strIgnoredText);
     ok = file.Line(line + QLatin1String("</b>"));
     // The legend: without it the colours are all that tells a source line from a target line.

@@ -67,7 +67,7 @@ struct GridHtmlHeading {
   bool blnLoadStopped = false;  // mode 2: lblCurRec visible
   qint32 lngRecordsLoaded = 0;  // mode 2
   qint32 lngAltRowColor = 0;    // mode 2: the grid's alternate row colour
-  QStringList arrStats;         // mode 1: lblStats(0) to (5)
+  QStringList arrStats;         // mode 1: lblStats(0) to (5), (6) and (7) when shown
   qint32 lngIgnoredCount = 0;   // mode 1
   QString strIgnoredText;       // mode 1
   // Mode 1: the legend the window shows, colour (0x00BBGGRR) and text; the

@@ -369,12 +369,30 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
   Seen s;
   QString progressCaption;
   WhileProgressShown([&](frmCompareStatus* w) { progressCaption = w->windowTitle(); });
+  const QString page = TestHome() + "/orphans.htm";
+  const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    d.SetFileName(page);
+    return true;
+  });
+  const ShellUrlOpener previousOpener = SetShellUrlOpener([](const QUrl&) { return true; });
   WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
     s = Read(w);
     SaveShot(w, "frmCompareData_Orphaned");
+    WhenShown<frmExport>(QString(), [](frmExport* ex) { ex->cmdOK_Click(); });
+    w->cmdExport->click();
     w->cmdExit->click();
   });
   EXPECT_EQ(FindOrphanedRecords(search), DataCompareOutcome::Different);
+  SetFileDialogHook(previousDialog);
+  SetShellUrlOpener(previousOpener);
+  // The page counts both sides' orphans and shows the legend the window shows.
+  QFile f(page);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(html.contains("<br> Orphaned records in Source Table: 1<br> Orphaned records in Target Table: 1</b>"))
+      << html.toStdString();
+  EXPECT_EQ(html.count("&nbsp;&nbsp;&nbsp;&nbsp;</TD>"), 2);
+  EXPECT_FALSE(html.contains("Fields for which data differs"));
   EXPECT_EQ(progressCaption, "Finding Orphaned Records...");
   EXPECT_EQ(s.caption, "Orphaned Records");
   EXPECT_EQ(s.rows, (QStringList{"1:c0ffc0:4|delta|8", "2:c0e0ff:5|eps|1"}));

@@ -424,7 +424,8 @@ GridHtmlHeading frmCompareData::ExportHeading() const {
   h.strCaption = windowTitle();
   h.strTableName = lblTableName[0]->text();
   h.strTargetTable = lblTableName[1]->text();
-  for (int i = 0; i < 6; ++i) h.arrStats << lblStats[i]->text();
+  for (int i = 0; i < 8; ++i)
+    if (i < 6 || !lblStats[i]->isHidden()) h.arrStats << lblStats[i]->text();
   h.lngIgnoredCount = m_args.plngIgnoredColsCount;
   h.strIgnoredText = m_args.pstrIgnoredColsList;
   for (int i = 0; i < 4; ++i)
