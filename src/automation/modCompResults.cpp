@@ -127,7 +127,11 @@ void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable
                   const QString& pstrStatus) {
   if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
   m_results.arrDataTables.append({pstrSourceTable, pstrTargetTable, plngRowsSource, plngRowsTarget, plngRowsDifferent,
-                                  pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus});
+                                  pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus, {}});
+}
+
+void AddDataTableNote(const QString& pstrNote) {
+  if (!m_results.arrDataTables.isEmpty()) m_results.arrDataTables.last().Notes << pstrNote;
 }
 
 void AddDataTableOnlyInSource(const QString& pstrName) {
@@ -238,7 +242,7 @@ QString BuildResultsJson() {
     qint64 rowsDifferent = 0;
     for (const DataTableResult& d : r.arrDataTables) {
       if (d.Identical) ++identical;
-      rowsDifferent += d.RowsDifferent;
+      rowsDifferent += qMax(0, d.RowsDifferent);
     }
     const qint32 compared = qint32(r.arrDataTables.size());
     const qint32 onlySource = qint32(r.arrDataOnlyInSource.size()), onlyTarget = qint32(r.arrDataOnlyInTarget.size());
@@ -258,14 +262,19 @@ QString BuildResultsJson() {
     for (qsizetype i = 0; i < r.arrDataTables.size(); ++i) {
       const DataTableResult& d = r.arrDataTables.at(i);
       if (i > 0) s += QStringLiteral(",");
+      // A count that failed is no count: null, with the table's status.
+      auto count = [](const QString& key, qint32 n) {
+        return n < 0 ? QStringLiteral("\"") + key + QStringLiteral("\": null") : JsonPairNumber(key, n);
+      };
       QStringList members{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
                           JsonPairString(QStringLiteral("target_table"), d.TargetTable),
-                          JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
-                          JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
-                          JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
+                          count(QStringLiteral("rows_source"), d.RowsSource),
+                          count(QStringLiteral("rows_target"), d.RowsTarget),
+                          count(QStringLiteral("rows_different"), d.RowsDifferent),
                           JsonPairBool(QStringLiteral("identical"), d.Identical),
                           JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)};
       if (!d.Status.isEmpty()) members << JsonPairString(QStringLiteral("status"), d.Status);
+      if (!d.Notes.isEmpty()) members << QStringLiteral("\"notes\": ") + JsonNameList(d.Notes, qint32(d.Notes.size()));
       s += kCrLf + Blanks(6) + QStringLiteral("{ ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
     }
     if (!r.arrDataTables.isEmpty()) s += kCrLf + Blanks(4);

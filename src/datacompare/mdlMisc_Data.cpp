@@ -13,6 +13,7 @@
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
 
 #include <exception>
@@ -42,15 +43,45 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   }
 }
 
-void PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3]) {
-  if (IsKeyColumnUsed(keys[0]) || !cn) return;
+// The table's own primary key, every column in key order; empty when it has
+// none or it cannot be read.
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable) {
+  if (!cn) return {};
   try {
     const QStringList parts = AdoSplitTableName(extTable);
-    const QStringList pk =
-        cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(), parts.value(parts.size() - 1));
-    for (int k = 0; k < 3; ++k) keys[k] = pk.value(k);
+    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
+                                           parts.value(parts.size() - 1));
   } catch (const AdoError&) {
   }
+  return {};
+}
+
+QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) {
+  qint32 mode = 1;
+  QStringList ignored;
+  ReadIgnoredColumns(mode, GetObjectDisplayName(gt_Serv[side].strName, db, table, false), ignored);
+  return ignored;
+}
+
+// The target's SELECT with its own columns (a probe that returns no row
+// names them), less the columns either side ignores; "" when the probe fails.
+QString TargetSelect(const AdoConnectionPtr& cn, const QString& ext, const QStringList& ignored, bool orphaned,
+                     const QString& key) {
+  if (!cn) return QString();
+  QList<AdoColumnInfo> columns;
+  try {
+    AdoForwardReader probe(*cn, QStringLiteral("SELECT * FROM ") + ext + QStringLiteral(" WHERE 1 = 0"));
+    columns = probe.Columns();
+  } catch (const AdoError&) {
+    return QString();
+  }
+  QStringList names;
+  for (const AdoColumnInfo& c : columns)
+    if (!IsInStringArray(ignored, c.name)) names << WrapStringIntoBrackets(c.name);
+  if (names.isEmpty()) return QString();
+  QString list = names.join(u',');
+  if (orphaned) list = PrepareFilteredColsForOrphanedRecsSearch(list, key);
+  return QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + ext;
 }
 
 RecordCompareResult Stopped() {
@@ -227,9 +258,36 @@ void TrimEmptyGridRows(DataDiffGrid& pGrid) {
 
 // ---- the comparison --------------------------------------------------------------------
 
+void ResolveComparisonKeys(const QString (&stored1)[3], const QString (&stored2)[3], const QStringList& own1,
+                           const QStringList& own2, QStringList& keys1, QStringList& keys2) {
+  auto stored = [](const QString (&keys)[3]) {
+    QStringList out;
+    for (const QString& k : keys) {
+      if (!IsKeyColumnUsed(k)) break;
+      out << k;
+    }
+    return out;
+  };
+  keys1 = stored(stored1);
+  keys2 = stored(stored2);
+  const bool ownBoth = keys1.isEmpty() && keys2.isEmpty();
+  if (keys1.isEmpty()) keys1 = own1;
+  if (keys2.isEmpty()) keys2 = own2;
+  if (!ownBoth || keys1.size() != keys2.size()) return;
+  // The same columns in another order of the key: paired by name.
+  QStringList byName;
+  for (const QString& k : keys1) {
+    for (const QString& t : keys2)
+      if (t.compare(k, Qt::CaseInsensitive) == 0) byName << t;
+  }
+  if (byName.size() == keys2.size()) keys2 = byName;
+}
+
 RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
                                    const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
-                                   DataCompareProgress* pProgress) {
+                                   DataCompareProgress* pProgress, DataChangeSet* pChanges) {
+  DataChangeSet& changes = pChanges ? *pChanges : CompareDataChanges();
+  changes.Clear();
   YieldToEvents();
   if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
     RecordCompareResult r;
@@ -240,32 +298,41 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   YieldToEvents();
   if (gblnCancel) return Stopped();
   const bool detailed = gblnDetailedComp && pGrid;
+
+  RecordCompareSetup s;
+  // The keys before any rows stream: a connection runs one statement at a time.
+  if (a.enmCompMethod == 1) {
+    const bool own1 = !IsKeyColumnUsed(a.arrKeys1[0]), own2 = !IsKeyColumnUsed(a.arrKeys2[0]);
+    ResolveComparisonKeys(a.arrKeys1, a.arrKeys2,
+                          own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1) : QStringList(),
+                          own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2) : QStringList(),
+                          s.arrKeys1, s.arrKeys2);
+  } else {
+    for (int k = 0; k < 3; ++k) {
+      s.arrKeys1 << a.arrKeys1[k];
+      s.arrKeys2 << a.arrKeys2[k];
+    }
+  }
   if (pProgress) pProgress->ShowHideControls(3);
 
+  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, a.strTableName1) +
+                              IgnoredColumnsOf(1, a.strDbName2, a.strTableName2);
   QString selectFrom;
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strTableName1, a.strExtTableName1,
-                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, a.arrKeys1[0],
-                                                 pcnSource);
+                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
+                                                 s.arrKeys1.value(0), pcnSource);
+  // The target with its own columns, paired by name: a column one side lacks is not compared.
+  QString sql2 = TargetSelect(pcnTarget, a.strExtTableName2, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0));
+  if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
   if (!a.strOrderBy1.isEmpty()) sql1 += u' ' + a.strOrderBy1;
+  if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
   QString error;
   auto source = OpenReader(pcnSource, sql1, error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
   if (pProgress) pProgress->ShowHideControls(4);
-
-  // The source's column list on the target first: both sides then hold the
-  // same columns in the same order. A target without them is read with its own.
-  std::unique_ptr<ReaderSource> target =
-      OpenReader(pcnTarget, BuildSelectFromClauses(sql1, a.strExtTableName2, a.strOrderBy2, selectFrom), error);
-  if (!target) {
-    QString selectFrom2;
-    QString sql2 = BuildSqlSelectStringWithColumns(gt_Serv[1], a.strDbName2, a.strTableName2, a.strExtTableName2,
-                                                   selectFrom2, a.lngObjId2, a.blnOrphanedRecsSearch, a.arrKeys2[0],
-                                                   pcnTarget);
-    if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
-    target = OpenReader(pcnTarget, sql2, error);
-  }
+  std::unique_ptr<ReaderSource> target = OpenReader(pcnTarget, sql2, error);
   if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
@@ -283,16 +350,6 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     pGrid->LoadData(h);
   }
 
-  RecordCompareSetup s;
-  for (int k = 0; k < 3; ++k) {
-    s.arrKeys1[k] = a.arrKeys1[k];
-    s.arrKeys2[k] = a.arrKeys2[k];
-  }
-  // A Primary Key comparison without stored key columns uses the table's primary key.
-  if (a.enmCompMethod == 1) {
-    PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1);
-    PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2);
-  }
   s.lngRecsCount1 = a.lngRecsCount1;
   s.lngRecsCount2 = a.lngRecsCount2;
   s.lngOffsetStartRec1 = a.lngOffsetStartRec1;
@@ -303,9 +360,15 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   s.lngMaxRowsInDiffTable = glngMaxRowsInDiffTable;
   s.blnCaseSensitive = gblnDataCaseSensitive;
   s.pblnStop = &gblnStopCompare;
+  // Every difference is kept for the update only where the update can be reached.
+  s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
+  if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
+  // A column one side ignores is not missing from the other.
+  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget})
+    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
 
-  glngDiffRecsCount += r.lngDiffRowsInGrid;
+  glngDiffRecsCount += r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
   glngSourceOnlyRecsCount += r.lngSourceOnly;
   glngTargetOnlyRecsCount += r.lngTargetOnly;
   if (detailed) {
@@ -380,6 +443,12 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   r.lngObjId2 = a.plngTableId2;
   r.blnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
   const RecordCompareResult res = CompareRecords(r, cn[0], cn[1], pGrid, &progress);
+  out.arrKeysUsed1 = res.arrKeysUsed1;
+  out.arrKeysUsed2 = res.arrKeysUsed2;
+  out.arrColumnsOnlyInSource = res.arrColumnsOnlyInSource;
+  out.arrColumnsOnlyInTarget = res.arrColumnsOnlyInTarget;
+  out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
+  out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;

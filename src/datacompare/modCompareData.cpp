@@ -56,6 +56,28 @@ QString StatusOf(DataCompareOutcome o) {
   }
 }
 
+// What the comparison found beyond the counts, one sentence each.
+QStringList ComparisonNotes(const CompareStatusResult& r) {
+  QStringList notes;
+  auto names = [](const QStringList& columns) {
+    QStringList out;
+    for (const QString& c : columns) out << WrapStringIntoBrackets(c);
+    return out.join(QStringLiteral(", "));
+  };
+  if (!r.arrColumnsOnlyInSource.isEmpty())
+    notes << QStringLiteral("Not compared, only in the source table: ") + names(r.arrColumnsOnlyInSource) + u'.';
+  if (!r.arrColumnsOnlyInTarget.isEmpty())
+    notes << QStringLiteral("Not compared, only in the target table: ") + names(r.arrColumnsOnlyInTarget) + u'.';
+  auto duplicates = [](qint32 n, const char* side) {
+    return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
+                          "order.")
+        .arg(FormatCount(n), QString::fromLatin1(side), n == 1 ? QStringLiteral("row repeats") : QStringLiteral("rows repeat"));
+  };
+  if (r.lngDuplicateKeysSource > 0) notes << duplicates(r.lngDuplicateKeysSource, "source");
+  if (r.lngDuplicateKeysTarget > 0) notes << duplicates(r.lngDuplicateKeysTarget, "target");
+  return notes;
+}
+
 QString MaxRowsNote(qint32 diffCount) {
   const QString sep = QStringLiteral("\r\n\r\n");
   return QStringLiteral("Not all records will be shown in the table displaying differences between two selected "
@@ -224,6 +246,11 @@ void DataCompare(DataCompareArgs& a) {
 
     AddDataTable(a.pstrPureTableName1, a.pstrPureTableName2, a.plngRecsCount1, a.plngRecsCount2, a.plngDiffRecsCount,
                  a.pblnDataIdentical, ignoredTotal > 0);
+    const QStringList notes = ComparisonNotes(r);
+    for (const QString& n : notes) {
+      AddDataTableNote(n);
+      WriteLog(a.pstrPureTableName1 + QStringLiteral(": ") + n);
+    }
     YieldToEvents();
     if (gblnCancel) return;
 
@@ -244,12 +271,19 @@ void DataCompare(DataCompareArgs& a) {
       d.pblnPlayingSavedComp = a.pblnPlayingSavedComp;
       d.plngDiffRecsCount = a.plngDiffRecsCount;
       d.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+      d.arrKeysUsed1 = r.arrKeysUsed1;
+      d.arrKeysUsed2 = r.arrKeysUsed2;
+      if (!notes.isEmpty()) {
+        if (!d.strMaxRowsCaption.isEmpty()) d.strMaxRowsCaption += QStringLiteral("\n");
+        d.strMaxRowsCaption += notes.join(u'\n');
+      }
       Windows().showDifferences(d);
     } else {
       QString summary = QStringLiteral("Number of records in first table: ") + FormatCount(a.plngRecsCount1) +
                         QStringLiteral("\r\nNumber of records in second table: ") + FormatCount(a.plngRecsCount2) +
                         QStringLiteral("\r\nNumber of different records: ") + FormatCount(a.plngDiffRecsCount);
       if (ignoredTotal > 0) summary += QStringLiteral("\r\n") + ignoredText;
+      for (const QString& n : notes) summary += QStringLiteral("\r\n") + n;
       if (a.pblnSilent) a.pstrResult = summary;
       else if (!json)
         MsgBox(summary, vbInformation, QString::fromLatin1(kProgramTitle) + u' ' + gstrVersion);

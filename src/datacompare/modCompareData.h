@@ -30,6 +30,8 @@ struct CompareDataShowUpArgs {
   qint32 plngDiffRecsCount = 0;
   bool pblnOrphanedRecsSearch = false;
   QString strMaxRowsCaption;
+  // Primary Key: the key columns the comparison used on each side.
+  QStringList arrKeysUsed1, arrKeysUsed2;
 };
 
 // frmCompareDataOptions.ShowUp: names and ids in (an id of 1 or more reads

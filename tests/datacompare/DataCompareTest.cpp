@@ -253,7 +253,9 @@ TEST_F(DataCompareTest, TheGridKeepsToItsLimitWhileTheCountGoesOn) {
   DataCompareArgs a = Args(kOrders, 1, {"Id"});
   DataCompare(a);
   EXPECT_EQ(a.plngDiffRecsCount, 4);
-  EXPECT_EQ(glngDiffRecsCount, 1);
+  // The update's counters count every differing pair, not only those the grid shows.
+  EXPECT_EQ(glngDiffRecsCount, 2);
+  EXPECT_EQ(CompareDataChanges().Held().Total(), 4);
   // One pair; the source-only row and the target-only row are beyond the limit.
   EXPECT_EQ(grid, "1:ffff00:2|beta|6|Null*\n1:80ffff:2|beta|6|Null*");
   ASSERT_EQ(shown.size(), 1);

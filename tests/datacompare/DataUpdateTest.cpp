@@ -111,6 +111,7 @@ class DataUpdateTest : public StandinTestBase {
     w.showDifferences = [this](const CompareDataShowUpArgs& a) {
       shown = a;
       grid = CompareDataGrid();
+      changes = CompareDataChanges();
       if (onDifferences) onDifferences(a);
     };
     m_previous = SetDataCompareWindows(w);
@@ -176,6 +177,7 @@ class DataUpdateTest : public StandinTestBase {
   std::shared_ptr<StandinServer> m_srv[2];
   CompareDataShowUpArgs shown;
   DiffGridModel grid;
+  DataChangeSet changes;
   DataCompareOutcome outcome = DataCompareOutcome::Failed;
   std::function<void(const CompareDataShowUpArgs&)> onDifferences;
 
@@ -192,7 +194,7 @@ TEST_F(DataUpdateTest, InsertsUpdatesAndDeletesInOneTransactionAndTheTargetThenM
   EXPECT_EQ(n.lngDelete, 1);
   m_srv[1]->resetCounters();
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_EQ(r.lngAdded, 1);
   EXPECT_EQ(r.lngUpdated, 2);
@@ -217,7 +219,7 @@ TEST_F(DataUpdateTest, OnlyTheChosenKindsChange) {
   Compare("Items", {"Id"});
   PlainUpdateProgress progress;
   m_srv[0]->resetCounters();
-  EXPECT_EQ(UpdateData(grid, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_EQ(Rows(1, kItemsRows), (QStringList{"1|a|5|x", "2|b|6|y", "3|c|7|z", "4|d|8|w"}));
   EXPECT_EQ(progress.steps, (QStringList{"Updating records ... 1/2", "Updating records ... 2/2"}));
   // Without insertions the source is not asked anything.
@@ -228,7 +230,7 @@ TEST_F(DataUpdateTest, ATableOutsideDboWithDateAndFloatKeys) {
   Compare(kStock, {"Day", "Price"});
   ASSERT_EQ(outcome, DataCompareOutcome::Different);
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
   EXPECT_EQ(Rows(1, kStockRows), Rows(0, kStockRows));
@@ -244,7 +246,7 @@ TEST_F(DataUpdateTest, AStatementThatTouchesTwoRowsRollsEverythingBackAndNamesTh
     if (text == "Updating records ..." && done == 1)
       m_srv[1]->connect("B")->execute("INSERT INTO sales.[Sto]]ck] VALUES ('2024-02-01', 1.1, 99)");
   };
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Failed);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].prompt.toStdString(),
@@ -263,7 +265,7 @@ TEST_F(DataUpdateTest, AFailedInsertRollsBackTheUpdatesBeforeIt) {
                            "INSERT INTO dbo.Strict VALUES (1, 'new')\nINSERT INTO dbo.Strict VALUES (2, NULL)\n");
   Compare("Strict", {"Id"});
   PlainUpdateProgress progress;
-  EXPECT_EQ(UpdateData(grid, UpdateArgs(true, true, true), progress).enmOutcome, DataUpdateOutcome::Failed);
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(true, true, true), progress).enmOutcome, DataUpdateOutcome::Failed);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].prompt.startsWith("Cannot add the target row with Id = 2 (row 2 of the differences grid): "))
       << boxes[0].prompt.toStdString();
@@ -276,7 +278,7 @@ TEST_F(DataUpdateTest, CancelHalfWayChangesNothingAndShowsNoMessage) {
   qint64 doneSoFar = 0;
   progress.onStep = [&](const QString&, qint64 done) { doneSoFar = qMax(doneSoFar, done); };
   progress.onTick = [&] { return doneSoFar < 2; };
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Cancelled);
   EXPECT_EQ(doneSoFar, 2);
   EXPECT_TRUE(boxes.isEmpty());
@@ -290,7 +292,7 @@ TEST_F(DataUpdateTest, TheBackupIsTheTableTheNoteNamed) {
   u.pblnBackupTargetData = true;
   u.strBackupTableName = "Items_20240102030405";
   PlainUpdateProgress progress;
-  EXPECT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_EQ(Rows(1, "SELECT Id, Name, Qty, Note FROM dbo.Items_20240102030405 ORDER BY Id"),
             (QStringList{"1|a|5|x", "2|b|60|y", "3|c|7|zz", "4|d|8|w"}));
   EXPECT_EQ(Rows(1, "SELECT Id FROM dbo.Items ORDER BY Id"), (QStringList{"1", "2", "3"}));
@@ -339,7 +341,7 @@ TEST_F(DataUpdateTest, RefusalsBeforeAnythingRuns) {
     if (c.downSide >= 0) m_srv[c.downSide]->injectConnectFailure(StandinError(17, "08001", "no server"));
     m_srv[1]->resetCounters();
     PlainUpdateProgress progress;
-    EXPECT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Failed);
+    EXPECT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Failed);
     m_srv[0]->clearFailures();
     m_srv[1]->clearFailures();
     ASSERT_FALSE(boxes.isEmpty());
@@ -398,13 +400,11 @@ TEST_F(DataUpdateTest, PromptCountsChecksAndChoices) {
   for (const PromptCase& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
-    glngSourceOnlyRecsCount = c.counters[0];
-    glngDiffRecsCount = c.counters[1];
-    glngTargetOnlyRecsCount = c.counters[2];
     DataUpdatePromptArgs a;
     a.pstrTableFullPath1Desc = "Items (Database: A, Server: S1)";
     a.pstrTableFullPath2Desc = "Items (Database: B, Server: S2)";
-    a.inGrid = {c.inGrid[0], c.inGrid[1], c.inGrid[2]};
+    a.found = {c.counters[0], c.counters[1], c.counters[2]};
+    a.held = {c.inGrid[0], c.inGrid[1], c.inGrid[2]};
     a.strTargetTableName = "Items";
     a.pblnCopyRecords = true;  // outs start False whatever they held
     bool ran = false;
@@ -482,7 +482,7 @@ TEST_F(DataUpdateTest, FromThePromptToTheMessage) {
         w->cmdCancel->click();
       });
       poll->start(0);
-      updated = OpenDataUpdate(a, CompareDataGrid());
+      updated = OpenDataUpdate(a, CompareDataGrid(), CompareDataChanges());
       if (!watched) {
         poll->stop();
         poll->deleteLater();

@@ -53,7 +53,7 @@ Outcome ComparedByKey(DataTypeEnum keyType, const QList<QList<QVariant>>& source
   RecordCompareSetup setup;
   setup.lngRecsCount1 = qint32(source.size());
   setup.lngRecsCount2 = qint32(target.size());
-  setup.arrKeys1[0] = setup.arrKeys2[0] = QStringLiteral("k");
+  setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
   const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
   EXPECT_EQ(r.enmOutcome, r.lngDiffRecsCount > 0 ? DataCompareOutcome::Different : DataCompareOutcome::Identical);
   return {r.lngMatched, r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly, r.lngSourceOnly, r.lngTargetOnly};
