@@ -230,6 +230,7 @@ void DataCompare(DataCompareArgs& a) {
         } else {
           MsgBox(message, vbOKOnly);
           CompareDataGrid().LoadData(DiffGridHeader());
+          CompareDataChanges().Clear();
         }
         gblnStopCompare = false;
       } else {
@@ -288,7 +289,11 @@ void DataCompare(DataCompareArgs& a) {
       else if (!json)
         MsgBox(summary, vbInformation, QString::fromLatin1(kProgramTitle) + u' ' + gstrVersion);
     }
-    if (!a.pblnSilent || json) CompareDataGrid().LoadData(DiffGridHeader());
+    if (!a.pblnSilent || json) {
+      CompareDataGrid().LoadData(DiffGridHeader());
+      // The differences are let go with the window that could apply them.
+      CompareDataChanges().Clear();
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("DataCompare"), QString());
   }

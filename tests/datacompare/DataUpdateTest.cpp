@@ -352,6 +352,107 @@ TEST_F(DataUpdateTest, RefusalsBeforeAnythingRuns) {
   }
 }
 
+// More differences than the grid shows: the update applies every one, and the
+// target then holds the source's rows, read back row by row.
+TEST_F(DataUpdateTest, EveryDifferenceIsAppliedNotOnlyThoseTheGridShows) {
+  QString source = "CREATE TABLE dbo.Many (Id int NOT NULL PRIMARY KEY, V nvarchar(10) NULL)\nGO\n";
+  QString target = source;
+  for (int i = 1; i <= 40; ++i) {
+    if (i <= 35) source += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'v%1')\n").arg(i);
+    // 1-30 differ, 31-35 match, 36-40 only in the target, 41-45 only in the source.
+    if (i <= 30) target += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'old%1')\n").arg(i);
+    else target += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'v%1')\n").arg(i);
+  }
+  for (int i = 41; i <= 45; ++i) source += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'v%1')\n").arg(i);
+  m_srv[0]->runScript("A", source);
+  m_srv[1]->runScript("B", target);
+  glngMaxRowsInDiffTable = 7;
+  Compare("Many", {});  // the table's own primary key
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  EXPECT_EQ(grid.Rows(), 1 + 2 * 7);  // seven pairs
+  boxes.clear();                      // the note that not all rows are shown
+  // The prompt's counts are the true ones.
+  EXPECT_EQ(glngDiffRecsCount, 30);
+  EXPECT_EQ(glngSourceOnlyRecsCount, 5);
+  EXPECT_EQ(glngTargetOnlyRecsCount, 5);
+  EXPECT_EQ(changes.Held().lngUpdate, 30);
+  EXPECT_EQ(changes.Keys(1), QStringList{"Id"});
+  PlainUpdateProgress progress;
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(r.lngUpdated, 30);
+  EXPECT_EQ(r.lngAdded, 5);
+  EXPECT_EQ(r.lngRemoved, 5);
+  EXPECT_EQ(r.lngRemaining, 0);
+  EXPECT_EQ(DataUpdatedMessage(r), "Data updated successfully.");
+  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  const QString rows = "SELECT Id, V FROM dbo.Many ORDER BY Id";
+  EXPECT_EQ(Rows(1, rows), Rows(0, rows));
+  EXPECT_EQ(Rows(1, rows).size(), 40);
+  // A new comparison finds nothing left.
+  Compare("Many", {});
+  EXPECT_EQ(outcome, DataCompareOutcome::Identical);
+}
+
+// Differences beyond what the update can hold: the prompt says how many of
+// how many change, and the end never says "successfully".
+TEST_F(DataUpdateTest, APartialSyncSaysHowManyRemain) {
+  const qint64 limit = CompareDataChanges().ByteLimit();
+  CompareDataChanges().SetByteLimit(450);  // about two rows of Items
+  Compare("Items", {"Id"});
+  CompareDataChanges().SetByteLimit(limit);
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  EXPECT_EQ(changes.Found().Total(), 4);
+  ASSERT_LT(changes.Held().Total(), 4);
+  ASSERT_GT(changes.Held().Total(), 0);
+  PlainUpdateProgress progress;
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+  const qint64 done = r.lngAdded + r.lngUpdated + r.lngRemoved;
+  EXPECT_EQ(done, changes.Held().Total());
+  EXPECT_EQ(r.lngRemaining, 4 - done);
+  const QString message = DataUpdatedMessage(r);
+  EXPECT_FALSE(message.contains("successfully")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Data updated in part: %1 of 4 records changed. %2 differing records "
+                                                "remain")
+                                     .arg(done)
+                                     .arg(4 - done)))
+      << message.toStdString();
+  // The prompt shows the same counts.
+  DataUpdatePromptArgs a;
+  a.held = changes.Held();
+  a.found = changes.Found();
+  a.strTargetTableName = "Items";
+  bool ran = false;
+  WhenShown<frmDataUpdatePrompt>(
+      [&](frmDataUpdatePrompt& d) {
+        EXPECT_TRUE(d.lblGridNote->isVisibleTo(&d));
+        EXPECT_TRUE(d.lblGridNote->text().contains(QStringLiteral("%1 of 4 records will be changed").arg(done)))
+            << d.lblGridNote->text().toStdString();
+        d.cmdCancel->click();
+      },
+      ran);
+  frmDataUpdatePrompt::ShowUp(a);
+  EXPECT_TRUE(ran);
+}
+
+// A column the target lacks was not compared: the update refuses to carry it.
+TEST_F(DataUpdateTest, AColumnTheTargetLacksIsRefused) {
+  m_srv[0]->runScript("A", "CREATE TABLE dbo.Narrow (Id int NOT NULL PRIMARY KEY, Name nvarchar(5) NULL, Gone int NULL)\n"
+                           "GO\nINSERT INTO dbo.Narrow VALUES (1, 'new', 1)\n");
+  m_srv[1]->runScript("B", "CREATE TABLE dbo.Narrow (Name nvarchar(5) NULL, Id int NOT NULL PRIMARY KEY)\nGO\n"
+                           "INSERT INTO dbo.Narrow VALUES ('old', 1)\n");
+  Compare("Narrow", {});
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  ASSERT_EQ(changes.Held().lngUpdate, 1);
+  EXPECT_EQ(changes.At(0).redCells.count(true), 1);  // Name only
+  PlainUpdateProgress progress;
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Failed);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "The target table has no column [Gone] - aborting. Nothing has been changed.");
+  EXPECT_EQ(Rows(1, "SELECT Id, Name FROM dbo.Narrow"), QStringList{"1|old"});
+}
+
 // ---- the windows
 
 struct PromptCase {
