@@ -73,6 +73,7 @@ struct RecordCompareResult {
   QStringList arrKeysUsed1, arrKeysUsed2;
   // Primary Key: rows whose key an earlier row of the same side has.
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
+  QString strWarning;  // set by the driver: compared otherwise than asked, and why
 };
 
 // Compares the two streams. The grid (with blnDetailed) gets the differing

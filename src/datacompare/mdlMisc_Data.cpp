@@ -300,14 +300,22 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   const bool detailed = gblnDetailedComp && pGrid;
 
   RecordCompareSetup s;
+  qint32 method = a.enmCompMethod;
+  QString warning;
   // The keys before any rows stream: a connection runs one statement at a time.
-  if (a.enmCompMethod == 1) {
+  if (method == 1) {
     const bool own1 = !IsKeyColumnUsed(a.arrKeys1[0]), own2 = !IsKeyColumnUsed(a.arrKeys2[0]);
     ResolveComparisonKeys(a.arrKeys1, a.arrKeys2,
                           own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1) : QStringList(),
                           own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2) : QStringList(),
                           s.arrKeys1, s.arrKeys2);
-  } else {
+    if (s.arrKeys1.isEmpty() && s.arrKeys2.isEmpty() && a.blnRecordByRecordWithoutKey && !a.blnOrphanedRecsSearch) {
+      method = 0;
+      warning = QStringLiteral("Compared Record by Record: the table has no primary key and no key columns are "
+                               "stored for it.");
+    }
+  }
+  if (method == 0) {
     for (int k = 0; k < 3; ++k) {
       s.arrKeys1 << a.arrKeys1[k];
       s.arrKeys2 << a.arrKeys2[k];
@@ -354,7 +362,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   s.lngRecsCount2 = a.lngRecsCount2;
   s.lngOffsetStartRec1 = a.lngOffsetStartRec1;
   s.lngOffsetStartRec2 = a.lngOffsetStartRec2;
-  s.enmCompMethod = a.enmCompMethod;
+  s.enmCompMethod = method;
   s.blnOrphanedRecsSearch = a.blnOrphanedRecsSearch;
   s.blnDetailed = detailed;
   s.lngMaxRowsInDiffTable = glngMaxRowsInDiffTable;
@@ -363,6 +371,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // Every difference is kept for the update only where the update can be reached.
   s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
+  r.strWarning = warning;
   if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
   // A column one side ignores is not missing from the other.
   for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget})
@@ -442,6 +451,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   r.lngObjId1 = a.plngTableId1;
   r.lngObjId2 = a.plngTableId2;
   r.blnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+  r.blnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
   const RecordCompareResult res = CompareRecords(r, cn[0], cn[1], pGrid, &progress);
   out.arrKeysUsed1 = res.arrKeysUsed1;
   out.arrKeysUsed2 = res.arrKeysUsed2;
@@ -449,6 +459,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.arrColumnsOnlyInTarget = res.arrColumnsOnlyInTarget;
   out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
+  out.strWarning = res.strWarning;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;

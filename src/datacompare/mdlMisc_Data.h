@@ -75,6 +75,9 @@ struct CompareRecordsArgs {
   QString arrKeys1[3], arrKeys2[3];
   qint32 lngObjId1 = 0, lngObjId2 = 0;
   bool blnOrphanedRecsSearch = false;
+  // Primary Key without a key on either side (no stored key columns, no
+  // primary key): compared Record by Record instead of failing.
+  bool blnRecordByRecordWithoutKey = false;
 };
 
 // A Primary Key comparison's key columns: the stored ones (up to three per
@@ -108,6 +111,7 @@ struct CompareStatusArgs {
   bool pblnTrackDifferences = false;
   qint32 plngTableId1 = 0, plngTableId2 = 0;
   bool pblnOrphanedRecsSearch = false;
+  bool pblnRecordByRecordWithoutKey = false;  // see CompareRecordsArgs
 };
 
 // What it hands back.
@@ -122,6 +126,7 @@ struct CompareStatusResult {
   QStringList arrKeysUsed1, arrKeysUsed2;
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
+  QString strWarning;  // a comparison made otherwise than asked, and why
 };
 
 // The work of the progress window: counts both tables (phases 1 and 2),

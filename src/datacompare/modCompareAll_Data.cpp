@@ -141,7 +141,7 @@ bool DataRun::Run() {
       qint32 count1 = 0, count2 = 0, diff = 0;
       DataCompareOutcome outcome = DataCompareOutcome::Stopped;
       PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.name, tgt.name, force, true, result, false, same,
-                            count1, count2, diff, src.id, tgt.id, &outcome);
+                            count1, count2, diff, src.id, tgt.id, &outcome, true);
       YieldToEvents();
       if (Cancelled() || outcome == DataCompareOutcome::Stopped) return false;
       ++m_compared;

@@ -206,6 +206,7 @@ void DataCompare(DataCompareArgs& a) {
     s.plngTableId1 = a.plngTableId1;
     s.plngTableId2 = a.plngTableId2;
     s.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+    s.pblnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
     gblnDetailedComp = !json && s.pblnTrackDifferences;
     const CompareStatusResult r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
     a.plngRecsCount1 = r.plngRecsCount1;
@@ -247,7 +248,11 @@ void DataCompare(DataCompareArgs& a) {
 
     AddDataTable(a.pstrPureTableName1, a.pstrPureTableName2, a.plngRecsCount1, a.plngRecsCount2, a.plngDiffRecsCount,
                  a.pblnDataIdentical, ignoredTotal > 0);
-    const QStringList notes = ComparisonNotes(r);
+    QStringList notes = ComparisonNotes(r);
+    if (!r.strWarning.isEmpty()) {
+      notes.prepend(r.strWarning);
+      AddWarning(QStringLiteral("COMPARED_RECORD_BY_RECORD"), r.strWarning, a.pstrPureTableName1);
+    }
     for (const QString& n : notes) {
       AddDataTableNote(n);
       WriteLog(a.pstrPureTableName1 + QStringLiteral(": ") + n);
@@ -304,7 +309,8 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
                            const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
                            qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
-                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome) {
+                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome,
+                           bool pblnRecordByRecordWithoutKey) {
   pstrResult.clear();
   pblnDataIdentical = false;
   plngRecsCount1 = plngRecsCount2 = plngDiffRecsCount = 0;
@@ -360,6 +366,7 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
           a.pblnSilent = pblnSilent;
           a.plngTableId1 = plngTableId1;
           a.plngTableId2 = plngTableId2;
+          a.pblnRecordByRecordWithoutKey = pblnRecordByRecordWithoutKey;
           DataCompare(a);
           pstrResult = a.pstrResult;
           pblnDataIdentical = a.pblnDataIdentical;
