@@ -130,6 +130,8 @@ void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable
                                   pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus, {}});
 }
 
+void SetDataCompOptions(bool pblnCaseSensitive) { m_results.blnCaseSensitive = pblnCaseSensitive; }
+
 void AddDataTableNote(const QString& pstrNote) {
   if (!m_results.arrDataTables.isEmpty()) m_results.arrDataTables.last().Notes << pstrNote;
 }
@@ -206,13 +208,15 @@ QString BuildResultsJson() {
        QStringLiteral(",") + kCrLf;
   s += Blanks(4) + SideObject(QStringLiteral("target"), r.strTargetServer, r.strTargetDb, r.strTargetObject) +
        QStringLiteral(",") + kCrLf;
-  s += Blanks(4) +
-       InnerObject(QStringLiteral("options"),
-                   {JsonPairBool(QStringLiteral("case_sensitive"), r.blnCaseSensitive),
-                    JsonPairBool(QStringLiteral("ignore_comments"), r.blnIgnoreComments),
-                    JsonPairBool(QStringLiteral("ignore_whitespace"), r.blnIgnoreWhitespace),
-                    JsonPairBool(QStringLiteral("ignored_columns_in_use"), ignoredColumns)}) +
-       QStringLiteral(",") + kCrLf;
+  const bool data = r.strComparisonType == u"data";
+  for (const DataTableResult& d : r.arrDataTables) ignoredColumns = ignoredColumns || d.ColumnsIgnored;
+  // A data comparison states its own options: comments and white space are structure options.
+  QStringList options{JsonPairBool(QStringLiteral("case_sensitive"), r.blnCaseSensitive)};
+  if (!data)
+    options << JsonPairBool(QStringLiteral("ignore_comments"), r.blnIgnoreComments)
+            << JsonPairBool(QStringLiteral("ignore_whitespace"), r.blnIgnoreWhitespace);
+  options << JsonPairBool(QStringLiteral("ignored_columns_in_use"), ignoredColumns);
+  s += Blanks(4) + InnerObject(QStringLiteral("options"), options) + QStringLiteral(",") + kCrLf;
 
   if (r.strComparisonType != u"data") {
     qint64 different = 0, onlySource = 0, onlyTarget = 0;

@@ -60,6 +60,9 @@ void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable
                   const QString& pstrStatus = QString());
 // A note on the data table added last.
 void AddDataTableNote(const QString& pstrNote);
+// The options a data comparison ran with: letter case of values (the data
+// option, not the structure one).
+void SetDataCompOptions(bool pblnCaseSensitive);
 // A table of a data comparison that exists on one side only; the run is then
 // never identical.
 void AddDataTableOnlyInSource(const QString& pstrName);

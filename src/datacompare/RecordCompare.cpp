@@ -622,6 +622,8 @@ QBitArray Run::DifferingColumns(const QList<FieldView>& a, const QList<FieldView
 }
 
 QList<QVariant> Run::InSourceOrder(const QList<QVariant>& b) const {
+  // The orphaned-records search pairs two different tables: each shows its own columns.
+  if (m_set.blnOrphanedRecsSearch) return b;
   QList<QVariant> out;
   out.reserve(m_map.size());
   for (qint32 j : m_map) out << (j >= 0 && j < b.size() ? b[j] : QVariant(QString()));
@@ -633,6 +635,7 @@ void Run::PairColumnsByName() {
   const QList<AdoColumnInfo>& tc = m_tgt.Columns();
   QList<bool> paired(tc.size(), false);
   m_map.clear();
+  if (m_set.blnOrphanedRecsSearch) return;  // keys only; no values are compared
   for (const AdoColumnInfo& c : sc) {
     qint32 j = -1;
     for (qsizetype k = 0; k < tc.size() && j < 0; ++k)

@@ -390,6 +390,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
 CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress& progress, DataDiffGrid* pGrid,
                                  DataCompareConnections* pConnections) {
   CompareStatusResult out;
+  // A table not counted has no count (-1), not 0 rows.
+  out.plngRecsCount1 = out.plngRecsCount2 = -1;
   DataCompareConnections own;
   DataCompareConnections& cns = pConnections ? *pConnections : own;
   auto fail = [&out](const QString& why) {

@@ -175,6 +175,7 @@ void DataCompare(DataCompareArgs& a) {
       return;
     }
     const bool json = IsJsonOutputMode();
+    SetDataCompOptions(gblnDataCaseSensitive);
     qint32 mode = 1;
     QStringList ignored1, ignored2;
     const qint32 count1 = GetIgnoredColumns(mode, a.pstrTableFullPath1, ignored1);
