@@ -63,21 +63,57 @@ QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) 
   return ignored;
 }
 
-// The target's SELECT with its own columns (a probe that returns no row
-// names them), less the columns either side ignores; "" when the probe fails.
-QString TargetSelect(const AdoConnectionPtr& cn, const QString& ext, const QStringList& ignored, bool orphaned,
-                     const QString& key) {
-  if (!cn) return QString();
-  QList<AdoColumnInfo> columns;
+// Whether a collation compares letter case: "_CS" in its name, or a binary one.
+bool IsCaseSensitiveCollation(const QString& pstrCollation) {
+  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
+         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+}
+
+// The target's columns in their order with their collations ("" for a column
+// without one), from the catalog in one statement; false when it cannot be read.
+bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
+                   QStringList& collations) {
+  names.clear();
+  collations.clear();
+  if (!cn) return false;
+  const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
+                     QStringLiteral("')");
+  const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
+                          ? QStringLiteral("SELECT name, collation_name FROM sys.columns WHERE object_id = ") + id +
+                                QStringLiteral(" ORDER BY column_id")
+                          : QStringLiteral("SELECT name, collation FROM syscolumns WHERE id = ") + id +
+                                QStringLiteral(" ORDER BY colid");
+  try {
+    AdoForwardReader reader(*cn, sql);
+    QList<QVariant> row;
+    while (reader.Fetch(&row)) {
+      names << row.value(0).toString();
+      collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
+    }
+  } catch (const AdoError&) {
+    names.clear();
+  }
+  if (!names.isEmpty()) return true;
+  // A catalog that does not answer: the columns of a statement that returns no row.
   try {
     AdoForwardReader probe(*cn, QStringLiteral("SELECT * FROM ") + ext + QStringLiteral(" WHERE 1 = 0"));
-    columns = probe.Columns();
+    for (const AdoColumnInfo& c : probe.Columns()) {
+      names << c.name;
+      collations << QString();
+    }
   } catch (const AdoError&) {
-    return QString();
+    return false;
   }
+  return !names.isEmpty();
+}
+
+// The target's SELECT with its own columns, less the columns either side
+// ignores; "" without columns.
+QString TargetSelect(const QStringList& columns, const QStringList& ignored, bool orphaned, const QString& key,
+                     const QString& ext) {
   QStringList names;
-  for (const AdoColumnInfo& c : columns)
-    if (!IsInStringArray(ignored, c.name)) names << WrapStringIntoBrackets(c.name);
+  for (const QString& c : columns)
+    if (!IsInStringArray(ignored, c)) names << WrapStringIntoBrackets(c);
   if (names.isEmpty()) return QString();
   QString list = names.join(u',');
   if (orphaned) list = PrepareFilteredColsForOrphanedRecsSearch(list, key);
@@ -330,7 +366,16 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
                                                  s.arrKeys1.value(0), pcnSource);
   // The target with its own columns, paired by name: a column one side lacks is not compared.
-  QString sql2 = TargetSelect(pcnTarget, a.strExtTableName2, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0));
+  // The target's columns and collations: a key column's collation says whether its letter case counts.
+  QStringList targetColumns, collations;
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations);
+  for (const QString& k : s.arrKeys2) {
+    qsizetype i = -1;
+    for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
+      if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
+    s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
+  }
+  QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0), a.strExtTableName2);
   if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
   if (!a.strOrderBy1.isEmpty()) sql1 += u' ' + a.strOrderBy1;
   if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;

@@ -143,6 +143,10 @@ TEST_F(DataComparePairingTest, TheTargetPartOfAPairShowsItsValuesUnderTheirOwnCo
   EXPECT_EQ(g.Row(1).redCells.testBit(3), false);
   ASSERT_EQ(changes.Count(), 1);
   EXPECT_EQ(changes.At(0).redCells.count(true), 1);
+  // The target's columns and collations come from the catalog in one statement.
+  const QStringList log = StandinServer::find("S2")->statementLog();
+  EXPECT_EQ(log.filter("FROM sys.columns").size(), 1) << log.join('\n').toStdString();
+  EXPECT_TRUE(log.filter("WHERE 1 = 0").isEmpty()) << log.join('\n').toStdString();
 }
 
 // A count that failed is no count: null, with the table's status.

@@ -119,6 +119,24 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
   }
 }
 
+// Under a case-sensitive collation of the key column A and a are two rows;
+// trailing blanks still do not count.
+TEST(RecordCompare, AKeyUnderACaseSensitiveCollationKeepsLetterCase) {
+  for (bool cs : {false, true}) {
+    SCOPED_TRACE(cs);
+    ListSource s({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"A", "1"}, {"b ", "2"}});
+    ListSource t({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"a", "1"}, {"b", "2"}});
+    RecordCompareSetup setup;
+    setup.lngRecsCount1 = setup.lngRecsCount2 = 2;
+    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+    setup.arrKeyCaseSensitive = {cs};
+    const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
+    EXPECT_EQ(r.lngMatched, cs ? 1 : 2);
+    EXPECT_EQ(r.lngSourceOnly, cs ? 1 : 0);
+    EXPECT_EQ(r.lngTargetOnly, cs ? 1 : 0);
+  }
+}
+
 TEST(RecordCompare, ValuesAreEqualWhenBothAreNullOrTheirTextsMatchBeyondTrailingBlanks) {
   struct Case {
     QVariant a, b;
