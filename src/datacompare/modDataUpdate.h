@@ -59,6 +59,9 @@ struct DataUpdateResult {
   // Updated: differences of the chosen kinds the comparison found that the
   // set could not hold, so still in the target.
   qint64 lngRemaining = 0;
+  // "[schema].[name]" of the backup table made before the changes; it stays
+  // in the target whatever the outcome. "" when none was made.
+  QString strBackupTable;
 };
 
 // Runs the update on connections of its own to gt_Serv 0 and 1 (the source

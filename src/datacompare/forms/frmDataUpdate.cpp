@@ -189,8 +189,13 @@ bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid
     u.lngTableId2 = h.lngTableId2;
     const DataUpdateResult r = frmDataUpdate::ShowUp(changes, u, parent);
     updated = r.enmOutcome == DataUpdateOutcome::Updated;
-    MsgBox(updated ? DataUpdatedMessage(r) : QStringLiteral("Data not updated."),
-           updated && r.lngRemaining > 0 ? vbExclamation : vbInformation);
+    QString message = updated ? DataUpdatedMessage(r) : QStringLiteral("Data not updated.");
+    // A backup made before a cancel or a rollback stays: a big copy must not go unnoticed.
+    if (!updated && !r.strBackupTable.isEmpty())
+      message += QStringLiteral("\r\n\r\nThe backup table ") + r.strBackupTable +
+                 QStringLiteral(" made before the update is kept in ") + QStringLiteral("the target database ") +
+                 h.strDbName2 + QStringLiteral("; drop it when it is no longer needed.");
+    MsgBox(message, updated && r.lngRemaining > 0 ? vbExclamation : vbInformation);
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("frmCompareData"), QStringLiteral("cmdUpdate_Click"),
              QString());
