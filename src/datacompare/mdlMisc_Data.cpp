@@ -42,15 +42,46 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   }
 }
 
-void PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3]) {
-  if (IsKeyColumnUsed(keys[0]) || !cn) return;
+// The table's primary key when no key column is stored. Asked before any
+// SELECT of the table runs on the connection: a driver without multiple active
+// result sets refuses a catalog call while a result is being read. False with
+// the reason when the lookup failed.
+bool PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3],
+                         QString& error) {
+  if (IsKeyColumnUsed(keys[0]) || !cn) return true;
   try {
     const QStringList parts = AdoSplitTableName(extTable);
     const QStringList pk =
         cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(), parts.value(parts.size() - 1));
     for (int k = 0; k < 3; ++k) keys[k] = pk.value(k);
-  } catch (const AdoError&) {
+    return true;
+  } catch (const AdoError& e) {
+    error = e.description;
+    return false;
   }
+}
+
+// "ORDER BY" the key columns; "" without one, or when one is not among the
+// columns read (orderAll: "ORDER BY" those, "" when unknown), which the
+// comparison then reports in its own words.
+QString KeyOrderBy(const QString keys[3], const QString& orderAll) {
+  QStringList parts;
+  for (int k = 0; k < 3 && IsKeyColumnUsed(keys[k]); ++k) parts << WrapStringIntoBrackets(keys[k]);
+  if (parts.isEmpty()) return QString();
+  if (!orderAll.isEmpty()) {
+    const QStringList known = orderAll.mid(9).toLower().split(u',');
+    for (const QString& p : parts)
+      if (!known.contains(p.toLower())) return QString();
+  }
+  return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+// Types a server cannot sort by.
+bool IsOrderableType(const QString& type) {
+  static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),
+                                          QStringLiteral("image"),    QStringLiteral("xml"),
+                                          QStringLiteral("geometry"), QStringLiteral("geography")};
+  return !unorderable.contains(type.trimmed().toLower());
 }
 
 RecordCompareResult Stopped() {
@@ -163,8 +194,10 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
 QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
-                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn) {
+                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn,
+                                        QString* pstrOrderByAll) {
   pstrSelectFrom.clear();
+  if (pstrOrderByAll) pstrOrderByAll->clear();
   try {
     QString definition;
     QList<TableLineRecord> columns;
@@ -175,6 +208,12 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
                           plngObjId >= 1 ? plngObjId : 0, QString(), pcn) &&
         ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
       if (pblnOrphanedRecsSearch) list = PrepareFilteredColsForOrphanedRecsSearch(list, pstrKeyColumn);
+      if (pstrOrderByAll) {
+        QStringList order;
+        for (qint32 i = 0; i <= ubound && i < columns.size(); ++i)
+          if (IsOrderableType(columns[i].DataType)) order << WrapStringIntoBrackets(columns[i].strName);
+        if (!order.isEmpty()) *pstrOrderByAll = QStringLiteral("ORDER BY ") + order.join(u',');
+      }
       pstrSelectFrom = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ");
       return pstrSelectFrom + pstrExtTableName;
     }
@@ -242,12 +281,32 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   const bool detailed = gblnDetailedComp && pGrid;
   if (pProgress) pProgress->ShowHideControls(3);
 
+  RecordCompareSetup s;
+  for (int k = 0; k < 3; ++k) {
+    s.arrKeys1[k] = a.arrKeys1[k];
+    s.arrKeys2[k] = a.arrKeys2[k];
+  }
+  // Without stored key columns the table's primary key: read before either
+  // SELECT runs, so the connections are free for the catalog call.
+  QString error;
+  if (!PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1, error))
+    return Failed(QStringLiteral("Reading the primary key of the source table failed: ") + error);
+  if (!PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2, error))
+    return Failed(QStringLiteral("Reading the primary key of the target table failed: ") + error);
+
+  // Rows come in the order asked for, and in no promised order otherwise:
+  // without stored sort columns both sides are read in key order, else (Record
+  // by Record, no key) by every orderable column.
+  QString orderAll;
   QString selectFrom;
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, a.arrKeys1[0],
-                                                 pcnSource);
-  if (!a.strOrderBy1.isEmpty()) sql1 += u' ' + a.strOrderBy1;
-  QString error;
+                                                 pcnSource, &orderAll);
+  QString orderBy1 = a.strOrderBy1.isEmpty() ? KeyOrderBy(s.arrKeys1, orderAll) : a.strOrderBy1;
+  QString orderBy2 = a.strOrderBy2.isEmpty() ? KeyOrderBy(s.arrKeys2, orderAll) : a.strOrderBy2;
+  if (orderBy1.isEmpty() && a.enmCompMethod == 0) orderBy1 = orderAll;
+  if (orderBy2.isEmpty() && a.enmCompMethod == 0) orderBy2 = orderAll;
+  if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
   auto source = OpenReader(pcnSource, sql1, error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
@@ -257,13 +316,15 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // The source's column list on the target first: both sides then hold the
   // same columns in the same order. A target without them is read with its own.
   std::unique_ptr<ReaderSource> target =
-      OpenReader(pcnTarget, BuildSelectFromClauses(sql1, a.strExtTableName2, a.strOrderBy2, selectFrom), error);
+      OpenReader(pcnTarget, BuildSelectFromClauses(sql1, a.strExtTableName2, orderBy2, selectFrom), error);
   if (!target) {
-    QString selectFrom2;
+    QString selectFrom2, orderAll2;
     QString sql2 = BuildSqlSelectStringWithColumns(gt_Serv[1], a.strDbName2, a.strTableName2, a.strExtTableName2,
                                                    selectFrom2, a.lngObjId2, a.blnOrphanedRecsSearch, a.arrKeys2[0],
-                                                   pcnTarget);
-    if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
+                                                   pcnTarget, &orderAll2);
+    QString own2 = a.strOrderBy2.isEmpty() ? KeyOrderBy(s.arrKeys2, orderAll2) : a.strOrderBy2;
+    if (own2.isEmpty() && a.enmCompMethod == 0) own2 = orderAll2;
+    if (!own2.isEmpty()) sql2 += u' ' + own2;
     target = OpenReader(pcnTarget, sql2, error);
   }
   if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
@@ -283,16 +344,6 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     pGrid->LoadData(h);
   }
 
-  RecordCompareSetup s;
-  for (int k = 0; k < 3; ++k) {
-    s.arrKeys1[k] = a.arrKeys1[k];
-    s.arrKeys2[k] = a.arrKeys2[k];
-  }
-  // A Primary Key comparison without stored key columns uses the table's primary key.
-  if (a.enmCompMethod == 1) {
-    PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1);
-    PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2);
-  }
   s.lngRecsCount1 = a.lngRecsCount1;
   s.lngRecsCount2 = a.lngRecsCount2;
   s.lngOffsetStartRec1 = a.lngOffsetStartRec1;

@@ -379,7 +379,8 @@ void Updater::RecordUpdate(qint32 row) {
     if (c >= r.redCells.size() || !r.redCells.testBit(c)) continue;
     const std::optional<AdoColumnInfo> col = ColumnNamed(m_colsTarget, columns[c]);
     // A row version is the server's own; it always differs between two tables.
-    if (!col || col->readOnly) continue;
+    // An identity value is the server's too: SQL Server refuses to update it.
+    if (!col || col->readOnly || col->autoIncrement) continue;
     sets << Bracket(col->name) + QStringLiteral(" = ?");
     params << Param{col, r.values[c]};
   }

@@ -143,7 +143,8 @@ TEST_F(DataStatements, DataAnalyzerReadsTheFirstRows) {
   const StandinResult top = src->execute(QStringLiteral("SELECT TOP 3 [Status] FROM [dbo].[Orders]"));
   EXPECT_EQ(Rows(top).size(), 3);
   EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Status] FROM [dbo].[Orders]"))).size(), 4);
-  EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Total] FROM [sales].[Orders]"))), (QStringList{"10.5", "NULL"}));
+  EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Total] FROM [sales].[Orders] ORDER BY [Total]"))),
+            (QStringList{"NULL", "10.5"}));
 }
 
 TEST_F(DataStatements, BackupCopiesIntoANewTable) {

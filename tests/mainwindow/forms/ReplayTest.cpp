@@ -263,6 +263,21 @@ TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
   }
 }
 
+// The server resolves a table name in any letter case: a comparison saved as
+// "T1" finds the catalog's "t1".
+TEST_F(ReplayTest, ASavedTableNameIsFoundInAnyLetterCase) {
+  SavedProcess data = Structure(40, 0, QString());
+  data.CompType = 0;
+  data.TableName1 = "T1";
+  data.TableName2 = "t1";
+  const qint32 id = Save("Data", data);
+  const QString json = dir.filePath(QStringLiteral("r%1.json").arg(id));
+  EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+  const QJsonObject doc = Document(json);
+  EXPECT_EQ(doc.value("status").toString(), "success") << QJsonDocument(doc).toJson().toStdString();
+  EXPECT_TRUE(doc.value("errors").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+}
+
 TEST_F(ReplayTest, AnIdNamingNoSavedComparisonEndsWithComparisonNotFound) {
   const QString json = dir.filePath(QStringLiteral("r.json"));
   // With the store empty, then with another comparison stored.

@@ -1251,6 +1251,14 @@ bool ConnectionResolver::existsIn(const QString& alias, const QString& name) con
                                        nullptr, nullptr) == SQLITE_OK;
 }
 
+QString ConnectionResolver::resolved(const QString& alias, const QString& name) {
+  const QString schema = alias.section(u'.', -1);
+  if (schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+      schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
+    m_catalog = true;
+  return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(name);
+}
+
 QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   QStringList parts = partsIn;
   const QString written = parts.join(u'.');
@@ -1263,9 +1271,9 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   };
   if (parts.size() == 1) {
     const QString& name = parts[0];
-    if (existsIn(QStringLiteral("dbo"), name)) return QStringLiteral("\"dbo\".") + QuoteSqliteName(name);
+    if (existsIn(QStringLiteral("dbo"), name)) return resolved(QStringLiteral("dbo"), name);
     if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
-      return QStringLiteral("\"sys\".") + QuoteSqliteName(name);
+      return resolved(QStringLiteral("sys"), name);
     viewCheck(m_current, QStringLiteral("dbo"), name);
     throw StandinError::invalidObject(written);
   }
@@ -1282,7 +1290,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && db == m_current &&
       !existsIn(QStringLiteral("dbo"), parts[1]) && parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive) &&
       existsIn(QStringLiteral("sys"), parts[1]))
-    return QStringLiteral("\"sys\".") + QuoteSqliteName(parts[1]);
+    return resolved(QStringLiteral("sys"), parts[1]);
   const SiSchema* schema = db->model().schema(schemaWritten);
   if (!schema) throw StandinError::invalidObject(written);
   QString alias = schema->name;
@@ -1303,5 +1311,5 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     viewCheck(db, schema->name, parts[1]);
     throw StandinError::invalidObject(written);
   }
-  return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(parts[1]);
+  return resolved(alias, parts[1]);
 }
