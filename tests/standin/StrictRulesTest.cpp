@@ -116,6 +116,25 @@ TEST_F(StrictRules, IdentityAndRowVersionColumnsRefuseWhatTheServerRefuses) {
   EXPECT_THROW(other->execute(QStringLiteral("INSERT INTO dbo.Items (Id, Code) VALUES (10, 'y')")), StandinError);
 }
 
+TEST_F(StrictRules, DecimalAndMoneyAreExactToTheirScale) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.Amounts (Id int NOT NULL PRIMARY KEY, Big decimal(38,10) NULL, Price numeric(9,2) NULL, "
+      "Cash money NULL, Small smallmoney NULL)\nGO\n"
+      "INSERT INTO dbo.Amounts VALUES (1, 1234567890123456789012345678.1234567891, 12.5, 922337203685477.5807, 1.23456)\n"
+      "INSERT INTO dbo.Amounts VALUES (2, -0.00000000004, 7, -922337203685477.5808, 0)\n"
+      "INSERT INTO dbo.Amounts VALUES (3, NULL, 0.005, 0.1, -1.5)\n"));
+  session->execute(QStringLiteral("UPDATE dbo.Amounts SET Big = ? WHERE Id = 3"),
+                   {QStringLiteral("99999999999999999999999999999.9999999999")});
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Big, Price, Cash, Small FROM dbo.Amounts ORDER BY Id"))),
+            (QStringList{"1234567890123456789012345678.1234567891|12.50|922337203685477.5807|1.2346",
+                         "0.0000000000|7.00|-922337203685477.5808|0.0000",
+                         "99999999999999999999999999999.9999999999|0.01|0.1000|-1.5000"}));
+  // Found by its exact value.
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Id FROM dbo.Amounts WHERE Cash = ?"),
+                                  {QStringLiteral("922337203685477.5807")})),
+            QStringList{"1"});
+}
+
 TEST_F(StrictRules, NamesResolveInAnyLetterCase) {
   EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM DBO.ITEMS WHERE CODE = 'A'"))), QStringList{"1"});
   EXPECT_EQ(Rows(session->execute(QStringLiteral("select count(*) from [items]"))), QStringList{"3"});

@@ -1072,6 +1072,7 @@ QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
   if (col.type.isText()) s += QStringLiteral(" COLLATE SQLCI");
   if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
+  if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
   // The identity column stays nullable in SQLite: the trigger fills it after the insert.
   if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
   s += sqliteDefault(col);

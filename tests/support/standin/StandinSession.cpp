@@ -120,9 +120,8 @@ QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
     return raw.toInt();
   if (n == QLatin1String("bigint")) return raw.toLongLong();
   if (n == QLatin1String("bit")) return raw.toLongLong() != 0;
-  if (n == QLatin1String("float") || n == QLatin1String("real") || n == QLatin1String("decimal") ||
-      n == QLatin1String("numeric") || n == QLatin1String("money") || n == QLatin1String("smallmoney"))
-    return raw.toDouble();
+  if (t.isExactNumeric()) return t.exactText(raw);
+  if (n == QLatin1String("float") || n == QLatin1String("real")) return raw.toDouble();
   if (t.hasFractionScale()) return t.temporalText(raw.toString());
   if (n == QLatin1String("datetime") || n == QLatin1String("smalldatetime")) return parseDateTime(raw.toString());
   if (n == QLatin1String("date")) {

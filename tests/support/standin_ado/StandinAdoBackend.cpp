@@ -83,7 +83,10 @@ QVariant adoValue(const QVariant& v, const AdoColumnInfo& c) {
     case adDouble: return v.toDouble();
     case adSingle: return AdoSingleValue(v.toFloat());
     case adNumeric:
-    case adCurrency: return QString::number(v.toDouble(), 'f', c.numericScale);
+    case adCurrency:
+      // The stand-in hands exact decimals over as their text; never through a double.
+      if (v.typeId() == QMetaType::QString) return v;
+      return QString::number(v.toDouble(), 'f', c.numericScale);
     case adDBTimeStamp: {
       QDateTime dt = v.toDateTime();
       return QDateTime(dt.date(), dt.time(), Qt::UTC);
