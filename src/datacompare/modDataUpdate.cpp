@@ -217,8 +217,21 @@ void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, Q
                   (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
                   QStringLiteral(" database - aborting.")};
   ref = Bracket(schema) + u'.' + Bracket(table);
-  AdoForwardReader reader(*cn, QStringLiteral("SELECT * FROM ") + ref + QStringLiteral(" WHERE 1 = 0"));
-  columns = reader.Columns();
+  {
+    AdoForwardReader reader(*cn, QStringLiteral("SELECT * FROM ") + ref + QStringLiteral(" WHERE 1 = 0"));
+    columns = reader.Columns();
+  }
+  if (side != 1) return;
+  // A computed column is the server's to fill: SQL Server refuses to write it
+  // (Msg 271), and a result set does not always say which columns are.
+  QString literal = ref;
+  literal.replace(u'\'', QLatin1String("''"));
+  AdoForwardReader computed(*cn, QStringLiteral("SELECT name FROM syscolumns WHERE id = OBJECT_ID(N'") + literal +
+                                     QStringLiteral("') AND iscomputed = 1"));
+  QList<QVariant> row;
+  while (computed.Fetch(&row))
+    for (AdoColumnInfo& c : columns)
+      if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) == 0) c.readOnly = true;
 }
 
 // Every column a statement names exists in the target, before anything runs.

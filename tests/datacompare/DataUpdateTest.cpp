@@ -233,6 +233,25 @@ TEST_F(DataUpdateTest, AnIdentityColumnIsNeverUpdated) {
                                     "COMMIT TRANSACTION"}));
 }
 
+// A computed column follows its inputs: SQL Server refuses to write it (271),
+// so neither an update nor an insert names it.
+TEST_F(DataUpdateTest, AComputedColumnIsNeverWritten) {
+  const char* table = "CREATE TABLE dbo.Priced (Id int NOT NULL PRIMARY KEY, Qty int NULL, "
+                      "Twice AS ([Qty] * 2))\nGO\n";
+  m_srv[0]->runScript("A", QString(table) + "INSERT INTO dbo.Priced (Id, Qty) VALUES (1, 5)\n"
+                                            "INSERT INTO dbo.Priced (Id, Qty) VALUES (2, 6)\n");
+  m_srv[1]->runScript("B", QString(table) + "INSERT INTO dbo.Priced (Id, Qty) VALUES (1, 50)\n");
+  Compare("Priced", {"Id"});
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  m_srv[1]->resetCounters();
+  PlainUpdateProgress progress;
+  EXPECT_EQ(UpdateData(grid, UpdateArgs(true, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  EXPECT_EQ(Rows(1, "SELECT Id, Qty, Twice FROM dbo.Priced ORDER BY Id"), (QStringList{"1|5|10", "2|6|12"}));
+  EXPECT_EQ(Changes(), (QStringList{"BEGIN TRANSACTION", "UPDATE [dbo].[Priced] SET [Qty] = ? WHERE [Id] = ?",
+                                    "INSERT INTO [dbo].[Priced] ([Id],[Qty]) VALUES (?,?)", "COMMIT TRANSACTION"}));
+}
+
 // A statement the server refuses is named by the server's own message.
 TEST_F(DataUpdateTest, AFailedStatementNamesTheServersMessage) {
   Compare("Items", {"Id"});

@@ -116,6 +116,27 @@ TEST_F(StrictRules, IdentityAndRowVersionColumnsRefuseWhatTheServerRefuses) {
   EXPECT_THROW(other->execute(QStringLiteral("INSERT INTO dbo.Items (Id, Code) VALUES (10, 'y')")), StandinError);
 }
 
+TEST_F(StrictRules, ComputedColumnsAreReadAndNeverWritten) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.Lines (Id int NOT NULL PRIMARY KEY, Qty int NOT NULL, Price decimal(9,2) NOT NULL, "
+      "Total AS CAST([Qty] * [Price] AS decimal(12,2)) PERSISTED, Twice AS ([Qty] * 2))\nGO\n"
+      "INSERT INTO dbo.Lines (Id, Qty, Price) VALUES (1, 3, 2.50)\n"));
+  const StandinResult r = session->execute(QStringLiteral("SELECT Total, Twice FROM dbo.Lines"));
+  EXPECT_EQ(Rows(r), QStringList{"7.50|6"});
+  EXPECT_EQ(r.sets[0].columns[0].typeName, QStringLiteral("decimal"));
+  EXPECT_TRUE(r.sets[0].columns[0].computed);
+  EXPECT_EQ(Rows(session->execute(QStringLiteral(
+                "SELECT c.name, c.iscomputed FROM syscolumns c WHERE c.id = OBJECT_ID('dbo.Lines') ORDER BY c.colid"))),
+            (QStringList{"Id|0", "Qty|0", "Price|0", "Total|1", "Twice|1"}));
+  const QString refused =
+      QStringLiteral("271 42000 The column \"Total\" cannot be modified because it is either a computed column or is "
+                     "the result of a UNION operator.");
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.Lines SET Qty = 4, Total = 1 WHERE Id = 1")), refused);
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.Lines (Id, Qty, Price, Total) VALUES (2, 1, 1, 1)")), refused);
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.Lines SET Qty = 4 WHERE Id = 1")), QString());
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Total FROM dbo.Lines"))), QStringList{"10.00"});
+}
+
 TEST_F(StrictRules, DecimalAndMoneyAreExactToTheirScale) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
       "CREATE TABLE dbo.Amounts (Id int NOT NULL PRIMARY KEY, Big decimal(38,10) NULL, Price numeric(9,2) NULL, "

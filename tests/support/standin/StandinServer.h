@@ -33,6 +33,7 @@ struct StandinColumn {
   int scale = 0;
   bool nullable = true;
   bool identity = false;
+  bool computed = false;
   // Where the column comes from, when it is a table column.
   QString baseCatalog;
   QString baseSchema;

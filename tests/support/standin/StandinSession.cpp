@@ -589,6 +589,7 @@ struct StandinSession::Impl {
       col->baseColumn = sc->name;
       col->nullable = sc->nullable;
       col->identity = sc->identity;
+      col->computed = sc->computed;
     }
   }
 
@@ -613,6 +614,13 @@ struct StandinSession::Impl {
                              .arg(schema));
     t.name = parts.last();
     return t;
+  }
+
+  static StandinError computedRefused(const SiColumn& c) {
+    return StandinError(271, QStringLiteral("42000"),
+                        QStringLiteral("The column \"%1\" cannot be modified because it is either a computed column "
+                                       "or is the result of a UNION operator.")
+                            .arg(c.name));
   }
 
   static bool isRowVersion(const SiColumn& c) {
@@ -655,6 +663,7 @@ struct StandinSession::Impl {
           throw StandinError(8102, QStringLiteral("42000"), QStringLiteral("Cannot update identity column '%1'.").arg(c.name));
         if (isRowVersion(c))
           throw StandinError(272, QStringLiteral("42000"), QStringLiteral("Cannot update a timestamp column."));
+        if (c.computed) throw computedRefused(c);
       }
     }
   }
@@ -676,7 +685,9 @@ struct StandinSession::Impl {
     if (table && after < t.size() && t[after].kind == TokKind::LParen)
       for (int k = after + 1; k < t.size() && t[k].kind != TokKind::RParen; ++k)
         for (const SiColumn& c : table->columns)
-          if (t[k].isName() && isRowVersion(c) && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
+          if (t[k].isName() && c.computed && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
+            throw computedRefused(c);
+          else if (t[k].isName() && isRowVersion(c) && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
             throw StandinError(273, QStringLiteral("21S01"),
                                QStringLiteral("Cannot insert an explicit value into a timestamp column. Use INSERT "
                                               "with a column list to exclude the timestamp column, or insert a "
