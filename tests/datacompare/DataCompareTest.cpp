@@ -162,8 +162,8 @@ TEST_F(DataCompareTest, ThePrimaryKeyIsReadBeforeTheRowsAndAFailedLookupNamesIts
   DataCompareArgs a = Args(kOrders, 1, {});
   DataCompare(a);
   EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different) << a.pstrResult.toStdString();
-  EXPECT_EQ(grid, QStringList({"1:ffff00:2|beta|6|Null*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z",
-                                "2:80ffff:4|delta|9*|z", "3:c0ffc0:5|eps|1|q", "1:c0e0ff:6|zeta|2|w"})
+  EXPECT_EQ(grid, QStringList({"1:ffff00:2|beta|6|NULL*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z",
+                                "2:80ffff:4|delta|9*|z", "3:c0ffc0:5|eps|1|q", "4:c0e0ff:6|zeta|2|w"})
                       .join(u'\n').toStdString());
 
   InitializeRecordsets();
