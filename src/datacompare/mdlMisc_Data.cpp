@@ -13,6 +13,7 @@
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
 
 #include <exception>
@@ -42,31 +43,92 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   }
 }
 
-// The table's primary key when no key column is stored. Asked before any
-// SELECT of the table runs on the connection: a driver without multiple active
-// result sets refuses a catalog call while a result is being read. False with
-// the reason when the lookup failed.
-bool PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3],
-                         QString& error) {
-  if (IsKeyColumnUsed(keys[0]) || !cn) return true;
+// The table's own primary key, every column in key order; empty when it has
+// none or it cannot be read.
+// A failed lookup leaves its reason in *error: it is no table without a key.
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
+                          QString* error = nullptr) {
+  if (!cn) return {};
   try {
     const QStringList parts = AdoSplitTableName(extTable);
-    const QStringList pk =
-        cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(), parts.value(parts.size() - 1));
-    for (int k = 0; k < 3; ++k) keys[k] = pk.value(k);
-    return true;
+    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
+                                           parts.value(parts.size() - 1));
   } catch (const AdoError& e) {
-    error = e.description;
+    if (error) *error = e.description;
+  }
+  return {};
+}
+
+QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) {
+  qint32 mode = 1;
+  QStringList ignored;
+  ReadIgnoredColumns(mode, GetObjectDisplayName(gt_Serv[side].strName, db, table, false), ignored);
+  return ignored;
+}
+
+// Whether a collation compares letter case: "_CS" in its name, or a binary one.
+bool IsCaseSensitiveCollation(const QString& pstrCollation) {
+  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
+         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+}
+
+// The target's columns in their order with their collations ("" for a column
+// without one), from the catalog in one statement; false when it cannot be read.
+bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
+                   QStringList& collations) {
+  names.clear();
+  collations.clear();
+  if (!cn) return false;
+  const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
+                     QStringLiteral("')");
+  const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
+                          ? QStringLiteral("SELECT name, collation_name FROM sys.columns WHERE object_id = ") + id +
+                                QStringLiteral(" ORDER BY column_id")
+                          : QStringLiteral("SELECT name, collation FROM syscolumns WHERE id = ") + id +
+                                QStringLiteral(" ORDER BY colid");
+  try {
+    AdoForwardReader reader(*cn, sql);
+    QList<QVariant> row;
+    while (reader.Fetch(&row)) {
+      names << row.value(0).toString();
+      collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
+    }
+  } catch (const AdoError&) {
+    names.clear();
+  }
+  if (!names.isEmpty()) return true;
+  // A catalog that does not answer: the columns of a statement that returns no row.
+  try {
+    AdoForwardReader probe(*cn, QStringLiteral("SELECT * FROM ") + ext + QStringLiteral(" WHERE 1 = 0"));
+    for (const AdoColumnInfo& c : probe.Columns()) {
+      names << c.name;
+      collations << QString();
+    }
+  } catch (const AdoError&) {
     return false;
   }
+  return !names.isEmpty();
+}
+
+// The target's SELECT with its own columns, less the columns either side
+// ignores; "" without columns.
+QString TargetSelect(const QStringList& columns, const QStringList& ignored, bool orphaned, const QString& key,
+                     const QString& ext) {
+  QStringList names;
+  for (const QString& c : columns)
+    if (!IsInStringArray(ignored, c)) names << WrapStringIntoBrackets(c);
+  if (names.isEmpty()) return QString();
+  QString list = names.join(u',');
+  if (orphaned) list = PrepareFilteredColsForOrphanedRecsSearch(list, key);
+  return QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + ext;
 }
 
 // "ORDER BY" the key columns; "" without one, or when one is not among the
 // columns read (orderAll: "ORDER BY" those, "" when unknown), which the
 // comparison then reports in its own words.
-QString KeyOrderBy(const QString keys[3], const QString& orderAll) {
+QString KeyOrderBy(const QStringList& keys, const QString& orderAll) {
   QStringList parts;
-  for (int k = 0; k < 3 && IsKeyColumnUsed(keys[k]); ++k) parts << WrapStringIntoBrackets(keys[k]);
+  for (qsizetype k = 0; k < keys.size() && IsKeyColumnUsed(keys[k]); ++k) parts << WrapStringIntoBrackets(keys[k]);
   if (parts.isEmpty()) return QString();
   if (!orderAll.isEmpty()) {
     const QStringList known = orderAll.mid(9).toLower().split(u',');
@@ -266,9 +328,36 @@ void TrimEmptyGridRows(DataDiffGrid& pGrid) {
 
 // ---- the comparison --------------------------------------------------------------------
 
+void ResolveComparisonKeys(const QString (&stored1)[3], const QString (&stored2)[3], const QStringList& own1,
+                           const QStringList& own2, QStringList& keys1, QStringList& keys2) {
+  auto stored = [](const QString (&keys)[3]) {
+    QStringList out;
+    for (const QString& k : keys) {
+      if (!IsKeyColumnUsed(k)) break;
+      out << k;
+    }
+    return out;
+  };
+  keys1 = stored(stored1);
+  keys2 = stored(stored2);
+  const bool ownBoth = keys1.isEmpty() && keys2.isEmpty();
+  if (keys1.isEmpty()) keys1 = own1;
+  if (keys2.isEmpty()) keys2 = own2;
+  if (!ownBoth || keys1.size() != keys2.size()) return;
+  // The same columns in another order of the key: paired by name.
+  QStringList byName;
+  for (const QString& k : keys1) {
+    for (const QString& t : keys2)
+      if (t.compare(k, Qt::CaseInsensitive) == 0) byName << t;
+  }
+  if (byName.size() == keys2.size()) keys2 = byName;
+}
+
 RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
                                    const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
-                                   DataCompareProgress* pProgress) {
+                                   DataCompareProgress* pProgress, DataChangeSet* pChanges) {
+  DataChangeSet& changes = pChanges ? *pChanges : CompareDataChanges();
+  changes.Clear();
   YieldToEvents();
   if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
     RecordCompareResult r;
@@ -279,54 +368,76 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   YieldToEvents();
   if (gblnCancel) return Stopped();
   const bool detailed = gblnDetailedComp && pGrid;
-  if (pProgress) pProgress->ShowHideControls(3);
 
   RecordCompareSetup s;
-  for (int k = 0; k < 3; ++k) {
-    s.arrKeys1[k] = a.arrKeys1[k];
-    s.arrKeys2[k] = a.arrKeys2[k];
+  qint32 method = a.enmCompMethod;
+  QString warning;
+  // The keys before any rows stream: a connection runs one statement at a time.
+  if (method == 1) {
+    const bool own1 = !IsKeyColumnUsed(a.arrKeys1[0]), own2 = !IsKeyColumnUsed(a.arrKeys2[0]);
+    QString failed[2];
+    const QStringList pk1 = own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1, &failed[0]) : QStringList();
+    const QStringList pk2 = own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2, &failed[1]) : QStringList();
+    if (!failed[0].isEmpty()) return Failed(QStringLiteral("Reading the primary key of the source table failed: ") + failed[0]);
+    if (!failed[1].isEmpty()) return Failed(QStringLiteral("Reading the primary key of the target table failed: ") + failed[1]);
+    ResolveComparisonKeys(a.arrKeys1, a.arrKeys2, pk1, pk2, s.arrKeys1, s.arrKeys2);
+    if (s.arrKeys1.isEmpty() && s.arrKeys2.isEmpty() && a.blnRecordByRecordWithoutKey && !a.blnOrphanedRecsSearch) {
+      method = 0;
+      warning = QStringLiteral("Compared Record by Record: the table has no primary key and no key columns are "
+                               "stored for it.");
+    }
   }
-  // Without stored key columns the table's primary key: read before either
-  // SELECT runs, so the connections are free for the catalog call.
-  QString error;
-  if (!PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1, error))
-    return Failed(QStringLiteral("Reading the primary key of the source table failed: ") + error);
-  if (!PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2, error))
-    return Failed(QStringLiteral("Reading the primary key of the target table failed: ") + error);
+  if (method == 0) {
+    for (int k = 0; k < 3; ++k) {
+      s.arrKeys1 << a.arrKeys1[k];
+      s.arrKeys2 << a.arrKeys2[k];
+    }
+  }
+  if (pProgress) pProgress->ShowHideControls(3);
 
-  // Rows come in the order asked for, and in no promised order otherwise:
-  // without stored sort columns both sides are read in key order, else (Record
-  // by Record, no key) by every orderable column.
-  QString orderAll;
-  QString selectFrom;
+  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, a.strTableName1) +
+                              IgnoredColumnsOf(1, a.strDbName2, a.strTableName2);
+  QString selectFrom, orderAll;
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strTableName1, a.strExtTableName1,
-                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, a.arrKeys1[0],
-                                                 pcnSource, &orderAll);
-  QString orderBy1 = a.strOrderBy1.isEmpty() ? KeyOrderBy(s.arrKeys1, orderAll) : a.strOrderBy1;
-  QString orderBy2 = a.strOrderBy2.isEmpty() ? KeyOrderBy(s.arrKeys2, orderAll) : a.strOrderBy2;
-  if (orderBy1.isEmpty() && a.enmCompMethod == 0) orderBy1 = orderAll;
-  if (orderBy2.isEmpty() && a.enmCompMethod == 0) orderBy2 = orderAll;
+                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
+                                                 s.arrKeys1.value(0), pcnSource, &orderAll);
+  // The target with its own columns, paired by name: a column one side lacks is not compared.
+  // The target's columns and collations: a key column's collation says whether its letter case counts.
+  QStringList targetColumns, collations;
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations);
+  for (const QString& k : s.arrKeys2) {
+    qsizetype i = -1;
+    for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
+      if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
+    s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
+  }
+  QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0), a.strExtTableName2);
+  if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
+  // Rows come in the order asked for, and in no promised order otherwise:
+  // without stored sort columns both sides are read in key order, else
+  // (Record by Record without a key) by every orderable column.
+  if (!orderAll.isEmpty() && !targetColumns.isEmpty()) {
+    // Both sides by the same columns: those the target has too.
+    QStringList common;
+    for (const QString& c : orderAll.mid(9).split(u','))
+      for (const QString& t : targetColumns)
+        if (WrapStringIntoBrackets(t).compare(c, Qt::CaseInsensitive) == 0) common << c;
+    orderAll = common.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + common.join(u',');
+  }
+  QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
+  if (orderBy1.isEmpty()) orderBy1 = KeyOrderBy(s.arrKeys1, orderAll);
+  if (orderBy2.isEmpty()) orderBy2 = KeyOrderBy(s.arrKeys2, orderAll);
+  if (orderBy1.isEmpty() && method == 0) orderBy1 = orderAll;
+  if (orderBy2.isEmpty() && method == 0) orderBy2 = orderAll;
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
+  if (!orderBy2.isEmpty()) sql2 += u' ' + orderBy2;
+  QString error;
   auto source = OpenReader(pcnSource, sql1, error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
   if (pProgress) pProgress->ShowHideControls(4);
-
-  // The source's column list on the target first: both sides then hold the
-  // same columns in the same order. A target without them is read with its own.
-  std::unique_ptr<ReaderSource> target =
-      OpenReader(pcnTarget, BuildSelectFromClauses(sql1, a.strExtTableName2, orderBy2, selectFrom), error);
-  if (!target) {
-    QString selectFrom2, orderAll2;
-    QString sql2 = BuildSqlSelectStringWithColumns(gt_Serv[1], a.strDbName2, a.strTableName2, a.strExtTableName2,
-                                                   selectFrom2, a.lngObjId2, a.blnOrphanedRecsSearch, a.arrKeys2[0],
-                                                   pcnTarget, &orderAll2);
-    QString own2 = a.strOrderBy2.isEmpty() ? KeyOrderBy(s.arrKeys2, orderAll2) : a.strOrderBy2;
-    if (own2.isEmpty() && a.enmCompMethod == 0) own2 = orderAll2;
-    if (!own2.isEmpty()) sql2 += u' ' + own2;
-    target = OpenReader(pcnTarget, sql2, error);
-  }
+  std::unique_ptr<ReaderSource> target = OpenReader(pcnTarget, sql2, error);
   if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
@@ -348,15 +459,22 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   s.lngRecsCount2 = a.lngRecsCount2;
   s.lngOffsetStartRec1 = a.lngOffsetStartRec1;
   s.lngOffsetStartRec2 = a.lngOffsetStartRec2;
-  s.enmCompMethod = a.enmCompMethod;
+  s.enmCompMethod = method;
   s.blnOrphanedRecsSearch = a.blnOrphanedRecsSearch;
   s.blnDetailed = detailed;
   s.lngMaxRowsInDiffTable = glngMaxRowsInDiffTable;
   s.blnCaseSensitive = gblnDataCaseSensitive;
   s.pblnStop = &gblnStopCompare;
+  // Every difference is kept for the update only where the update can be reached.
+  s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
+  r.strWarning = warning;
+  if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
+  // A column one side ignores is not missing from the other.
+  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget})
+    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
 
-  glngDiffRecsCount += r.lngDiffRowsInGrid;
+  glngDiffRecsCount += r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
   glngSourceOnlyRecsCount += r.lngSourceOnly;
   glngTargetOnlyRecsCount += r.lngTargetOnly;
   if (detailed) {
@@ -369,6 +487,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
 CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress& progress, DataDiffGrid* pGrid,
                                  DataCompareConnections* pConnections) {
   CompareStatusResult out;
+  // A table not counted has no count (-1), not 0 rows.
+  out.plngRecsCount1 = out.plngRecsCount2 = -1;
   DataCompareConnections own;
   DataCompareConnections& cns = pConnections ? *pConnections : own;
   auto fail = [&out](const QString& why) {
@@ -430,7 +550,15 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   r.lngObjId1 = a.plngTableId1;
   r.lngObjId2 = a.plngTableId2;
   r.blnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+  r.blnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
   const RecordCompareResult res = CompareRecords(r, cn[0], cn[1], pGrid, &progress);
+  out.arrKeysUsed1 = res.arrKeysUsed1;
+  out.arrKeysUsed2 = res.arrKeysUsed2;
+  out.arrColumnsOnlyInSource = res.arrColumnsOnlyInSource;
+  out.arrColumnsOnlyInTarget = res.arrColumnsOnlyInTarget;
+  out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
+  out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
+  out.strWarning = res.strWarning;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;
