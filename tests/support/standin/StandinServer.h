@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -32,6 +33,7 @@ struct StandinColumn {
   int scale = 0;
   bool nullable = true;
   bool identity = false;
+  bool computed = false;
   // Where the column comes from, when it is a table column.
   QString baseCatalog;
   QString baseSchema;
@@ -76,6 +78,18 @@ struct StandinProcCall {
   QString database;  // the calling session's current database
 };
 
+// What SQL Server reached through FreeTDS (no multiple active result sets)
+// refuses or leaves undefined; the stand-in does the same unless a test
+// relaxes a rule, naming it and saying why.
+enum class StandinRule {
+  // While a result on a connection is not read to its end nor closed, any
+  // other statement or catalog call there fails: 24000 "Invalid cursor state".
+  OneActiveStatement,
+  // A SELECT of user tables without ORDER BY returns its rows in reverse
+  // order: nothing may lean on an order the server does not promise.
+  UnorderedRows,
+};
+
 class StandinServer;
 // A stored procedure: reads its arguments, sets the output ones, and may
 // return result sets; throws StandinError to fail.
@@ -103,6 +117,9 @@ public:
   // Logins. Windows authentication is accepted unless switched off.
   void addLogin(const QString& login, const QString& password);
   void setIntegratedSecurity(bool allowed) { m_integrated = allowed; }
+
+  void relax(StandinRule rule) { m_relaxed.insert(int(rule)); }
+  bool enforces(StandinRule rule) const { return !m_relaxed.contains(int(rule)); }
 
   StandinDatabase& createDatabase(const QString& name);
   StandinDatabase* database(const QString& name);
@@ -194,6 +211,7 @@ private:
   int m_sessionSerial = 0;
   QHash<QString, StandinProcedure> m_procedures;  // key: lower-case name
   QList<StandinProcCall> m_calls;
+  QSet<int> m_relaxed;  // StandinRule values
 };
 
 // Connects to a registered server by name; throws the error a client gets
@@ -225,6 +243,9 @@ public:
   const QString& user() const { return m_user; }
   StandinServer& server() { return *m_server; }
   void cancel();
+  // Throws what the driver reports for a statement or catalog call while a
+  // result of this connection is still being read (StandinRule::OneActiveStatement).
+  void checkNoActiveResult() const;
 
   struct Impl;
 
