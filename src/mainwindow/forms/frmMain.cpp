@@ -197,7 +197,7 @@ void frmMain::Form_Load() {
     }
     SetConnectImage(5);
     SetToolTips();
-    m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
+    m_helpFile = gstrAppPath + QStringLiteral("help/index.html");
     SetAppHelpFile(m_helpFile);
     SetOwnershipControls();
     CreateStatusBar();

@@ -4,10 +4,13 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "platform/ado/AdoDriverCheck.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -154,19 +157,22 @@ void frmOptions::BuildPages(QWidget* host) {
     g->addWidget(lblHeader[h.index]);
     g->addWidget(h.control);
   }
-  lblHeader.insert(18, Heading(p105, 18, " Select SQL Provider"));
+  lblHeader.insert(18, Heading(p105, 18, " SQL Server ODBC driver used for connections"));
   g->addWidget(lblHeader[18]);
-  auto* providers = new QHBoxLayout;
-  auto* providerGroup = new QButtonGroup(this);
-  for (int i : {1, 0, 2}) {
-    static const char* const names[] = {"SQLNCLI11", "SQLOLEDB", "MSOLEDBSQL"};
-    optProvider[i] = new QRadioButton(QString::fromLatin1(names[i]), p105);
-    optProvider[i]->setObjectName(QStringLiteral("optProvider_%1").arg(i));
-    providerGroup->addButton(optProvider[i], i);
-    providers->addWidget(optProvider[i]);
+  cmbOdbcDriver = new QComboBox(p105);
+  cmbOdbcDriver->setObjectName(QStringLiteral("cmbOdbcDriver"));
+  cmbOdbcDriver->addItems(InstalledSqlServerOdbcDrivers());
+  if (OdbcDriverSetByEnvironment()) {
+    cmbOdbcDriver->setEnabled(false);
+    cmbOdbcDriver->setToolTip(QStringLiteral("Chosen for this run by the environment variable QVX_ODBC_DRIVER"));
+  } else {
+    cmbOdbcDriver->setToolTip(QStringLiteral("The SQL Server ODBC drivers installed on this computer"));
   }
-  providers->addStretch(1);
-  g->addLayout(providers);
+  auto* drivers = new QHBoxLayout;
+  drivers->setContentsMargins(18, 0, 0, 0);
+  drivers->addWidget(cmbOdbcDriver, 1);
+  drivers->addStretch(1);
+  g->addLayout(drivers);
   g->addStretch(1);
 
   for (const Page& pg : kPages) {
