@@ -165,7 +165,7 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
   EXPECT_TRUE(done);
   EXPECT_TRUE(result);
   EXPECT_EQ(Rows("Archive", "customers"), 0);
-  EXPECT_EQ(boxes.last().prompt, "The table backed up successfully.");
+  EXPECT_EQ(boxes.last().prompt, "The table was backed up successfully.");
   EXPECT_TRUE(errors.isEmpty()) << (errors.isEmpty() ? "" : errors[0].pstrErrDesc.toStdString());
   glngTheme = 0;
 }

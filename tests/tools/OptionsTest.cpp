@@ -279,7 +279,7 @@ TEST_F(OptionsTest, PagesAndTreeNavigation) {
   f.TreeViewIcons_NodeClick(node("240"));
   EXPECT_EQ(f.VisiblePage(), 240);
   EXPECT_EQ(f.shcShortcutCaption[4]->text(), "   Case Sensitivity");
-  EXPECT_EQ(f.lblHeader[11]->text(), " Make structure comparisons case sensitivite");
+  EXPECT_EQ(f.lblHeader[11]->text(), " Make structure comparisons case sensitive");
   f.TreeViewIcons_NodeClick(node("300"));
   EXPECT_EQ(f.VisiblePage(), 300);
   EXPECT_EQ(f.lblInfo[13]->text(), "Term 'case sensitivity' describes a program's ability to distinguish between "
@@ -294,7 +294,7 @@ TEST_F(OptionsTest, PagesAndTreeNavigation) {
   EXPECT_FALSE(frmOptions::IsSelectionValid(250));
   EXPECT_FALSE(f.IsDataChanged());  // navigating is no change
   f.TreeViewIcons_NodeClick(node("150"));
-  EXPECT_TRUE(f.lblInfo[0]->text().endsWith("\r\n\r\nIf you set the timeout to zero, QVX will wait indefinitely "
+  EXPECT_TRUE(f.lblInfo[0]->text().endsWith("\r\n\r\nIf you set the timeout to zero, Quorvex will wait indefinitely "
                                             "until the execution is complete."));
   f.TreeViewIcons->setCurrentItem(node("105"));
   f.TreeViewIcons_NodeClick(node("105"));

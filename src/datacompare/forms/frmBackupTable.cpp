@@ -36,7 +36,7 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Backup Table"));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  auto* fraSource = new QGroupBox(QStringLiteral("Table to  be backed up"), this);
+  auto* fraSource = new QGroupBox(QStringLiteral("Table to be backed up"), this);
   fraSource->setObjectName(QStringLiteral("fraSource"));
   auto* gs = new QGridLayout(fraSource);
   cmbDbsSource = new CodeJockCombo(fraSource);
@@ -231,7 +231,7 @@ void frmBackupTable::cmdFinish_Click() {
         const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
         mblnBackedUp = RunTableBackup(cn, serv, mstrDb, mstrTable, id, txtBackupTableName->text().trimmed(),
                                       mblnStructureOnly, mstrTargetDb);
-        if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
+        if (mblnBackedUp) MsgBox(QStringLiteral("The table was backed up successfully."), vbInformation);
         return true;
       });
 }

@@ -187,7 +187,7 @@ frmDataAnalyze::frmDataAnalyze(QWidget* parent) : QDialog(parent) {
                      QStringLiteral("To stop the process at any time click button 'Stop' (or press F6).") + kCrLf +
                      kCrLf +
                      QStringLiteral("Data Analyzer will scan the values stored in particular columns to find number "
-                                    "of unique values stored in each columns and most frequently (or least "
+                                    "of unique values stored in each column and most frequently (or least "
                                     "frequently, depending on your choice) values stored in each column."));
   lblGen[7]->hide();
   lblGen[8]->hide();

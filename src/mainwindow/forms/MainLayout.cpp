@@ -25,7 +25,7 @@ constexpr DesignPlace kDesign[] = {
     {"cmbOwners_0", 780, 1815, 2205, 315},   {"cmbOwners_1", 6780, 1815, 2205, 315},
     {"lblGen_0", 210, 1875, 645, 255},       {"lblGen_1", 6210, 1875, 645, 255},
     {"cmdDbInfo_0", 180, 1965, 495, 465},    {"cmdDbInfo_1", 6210, 1965, 495, 465},
-    {"lblDbInfo_0", 750, 2085, 1095, 225},   {"lblDbInfo_1", 6780, 2085, 1095, 225},
+    {"lblDbInfo_0", 750, 2085, 1560, 225},   {"lblDbInfo_1", 6780, 2085, 1560, 225},
     {"pvlSqlObj_0", 180, 2685, 5295, 1095},  {"pvlSqlObj_1", 6210, 2685, 5295, 1095},
     {"srtFiltering_0", 2970, 3810, 945, 270}, {"srtFiltering_1", 9000, 3810, 945, 270},
     {"cmdFilterBySchema_0", 3990, 3795, 465, 285}, {"cmdFilterBySchema_1", 10020, 3795, 465, 285},
