@@ -157,6 +157,9 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
     const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
     QDir().mkpath(dir);
     EXPECT_TRUE(frm->grab().save(dir + "/frmBackupTable.png"));
+    // The two Database boxes line up.
+    EXPECT_EQ(frm->cmbDbsSource->mapTo(frm, QPoint()).x(), frm->cmbDbsTarget->mapTo(frm, QPoint()).x());
+    EXPECT_EQ(frm->cmbDbsSource->width(), frm->cmbDbsTarget->width());
     frm->cmdFinish_Click();
     done = true;
   });

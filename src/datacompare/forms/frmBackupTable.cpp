@@ -67,6 +67,12 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   gt->addWidget(new QLabel(QStringLiteral("New table name"), fraTarget), 1, 0);
   gt->addWidget(txtBackupTableName, 1, 1);
   gt->addWidget(chkStructureOnly, 2, 0, 1, 2);
+  // Both frames' boxes start at one left edge, past the longer caption.
+  const int captionWidth = fontMetrics().horizontalAdvance(QStringLiteral("New table name")) + 16;
+  for (QGridLayout* g : {gs, gt}) {
+    g->setColumnMinimumWidth(0, captionWidth);
+    g->setColumnStretch(1, 1);
+  }
 
   lblServerSource = new QLabel(this);
   lblDatabaseSource = new QLabel(this);

@@ -283,6 +283,12 @@ void frmCompareData::LoadData() {
     }
     m_model->Reload();
     VSFlexGrid1->setColumnWidth(0, TwipsToPixels(540));
+    // Values show whole up to a third of the window; longer ones are cut.
+    const int widest = qMax(TwipsToPixels(1500), width() / 3);
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+      VSFlexGrid1->resizeColumnToContents(c);
+      if (VSFlexGrid1->columnWidth(c) > widest) VSFlexGrid1->setColumnWidth(c, widest);
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("LoadData"),
              QStringLiteral("pstrPureTableName1 = ") + mstrTableName1 + QStringLiteral(", pstrPureTableName2 = ") +
