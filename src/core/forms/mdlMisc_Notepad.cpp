@@ -4,6 +4,7 @@
 #include "core/mdlMisc_Text.h"
 #include "core/modStrings.h"
 #include "core/modVBFileDisk.h"
+#include "platform/fso/AtomicWrite.h"
 #include "platform/msgbox/MsgBox.h"
 
 #include <QCoreApplication>
@@ -44,13 +45,12 @@ void SendTextToNotepad(QWidget* /*frmOwner*/, const QString& pstrText, const QSt
   const QString lstrDataFile =
       AddBackslash(pstrTempFolder) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
       QStringLiteral(".txt");
-  QFile file(lstrDataFile);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-    LogError(75, file.errorString(), QStringLiteral("mdlMisc"), QStringLiteral("SendTextToNotepad"),
+  QString why;
+  if (!ReplaceFileAtomically(lstrDataFile, text.toUtf8(), FileAccess::Default, &why)) {
+    LogError(75, why, QStringLiteral("mdlMisc"), QStringLiteral("SendTextToNotepad"),
              QStringLiteral("lstrDataFile = ") + lstrDataFile);
     return;
   }
-  file.close();
   if (!opener()(lstrDataFile)) {
     MsgBox(QStringLiteral("Error on LaunchProgram: 0"), vbOKOnly);
     KillFile(lstrDataFile);
