@@ -552,6 +552,47 @@ bool DeleteSavedProcess(const QString& pstrName) {
   return true;
 }
 
+QString SavedProcessDefectOfTexts(const std::optional<QString>& pstrId, const std::optional<QString>& pstrCompType,
+                                  const std::optional<QString>& pstrCompMethod) {
+  const QString id = pstrId.value_or(QString()).trimmed();
+  const qint64 n = LeadingNumber(id);
+  if (!pstrId || n < 1 || n > std::numeric_limits<qint32>::max()) {
+    if (id.isEmpty()) return QStringLiteral("it has no id");
+    return n > std::numeric_limits<qint32>::max() ? QStringLiteral("its id %1 is out of range").arg(id)
+                                                   : QStringLiteral("its id %1 is not valid").arg(id);
+  }
+  const QString type = pstrCompType.value_or(QString()).trimmed();
+  if (type.isEmpty()) return QStringLiteral("it has no comparison type");
+  if (type != u"0" && type != u"1") return QStringLiteral("its comparison type %1 is not known").arg(type);
+  const QString method = pstrCompMethod.value_or(QString()).trimmed();
+  if (!method.isEmpty() && method != u"-1" && method != u"0" && method != u"1")
+    return QStringLiteral("its comparison method %1 is not known").arg(method);
+  return QString();
+}
+
+QString SavedProcessDefect(const QString& pstrName) {
+  const SavedCompsReadOnce once;
+  const QString stored = StoredSectionName(pstrName);
+  if (stored.isEmpty()) return QStringLiteral("it is not saved");
+  cInifile ini = CompsIni(stored);
+  auto text = [&ini](const QString& key) -> std::optional<QString> {
+    ini.setKey(key);
+    ini.setDefault(QStringLiteral("\x01"));  // tells a missing key from an empty one
+    const QString value = ini.Value();
+    ini.setDefault(QString());
+    if (value == QStringLiteral("\x01")) return std::nullopt;
+    return value;
+  };
+  const QString defect =
+      SavedProcessDefectOfTexts(text(QStringLiteral("Id")), text(QStringLiteral("CompType")), text(QStringLiteral("CompMethod")));
+  if (!defect.isEmpty()) return defect;
+  const qint32 id = ReadInteger(ini, QStringLiteral("Id"));
+  const QString first = GetSavedProcessNameById(id);
+  if (first.compare(stored, Qt::CaseInsensitive) != 0)
+    return QStringLiteral("its id %1 is that of saved comparison '%2'").arg(id).arg(first);
+  return QString();
+}
+
 void ShowSavedProcessProperties(const QString& pstrName) {
   if (pstrName.isEmpty()) return;
   SavedProcess p;
