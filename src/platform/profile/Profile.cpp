@@ -418,7 +418,10 @@ static bool WriteEntry(const ProfileName& section, const ProfileName& key, const
     return false;
 
   // Nothing to delete in a file that is not there (nor in a batch's new file).
-  if ((!key || !value) && !BatchOf(fileName) && !QFileInfo(fileName).isFile()) return true;
+  const OpenBatch* batch = BatchOf(fileName);
+  const bool hasContent =
+      batch ? batch->doc->exists || !batch->doc->lines.isEmpty() : QFileInfo(fileName).isFile();
+  if ((!key || !value) && !hasContent) return true;
 
   if (!key) {
     return UpdateFile(fileName, [&](ProfileDocument& doc) {
