@@ -176,6 +176,7 @@ DataUpdateResult Updater::UpdateData() {
       if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_table[1], false, name, false, QString(), m_schema[1])) {
         return fail(QStringLiteral("Cannot backup target table - aborting."));
       }
+      m_res.strBackupTable = Bracket(m_schema[1]) + u'.' + Bracket(name);
       if (Stopped()) return Finish(DataUpdateOutcome::Cancelled);
     }
     if (ProcessRecords()) return Finish(DataUpdateOutcome::Updated);
