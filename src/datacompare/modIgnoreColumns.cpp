@@ -55,7 +55,9 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
   if (file.isEmpty()) return false;
   // Half of a surrogate pair has no form in the file: the list would be
   // saved under another name and never found again.
-  for (const QString& text : QStringList(parrColumns) << pstrTableKey) {
+  QStringList names = parrColumns;
+  names << pstrTableKey;
+  for (const QString& text : names) {
     if (QString::fromUtf8(text.toUtf8()) == text) continue;
     MsgBox(QStringLiteral("Saving list of ignored columns - the name ") + text +
                QStringLiteral(" holds a character that cannot be stored."),
