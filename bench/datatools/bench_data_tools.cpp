@@ -208,6 +208,37 @@ int main(int argc, char** argv) {
     std::printf("%-30s %lld executions of one command for %lld lines\n", "import, statements",
                 static_cast<long long>(statements), static_cast<long long>(lines));
   }
+  // Import of a large file: the peak memory up to the first row (the run is
+  // stopped there), against holding the file's lines in memory as the
+  // import once did, side by side.
+  {
+    const qint64 mb = argc > 2 ? QByteArray(argv[2]).toLongLong() : 200;
+    QFile f(dir.filePath("large.txt"));
+    f.open(QIODevice::WriteOnly);
+    const QByteArray line = QByteArray("1").leftJustified(8) + QByteArray("Last").leftJustified(15) +
+                            QByteArray("First").leftJustified(15) + QByteArray("Origin").leftJustified(20) +
+                            QByteArray("Sender").leftJustified(20) + "Name\r\n";
+    QByteArray block;
+    while (block.size() < (1 << 20)) block += line;
+    for (qint64 written = 0; written < mb << 20; written += block.size()) f.write(block);
+    f.close();
+    struct StopAtSecond : ImportProgress {
+      bool Line(qint32 line, qint32, const QString&) override { return line < 2; }
+    } stop;
+    AdoConnectionPtr cn;
+    ADO_Connection_Open(cn, gt_Serv[0], QStringLiteral("D"), 2);
+    const Figures streamed = Measure([&] { ImportData(cn, QStringLiteral("Offenders"), f.fileName(), false, &stop); });
+    CloseConnection(cn);
+    const Figures held = Measure([&] {
+      QFile in(f.fileName());
+      in.open(QIODevice::ReadOnly);
+      const QStringList lines = SplitImportLines(in.readAll());
+      std::printf("%-30s %lld lines held\n", "import, whole file", static_cast<long long>(lines.size()));
+    });
+    std::printf("%-30s %lld MB file: peak %lld MB streamed / %lld MB held = %.3f\n", "import, large file",
+                static_cast<long long>(f.size() >> 20), static_cast<long long>(streamed.peak >> 20),
+                static_cast<long long>(held.peak >> 20), double(streamed.peak) / double(qMax<qint64>(1, held.peak)));
+  }
   StandinServer::removeAll();
   return 0;
 }

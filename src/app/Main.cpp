@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <QEvent>
 #include <cstdio>
 #include <exception>
 
@@ -65,6 +66,28 @@ const char* const kNoDisplayLine =
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// A headless run draws nothing: nobody could see it, and drawing is where Qt
+// hands work to threads of its own.
+struct NoPainting : QObject {
+  bool eventFilter(QObject*, QEvent* e) override {
+    return e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest;
+  }
+};
+
+// A command-line run whose process cannot start a thread would wait for ever
+// on work that never starts: it ends at once, with the reason and a status.
+QtMessageHandler g_previousMessageHandler = nullptr;
+void EndRunOnThreadFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
+  else std::fprintf(stderr, "%s\n", qPrintable(message));
+  if (!message.startsWith(QLatin1String("QThread::start: Thread creation error")) || !IsCommandLineMode()) return;
+  AddError(QStringLiteral("ENGINE_ERROR"), QStringLiteral("The program could not start a thread (") + message +
+                                               QStringLiteral("); the run was stopped."),
+           QString());
+  if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
+  ExitWithStatus();
 }
 
 }  // namespace
@@ -156,6 +179,9 @@ int Main(int argc, char** argv) {
   if (jsonOut || headless) SetMsgBoxSuppressed(true);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Quorvex"));
+  NoPainting noPainting;
+  if (headless) app.installEventFilter(&noPainting);
+  if (preview.blnCommandLineMode) g_previousMessageHandler = qInstallMessageHandler(EndRunOnThreadFailure);
   InstallStartupHandlers(jsonOut || headless);
 
   RunStartupSteps();

@@ -2,13 +2,17 @@
 
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
+#include "automation/modSavedProcess.h"
 #include "core/mdlMain.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <limits>
+#include <optional>
+#include <utility>
 
 QString gstrResultsJson;
 
@@ -19,6 +23,11 @@ struct SavedCompEntry {
   QString Name;
   QString Source;
   QString Target;
+  // What decides whether it can be run.
+  std::optional<QString> IdText;
+  std::optional<QString> CompType;
+  std::optional<QString> CompMethod;
+  bool Named = false;
 };
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -48,48 +57,73 @@ bool LeadingId(const QString& text, qint32& id) {
   return true;
 }
 
-// Scans the lines in order; a recognised key before the first "Name=" line or
-// an id out of range is a failure with its description.
-bool ScanSavedComps(const QStringList& lines, QList<SavedCompEntry>& entries, QString& failure) {
-  for (qsizetype n = 0; n < lines.size(); ++n) {
-    const QString& line = lines.at(n);
+// Scans the lines in order. An entry begins at a "Name=" line; the key lines
+// of a section that come before its "Name=" line belong to it too. An entry
+// that cannot be run (no valid id, no known type or method, the id of an
+// earlier entry, or no name at all) is left out, and named in `leftOut` with
+// the reason: one bad entry never hides the others.
+void ScanSavedComps(const QStringList& lines, QList<SavedCompEntry>& entries,
+                    QList<std::pair<QString, QString>>& leftOut) {
+  QList<SavedCompEntry> scanned;
+  QString section;
+  bool inSection = false;  // the current section's entry is the last one scanned
+  for (const QString& line : lines) {
     auto rest = [&line](qsizetype keyLength) { return TrimBlanks(line.mid(keyLength)); };
     auto current = [&]() -> SavedCompEntry* {
-      if (entries.isEmpty()) {
-        failure = QStringLiteral("Subscript out of range (line %1: a key before the first Name= line)").arg(n + 1);
-        return nullptr;
+      if (!inSection) {
+        // Keys of a section before its Name= line, or of no section at all.
+        scanned.append(SavedCompEntry{});
+        scanned.last().Name = section;
+        inSection = true;
       }
-      return &entries.last();
+      return &scanned.last();
     };
     auto appendPart = [](QString& side, const QString& part) {
       if (!part.isEmpty()) side += QStringLiteral(".") + part;
     };
-    if (line.startsWith(u"Name=")) {
-      entries.append({0, rest(5), QString(), QString()});
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0) {
+      section = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+      inSection = false;
+    } else if (line.startsWith(u"Name=")) {
+      if (!inSection || scanned.last().Named) {
+        scanned.append(SavedCompEntry{});
+        inSection = true;
+      }
+      scanned.last().Name = rest(5);
+      scanned.last().Named = true;
     } else if (line.startsWith(u"Id=")) {
       SavedCompEntry* e = current();
-      if (!e) return false;
+      e->IdText = line.mid(3);
       qint32 id = 0;
-      if (!LeadingId(line.mid(3), id)) {
-        failure = QStringLiteral("Overflow (line %1: the id does not fit a 32-bit number)").arg(n + 1);
-        return false;
-      }
-      e->Id = id;
+      e->Id = LeadingId(line.mid(3), id) ? id : 0;
+    } else if (line.startsWith(u"CompType=")) {
+      current()->CompType = line.mid(9);
+    } else if (line.startsWith(u"CompMethod=")) {
+      current()->CompMethod = line.mid(11);
     } else if (line.startsWith(u"ServerName1=") || line.startsWith(u"ServerName2=")) {
-      SavedCompEntry* e = current();
-      if (!e) return false;
-      (line.at(10) == u'1' ? e->Source : e->Target) = rest(12);
+      (line.at(10) == u'1' ? current()->Source : current()->Target) = rest(12);
     } else if (line.startsWith(u"DbName1=") || line.startsWith(u"DbName2=")) {
       SavedCompEntry* e = current();
-      if (!e) return false;
       appendPart(line.at(6) == u'1' ? e->Source : e->Target, rest(8));
     } else if (line.startsWith(u"TableName1=") || line.startsWith(u"TableName2=")) {
       SavedCompEntry* e = current();
-      if (!e) return false;
       appendPart(line.at(9) == u'1' ? e->Source : e->Target, rest(11));
     }
   }
-  return true;
+  QHash<qint32, QString> firstWithId;
+  for (const SavedCompEntry& e : scanned) {
+    QString defect = e.Named ? SavedProcessDefectOfTexts(e.IdText, e.CompType, e.CompMethod)
+                             : QStringLiteral("it has no Name= line");
+    if (defect.isEmpty() && firstWithId.contains(e.Id))
+      defect = QStringLiteral("its id %1 is that of saved comparison '%2'").arg(e.Id).arg(firstWithId.value(e.Id));
+    if (!defect.isEmpty()) {
+      leftOut.append({e.Name, QStringLiteral("Saved comparison '%1' left out: %2.").arg(e.Name, defect)});
+      continue;
+    }
+    firstWithId.insert(e.Id, e.Name);
+    entries << e;
+  }
 }
 
 QString SavedCompsJson(const QList<SavedCompEntry>& entries) {
@@ -105,6 +139,7 @@ QString SavedCompsJson(const QList<SavedCompEntry>& entries) {
     s += four + JsonPairString(QStringLiteral("target"), e.Target) + kCrLf;
     s += four + QStringLiteral("}") + kCrLf;
   }
+  if (entries.isEmpty()) s += kCrLf;
   s += QStringLiteral("   ]") + kCrLf + QStringLiteral("  }");
   return s;
 }
@@ -120,10 +155,8 @@ QString SavedCompsJson(const QList<SavedCompEntry>& entries) {
 
 QString BuildSavedCompsJsonFromFile(const QString& pstrIniPath, QString& pstrError) {
   pstrError.clear();
-  if (pstrIniPath.isEmpty() || !QFileInfo(pstrIniPath).isFile()) {
-    pstrError = QStringLiteral("File missing: ") + pstrIniPath;
-    return QString();
-  }
+  // Nothing saved yet, or everything deleted: an empty list.
+  if (pstrIniPath.isEmpty() || !QFileInfo(pstrIniPath).isFile()) return SavedCompsJson({});
   QFile file(pstrIniPath);
   if (!file.open(QIODevice::ReadOnly))
     EndListWithError(QStringLiteral("ListSavedComps failed: ") + file.errorString());
@@ -132,17 +165,10 @@ QString BuildSavedCompsJsonFromFile(const QString& pstrIniPath, QString& pstrErr
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   if (text.endsWith(u'\n')) text.chop(1);
   const QStringList lines = file.size() > 0 ? text.split(u'\n') : QStringList();
-  if (lines.isEmpty()) {
-    pstrError = QStringLiteral("File is empty: ") + pstrIniPath;
-    return QString();
-  }
   QList<SavedCompEntry> entries;
-  QString failure;
-  if (!ScanSavedComps(lines, entries, failure)) EndListWithError(QStringLiteral("ListSavedComps failed: ") + failure);
-  if (entries.isEmpty()) {
-    pstrError = QStringLiteral("There are no saved comparisons");
-    return QString();
-  }
+  QList<std::pair<QString, QString>> leftOut;
+  ScanSavedComps(lines, entries, leftOut);
+  for (const auto& [name, why] : leftOut) AddWarning(QStringLiteral("BAD_SAVED_COMP"), why, name);
   return SavedCompsJson(entries);
 }
 

@@ -3,6 +3,7 @@
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
 #include "core/mdlMain.h"
+#include "platform/fso/AtomicWrite.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -101,15 +102,8 @@ QString BuildJsonEnvelope(const QString& pstrResultsJson) {
 bool WriteJsonFile(const QString& pstrPath, const QString& pstrResultsJson) {
   EnsureResultCollector();
   const QByteArray bytes = (BuildJsonEnvelope(pstrResultsJson) + kCrLf).toLatin1();
-  QFile file(pstrPath);
-  bool ok = !pstrPath.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  if (ok) ok = file.write(bytes) == bytes.size();
-  if (file.isOpen()) {
-    ok = file.flush() && ok;
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-  }
-  if (!ok) {
+  // The previous document stays whole until the new one is on the disk.
+  if (pstrPath.isEmpty() || !ReplaceFileAtomically(pstrPath, bytes, FileAccess::Default)) {
     glngExitStatus = ExitJsonNotWritten;
     return false;
   }

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -77,6 +78,14 @@ QString GetSavedObjectsFileName(qint32 plngId, const QString& pstrFolder, bool p
          (pblnSource ? QStringLiteral("src") : QStringLiteral("tgt")) + QStringLiteral(".txt");
 }
 
+namespace {
+QByteArray ObjectListBytes(const QStringList& names) {
+  QByteArray bytes;
+  for (const QString& name : names) bytes += name.toUtf8() + "\r\n";
+  return bytes;
+}
+}  // namespace
+
 void ArraySaveToFile(const QStringList& parrNames, qint32 plngId, const QString& pstrFolder, qint32 plngCount,
                      bool pblnSource) {
   const QString path = GetSavedObjectsFileName(plngId, pstrFolder, pblnSource);
@@ -84,10 +93,8 @@ void ArraySaveToFile(const QStringList& parrNames, qint32 plngId, const QString&
     if (FileExists(path)) KillFile(path);
     return;
   }
-  QByteArray bytes;
-  for (const QString& name : parrNames) bytes += name.toUtf8() + "\r\n";
   // Replaced whole: a failed write keeps the list the comparison had.
-  if (!ReplaceFileAtomically(path, bytes, FileAccess::Default))
+  if (!ReplaceFileAtomically(path, ObjectListBytes(parrNames), FileAccess::Default))
     ShowFileError(QStringLiteral("ArraySaveToFile"), 75, QStringLiteral("Path/File access error"));
 }
 
@@ -310,6 +317,13 @@ void RemoveObjectListFiles(qint32 id) {
   }
 }
 
+// A save that did not reach the disk says so; the store is as it was.
+void ReportStoreNotWritten(const QString& why) {
+  MsgBox(QStringLiteral("The saved comparisons could not be written: %1\r\n\r\nThey are as they were before.")
+             .arg(why.isEmpty() ? QStringLiteral("unknown error") : why),
+         vbOKOnly | vbExclamation, QString::fromLatin1(kProgramTitle));
+}
+
 void ReportInconsistentCount(qint32 id, bool source, qint32 stored, qint32 inFile) {
   const QString side = source ? QStringLiteral("Source") : QStringLiteral("Target");
   MsgBox(QStringLiteral("Inconsistent data while retrieving details of saved comparison process.\r\n\r\n"
@@ -326,7 +340,12 @@ void ReportInconsistentCount(qint32 id, bool source, qint32 stored, qint32 inFil
 bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& d) {
   const SavedCompsReadOnce once;
   HourglassPointer hourglass;
+  QString why;
   try {
+    // Every key and both object lists are one change: the store is replaced
+    // once, after the lists are on the disk, and nothing at all changes when
+    // any of it fails.
+    ProfileWriteBatch batch(gstrIniComps);
     // Letter case aside the name addresses an existing comparison: keep its
     // spelling, so the section and its Name key stay alike.
     const QString stored = StoredSectionName(pstrName);
@@ -335,7 +354,7 @@ bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& d) {
     const qint32 oldId = stored.isEmpty() ? 0 : ReadInteger(ini, QStringLiteral("Id"));
 
     WriteText(ini, QStringLiteral("Name"), name);
-    if (!ini.Success()) {
+    if (!ini.Success() && batch.locked()) {
       MsgBox(QStringLiteral("Failed to save comparison's process name."), vbOKOnly | vbInformation,
              QString::fromLatin1(kProgramTitle));
       return false;
@@ -361,41 +380,78 @@ bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& d) {
     const bool idShared = oldId >= 1 && ids.count(oldId) > 1;
     const qint32 id = oldId >= 1 && !idShared ? oldId : GetNewSavedProcessId();
     WriteInteger(ini, QStringLiteral("Id"), id);
-    // Renumbered from an id of its own: its old object lists go with it.
-    if (oldId >= 1 && id != oldId && !idShared) RemoveObjectListFiles(oldId);
 
     WriteInteger(ini, QStringLiteral("SelCompCountSource"), d.SelCompCountSource);
     WriteInteger(ini, QStringLiteral("SelCompCountTarget"), d.SelCompCountTarget);
-    ArraySaveToFile(d.SourceObjects, id, gstrDataFolder, d.SelCompCountSource, true);
-    ArraySaveToFile(d.TargetObjects, id, gstrDataFolder, d.SelCompCountTarget, false);
     WriteBoolean(ini, QStringLiteral("Print"), d.Print);
     WriteInteger(ini, QStringLiteral("ObjId1"), d.ObjId1);
     WriteInteger(ini, QStringLiteral("ObjId2"), d.ObjId2);
     WriteBoolean(ini, QStringLiteral("CSVWrapInQuot"), d.CSVWrapInQuot);
     WriteBoolean(ini, QStringLiteral("AutoClose"), d.AutoClose);
+
+    // The lists on the disk beside their files, then the store; only then is
+    // anything put in place.
+    std::unique_ptr<AtomicFile> lists[2];
+    const QStringList* names[2] = {&d.SourceObjects, &d.TargetObjects};
+    const qint32 counts[2] = {d.SelCompCountSource, d.SelCompCountTarget};
+    for (int side : {0, 1}) {
+      if (counts[side] < 1) continue;
+      lists[side] = std::make_unique<AtomicFile>(GetSavedObjectsFileName(id, gstrDataFolder, side == 0),
+                                                 FileAccess::Default);
+      AtomicFile& f = *lists[side];
+      if (!(f.open() && f.write(ObjectListBytes(*names[side])) && f.prepare())) {
+        why = f.errorString();
+        break;
+      }
+    }
+    if (why.isEmpty() && !batch.prepare()) why = batch.errorString();
+    for (int side : {0, 1}) {
+      if (!why.isEmpty()) break;
+      if (lists[side] && !lists[side]->commit()) why = lists[side]->errorString();
+    }
+    if (why.isEmpty()) {
+      for (int side : {0, 1}) {
+        const QString path = GetSavedObjectsFileName(id, gstrDataFolder, side == 0);
+        if (counts[side] < 1 && FileExists(path)) KillFile(path);
+      }
+      if (!batch.commit()) why = batch.errorString();
+    }
+    if (why.isEmpty()) {
+      // Renumbered from an id of its own: its old object lists go with it.
+      if (oldId >= 1 && id != oldId && !idShared) RemoveObjectListFiles(oldId);
+      return true;
+    }
   } catch (const std::exception& e) {
     LogError(5, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("SaveComparisonProcess"), QString(), QString());
+    why = QString::fromLocal8Bit(e.what());
   }
-  return true;
+  ReportStoreNotWritten(why);
+  return false;
 }
 
 bool AddExportInfoToSavedProcess(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
                                  bool pblnWrapInQuotes) {
   const SavedCompsReadOnce once;
   HourglassPointer hourglass;
+  ProfileWriteBatch batch(gstrIniComps);
   cInifile ini = CompsIni(pstrName);
   WriteText(ini, QStringLiteral("ExportFilePath"), pstrExportFilePath);
   WriteInteger(ini, QStringLiteral("ExportType"), plngExportType);
   WriteBoolean(ini, QStringLiteral("CSVWrapInQuot"), pblnWrapInQuotes);
-  return true;
+  if (batch.commit()) return true;
+  ReportStoreNotWritten(batch.errorString());
+  return false;
 }
 
 bool AddPrintInfoToSavedProcess(const QString& pstrName, bool pblnPrint) {
   const SavedCompsReadOnce once;
   HourglassPointer hourglass;
+  ProfileWriteBatch batch(gstrIniComps);
   cInifile ini = CompsIni(pstrName);
   WriteBoolean(ini, QStringLiteral("Print"), pblnPrint);
-  return true;
+  if (batch.commit()) return true;
+  ReportStoreNotWritten(batch.errorString());
+  return false;
 }
 
 void RecordExportingResultsToTxtFile(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
@@ -500,6 +556,47 @@ bool DeleteSavedProcess(const QString& pstrName) {
   // Another section with the same id still needs the files.
   if (id >= 1 && !SectionIds(SectionNames()).contains(id)) RemoveObjectListFiles(id);
   return true;
+}
+
+QString SavedProcessDefectOfTexts(const std::optional<QString>& pstrId, const std::optional<QString>& pstrCompType,
+                                  const std::optional<QString>& pstrCompMethod) {
+  const QString id = pstrId.value_or(QString()).trimmed();
+  const qint64 n = LeadingNumber(id);
+  if (!pstrId || n < 1 || n > std::numeric_limits<qint32>::max()) {
+    if (id.isEmpty()) return QStringLiteral("it has no id");
+    return n > std::numeric_limits<qint32>::max() ? QStringLiteral("its id %1 is out of range").arg(id)
+                                                   : QStringLiteral("its id %1 is not valid").arg(id);
+  }
+  const QString type = pstrCompType.value_or(QString()).trimmed();
+  if (type.isEmpty()) return QStringLiteral("it has no comparison type");
+  if (type != u"0" && type != u"1") return QStringLiteral("its comparison type %1 is not known").arg(type);
+  const QString method = pstrCompMethod.value_or(QString()).trimmed();
+  if (!method.isEmpty() && method != u"-1" && method != u"0" && method != u"1")
+    return QStringLiteral("its comparison method %1 is not known").arg(method);
+  return QString();
+}
+
+QString SavedProcessDefect(const QString& pstrName) {
+  const SavedCompsReadOnce once;
+  const QString stored = StoredSectionName(pstrName);
+  if (stored.isEmpty()) return QStringLiteral("it is not saved");
+  cInifile ini = CompsIni(stored);
+  auto text = [&ini](const QString& key) -> std::optional<QString> {
+    ini.setKey(key);
+    ini.setDefault(QStringLiteral("\x01"));  // tells a missing key from an empty one
+    const QString value = ini.Value();
+    ini.setDefault(QString());
+    if (value == QStringLiteral("\x01")) return std::nullopt;
+    return value;
+  };
+  const QString defect =
+      SavedProcessDefectOfTexts(text(QStringLiteral("Id")), text(QStringLiteral("CompType")), text(QStringLiteral("CompMethod")));
+  if (!defect.isEmpty()) return defect;
+  const qint32 id = ReadInteger(ini, QStringLiteral("Id"));
+  const QString first = GetSavedProcessNameById(id);
+  if (first.compare(stored, Qt::CaseInsensitive) != 0)
+    return QStringLiteral("its id %1 is that of saved comparison '%2'").arg(id).arg(first);
+  return QString();
 }
 
 void ShowSavedProcessProperties(const QString& pstrName) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 
 // A saved comparison definition, fields in the store's record order.
 struct SavedProcess {
@@ -54,6 +55,16 @@ qint32 GetNewSavedProcessId();
 QStringList LoadSavedProcessNames();
 // True when a saved comparison of that name exists, letter case aside.
 bool SavedProcessExists(const QString& pstrName);
+// Why a saved comparison with these stored texts cannot be run, or an empty
+// text: an id that is missing, not a whole number from 1 to 2147483647, a
+// comparison type other than 0 or 1 (or none), a comparison method other
+// than -1, 0 or 1. The id is read as the store reads it (a leading number).
+QString SavedProcessDefectOfTexts(const std::optional<QString>& pstrId, const std::optional<QString>& pstrCompType,
+                                  const std::optional<QString>& pstrCompMethod);
+// The same for a stored comparison, and a section that shares its id with an
+// earlier one (a replay by id reaches only the first).
+QString SavedProcessDefect(const QString& pstrName);
+
 // Removes the section and both object-list files of its id.
 bool DeleteSavedProcess(const QString& pstrName);
 

@@ -2,6 +2,8 @@
 
 #include "core/mdlMain.h"
 #include "core/modIniFile.h"
+#include "platform/msgbox/MsgBox.h"
+#include "platform/profile/Profile.h"
 
 #include <limits>
 #include <optional>
@@ -71,6 +73,16 @@ void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QS
                             const TableCompSettings& pSettings) {
   const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
   const QString& file = gstrIniTablesComps;
+  // Half of a surrogate pair has no form in the file: the settings would be
+  // stored under another name, and a new section added at every save.
+  if (QString::fromUtf8(section.toUtf8()) != section) {
+    MsgBox(QStringLiteral("The comparison settings of ") + section +
+               QStringLiteral(" cannot be saved: the name holds a character that cannot be stored."),
+           vbExclamation + vbOKOnly);
+    return;
+  }
+  // One change of the file, made whole or not at all (a failure goes unsaid, as ever).
+  ProfileWriteBatch batch(file);
   INIWriteSetting(section, QStringLiteral("PrimarySortKey"), pSettings.strPrimarySortKey, file);
   INIWriteSetting(section, QStringLiteral("SecondarySortKey"), pSettings.strSecondarySortKey, file);
   INIWriteSetting(section, QStringLiteral("TertiarySortKey"), pSettings.strTertiarySortKey, file);
@@ -81,4 +93,5 @@ void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QS
   INIWriteSetting(section, QStringLiteral("SecondaryCompKey"), pSettings.strSecondaryCompKey, file);
   INIWriteSetting(section, QStringLiteral("TertiaryCompKey"), pSettings.strTertiaryCompKey, file);
   if (pblnSource) INIWriteSetting(section, QStringLiteral("IgnoreColumn"), std::nullopt, file);
+  batch.commit();
 }

@@ -2,8 +2,7 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMisc_Text.h"
-
-#include <QSaveFile>
+#include "platform/fso/AtomicWrite.h"
 
 namespace {
 
@@ -52,16 +51,18 @@ QString ReportCellHtml(const ExportReport& pReport, qint32 plngRow, qint32 plngC
   return HtmlText(ReportCell(pReport, plngRow, plngCol));
 }
 
+// Written beside the target and renamed over it once complete: a failure or
+// a kill leaves a file of that name as it was.
 class ExportFile {
  public:
-  ExportFile(const QString& pstrFile, const char* pszProc) : m_file(pstrFile), m_proc(pszProc) {}
+  ExportFile(const QString& pstrFile, const char* pszProc) : m_file(pstrFile, FileAccess::Default), m_proc(pszProc) {}
   bool Open() {
-    if (m_file.open(QIODevice::WriteOnly)) return true;
+    if (m_file.open()) return true;
     Fail();
     return false;
   }
   bool Line(const QString& pstrText) {
-    if (m_file.write((pstrText + kCrLf).toLocal8Bit()) >= 0) return true;
+    if (m_file.write((pstrText + kCrLf).toLocal8Bit())) return true;
     Fail();
     return false;
   }
@@ -84,9 +85,9 @@ class ExportFile {
     m_failed = true;
     LogError(m_file.error(), m_file.errorString(), QLatin1String(kModule), QLatin1String(m_proc),
              QStringLiteral("Row = %1").arg(m_row));
-    m_file.cancelWriting();
+    m_file.discard();
   }
-  QSaveFile m_file;
+  AtomicFile m_file;
   const char* m_proc;
   qint32 m_row = 0;
   bool m_failed = false;

@@ -4,6 +4,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/profile/Profile.h"
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/mdlQueryCode.h"
 
@@ -52,6 +53,19 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
                         qint32 plngCount) {
   const QString file = GetIgnoredColumnsIniFile(penmMode);
   if (file.isEmpty()) return false;
+  // Half of a surrogate pair has no form in the file: the list would be
+  // saved under another name and never found again.
+  QStringList names = parrColumns;
+  names << pstrTableKey;
+  for (const QString& text : names) {
+    if (QString::fromUtf8(text.toUtf8()) == text) continue;
+    MsgBox(QStringLiteral("Saving list of ignored columns - the name ") + text +
+               QStringLiteral(" holds a character that cannot be stored."),
+           vbInformation + vbOKOnly);
+    return false;
+  }
+  // The old list and the new one are one change of the file.
+  ProfileWriteBatch batch(file);
   cInifile ini;
   ini.setPath(file);
   ini.setSection(pstrTableKey);
@@ -66,6 +80,7 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
     ini.setValue(parrColumns.at(i));
     written = written && ini.Success();
   }
+  if (deleted && written && !batch.commit()) written = false;
   // A list that did not reach the file must not pass for saved.
   if (deleted && !written)
     MsgBox(QStringLiteral("Saving list of ignored columns - write failed."), vbInformation + vbOKOnly);
@@ -77,6 +92,8 @@ qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredCol
   parrColumns.clear();
   const QString file = GetIgnoredColumnsIniFile(penmMode);
   if (file.isEmpty()) return 0;
+  // One read of the file for the whole list.
+  const ProfileReadScope once;
   cInifile ini;
   ini.setPath(file);
   QStringList sections;

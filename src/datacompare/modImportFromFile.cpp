@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,8 +73,16 @@ ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableNa
                QStringLiteral("pstrFilePath = ") + pstrFilePath);
       return out;
     }
-    const QStringList lines = SplitImportLines(file.readAll());
-    file.close();
+    // Read as a stream, one line at a time: a file of any size costs a line
+    // of memory. A first pass counts the lines for the progress.
+    qint32 total = 0;
+    if (file.size() > 0) {
+      total = 1;
+      char buffer[1 << 16];
+      for (qint64 n; (n = file.read(buffer, sizeof buffer)) > 0;)
+        total += qint32(std::count(buffer, buffer + n, '\n'));
+      file.seek(0);
+    }
     auto cmd = std::make_shared<AdoCommand>();
     cmd->SetActiveConnection(pcn);
     cmd->SetCommandType(adCmdText);
@@ -79,16 +90,29 @@ ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableNa
     cmd->SetCommandTimeout(glngTimeout);
     for (const ImportField& f : kFields)
       cmd->Parameters().Append(cmd->CreateParameter(QLatin1String(f.column), adVarWChar, adParamInput, f.length));
-    const qint32 total = qint32(lines.size());
     for (qint32 i = 0; i < total; ++i) {
       line = i + 1;
-      if (pProgress && !pProgress->Line(line, total, lines.at(i))) {
+      QByteArray bytes = file.readLine();
+      if (bytes.endsWith('\n')) bytes.chop(1);
+      if (bytes.endsWith('\r')) bytes.chop(1);
+      // A line the system code page cannot read is refused, never altered.
+      QStringDecoder decode(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+      const QString text = decode(bytes);
+      if (decode.hasError()) {
+        out.status = ImportStatus::Failed;
+        out.lngStoppedAtLine = line;
+        LogError(0, QStringLiteral("Line %1 is not text in the system's encoding (UTF-8): it was not imported.").arg(line),
+                 QStringLiteral("frmImportFromFile"), QStringLiteral("ImportData"),
+                 QStringLiteral("Line = ") + QString::number(line));
+        return out;
+      }
+      if (pProgress && !pProgress->Line(line, total, text)) {
         out.status = ImportStatus::Cancelled;
         out.lngStoppedAtLine = line;
         return out;
       }
-      if ((pblnSkipFirstLine && i == 0) || TrimBlanks(lines.at(i)).isEmpty()) continue;
-      const QStringList fields = CutImportFields(lines.at(i));
+      if ((pblnSkipFirstLine && i == 0) || TrimBlanks(text).isEmpty()) continue;
+      const QStringList fields = CutImportFields(text);
       for (int k = 0; k < fields.size(); ++k) cmd->Parameters().Item(k)->SetValue(fields.at(k));
       cmd->Execute(nullptr, adExecuteNoRecords);
       ++out.lngRowsImported;

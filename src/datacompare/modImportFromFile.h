@@ -34,8 +34,9 @@ struct ImportOutcome {
   qint32 lngStoppedAtLine = 0;  // the line (from 1) not imported when cancelled or failed
 };
 
-// Reads the whole file and inserts its lines; a failure is logged and ends the
-// import at that line. Rows written before a failure or a cancel stay.
+// Reads the file line by line and inserts its lines; a failure is logged and
+// ends the import at that line, a line that is not text in the system's
+// encoding being one. Rows written before a failure or a cancel stay.
 ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableName, const QString& pstrFilePath,
                          bool pblnSkipFirstLine, ImportProgress* pProgress);
 

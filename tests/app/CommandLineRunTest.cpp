@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <ostream>
+#include <sys/resource.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -43,6 +45,13 @@ class CommandLineRun : public ::testing::Test {
     env.insert(QStringLiteral("XDG_CACHE_HOME"), Home(QStringLiteral(".cache")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(Home(QStringLiteral("out")));
+    // A disk that fills up: no file of the program grows past the limit.
+    if (m_limit > 0)
+      p.setChildProcessModifier([limit = m_limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l{rlim_t(limit), rlim_t(limit)};
+        setrlimit(RLIMIT_FSIZE, &l);
+      });
     p.start(QStringLiteral(QVX_EXECUTABLE), args);
     if (!p.waitForFinished(60000)) {
       p.kill();
@@ -55,6 +64,7 @@ class CommandLineRun : public ::testing::Test {
     return p.exitCode();
   }
   QString m_stderr;  // of the last run
+  qint64 m_limit = 0;  // file-size limit of the next runs, 0: none
 
   // The document with both time-stamp values replaced by T.
   QString Document(const QString& path) const {
@@ -175,14 +185,33 @@ TEST_F(CommandLineRun, ListWithoutJsonPathOrWithUnwritablePathEndsWith6) {
   EXPECT_EQ(Run({"/RunSavedComp:x", "/JsonOut:" + Home(QStringLiteral("missing/r.json"))}), 6);
 }
 
-TEST_F(CommandLineRun, ListWithoutSavedComparisonsIsAnEngineError) {
+// Before any comparison is saved the list is empty: nothing failed.
+TEST_F(CommandLineRun, ListWithoutSavedComparisonsIsAnEmptyList) {
   const QString json = Home(QStringLiteral("out/list.json"));
-  const QString ini = QDir::toNativeSeparators(Home(QStringLiteral("Documents/qvx_comps.ini")));
-  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 5);
-  EXPECT_EQ(Document(json),
-            Envelope("error",
-                     {Issue("ENGINE_ERROR", "ListSavedComps failed: no list of saved comparisons Error: File missing: " + ini)},
-                     {}, "null"));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 0);
+  EXPECT_EQ(Document(json), Envelope("success", {}, {}, Crlf({"", "  { \"saved_comparisons\":", "   [ ", "   ]", "  }"})));
+}
+
+// One hostile entry is named and left out; the others are listed. And on a
+// full disk the previous list stays whole and the run ends with status 6.
+TEST_F(CommandLineRun, ListLeavesOutABadEntryAndKeepsTheOldListOnAFullDisk) {
+  WriteComps(kTwoComps + "\r\n[Big]\r\nName=Big\r\nCompType=1\r\nId=99999999999\r\n");
+  const QString json = Home(QStringLiteral("out/list.json"));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 1);
+  const QString doc = Document(json);
+  EXPECT_TRUE(doc.contains("\"name\": \"Nightly\"") && doc.contains("\"name\": \"Orders data\"")) << doc.toStdString();
+  EXPECT_TRUE(doc.contains("Saved comparison 'Big' left out: its id 99999999999 is out of range.")) << doc.toStdString();
+  EXPECT_FALSE(doc.contains("\"name\": \"Big\""));
+
+  QFile f(json);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  m_limit = 512;
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + json}), 6);
+  m_limit = 0;
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(CommandLineRun, DebugMarkerMessageNeverWaitsInAHeadlessRun) {

@@ -1,4 +1,5 @@
 #include "AutomationTestSupport.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,29 @@ TEST_F(ResultCollector, WriteJsonFileEndsWithCrLfAndFailureIsFinal) {
   AddWarning("W", "later", "");
   EXPECT_EQ(glngExitStatus, 6);
   EXPECT_EQ(ResultErrors().size(), 2);  // a failed write records nothing
+}
+
+// The previous document stays whole when the disk is full or the process is
+// killed while it writes: a reader finds the old document or the new one.
+TEST_F(ResultCollector, WriteJsonFileReplacesTheDocumentWhole) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.json");
+  const QString results = "[" + QStringList(5000, QStringLiteral("1")).join(",") + "]";
+  ASSERT_TRUE(WriteJsonFile(path, "[]"));
+  const QByteArray before = ReadAll(path);
+  {
+    FileSizeLimit full(4096);
+    EXPECT_FALSE(WriteJsonFile(path, results));
+  }
+  EXPECT_EQ(glngExitStatus, 6);
+  EXPECT_EQ(ReadAll(path), before);
+
+  for (int round = 0; round < 10; ++round) {
+    KillWhileRunning([&] { WriteJsonFile(path, round % 2 ? results : QStringLiteral("[]")); }, 200 + 300 * round);
+    QJsonParseError error;
+    QJsonDocument::fromJson(ReadAll(path), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << round << ": " << error.errorString().toStdString();
+  }
 }
 
 TEST_F(ResultCollector, ReportMessageShowsBoxOrEndsTheRun) {

@@ -40,7 +40,7 @@ TEST_F(SavedCompsList, TwoEntriesInFileOrder) {
   const QString ini = Fixture(
       "[Zeta]\r\nName= Zeta \r\nCompType=1\r\nServerName1=S1\r\nServerName2=S2\r\nDbName1=db1\r\nDbName2=\r\n"
       "TableName1=\r\nTableName2=\r\nId=4\r\n\r\n"
-      "[alpha]\r\nName=alpha\r\nServerName1=A\r\nServerName2=B\r\nDbName1=x\r\nDbName2=y\r\nTableName1=dbo.t\r\n"
+      "[alpha]\r\nName=alpha\r\nCompType=0\r\nServerName1=A\r\nServerName2=B\r\nDbName1=x\r\nDbName2=y\r\nTableName1=dbo.t\r\n"
       "TableName2=dbo.u\r\nId=1\r\n");
   QString error;
   const QString results = BuildSavedCompsJsonFromFile(ini, error);
@@ -65,8 +65,8 @@ TEST_F(SavedCompsList, LineRules) {
   // Keys count only at the very start of a line and in their exact case; a
   // later ServerName1 line overwrites an earlier database part.
   const QString ini = Fixture(
-      "[a]\nName=First\n name=x\nid=9\nDbName1=early\nServerName1=S\n Id=8\nId=12abc\n"
-      "[b]\n Name=ignored\nname=ignored\nName=Second\nId=\n");
+      "[a]\nName=First\n name=x\nid=9\nDbName1=early\nServerName1=S\n Id=8\nId=12abc\nCompType=1\n"
+      "[b]\n Name=ignored\nname=ignored\nName=Second\nCompType=0\nId=7\n");
   QString error;
   const QJsonDocument doc = QJsonDocument::fromJson(BuildSavedCompsJsonFromFile(ini, error).toUtf8());
   const QJsonArray list = doc["saved_comparisons"].toArray();
@@ -74,35 +74,74 @@ TEST_F(SavedCompsList, LineRules) {
   EXPECT_EQ(list[0]["id"].toInt(), 12);
   EXPECT_EQ(list[0]["source"].toString(), QStringLiteral("S"));
   EXPECT_EQ(list[1]["name"].toString(), QStringLiteral("Second"));
-  EXPECT_EQ(list[1]["id"].toInt(), 0);
+  EXPECT_EQ(list[1]["id"].toInt(), 7);
   EXPECT_EQ(list[1]["target"].toString(), QString());
 }
 
-TEST_F(SavedCompsList, NoListEndsWithEngineError) {
-  struct Case { const char* content; const char* message; };
+// Nothing saved yet, an empty file, or only sections that are no comparison:
+// an empty list, not a failure.
+TEST_F(SavedCompsList, NoSavedComparisonIsAnEmptyList) {
+  const char* contents[] = {nullptr, "", "\r\n\r\n", "[a]\r\n"};
+  for (const char* content : contents) {
+    SCOPED_TRACE(content ? content : "(no file)");
+    QFile::remove(m_dir.filePath("qvx_comps.ini"));
+    const QString ini = content ? Fixture(content) : m_dir.filePath("qvx_comps.ini");
+    InitResultCollector(0, QString());
+    gstrJsonOut = JsonPath();
+    ListSavedCompsFromFile(ini);
+    EXPECT_EQ(glngExitStatus, 0);
+    EXPECT_TRUE(ResultErrors().isEmpty());
+    const QJsonDocument doc = QJsonDocument::fromJson(ReadJson());
+    EXPECT_TRUE(doc["results"]["saved_comparisons"].isArray());
+    EXPECT_TRUE(doc["results"]["saved_comparisons"].toArray().isEmpty());
+  }
+}
+
+// An entry that cannot be run is named with its reason and left out; the
+// others are listed, and the run ends with warnings, not with an error.
+TEST_F(SavedCompsList, HostileEntriesAreLeftOutByName) {
+  const QByteArray good = "[Good]\r\nName=Good\r\nCompType=1\r\nServerName1=S\r\nId=1\r\n";
+  struct Case {
+    const char* entry;
+    const char* warning;
+  };
   const Case cases[] = {
-      {nullptr, "ListSavedComps failed: no list of saved comparisons Error: File missing: "},
-      {"", "ListSavedComps failed: no list of saved comparisons Error: File is empty: "},
-      {"[a]\r\nCompType=1\r\n", "ListSavedComps failed: no list of saved comparisons Error: There are no saved comparisons"},
-      {"[a]\r\nId=3\r\nName=a\r\n", "ListSavedComps failed: Subscript out of range"},
-      {"[a]\r\nName=a\r\nId=99999999999\r\n", "ListSavedComps failed: Overflow"},
+      {"[Big]\r\nName=Big\r\nCompType=1\r\nId=99999999999\r\n",
+       "Saved comparison 'Big' left out: its id 99999999999 is out of range."},
+      {"[Zero]\r\nName=Zero\r\nCompType=1\r\nId=0\r\n", "Saved comparison 'Zero' left out: its id 0 is not valid."},
+      {"[NoId]\r\nName=NoId\r\nCompType=1\r\n", "Saved comparison 'NoId' left out: it has no id."},
+      {"[Abc]\r\nName=Abc\r\nCompType=abc\r\nId=2\r\n",
+       "Saved comparison 'Abc' left out: its comparison type abc is not known."},
+      {"[NoType]\r\nName=NoType\r\nId=2\r\n", "Saved comparison 'NoType' left out: it has no comparison type."},
+      {"[Seven]\r\nName=Seven\r\nCompType=0\r\nCompMethod=7\r\nId=2\r\n",
+       "Saved comparison 'Seven' left out: its comparison method 7 is not known."},
+      {"[Twin]\r\nName=Twin\r\nCompType=0\r\nId=1\r\n",
+       "Saved comparison 'Twin' left out: its id 1 is that of saved comparison 'Good'."},
+      {"[Nameless]\r\nCompType=0\r\nId=2\r\n", "Saved comparison 'Nameless' left out: it has no Name= line."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    QFile::remove(m_dir.filePath("qvx_comps.ini"));
-    const QString ini = c.content ? Fixture(c.content) : m_dir.filePath("qvx_comps.ini");
-    for (bool withPath : {true, false}) {
+    SCOPED_TRACE(c.entry);
+    // The bad entry before the good one and after it.
+    for (const QByteArray& content : {QByteArray(c.entry) + good, good + c.entry}) {
+      const QString ini = Fixture(content);
       InitResultCollector(0, QString());
+      gstrJsonOut = JsonPath();
       QFile::remove(JsonPath());
-      gstrJsonOut = withPath ? JsonPath() : QString();
-      EXPECT_EQ(EndStatus([&] { ListSavedCompsFromFile(ini); }), 5);
-      ASSERT_EQ(ResultErrors().size(), 1);
-      EXPECT_EQ(ResultErrors()[0].Code, QStringLiteral("ENGINE_ERROR"));
-      EXPECT_TRUE(ResultErrors()[0].Message.startsWith(QString::fromLatin1(c.message)));
-      EXPECT_EQ(QFile::exists(JsonPath()), withPath);
-      if (withPath) {
-        EXPECT_TRUE(QJsonDocument::fromJson(ReadJson())["results"].isNull());
+      ListSavedCompsFromFile(ini);
+      if (QByteArray(c.entry).startsWith("[Twin]") && content.startsWith("[Twin]")) {
+        // The first of two with one id is the one a replay by id reaches.
+        EXPECT_EQ(ResultWarnings().size(), 1);
+        continue;
       }
+      EXPECT_EQ(glngExitStatus, 1);
+      EXPECT_TRUE(ResultErrors().isEmpty());
+      ASSERT_EQ(ResultWarnings().size(), 1);
+      EXPECT_EQ(ResultWarnings()[0].Code, QStringLiteral("BAD_SAVED_COMP"));
+      EXPECT_EQ(ResultWarnings()[0].Message, QString::fromLatin1(c.warning));
+      const QJsonArray list = QJsonDocument::fromJson(ReadJson())["results"]["saved_comparisons"].toArray();
+      ASSERT_EQ(list.size(), 1);
+      EXPECT_EQ(list[0]["name"].toString(), QStringLiteral("Good"));
+      EXPECT_EQ(list[0]["id"].toInt(), 1);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "automation/modSavedProcess.h"
 #include "core/mdlMain.h"
 #include "core/modIniFile.h"
+#include "platform/profile/Profile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -237,6 +238,102 @@ TEST_F(SavedProcessStore, ObjectListFileIsReplacedWhole) {
   EXPECT_EQ(ArrayReadFromFile(read, 7, gstrDataFolder, true), 2000);
   ArraySaveToFile({}, 7, gstrDataFolder, 0, true);
   EXPECT_TRUE(ListFiles().isEmpty());
+}
+
+// Twelve comparisons saved, then the disk fills up while a thirteenth is
+// saved (and while an existing one is saved again): the store and the object
+// lists are as they were, and the save says it failed and why.
+TEST_F(SavedProcessStore, AFullDiskLeavesTheStoreAsItWasAndSaysSo) {
+  for (int i = 1; i <= 12; ++i) ASSERT_TRUE(SaveComparisonProcess(QStringLiteral("Comparison %1").arg(i), Selective()));
+  const QByteArray store = Read(gstrIniComps);
+  const QStringList files = ListFiles();
+  const QByteArray list = Read(gstrDataFolder + "qvx_003_src.txt");
+  SavedProcess longer = Selective();
+  for (int i = 0; i < 500; ++i) longer.SourceObjects << QStringLiteral("sales.Object%1").arg(i);
+  longer.SelCompCountSource = qint32(longer.SourceObjects.size());
+  struct Case {
+    const char* name;
+    SavedProcess def;
+  };
+  for (const Case& c : {Case{"Comparison 13", Selective()}, Case{"Comparison 3", longer}}) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    bool saved = true;
+    {
+      FileSizeLimit full(store.size() + 8);
+      saved = SaveComparisonProcess(c.name, c.def);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Read(gstrIniComps), store);
+    EXPECT_EQ(ListFiles(), files);
+    EXPECT_EQ(Read(gstrDataFolder + "qvx_003_src.txt"), list);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].prompt.startsWith("The saved comparisons could not be written: ")) << boxes[0].prompt.toStdString();
+    EXPECT_TRUE(boxes[0].prompt.contains("File too large")) << boxes[0].prompt.toStdString();
+  }
+  // Export and print information too.
+  boxes.clear();
+  {
+    FileSizeLimit full(store.size() + 8);
+    EXPECT_FALSE(AddExportInfoToSavedProcess("Comparison 1", QString(200, u'p'), 1, false));
+    RecordExportingResultsToTxtFile("Comparison 2", QString(200, u'p'), 1, false, 0);
+  }
+  EXPECT_EQ(Read(gstrIniComps), store);
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes[1].prompt.startsWith("The saved comparisons could not be written: ")) << "no 'was added'";
+  EXPECT_EQ(GetSavedProcessCount(), 12);
+}
+
+// A copy killed at random moments while it saves the same comparison again
+// and again: every saved comparison keeps its id and whole definition, and
+// each object list is one whole list or the other.
+TEST_F(SavedProcessStore, KillsAtRandomMomentsLeaveWholeComparisons) {
+  SavedProcess a = Selective();
+  SavedProcess b = Selective();
+  b.CompSubSubType = 10;
+  b.ServerName1 = "srvB";
+  b.ObjId1 = 99;
+  b.Print = false;
+  b.SelCompCountSource = 400;
+  b.SourceObjects.clear();
+  for (int i = 0; i < 400; ++i) b.SourceObjects << QStringLiteral("dbo.B%1").arg(i);
+  ASSERT_TRUE(SaveComparisonProcess("Before", a));
+  ASSERT_TRUE(SaveComparisonProcess("Nightly", a));
+  ASSERT_TRUE(SaveComparisonProcess("After", a));
+  const QByteArray listA = Read(gstrDataFolder + "qvx_002_src.txt");
+  for (int round = 0; round < 20; ++round) {
+    KillWhileRunning(
+        [&] {
+          SaveComparisonProcess("Nightly", b);
+          SaveComparisonProcess("Nightly", a);
+        },
+        200 + 500 * round);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(LoadSavedProcessNames(), (QStringList{"Before", "Nightly", "After"}));
+    for (const char* name : {"Before", "Nightly", "After"}) {
+      SavedProcess read;
+      GetSavedProcessDetails(name, read);
+      EXPECT_GE(read.Id, 1) << name;
+      SavedProcess expected = read.ServerName1 == "srvB" ? b : a;
+      // The lists are compared below, file by file.
+      read.SourceObjects = expected.SourceObjects;
+      read.TargetObjects = expected.TargetObjects;
+      ExpectSame(read, expected);
+    }
+    EXPECT_EQ(GetSavedProcessIdByName("Nightly"), 2);
+    const QByteArray list = Read(gstrDataFolder + "qvx_002_src.txt");
+    EXPECT_TRUE(list == listA || list.count("\r\n") == 400) << list.size();
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
+// A lock file left by a copy killed while it created it does not hold the
+// next save up.
+TEST_F(SavedProcessStore, AHalfWrittenLockIsTakenOver) {
+  Write(gstrIniComps + ".lock", "12");
+  ASSERT_TRUE(SaveComparisonProcess("Nightly", Selective()));
+  EXPECT_EQ(GetSavedProcessIdByName("Nightly"), 1);
+  EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(SavedProcessStore, ExportAndPrintInformation) {

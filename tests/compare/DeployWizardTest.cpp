@@ -425,6 +425,31 @@ TEST_F(DeployWizard, FailedSaveKeepsTheWizardOpen) {
   EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/taken.sql/inside")).isDir());
 }
 
+// The disk fills up while the script is saved over an earlier one: the
+// earlier script stays whole and the failure is reported.
+TEST_F(DeployWizard, AFullDiskKeepsTheEarlierScript) {
+  const QString folder = TestHome() + QStringLiteral("/out");
+  QDir().mkpath(folder);
+  writeBytes(folder + QStringLiteral("/taken.sql"), "-- the earlier script\r\n");
+  Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
+    SetBackup(w, false);
+    Next(w);
+    Next(w);
+    Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
+    Child<FlatEdit>(w, QStringLiteral("txtScriptName"))->setText(QStringLiteral("taken.sql"));
+    Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->setText(folder + u'/');
+    {
+      FileSizeLimit full(16);
+      Next(w);
+    }
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].pstrProcName, QStringLiteral("CopyToFile"));
+    EXPECT_TRUE(errors[0].pstrErrDesc.contains(QStringLiteral("File too large"))) << errors[0].pstrErrDesc.toStdString();
+  });
+  EXPECT_EQ(readBytes(folder + QStringLiteral("/taken.sql")), "-- the earlier script\r\n");
+}
+
 TEST_F(DeployWizard, EscapeClosesWithoutDelivering) {
   Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
     SetBackup(w, false);

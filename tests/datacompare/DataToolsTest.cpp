@@ -128,6 +128,25 @@ TEST_F(DataToolsOnStandin, ARefusedLineStopsTheImportAndKeepsTheRowsBefore) {
             "The import stopped at line 3, which could not be imported.\r\n\r\n1 row was imported.");
 }
 
+// A Latin-1 byte in a UTF-8 world: the line is refused with its number, never
+// imported as a replacement character; the rows before it stay.
+TEST_F(DataToolsOnStandin, ALineThatIsNotUtf8IsRefusedWithItsNumber) {
+  // Fixed width counts characters: the UTF-8 line is padded as text.
+  const QByteArray utf8 = (QStringLiteral("1").leftJustified(8) + QStringLiteral("M\u00fcller").leftJustified(15) +
+                           QString::fromLatin1(Record("1", "").mid(23)))
+                              .toUtf8();
+  const QByteArray file = utf8 + "\r\n" + Record("2", "M\xfcller") + "\r\n" + Record("3", "Kim");
+  const ImportOutcome out = Import(WriteFile(file), false);
+  EXPECT_EQ(out.status, ImportStatus::Failed);
+  EXPECT_EQ(out.lngStoppedAtLine, 2);
+  EXPECT_EQ(Rows("SELECT OffenderNumber, OffLastName FROM Offenders"), (QList<QStringList>{{"1", "M\u00fcller"}}));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].pstrErrDesc.startsWith("Line 2 is not text in the system's encoding"))
+      << errors[0].pstrErrDesc.toStdString();
+  EXPECT_EQ(ImportOutcomeMessage(out),
+            "The import stopped at line 2, which could not be imported.\r\n\r\n1 row was imported.");
+}
+
 TEST_F(DataToolsOnStandin, CancelStopsBeforeTheNextLine) {
   CancelAt cancel(2);
   const ImportOutcome out = Import(WriteFile(Record("1", "A") + "\n" + Record("2", "B") + "\n"), false, &cancel);

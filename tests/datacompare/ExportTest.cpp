@@ -1,5 +1,6 @@
 #include "core/mdlLog.h"
 #include "datacompare/modExport.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,52 @@ TEST_F(ExportTest, UnwritableFileIsLoggedAndFails) {
   EXPECT_EQ(logged[0].pstrProcName, "ExportGridToCSV");
   EXPECT_EQ(logged[0].pstrExtraDesc, "Row = 0");
   EXPECT_FALSE(QFile::exists(file));
+}
+
+// A full disk leaves an earlier file of that name whole, whether the export
+// is smaller than what a stream holds before its first write or larger; the
+// failure is logged and reported. Killed at any moment, the file is one
+// whole export or the other.
+TEST_F(ExportTest, AnExportThatCannotBeWrittenWhollyLeavesTheOldFile) {
+  QVector<ErrorReportArgs> logged;
+  auto prev = SetLogErrorHandler([&](const ErrorReportArgs& a) { logged.push_back(a); });
+  auto grid = [](int rows) {
+    QVector<QStringList> cells{{"Id", "Name"}};
+    for (int r = 0; r < rows; ++r) cells.push_back({QString::number(r), QStringLiteral("name %1").arg(r)});
+    return TextGrid(cells);
+  };
+  const QString file = path("out.csv");
+  for (int rows : {300, 20000}) {
+    SCOPED_TRACE(rows);
+    logged.clear();
+    writeBytes(file, QByteArray(3000, 'o'));
+    {
+      FileSizeLimit full(4096);
+      EXPECT_EQ(ExportGridToCSV(file, grid(rows), true), ExportResult::Failed);
+      GridHtmlHeading heading;
+      EXPECT_EQ(ExportGridToHtml(file, grid(rows), heading), ExportResult::Failed);
+    }
+    EXPECT_EQ(Read(file), QByteArray(3000, 'o'));
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged[0].pstrErrDesc.contains("File too large")) << logged[0].pstrErrDesc.toStdString();
+  }
+  SetLogErrorHandler(prev);
+
+  const TableGrid small = grid(2000), large = grid(30000);
+  ASSERT_EQ(ExportGridToCSV(path("small.csv"), small, true), ExportResult::Written);
+  ASSERT_EQ(ExportGridToCSV(path("large.csv"), large, true), ExportResult::Written);
+  const QByteArray a = Read(path("small.csv")), b = Read(path("large.csv"));
+  ASSERT_EQ(ExportGridToCSV(file, small, true), ExportResult::Written);
+  for (int round = 0; round < 10; ++round) {
+    KillWhileRunning(
+        [&] {
+          ExportGridToCSV(file, large, true);
+          ExportGridToCSV(file, small, true);
+        },
+        300 + 1500 * round);
+    const QByteArray now = Read(file);
+    ASSERT_TRUE(now == a || now == b) << round << ": " << now.size() << " bytes";
+  }
 }
 
 }  // namespace

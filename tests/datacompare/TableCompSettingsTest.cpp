@@ -4,8 +4,11 @@
 
 #include "core/mdlMain.h"
 #include "datacompare/TableCompSettings.h"
+#include "datacompare/modIgnoreColumns.h"
 #include "platform/msgbox/MsgBox.h"
 #include "support/TestEnv.h"
+
+#include <QFile>
 
 #include <ostream>
 
@@ -173,4 +176,38 @@ TEST_F(TableComp, AReadOnlyFileKeepsItsValues) {
   EXPECT_EQ(LoadTableCompSettings(true, "Db", "T").lngCompMethod, 1);  // nothing there: default
   gstrIniTablesComps = TestHome() + "/qvx_tables_comps.ini";
   EXPECT_EQ(LoadTableCompSettings(true, "Db", "T").lngCompMethod, 0);
+}
+
+namespace {
+
+class NamesWithoutAUtf8Form : public TableComp {};
+
+}  // namespace
+
+// A table named with half of a surrogate pair cannot be stored under its own
+// name: saving its settings or its ignored columns says so and changes
+// nothing, however often it is tried; a whole pair is stored and found.
+TEST_F(NamesWithoutAUtf8Form, AreRefusedWithAMessageAndNeverMultiply) {
+  gstrIniIgnoredColsData = TestHome() + QStringLiteral("/qvx_ignored_cols_data.ini");
+  const QString lone = QStringLiteral("Ord") + QChar(0xD800) + QStringLiteral("ers");
+  WriteTableCompSettings(true, "Sales", "Orders", Sample(1));
+  const QByteArray before = readBytes(gstrIniTablesComps);
+  for (int i = 0; i < 3; ++i) WriteTableCompSettings(true, "Sales", lone, Sample(1));
+  EXPECT_EQ(readBytes(gstrIniTablesComps), before);
+  ASSERT_EQ(boxes_.size(), 3);
+  EXPECT_TRUE(boxes_[0].prompt.startsWith("The comparison settings of SRV1.Sales.Ord")) << boxes_[0].prompt.toStdString();
+
+  boxes_.clear();
+  qint32 mode = 1;
+  EXPECT_FALSE(SaveIgnoredColumns(mode, "SRV1.Sales." + lone, {"Name"}, 1));
+  EXPECT_FALSE(SaveIgnoredColumns(mode, "SRV1.Sales.Orders", {lone}, 1));
+  ASSERT_EQ(boxes_.size(), 2);
+  EXPECT_TRUE(boxes_[0].prompt.endsWith(" holds a character that cannot be stored.")) << boxes_[0].prompt.toStdString();
+  EXPECT_FALSE(QFile::exists(gstrIniIgnoredColsData));
+
+  const QString pair = QStringLiteral("Ord") + QChar(0xD83D) + QChar(0xDE00);
+  ASSERT_TRUE(SaveIgnoredColumns(mode, "SRV1.Sales." + pair, {pair}, 1));
+  QStringList read;
+  EXPECT_EQ(GetIgnoredColumns(mode, "SRV1.Sales." + pair, read), 1);
+  EXPECT_EQ(read, QStringList{pair});
 }

@@ -218,3 +218,77 @@ TEST_F(Profile, ReadScopeParsesOnceAndFollowsItsOwnWrites) {
   writeBytes(iniPath(), "[A]\nk=5\n");
   EXPECT_EQ(read(QStringLiteral("A"), QStringLiteral("k"), iniPath()), "5") << "the next operation reads the file again";
 }
+
+// Half of a surrogate pair has no UTF-8 form: a name or value holding one
+// would come back as another text, so it is refused and nothing changes.
+TEST_F(Profile, TextsWithoutAUtf8FormAreRefused) {
+  writeBytes(iniPath(), "[S]\nk=1\n");
+  const QString lone = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("c");
+  const QString pair = QStringLiteral("ab") + QChar(0xD83D) + QChar(0xDE00);
+  EXPECT_FALSE(WritePrivateProfileString(lone, QStringLiteral("k"), QStringLiteral("v"), iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), lone, QStringLiteral("v"), iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), lone, iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QString(QChar(0xDC00)), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[S]\nk=1\n");
+  // A whole pair is a character like any other.
+  ASSERT_TRUE(WritePrivateProfileString(pair, pair, pair, iniPath()));
+  EXPECT_EQ(read(pair, pair, iniPath()), pair);
+}
+
+TEST_F(Profile, ABatchReplacesTheFileOnceOrNotAtAll) {
+  writeBytes(iniPath(), "; kept\n[S]\nk=1\n");
+  {
+    ProfileWriteBatch batch(iniPath());
+    ASSERT_TRUE(batch.locked());
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"), iniPath()));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("3"), iniPath()));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("T"), QStringLiteral("a"), std::nullopt, iniPath()));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("T"), QStringLiteral("b"), QStringLiteral("4"), iniPath()));
+    // Its reads see its writes; the file does not, yet.
+    EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k"), iniPath()), "2");
+    EXPECT_EQ(read(QStringLiteral("T"), std::nullopt, iniPath()), list({"b"}));
+    EXPECT_EQ(readBytes(iniPath()), "; kept\n[S]\nk=1\n");
+    ASSERT_TRUE(batch.prepare());
+    EXPECT_EQ(readBytes(iniPath()), "; kept\n[S]\nk=1\n");
+    ASSERT_TRUE(batch.commit());
+  }
+  EXPECT_EQ(readBytes(iniPath()), "; kept\n[S]\nk=2\n\n[T]\nb=4\n");
+
+  // Given up, refused or cut by a full disk: the file is as it was.
+  const QByteArray before = readBytes(iniPath());
+  {
+    ProfileWriteBatch batch(iniPath());
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("9"), iniPath()));
+  }
+  {
+    ProfileWriteBatch batch(iniPath());
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("9"), iniPath()));
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("9"), iniPath()));
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("z"), QStringLiteral("9"), iniPath()))
+        << "after a refusal the batch takes nothing more";
+    EXPECT_FALSE(batch.commit());
+    EXPECT_FALSE(batch.errorString().isEmpty());
+  }
+  {
+    ProfileWriteBatch batch(iniPath());
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("big"), QString(6000, u'x'), iniPath()));
+    FileSizeLimit full(4096);
+    EXPECT_FALSE(batch.commit());
+    EXPECT_TRUE(batch.errorString().contains(QStringLiteral("File too large"))) << batch.errorString().toStdString();
+  }
+  EXPECT_EQ(readBytes(iniPath()), before);
+  EXPECT_EQ(read(QStringLiteral("S"), QStringLiteral("k"), iniPath()), "2");
+}
+
+// A single write on a full disk: failure reported, the old file whole (the
+// new content is smaller than what a stream holds before its first write).
+TEST_F(Profile, AWriteOnAFullDiskKeepsTheOldFile) {
+  QByteArray old = "[S]\n";
+  for (int i = 0; i < 100; ++i) old += "key" + QByteArray::number(i) + "=" + QByteArray(30, 'v') + "\n";
+  writeBytes(iniPath(), old);
+  {
+    FileSizeLimit full(old.size() + 10);
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("more"), QString(100, u'm'), iniPath()));
+  }
+  EXPECT_EQ(readBytes(iniPath()), old);
+}

@@ -142,4 +142,9 @@ TEST_F(RegistryStoreTest, StoreIsCreatedForItsUserAlone) {
   // Rewritten, it stays so.
   ASSERT_EQ(s.setValue("Software\\QVX51", "Timeout", RegValue::DWord(46)), RegStatus::Ok);
   EXPECT_EQ(QFile::permissions(path()) & others, QFileDevice::Permissions());
+  // Made readable to all by an earlier build: the next write takes that back.
+  QFile::setPermissions(path(), QFile::permissions(path()) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  ASSERT_EQ(s.setValue("Software\\QVX51", "Timeout", RegValue::DWord(47)), RegStatus::Ok);
+  EXPECT_EQ(QFile::permissions(path()) & others, QFileDevice::Permissions());
+  EXPECT_EQ(RegistryStore(path()).value("Software\\QVX51", "Timeout")->number, 47u);
 }

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <sys/resource.h>
+
 #include "TestEnv.h"
 #include "core/mdlMain.h"
 
@@ -18,8 +21,10 @@ struct ProgramRun {
   QString stderrText;
 };
 
-ProgramRun runProgram(const QString& setup, const QStringList& args) {
+ProgramRun runProgram(const QString& setup, const QStringList& args,
+                      const std::function<void()>& inChild = nullptr) {
   QProcess p;
+  if (inChild) p.setChildProcessModifier(inChild);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("QVX_STANDIN_SETUP"), setup);
@@ -257,6 +262,32 @@ TEST(QuorvexOnStandin, HeadlessReplayWithoutJsonPathEnds) {
     SCOPED_TRACE(c.id);
     const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id)});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString();
+  }
+}
+
+// A process that cannot start a thread (each thread would want a stack
+// larger than the address space left): the headless replay still ends, with
+// its document, and never waits for ever on work that cannot start.
+TEST(QuorvexOnStandin, AHeadlessReplayThatCannotStartAThreadEnds) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedProcedures("Everything", 4, 10, 10) + savedProcedures("All procedures", 5, 20, 20));
+  const QString setup = writeCompareSetup(dir);
+  for (const char* id : {"4", "5"}) {
+    SCOPED_TRACE(id);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(id)));
+    const ProgramRun r =
+        runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(id), QStringLiteral("/JsonOut:") + json},
+                   [] {
+                     rlimit stack{rlim_t(4) << 30, rlim_t(4) << 30};
+                     setrlimit(RLIMIT_STACK, &stack);
+                     rlimit as{rlim_t(3) << 30, rlim_t(3) << 30};
+                     setrlimit(RLIMIT_AS, &as);
+                   });
+    const QString doc = maskedDocument(json);
+    EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("\"code\": \"ENGINE_ERROR\", \"message\": \"Error 0: The program could not start a thread")))
+        << doc.toStdString();
   }
 }
 

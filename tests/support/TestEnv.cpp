@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace { QString g_home; }
 
@@ -32,6 +34,18 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 QByteArray readBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void KillWhileRunning(const std::function<void()>& work, int micros) {
+  const pid_t child = fork();
+  if (child == 0) {
+    for (;;) work();
+  }
+  ASSERT_GT(child, 0);
+  usleep(useconds_t(micros));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {

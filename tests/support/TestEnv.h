@@ -14,6 +14,14 @@ void ResetTestHome();
 void writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);
 
+#include <functional>
+
+// Runs `work` over and over in a child process and kills the child (SIGKILL)
+// after a pause of `micros` microseconds, as a power cut or a kill would
+// stop the program at a random moment; returns once the child is gone.
+// The child never returns into the test.
+void KillWhileRunning(const std::function<void()>& work, int micros);
+
 // While alive, no file of this process can grow past `bytes` (a write beyond
 // fails as on a full disk).
 class FileSizeLimit {

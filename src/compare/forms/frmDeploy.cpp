@@ -10,6 +10,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
 #include "core/modSupport.h"
+#include "platform/fso/AtomicWrite.h"
 #include "platform/fso/FileSystemObject.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/FlatEdit.h"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -425,9 +425,10 @@ bool frmDeploy::CopyToFile() {
   mstrScriptFolder = AddBackslash(mstrScriptFolder);
   // Written beside the target and renamed over it: a failed write leaves an
   // existing file of that name as it was.
-  QSaveFile file(mstrScriptFolder + mstrScriptName);
-  if (file.open(QIODevice::WriteOnly) && file.write((text + kCrLf).toUtf8()) >= 0 && file.commit()) return true;
-  LogError(75, file.errorString(), kModule, QStringLiteral("CopyToFile"),
+  QString why;
+  if (ReplaceFileAtomically(mstrScriptFolder + mstrScriptName, (text + kCrLf).toUtf8(), FileAccess::Default, &why))
+    return true;
+  LogError(75, why, kModule, QStringLiteral("CopyToFile"),
            QStringLiteral("mstrScriptFolder = ") + mstrScriptFolder);
   return false;
 }

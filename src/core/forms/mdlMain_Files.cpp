@@ -3,7 +3,8 @@
 #include "core/mdlLog.h"
 #include "core/modStrings.h"
 
-#include <QFile>
+#include "platform/fso/AtomicWrite.h"
+
 #include <QFileDialog>
 
 bool CopyToFile(const QString& pstrText, const QString& pstrDefaultName, QWidget* pOwner, QString& pstrPathOut,
@@ -21,14 +22,15 @@ bool CopyToFile(const QString& pstrText, const QString& pstrDefaultName, QWidget
     if (path.isEmpty()) return false;
   }
 
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+  // Beside the old report and renamed over it once every byte is on the disk:
+  // a full disk or a kill leaves the old report whole.
+  QString why;
+  if (!ReplaceFileAtomically(path, text.toUtf8(), FileAccess::Default, &why)) {
     const int number = 75;
-    WriteLog(QStringLiteral("Error in Sub CopyToFile, error nr %1 (%2).").arg(number).arg(file.errorString()));
-    LogError(number, file.errorString(), QStringLiteral("mdlMain"), QStringLiteral("CopyToFile"));
+    WriteLog(QStringLiteral("Error in Sub CopyToFile, error nr %1 (%2).").arg(number).arg(why));
+    LogError(number, why, QStringLiteral("mdlMain"), QStringLiteral("CopyToFile"));
     return false;
   }
-  file.close();
   pstrPathOut = path;
   return true;
 }

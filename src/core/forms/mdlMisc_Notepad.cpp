@@ -4,6 +4,7 @@
 #include "core/mdlMisc_Text.h"
 #include "core/modStrings.h"
 #include "core/modVBFileDisk.h"
+#include "platform/fso/AtomicWrite.h"
 #include "platform/msgbox/MsgBox.h"
 
 #include <QCoreApplication>
@@ -45,13 +46,12 @@ void SendTextToNotepad(QWidget* /*frmOwner*/, const QString& pstrText, const QSt
   const QString lstrDataFile =
       AddBackslash(pstrTempFolder) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
       QStringLiteral(".txt");
-  QFile file(lstrDataFile);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-    LogError(75, file.errorString(), QStringLiteral("mdlMisc"), QStringLiteral("SendTextToNotepad"),
+  QString why;
+  if (!ReplaceFileAtomically(lstrDataFile, text.toUtf8(), FileAccess::Default, &why)) {
+    LogError(75, why, QStringLiteral("mdlMisc"), QStringLiteral("SendTextToNotepad"),
              QStringLiteral("lstrDataFile = ") + lstrDataFile);
     return;
   }
-  file.close();
   if (!opener()(lstrDataFile)) {
     // The file stays: it is where the text can still be read.
     MsgBox(QStringLiteral("The text could not be opened in the desktop's text editor: no program is set up to "

@@ -107,6 +107,9 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   }
   gstrSavedProcName = name;
   StartReplayResults(glngCmdRunSavedProc, gstrSavedProcName);
+  // A hand-edited entry is refused with its reason, never run as something else.
+  if (const QString defect = SavedProcessDefect(name); !defect.isEmpty())
+    return QStringLiteral("Cannot run saved process - ") + defect + QStringLiteral(".");
   SavedProcess d;
   GetSavedProcessDetails(name, d);
   bool complete = false;

@@ -4,6 +4,9 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -31,7 +34,14 @@ class Watchdog {
 
   quint64 Arm(AdoBackendSession* session, Clock::time_point deadline) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    if (!m_thread.joinable()) {
+      try {
+        m_thread = std::thread([this] { Run(); });
+      } catch (const std::system_error& e) {
+        // Without it no statement could be stopped at its time-out.
+        throw std::runtime_error(std::string("The program could not start a thread (") + e.what() + ")");
+      }
+    }
     const quint64 id = ++m_next;
     m_entries.emplace(id, Entry{deadline, session});
     m_wake.notify_all();

@@ -101,11 +101,32 @@ struct ProfileDocument {
     return text.toUtf8();
   }
 
-  bool save(const QString& fileName) const {
+  // The new content on the disk beside the file, not yet in place; `out`
+  // stays empty when there is nothing to change.
+  bool prepareSave(const QString& fileName, std::unique_ptr<AtomicFile>& out, QString* why) const {
+    out.reset();
     const QByteArray data = bytes();
     if (exists && data == original) return true;
-    if (exists && !isWritableFile(fileName)) return false;
-    return ReplaceFileAtomically(fileName, data, FileAccess::UserOnly);
+    if (exists && !isWritableFile(fileName)) {
+      if (why) *why = fileName + QStringLiteral(" is read-only");
+      return false;
+    }
+    auto file = std::make_unique<AtomicFile>(fileName, FileAccess::UserOnly);
+    if (!(file->open() && file->write(data) && file->prepare())) {
+      if (why) *why = file->errorString();
+      return false;
+    }
+    out = std::move(file);
+    return true;
+  }
+
+  // The old file stays whole unless every byte of the new one reached the disk.
+  bool save(const QString& fileName, QString* why = nullptr) const {
+    std::unique_ptr<AtomicFile> file;
+    if (!prepareSave(fileName, file, why)) return false;
+    if (!file || file->commit()) return true;
+    if (why) *why = file->errorString();
+    return false;
   }
 
   // Index of the header line of the first section of that name, or -1.
@@ -154,7 +175,29 @@ ReadCache& Cache() {
 
 QString CacheKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
 
+// A file held by a ProfileWriteBatch: its lock and its changed content.
+struct OpenBatch {
+  explicit OpenBatch(const QString& fileName)
+      : lock(fileName), doc(std::make_shared<ProfileDocument>(ProfileDocument::load(fileName))) {}
+  FileUpdateLock lock;
+  std::shared_ptr<ProfileDocument> doc;
+  std::unique_ptr<AtomicFile> prepared;
+  bool isPrepared = false;
+  QString why;  // the first failure; the batch then writes nothing
+  int users = 1;
+};
+
+QHash<QString, OpenBatch*>& Batches() {
+  static QHash<QString, OpenBatch*> batches;
+  return batches;
+}
+
+OpenBatch* BatchOf(const QString& fileName) {
+  return Batches().isEmpty() || fileName.isEmpty() ? nullptr : Batches().value(CacheKey(fileName));
+}
+
 std::shared_ptr<const ProfileDocument> LoadForReading(const QString& fileName) {
+  if (OpenBatch* batch = BatchOf(fileName)) return batch->doc;
   ReadCache& cache = Cache();
   if (cache.depth == 0 || fileName.isEmpty()) return std::make_shared<const ProfileDocument>(ProfileDocument::load(fileName));
   const QString key = CacheKey(fileName);
@@ -165,14 +208,16 @@ std::shared_ptr<const ProfileDocument> LoadForReading(const QString& fileName) {
   return doc;
 }
 
-// Reads, changes and writes the file under its lock; the scope's parse, if
-// any, follows the file.
+// Reads, changes and writes the file under its lock (inside a batch: changes
+// the batch's content); the scope's parse, if any, follows the file.
+// `change` returns false when it refuses the change.
 template <class Change>
 bool UpdateFile(const QString& fileName, Change change) {
+  if (OpenBatch* batch = BatchOf(fileName)) return batch->why.isEmpty() && change(*batch->doc);
   FileUpdateLock lock(fileName);
   if (!lock.locked()) return false;
   auto doc = std::make_shared<ProfileDocument>(ProfileDocument::load(fileName));
-  const bool ok = change(*doc);
+  const bool ok = change(*doc) && doc->save(fileName);
   if (Cache().depth > 0) {
     if (ok) Cache().documents.insert(CacheKey(fileName), doc);
     else Cache().documents.remove(CacheKey(fileName));
@@ -213,7 +258,104 @@ bool hasLineBreak(const QString& s) {
   return s.contains(u'\r') || s.contains(u'\n');
 }
 
+// Half of a surrogate pair has no UTF-8 form: written, it would come back as
+// another text, and the name would no longer find its own entry.
+bool hasLoneSurrogate(const QString& s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s.at(i);
+    if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+      ++i;
+    } else if (c.isSurrogate()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+struct ProfileWriteBatch::Impl {
+  QString key;
+  OpenBatch* batch = nullptr;
+  bool owner = false;
+  QString fileName;
+  QString why;
+};
+
+ProfileWriteBatch::ProfileWriteBatch(const QString& fileName) : m_impl(new Impl) {
+  m_impl->fileName = fileName;
+  if (fileName.isEmpty()) {
+    m_impl->why = QStringLiteral("No file name");
+    return;
+  }
+  m_impl->key = CacheKey(fileName);
+  if (OpenBatch* open = Batches().value(m_impl->key)) {
+    ++open->users;
+    m_impl->batch = open;
+    return;
+  }
+  // Registered even without the lock: its writes then fail at once instead
+  // of each waiting for the lock in turn.
+  auto* batch = new OpenBatch(fileName);
+  if (!batch->lock.locked()) batch->why = batch->lock.errorString();
+  Batches().insert(m_impl->key, batch);
+  m_impl->batch = batch;
+  m_impl->owner = true;
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+  if (OpenBatch* batch = m_impl->batch) {
+    if (--batch->users == 0) {
+      Batches().remove(m_impl->key);
+      // What the cache holds may be the uncommitted content.
+      Cache().documents.remove(m_impl->key);
+      delete batch;
+    }
+  }
+  delete m_impl;
+}
+
+bool ProfileWriteBatch::prepare() {
+  if (!m_impl->why.isEmpty()) return false;
+  OpenBatch* batch = m_impl->batch;
+  if (!batch->why.isEmpty()) {
+    m_impl->why = batch->why;
+    return false;
+  }
+  // A joined batch is written by the one that opened the file.
+  if (!m_impl->owner || batch->isPrepared) return true;
+  QString why;
+  if (!batch->doc->prepareSave(m_impl->fileName, batch->prepared, &why)) {
+    m_impl->why = why;
+    batch->why = why;
+    return false;
+  }
+  batch->isPrepared = true;
+  return true;
+}
+
+bool ProfileWriteBatch::commit() {
+  if (!prepare()) return false;
+  if (!m_impl->owner) return true;
+  OpenBatch* batch = m_impl->batch;
+  if (batch->prepared && !batch->prepared->commit()) {
+    m_impl->why = batch->why = batch->prepared->errorString();
+    return false;
+  }
+  batch->prepared.reset();
+  batch->isPrepared = false;
+  // Saved: a new batch or write starts from what the file now holds.
+  batch->doc->original = batch->doc->bytes();
+  batch->doc->exists = true;
+  if (Cache().depth > 0) Cache().documents.insert(m_impl->key, batch->doc);
+  return true;
+}
+
+QString ProfileWriteBatch::errorString() const {
+  return m_impl->why.isEmpty() && m_impl->batch ? m_impl->batch->why : m_impl->why;
+}
+
+bool ProfileWriteBatch::locked() const { return m_impl->batch && m_impl->batch->lock.locked(); }
 
 ProfileReadScope::ProfileReadScope() { ++Cache().depth; }
 
@@ -266,19 +408,25 @@ qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 d
   return qint32(value);
 }
 
-bool WritePrivateProfileString(const ProfileName& section, const ProfileName& key, const ProfileName& value,
-                               const QString& fileName) {
+static bool WriteEntry(const ProfileName& section, const ProfileName& key, const ProfileName& value,
+                       const QString& fileName) {
   if (fileName.isEmpty() || !section) return false;
   const QString sectionName = section->trimmed();
   if (sectionName.contains(u']') || hasLineBreak(sectionName)) return false;
 
-  // Nothing to delete in a file that is not there.
-  if ((!key || !value) && !QFileInfo(fileName).isFile()) return true;
+  if (hasLoneSurrogate(sectionName) || (key && hasLoneSurrogate(*key)) || (value && hasLoneSurrogate(*value)))
+    return false;
+
+  // Nothing to delete in a file that is not there (nor in a batch's new file).
+  const OpenBatch* batch = BatchOf(fileName);
+  const bool hasContent =
+      batch ? batch->doc->exists || !batch->doc->lines.isEmpty() : QFileInfo(fileName).isFile();
+  if ((!key || !value) && !hasContent) return true;
 
   if (!key) {
     return UpdateFile(fileName, [&](ProfileDocument& doc) {
       doc.removeSections(sectionName);
-      return doc.save(fileName);
+      return true;
     });
   }
 
@@ -315,6 +463,15 @@ bool WritePrivateProfileString(const ProfileName& section, const ProfileName& ke
       doc.lines.insert(insertAt, keyName + u'=' + text);
     }
     doc.reindex();
-    return doc.save(fileName);
+    return true;
   });
+}
+
+bool WritePrivateProfileString(const ProfileName& section, const ProfileName& key, const ProfileName& value,
+                               const QString& fileName) {
+  if (WriteEntry(section, key, value, fileName)) return true;
+  // A batch with one write refused writes nothing.
+  if (OpenBatch* batch = BatchOf(fileName); batch && batch->why.isEmpty())
+    batch->why = QStringLiteral("A name or value cannot be stored in ") + fileName;
+  return false;
 }

@@ -27,6 +27,33 @@ class ProfileReadScope {
   ProfileReadScope& operator=(const ProfileReadScope&) = delete;
 };
 
+// Many writes to one file made as one: while it is alive the file is held
+// under its lock, the writes through this module change the file's content in
+// memory (and the reads see them), and commit() replaces the file once. A
+// batch destroyed without commit() leaves the file as it was. One batch a
+// file at a time; a second one on the same file joins the first.
+class ProfileWriteBatch {
+ public:
+  explicit ProfileWriteBatch(const QString& fileName);
+  ~ProfileWriteBatch();
+  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+  // The new content on the disk beside the file, not yet in place, so that
+  // files written with it can be put in place just before it. False, with
+  // the reason, when the lock could not be had, a write was refused or the
+  // disk took not every byte; the file is then as it was.
+  bool prepare();
+  // prepare() when not done, then the file replaced.
+  bool commit();
+  QString errorString() const;
+  // The file's lock is held (by this batch or the one it joined).
+  bool locked() const;
+
+ private:
+  struct Impl;
+  Impl* m_impl;
+};
+
 // Section and key names are matched without surrounding blanks, as they are
 // written. Reads into `returned` (as the classic fixed-size buffer would hold it) and
 // returns the number of characters stored:

@@ -205,8 +205,9 @@ RegStatus Modify(const QString& path, Fn change) {
   if (!d) return RegStatus::StoreUnreadable;
   const RegStatus st = change(*d);
   if (st != RegStatus::Ok) return st;
-  // It holds the protected passwords: no other user may read it.
-  return ReplaceFileAtomically(path, Serialize(*d), FileAccess::UserOnly) ? RegStatus::Ok : RegStatus::WriteFailed;
+  // It holds the protected passwords: no other user may read it, whatever
+  // mode an earlier build gave the file.
+  return ReplaceFileAtomically(path, Serialize(*d), FileAccess::Private) ? RegStatus::Ok : RegStatus::WriteFailed;
 }
 
 }  // namespace

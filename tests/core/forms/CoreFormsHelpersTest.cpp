@@ -218,3 +218,37 @@ TEST_F(CoreForms, CopyToFileWithPresetPathWritesWithoutDialog) {
   EXPECT_EQ(errors_.at(0).pstrModuleName, "mdlMain");
   EXPECT_EQ(errors_.at(0).pstrProcName, "CopyToFile");
 }
+
+// A full disk (small reports and large) and a kill at any moment: the old
+// report stays whole, and a failure is a failure.
+TEST_F(CoreForms, CopyToFileKeepsTheOldReportWhenItCannotWriteTheNewOne) {
+  const QString path = TestHome() + "/Report.txt";
+  const QString old = QString(3000, u'o');
+  for (qsizetype size : {qsizetype(5000), qsizetype(200000)}) {
+    writeBytes(path, old.toUtf8());
+    errors_.clear();
+    QString written = "stale";
+    {
+      FileSizeLimit full(4096);
+      EXPECT_FALSE(CopyToFile(QString(size, u'n'), "Report", nullptr, written, path)) << size;
+    }
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(readBytes(path), old.toUtf8());
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_.at(0).pstrErrDesc.contains("File too large")) << errors_.at(0).pstrErrDesc.toStdString();
+  }
+
+  const QString a(300000, u'a'), b(200000, u'b');
+  writeBytes(path, a.toUtf8());
+  for (int round = 0; round < 10; ++round) {
+    KillWhileRunning(
+        [&] {
+          QString out;
+          CopyToFile(b, "Report", nullptr, out, path);
+          CopyToFile(a, "Report", nullptr, out, path);
+        },
+        200 + 700 * round);
+    const QByteArray now = readBytes(path);
+    ASSERT_TRUE(now == a.toUtf8() || now == b.toUtf8()) << round << ": " << now.size() << " bytes";
+  }
+}
