@@ -2,6 +2,9 @@
 
 #include "core/mdlMain.h"
 #include "core/modIniFile.h"
+#include "platform/profile/Profile.h"
+
+#include <QStringList>
 
 #include <limits>
 #include <optional>
@@ -28,6 +31,12 @@ qint32 offsetFromText(const QString& text) {
   return qint32(negative ? -value : value);
 }
 
+// Whether the section has any key.
+bool SectionExists(const QString& section, const QString& file) {
+  QString keys;
+  return GetPrivateProfileString(section, std::nullopt, QString(), keys, 4, file) > 0;
+}
+
 }  // namespace
 
 QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, const QString& pstrTable) {
@@ -47,8 +56,12 @@ void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QSt
   pstrTertiaryCompKey.clear();
   plngCompMethod = 0;
 
-  const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
+  QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
   const QString& file = gstrIniTablesComps;
+  if (!SectionExists(section, file)) {
+    const QString old = TableKeyWithoutSchema(section);
+    if (!old.isEmpty() && SectionExists(old, file)) section = old;
+  }
   pstrPrimarySortKey = INIGetSettingString(section, QStringLiteral("PrimarySortKey"), file);
   pstrSecondarySortKey = INIGetSettingString(section, QStringLiteral("SecondarySortKey"), file);
   pstrTertiarySortKey = INIGetSettingString(section, QStringLiteral("TertiarySortKey"), file);

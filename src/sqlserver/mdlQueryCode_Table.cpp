@@ -106,7 +106,8 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       erl = QStringLiteral("4");
       qint32 mode = penmIgnoreMode;
       plngIgnoredCount =
-          ReadIgnoredColumns(mode, GetObjectDisplayName(p_Serv.strName, pstrDbName, pstrTable, false), ignored);
+          ReadIgnoredColumns(mode, GetObjectDisplayName(p_Serv.strName, pstrDbName, TableKeyFromQualified(pstrTable), false),
+                             ignored);
     }
     // The identity functions take a name: the row's own schema-qualified one,
     // so that a namesake table in dbo is not read instead.

@@ -53,9 +53,9 @@ class BackupTableFixture : public SourceServerFixture {
 
 }  // namespace
 
-TEST(BackupTableName, TableDashDateAndTwentyFourHourTime) {
-  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 3, 5), QTime(21, 7))), "Orders-202403052107");
-  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 11, 25), QTime(0, 5))), "Orders-202411250005");
+TEST(BackupTableName, TableUnderscoreDateAndTwentyFourHourTimeAsTheUpdateNamesIt) {
+  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9))), "Orders_20240305210709");
+  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 11, 25), QTime(0, 5))), "Orders_20241125000500");
 }
 
 TEST_F(BackupTableFixture, CopiesRowsOrStructureIntoSameOrOtherDatabase) {

@@ -1,0 +1,155 @@
+// Every name reaches its own table: a name holding a dot beside a table named
+// like its tail (and a schema named like its head), a name in brackets, a
+// schema and name holding "]" and "'", namesakes in two schemas with
+// different keys. Both comparison methods read the table the list row names,
+// and the target update changes that table and no other.
+#include <gtest/gtest.h>
+
+#include "standin_ado/StandinTestBase.h"
+
+#include "DataCompareFixture.h"
+#include "automation/modCompResults.h"
+#include "automation/modMCP.h"
+#include "core/mdlMain.h"
+#include "datacompare/modCompareData.h"
+#include "datacompare/modDataCompareGlobals.h"
+#include "datacompare/modDataUpdate.h"
+#include "standin/StandinServer.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// Each table holds rows 1-3; the target differs in one cell of the row
+// numbered like the table's case, so a comparison of the wrong table finds
+// another row (or none).
+QString Tables(bool target) {
+  QString s = QStringLiteral(
+      "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\nCREATE SCHEMA [s p]]a'c]\nGO\n"
+      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.[[x]]] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.x (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE [s p]]a'c].[Tab'le] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n");
+  const QStringList tables = {"dbo.[Or.ders]", "dbo.ders", "[Or].ders", "dbo.[[x]]]", "dbo.x", "[s p]]a'c].[Tab'le]"};
+  for (qsizetype t = 0; t < tables.size(); ++t)
+    for (int id = 1; id <= 3; ++id) {
+      const bool changed = target && id == t % 3 + 1;
+      s += QStringLiteral("INSERT INTO %1 VALUES (%2, '%3')\n")
+               .arg(tables[t])
+               .arg(id)
+               .arg(changed ? QStringLiteral("changed") : QStringLiteral("n%1").arg(id));
+    }
+  // The namesakes differ in different rows, one only in the target for sales.
+  s += QStringLiteral("INSERT INTO dbo.Orders VALUES (1, 'a')\nINSERT INTO dbo.Orders VALUES (2, '%1')\n")
+           .arg(target ? "B" : "b");
+  s += QStringLiteral("INSERT INTO sales.Orders VALUES ('k1', 'a')\n");
+  if (target) s += QStringLiteral("INSERT INTO sales.Orders VALUES ('k2', 'b')\n");
+  return s + QStringLiteral("GO\n");
+}
+
+class TableNamesTest : public DataCompareFixture {
+ protected:
+  void SetUp() override {
+    const QByteArray source = Tables(false).toUtf8(), target = Tables(true).toUtf8();
+    DataCompareWindows w;
+    w.showDifferences = [this](const CompareDataShowUpArgs& a) {
+      shown = a;
+      grid = CompareDataGrid();
+    };
+    StartOnServers(source.constData(), target.constData(), w);
+  }
+
+  qint32 Id(int side, const QString& qualified) {
+    auto s = Server(side)->connect(side == 0 ? "A" : "B");
+    return s->execute("SELECT object_id('" + QString(qualified).replace("'", "''") + "')").sets.at(0).rows.at(0).at(0).toInt();
+  }
+  std::shared_ptr<StandinServer> Server(int side) { return StandinServer::find(side == 0 ? "S1" : "S2"); }
+
+  QStringList Rows(int side, const QString& table) {
+    auto s = Server(side)->connect(side == 0 ? "A" : "B");
+    QStringList out;
+    for (const QVariantList& row : s->execute("SELECT * FROM " + table + " ORDER BY 1").sets.value(0).rows)
+      out << row.value(0).toString() + u'|' + row.value(1).toString();
+    return out;
+  }
+
+  CompareDataShowUpArgs shown;
+  DiffGridModel grid;
+};
+
+struct NameCase {
+  const char* listed;     // as the main window's list shows it
+  const char* qualified;  // the table the row stands for
+  const char* key;
+  int changedId;          // the row that differs
+};
+
+// "Or.ders" is listed twice: for dbo.[Or.ders] and, as a repeated name, for
+// [Or].ders. Only the id tells them apart.
+const NameCase kNameCases[] = {
+    {"Or.ders", "[dbo].[Or.ders]", "Id", 1},  {"dbo.ders", "[dbo].[ders]", "Id", 2},
+    {"Or.ders", "[Or].[ders]", "Id", 3},      {"[x]", "[dbo].[[x]]]", "Id", 1},
+    {"x", "[dbo].[x]", "Id", 2},              {"Tab'le", "[s p]]a'c].[Tab'le]", "Id", 3},
+};
+
+TEST_F(TableNamesTest, BothMethodsReadTheTableTheListRowNames) {
+  for (const NameCase& c : kNameCases) {
+    for (qint32 method : {0, 1}) {
+      SCOPED_TRACE(std::string(c.qualified) + (method ? " by key" : " record by record"));
+      Server(0)->resetCounters();
+      DataCompareArgs a = Args(c.listed, method, {c.key});
+      a.plngTableId1 = Id(0, c.qualified);
+      a.plngTableId2 = Id(1, c.qualified);
+      a.pblnSilent = true;
+      DataCompare(a);
+      EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different) << a.pstrResult.toStdString();
+      EXPECT_EQ(a.plngDiffRecsCount, 1);
+      EXPECT_TRUE(Server(0)->statementLog().filter(QString(" FROM ") + c.qualified).size() >= 1)
+          << Server(0)->statementLog().join('\n').toStdString();
+      ASSERT_EQ(grid.Rows(), 3);
+      EXPECT_EQ(grid.Row(1).values.value(0).toInt(), c.changedId);
+    }
+  }
+}
+
+TEST_F(TableNamesTest, TheUpdateChangesTheTableTheListRowNamesAndNoOther) {
+  const QStringList all = {"dbo.[Or.ders]", "dbo.ders", "[Or].ders", "dbo.[[x]]]", "dbo.x", "[s p]]a'c].[Tab'le]"};
+  for (const NameCase& c : kNameCases) {
+    SCOPED_TRACE(c.qualified);
+    QHash<QString, QStringList> before;
+    for (const QString& t : all) before[t] = Rows(1, t);
+    DataCompareArgs a = Args(c.listed, 1, {c.key});
+    a.plngTableId1 = Id(0, c.qualified);
+    a.plngTableId2 = Id(1, c.qualified);
+    DataCompare(a);
+    ASSERT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+    DataUpdateArgs u;
+    u.pstrServerName1 = "S1";
+    u.pstrServerName2 = "S2";
+    u.pstrDbName1 = "A";
+    u.pstrDbName2 = "B";
+    u.pstrTableName1 = grid.Header().strTableName1;
+    u.pstrTableName2 = grid.Header().strTableName2;
+    u.lngTableId1 = grid.Header().lngTableId1;
+    u.lngTableId2 = grid.Header().lngTableId2;
+    u.pblnUpdateRecords = true;
+    u.pstrPrimaryCompKey_Source = u.pstrPrimaryCompKey_Target = c.key;
+    u.pstrSecondaryCompKey_Source = u.pstrSecondaryCompKey_Target = "No Field";
+    u.pstrTertiaryCompKey_Source = u.pstrTertiaryCompKey_Target = "No Field";
+    struct Quiet : DataUpdateProgress {
+      void DisplayProgress(const QString&, qint64, qint64) override {}
+      bool DisplayElapsedTime() override { return true; }
+    } progress;
+    EXPECT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
+    for (const QString& t : all) {
+      const bool self = Id(1, t) == Id(1, c.qualified);
+      if (self) EXPECT_EQ(Rows(1, t), Rows(0, t)) << t.toStdString();
+      else EXPECT_EQ(Rows(1, t), before[t]) << t.toStdString() << " was changed";
+    }
+  }
+}
+
+}  // namespace
