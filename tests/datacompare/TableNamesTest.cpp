@@ -11,6 +11,9 @@
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
 #include "core/mdlMain.h"
+#include "compare/CompareAllProgress.h"
+#include "datacompare/TableCompSettings.h"
+#include "datacompare/modCompareAll_Data.h"
 #include "datacompare/modCompareData.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "datacompare/modDataUpdate.h"
@@ -150,6 +153,113 @@ TEST_F(TableNamesTest, TheUpdateChangesTheTableTheListRowNamesAndNoOther) {
       else EXPECT_EQ(Rows(1, t), before[t]) << t.toStdString() << " was changed";
     }
   }
+}
+
+// Both namesakes keep their own key settings; a selection by schema and name
+// picks its one table; the results name each table as the list does.
+TEST_F(TableNamesTest, NamesakesInTwoSchemasKeepTheirOwnSettingsAndAreSelectedAndNamedApart) {
+  gstrIniTablesComps = TestHome() + "/qvx_tables_comps.ini";
+  for (bool source : {true, false}) {
+    TableCompSettings dbo, sales;
+    dbo.strCompKey = "OrderId";
+    sales.strCompKey = "Code";
+    WriteTableCompSettings(source, source ? "A" : "B", TableKeyName("dbo", "Orders"), dbo);
+    WriteTableCompSettings(source, source ? "A" : "B", TableKeyName("sales", "Orders"), sales);
+    // An entry by the bare name, from before keys held the schema: neither namesake takes it now.
+    WriteTableCompSettings(source, source ? "A" : "B", "Orders", dbo);
+  }
+  struct Case {
+    bool selective;
+    QStringList selection;
+    QStringList results;  // parts of the JSON document
+    QStringList absent;
+  } cases[] = {
+      {false, {}, {"\"dbo.Orders\"", "\"sales.Orders\""}, {"\"Orders\"", "not among"}},
+      {true, {"sales.Orders"}, {"\"sales.Orders\""}, {"dbo.Orders", "identical."}},
+      {true, {"Or.ders"}, {"\"Or.ders\""}, {"Orders"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection.join(',').toStdString());
+    BeginCompResults("S1", "A", "S2", "B");
+    SetComparisonType("data");
+    gstrReportText.clear();
+    PlainCompareAllProgress dialog;
+    CompareAllRunArgs args;
+    args.sourceDb = "A";
+    args.targetDb = "B";
+    args.selective = c.selective;
+    args.selSource = args.selTarget = c.selection;
+    args.selCountSource = args.selCountTarget = qint32(c.selection.size());
+    ASSERT_TRUE(CompareAll_Data(dialog, args));
+    const QString json = BuildResultsJson();
+    for (const QString& part : c.results) EXPECT_TRUE(json.contains(part)) << part.toStdString() << json.toStdString();
+    for (const QString& part : c.absent)
+      EXPECT_FALSE(json.contains(part) || gstrReportText.contains(part)) << part.toStdString() << json.toStdString();
+    EXPECT_FALSE(json.contains("ENGINE_ERROR")) << json.toStdString();
+    EXPECT_FALSE(gstrReportText.contains("could not be compared")) << gstrReportText.toStdString();
+  }
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Settings and ignored columns of tables whose names hold dots, brackets,
+// "]" and "'" are stored and read back for their own table; an entry stored
+// under the bare name before keys held the schema still serves its table.
+TEST_F(TableNamesTest, SettingsAndIgnoredColumnsOfAnyNameAreStoredAndReadBack) {
+  gstrIniTablesComps = TestHome() + "/qvx_tables_comps.ini";
+  const QList<QPair<QString, QString>> tables = {
+      {"dbo", "Or.ders"}, {"Or", "ders"}, {"dbo", "[x]"}, {"s p]a'c", "Tab'le"}, {"dbo", "50%.x "}, {"dbo", "ders"}};
+  for (qsizetype i = 0; i < tables.size(); ++i) {
+    TableCompSettings s;
+    s.strCompKey = QStringLiteral("Key%1").arg(i);
+    s.lngOffsetStartRec = qint32(i) + 2;
+    WriteTableCompSettings(true, "A", TableKeyName(tables[i].first, tables[i].second), s);
+    qint32 mode = 1;
+    ASSERT_TRUE(SaveIgnoredColumns(mode, "S1.A." + TableKeyName(tables[i].first, tables[i].second),
+                                   {QStringLiteral("Col%1").arg(i)}, 1));
+  }
+  for (qsizetype i = 0; i < tables.size(); ++i) {
+    SCOPED_TRACE(tables[i].second.toStdString());
+    const QString key = TableKeyName(tables[i].first, tables[i].second);
+    const TableCompSettings s = LoadTableCompSettings(true, "A", key);
+    EXPECT_EQ(s.strCompKey, QStringLiteral("Key%1").arg(i));
+    EXPECT_EQ(s.lngOffsetStartRec, qint32(i) + 2);
+    qint32 mode = 1;
+    QStringList columns;
+    EXPECT_EQ(GetIgnoredColumns(mode, "S1.A." + key, columns), 1);
+    EXPECT_EQ(columns, QStringList{QStringLiteral("Col%1").arg(i)});
+    QString server, db, table;
+    SplitTableKey("S1.A." + key, server, db, table);
+    EXPECT_EQ(table, tables[i].first + u'.' + tables[i].second);
+  }
+  // Stored by name alone: read for the table of that name in any schema.
+  TableCompSettings old;
+  old.strCompKey = "OldKey";
+  WriteTableCompSettings(false, "B", "x", old);
+  EXPECT_EQ(LoadTableCompSettings(false, "B", TableKeyName("dbo", "x")).strCompKey, "OldKey");
+  EXPECT_EQ(LoadTableCompSettings(false, "B", TableKeyName("dbo", "y")).strCompKey, "");
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).prompt.toStdString();
+}
+
+// The stored settings of the table the main window's row names are the ones a
+// silent comparison uses, also for a name that holds a dot.
+TEST_F(TableNamesTest, AComparisonReadsTheSettingsOfItsOwnTable) {
+  gstrIniTablesComps = TestHome() + "/qvx_tables_comps.ini";
+  for (bool source : {true, false}) {
+    TableCompSettings mine, other;
+    mine.lngCompMethod = 1;
+    mine.strCompKey = "Id";
+    other.strCompKey = "NoSuchColumn";
+    WriteTableCompSettings(source, source ? "A" : "B", TableKeyName("dbo", "Or.ders"), mine);
+    WriteTableCompSettings(source, source ? "A" : "B", TableKeyName("Or", "ders"), other);
+  }
+  QString result;
+  bool force = false, identical = false;
+  qint32 n1 = 0, n2 = 0, diff = 0;
+  DataCompareOutcome outcome = DataCompareOutcome::Failed;
+  PerformDataComparison("A", "B", "Or.ders", "Or.ders", force, true, result, false, identical, n1, n2, diff,
+                        Id(0, "[dbo].[Or.ders]"), Id(1, "[dbo].[Or.ders]"), &outcome);
+  EXPECT_EQ(outcome, DataCompareOutcome::Different) << result.toStdString();
+  EXPECT_EQ(diff, 1);
 }
 
 }  // namespace
