@@ -155,6 +155,40 @@ TEST_F(TableNamesTest, TheUpdateChangesTheTableTheListRowNamesAndNoOther) {
   }
 }
 
+// The update's own backup lies beside the table in its schema and is named
+// from the table's name alone.
+TEST_F(TableNamesTest, TheUpdatesBackupIsCreatedInTheTablesSchemaFromItsName) {
+  DataCompareArgs a = Args("Tab'le", 1, {"Id"});
+  a.plngTableId1 = Id(0, "[s p]]a'c].[Tab'le]");
+  a.plngTableId2 = Id(1, "[s p]]a'c].[Tab'le]");
+  DataCompare(a);
+  ASSERT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  DataUpdateArgs u;
+  u.pstrServerName1 = "S1";
+  u.pstrServerName2 = "S2";
+  u.pstrDbName1 = "A";
+  u.pstrDbName2 = "B";
+  u.pstrTableName1 = grid.Header().strTableName1;
+  u.pstrTableName2 = grid.Header().strTableName2;
+  u.lngTableId1 = grid.Header().lngTableId1;
+  u.lngTableId2 = grid.Header().lngTableId2;
+  u.pblnUpdateRecords = u.pblnBackupTargetData = true;
+  u.pstrPrimaryCompKey_Source = u.pstrPrimaryCompKey_Target = "Id";
+  u.pstrSecondaryCompKey_Source = u.pstrSecondaryCompKey_Target = "No Field";
+  u.pstrTertiaryCompKey_Source = u.pstrTertiaryCompKey_Target = "No Field";
+  struct Quiet : DataUpdateProgress {
+    void DisplayProgress(const QString&, qint64, qint64) override {}
+    bool DisplayElapsedTime() override { return true; }
+  } progress;
+  Server(1)->resetCounters();
+  ASSERT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
+  const QStringList backups = Server(1)->statementLog().filter("SELECT * INTO ");
+  ASSERT_EQ(backups.size(), 1);
+  EXPECT_TRUE(backups[0].startsWith("SELECT * INTO [s p]]a'c].[Tab'le_")) << backups[0].toStdString();
+  EXPECT_TRUE(backups[0].endsWith("] FROM [s p]]a'c].[Tab'le]")) << backups[0].toStdString();
+  EXPECT_EQ(backups[0].size(), QString("SELECT * INTO [s p]]a'c].[Tab'le_20261214224209] FROM [s p]]a'c].[Tab'le]").size());
+}
+
 // Both namesakes keep their own key settings; a selection by schema and name
 // picks its one table; the results name each table as the list does.
 TEST_F(TableNamesTest, NamesakesInTwoSchemasKeepTheirOwnSettingsAndAreSelectedAndNamedApart) {
