@@ -35,6 +35,22 @@ struct MainWindowTest : CoreFixture {
   QStringList dialogs;
   std::function<void(QDialog*)> onModal;
   QTimer* modalWatch = nullptr;
+  // Class names of every modal dialog shown, in order, nested ones included:
+  // taken from the show itself, so a dialog that closes on its own before the
+  // watch comes round is still there.
+  QStringList shown;
+  struct ShowRecorder : QObject {
+    QStringList* out;
+    explicit ShowRecorder(QStringList* o) : out(o) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show) {
+        auto* dlg = qobject_cast<QDialog*>(o);
+        if (dlg && dlg->isModal()) *out << QString::fromLatin1(dlg->metaObject()->className());
+      }
+      return false;
+    }
+  };
+  std::unique_ptr<ShowRecorder> showRecorder;
 
   void SetUp() override {
     CoreFixture::SetUp();
@@ -60,6 +76,8 @@ struct MainWindowTest : CoreFixture {
       if (dlg->isVisible()) dlg->reject();
     });
     modalWatch->start(20);
+    showRecorder = std::make_unique<ShowRecorder>(&shown);
+    qApp->installEventFilter(showRecorder.get());
     gblnTerminating = false;
     gblnCancel = false;
     glngCmdRunSavedProc = 0;
@@ -71,6 +89,8 @@ struct MainWindowTest : CoreFixture {
   }
   void TearDown() override {
     delete modalWatch;
+    qApp->removeEventFilter(showRecorder.get());
+    showRecorder.reset();
     onModal = nullptr;
     RemoveStandinAdoBackend();
     StandinServer::removeAll();

@@ -193,12 +193,16 @@ TEST_F(SavedComparisonsTest, CompareAllSavedFromTheReportRunsAlikeFromTheListAnd
   EXPECT_EQ(QStringList({saved.ServerName1, saved.DbName1, saved.ServerName2, saved.DbName2}),
             QStringList({"SRC", "Sales", "TGT", "Sales_QA"}));
 
-  // Found in the saved list and run from there; its report saves the JSON document.
+  // Found in the saved list and run from there; its report saves the JSON
+  // document. The replay's compare-all window runs and closes by itself: it
+  // needs no hand, and it may close before the watch comes round, so what
+  // showed is taken from the shows themselves.
+  act.remove("frmCompareAll");
   act["frmReport"] = [this](QDialog* dlg) { Click(dlg, "cmdSaveJson"); };
   jsonAnswer = dir.filePath("window.json");
-  dialogs.clear();
+  shown.clear();
   ASSERT_TRUE(PickInSavedList("Nightly", false));
-  EXPECT_EQ(dialogs, QStringList({"frmSaveCompRun", "frmCompareAll", "frmReport"}));
+  EXPECT_EQ(shown, QStringList({"frmSaveCompRun", "frmCompareAll", "frmReport"}));
   EXPECT_FALSE(w->mblnBusy);
   const QString fromWindow = Masked(jsonAnswer);
   ASSERT_FALSE(fromWindow.isEmpty());
