@@ -80,18 +80,20 @@ TableCompSettings LoadTableCompSettings(bool pblnSource, const QString& pstrDbNa
   return s;
 }
 
-void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
+bool WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
                             const TableCompSettings& pSettings) {
   const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
   const QString& file = gstrIniTablesComps;
-  INIWriteSetting(section, QStringLiteral("PrimarySortKey"), pSettings.strPrimarySortKey, file);
-  INIWriteSetting(section, QStringLiteral("SecondarySortKey"), pSettings.strSecondarySortKey, file);
-  INIWriteSetting(section, QStringLiteral("TertiarySortKey"), pSettings.strTertiarySortKey, file);
-  INIWriteSetting(section, QStringLiteral("OffsetStartRec"), QString::number(pSettings.lngOffsetStartRec), file);
-  INIWriteSetting(section, QStringLiteral("DbType"), QStringLiteral("SQL Server"), file);
-  INIWriteSetting(section, QStringLiteral("CompMethod"), QString::number(pSettings.lngCompMethod), file);
-  INIWriteSetting(section, QStringLiteral("CompKey"), pSettings.strCompKey, file);
-  INIWriteSetting(section, QStringLiteral("SecondaryCompKey"), pSettings.strSecondaryCompKey, file);
-  INIWriteSetting(section, QStringLiteral("TertiaryCompKey"), pSettings.strTertiaryCompKey, file);
-  if (pblnSource) INIWriteSetting(section, QStringLiteral("IgnoreColumn"), std::nullopt, file);
+  bool ok = true;
+  ok = INIWriteSetting(section, QStringLiteral("PrimarySortKey"), pSettings.strPrimarySortKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("SecondarySortKey"), pSettings.strSecondarySortKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("TertiarySortKey"), pSettings.strTertiarySortKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("OffsetStartRec"), QString::number(pSettings.lngOffsetStartRec), file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("DbType"), QStringLiteral("SQL Server"), file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("CompMethod"), QString::number(pSettings.lngCompMethod), file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("CompKey"), pSettings.strCompKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("SecondaryCompKey"), pSettings.strSecondaryCompKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("TertiaryCompKey"), pSettings.strTertiaryCompKey, file) && ok;
+  if (pblnSource) ok = INIWriteSetting(section, QStringLiteral("IgnoreColumn"), std::nullopt, file) && ok;
+  return ok;
 }

@@ -33,7 +33,7 @@ void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QSt
 TableCompSettings LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable);
 
 // Writes the side's section key by key (DbType "SQL Server" among them); the
-// source side's old IgnoreColumn key is removed. Write failures are ignored:
-// a read-only file keeps its old values.
-void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
+// source side's old IgnoreColumn key is removed. False when any write failed
+// (a read-only file keeps its old values): the caller says so.
+bool WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
                             const TableCompSettings& pSettings);

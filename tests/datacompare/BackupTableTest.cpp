@@ -145,7 +145,7 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
     QTRY_VERIFY(frm->cmbTables->count() > 0);
     EXPECT_EQ(frm->cmbTables->currentText(), "Orders");
     EXPECT_EQ(frm->windowTitle(), "Backup Table");
-    EXPECT_TRUE(frm->txtBackupTableName->text().startsWith("Orders-"));
+    EXPECT_TRUE(frm->txtBackupTableName->text().startsWith("Orders_"));
     frm->txtBackupTableName->setText(" customers ");
     frm->cmdFinish_Click();
     ASSERT_TRUE(frm->isVisible());

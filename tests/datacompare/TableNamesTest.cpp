@@ -5,6 +5,9 @@
 // and the target update changes that table and no other.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include "standin_ado/StandinTestBase.h"
 
 #include "DataCompareFixture.h"
@@ -182,11 +185,21 @@ TEST_F(TableNamesTest, TheUpdatesBackupIsCreatedInTheTablesSchemaFromItsName) {
   } progress;
   Server(1)->resetCounters();
   ASSERT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
-  const QStringList backups = Server(1)->statementLog().filter("SELECT * INTO ");
-  ASSERT_EQ(backups.size(), 1);
-  EXPECT_TRUE(backups[0].startsWith("SELECT * INTO [s p]]a'c].[Tab'le_")) << backups[0].toStdString();
-  EXPECT_TRUE(backups[0].endsWith("] FROM [s p]]a'c].[Tab'le]")) << backups[0].toStdString();
-  EXPECT_EQ(backups[0].size(), QString("SELECT * INTO [s p]]a'c].[Tab'le_20261214224209] FROM [s p]]a'c].[Tab'le]").size());
+  auto tablesOf = [this](const QString& schema) {
+    QStringList names;
+    auto cn = Server(1)->connect("B");
+    const QString sql = "SELECT sob.name FROM sysobjects sob WHERE sob.xtype = 'U' AND SCHEMA_NAME(sob.uid) = '" +
+                        QString(schema).replace("'", "''") + "'";
+    for (const QVariantList& row : cn->execute(sql).sets.value(0).rows) names << row.value(0).toString();
+    names.sort();
+    return names;
+  };
+  const QStringList own = tablesOf("s p]a'c");
+  ASSERT_EQ(own.size(), 2) << own.join(',').toStdString();
+  EXPECT_EQ(own[0], "Tab'le");
+  EXPECT_TRUE(QRegularExpression("^Tab'le_\\d{14}$").match(own[1]).hasMatch()) << own[1].toStdString();
+  EXPECT_EQ(Rows(1, "[s p]]a'c].[" + QString(own[1]).replace("]", "]]") + "]").size(), 3);
+  EXPECT_EQ(tablesOf("dbo").filter("le_").size(), 0);
 }
 
 // Both namesakes keep their own key settings; a selection by schema and name
@@ -272,6 +285,11 @@ TEST_F(TableNamesTest, SettingsAndIgnoredColumnsOfAnyNameAreStoredAndReadBack) {
   EXPECT_EQ(LoadTableCompSettings(false, "B", TableKeyName("dbo", "x")).strCompKey, "OldKey");
   EXPECT_EQ(LoadTableCompSettings(false, "B", TableKeyName("dbo", "y")).strCompKey, "");
   EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).prompt.toStdString();
+
+  // A store that refuses the write says so.
+  QFile::setPermissions(gstrIniTablesComps, QFileDevice::ReadOwner);
+  EXPECT_FALSE(WriteTableCompSettings(true, "A", TableKeyName("dbo", "x"), old));
+  QFile::setPermissions(gstrIniTablesComps, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // The stored settings of the table the main window's row names are the ones a

@@ -543,5 +543,8 @@ void frmCompareDataOptions::SaveTableCompSettings(bool pblnSource) {
   s.strCompKey = mstrKeys[side * 3];
   s.strSecondaryCompKey = mstrKeys[side * 3 + 1];
   s.strTertiaryCompKey = mstrKeys[side * 3 + 2];
-  WriteTableCompSettings(pblnSource, mstrDb[side], mstrKey[side], s);
+  if (!WriteTableCompSettings(pblnSource, mstrDb[side], mstrKey[side], s))
+    MsgBox(QStringLiteral("The comparison settings of table ") + mstrTable[side] +
+               QStringLiteral(" could not be saved; this comparison runs with the choices made."),
+           vbExclamation);
 }
