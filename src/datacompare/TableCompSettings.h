@@ -21,7 +21,6 @@ struct TableCompSettings {
 // 1 target), the database and the table (as TableKeyName gives it).
 QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, const QString& pstrTable);
 
-
 // Reads the side's section (or, when it has none, its section without the
 // schema); whatever is missing reads as its default (no sort
 // keys, offset 0, no key columns, method 1). Callers read the source side and

@@ -298,7 +298,15 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
                               const QHash<qint32, QString>* pKnownSchemas) {
   YieldToEvents();
   const QStringList parts = SplitObjectName(pstrPureTableName);
-  if (!gblnQualifyObjectNames) return WrapStringIntoBrackets(parts.last());
+  if (!gblnQualifyObjectNames) {
+    // Unqualified, but still the object's own name: by id, never a split listed name.
+    QString schema, catalogName;
+    if (plngObjectId >= 1 && !(pKnownSchemas && pKnownSchemas->contains(plngObjectId)) &&
+        Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema, pcn, &catalogName) &&
+        !catalogName.isEmpty())
+      return WrapStringIntoBrackets(catalogName);
+    return WrapStringIntoBrackets(plngObjectId >= 1 && pKnownSchemas ? pstrPureTableName : parts.last());
+  }
   const bool v9 = GetIdFromExtendedName(p_Serv.Version) >= 9;
 
   // The object's own id decides first: two objects may share the name, and a

@@ -304,10 +304,7 @@ void frmSearchForObject_Gen::cmdOK_Click() {
     const int row = pvlSqlObj->currentRow();
     const QString listed = row < 0 ? QString() : pvlSqlObj->subItem(row, 0);
     QString rest;
-    // The list names the object after its database when it spans all of them;
-    // the name itself may hold dots.
-    QString name = listed;
-    if (mblnAllDbs) GetFirstWord(listed, name, QStringLiteral("."));
+    const QString name = GetLastWord(listed, rest, QStringLiteral("."));
     if (name.isEmpty()) {
       MsgBox(QStringLiteral("Please select the ") + mstrTypeWord.toLower() + QStringLiteral(" you want to view."),
              vbInformation, QStringLiteral("Cannot View"));
