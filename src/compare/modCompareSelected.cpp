@@ -95,12 +95,32 @@ void PaintWhite(DiffPane& pane) {
 
 }  // namespace
 
+bool SelectedTablesAlike(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
+                         const CompareOptions& options) {
+  if (pstrText1 == pstrText2) return true;
+  const QString rebuilt1 = TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.QualifiedName1);
+  const QString rebuilt2 = TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.QualifiedName2);
+  if (!rebuilt1.isEmpty()) pstrText1 = rebuilt1;
+  if (!rebuilt2.isEmpty()) pstrText2 = rebuilt2;
+  const GeneratedNamesLookup generated = [&names](int side, const QStringList& candidates) {
+    return GeneratedNamesOfServer(gt_Serv[side], side == 0 ? names.DbName1 : names.DbName2, candidates);
+  };
+  AlignGeneratedConstraintNames(50, pstrText1, pstrText2, generated, options);
+  if (DefinitionTextsIdentical(pstrText1, pstrText2, options)) return true;
+  if (!options.ignoreColSeq) return false;
+  TextDiffPane pane1, pane2;
+  pane1.setText(pstrText1);
+  pane2.setText(pstrText2);
+  return CompareProcs_IgnoreColumnsOrder(pane1, pane2);
+}
+
 SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
                                         bool pblnCompSelections, DiffPane& sedSource, DiffPane& sedTarget,
                                         const CompareOptions& options) {
   SelectedPairOutcome out;
   gstrResultsJson.clear();
-  if (pstrText1.isEmpty() && pstrText2.isEmpty()) {
+  const bool noPair = !pblnCompSelections && (names.ObjectName1.isEmpty() || names.ObjectName2.isEmpty());
+  if ((pstrText1.isEmpty() && pstrText2.isEmpty()) || noPair) {
     ReportMessage(QStringLiteral("Cannot compare - the list of objects is empty."));
     return out;
   }

@@ -38,6 +38,17 @@ struct SelectedPairOutcome {
 // Section mode: the two sections alone are tested, listed and marked (the
 // panes keep their colours). Both texts empty: "Cannot compare - the list of
 // objects is empty." through ReportMessage and nothing else.
+//
+// Whole mode with no object selected on a side (its pane says "<<Nothing to
+// show>>"): refused the same way; there is no pair to compare.
 SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
                                         bool pblnCompSelections, DiffPane& sedSource, DiffPane& sedTarget,
                                         const CompareOptions& options);
+
+// Whether two tables' definitions (whole texts as the panes show them) are
+// alike by the rules of CompareSelectedPair: structure-ignored columns left
+// out, server-generated constraint names set aside, column order as the option
+// says. Nothing is recorded or marked; the catalog is read only when the
+// texts differ.
+bool SelectedTablesAlike(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
+                         const CompareOptions& options);

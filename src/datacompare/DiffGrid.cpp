@@ -53,8 +53,29 @@ qint32 DiffGridModel::CellForeColor(qint32 row, qint32 col) const {
   return col - 1 < red.size() && red.testBit(col - 1) ? kDiffCellForeColor : 0;
 }
 
+bool DiffGridModel::CellIsNull(qint32 row, qint32 col) const {
+  if (row < 1 || row > m_rows.size() || col < 1) return false;
+  const DiffGridRow& r = m_rows.at(row - 1);
+  // A value the target row lacks is an empty cell, not a NULL.
+  if (col - 1 >= r.values.size() || r.texts.value(col - 1).isEmpty()) return false;
+  const QVariant& v = r.values.at(col - 1);
+  return !v.isValid() || v.isNull();
+}
+
+QString DiffGridModel::RowKind(qint32 row) const {
+  if (row == 0) return QStringLiteral("Line");
+  if (row < 1 || row > m_rows.size()) return QString();
+  switch (m_rows.at(row - 1).lngBackColor) {
+    case DiffRowColor::SourceOfPair: return QStringLiteral("Source");
+    case DiffRowColor::TargetOfPair: return QStringLiteral("Target");
+    case DiffRowColor::SourceOnly: return QStringLiteral("Only in Source");
+    case DiffRowColor::TargetOnly: return QStringLiteral("Only in Target");
+    default: return QString();
+  }
+}
+
 QString DataValueText(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) return QStringLiteral("Null");
+  if (!value.isValid() || value.isNull()) return kNullText;
   switch (value.typeId()) {
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex().toUpper());

@@ -18,7 +18,7 @@
 struct DiffGridRow {
   qint32 lngRowNumber = 0;  // column 0
   QList<QVariant> values;   // as read; an invalid QVariant is NULL
-  QStringList texts;        // as shown: NULL as "Null" (DataValueText)
+  QStringList texts;        // as shown: NULL as "NULL" (DataValueText); the values tell it from the text
   qint32 lngBackColor = 0;  // a DiffRowColor value
   QBitArray redCells;       // per value: shown in red (differs within its pair)
 };
@@ -64,6 +64,10 @@ class DiffGridModel : public DataDiffGrid, public ExportGrid {
   QString TextMatrix(qint32 row, qint32 col) const override;
   qint32 CellBackColor(qint32 row, qint32 col) const override;
   qint32 CellForeColor(qint32 row, qint32 col) const override;
+  bool CellIsNull(qint32 row, qint32 col) const override;
+  // "Line" for the header; "Source" and "Target" for the two rows of a
+  // differing pair, "Only in Source", "Only in Target".
+  QString RowKind(qint32 row) const override;
 
   const DiffGridHeader& Header() const { return m_header; }
   // Data row r (1-based, as the grid numbers them).
@@ -79,7 +83,8 @@ class DiffGridModel : public DataDiffGrid, public ExportGrid {
   quint64 m_revision = 0;
 };
 
-// A value as the grid and the comparison show it: NULL "Null", True/False,
+// A value as the grid and the comparison show it: NULL "NULL" (the grids
+// show it in grey italics, the exports mark it apart), True/False,
 // binary data as 0x and hexadecimal digits, dates as yyyy-MM-dd hh:mm:ss with
 // milliseconds when there are any, everything else its plain text form.
 QString DataValueText(const QVariant& value);

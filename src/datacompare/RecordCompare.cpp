@@ -752,7 +752,9 @@ bool Run::PrimaryKey() {
     m_res.lngDiffRecsCount += targetOnly;
     Stats();
     qint32 r = 0;
-    AddMultipleRecordsToGrid(1, targetOnly, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
+    // Numbered on from the differences before them: a row number names one line (or one pair).
+    const qint64 first = qint64(m_res.lngDiffRecsCount) - targetOnly + 1;
+    AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
       while (r < arena.Rows() && takenRows[size_t(r)]) ++r;
       if (r >= arena.Rows()) return false;
       out = arena.Values(r++, tgtFields);

@@ -26,10 +26,13 @@ void ColumnValueCounter::Add(const QVariant& pvarValue) {
     TwoStr entry;
     entry.Str1 = text;
     entry.Lng1 = at;
+    if (isNull) entry.Str2 = kNullText;
     m_values.append(entry);
   }
   ++m_values[at].Lng2;
 }
+
+bool IsNullValueEntry(const TwoStr& pEntry) { return pEntry.Str2 == kNullText; }
 
 QList<TwoStr> ColumnValueCounter::Take() {
   m_index.clear();

@@ -14,7 +14,8 @@
 
 // Distinct values in order of first appearance: Str1 the text, Lng1 the
 // position, Lng2 the count. A null is a value of its own, apart from any text
-// (the text 'Null' included), though it is shown as "Null" (DataValueText).
+// (the text 'NULL' included): its entry reads "NULL" and carries Str2 "NULL"
+// (IsNullValueEntry), so the window can show it apart.
 class ColumnValueCounter {
  public:
   void Add(const QVariant& pvarValue);
@@ -26,6 +27,8 @@ class ColumnValueCounter {
   qint32 m_null = -1;
   QList<TwoStr> m_values;
 };
+
+bool IsNullValueEntry(const TwoStr& pEntry);
 
 // "SELECT [col] FROM t", with "TOP n" when n is below the record count.
 QString BuildAnalyzeColumnSql(const QString& pstrColumn, qint32 plngRecords, qint32 plngRecordCount,

@@ -178,6 +178,7 @@ DataUpdateResult Updater::UpdateData() {
                        m_schema[1])) {
         return fail(QStringLiteral("Cannot backup target table - aborting."));
       }
+      m_res.strBackupTable = Bracket(m_schema[1]) + u'.' + Bracket(name);
       if (Stopped()) return Finish(DataUpdateOutcome::Cancelled);
     }
     if (ProcessRecords()) return Finish(DataUpdateOutcome::Updated);

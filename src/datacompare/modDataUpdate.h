@@ -56,6 +56,9 @@ enum class DataUpdateOutcome { Updated, Cancelled, Failed };
 struct DataUpdateResult {
   DataUpdateOutcome enmOutcome = DataUpdateOutcome::Failed;
   qint32 lngAdded = 0, lngUpdated = 0, lngRemoved = 0;  // committed
+  // "[schema].[name]" of the backup table made before the changes; it stays
+  // in the target whatever the outcome. "" when none was made.
+  QString strBackupTable;
 };
 
 // Runs the update on connections of its own to gt_Serv 0 and 1 (the source

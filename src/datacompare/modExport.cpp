@@ -9,7 +9,12 @@ namespace {
 
 const char* const kModule = "frmExport";
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kHeaderColor = QStringLiteral("CCCCC");  // five digits: what readers of old files expect
+const QString kHeaderColor = QStringLiteral("CCCCCC");
+// A NULL stands in italics; a text never does (its '<' is written as an entity).
+const QString kHtmlNull = QStringLiteral("<I>NULL</I>");
+const QString kHtmlNullNote =
+    QStringLiteral("<p><I>NULL</I> in italics: the field holds no value (database NULL). Texts, the text NULL "
+                   "included, are written upright.");
 
 // Blanks only, as the grids pad their texts; tabs and line breaks stay.
 QString TrimBlanks(const QString& pstrText) {
@@ -24,6 +29,27 @@ QString TrimBlanks(const QString& pstrText) {
 QString ReportCell(const ExportReport& pReport, qint32 plngRow, qint32 plngCol) {
   if (plngCol > 1 && pReport.CellText(plngRow, 1) == QLatin1String("image")) return QString();
   return pReport.CellText(plngRow, plngCol);
+}
+
+QString GridCellHtml(const ExportGrid& pGrid, qint32 plngRow, qint32 plngCol, bool& pblnAnyNull) {
+  if (pGrid.CellIsNull(plngRow, plngCol)) {
+    pblnAnyNull = true;
+    return kHtmlNull;
+  }
+  return HtmlText(TrimBlanks(pGrid.TextMatrix(plngRow, plngCol)));
+}
+
+bool ReportCellIsNull(const ExportReport& pReport, qint32 plngRow, qint32 plngCol) {
+  if (plngCol > 1 && pReport.CellText(plngRow, 1) == QLatin1String("image")) return false;
+  return pReport.CellIsNull(plngRow, plngCol);
+}
+
+QString ReportCellHtml(const ExportReport& pReport, qint32 plngRow, qint32 plngCol, bool& pblnAnyNull) {
+  if (ReportCellIsNull(pReport, plngRow, plngCol)) {
+    pblnAnyNull = true;
+    return kHtmlNull;
+  }
+  return HtmlText(ReportCell(pReport, plngRow, plngCol));
 }
 
 class ExportFile {
@@ -85,8 +111,11 @@ QString HtmlText(const QString& pstrText) {
   return out;
 }
 
-QString CsvValue(const QString& pstrText, bool pblnWrap) {
-  if (!pblnWrap) return pstrText;
+QString CsvValue(const QString& pstrText, bool pblnWrap, bool pblnNull) {
+  if (pblnNull) return QString();
+  const bool needed = pstrText.contains(QLatin1Char(',')) || pstrText.contains(QLatin1Char('"')) ||
+                      pstrText.contains(QLatin1Char('\r')) || pstrText.contains(QLatin1Char('\n'));
+  if (!pblnWrap && !needed) return pstrText;
   QString inner = pstrText;
   inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + inner + QLatin1Char('"');
@@ -108,6 +137,7 @@ ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, 
   if (!file.Open()) return ExportResult::Failed;
   const qint32 rows = pGrid.Rows();
   const qint32 cols = pGrid.Cols();
+  bool anyNull = false;
   bool ok = file.Line(QStringLiteral("<HTML><HEAD><TITLE>Data Differences </TITLE></HEAD>")) &&
             file.Line(QStringLiteral("<BODY BGCOLOR = \"FFFFFF\">")) &&
             file.Line(QLatin1String("<p align='center'><b> ") + HtmlText(pHeading.strCaption) +
@@ -119,7 +149,7 @@ ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, 
   if (pProgress) pProgress->Init(rows - 1);
   if (rows > 0) {
     for (qint32 c = 0; c < cols && ok; ++c) {
-      ok = file.Line(QLatin1String("<TD BGCOLOR = CCCCC>")) &&
+      ok = file.Line(QLatin1String("<TD BGCOLOR = ") + kHeaderColor + QLatin1Char('>')) &&
            file.Line(QLatin1String("<B>&nbsp ") + HtmlText(TrimBlanks(pGrid.TextMatrix(0, c))) +
                      QLatin1String(" &nbsp</B>")) &&
            file.Line(QLatin1String("</TD>"));
@@ -137,21 +167,43 @@ ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, 
       ok = file.Line(QLatin1String("<TD BGCOLOR = ") + back + QLatin1Char('>')) &&
            file.Line(QLatin1String("<FONT COLOR = ") + RGBToHTMLColor(pGrid.CellForeColor(r, c)) +
                      QLatin1Char('>')) &&
-           file.Line(QLatin1String("&nbsp ") + HtmlText(TrimBlanks(pGrid.TextMatrix(r, c))) +
-                     QLatin1String(" &nbsp")) &&
+           file.Line(QLatin1String("&nbsp ") + GridCellHtml(pGrid, r, c, anyNull) + QLatin1String(" &nbsp")) &&
            file.Line(QLatin1String("</TD>"));
     }
     ok = ok && file.Line(QStringLiteral("</TR>"));
   }
-  ok = ok && file.Line(QStringLiteral("</TABLE></BODY></HTML>"));
+  // A data viewer page without NULLs ends as it always has.
+  if (viewer && !anyNull) {
+    ok = ok && file.Line(QStringLiteral("</TABLE></BODY></HTML>"));
+    return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
+  }
+  ok = ok && file.Line(QStringLiteral("</TABLE>"));
   if (ok && !viewer) {
     const auto stat = [&](qsizetype i) { return HtmlText(pHeading.arrStats.value(i)); };
     QString line = QLatin1String("<p align='center'><b> ") + stat(0) + QLatin1Char(' ') + stat(3) +
                    QLatin1String("<br> ") + stat(1) + QLatin1Char(' ') + stat(4) + QLatin1String("<br> ") +
                    stat(2) + QLatin1Char(' ') + stat(5);
+    // An orphan search counts the target's orphans on a line of their own.
+    if (pHeading.arrStats.size() > 7) line += QLatin1String("<br> ") + stat(6) + QLatin1Char(' ') + stat(7);
     if (pHeading.lngIgnoredCount > 0) line += QLatin1String("<br> ") + HtmlText(pHeading.strIgnoredText);
     ok = file.Line(line + QLatin1String("</b>"));
+    // The legend: without it the colours are all that tells a source line from a target line.
+    if (ok && !pHeading.arrLegend.isEmpty()) {
+      ok = file.Line(QStringLiteral("<p><TABLE BORDER = \"0\">"));
+      for (const auto& [color, text] : pHeading.arrLegend) {
+        if (!ok) break;
+        ok = file.Line(QLatin1String("<TR><TD BGCOLOR = ") + RGBToHTMLColor(color) +
+                       QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;") + HtmlText(text) +
+                       QLatin1String("</TD></TR>"));
+      }
+      ok = ok && file.Line(QStringLiteral("</TABLE>"));
+    }
+    if (ok && !pHeading.strRedNote.isEmpty())
+      ok = file.Line(QLatin1String("<p><FONT COLOR = FF0000>") + HtmlText(pHeading.strRedNote) +
+                     QLatin1String("</FONT>"));
   }
+  ok = ok && file.Line(kHtmlNullNote);
+  ok = ok && file.Line(QStringLiteral("</BODY></HTML>"));
   return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
 }
 
@@ -162,11 +214,15 @@ ExportResult ExportGridToCSV(const QString& pstrFile, const ExportGrid& pGrid, b
   const qint32 rows = pGrid.Rows();
   const qint32 cols = pGrid.Cols();
   if (pProgress) pProgress->Init(rows - 1);
+  // The differences grid says what each line is: its colours do not survive a CSV file.
+  const bool kinds = rows > 0 && !pGrid.RowKind(0).isEmpty();
   bool ok = true;
   for (qint32 r = 0; r < rows && ok; ++r) {
     if (file.Stopped(pProgress, r)) return file.Finish(ExportResult::Stopped);
     QStringList values;
-    for (qint32 c = 0; c < cols; ++c) values << CsvValue(TrimBlanks(pGrid.TextMatrix(r, c)), pblnWrap);
+    if (kinds) values << CsvValue(pGrid.RowKind(r), pblnWrap);
+    for (qint32 c = 0; c < cols; ++c)
+      values << CsvValue(TrimBlanks(pGrid.TextMatrix(r, c)), pblnWrap, r > 0 && pGrid.CellIsNull(r, c));
     ok = file.Line(values.join(QLatin1Char(',')));
   }
   return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
@@ -178,6 +234,7 @@ ExportResult ExportRepControlToHtml(const QString& pstrFile, const ExportReport&
   if (!file.Open()) return ExportResult::Failed;
   const qint32 rows = pReport.RowCount();
   const qint32 cols = pReport.ColumnCount();
+  bool anyNull = false;
   bool ok = file.Line(QStringLiteral("<HTML><HEAD><TITLE>Data Differences  </TITLE></HEAD>")) &&
             file.Line(QStringLiteral("<BODY BGCOLOR = \"FFFFFF\">")) &&
             file.Line(QLatin1String("<p align='center'><b> ") + HtmlText(pstrCaption) + QLatin1String("</b><p> ")) &&
@@ -186,7 +243,7 @@ ExportResult ExportRepControlToHtml(const QString& pstrFile, const ExportReport&
   if (!ok) return file.Finish(ExportResult::Failed);
   if (pProgress) pProgress->Init(rows - 1);
   for (qint32 c = 0; c < cols && ok; ++c) {
-    ok = file.Line(QLatin1String("<TD BGCOLOR = CCCCC>")) &&
+    ok = file.Line(QLatin1String("<TD BGCOLOR = ") + kHeaderColor + QLatin1Char('>')) &&
          file.Line(QLatin1String("<B>&nbsp ") + HtmlText(TrimBlanks(pReport.ColumnCaption(c))) +
                    QLatin1String(" &nbsp</B>")) &&
          file.Line(QLatin1String("</TD>"));
@@ -199,12 +256,17 @@ ExportResult ExportRepControlToHtml(const QString& pstrFile, const ExportReport&
       ok = file.Line(QLatin1String("<TD BGCOLOR = ") + (c == 0 ? kHeaderColor : QStringLiteral("FFFFFF")) +
                      QLatin1Char('>')) &&
            file.Line(QStringLiteral("<FONT COLOR = 000000>")) &&
-           file.Line(QLatin1String("&nbsp ") + HtmlText(ReportCell(pReport, r, c)) + QLatin1String(" &nbsp")) &&
+           file.Line(QLatin1String("&nbsp ") + ReportCellHtml(pReport, r, c, anyNull) + QLatin1String(" &nbsp")) &&
            file.Line(QLatin1String("</TD>"));
     }
     ok = ok && file.Line(QStringLiteral("</TR>"));
   }
-  ok = ok && file.Line(QStringLiteral("</TABLE></BODY></HTML>"));
+  if (anyNull) {
+    ok = ok && file.Line(QStringLiteral("</TABLE>")) && file.Line(kHtmlNullNote) &&
+         file.Line(QStringLiteral("</BODY></HTML>"));
+  } else {
+    ok = ok && file.Line(QStringLiteral("</TABLE></BODY></HTML>"));
+  }
   return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
 }
 
@@ -219,7 +281,8 @@ ExportResult ExportRepControlToCSV(const QString& pstrFile, const ExportReport& 
   for (qint32 r = 0; r < rows && ok; ++r) {
     if (file.Stopped(pProgress, r)) return file.Finish(ExportResult::Stopped);
     QStringList values;
-    for (qint32 c = 0; c < cols; ++c) values << CsvValue(ReportCell(pReport, r, c), pblnWrap);
+    for (qint32 c = 0; c < cols; ++c)
+      values << CsvValue(ReportCell(pReport, r, c), pblnWrap, ReportCellIsNull(pReport, r, c));
     ok = file.Line(values.join(QLatin1Char(',')));
   }
   return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);

@@ -4,6 +4,8 @@
 // wrap answer and a progress sink; the file formats are read by other programs
 // and by replayed saved comparisons, so their bytes must not drift.
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -17,6 +19,18 @@ class ExportGrid {
   virtual QString TextMatrix(qint32 plngRow, qint32 plngCol) const = 0;
   virtual qint32 CellBackColor(qint32 plngRow, qint32 plngCol) const = 0;  // 0x00BBGGRR
   virtual qint32 CellForeColor(qint32 plngRow, qint32 plngCol) const = 0;
+  // A database NULL: the writers mark it apart from any text (the text 'NULL' included).
+  virtual bool CellIsNull(qint32 plngRow, qint32 plngCol) const {
+    Q_UNUSED(plngRow);
+    Q_UNUSED(plngCol);
+    return false;
+  }
+  // What a row of the differences grid is, for the CSV file's first column
+  // (row 0: its caption); "" when the grid's rows are all of one kind.
+  virtual QString RowKind(qint32 plngRow) const {
+    Q_UNUSED(plngRow);
+    return QString();
+  }
 };
 
 // The data analyzer's report: captions separate, rows from 0.
@@ -27,6 +41,11 @@ class ExportReport {
   virtual QString ColumnCaption(qint32 plngCol) const = 0;
   virtual qint32 RowCount() const = 0;
   virtual QString CellText(qint32 plngRow, qint32 plngCol) const = 0;
+  virtual bool CellIsNull(qint32 plngRow, qint32 plngCol) const {
+    Q_UNUSED(plngRow);
+    Q_UNUSED(plngCol);
+    return false;
+  }
 };
 
 class ExportProgress {
@@ -48,18 +67,28 @@ struct GridHtmlHeading {
   bool blnLoadStopped = false;  // mode 2: lblCurRec visible
   qint32 lngRecordsLoaded = 0;  // mode 2
   qint32 lngAltRowColor = 0;    // mode 2: the grid's alternate row colour
-  QStringList arrStats;         // mode 1: lblStats(0) to (5)
+  QStringList arrStats;         // mode 1: lblStats(0) to (5), (6) and (7) when shown
   qint32 lngIgnoredCount = 0;   // mode 1
   QString strIgnoredText;       // mode 1
+  // Mode 1: the legend the window shows, colour (0x00BBGGRR) and text; the
+  // red-text note goes in strRedNote.
+  QList<QPair<qint32, QString>> arrLegend;
+  QString strRedNote;
 };
+
+// How the grids and both file formats show a database NULL.
+inline const QString kNullText = QStringLiteral("NULL");
+inline constexpr quint32 kNullCellColor = 0x808080;  // RGB: the grids' grey for it, in italics
 
 // Today's date "yyyymmdd", ".", the extension ("txt" when empty).
 QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday = QDate::currentDate());
 
 // Text placed into the page as text: <, > and & become entities.
 QString HtmlText(const QString& pstrText);
-// One CSV value; wrapped values double their quotation marks.
-QString CsvValue(const QString& pstrText, bool pblnWrap);
+// One CSV value: wrapped in quotation marks (doubled inside) when asked, and
+// whatever was asked when it holds a comma, a quotation mark or a line break.
+// A NULL is an empty field without quotation marks.
+QString CsvValue(const QString& pstrText, bool pblnWrap, bool pblnNull = false);
 
 // Each writer replaces the file atomically. A stop keeps the lines written so
 // far; a failure is logged with the row and leaves any earlier file untouched.

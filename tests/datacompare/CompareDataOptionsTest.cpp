@@ -149,6 +149,47 @@ TEST_F(CompareDataOptions, OpensOnTheStoredChoicesOfBothTables) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+// Was: the Primary Key method came with "No Field", so OK on the defaults
+// refused with "Please select Primary Field ...". Without stored keys each side
+// offers its table's primary key in key order; stored keys still win.
+TEST_F(CompareDataOptions, DefaultsOfferEachTablesPrimaryKeyInKeyOrder) {
+  for (const auto& [side, script] :
+       {std::pair{0, "CREATE TABLE dbo.Pairs (B int NOT NULL, A int NOT NULL, V int NULL, "
+                     "CONSTRAINT PK_Pairs PRIMARY KEY (B, A))"},
+        std::pair{1, "CREATE TABLE dbo.Pairs (A int NOT NULL, B int NOT NULL, V int NULL, "
+                     "CONSTRAINT PK_Pairs2 PRIMARY KEY (B, A))"}})
+    StandinServer::find(side == 0 ? "SRC" : "TGT")->runScript("Shop", script);
+  auto args = Args(QStringLiteral("dbo.Pairs"));
+  ASSERT_TRUE(Run(args, [](Dialog& d) {
+    EXPECT_TRUE(d.optGen[1]->isChecked());
+    EXPECT_EQ(d.cmbPK[0]->currentText(), "B");
+    EXPECT_EQ(d.cmbPK[2]->currentText(), "A");
+    EXPECT_EQ(d.cmbPK[4]->currentText(), "No Field");
+    EXPECT_EQ(d.cmbPK[1]->currentText(), "B");
+    EXPECT_EQ(d.cmbPK[3]->currentText(), "A");
+    bool continueNamed = false;
+    for (QLabel* l : d.findChildren<QLabel*>()) continueNamed |= l->text().contains("\"Continue\"");
+    EXPECT_FALSE(continueNamed) << "the dialog has no Continue button";
+    d.cmdOK->click();
+    EXPECT_FALSE(d.isVisible()) << "OK on the defaults";
+  }));
+  EXPECT_TRUE(boxes.isEmpty()) << LastPrompt().toStdString();
+  EXPECT_EQ(args.penmCompMethod, 1);
+  EXPECT_EQ(QStringList(args.arrKeys1, args.arrKeys1 + 3), (QStringList{"B", "A", "No Field"}));
+  EXPECT_EQ(QStringList(args.arrKeys2, args.arrKeys2 + 3), (QStringList{"B", "A", "No Field"}));
+
+  // Stored key columns are what opens next time.
+  TableCompSettings stored;
+  stored.strCompKey = "V";
+  WriteTableCompSettings(true, "Shop", "dbo.Pairs", stored);
+  auto again = Args(QStringLiteral("dbo.Pairs"));
+  Run(again, [](Dialog& d) {
+    EXPECT_EQ(d.cmbPK[0]->currentText(), "V");
+    EXPECT_EQ(d.cmbPK[1]->currentText(), "B");
+    d.cmdCancel->click();
+  });
+}
+
 TEST_F(CompareDataOptions, CancelHandsBackNothingAndStoresNothing) {
   auto args = Args();
   args.arrKeys1[0] = "stale";
@@ -250,7 +291,7 @@ TEST_F(CompareDataOptions, NoSortColumnGivesTheDefaultOrderAndEmptySortKeys) {
   EXPECT_EQ(args.penmCompMethod, 0);
   EXPECT_EQ(args.lngOffsetStartRec1, 1);
   EXPECT_EQ(args.lngOffsetStartRec2, 0);
-  EXPECT_EQ(args.arrKeys1[0], "No Field");
+  EXPECT_EQ(args.arrKeys1[0], "OrderId");  // the table's primary key, preselected
   const QByteArray file = readBytes(gstrIniTablesComps).replace("\r\n", "\n");
   EXPECT_TRUE(file.contains("[TGT.Shop.dbo.Orders]\nPrimarySortKey=\n")) << file.toStdString();
 }
@@ -315,6 +356,8 @@ TEST_F(CompareDataOptions, ChoicesThatAreRefusedAtOnce) {
     boxes.clear();
     auto args = Args(QStringLiteral("dbo.Customers"));
     Run(args, [&](Dialog& d) {
+      // The table's primary key comes preselected: the key cases start from none.
+      if (c.keyBox) Choose(d.cmbPK[0], "No Field");
       CodeJockCombo* box = c.keyBox ? d.cmbPK[c.box] : d.cmbGen[c.box];
       Choose(box, QString::fromLatin1(c.column));
       EXPECT_EQ(box->currentIndex(), 0);
@@ -389,7 +432,12 @@ TEST_F(CompareDataOptions, OkRefusesWithTheseMessages) {
          Choose(d.cmbPK[2], "OrderId");
        },
        "Field OrderId in source table" + unique, vbInformation, 0},
-      {"no key column", [](Dialog& d) { d.optGen[1]->click(); }, noKey, vbExclamation, 0},
+      {"no key column",
+       [](Dialog& d) {
+         d.optGen[1]->click();
+         Choose(d.cmbPK[0], "No Field");  // the preselected primary key taken away
+       },
+       noKey, vbExclamation, 0},
       {"source key column the target lacks",
        [](Dialog& d) {
          d.optGen[1]->click();
@@ -399,6 +447,7 @@ TEST_F(CompareDataOptions, OkRefusesWithTheseMessages) {
       {"no key column while a list was changed",
        [](Dialog& d) {
          d.optGen[1]->click();
+         Choose(d.cmbPK[0], "No Field");
          TickColumn(d.pvlSqlObj[0], "Comment", false);
        },
        noKey, vbExclamation, 0},

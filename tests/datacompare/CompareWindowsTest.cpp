@@ -32,8 +32,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -48,6 +51,13 @@ CREATE TABLE dbo.Same (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
 GO
 INSERT INTO dbo.Same VALUES (1, 'one')
 GO
+CREATE TABLE dbo.Notes (Id int NOT NULL PRIMARY KEY, Note nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Notes VALUES (40, NULL)
+INSERT INTO dbo.Notes VALUES (45, 'Null')
+INSERT INTO dbo.Notes VALUES (50, 'x,y')
+INSERT INTO dbo.Notes VALUES (60, '')
+GO
 )";
 
 const char* kTarget = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, Qty int NULL)
@@ -60,6 +70,13 @@ GO
 CREATE TABLE dbo.Same (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
 GO
 INSERT INTO dbo.Same VALUES (1, 'one')
+GO
+CREATE TABLE dbo.Notes (Id int NOT NULL PRIMARY KEY, Note nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Notes VALUES (40, 'Null')
+INSERT INTO dbo.Notes VALUES (45, NULL)
+INSERT INTO dbo.Notes VALUES (50, 'say "hi"')
+INSERT INTO dbo.Notes VALUES (70, NULL)
 GO
 )";
 
@@ -172,11 +189,12 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
     QString methodText;
     QStringList rows;
     QString diffCount;
-    bool updateMessage;
+    bool updateRefused;
   } cases[] = {
+      // Row numbers name one difference each: the target-only row numbers on.
       {1, "Comparison method: Primary Key \nSource PK: Id\nTarget PK: Id",
        {"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6", "2:ffff00:3|gamma|7*", "2:80ffff:3|gamma|9*",
-        "3:c0ffc0:4|delta|8", "1:c0e0ff:5|eps|1"},
+        "3:c0ffc0:4|delta|8", "4:c0e0ff:5|eps|1"},
        "4", false},
       {0, "Comparison method: Record by Record",
        {"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6", "2:ffff00:3|gamma|7*", "2:80ffff:3|gamma|9*",
@@ -188,8 +206,10 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
     boxes.clear();
     DataCompareArgs a = Args("Ord", c.method, {"Id"});
     bool prompted = false, stillEnabled = false;
+    QString updateTip;
     const Seen s = Compare(a, [&](frmCompareData* w) {
       if (c.method == 1) SaveShot(w, "frmCompareData");
+      updateTip = w->cmdUpdate->toolTip();
       // With keys, Update asks first; cancelled, nothing changes and it stays on offer.
       WhenShown<frmDataUpdatePrompt>(QString(), [&](frmDataUpdatePrompt* d) {
         prompted = true;
@@ -197,9 +217,11 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
       });
       w->cmdUpdate->click();
       stillEnabled = w->cmdUpdate->isEnabled();
+      // Called all the same while off: it only says why.
+      if (!stillEnabled) w->cmdUpdate_Click();
     });
-    EXPECT_EQ(prompted, !c.updateMessage);
-    EXPECT_TRUE(stillEnabled);
+    EXPECT_EQ(prompted, !c.updateRefused);
+    EXPECT_EQ(stillEnabled, !c.updateRefused);
     EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
     EXPECT_EQ(s.caption, "Data Differences");
     EXPECT_EQ(s.table0, "Source Table: Ord (Database: A, Server: S1)");
@@ -213,15 +235,18 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
     EXPECT_FALSE(s.statsVisible[6]);
     EXPECT_FALSE(s.identical);
     EXPECT_FALSE(s.ignoredVisible);
-    EXPECT_TRUE(s.saveVisible && s.exportEnabled && s.updateEnabled);
+    EXPECT_TRUE(s.saveVisible && s.exportEnabled);
+    // Record by Record: Update Differences is off from the start, the reason on its tip.
+    EXPECT_EQ(s.updateEnabled, !c.updateRefused);
+    const QString reason = "Differences can be updated only when 'Primary Key/Index' comparison method is used.";
+    EXPECT_EQ(updateTip, c.updateRefused ? reason
+                                         : QString("Confirm updating differences (copying changes from Source table "
+                                                   "to Target table)"));
     for (bool shown : s.legendVisible) EXPECT_TRUE(shown);
     EXPECT_EQ(std::vector<qint32>(s.swatch, s.swatch + 4),
               (std::vector<qint32>{0xFFFF00, 0x80FFFF, 0xC0FFC0, 0xC0E0FF}));
-    // Update refuses the Record by Record method and says why.
-    const bool refused = !boxes.isEmpty() && boxes.last().prompt ==
-                                                 "Differences can be updated only when 'Primary Key/Index' "
-                                                 "comparison method is used.";
-    EXPECT_EQ(refused, c.updateMessage);
+    const bool refused = !boxes.isEmpty() && boxes.last().prompt == reason;
+    EXPECT_EQ(refused, c.updateRefused);
   }
 }
 
@@ -346,15 +371,33 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
   Seen s;
   QString progressCaption;
   WhileProgressShown([&](frmCompareStatus* w) { progressCaption = w->windowTitle(); });
+  const QString page = TestHome() + "/orphans.htm";
+  const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    d.SetFileName(page);
+    return true;
+  });
+  const ShellUrlOpener previousOpener = SetShellUrlOpener([](const QUrl&) { return true; });
   WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
     s = Read(w);
     SaveShot(w, "frmCompareData_Orphaned");
+    WhenShown<frmExport>(QString(), [](frmExport* ex) { ex->cmdOK_Click(); });
+    w->cmdExport->click();
     w->cmdExit->click();
   });
   EXPECT_EQ(FindOrphanedRecords(search), DataCompareOutcome::Different);
+  SetFileDialogHook(previousDialog);
+  SetShellUrlOpener(previousOpener);
+  // The page counts both sides' orphans and shows the legend the window shows.
+  QFile f(page);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(html.contains("<br> Orphaned records in Source Table: 1<br> Orphaned records in Target Table: 1</b>"))
+      << html.toStdString();
+  EXPECT_EQ(html.count("&nbsp;&nbsp;&nbsp;&nbsp;</TD>"), 2);
+  EXPECT_FALSE(html.contains("Fields for which data differs"));
   EXPECT_EQ(progressCaption, "Finding Orphaned Records...");
   EXPECT_EQ(s.caption, "Orphaned Records");
-  EXPECT_EQ(s.rows, (QStringList{"1:c0ffc0:4|delta|8", "1:c0e0ff:5|eps|1"}));
+  EXPECT_EQ(s.rows, (QStringList{"1:c0ffc0:4|delta|8", "2:c0e0ff:5|eps|1"}));
   EXPECT_EQ(s.stats[2], "Orphaned records in Source Table:");
   EXPECT_EQ(s.stats[5], "1");
   EXPECT_EQ(s.stats[6], "Orphaned records in Target Table:");
@@ -367,6 +410,28 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
   EXPECT_LT(s.legendTop[2], s.legendTop[3]);
   EXPECT_EQ(s.legendTop[3] - s.legendTop[2], s.legendTop[1] - s.legendTop[0]);
   EXPECT_EQ(s.legendTop[2], s.legendTop[1]);
+}
+
+// Was: "Data in both tables is identical" after comparing the keys alone.
+TEST_F(CompareWindowsTest, NoOrphansIsSaidAsSuchNotAsIdenticalData) {
+  OrphanedRecordsSearch search;
+  search.strServerName1 = "S1";
+  search.strServerName2 = "S2";
+  search.strDbName1 = "A";
+  search.strDbName2 = "B";
+  search.strTableName1 = search.strTableName2 = "Same";
+  search.arrKeys1[0] = search.arrKeys2[0] = "Id";
+  QString said;
+  bool shown = false;
+  WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
+    said = w->lblDataIdentical->text();
+    shown = w->lblDataIdentical->isVisible();
+    SaveShot(w, "frmCompareData_NoOrphans");
+    w->cmdExit->click();
+  });
+  EXPECT_EQ(FindOrphanedRecords(search), DataCompareOutcome::Identical);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(said, "No orphaned records were found.");
 }
 
 TEST_F(CompareWindowsTest, JsonRunShowsNoWindowAndKeepsTheProgressOffScreen) {
@@ -450,4 +515,120 @@ TEST_F(CompareWindowsTest, ReplayedComparisonExportsAtOnceAndClosesItselfWithAut
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("gamma"));
+}
+
+// NULL against the text 'Null' (rows 40 and 45): the grid shows NULL in grey
+// italics and the text upright; both exports keep them apart, and the CSV file
+// says which line is which with row numbers that name one difference each.
+TEST_F(CompareWindowsTest, NullStandsApartFromTheTextNullInTheGridAndBothExports) {
+  const QString quoted = TestHome() + "/notes_quoted.csv", plain = TestHome() + "/notes_plain.csv",
+                html = TestHome() + "/notes.htm";
+  QString nextFile;
+  const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    d.SetFileName(nextFile);
+    return true;
+  });
+  MsgBoxResult wrapAnswer = vbYes;
+  QList<MsgBoxResult> wrapDefaults;
+  const MsgBoxHandler previousBox = SetMsgBoxHandler([&](const MsgBoxRequest& r) {
+    boxes.append(r);
+    if (r.title == "Comma Delimited File") {
+      wrapDefaults << r.defaultAnswer();
+      return wrapAnswer;
+    }
+    return vbNo;  // no browser, no editor
+  });
+  auto exportAs = [&](frmCompareData* w, bool asHtml, const QString& file) {
+    nextFile = file;
+    WhenShown<frmExport>(QString(), [asHtml](frmExport* ex) {
+      ex->optGen[asHtml ? 0 : 1]->setChecked(true);
+      ex->cmdOK_Click();
+    });
+    w->cmdExport->click();
+  };
+  QList<bool> italic;
+  QStringList greyOrRed;
+  DataCompareArgs a = Args("Notes", 1, {"Id"});
+  const Seen s = Compare(a, [&](frmCompareData* w) {
+    const QAbstractItemModel* m = w->VSFlexGrid1->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+      italic << m->index(r, 2).data(Qt::FontRole).value<QFont>().italic();
+      greyOrRed << QString::number(Brush(m->index(r, 2).data(Qt::ForegroundRole)), 16);
+    }
+    w->VSFlexGrid1->setColumnWidth(2, 160);
+    SaveShot(w, "frmCompareData_Nulls");
+    exportAs(w, false, quoted);
+    wrapAnswer = vbNo;
+    exportAs(w, false, plain);
+    exportAs(w, true, html);
+  });
+  SetFileDialogHook(previousDialog);
+  SetMsgBoxHandler(previousBox);
+
+  EXPECT_EQ(s.rows, (QStringList{"1:ffff00:40|NULL*", "1:80ffff:40|Null*", "2:ffff00:45|Null*", "2:80ffff:45|NULL*",
+                                 "3:ffff00:50|x,y*", "3:80ffff:50|say \"hi\"*", "4:c0ffc0:60|", "5:c0e0ff:70|NULL"}));
+  EXPECT_EQ(italic, (QList<bool>{true, false, false, true, false, false, false, true}));
+  // Red where the pair differs, grey for a NULL elsewhere.
+  EXPECT_EQ(greyOrRed, (QStringList{"ff", "ff", "ff", "ff", "ff", "ff", "ffffff", "808080"}));
+  EXPECT_EQ(wrapDefaults, (QList<MsgBoxResult>{vbYes, vbYes}));
+
+  auto read = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+  };
+  const QString csvQuoted = read(quoted), csvPlain = read(plain), page = read(html);
+  EXPECT_EQ(csvQuoted, "\"Line\",\"Row\",\"Id\",\"Note\"\r\n"
+                       "\"Source\",\"1\",\"40\",\r\n"
+                       "\"Target\",\"1\",\"40\",\"Null\"\r\n"
+                       "\"Source\",\"2\",\"45\",\"Null\"\r\n"
+                       "\"Target\",\"2\",\"45\",\r\n"
+                       "\"Source\",\"3\",\"50\",\"x,y\"\r\n"
+                       "\"Target\",\"3\",\"50\",\"say \"\"hi\"\"\"\r\n"
+                       "\"Only in Source\",\"4\",\"60\",\"\"\r\n"
+                       "\"Only in Target\",\"5\",\"70\",\r\n");
+  // Answered No, a value with a comma or a quotation mark is wrapped all the same.
+  EXPECT_EQ(csvPlain, "Line,Row,Id,Note\r\n"
+                      "Source,1,40,\r\n"
+                      "Target,1,40,Null\r\n"
+                      "Source,2,45,Null\r\n"
+                      "Target,2,45,\r\n"
+                      "Source,3,50,\"x,y\"\r\n"
+                      "Target,3,50,\"say \"\"hi\"\"\"\r\n"
+                      "Only in Source,4,60,\r\n"
+                      "Only in Target,5,70,\r\n");
+
+  EXPECT_TRUE(page.contains("<TD BGCOLOR = CCCCCC>\r\n<B>&nbsp Note &nbsp</B>")) << page.toStdString();
+  EXPECT_FALSE(page.contains("= CCCCC>"));
+  EXPECT_EQ(page.count("&nbsp <I>NULL</I> &nbsp"), 3);
+  EXPECT_EQ(page.count("&nbsp Null &nbsp"), 2);
+  for (const char* legend : {"<TR><TD BGCOLOR = 00FFFF>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Data in Source Table</TD></TR>",
+                             "<TR><TD BGCOLOR = FFFF80>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Data in Target Table</TD></TR>",
+                             "<TR><TD BGCOLOR = C0FFC0>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Records present in Source "
+                             "Table but not in Target Table</TD></TR>",
+                             "<TR><TD BGCOLOR = FFE0C0>&nbsp;&nbsp;&nbsp;&nbsp;</TD><TD>&nbsp;Records present in Target "
+                             "Table but not in Source Table</TD></TR>",
+                             "<p><FONT COLOR = FF0000>Fields for which data differs are printed in red.</FONT>",
+                             "<p><I>NULL</I> in italics: the field holds no value"})
+    EXPECT_TRUE(page.contains(legend)) << legend;
+  // The counts stand inside the page, before its end.
+  const qsizetype counts = page.indexOf("<p align='center'><b> Number of records in Source Table: 4");
+  EXPECT_GT(counts, page.indexOf("</TABLE>"));
+  EXPECT_LT(counts, page.indexOf("</BODY></HTML>"));
+  EXPECT_TRUE(page.endsWith("</BODY></HTML>\r\n"));
+  EXPECT_EQ(page.count("</HTML>"), 1);
+
+  // Pictures of both files as a browser and an editor show them.
+  QTextBrowser browser;
+  browser.resize(760, 560);
+  // Browsers read the bare hexadecimal colours and "&nbsp" alone; Qt's rich text wants "#" and ";".
+  QString shown = page;
+  shown.replace(QRegularExpression("COLOR = \"?([0-9A-F]{6})\"?"), "COLOR=\"#\\1\"");
+  shown.replace(QRegularExpression("&nbsp(?!;)"), "&nbsp;");
+  browser.setHtml(shown);
+  SaveShot(&browser, "export_differences_html");
+  QPlainTextEdit editor;
+  editor.resize(600, 420);
+  editor.setFont(QFont("Monospace", 10));
+  editor.setPlainText(csvQuoted + "\n" + csvPlain);
+  SaveShot(&editor, "export_differences_csv");
 }

@@ -134,8 +134,9 @@ TEST_F(DataCompareTest, PrimaryKeyFindsChangedAndOneSideRowsWithNullNeverEqualTo
   EXPECT_EQ(glngDiffRecsCount, 2);
   EXPECT_EQ(glngSourceOnlyRecsCount, 1);
   EXPECT_EQ(glngTargetOnlyRecsCount, 1);
-  EXPECT_EQ(grid, QStringList({"1:ffff00:2|beta|6|Null*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z",
-                                "2:80ffff:4|delta|9*|z", "3:c0ffc0:5|eps|1|q", "1:c0e0ff:6|zeta|2|w"})
+  // NULL reads "NULL", the text 'Null' as itself; the target-only row numbers on from the differences.
+  EXPECT_EQ(grid, QStringList({"1:ffff00:2|beta|6|NULL*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z",
+                                "2:80ffff:4|delta|9*|z", "3:c0ffc0:5|eps|1|q", "4:c0e0ff:6|zeta|2|w"})
                       .join(u'\n').toStdString());
   // The typed values stand beside the texts: NULL is an invalid value, 'Null' a text.
   ASSERT_EQ(values.size(), 8);
@@ -255,7 +256,7 @@ TEST_F(DataCompareTest, TheGridKeepsToItsLimitWhileTheCountGoesOn) {
   EXPECT_EQ(a.plngDiffRecsCount, 4);
   EXPECT_EQ(glngDiffRecsCount, 1);
   // One pair; the source-only row and the target-only row are beyond the limit.
-  EXPECT_EQ(grid, "1:ffff00:2|beta|6|Null*\n1:80ffff:2|beta|6|Null*");
+  EXPECT_EQ(grid, "1:ffff00:2|beta|6|NULL*\n1:80ffff:2|beta|6|Null*");
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].strMaxRowsCaption, "Only first 1 different records are shown");
   ASSERT_FALSE(boxes.isEmpty());
@@ -329,7 +330,7 @@ TEST_F(DataCompareTest, OrphanedRecordsAreMatchedByKeyWithoutComparingValues) {
   EXPECT_EQ(FindOrphanedRecords(s), DataCompareOutcome::Different);
   // The key comes first; Qty 8 only in the source, 9 only in the target; matched rows are not compared.
   EXPECT_EQ(columns, (QStringList{"Qty", "Id", "Name", "Note"}));
-  EXPECT_EQ(grid, "1:c0ffc0:8|4|delta|z\n2:c0ffc0:1|5|eps|q\n1:c0e0ff:9|4|delta|z\n2:c0e0ff:2|6|zeta|w");
+  EXPECT_EQ(grid, "1:c0ffc0:8|4|delta|z\n2:c0ffc0:1|5|eps|q\n3:c0e0ff:9|4|delta|z\n4:c0e0ff:2|6|zeta|w");
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].pblnOrphanedRecsSearch);
   EXPECT_EQ(glngSourceOnlyRecsCount, 0);  // cleared after the search

@@ -29,6 +29,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QAbstractItemModel>
+#include <QFont>
 #include <QTest>
 #include <QTimer>
 
@@ -100,19 +102,21 @@ QStringList HtmlRow(const QStringList& cells, const QString& back, bool header) 
   QStringList out{"<TR>"};
   for (int c = 0; c < cells.size(); ++c) {
     if (header) {
-      out << "<TD BGCOLOR = CCCCC>" << "<B>&nbsp " + cells[c] + " &nbsp</B>" << "</TD>";
+      out << "<TD BGCOLOR = CCCCCC>" << "<B>&nbsp " + cells[c] + " &nbsp</B>" << "</TD>";
     } else {
-      out << "<TD BGCOLOR = " + (c == 0 ? QString("CCCCC") : back) + ">" << "<FONT COLOR = 000000>"
-          << "&nbsp " + cells[c] + " &nbsp" << "</TD>";
+      // "NULL" in kPeople is a database NULL: in italics in the page.
+      out << "<TD BGCOLOR = " + (c == 0 ? QString("CCCCCC") : back) + ">" << "<FONT COLOR = 000000>"
+          << "&nbsp " + (cells[c] == "NULL" ? QString("<I>NULL</I>") : cells[c]) + " &nbsp" << "</TD>";
     }
   }
   return out << "</TR>";
 }
 
+// Bob and ABC have no city (NULL); abc's city is the text 'Null'.
 const QList<QStringList> kPeople = {{"1", "1", "Ann", "Oslo"},
-                                    {"2", "2", "Bob", "Null"},
+                                    {"2", "2", "Bob", "NULL"},
                                     {"3", "3", "abc", "Null"},
-                                    {"4", "4", "ABC", "Null"},
+                                    {"4", "4", "ABC", "NULL"},
                                     {"5", "5", "Ann, Jr.", "Oslo"}};
 
 class DataToolWindows : public DataToolsFixture {
@@ -174,6 +178,10 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
     EXPECT_EQ(m.TextMatrix(0, 0), "Row");
     for (int r = 1; r <= 5; ++r)
       for (int c = 0; c < 4; ++c) EXPECT_EQ(m.TextMatrix(r, c), kPeople[r - 1][c]) << r << "," << c;
+    // NULL in grey italics, the text 'Null' upright (rows 2 and 3 of the grid).
+    EXPECT_TRUE(m.index(1, 3).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(m.index(2, 3).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(m.index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
     EXPECT_FALSE(frm->cmdStop->isVisible());
     EXPECT_TRUE(frm->cmdExport->isEnabled());
     EXPECT_FALSE(frm->lblCurRec->isVisible());
@@ -187,7 +195,10 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
                      "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">"};
     html << HtmlRow({"Row", "Id", "Name", "City"}, "", true);
     for (int r = 1; r <= 5; ++r) html << HtmlRow(kPeople[r - 1], r % 2 ? "FFFFFF" : "C4E8FD", false);
-    html << "</TABLE></BODY></HTML>";
+    html << "</TABLE>"
+         << "<p><I>NULL</I> in italics: the field holds no value (database NULL). Texts, the text NULL included, "
+            "are written upright."
+         << "</BODY></HTML>";
     EXPECT_EQ(Read(saveAnswer), Lines(html));
     EXPECT_EQ(launched, QStringList{saveAnswer});
     EXPECT_TRUE(dialogTitles.contains("Save (H)yper (T)est (M)arkup (L)anguage Export File"));
@@ -197,7 +208,12 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
     answers["Comma Delimited File Generated"] = vbNo;
     ExportWith(true, [&] { frm->cmdExport_Click(); });
     QStringList csv{"\"Row\",\"Id\",\"Name\",\"City\""};
-    for (const QStringList& row : kPeople) csv << "\"" + row.join("\",\"") + "\"";
+    // A NULL is an empty field without quotation marks.
+    for (const QStringList& row : kPeople) {
+      QStringList fields;
+      for (const QString& v : row) fields << (v == "NULL" ? QString() : "\"" + v + "\"");
+      csv << fields.join(',');
+    }
     EXPECT_EQ(Read(saveAnswer), Lines(csv));
     EXPECT_EQ(launched.size(), 1);
     frm->cmdExit_Click();
@@ -293,6 +309,37 @@ TEST_F(DataToolWindows, ExportCancelledSaveDialogAndStopWhileWriting) {
   EXPECT_EQ(type, 2);
 }
 
+// Was: "Error on LaunchProgram: 31". Now what could not be opened, and where the file is.
+TEST_F(DataToolWindows, AFileNoProgramOpensIsNamedWithItsPlace) {
+  struct Grid : ExportGrid {
+    qint32 Rows() const override { return 2; }
+    qint32 Cols() const override { return 1; }
+    QString TextMatrix(qint32 r, qint32) const override { return r == 0 ? "Id" : "1"; }
+    qint32 CellBackColor(qint32, qint32) const override { return 0xFFFFFF; }
+    qint32 CellForeColor(qint32, qint32) const override { return 0; }
+  } grid;
+  SetShellUrlOpener([](const QUrl&) { return false; });
+  for (bool html : {true, false}) {
+    SCOPED_TRACE(html);
+    boxes.clear();
+    saveAnswer = dir.path() + (html ? "/grid.htm" : "/grid.csv");
+    answers[html ? "HTML Code Generated" : "Comma Delimited File Generated"] = vbYes;
+    WhenModal<frmExport>([html](frmExport* ex) {
+      ex->optGen[html ? 0 : 1]->setChecked(true);
+      ex->cmdOK_Click();
+    });
+    QString file;
+    qint32 type = 0;
+    bool wrap = true;
+    EXPECT_TRUE(frmExport::ShowUp(grid, GridHtmlHeading(), file, type, "", 0, false, wrap));
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().prompt, QString("The file could not be opened: no program is set up to open .") +
+                                       (html ? "htm" : "csv") + " files.\r\n\r\nThe file is '" +
+                                       QDir::toNativeSeparators(saveAnswer) + "'.");
+    EXPECT_EQ(boxes.last().icon(), vbExclamation);
+  }
+}
+
 TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
   QStringList printed;
   const ReportGridPrinter prev = SetReportGridPrinter([&](ReportControl& r, ReportPrintAction a) {
@@ -326,14 +373,19 @@ TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
     };
     EXPECT_EQ(row(0), (QStringList{"Id", "int", "5", "1", "1", "2", "1", "3", "1"}));
     EXPECT_EQ(row(1), (QStringList{"Name", "nvarchar", "5", "Ann", "1", "Bob", "1", "abc", "1"}));
-    EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Oslo", "2", "Null", "2", "Null", "1"}));
+    EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Oslo", "2", "NULL", "2", "Null", "1"}));
+    // The NULL bucket is shown apart from the text 'Null'.
+    EXPECT_TRUE(frm->rpcReport->isItemNull(2, 5));
+    EXPECT_FALSE(frm->rpcReport->isItemNull(2, 7));
+    EXPECT_TRUE(frm->rpcReport->model()->index(2, 5).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(frm->rpcReport->model()->index(2, 7).data(Qt::FontRole).value<QFont>().italic());
     EXPECT_EQ(frm->rpcReport->record(2)[4].backColor, 0xC0FFFF);
     EXPECT_EQ(frm->rpcReport->record(2)[5].backColor, 0xFDE8C4);
 
     EXPECT_TRUE(Shot(frm, "frmDataAnalyze"));
     frm->rdbFrequency[1]->setChecked(true);
     frm->cmdStart_Click();
-    EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Null", "1", "Oslo", "2", "Null", "2"}));
+    EXPECT_EQ(row(2), (QStringList{"City", "nvarchar", "3", "Null", "1", "Oslo", "2", "NULL", "2"}));
     frm->rdbFrequency[0]->setChecked(true);
     frm->cmdStart_Click();
 
@@ -343,11 +395,13 @@ TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
 
     saveAnswer = dir.path() + "/analysis.csv";
     answers["Comma Delimited File Generated"] = vbNo;
+    answers["Comma Delimited File"] = vbNo;
     ExportWith(true, [&] { frm->cmdExport_Click(); });
     const QString empty = QString(",").repeated(10);
+    // Unwrapped all the same: the comma stays inside its value; the NULL bucket is an empty field.
     EXPECT_EQ(Read(saveAnswer), Lines({"Id,int,5,1,1,2,1,3,1,4,1,5,1" + empty,
-                                       "Name,nvarchar,5,Ann,1,Bob,1,abc,1,ABC,1,Ann, Jr.,1" + empty,
-                                       "City,nvarchar,3,Oslo,2,Null,2,Null,1" + empty + ",,,,"}));
+                                       "Name,nvarchar,5,Ann,1,Bob,1,abc,1,ABC,1,\"Ann, Jr.\",1" + empty,
+                                       "City,nvarchar,3,Oslo,2,,2,Null,1" + empty + ",,,,"}));
     saveAnswer = dir.path() + "/analysis.htm";
     answers["HTML Code Generated"] = vbNo;
     ExportWith(false, [&] { frm->cmdExport_Click(); });
@@ -355,9 +409,11 @@ TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
     EXPECT_TRUE(html.startsWith(Lines({"<HTML><HEAD><TITLE>Data Differences  </TITLE></HEAD>",
                                        "<BODY BGCOLOR = \"FFFFFF\">", "<p align='center'><b> " + caption + "</b><p> ",
                                        "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">", "<TR>",
-                                       "<TD BGCOLOR = CCCCC>", "<B>&nbsp Column Name &nbsp</B>", "</TD>"})));
+                                       "<TD BGCOLOR = CCCCCC>", "<B>&nbsp Column Name &nbsp</B>", "</TD>"})));
     EXPECT_EQ(html.count("<TR>"), 4);
-    EXPECT_TRUE(html.endsWith("</TR>\r\n</TABLE></BODY></HTML>\r\n"));
+    EXPECT_EQ(html.count("&nbsp <I>NULL</I> &nbsp"), 1);
+    EXPECT_TRUE(html.endsWith("</TR>\r\n</TABLE>\r\n<p><I>NULL</I> in italics: the field holds no value (database "
+                              "NULL). Texts, the text NULL included, are written upright.\r\n</BODY></HTML>\r\n"));
     QTest::keyClick(frm, Qt::Key_Escape);
     ran = true;
   });
@@ -410,7 +466,12 @@ TEST_F(DataToolWindows, AnalyzerStopListsTheColumnReadSoFarAndCloseWaitsForTheRu
       if (closeAsked) return;
       ASSERT_EQ(frm->rpcReport->rowCount(), 1);
       EXPECT_EQ(frm->rpcReport->itemValue(0, 0).toString(), "Id");
-      EXPECT_EQ(frm->rpcReport->itemValue(0, 2).toString(), "4");
+      // Figures of a stopped run say they are partial, in the list and above it.
+      EXPECT_EQ(frm->rpcReport->itemValue(0, 2).toString(), "4 (partial)");
+      EXPECT_EQ(frm->lblGen[5]->text(),
+                "Analysis stopped: the results are partial. Column Id was counted over its first 4 of 5 records "
+                "(marked \"partial\"); 2 of 3 columns were not analyzed.");
+      EXPECT_TRUE(Shot(frm, "frmDataAnalyze_Stopped"));
       done = true;
       frm->cmdExit_Click();
     });

@@ -38,7 +38,7 @@ TEST(DataTools, CounterKeepsNullApartFromTheTextNullAndLetterCaseApart) {
                             QVariant(), QVariant(QString("abc"))})
     counter.Add(v);
   const QList<TwoStr> values = counter.Take();
-  EXPECT_EQ(Texts(values), (QStringList{"abc=2", "Null=2", "Null=1", "ABC=1"}));
+  EXPECT_EQ(Texts(values), (QStringList{"abc=2", "NULL=2", "Null=1", "ABC=1"}));
   for (int i = 0; i < values.size(); ++i) EXPECT_EQ(values[i].Lng1, i);
   EXPECT_TRUE(counter.Values().isEmpty());
 }
@@ -96,7 +96,7 @@ TEST_F(DataToolsOnStandin, AnalyzesAColumnOnOneConnection) {
   ASSERT_TRUE(ADO_Connection_Open(cn, gt_Serv[0], "Tools", 2));
   QList<TwoStr> values;
   EXPECT_EQ(AnalyzeColumn(cn, "City", 5, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Done);
-  EXPECT_EQ(Texts(values), (QStringList{"Oslo=2", "Null=2", "Null=1"}));
+  EXPECT_EQ(Texts(values), (QStringList{"Oslo=2", "NULL=2", "Null=1"}));
   EXPECT_EQ(AnalyzeColumn(cn, "Name", 2, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Done);
   EXPECT_EQ(values.size(), 2);
   EXPECT_EQ(AnalyzeColumn(cn, "Nope", 5, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Failed);

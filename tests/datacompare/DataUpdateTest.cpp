@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -503,6 +504,44 @@ TEST_F(DataUpdateTest, FromThePromptToTheMessage) {
     for (const QString& s : m_srv[1]->statementLog()) backup = backup || s.contains("SELECT * INTO [dbo].[Items_");
     EXPECT_TRUE(backup);
   }
+}
+
+// Was: "Data not updated." and not a word of the backup table the update had
+// already made (a copy of the whole target table that stays behind).
+TEST_F(DataUpdateTest, ACancelledUpdateNamesTheBackupItLeft) {
+  bool updated = true, prompted = false;
+  onDifferences = [&](const CompareDataShowUpArgs& a) {
+    WhenShown<frmDataUpdatePrompt>(
+        [&](frmDataUpdatePrompt& d) {
+          d.chkBackupTargetData->setChecked(true);
+          d.cmdOK->click();
+        },
+        prompted);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+      auto* w = qobject_cast<frmDataUpdate*>(QApplication::activeModalWidget());
+      if (!w || !w->lblCurRec->text().startsWith("1 of")) return;
+      poll->stop();
+      poll->deleteLater();
+      w->cmdCancel->click();
+    });
+    poll->start(0);
+    updated = OpenDataUpdate(a, CompareDataGrid());
+  };
+  boxes.clear();
+  Compare("Items", {"Id"});
+  EXPECT_TRUE(prompted);
+  EXPECT_FALSE(updated);
+  EXPECT_EQ(Rows(1, kItemsRows), (QStringList{"1|a|5|x", "2|b|60|y", "3|c|7|zz", "4|d|8|w"}));
+  const QStringList shown = Boxes();
+  ASSERT_EQ(shown.size(), 1);
+  const QRegularExpression message(
+      "^Data not updated\\.\r\n\r\nThe backup table (\\[dbo\\]\\.\\[Items_\\d+\\]) made before the update is kept "
+      "in the target database B; drop it when it is no longer needed\\.$");
+  const QRegularExpressionMatch m = message.match(shown[0]);
+  ASSERT_TRUE(m.hasMatch()) << shown[0].toStdString();
+  // The table named is there, with the rows the target had.
+  EXPECT_EQ(Rows(1, "SELECT Id FROM " + m.captured(1) + " ORDER BY Id"), (QStringList{"1", "2", "3", "4"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct Cell {
   QString text;
   qint32 back = 0xFFFFFF;
   qint32 fore = 0;
+  bool null = false;
 };
 
 class TableGrid : public ExportGrid {
@@ -23,6 +24,7 @@ class TableGrid : public ExportGrid {
   QString TextMatrix(qint32 r, qint32 c) const override { return cells[r][c].text; }
   qint32 CellBackColor(qint32 r, qint32 c) const override { return cells[r][c].back; }
   qint32 CellForeColor(qint32 r, qint32 c) const override { return cells[r][c].fore; }
+  bool CellIsNull(qint32 r, qint32 c) const override { return cells[r][c].null; }
 };
 
 class TableReport : public ExportReport {
@@ -33,6 +35,8 @@ class TableReport : public ExportReport {
   QString ColumnCaption(qint32 c) const override { return captions[c]; }
   qint32 RowCount() const override { return rows.size(); }
   QString CellText(qint32 r, qint32 c) const override { return rows[r][c]; }
+  bool CellIsNull(qint32 r, qint32 c) const override { return nulls.contains(qMakePair(r, c)); }
+  QList<QPair<qint32, qint32>> nulls;
 };
 
 class StopAt : public ExportProgress {
@@ -89,7 +93,10 @@ TEST_F(ExportTest, GridCsvFiles) {
       {"header and rows, blanks trimmed", {{" Id ", "Name"}, {"1", "  a b  "}}, false, Lines({"Id,Name", "1,a b"})},
       {"header only", {{"Id", "Name"}}, false, Lines({"Id,Name"})},
       {"empty grid", {}, false, QByteArray()},
-      {"comma unwrapped splits", {{"A"}, {"x,y"}}, false, Lines({"A", "x,y"})},
+      // Unwrapped, a value that would break the line is wrapped all the same.
+      {"comma unwrapped is wrapped all the same", {{"A"}, {"x,y"}}, false, Lines({"A", "\"x,y\""})},
+      {"quote unwrapped is wrapped all the same", {{"A"}, {"a\"b"}}, false, Lines({"A", "\"a\"\"b\""})},
+      {"line break unwrapped is wrapped all the same", {{"A"}, {"one\ntwo"}}, false, Lines({"A", "\"one\ntwo\""})},
       {"comma wrapped", {{"A", "B"}, {"x,y", ""}}, true, Lines({"\"A\",\"B\"", "\"x,y\",\"\""})},
       {"quote wrapped is doubled", {{"A"}, {"say \"hi\""}}, true, Lines({"\"A\"", "\"say \"\"hi\"\"\""})},
       {"line break wrapped stays in value", {{"A"}, {"one\r\ntwo"}}, true, Lines({"\"A\"", "\"one\r\ntwo\""})},
@@ -124,16 +131,19 @@ TEST_F(ExportTest, DifferencesGridHtmlWithColoursAndStatistics) {
               Lines({"<HTML><HEAD><TITLE>Data Differences </TITLE></HEAD>", "<BODY BGCOLOR = \"FFFFFF\">",
                      "<p align='center'><b> Data Differences</b><p> dbo.Src<br> dbo.Tgt<p>",
                      "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">", "<TR>",
-                     "<TD BGCOLOR = CCCCC>", "<B>&nbsp Rec &nbsp</B>", "</TD>",
-                     "<TD BGCOLOR = CCCCC>", "<B>&nbsp Name &nbsp</B>", "</TD>", "</TR>",
+                     "<TD BGCOLOR = CCCCCC>", "<B>&nbsp Rec &nbsp</B>", "</TD>",
+                     "<TD BGCOLOR = CCCCCC>", "<B>&nbsp Name &nbsp</B>", "</TD>", "</TR>",
                      "<TR>",
-                     "<TD BGCOLOR = CCCCC>", "<FONT COLOR = 000000>", "&nbsp 1 &nbsp", "</TD>",
+                     "<TD BGCOLOR = CCCCCC>", "<FONT COLOR = 000000>", "&nbsp 1 &nbsp", "</TD>",
                      "<TD BGCOLOR = C0FFC0>", "<FONT COLOR = 000000>", "&nbsp a&lt;b&gt;&amp;c &nbsp", "</TD>",
                      "</TR>", "<TR>",
-                     "<TD BGCOLOR = CCCCC>", "<FONT COLOR = 000000>", "&nbsp 2 &nbsp", "</TD>",
+                     "<TD BGCOLOR = CCCCCC>", "<FONT COLOR = 000000>", "&nbsp 2 &nbsp", "</TD>",
                      "<TD BGCOLOR = 00FFFF>", "<FONT COLOR = FF0000>", "&nbsp x &nbsp", "</TD>",
-                     "</TR>", "</TABLE></BODY></HTML>"}) +
-                  stats);
+                     "</TR>", "</TABLE>"}) +
+                  stats +
+                  Lines({"<p><I>NULL</I> in italics: the field holds no value (database NULL). Texts, the text NULL "
+                         "included, are written upright.",
+                         "</BODY></HTML>"}));
   }
 }
 
@@ -160,14 +170,14 @@ TEST_F(ExportTest, DataViewerHtmlAlternatesRowsAndNamesStoppedLoad) {
     const char* backs[] = {"FFFFFF", "C4E8FD", "FFFFFF"};
     const char* texts[][2] = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
     for (int r = 0; r < 3; ++r) {
-      body += "<TR>\r\n<TD BGCOLOR = CCCCC>\r\n<FONT COLOR = 000000>\r\n&nbsp " + QByteArray(texts[r][0]) +
+      body += "<TR>\r\n<TD BGCOLOR = CCCCCC>\r\n<FONT COLOR = 000000>\r\n&nbsp " + QByteArray(texts[r][0]) +
               " &nbsp\r\n</TD>\r\n<TD BGCOLOR = " + backs[r] + ">\r\n<FONT COLOR = 000000>\r\n&nbsp " +
               texts[r][1] + " &nbsp\r\n</TD>\r\n</TR>\r\n";
     }
     EXPECT_EQ(Read(file), Lines({"<HTML><HEAD><TITLE>Data Differences </TITLE></HEAD>",
                                  "<BODY BGCOLOR = \"FFFFFF\">", c.heading,
-                                 "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">", "<TR>", "<TD BGCOLOR = CCCCC>",
-                                 "<B>&nbsp # &nbsp</B>", "</TD>", "<TD BGCOLOR = CCCCC>", "<B>&nbsp V &nbsp</B>",
+                                 "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">", "<TR>", "<TD BGCOLOR = CCCCCC>",
+                                 "<B>&nbsp # &nbsp</B>", "</TD>", "<TD BGCOLOR = CCCCCC>", "<B>&nbsp V &nbsp</B>",
                                  "</TD>", "</TR>"}) +
                               body + Lines({"</TABLE></BODY></HTML>"}));
   }
@@ -178,7 +188,7 @@ TEST_F(ExportTest, HeaderOnlyGridGivesHeaderRowAlone) {
   heading.lngMode = 2;
   const QString file = path();
   ASSERT_EQ(ExportGridToHtml(file, TextGrid({{"A"}}), heading), ExportResult::Written);
-  EXPECT_TRUE(Read(file).endsWith(Lines({"<TR>", "<TD BGCOLOR = CCCCC>", "<B>&nbsp A &nbsp</B>", "</TD>", "</TR>",
+  EXPECT_TRUE(Read(file).endsWith(Lines({"<TR>", "<TD BGCOLOR = CCCCCC>", "<B>&nbsp A &nbsp</B>", "</TD>", "</TR>",
                                          "</TABLE></BODY></HTML>"})));
 }
 
@@ -192,12 +202,12 @@ TEST_F(ExportTest, AnalysisReportBlanksImageRowsAndCsvHasNoHeader) {
                                "<p align='center'><b> Analyze &lt;T&gt;</b><p> ",
                                "<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">", "<TR>"});
   for (const char* caption : {"Column", "Type", "Min"})
-    expected += "<TD BGCOLOR = CCCCC>\r\n<B>&nbsp " + QByteArray(caption) + " &nbsp</B>\r\n</TD>\r\n";
+    expected += "<TD BGCOLOR = CCCCCC>\r\n<B>&nbsp " + QByteArray(caption) + " &nbsp</B>\r\n</TD>\r\n";
   expected += "</TR>\r\n";
   for (const QStringList& row : {QStringList{"Photo", "image", ""}, QStringList{"Name", "varchar", "a,\"b"}}) {
     expected += "<TR>\r\n";
     for (int c = 0; c < 3; ++c)
-      expected += "<TD BGCOLOR = " + QByteArray(c == 0 ? "CCCCC" : "FFFFFF") +
+      expected += "<TD BGCOLOR = " + QByteArray(c == 0 ? "CCCCCC" : "FFFFFF") +
                   ">\r\n<FONT COLOR = 000000>\r\n&nbsp " + row[c].toUtf8() + " &nbsp\r\n</TD>\r\n";
     expected += "</TR>\r\n";
   }
@@ -208,7 +218,51 @@ TEST_F(ExportTest, AnalysisReportBlanksImageRowsAndCsvHasNoHeader) {
   ASSERT_EQ(ExportRepControlToCSV(csv, report, true), ExportResult::Written);
   EXPECT_EQ(Read(csv), Lines({"\"Photo\",\"image\",\"\"", "\"Name\",\"varchar\",\"a,\"\"b\""}));
   ASSERT_EQ(ExportRepControlToCSV(csv, report, false), ExportResult::Written);
-  EXPECT_EQ(Read(csv), Lines({"Photo,image,", "Name,varchar,a,\"b"}));
+  EXPECT_EQ(Read(csv), Lines({"Photo,image,", "Name,varchar,\"a,\"\"b\""}));
+}
+
+// A NULL is an empty field without quotation marks, an empty text "" when
+// values are wrapped; in HTML a NULL stands in italics and the page says so.
+TEST_F(ExportTest, NullIsWrittenApartFromEveryText) {
+  TableGrid grid;
+  grid.cells = {{{"Row"}, {"Note"}, {"Qty"}},
+                {{"1"}, {"NULL", 0xFFFFFF, 0, true}, {"NULL"}},
+                {{"2"}, {"Null"}, {""}}};
+  struct Case {
+    bool wrap;
+    QByteArray expected;
+  };
+  for (const Case& c : {Case{true, Lines({"\"Row\",\"Note\",\"Qty\"", "\"1\",,\"NULL\"", "\"2\",\"Null\",\"\""})},
+                        Case{false, Lines({"Row,Note,Qty", "1,,NULL", "2,Null,"})}}) {
+    const QString file = path(c.wrap ? "w.csv" : "p.csv");
+    ASSERT_EQ(ExportGridToCSV(file, grid, c.wrap), ExportResult::Written);
+    EXPECT_EQ(Read(file), c.expected);
+  }
+  GridHtmlHeading heading;
+  heading.lngMode = 2;
+  const QString page = path("v.htm");
+  ASSERT_EQ(ExportGridToHtml(page, grid, heading), ExportResult::Written);
+  const QByteArray html = Read(page);
+  EXPECT_TRUE(html.contains("<FONT COLOR = 000000>\r\n&nbsp <I>NULL</I> &nbsp\r\n</TD>\r\n<TD BGCOLOR = FFFFFF>\r\n"
+                            "<FONT COLOR = 000000>\r\n&nbsp NULL &nbsp"))
+      << html.toStdString();
+  EXPECT_TRUE(html.endsWith(Lines({"</TABLE>",
+                                   "<p><I>NULL</I> in italics: the field holds no value (database NULL). Texts, the "
+                                   "text NULL included, are written upright.",
+                                   "</BODY></HTML>"})));
+
+  // The analyzer's NULL bucket likewise.
+  TableReport report;
+  report.captions = {"Column", "Type", "Value 1", "Count"};
+  report.rows = {{"Note", "nvarchar", "NULL", "2"}, {"Qty", "int", "NULL", "1"}};
+  report.nulls = {{0, 2}};
+  const QString csv = path("a.csv");
+  ASSERT_EQ(ExportRepControlToCSV(csv, report, true), ExportResult::Written);
+  EXPECT_EQ(Read(csv), Lines({"\"Note\",\"nvarchar\",,\"2\"", "\"Qty\",\"int\",\"NULL\",\"1\""}));
+  const QString analysis = path("a.htm");
+  ASSERT_EQ(ExportRepControlToHtml(analysis, report, "Analyzer"), ExportResult::Written);
+  EXPECT_EQ(Read(analysis).count("&nbsp <I>NULL</I> &nbsp"), 1);
+  EXPECT_TRUE(Read(analysis).endsWith("</BODY></HTML>\r\n"));
 }
 
 TEST_F(ExportTest, StopKeepsLinesWrittenBeforeTheStoppedRow) {

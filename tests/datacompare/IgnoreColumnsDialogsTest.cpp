@@ -165,6 +165,8 @@ TEST_F(IgnoreColumnsDialogs, ViewListsOneModesColumnsAndCopiesThem) {
         d.cmdCopyClip->click();
         EXPECT_EQ(QApplication::clipboard()->text(),
                   "SRC, Shop, Orders, Comment\r\nSRC, Shop, Orders, Status\r\nSRV2, Sales, Customers, Notes\r\n");
+        // On this platform the text goes to the desktop's text editor, and the button says so.
+        EXPECT_EQ(d.cmdSendToNotepad->text(), "Send To Text &Editor");
         d.cmdSendToNotepad->click();
         EXPECT_TRUE(d.grab().save(WidgetShotsDir() + "/frmIgnoreColumnsView.png"));
         d.cmdExit->click();

@@ -125,7 +125,7 @@ TEST_F(OrphanedRecordsWindow, FindsRowsWithoutPartnerAcrossTheKeyAndStoresTheKey
   ASSERT_EQ(shown.size(), 1) << (boxes.isEmpty() ? "" : boxes[0].prompt.toStdString());
   EXPECT_TRUE(shown[0].pblnOrphanedRecsSearch);
   // Parents 2 and 3 have no child; the child with no parent and the one whose parent is missing.
-  EXPECT_EQ(grid, (QStringList{"c0ffc0:2|two|Null", "c0ffc0:3|three|Null", "c0e0ff:Null|12", "c0e0ff:4|13"}));
+  EXPECT_EQ(grid, (QStringList{"c0ffc0:2|two|NULL", "c0ffc0:3|three|NULL", "c0e0ff:NULL|12", "c0e0ff:4|13"}));
   const TableCompSettings child = LoadTableCompSettings(false, "Tools", "Children");
   EXPECT_EQ(child.strCompKey, "ParentId");
   EXPECT_EQ(child.strPrimarySortKey, "ChildId");

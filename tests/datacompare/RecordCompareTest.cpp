@@ -123,6 +123,7 @@ TEST(RecordCompare, ValuesAreEqualWhenBothAreNullOrTheirTextsMatchBeyondTrailing
   const Case cases[] = {
       {QVariant(), QVariant(), true, true},
       {QVariant(), "Null", true, false},
+      {QVariant(), "NULL", true, false},
       {"abc  ", "abc", true, true},
       {" abc", "abc", true, false},
       {"ABC", "abc", true, false},

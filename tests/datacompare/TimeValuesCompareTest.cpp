@@ -92,8 +92,8 @@ TEST_F(TimeValuesCompare, ValuesDifferOnlyWhereADigitDiffers) {
   EXPECT_EQ(r.lngDiffRecsCount, 2);
   // Equal values are equal across scales and against datetime; the offset is part of the value.
   EXPECT_EQ(Grid(), QStringList({
-                        "2024-02-29 07:08:09.123|07:08:09.500|Null|Null|2024-02-29 07:08:09.500 -08:30*|1",
-                        "2024-02-29 07:08:09.123|07:08:09.500|Null|Null|2024-02-29 07:08:09.500 +08:30*|1",
+                        "2024-02-29 07:08:09.123|07:08:09.500|NULL|NULL|2024-02-29 07:08:09.500 -08:30*|1",
+                        "2024-02-29 07:08:09.123|07:08:09.500|NULL|NULL|2024-02-29 07:08:09.500 +08:30*|1",
                         "2024-02-29 07:08:09.1234568|07:08:09.1234568*|2024-02-29 07:08:09|2024-02-29 07:08:09|"
                         "2024-02-29 07:08:09 +02:00|0.1",
                         "2024-02-29 07:08:09.1234568|07:08:09.1234569*|2024-02-29 07:08:09|2024-02-29 07:08:09|"
@@ -112,7 +112,7 @@ TEST_F(TimeValuesCompare, RecordByRecordShowsEveryDigitAndTheSingleValue) {
   QList<QVariant> row;
   QStringList texts;
   while (again.Fetch(&row)) texts << MakeDiffGridRow(0, row, 0).texts.join(u'|');
-  EXPECT_EQ(texts, QStringList({"2024-02-29 07:08:09.123|07:08:09.500|Null|Null|2024-02-29 07:08:09.500 -08:30|1",
+  EXPECT_EQ(texts, QStringList({"2024-02-29 07:08:09.123|07:08:09.500|NULL|NULL|2024-02-29 07:08:09.500 -08:30|1",
                                 "2024-02-29 07:08:09.1234567|07:08:09.1234567|2024-02-29 07:08:09.123|"
                                 "2024-02-29 07:08:09.120|2024-02-29 07:08:09.1234567 +02:00|3.4e+38",
                                 "2024-02-29 07:08:09.1234568|07:08:09.1234568|2024-02-29 07:08:09|"

@@ -56,6 +56,21 @@ ShellProgramStarter SetShellProgramStarter(ShellProgramStarter starter) {
   return prev;
 }
 
+QString ShellOpenFailureText(qint32 code, const QString& file) {
+  QString why;
+  const QString suffix = QFileInfo(file).suffix();
+  switch (code) {
+    case SE_ERR_FNF: why = QStringLiteral("it was not found"); break;
+    case SE_ERR_NOASSOC:
+      why = suffix.isEmpty() ? QStringLiteral("no program is set up to open it")
+                             : QStringLiteral("no program is set up to open .") + suffix + QStringLiteral(" files");
+      break;
+    default: why = QStringLiteral("the program set up to open it could not be started"); break;
+  }
+  return QStringLiteral("The file could not be opened: ") + why + QStringLiteral(".\r\n\r\nThe file is '") +
+         QDir::toNativeSeparators(file) + QStringLiteral("'.");
+}
+
 bool CShellExecute::StillExecuting() const { return ProcessAlive(m_pid); }
 
 qint32 CShellExecute::OpenLocal(const QString& path, bool folderOnly) {

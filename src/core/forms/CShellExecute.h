@@ -19,6 +19,10 @@ inline constexpr qint32 SE_ERR_FNF = 2;            // file or folder not found
 inline constexpr qint32 SE_ERR_ACCESSDENIED = 5;   // the program could not be started
 inline constexpr qint32 SE_ERR_NOASSOC = 31;       // no handler for the document or address
 
+// What a failed launch of a file means to the user, with where the file is:
+// "The file could not be opened: <why>." and the path.
+QString ShellOpenFailureText(qint32 code, const QString& file);
+
 class CShellExecute {
  public:
   // True while the program of the last LaunchProgram of this object runs.

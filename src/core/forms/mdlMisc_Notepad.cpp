@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -38,7 +39,7 @@ DocumentOpener SetNotepadOpener(DocumentOpener newOpener) {
 void SendTextToNotepad(QWidget* /*frmOwner*/, const QString& pstrText, const QString& pstrTempFolder) {
   const QString text = trimBlanks(pstrText);
   if (text.isEmpty()) {
-    MsgBox(QStringLiteral("There is nothing to send to the Notepad."), vbInformation | vbOKOnly);
+    MsgBox(QStringLiteral("There is nothing to send to the text editor."), vbInformation | vbOKOnly);
     return;
   }
   const QString lstrDataFile =
@@ -52,8 +53,12 @@ void SendTextToNotepad(QWidget* /*frmOwner*/, const QString& pstrText, const QSt
   }
   file.close();
   if (!opener()(lstrDataFile)) {
-    MsgBox(QStringLiteral("Error on LaunchProgram: 0"), vbOKOnly);
-    KillFile(lstrDataFile);
+    // The file stays: it is where the text can still be read.
+    MsgBox(QStringLiteral("The text could not be opened in the desktop's text editor: no program is set up to "
+                          "open .txt files.") +
+               QStringLiteral("\r\n\r\nThe text is saved in the file\r\n'") + QDir::toNativeSeparators(lstrDataFile) +
+               QStringLiteral("'"),
+           vbExclamation | vbOKOnly);
     return;
   }
   removeAtQuit(lstrDataFile);

@@ -4,6 +4,9 @@
 #include "platform/ado/AdoError.h"
 #include "platform/widgets/WinUnits.h"
 
+#include <QColor>
+#include <QFont>
+
 void DataViewModel::SetColumns(const QStringList& parrNames) {
   beginResetModel();
   m_captions = QStringList{QStringLiteral("Row")} + parrNames;
@@ -45,6 +48,14 @@ QVariant DataViewModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
       if (m_alternate >= 0 && row % 2 == 0) return WinColorToQColor(m_alternate);
       return {};
+    case Qt::ForegroundRole:
+      return CellIsNull(row, index.column()) ? QVariant(QColor(kNullCellColor)) : QVariant();
+    case Qt::FontRole: {
+      if (!CellIsNull(row, index.column())) return {};
+      QFont font;
+      font.setItalic(true);
+      return font;
+    }
     default: return {};
   }
 }
@@ -54,18 +65,30 @@ QVariant DataViewModel::headerData(int section, Qt::Orientation o, int role) con
   return {};
 }
 
-QString DataViewModel::TextMatrix(qint32 plngRow, qint32 plngCol) const {
-  if (plngCol < 0 || plngCol >= m_captions.size()) return QString();
-  if (plngRow == 0) return m_captions.at(plngCol);
-  if (plngRow < 1 || plngRow > m_loaded || !m_reader) return QString();
-  if (plngCol == 0) return QString::number(plngRow);
+bool DataViewModel::ValueAt(qint32 plngRow, qint32 plngCol, QVariant& pvarValue) const {
+  if (plngCol < 1 || plngCol >= m_captions.size() || plngRow < 1 || plngRow > m_loaded || !m_reader) return false;
   try {
     if (m_readerRow != plngRow) {
       m_reader->SetBookmark(double(plngRow));
       m_readerRow = plngRow;
     }
-    return DataValueText(m_reader->Fields(plngCol - 1).Value());
+    pvarValue = m_reader->Fields(plngCol - 1).Value();
+    return true;
   } catch (const AdoError&) {
-    return QString();
+    return false;
   }
+}
+
+QString DataViewModel::TextMatrix(qint32 plngRow, qint32 plngCol) const {
+  if (plngCol < 0 || plngCol >= m_captions.size()) return QString();
+  if (plngRow == 0) return m_captions.at(plngCol);
+  if (plngRow < 1 || plngRow > m_loaded || !m_reader) return QString();
+  if (plngCol == 0) return QString::number(plngRow);
+  QVariant value;
+  return ValueAt(plngRow, plngCol, value) ? DataValueText(value) : QString();
+}
+
+bool DataViewModel::CellIsNull(qint32 plngRow, qint32 plngCol) const {
+  QVariant value;
+  return ValueAt(plngRow, plngCol, value) && (!value.isValid() || value.isNull());
 }

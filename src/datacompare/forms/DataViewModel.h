@@ -35,8 +35,13 @@ class DataViewModel : public QAbstractTableModel, public ExportGrid {
   QString TextMatrix(qint32 plngRow, qint32 plngCol) const override;
   qint32 CellBackColor(qint32, qint32) const override { return 0xFFFFFF; }
   qint32 CellForeColor(qint32, qint32) const override { return 0; }
+  bool CellIsNull(qint32 plngRow, qint32 plngCol) const override;
 
  private:
+  // The loaded value of a data cell (an invalid one for a NULL); false when
+  // there is none to read.
+  bool ValueAt(qint32 plngRow, qint32 plngCol, QVariant& pvarValue) const;
+
   QStringList m_captions;
   qint32 m_records = 0;
   qint32 m_loaded = 0;

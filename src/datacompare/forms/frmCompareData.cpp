@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -64,6 +66,9 @@ QString ColorStyle(qint32 winColor) {
   return QStringLiteral("background-color: %1; border: 1px solid #808080").arg(WinColorToQColor(winColor).name());
 }
 
+const qint32 kLegendColors[4] = {DiffRowColor::SourceOfPair, DiffRowColor::TargetOfPair, DiffRowColor::SourceOnly,
+                                 DiffRowColor::TargetOnly};
+
 bool KeyUsed(const QString& key) { return !key.isEmpty() && key != QLatin1String("No Field"); }
 
 // "a, b, c": the primary key, then the secondary and the tertiary while used.
@@ -96,7 +101,14 @@ QVariant DiffGridTableModel::data(const QModelIndex& index, int role) const {
       return back == kWinWhite ? QVariant() : QVariant(QBrush(WinColorToQColor(back)));
     }
     case Qt::ForegroundRole:
-      return m_grid.CellForeColor(row, index.column()) == kDiffCellForeColor ? QVariant(QBrush(Qt::red)) : QVariant();
+      if (m_grid.CellForeColor(row, index.column()) == kDiffCellForeColor) return QBrush(Qt::red);
+      return m_grid.CellIsNull(row, index.column()) ? QVariant(QBrush(QColor(kNullCellColor))) : QVariant();
+    case Qt::FontRole: {
+      if (!m_grid.CellIsNull(row, index.column())) return {};
+      QFont font;
+      font.setItalic(true);
+      return font;
+    }
     default: return {};
   }
 }
@@ -161,8 +173,6 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
   lblStats[7] = MakeLabel(this, Indexed("lblStats", 7), QStringLiteral("0,000"), kCountLeft, kOrphanStatsDesignTop,
                           1320);
 
-  const qint32 colors[4] = {DiffRowColor::SourceOfPair, DiffRowColor::TargetOfPair, DiffRowColor::SourceOnly,
-                            DiffRowColor::TargetOnly};
   const char* legend[5] = {"Data in Source Table", "Data in Target Table",
                            "Records present in Source Table but not in Target Table",
                            "Records present in Target Table but not in Source Table",
@@ -170,7 +180,7 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < 4; ++i) {
     lblColor[i] = MakeLabel(this, Indexed("lblColor", i), QString(), kLegendLeft, kStatsTop + i * kLineH + 22, 360,
                             195);
-    lblColor[i]->setStyleSheet(ColorStyle(colors[i]));
+    lblColor[i]->setStyleSheet(ColorStyle(kLegendColors[i]));
     lblColorDesc[i] = MakeLabel(this, Indexed("lblColorDesc", i), QString::fromLatin1(legend[i]), kLegendTextLeft,
                                 kStatsTop + i * kLineH, kClientW - kLegendTextLeft - 120);
   }
@@ -287,6 +297,12 @@ void frmCompareData::Show(const CompareDataShowUpArgs& args) {
     lblMaxRows->setVisible(!args.strMaxRowsCaption.isEmpty());
     DisplayComparisonMethod();
     MaintainDisplay(args.pblnOrphanedRecsSearch);
+    // A command that cannot work here is off from the start, its reason on its tip.
+    const QString reason = UpdateRefusal();
+    if (!reason.isEmpty()) {
+      cmdUpdate->setEnabled(false);
+      cmdUpdate->setToolTip(reason);
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("ShowUp"),
              QStringLiteral("plngDiffRecsCount = ") + QString::number(args.plngDiffRecsCount));
@@ -357,6 +373,9 @@ void frmCompareData::MaintainDisplay(bool o) {
     }
     if (m_args.plngDiffRecsCount == 0) {
       for (QWidget* w : {lblColorDesc[4], lblMaxRows, lblStats[6], lblStats[7]}) w->hide();
+      // An orphan search compared keys only: it says nothing of the data.
+      lblDataIdentical->setText(o ? QStringLiteral("No orphaned records were found.")
+                                  : QStringLiteral("Data in both tables is identical"));
       lblDataIdentical->show();
       for (int i = 0; i < 4; ++i) {
         lblColor[i]->hide();
@@ -405,9 +424,13 @@ GridHtmlHeading frmCompareData::ExportHeading() const {
   h.strCaption = windowTitle();
   h.strTableName = lblTableName[0]->text();
   h.strTargetTable = lblTableName[1]->text();
-  for (int i = 0; i < 6; ++i) h.arrStats << lblStats[i]->text();
+  for (int i = 0; i < 8; ++i)
+    if (i < 6 || !lblStats[i]->isHidden()) h.arrStats << lblStats[i]->text();
   h.lngIgnoredCount = m_args.plngIgnoredColsCount;
   h.strIgnoredText = m_args.pstrIgnoredColsList;
+  for (int i = 0; i < 4; ++i)
+    if (!lblColor[i]->isHidden()) h.arrLegend << qMakePair(kLegendColors[i], lblColorDesc[i]->text());
+  if (!lblColorDesc[4]->isHidden()) h.strRedNote = lblColorDesc[4]->text();
   return h;
 }
 
@@ -493,17 +516,22 @@ void frmCompareData::cmdSave_Click() {
   mblnBusy = false;
 }
 
+QString frmCompareData::UpdateRefusal() const {
+  if (m_args.penmCompMethod != 1)
+    return QStringLiteral("Differences can be updated only when 'Primary Key/Index' comparison method is used.");
+  if (m_args.pstrPrimaryCompKey_Source == QLatin1String("No Field") ||
+      m_args.pstrPrimaryCompKey_Target == QLatin1String("No Field"))
+    return QStringLiteral("Differences can be updated only when indexes of primary key columns are set.");
+  return QString();
+}
+
 void frmCompareData::cmdUpdate_Click() {
   if (mblnBusy) return;
   mblnBusy = true;
   try {
-    if (m_args.penmCompMethod != 1) {
-      MsgBox(QStringLiteral("Differences can be updated only when 'Primary Key/Index' comparison method is used."),
-             vbInformation);
-    } else if (m_args.pstrPrimaryCompKey_Source == QLatin1String("No Field") ||
-               m_args.pstrPrimaryCompKey_Target == QLatin1String("No Field")) {
-      MsgBox(QStringLiteral("Differences can be updated only when indexes of primary key columns are set."),
-             vbInformation);
+    const QString reason = UpdateRefusal();
+    if (!reason.isEmpty()) {
+      MsgBox(reason, vbInformation);
     } else {
       // Once the target has changed, the grid no longer shows its rows.
       cmdUpdate->setEnabled(false);

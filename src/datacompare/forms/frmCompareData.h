@@ -85,6 +85,8 @@ class frmCompareData : public QDialog {
   void MaintainDisplay(bool pblnOrphanedRecsSearch);
   // What an export writes above the grid: caption, tables, counts, ignored columns.
   GridHtmlHeading ExportHeading() const;
+  // Why Update Differences cannot work for this comparison; "" when it can.
+  QString UpdateRefusal() const;
 
   CompareDataShowUpArgs m_args;
   QString mstrServerName1, mstrServerName2, mstrDbName1, mstrDbName2;

@@ -18,6 +18,8 @@
 #include "platform/widgets/FlatEdit.h"
 #include "platform/widgets/PVListBox.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSchema.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -123,7 +125,7 @@ frmCompareDataOptions::frmCompareDataOptions(QWidget* parent) : QDialog(parent) 
   v->addLayout(names);
   v->addWidget(MakeText(this, QStringLiteral("You can fine tune comparison options by specifying some extra parameters "
                                              "of comparison process.")));
-  v->addWidget(MakeText(this, QStringLiteral("This step can be skipped; to do so just click button \"Continue\" and "
+  v->addWidget(MakeText(this, QStringLiteral("This step can be skipped; to do so just click button \"OK\" and "
                                              "the comparison process will start using default settings or the "
                                              "settings saved previously.")));
   for (QFrame* line : Line1) v->addWidget(line);
@@ -323,27 +325,50 @@ bool frmCompareDataOptions::ShowUp(DataCompareOptionsArgs& args) {
 
 void frmCompareDataOptions::Form_Load() {
   LoadStep([this] { ShowDisplayNames(); });
+  // One connection a side reads its columns and its primary key.
+  AdoConnectionPtr cn[2];
+  QStringList primaryKey[2];
   for (int side = 0; side < 2; ++side) {
-    LoadStep([this, side] {
+    LoadStep([this, side, &cn, &primaryKey] {
       marrColumns[side].clear();
       mlngLastIndex[side] = -1;
+      if (!ADO_Connection_Open(cn[side], gt_Serv[side], mstrDb[side])) CloseConnection(cn[side]);
       QString definition;
       qint32 ignored = 0;
       if (!GetTableStructure(gt_Serv[side], mstrDb[side], mstrTable[side], definition, marrColumns[side],
-                             mlngLastIndex[side], false, ignored, 1, mlngObjId[side], QString())) {
+                             mlngLastIndex[side], false, ignored, 1, mlngObjId[side], QString(), cn[side])) {
         marrColumns[side].clear();
         mlngLastIndex[side] = -1;
+        return;
+      }
+      if (!cn[side]) return;
+      const QStringList parts = SplitObjectName(
+          GetExtendedObjectName(gt_Serv[side], mstrDb[side], mstrTable[side], 50, mlngObjId[side], cn[side]));
+      if (parts.isEmpty()) return;
+      try {
+        primaryKey[side] = cn[side]->Session().PrimaryKeyColumns(
+            mstrDb[side], parts.size() >= 2 ? parts.at(parts.size() - 2) : QString(), parts.last());
+      } catch (const AdoError&) {
+        primaryKey[side].clear();  // nothing preselected; the user picks the key
       }
     });
   }
+  for (AdoConnectionPtr& c : cn) CloseConnection(c);
   for (int side = 0; side < 2; ++side)
     LoadStep([this, side] { SqlServer_LoadFieldsToControls(side == 0, marrColumns[side], mlngLastIndex[side]); });
-  LoadStep([this] {
+  LoadStep([this, &primaryKey] {
     // Both sides fill the one method: the target's stored method is the one kept.
     for (int side = 0; side < 2; ++side)
       LoadTableCompSettings(side == 0, mstrDb[side], mstrKey[side], mstrSortKeys[side * 3],
                             mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side],
                             mstrKeys[side * 3], mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
+    // Without stored key columns a side offers its table's primary key, in key
+    // order, so that OK on the defaults matches rows by it. A key of more
+    // columns than the three levels would not identify a row: left unset.
+    for (int side = 0; side < 2; ++side) {
+      if (IsKeyColumnUsed(mstrKeys[side * 3]) || primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
+      for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = primaryKey[side].value(level);
+    }
   });
   LoadStep([this] {
     SelectStoredSettings(true);

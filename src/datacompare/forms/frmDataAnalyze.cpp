@@ -40,6 +40,14 @@ constexpr qint32 kRepaintMs = 50;
 const QString kModule = QStringLiteral("frmDataAnalyze");
 const QString kCrLf = QStringLiteral("\r\n");
 
+QString IntroText() {
+  return QStringLiteral("Click button 'Start' (or press F5) to analyze data.") + QStringLiteral("  ") +
+         QStringLiteral("To stop the process at any time click button 'Stop' (or press F6).") + kCrLf + kCrLf +
+         QStringLiteral("Data Analyzer will scan the values stored in particular columns to find number "
+                        "of unique values stored in each columns and most frequently (or least "
+                        "frequently, depending on your choice) values stored in each column.");
+}
+
 QString Elapsed(const QDateTime& start) {
   return QTime(0, 0).addSecs(int(start.secsTo(QDateTime::currentDateTime()))).toString(QStringLiteral("hh:mm:ss"));
 }
@@ -54,6 +62,7 @@ class ReportExportSource : public ExportReport {
   QString CellText(qint32 plngRow, qint32 plngCol) const override {
     return GetRepControlCellText_GridRep(m_report, plngRow, plngCol);
   }
+  bool CellIsNull(qint32 plngRow, qint32 plngCol) const override { return m_report.isItemNull(plngRow, plngCol); }
 
  private:
   const ReportControl& m_report;
@@ -183,12 +192,7 @@ frmDataAnalyze::frmDataAnalyze(QWidget* parent) : QDialog(parent) {
 
   // Window load.
   glngGridRefreshNumber = 1;
-  lblGen[5]->setText(QStringLiteral("Click button 'Start' (or press F5) to analyze data.") + QStringLiteral("  ") +
-                     QStringLiteral("To stop the process at any time click button 'Stop' (or press F6).") + kCrLf +
-                     kCrLf +
-                     QStringLiteral("Data Analyzer will scan the values stored in particular columns to find number "
-                                    "of unique values stored in each columns and most frequently (or least "
-                                    "frequently, depending on your choice) values stored in each column."));
+  lblGen[5]->setText(IntroText());
   lblGen[7]->hide();
   lblGen[8]->hide();
   ScreenInitializeDataAnalysis_GridRep();
@@ -284,6 +288,9 @@ void frmDataAnalyze::cmdStart_Click() {
 
 void frmDataAnalyze::LoadData() {
   mblnStopRequested = false;
+  mblnPartial = false;
+  lblGen[5]->setText(IntroText());
+  lblGen[5]->setStyleSheet(QString());
   const bool mostFrequent = rdbFrequency[0]->isChecked();
   SetScreenPointer(vbHourglass);
   mdtStart = QDateTime::currentDateTime();
@@ -306,22 +313,37 @@ void frmDataAnalyze::LoadData() {
       if (last >= 0 && ADO_Connection_Open(cn, m_Serv, mstrDbName, 2)) {
         AnalyzerRowProgress progress(*this);
         bool finished = true;
+        qint32 analyzed = 0;  // columns counted to their end
+        QString partialColumn;
+        qint64 partialRows = 0;
         for (qint32 i = 0; i <= last && finished; ++i) {
           prbColumns->setValue(last < 1 ? 100 : int(qint64(i) * 100 / last));
           lblGen[0]->setText(columns.at(i).strName);
           prbRows->setValue(0);
           QApplication::processEvents();
-          if (StopAsked()) break;
+          if (StopAsked()) {
+            finished = false;
+            break;
+          }
           QList<TwoStr> values;
           const AnalyzeStatus status =
               AnalyzeColumn(cn, columns.at(i).strName, records, mlngRecordCount, mstrExtTableName, &progress, values);
           if (status == AnalyzeStatus::Failed) break;
           ShellSortArray_TwoStr_ByLongEl(values, mostFrequent);
-          if (!LoadColumnDataToGrid(columns.at(i).strName, columns.at(i).DataType, values)) break;
+          const bool partial = status == AnalyzeStatus::Stopped;
+          if (!LoadColumnDataToGrid(columns.at(i).strName, columns.at(i).DataType, values, partial)) break;
+          if (partial) {
+            partialColumn = columns.at(i).strName;
+            for (const TwoStr& v : values) partialRows += v.Lng2;
+          } else {
+            ++analyzed;
+          }
           ShowElapsedTime();
           finished = !StopAsked() && status == AnalyzeStatus::Done;
         }
         if (finished) FocusExitOrStop();
+        // Figures of a stopped run must not pass for the table's.
+        else if (mblnStopRequested) ShowStoppedNote(analyzed, last + 1, partialColumn, partialRows, records);
       }
     }
   } catch (const std::exception& e) {
@@ -337,17 +359,39 @@ void frmDataAnalyze::LoadData() {
   }
 }
 
+void frmDataAnalyze::ShowStoppedNote(qint32 plngAnalyzed, qint32 plngColumns, const QString& pstrPartialColumn,
+                                     qint64 plngPartialRows, qint32 plngRecords) {
+  mblnPartial = true;
+  QString text = QStringLiteral("Analysis stopped: the results are partial. ");
+  if (!pstrPartialColumn.isEmpty())
+    text += QStringLiteral("Column ") + pstrPartialColumn + QStringLiteral(" was counted over its first ") +
+            QLocale().toString(plngPartialRows) + QStringLiteral(" of ") + QLocale().toString(plngRecords) +
+            QStringLiteral(" records (marked \"partial\"); ");
+  const qint32 skipped = plngColumns - plngAnalyzed - (pstrPartialColumn.isEmpty() ? 0 : 1);
+  text += QLocale().toString(skipped) + QStringLiteral(" of ") + QLocale().toString(plngColumns) +
+          QStringLiteral(" columns were not analyzed.");
+  lblGen[5]->setText(text);
+  lblGen[5]->setStyleSheet(QStringLiteral("color: red"));
+}
+
+QString frmDataAnalyze::ResultsCaption() const {
+  return mblnPartial ? windowTitle() + QStringLiteral("     (partial results: analysis stopped)") : windowTitle();
+}
+
 bool frmDataAnalyze::LoadColumnDataToGrid(const QString& pstrColumn, const QString& pstrType,
-                                          const QList<TwoStr>& parrValues) {
+                                          const QList<TwoStr>& parrValues, bool pblnPartial) {
   try {
     ReportRecord record;
     record.append(ReportItem{pstrColumn});
     record.append(ReportItem{pstrType});
-    record.append(ReportItem{QLocale().toString(qint32(parrValues.size()))});
+    QString unique = QLocale().toString(qint32(parrValues.size()));
+    if (pblnPartial) unique += QStringLiteral(" (partial)");
+    record.append(ReportItem{unique});
     for (qint32 k = 0; k < 10; ++k) {
       ReportItem value, count;
       if (k < parrValues.size()) {
         value.value = parrValues.at(k).Str1;
+        value.isNull = IsNullValueEntry(parrValues.at(k));
         count.value = parrValues.at(k).Lng2;
         value.backColor = count.backColor = k % 2 == 0 ? 0xC0FFFF : 0xFDE8C4;
       }
@@ -382,7 +426,7 @@ void frmDataAnalyze::cmdExport_Click() {
     ReportExportSource source(*rpcReport);
     frmExport frm(this);
     frm.mlngMode = 3;
-    frm.SetReportSource(&source, windowTitle());
+    frm.SetReportSource(&source, ResultsCaption());
     frm.exec();
   });
 }
@@ -390,7 +434,7 @@ void frmDataAnalyze::cmdExport_Click() {
 void frmDataAnalyze::cmdPrint_Click() {
   Guarded([this] {
     if (RepControl_NoData(QStringLiteral("There is no data to be printed."))) return;
-    rpcReport->setPrintTitle(windowTitle());
+    rpcReport->setPrintTitle(ResultsCaption());
     RunReportGridPrinter(*rpcReport, ReportPrintAction::Print);
   });
 }
@@ -398,7 +442,7 @@ void frmDataAnalyze::cmdPrint_Click() {
 void frmDataAnalyze::cmdPrintPreview_Click() {
   Guarded([this] {
     if (RepControl_NoData(QStringLiteral("There is no data to be printed."))) return;
-    rpcReport->setPrintTitle(windowTitle());
+    rpcReport->setPrintTitle(ResultsCaption());
     RunReportGridPrinter(*rpcReport, ReportPrintAction::Preview);
   });
 }

@@ -68,7 +68,13 @@ class frmDataAnalyze : public QDialog {
   void Form_Activate();
   void SetUpColumnsLabels();
   void ScreenInitializeDataAnalysis_GridRep();
-  bool LoadColumnDataToGrid(const QString& pstrColumn, const QString& pstrType, const QList<TwoStr>& parrValues);
+  bool LoadColumnDataToGrid(const QString& pstrColumn, const QString& pstrType, const QList<TwoStr>& parrValues,
+                            bool pblnPartial = false);
+  // After a stop: says which figures are partial and what was not analyzed.
+  void ShowStoppedNote(qint32 plngAnalyzed, qint32 plngColumns, const QString& pstrPartialColumn,
+                       qint64 plngPartialRows, qint32 plngRecords);
+  // The window's caption for exports and prints, marked after a stop.
+  QString ResultsCaption() const;
   bool RepControl_NoData(const QString& pstrText);
   bool StopAsked() const { return mblnStopRequested || mblnCloseRequested; }
   void ShowElapsedTime();
@@ -88,4 +94,5 @@ class frmDataAnalyze : public QDialog {
   bool mblnCloseRequested = false;
   bool mblnHandlerBusy = false;
   bool mblnActivated = false;
+  bool mblnPartial = false;  // the last run was stopped
 };

@@ -76,13 +76,16 @@ frmDataUpdate::frmDataUpdate(QWidget* parent) : QDialog(parent) {
   connect(cmdCancel, &QPushButton::clicked, this, &frmDataUpdate::reject);
 }
 
-bool frmDataUpdate::ShowUp(const DiffGridModel& pvsfGrid, const DataUpdateArgs& a, QWidget* parent) {
+bool frmDataUpdate::ShowUp(const DiffGridModel& pvsfGrid, const DataUpdateArgs& a, QWidget* parent,
+                           QString* pstrBackupTable) {
+  if (pstrBackupTable) pstrBackupTable->clear();
   try {
     frmDataUpdate frm(parent ? parent : QApplication::activeWindow());
     frm.m_grid = &pvsfGrid;
     frm.m_a = a;
     frm.Form_Load();
     frm.exec();
+    if (pstrBackupTable) *pstrBackupTable = frm.mstrBackupTable;
     return frm.mblnResult;
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("ShowUp"), QString());
@@ -113,7 +116,9 @@ void frmDataUpdate::tmrUpdate_Timer() {
   if (mblnCancel) return;
   try {
     m_start.start();
-    mblnResult = UpdateData(*m_grid, m_a, *this).enmOutcome == DataUpdateOutcome::Updated;
+    const DataUpdateResult result = UpdateData(*m_grid, m_a, *this);
+    mblnResult = result.enmOutcome == DataUpdateOutcome::Updated;
+    mstrBackupTable = result.strBackupTable;
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("tmrUpdate_Timer"), QString());
   }
@@ -175,9 +180,15 @@ bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid
     u.strBackupTableName = p.strBackupTableName;
     u.lngTableId1 = h.lngTableId1;
     u.lngTableId2 = h.lngTableId2;
-    updated = frmDataUpdate::ShowUp(grid, u, parent);
-    MsgBox(updated ? QStringLiteral("Data updated successfully.") : QStringLiteral("Data not updated."),
-           vbInformation);
+    QString backup;
+    updated = frmDataUpdate::ShowUp(grid, u, parent, &backup);
+    QString message = updated ? QStringLiteral("Data updated successfully.") : QStringLiteral("Data not updated.");
+    // A backup made before a cancel or a rollback stays: a big copy must not go unnoticed.
+    if (!updated && !backup.isEmpty())
+      message += QStringLiteral("\r\n\r\nThe backup table ") + backup + QStringLiteral(" made before the update is kept in ") +
+                 QStringLiteral("the target database ") + h.strDbName2 +
+                 QStringLiteral("; drop it when it is no longer needed.");
+    MsgBox(message, vbInformation);
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("frmCompareData"), QStringLiteral("cmdUpdate_Click"),
              QString());

@@ -20,8 +20,10 @@ class frmDataUpdate : public QDialog, public DataUpdateProgress {
  public:
   explicit frmDataUpdate(QWidget* parent = nullptr);
 
-  // True when every chosen change was made and committed.
-  static bool ShowUp(const DiffGridModel& pvsfGrid, const DataUpdateArgs& a, QWidget* parent = nullptr);
+  // True when every chosen change was made and committed. pstrBackupTable
+  // receives the backup table the update made ("" for none).
+  static bool ShowUp(const DiffGridModel& pvsfGrid, const DataUpdateArgs& a, QWidget* parent = nullptr,
+                     QString* pstrBackupTable = nullptr);
 
   // DataUpdateProgress
   void DisplayProgress(const QString& text, qint64 done, qint64 total) override;
@@ -52,11 +54,12 @@ class frmDataUpdate : public QDialog, public DataUpdateProgress {
   QElapsedTimer m_start;
   bool mblnCancel = false;
   bool mblnResult = false;
+  QString mstrBackupTable;
   bool mblnActivated = false;
 };
 
 // The differences window's Update command once its method and keys allow it:
 // the prompt, the update, then "Data updated successfully." or "Data not
-// updated.". True when the target table was changed; false when the prompt
+// updated." (naming the backup table the update made and left behind). True when the target table was changed; false when the prompt
 // was cancelled or nothing was changed (the command may be used again).
 bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid, QWidget* parent = nullptr);

@@ -184,12 +184,14 @@ bool frmExport::ChooseFile(bool pblnHtml, QString& pstrFile) {
 
 bool frmExport::SettleWrap() {
   if (!mstrSavedFullExportFilePath.isEmpty()) return true;
-  const QString q = QStringLiteral("Data which has commas in it is split into separate pieces in comma separated "
-                                   "values file.") + kCrLf + kCrLf +
-                    QStringLiteral("To prevent that, the program can wrap up data into quotation marks.") + kCrLf +
-                    kCrLf + QStringLiteral("If your data doesn't have commas, adding quotation marks is not needed.") +
+  // Either answer gives a sound file: a value holding a comma, a quotation mark
+  // or a line break is always wrapped. Wrapping all of them is the default.
+  const QString q = QStringLiteral("Values that hold a comma, a quotation mark or a line break are always wrapped "
+                                   "in quotation marks.") + kCrLf + kCrLf +
+                    QStringLiteral("Wrapping every value also keeps an empty text (\"\") apart from a NULL, which "
+                                   "is written as an empty field.") +
                     kCrLf + kCrLf + kCrLf + QStringLiteral("Do you want to wrap up data in quotation marks?");
-  mblnWrapInQuot = MsgBox(q, vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("Comma Delimited File")) == vbYes;
+  mblnWrapInQuot = MsgBox(q, vbYesNo | vbQuestion | vbDefaultButton1, QStringLiteral("Comma Delimited File")) == vbYes;
   return true;
 }
 
@@ -230,7 +232,7 @@ void frmExport::Completed(bool pblnHtml, const QString& pstrFile) {
     return;
   CShellExecute shell;
   const qint32 rc = shell.LaunchDocument(this, pstrFile, QDir::currentPath(), SW_SHOWDEFAULT);
-  if (rc != -1) MsgBox(QStringLiteral("Error on LaunchProgram: ") + QString::number(rc), vbOKOnly);
+  if (rc != -1) MsgBox(ShellOpenFailureText(rc, QDir(QDir::currentPath()).absoluteFilePath(pstrFile)), vbExclamation);
 }
 
 void frmExport::InitExportProgress(qint32 plngTotal) {

@@ -56,8 +56,8 @@ frmIgnoreColumnsView::frmIgnoreColumnsView(QWidget* parent) : QDialog(parent) {
                                  QStringLiteral("Copy report to clipboard"));
   cmdCopyToFile = MakeDialogButton(this, QStringLiteral("cmdCopyToFile"), QStringLiteral("Copy To &File"),
                                    QStringLiteral("Copy report to file"));
-  cmdSendToNotepad = MakeDialogButton(this, QStringLiteral("cmdSendToNotepad"), QStringLiteral("Send To &Notepad"),
-                                      QStringLiteral("Send report to notepad"));
+  cmdSendToNotepad = MakeDialogButton(this, QStringLiteral("cmdSendToNotepad"), QStringLiteral("Send To Text &Editor"),
+                                      QStringLiteral("Open the report in the desktop's text editor"));
   cmdExit =
       MakeDialogButton(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), QStringLiteral("Close report (Esc)"));
 

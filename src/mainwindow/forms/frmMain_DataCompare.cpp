@@ -3,7 +3,9 @@
 // tables (DataCompareAll) sits with the replays, which reach it too.
 #include "mainwindow/forms/frmMain.h"
 
+#include "compare/modCompareSelected.h"
 #include "core/mdlLog.h"
+#include "core/mdlMain_Names.h"
 #include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modCompareData.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
@@ -33,7 +35,16 @@ void frmMain::cmdCompData_Click() {
       return;
     }
     if (!TablesAreActive()) return;
-    if (proc1 != proc2 &&
+    // Judged as Compare Selected judges the pair: names the server made up for
+    // unnamed keys and constraints are no difference.
+    SelectedPairNames names;
+    names.ObjectType = 50;
+    for (int side : {0, 1}) {
+      (side ? names.DbName2 : names.DbName1) = db[side];
+      (side ? names.ObjectName2 : names.ObjectName1) = table[side];
+      (side ? names.QualifiedName2 : names.QualifiedName1) = GetObjectDisplayName(server[side], db[side], table[side], false);
+    }
+    if (!SelectedTablesAlike(names, proc1, proc2, CompareOptionsFromSettings()) &&
         MsgBox(QStringLiteral("Compared tables have different structures.\r\n\r\nDo you still want to compare them?"),
                vbQuestion | vbYesNo, QStringLiteral("Different Structures")) != vbYes)
       return;

@@ -2,7 +2,9 @@
 
 #include "platform/widgets/WinUnits.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
@@ -81,6 +83,13 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
       return it->hasCheckbox ? QVariant(it->checked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::BackgroundRole:
       return it->backColor >= 0 ? QVariant(WinColorToQColor(it->backColor)) : QVariant();
+    case Qt::ForegroundRole: return it->isNull ? QVariant(QColor(0x80, 0x80, 0x80)) : QVariant();
+    case Qt::FontRole: {
+      if (!it->isNull) return {};
+      QFont font;
+      font.setItalic(true);
+      return font;
+    }
     default: return {};
   }
 }
@@ -226,6 +235,11 @@ int ReportControl::rowRecord(int row) const { return row >= 0 && row < rowCount(
 QVariant ReportControl::itemValue(int row, int col) const {
   const ReportItem* it = m_model->item(row, col);
   return it ? it->value : QVariant();
+}
+
+bool ReportControl::isItemNull(int row, int col) const {
+  const ReportItem* it = m_model->item(row, col);
+  return it && it->isNull;
 }
 
 bool ReportControl::hasItemCheckbox(int row, int col) const {

@@ -17,6 +17,7 @@ struct ReportItem {
   bool hasCheckbox = false;
   bool checked = false;
   qint32 backColor = -1;  // Windows colour; -1 the grid's own
+  bool isNull = false;    // a database NULL: shown in grey italics, apart from any text
 };
 using ReportRecord = QVector<ReportItem>;
 
@@ -98,6 +99,7 @@ class ReportControl : public QTreeView {
   int rowCount() const;
   int rowRecord(int row) const;
   QVariant itemValue(int row, int col) const;
+  bool isItemNull(int row, int col) const;
   bool hasItemCheckbox(int row, int col) const;
   bool isItemChecked(int row, int col) const;
   void setItemChecked(int row, int col, bool checked);

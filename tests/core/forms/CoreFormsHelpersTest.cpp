@@ -176,7 +176,7 @@ TEST_F(CoreForms, NotepadGetsATemporaryFileWithTheTrimmedText) {
   });
   SendTextToNotepad(nullptr, "   ", TestHome());
   ASSERT_EQ(boxes_.size(), 1);
-  EXPECT_EQ(boxes_.at(0).prompt, "There is nothing to send to the Notepad.");
+  EXPECT_EQ(boxes_.at(0).prompt, "There is nothing to send to the text editor.");
   EXPECT_EQ(boxes_.at(0).icon(), vbInformation);
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(QDir(TestHome()).entryList(QDir::Files).isEmpty());
@@ -191,8 +191,13 @@ TEST_F(CoreForms, NotepadGetsATemporaryFileWithTheTrimmedText) {
   QDir().mkdir(other);
   SendTextToNotepad(nullptr, "x", other);
   ASSERT_EQ(boxes_.size(), 2);
-  EXPECT_EQ(boxes_.at(1).prompt, "Error on LaunchProgram: 0");
-  EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+  // No raw code: what failed, and where the text is kept.
+  const QStringList kept = QDir(other).entryList(QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(boxes_.at(1).prompt, "The text could not be opened in the desktop's text editor: no program is set up "
+                                 "to open .txt files.\r\n\r\nThe text is saved in the file\r\n'" +
+                                     QDir::toNativeSeparators(other + kept.at(0)) + "'");
+  EXPECT_EQ(readBytes(other + kept.at(0)), "x");
   SetNotepadOpener(prev);
 }
 

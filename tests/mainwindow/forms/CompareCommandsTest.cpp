@@ -256,6 +256,19 @@ TEST_F(CompareTest, ServerNamedConstraintsAreNoDifference) {
   EXPECT_EQ(w->sedText(1)->text(), shown[1]);
 }
 
+// Was: with "<<Nothing to show>>" on one side the placeholder was compared
+// against the other side's table and every column listed as a difference.
+TEST_F(CompareTest, NothingShownOnOneSideIsRefusedAsCompareDataRefusesIt) {
+  Show("Tables", "t1", "t1");
+  w->pvlSqlObj(1)->clearRows();
+  w->sedText(1)->setText("<<Nothing to show>>");
+  EXPECT_EQ(Compare(), QString());
+  EXPECT_TRUE(reports.isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Cannot compare - the list of objects is empty.");
+  EXPECT_FALSE(Marked(0));
+}
+
 TEST_F(CompareTest, OwnerInTheCreateLineAloneIsNoDifference) {
   Show("Procedures", "p3", "p3");
   EXPECT_TRUE(Compare().endsWith("The selected procedures are identical."));

@@ -11,6 +11,7 @@
 #include "datacompare/modCompareData.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/SyntaxEditPane.h"
 #include "standin_ado/StandinRegistration.h"
 
 #include <QPushButton>
@@ -29,6 +30,8 @@ CREATE PROCEDURE dbo.p1
 AS
 SELECT 1
 GO
+CREATE TABLE dbo.Keyed (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
+GO
 )";
 
 const char* kTarget = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
@@ -41,6 +44,10 @@ GO
 CREATE PROCEDURE dbo.p1
 AS
 SELECT 1
+GO
+CREATE TABLE dbo.Pad (x int NULL)
+GO
+CREATE TABLE dbo.Keyed (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
 GO
 )";
 
@@ -143,6 +150,18 @@ TEST_F(DataCompareCommandsTest, RefusalsAndTheDifferentStructuresQuestion) {
     // Two empty tables are identical: the differences window says so.
     EXPECT_EQ(dialogs.contains("frmCompareData"), c.compared);
   }
+}
+
+// Was: the unnamed key's server-made names differ between the databases and
+// Compare Data asked about different structures that Compare Selected calls identical.
+TEST_F(DataCompareCommandsTest, ServerNamedKeysAreNoDifferentStructure) {
+  Show("Tables", "Keyed");
+  const QString shown[2] = {w->sedText(0)->text(), w->sedText(1)->text()};
+  ASSERT_NE(shown[0], shown[1]);
+  ASSERT_TRUE(shown[0].contains("CONSTRAINT [PK__Keyed__")) << shown[0].toStdString();
+  w->CommandBars_Execute(310);
+  for (const MsgBoxRequest& b : boxes) EXPECT_NE(b.title, "Different Structures") << b.prompt.toStdString();
+  EXPECT_TRUE(dialogs.contains("frmCompareData"));
 }
 
 TEST_F(DataCompareCommandsTest, ShiftOnTheButtonOpensTheOptionsOnce) {

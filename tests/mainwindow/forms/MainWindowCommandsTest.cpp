@@ -127,7 +127,8 @@ TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {
   const Case cases[] = {
       {"F5", 101, "#connect"},
       {"Ctrl+F5", 104, "#box-There are no saved processes to run."},
-      {"F7", 201, "#dialog-frmReport"},
+      // Nothing listed on either side: refused as F9 refuses it (was: the placeholders compared).
+      {"F7", 201, "#box-Cannot compare - the list of objects is empty."},
       {"F8", 202, "#dialog-frmCompareAll"},
       {"F9", 310, "#box-Cannot compare - the list of objects is empty."},
       {"Ctrl+F1", 620, "#dialog-frmTip"},
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, EveryActionReachesItsProcedure) {
       {102, "#refresh-0"},
       {103, "#refresh-1"},
       {104, "#box-There are no saved processes to run."},
-      {201, "#dialog-frmReport"},
+      {201, "#box-Cannot compare - the list of objects is empty."},
       {202, "#dialog-frmCompareAll"},
       {221, "#compare-all"},
       {224, "#compare-all"},
