@@ -168,7 +168,7 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const QString& sql, qint64 r
   RecordCompareSetup setup;
   setup.lngRecsCount1 = setup.lngRecsCount2 = qint32(rows);
   setup.enmCompMethod = method;
-  for (int k = 0; k < 3; ++k) setup.arrKeys1[k] = setup.arrKeys2[k] = keys.value(k);
+  setup.arrKeys1 = setup.arrKeys2 = keys;
   const RecordCompareResult r = CompareRowSources(s, g, setup, nullptr, nullptr);
   f.ms = double(t.nsecsElapsed()) / 1e6;
   f.cpuMs = CpuMs() - cpu;

@@ -127,7 +127,13 @@ void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable
                   const QString& pstrStatus) {
   if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
   m_results.arrDataTables.append({pstrSourceTable, pstrTargetTable, plngRowsSource, plngRowsTarget, plngRowsDifferent,
-                                  pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus});
+                                  pblnIdentical && pstrStatus.isEmpty(), pblnColumnsIgnored, pstrStatus, {}});
+}
+
+void SetDataCompOptions(bool pblnCaseSensitive) { m_results.blnCaseSensitive = pblnCaseSensitive; }
+
+void AddDataTableNote(const QString& pstrNote) {
+  if (!m_results.arrDataTables.isEmpty()) m_results.arrDataTables.last().Notes << pstrNote;
 }
 
 void AddDataTableOnlyInSource(const QString& pstrName) {
@@ -202,13 +208,15 @@ QString BuildResultsJson() {
        QStringLiteral(",") + kCrLf;
   s += Blanks(4) + SideObject(QStringLiteral("target"), r.strTargetServer, r.strTargetDb, r.strTargetObject) +
        QStringLiteral(",") + kCrLf;
-  s += Blanks(4) +
-       InnerObject(QStringLiteral("options"),
-                   {JsonPairBool(QStringLiteral("case_sensitive"), r.blnCaseSensitive),
-                    JsonPairBool(QStringLiteral("ignore_comments"), r.blnIgnoreComments),
-                    JsonPairBool(QStringLiteral("ignore_whitespace"), r.blnIgnoreWhitespace),
-                    JsonPairBool(QStringLiteral("ignored_columns_in_use"), ignoredColumns)}) +
-       QStringLiteral(",") + kCrLf;
+  const bool data = r.strComparisonType == u"data";
+  for (const DataTableResult& d : r.arrDataTables) ignoredColumns = ignoredColumns || d.ColumnsIgnored;
+  // A data comparison states its own options: comments and white space are structure options.
+  QStringList options{JsonPairBool(QStringLiteral("case_sensitive"), r.blnCaseSensitive)};
+  if (!data)
+    options << JsonPairBool(QStringLiteral("ignore_comments"), r.blnIgnoreComments)
+            << JsonPairBool(QStringLiteral("ignore_whitespace"), r.blnIgnoreWhitespace);
+  options << JsonPairBool(QStringLiteral("ignored_columns_in_use"), ignoredColumns);
+  s += Blanks(4) + InnerObject(QStringLiteral("options"), options) + QStringLiteral(",") + kCrLf;
 
   if (r.strComparisonType != u"data") {
     qint64 different = 0, onlySource = 0, onlyTarget = 0;
@@ -238,7 +246,7 @@ QString BuildResultsJson() {
     qint64 rowsDifferent = 0;
     for (const DataTableResult& d : r.arrDataTables) {
       if (d.Identical) ++identical;
-      rowsDifferent += d.RowsDifferent;
+      rowsDifferent += qMax(0, d.RowsDifferent);
     }
     const qint32 compared = qint32(r.arrDataTables.size());
     const qint32 onlySource = qint32(r.arrDataOnlyInSource.size()), onlyTarget = qint32(r.arrDataOnlyInTarget.size());
@@ -258,14 +266,19 @@ QString BuildResultsJson() {
     for (qsizetype i = 0; i < r.arrDataTables.size(); ++i) {
       const DataTableResult& d = r.arrDataTables.at(i);
       if (i > 0) s += QStringLiteral(",");
+      // A count that failed is no count: null, with the table's status.
+      auto count = [](const QString& key, qint32 n) {
+        return n < 0 ? QStringLiteral("\"") + key + QStringLiteral("\": null") : JsonPairNumber(key, n);
+      };
       QStringList members{JsonPairString(QStringLiteral("source_table"), d.SourceTable),
                           JsonPairString(QStringLiteral("target_table"), d.TargetTable),
-                          JsonPairNumber(QStringLiteral("rows_source"), d.RowsSource),
-                          JsonPairNumber(QStringLiteral("rows_target"), d.RowsTarget),
-                          JsonPairNumber(QStringLiteral("rows_different"), d.RowsDifferent),
+                          count(QStringLiteral("rows_source"), d.RowsSource),
+                          count(QStringLiteral("rows_target"), d.RowsTarget),
+                          count(QStringLiteral("rows_different"), d.RowsDifferent),
                           JsonPairBool(QStringLiteral("identical"), d.Identical),
                           JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)};
       if (!d.Status.isEmpty()) members << JsonPairString(QStringLiteral("status"), d.Status);
+      if (!d.Notes.isEmpty()) members << QStringLiteral("\"notes\": ") + JsonNameList(d.Notes, qint32(d.Notes.size()));
       s += kCrLf + Blanks(6) + QStringLiteral("{ ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
     }
     if (!r.arrDataTables.isEmpty()) s += kCrLf + Blanks(4);

@@ -35,6 +35,7 @@ struct DataTableResult {
   bool Identical = false;
   bool ColumnsIgnored = false;
   QString Status;  // "" compared; "failed" or "stopped": the table was not compared to its end
+  QStringList Notes;  // what the comparison found beyond the counts (columns one side lacks, repeated keys)
 };
 
 inline constexpr qint32 kMaxListedNames = 200;
@@ -57,6 +58,11 @@ void MarkObjectTypeUnread();
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
                   qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
                   const QString& pstrStatus = QString());
+// A note on the data table added last.
+void AddDataTableNote(const QString& pstrNote);
+// The options a data comparison ran with: letter case of values (the data
+// option, not the structure one).
+void SetDataCompOptions(bool pblnCaseSensitive);
 // A table of a data comparison that exists on one side only; the run is then
 // never identical.
 void AddDataTableOnlyInSource(const QString& pstrName);

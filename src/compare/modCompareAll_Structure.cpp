@@ -341,6 +341,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
     m_report += BuildObjectCountSentences(typeName, m_sourceCount, m_targetCount) + kCrLf;
   }
 
+  qint32 included = 0;  // objects of the selection found on either side
   if (walk) {
     const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
     const GeneratedNamesLookup generated = [this](int side, const QStringList&) { return Generated(side); };
@@ -384,6 +385,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
       const CompareAllObject& src = lists[0][r];
       try {
         if (src.name.isEmpty() || !selection.Includes(src)) continue;
+        ++included;
         if (Cancelled()) return false;
         if (!m_json) m_dlg.setCurrentObject(src.listedName);
         m_dlg.setProgress(r + 1, m_sourceCount);
@@ -456,6 +458,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
       if (Cancelled()) return false;
       const CompareAllObject& tgt = lists[1][r];
       if (!selection.Includes(tgt)) continue;
+      ++included;
       if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
       m_dlg.setProgress(r + 1, m_targetCount);
       if (pairedTargets.contains(r) || index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
@@ -484,6 +487,13 @@ bool StructureRun::CompareType(int index, qint32& k) {
                                 typeName + QStringLiteral(" are identical:");
       m_report += kCrLf + identicalList;
     }
+  } else if (m_args.selective && included == 0) {
+    // A selection that names nothing compared nothing: not identical.
+    const QString message = QStringLiteral("No selected ") + typeName +
+                            QStringLiteral(" exist in either database: nothing was compared.");
+    m_report += message;
+    MarkObjectTypeUnread();
+    AddWarning(QStringLiteral("NOTHING_COMPARED"), message, typeName);
   } else if (m_sourceCount == 0 && m_targetCount == 0) {
     m_report.chop(2);
   } else if (isTable) {

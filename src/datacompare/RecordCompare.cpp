@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHashFunctions>
+#include <QSet>
 #include <QStringView>
 #include <QTime>
 
@@ -170,7 +171,7 @@ class RowArena {
     Views(r, views, fields);
     QList<QVariant> out;
     out.reserve(fields);
-    for (const FieldView& f : views) out << ToVariant(f);
+    for (const FieldView& f : views) out << ToVariantOf(f);
     return out;
   }
 
@@ -247,7 +248,7 @@ class RowArena {
       default: return p;
     }
   }
-  static QVariant ToVariant(const FieldView& f) {
+  static QVariant ToVariantOf(const FieldView& f) {
     switch (f.tag) {
       case TNull: return QVariant();
       case TInt: return QVariant(qint32(f.i));
@@ -325,7 +326,7 @@ bool BoolFromText(QStringView s, bool* value) {
 
 // Appends one key value in the form of the target key column's type; false
 // when the value cannot equal any value of that column.
-bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind) {
+bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
   if (f.tag == TNull) {
     key.append('\0');
     return true;
@@ -336,9 +337,15 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind) {
   const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
   switch (kind) {
     case KeyKind::Text: {
+      // As SQL Server pads: only U+0020 is a trailing blank.
       qsizetype n = text.size();
-      while (n > 0 && text[n - 1].isSpace()) --n;
+      while (n > 0 && text[n - 1] == u' ') --n;
       const QStringView kept = text.first(n);
+      if (cs) {
+        AppendLong(key, n);
+        AppendUnits(key, kept);
+        return true;
+      }
       bool ascii = true;
       for (QChar c : kept) ascii = ascii && c.unicode() < 0x80;
       if (!ascii) {
@@ -435,33 +442,48 @@ class KeyIndex {
     Resize(Capacity(expected));
     m_next.reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
   }
-  void Add(size_t h, qint32 row) {
+  // Returns the first row that had the hash before, or -1.
+  qint32 Add(size_t h, qint32 row) {
     if (m_used + 1 > m_slots.size() * 7 / 10) Resize(m_slots.size() * 2);
     if (size_t(row) >= m_next.size()) m_next.resize(size_t(row) + 1, -1);
     Slot& s = Find(h);
-    if (s.head < 0) {
+    if (s.first < 0) {
       s.h = h;
-      s.head = s.tail = row;
+      s.first = s.head = s.tail = row;
       ++m_used;
-    } else {
-      m_next[size_t(s.tail)] = row;
-      s.tail = row;
+      return -1;
     }
+    m_next[size_t(s.tail)] = row;
+    s.tail = row;
+    if (s.head < 0) s.head = row;
+    return s.first;
   }
-  // The first row of the hash's chain that is not taken and passes `equal`.
+  // The first row of the hash's chain that is not taken and passes `equal`;
+  // *firstTaken gets the chain's first row when a taken row was passed over.
   template <class Equal>
-  qint32 First(size_t h, const std::vector<bool>& taken, Equal equal) {
+  qint32 First(size_t h, const std::vector<bool>& taken, Equal equal, qint32* firstTaken) {
     Slot& s = Find(h);
+    *firstTaken = -1;
+    if (s.first < 0) return -1;
+    if (s.head != s.first || (s.head >= 0 && taken[size_t(s.head)])) *firstTaken = s.first;
     while (s.head >= 0 && taken[size_t(s.head)]) s.head = m_next[size_t(s.head)];
-    for (qint32 r = s.head; r >= 0; r = m_next[size_t(r)])
-      if (!taken[size_t(r)] && equal(r)) return r;
+    for (qint32 r = s.head; r >= 0; r = m_next[size_t(r)]) {
+      if (taken[size_t(r)]) {
+        *firstTaken = s.first;
+        continue;
+      }
+      if (equal(r)) return r;
+    }
     return -1;
   }
 
  private:
+  // A slot stays occupied (first) when all its rows are taken, so that the
+  // probes of other hashes still pass over it.
   struct Slot {
     size_t h = 0;
-    qint32 head = -1;
+    qint32 first = -1;
+    qint32 head = -1;  // the first row not yet taken, -1 when none
     qint32 tail = -1;
   };
   static size_t Capacity(qint64 expected) {
@@ -472,7 +494,7 @@ class KeyIndex {
   Slot& Find(size_t h) {
     const size_t mask = m_slots.size() - 1;
     size_t i = h & mask;
-    while (m_slots[i].head >= 0 && m_slots[i].h != h) i = (i + 1) & mask;
+    while (m_slots[i].first >= 0 && m_slots[i].h != h) i = (i + 1) & mask;
     return m_slots[i];
   }
   void Resize(size_t capacity) {
@@ -480,7 +502,7 @@ class KeyIndex {
     old.swap(m_slots);
     m_slots.assign(capacity, Slot());
     for (const Slot& s : old)
-      if (s.head >= 0) Find(s.h) = s;
+      if (s.first >= 0) Find(s.h) = s;
   }
   std::vector<Slot> m_slots;
   std::vector<qint32> m_next;
@@ -492,7 +514,12 @@ class KeyIndex {
 class Run {
  public:
   Run(RowSource& s, RowSource& t, const RecordCompareSetup& setup, DataDiffGrid* grid, DataCompareProgress* progress)
-      : m_src(s), m_tgt(t), m_set(setup), m_grid(setup.blnDetailed ? grid : nullptr), m_progress(progress) {}
+      : m_src(s),
+        m_tgt(t),
+        m_set(setup),
+        m_grid(setup.blnDetailed ? grid : nullptr),
+        m_progress(progress),
+        m_changes(setup.enmCompMethod == 1 && !setup.blnOrphanedRecsSearch ? setup.pChanges : nullptr) {}
 
   RecordCompareResult Go();
 
@@ -511,9 +538,24 @@ class Run {
     m_res.strError = why;
     return false;
   }
-  // Whether the source row's values (views a) differ from the target row's (b);
-  // a value the target lacks counts as an empty text.
+  // Whether the source row's values (views a) differ from the target row's (b)
+  // in a column both sides have.
   bool PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b);
+  // The columns of such a pair that differ.
+  QBitArray DifferingColumns(const QList<FieldView>& a, const QList<FieldView>& b);
+  // A target row placed under the source's columns; a column the target
+  // lacks holds an empty text.
+  QList<QVariant> InSourceOrder(const QList<QVariant>& b) const;
+  void PairColumnsByName();
+  void AddChange(const QList<QVariant>& values, qint32 kind, qint32 rowNumber, QBitArray red = QBitArray()) {
+    if (!m_changes) return;
+    DataChange c;
+    c.lngRowNumber = rowNumber;
+    c.lngKind = kind;
+    c.values = values;
+    c.redCells = std::move(red);
+    m_changes->Add(std::move(c));
+  }
   // A differing pair: source row, then target row, differing cells in red.
   void AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b);
   // A row found on one side only.
@@ -537,6 +579,8 @@ class Run {
   const RecordCompareSetup& m_set;
   DataDiffGrid* m_grid;
   DataCompareProgress* m_progress;
+  DataChangeSet* m_changes;
+  QList<qint32> m_map;  // per source column: the target column of its name, or -1
   // Views of a fetched row; values of unknown types go as their text.
   void ViewsOf(const QList<QVariant>& values, QList<FieldView>& views, QList<QString>& texts) {
     views.resize(values.size());
@@ -561,26 +605,61 @@ class Run {
 };
 
 bool Run::PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b) {
-  const qsizetype n = b.size();
-  static const QString empty = QStringLiteral("");
-  FieldView missing;
-  missing.tag = TText;
-  missing.s = QStringView(empty);
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (!ViewsEqual(a[i], i < n ? b[i] : missing, m_set.blnCaseSensitive)) return true;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    const qint32 j = m_map.value(i, -1);
+    if (j >= 0 && j < b.size() && !ViewsEqual(a[i], b[j], m_set.blnCaseSensitive)) return true;
+  }
   return false;
+}
+
+QBitArray Run::DifferingColumns(const QList<FieldView>& a, const QList<FieldView>& b) {
+  QBitArray red(a.size());
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    const qint32 j = m_map.value(i, -1);
+    if (j >= 0 && j < b.size() && !ViewsEqual(a[i], b[j], m_set.blnCaseSensitive)) red.setBit(i);
+  }
+  return red;
+}
+
+QList<QVariant> Run::InSourceOrder(const QList<QVariant>& b) const {
+  // The orphaned-records search pairs two different tables: each shows its own columns.
+  if (m_set.blnOrphanedRecsSearch) return b;
+  QList<QVariant> out;
+  out.reserve(m_map.size());
+  for (qint32 j : m_map) out << (j >= 0 && j < b.size() ? b[j] : QVariant(QString()));
+  return out;
+}
+
+void Run::PairColumnsByName() {
+  const QList<AdoColumnInfo>& sc = m_src.Columns();
+  const QList<AdoColumnInfo>& tc = m_tgt.Columns();
+  QList<bool> paired(tc.size(), false);
+  m_map.clear();
+  if (m_set.blnOrphanedRecsSearch) return;  // keys only; no values are compared
+  for (const AdoColumnInfo& c : sc) {
+    qint32 j = -1;
+    for (qsizetype k = 0; k < tc.size() && j < 0; ++k)
+      if (!paired[k] && tc[k].name.compare(c.name, Qt::CaseInsensitive) == 0) j = qint32(k);
+    if (j >= 0) paired[j] = true;
+    else m_res.arrColumnsOnlyInSource << c.name;
+    m_map << j;
+  }
+  for (qsizetype k = 0; k < tc.size(); ++k)
+    if (!paired[k]) m_res.arrColumnsOnlyInTarget << tc[k].name;
 }
 
 void Run::AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b) {
   DiffGridRow rs = MakeDiffGridRow(m_res.lngDiffRecsCount, a, DiffRowColor::SourceOfPair);
-  QList<QVariant> tv = b.mid(0, a.size());
-  while (tv.size() < a.size()) tv << QVariant(QString());
-  DiffGridRow rt = MakeDiffGridRow(m_res.lngDiffRecsCount, tv, DiffRowColor::TargetOfPair);
-  // A value the target lacks shows as an empty cell.
-  for (qsizetype i = b.size(); i < a.size(); ++i) rt.texts[i].clear();
+  DiffGridRow rt = MakeDiffGridRow(m_res.lngDiffRecsCount, InSourceOrder(b), DiffRowColor::TargetOfPair);
   for (qsizetype i = 0; i < a.size(); ++i) {
+    const qint32 j = m_map.value(i, -1);
+    // A value the target lacks shows as an empty cell and is not compared.
+    if (j < 0 || j >= b.size()) {
+      rt.texts[i].clear();
+      continue;
+    }
     // NULL shows as "Null" yet differs from the text Null.
-    const bool red = rs.texts[i] != rt.texts[i] || rs.values[i].isNull() != (i < b.size() && b[i].isNull());
+    const bool red = rs.texts[i] != rt.texts[i] || rs.values[i].isNull() != b[j].isNull();
     rs.redCells.setBit(i, red);
     rt.redCells.setBit(i, red);
   }
@@ -644,18 +723,23 @@ bool Run::RecordByRecord() {
   Stats();
   if (Stopped()) return false;
   if (surplus > 0) {
-    RowSource& longer = m1 > m2 ? m_src : m_tgt;
-    AddMultipleRecordsToGrid(walk + 1, qMax(m1, m2), m1 > m2 ? DiffRowColor::SourceOnly : DiffRowColor::TargetOnly,
-             [&longer](QList<QVariant>& row) { return longer.Fetch(&row); });
+    const bool sourceLonger = m1 > m2;
+    RowSource& longer = sourceLonger ? m_src : m_tgt;
+    AddMultipleRecordsToGrid(walk + 1, qMax(m1, m2), sourceLonger ? DiffRowColor::SourceOnly : DiffRowColor::TargetOnly,
+                             [&](QList<QVariant>& row) {
+                               if (!longer.Fetch(&row)) return false;
+                               if (!sourceLonger) row = InSourceOrder(row);
+                               return true;
+                             });
     if (Stopped()) return false;
   }
   return true;
 }
 
 bool Run::ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKind>& kinds) {
-  auto used = [](const QString* keys) {
+  auto used = [](const QStringList& keys) {
     int n = 0;
-    while (n < 3 && IsKeyColumnUsed(keys[n])) ++n;
+    while (n < keys.size() && IsKeyColumnUsed(keys[n])) ++n;
     return n;
   };
   const int n1 = used(m_set.arrKeys1), n2 = used(m_set.arrKeys2);
@@ -677,6 +761,8 @@ bool Run::ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKin
                       .arg(m_set.arrKeys2[k]));
     srcPos << s;
     tgtPos << t;
+    m_res.arrKeysUsed1 << m_src.Columns()[s].name;
+    m_res.arrKeysUsed2 << m_tgt.Columns()[t].name;
     kinds << KindOf(m_tgt.Columns()[t].type);
   }
   return true;
@@ -687,13 +773,24 @@ bool Run::PrimaryKey() {
   QList<KeyKind> kinds;
   if (!ResolveKeys(srcPos, tgtPos, kinds)) return false;
   const qsizetype tgtFields = m_tgt.Columns().size();
+  QList<bool> cs;
+  for (qsizetype k = 0; k < kinds.size(); ++k) cs << m_set.arrKeyCaseSensitive.value(k, false);
   auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, QByteArray& out) {
     out.resize(0);  // keeps the buffer
     for (qsizetype k = 0; k < pos.size(); ++k)
-      if (!AppendKeyPart(out, views[pos[k]], kinds[k])) return false;
+      if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k])) return false;
     return true;
   };
   auto hashOf = [](const QByteArray& key) { return qHashBits(key.constData(), size_t(key.size())); };
+  if (m_changes) {
+    QStringList columns, keys1, keys2;
+    for (const AdoColumnInfo& c : m_src.Columns()) columns << c.name;
+    for (qsizetype k = 0; k < srcPos.size(); ++k) {
+      keys1 << m_src.Columns()[srcPos[k]].name;
+      keys2 << m_tgt.Columns()[tgtPos[k]].name;
+    }
+    m_changes->Reset(columns, keys1, keys2);
+  }
 
   // The target, once: rows in the store, keys in the index.
   RowArena arena(m_set.lngRecsCount2);
@@ -704,9 +801,13 @@ bool Run::PrimaryKey() {
     const qint32 r = arena.Rows();
     ViewsOf(row, m_targetViews, m_targetTexts);
     arena.Append(m_targetViews);
-    if (keyOf(m_targetViews, tgtPos, key)) index.Add(hashOf(key), r);
+    // A hash seen before is a repeated key (64 bits of hash: equal keys).
+    if (keyOf(m_targetViews, tgtPos, key) && index.Add(hashOf(key), r) >= 0) ++m_res.lngDuplicateKeysTarget;
     if (Stopped()) return false;
   }
+  // Keys of the source rows not found in the target: a repeat among them is a
+  // repeated source key. Grows with the rows only in the source.
+  QSet<size_t> sourceOnlyKeys;
   std::vector<bool> takenRows(size_t(arena.Rows()), false);
   if (m_progress) m_progress->ShowHideControls(5);
 
@@ -718,13 +819,18 @@ bool Run::PrimaryKey() {
     if (Stopped()) return false;
     if (!m_src.Fetch(&row)) break;
     ViewsOf(row, m_views, m_texts);
-    qint32 match = -1;
+    qint32 match = -1, firstTaken = -1;
+    const bool keyed = keyOf(m_views, srcPos, key);
+    const size_t h = keyed ? hashOf(key) : 0;
     // The candidate last tried is left in m_targetViews: the match's values need no second read.
-    if (keyOf(m_views, srcPos, key)) {
-      match = index.First(hashOf(key), takenRows, [&](qint32 r) {
+    if (keyed) {
+      match = index.First(h, takenRows, [&](qint32 r) {
         arena.Views(r, m_targetViews, tgtFields);
         return keyOf(m_targetViews, tgtPos, tkey) && tkey == key;
-      });
+      }, &firstTaken);
+      // A target row of this key was taken already: by an earlier source row of the same key.
+      if (firstTaken >= 0) ++m_res.lngDuplicateKeysSource;
+      else if (match < 0 && !m_set.blnOrphanedRecsSearch && sourceOnlyKeys.contains(h)) ++m_res.lngDuplicateKeysSource;
     }
     if (match >= 0) {
       takenRows[size_t(match)] = true;
@@ -732,6 +838,7 @@ bool Run::PrimaryKey() {
       if (m_set.blnOrphanedRecsSearch) continue;
       if (PairDiffers(m_views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
+        AddChange(row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, DifferingColumns(m_views, m_targetViews));
         if (Stopped()) return false;
         if (PlaceInGrid()) {
           ++m_res.lngDiffRowsInGrid;
@@ -741,6 +848,8 @@ bool Run::PrimaryKey() {
     } else {
       ++m_res.lngDiffRecsCount;
       ++m_res.lngSourceOnly;
+      if (keyed && !m_set.blnOrphanedRecsSearch) sourceOnlyKeys.insert(h);
+      AddChange(row, DiffRowColor::SourceOnly, m_res.lngDiffRecsCount);
       if (PlaceInGrid()) AddRecordToGrid(row, DiffRowColor::SourceOnly);
     }
   }
@@ -757,16 +866,25 @@ bool Run::PrimaryKey() {
     AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
       while (r < arena.Rows() && takenRows[size_t(r)]) ++r;
       if (r >= arena.Rows()) return false;
-      out = arena.Values(r++, tgtFields);
+      out = InSourceOrder(arena.Values(r++, tgtFields));
       return true;
     });
     if (Stopped()) return false;
+    if (m_changes) {
+      qint32 n = 0;
+      for (qint32 t = 0; t < arena.Rows(); ++t) {
+        if (takenRows[size_t(t)]) continue;
+        AddChange(InSourceOrder(arena.Values(t, tgtFields)), DiffRowColor::TargetOnly, ++n);
+        if ((n & 1023) == 0 && Stopped()) return false;
+      }
+    }
   }
   return true;
 }
 
 RecordCompareResult Run::Go() {
   try {
+    PairColumnsByName();
     const bool done = m_set.enmCompMethod == 0 ? RecordByRecord() : PrimaryKey();
     if (done) {
       m_res.enmOutcome = m_res.lngDiffRecsCount > 0 ? DataCompareOutcome::Different : DataCompareOutcome::Identical;

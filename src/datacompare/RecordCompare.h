@@ -11,14 +11,20 @@
 // Values are equal when both are NULL, or neither is and their texts match
 // after trailing blanks are dropped (letter case per the case flag); NULL is
 // never equal to the text 'Null'. Leading blanks count, as in SQL Server.
-// Keys match as the key columns' types compare: text without regard to case
-// and trailing white space, numbers by value, NULL only with NULL.
+// Keys match as the key columns' types compare: text without regard to trailing
+// blanks (U+0020 only) and, unless the key column's collation is
+// case-sensitive, to case; numbers by value, NULL only with NULL.
+//
+// Columns pair by name: a column one side lacks is not compared and is named
+// in the result. Every key column is used, however many there are.
+#include "datacompare/DataChangeSet.h"
 #include "datacompare/DataCompareProgress.h"
 #include "datacompare/DiffGrid.h"
 #include "platform/ado/AdoBackend.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -38,13 +44,19 @@ struct RecordCompareSetup {
   qint32 lngOffsetStartRec1 = 0;  // first row compared, 1-based; 1 or less: the first
   qint32 lngOffsetStartRec2 = 0;
   qint32 enmCompMethod = 1;  // 0 Record by Record, 1 Primary Key
-  QString arrKeys1[3];       // "" or "No Field" when not used
-  QString arrKeys2[3];
+  // The key columns of each side in pairing order; the list ends at the
+  // first "" or "No Field".
+  QStringList arrKeys1, arrKeys2;
+  // Per key column: compared with regard to case (a case-sensitive collation).
+  QList<bool> arrKeyCaseSensitive;
   bool blnOrphanedRecsSearch = false;
   bool blnDetailed = false;  // fill the grid
   qint32 lngMaxRowsInDiffTable = 500;
   bool blnCaseSensitive = true;
   const bool* pblnStop = nullptr;  // polled; unset: never stopped
+  // Primary Key: every difference found also goes here (Reset by the run),
+  // for the target update; the grid keeps to its limit.
+  DataChangeSet* pChanges = nullptr;
 };
 
 struct RecordCompareResult {
@@ -55,6 +67,13 @@ struct RecordCompareResult {
   qint32 lngTargetOnly = 0;
   qint32 lngMatched = 0;  // Primary Key: source rows that found their target row
   QString strError;       // Failed: why
+  // Columns of one side that the other lacks: not compared.
+  QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
+  // Primary Key: the key columns paired, by their names on each side.
+  QStringList arrKeysUsed1, arrKeysUsed2;
+  // Primary Key: rows whose key an earlier row of the same side has.
+  qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
+  QString strWarning;  // set by the driver: compared otherwise than asked, and why
 };
 
 // Compares the two streams. The grid (with blnDetailed) gets the differing

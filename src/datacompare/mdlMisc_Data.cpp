@@ -13,6 +13,7 @@
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
 
 #include <exception>
@@ -42,15 +43,81 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   }
 }
 
-void PrimaryKeyWhenUnset(const AdoConnectionPtr& cn, const QString& db, const QString& extTable, QString keys[3]) {
-  if (IsKeyColumnUsed(keys[0]) || !cn) return;
+// The table's own primary key, every column in key order; empty when it has
+// none or it cannot be read.
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable) {
+  if (!cn) return {};
   try {
     const QStringList parts = AdoSplitTableName(extTable);
-    const QStringList pk =
-        cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(), parts.value(parts.size() - 1));
-    for (int k = 0; k < 3; ++k) keys[k] = pk.value(k);
+    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
+                                           parts.value(parts.size() - 1));
   } catch (const AdoError&) {
   }
+  return {};
+}
+
+QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) {
+  qint32 mode = 1;
+  QStringList ignored;
+  ReadIgnoredColumns(mode, GetObjectDisplayName(gt_Serv[side].strName, db, table, false), ignored);
+  return ignored;
+}
+
+// Whether a collation compares letter case: "_CS" in its name, or a binary one.
+bool IsCaseSensitiveCollation(const QString& pstrCollation) {
+  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
+         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+}
+
+// The target's columns in their order with their collations ("" for a column
+// without one), from the catalog in one statement; false when it cannot be read.
+bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
+                   QStringList& collations) {
+  names.clear();
+  collations.clear();
+  if (!cn) return false;
+  const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
+                     QStringLiteral("')");
+  const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
+                          ? QStringLiteral("SELECT name, collation_name FROM sys.columns WHERE object_id = ") + id +
+                                QStringLiteral(" ORDER BY column_id")
+                          : QStringLiteral("SELECT name, collation FROM syscolumns WHERE id = ") + id +
+                                QStringLiteral(" ORDER BY colid");
+  try {
+    AdoForwardReader reader(*cn, sql);
+    QList<QVariant> row;
+    while (reader.Fetch(&row)) {
+      names << row.value(0).toString();
+      collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
+    }
+  } catch (const AdoError&) {
+    names.clear();
+  }
+  if (!names.isEmpty()) return true;
+  // A catalog that does not answer: the columns of a statement that returns no row.
+  try {
+    AdoForwardReader probe(*cn, QStringLiteral("SELECT * FROM ") + ext + QStringLiteral(" WHERE 1 = 0"));
+    for (const AdoColumnInfo& c : probe.Columns()) {
+      names << c.name;
+      collations << QString();
+    }
+  } catch (const AdoError&) {
+    return false;
+  }
+  return !names.isEmpty();
+}
+
+// The target's SELECT with its own columns, less the columns either side
+// ignores; "" without columns.
+QString TargetSelect(const QStringList& columns, const QStringList& ignored, bool orphaned, const QString& key,
+                     const QString& ext) {
+  QStringList names;
+  for (const QString& c : columns)
+    if (!IsInStringArray(ignored, c)) names << WrapStringIntoBrackets(c);
+  if (names.isEmpty()) return QString();
+  QString list = names.join(u',');
+  if (orphaned) list = PrepareFilteredColsForOrphanedRecsSearch(list, key);
+  return QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + ext;
 }
 
 RecordCompareResult Stopped() {
@@ -253,9 +320,36 @@ void TrimEmptyGridRows(DataDiffGrid& pGrid) {
 
 // ---- the comparison --------------------------------------------------------------------
 
+void ResolveComparisonKeys(const QString (&stored1)[3], const QString (&stored2)[3], const QStringList& own1,
+                           const QStringList& own2, QStringList& keys1, QStringList& keys2) {
+  auto stored = [](const QString (&keys)[3]) {
+    QStringList out;
+    for (const QString& k : keys) {
+      if (!IsKeyColumnUsed(k)) break;
+      out << k;
+    }
+    return out;
+  };
+  keys1 = stored(stored1);
+  keys2 = stored(stored2);
+  const bool ownBoth = keys1.isEmpty() && keys2.isEmpty();
+  if (keys1.isEmpty()) keys1 = own1;
+  if (keys2.isEmpty()) keys2 = own2;
+  if (!ownBoth || keys1.size() != keys2.size()) return;
+  // The same columns in another order of the key: paired by name.
+  QStringList byName;
+  for (const QString& k : keys1) {
+    for (const QString& t : keys2)
+      if (t.compare(k, Qt::CaseInsensitive) == 0) byName << t;
+  }
+  if (byName.size() == keys2.size()) keys2 = byName;
+}
+
 RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
                                    const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
-                                   DataCompareProgress* pProgress) {
+                                   DataCompareProgress* pProgress, DataChangeSet* pChanges) {
+  DataChangeSet& changes = pChanges ? *pChanges : CompareDataChanges();
+  changes.Clear();
   YieldToEvents();
   if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
     RecordCompareResult r;
@@ -266,33 +360,59 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   YieldToEvents();
   if (gblnCancel) return Stopped();
   const bool detailed = gblnDetailedComp && pGrid;
+
+  RecordCompareSetup s;
+  qint32 method = a.enmCompMethod;
+  QString warning;
+  // The keys before any rows stream: a connection runs one statement at a time.
+  if (method == 1) {
+    const bool own1 = !IsKeyColumnUsed(a.arrKeys1[0]), own2 = !IsKeyColumnUsed(a.arrKeys2[0]);
+    ResolveComparisonKeys(a.arrKeys1, a.arrKeys2,
+                          own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1) : QStringList(),
+                          own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2) : QStringList(),
+                          s.arrKeys1, s.arrKeys2);
+    if (s.arrKeys1.isEmpty() && s.arrKeys2.isEmpty() && a.blnRecordByRecordWithoutKey && !a.blnOrphanedRecsSearch) {
+      method = 0;
+      warning = QStringLiteral("Compared Record by Record: the table has no primary key and no key columns are "
+                               "stored for it.");
+    }
+  }
+  if (method == 0) {
+    for (int k = 0; k < 3; ++k) {
+      s.arrKeys1 << a.arrKeys1[k];
+      s.arrKeys2 << a.arrKeys2[k];
+    }
+  }
   if (pProgress) pProgress->ShowHideControls(3);
 
+  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
+                              IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
   QString selectFrom;
   // The qualified names also key the ignored columns by schema and name.
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
-                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, a.arrKeys1[0],
-                                                 pcnSource);
+                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
+                                                 s.arrKeys1.value(0), pcnSource);
+  // The target with its own columns, paired by name: a column one side lacks is not compared.
+  // The target's columns and collations: a key column's collation says whether its letter case counts.
+  QStringList targetColumns, collations;
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations);
+  for (const QString& k : s.arrKeys2) {
+    qsizetype i = -1;
+    for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
+      if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
+    s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
+  }
+  QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0), a.strExtTableName2);
+  if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
   if (!a.strOrderBy1.isEmpty()) sql1 += u' ' + a.strOrderBy1;
+  if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
   QString error;
   auto source = OpenReader(pcnSource, sql1, error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
   if (pProgress) pProgress->ShowHideControls(4);
-
-  // The source's column list on the target first: both sides then hold the
-  // same columns in the same order. A target without them is read with its own.
-  std::unique_ptr<ReaderSource> target =
-      OpenReader(pcnTarget, BuildSelectFromClauses(sql1, a.strExtTableName2, a.strOrderBy2, selectFrom), error);
-  if (!target) {
-    QString selectFrom2;
-    QString sql2 = BuildSqlSelectStringWithColumns(gt_Serv[1], a.strDbName2, a.strExtTableName2, a.strExtTableName2,
-                                                   selectFrom2, a.lngObjId2, a.blnOrphanedRecsSearch, a.arrKeys2[0],
-                                                   pcnTarget);
-    if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
-    target = OpenReader(pcnTarget, sql2, error);
-  }
+  std::unique_ptr<ReaderSource> target = OpenReader(pcnTarget, sql2, error);
   if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
@@ -310,29 +430,26 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     pGrid->LoadData(h);
   }
 
-  RecordCompareSetup s;
-  for (int k = 0; k < 3; ++k) {
-    s.arrKeys1[k] = a.arrKeys1[k];
-    s.arrKeys2[k] = a.arrKeys2[k];
-  }
-  // A Primary Key comparison without stored key columns uses the table's primary key.
-  if (a.enmCompMethod == 1) {
-    PrimaryKeyWhenUnset(pcnSource, a.strDbName1, a.strExtTableName1, s.arrKeys1);
-    PrimaryKeyWhenUnset(pcnTarget, a.strDbName2, a.strExtTableName2, s.arrKeys2);
-  }
   s.lngRecsCount1 = a.lngRecsCount1;
   s.lngRecsCount2 = a.lngRecsCount2;
   s.lngOffsetStartRec1 = a.lngOffsetStartRec1;
   s.lngOffsetStartRec2 = a.lngOffsetStartRec2;
-  s.enmCompMethod = a.enmCompMethod;
+  s.enmCompMethod = method;
   s.blnOrphanedRecsSearch = a.blnOrphanedRecsSearch;
   s.blnDetailed = detailed;
   s.lngMaxRowsInDiffTable = glngMaxRowsInDiffTable;
   s.blnCaseSensitive = gblnDataCaseSensitive;
   s.pblnStop = &gblnStopCompare;
+  // Every difference is kept for the update only where the update can be reached.
+  s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
+  r.strWarning = warning;
+  if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
+  // A column one side ignores is not missing from the other.
+  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget})
+    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
 
-  glngDiffRecsCount += r.lngDiffRowsInGrid;
+  glngDiffRecsCount += r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
   glngSourceOnlyRecsCount += r.lngSourceOnly;
   glngTargetOnlyRecsCount += r.lngTargetOnly;
   if (detailed) {
@@ -345,6 +462,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
 CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress& progress, DataDiffGrid* pGrid,
                                  DataCompareConnections* pConnections) {
   CompareStatusResult out;
+  // A table not counted has no count (-1), not 0 rows.
+  out.plngRecsCount1 = out.plngRecsCount2 = -1;
   DataCompareConnections own;
   DataCompareConnections& cns = pConnections ? *pConnections : own;
   auto fail = [&out](const QString& why) {
@@ -405,7 +524,15 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   r.lngObjId1 = a.plngTableId1;
   r.lngObjId2 = a.plngTableId2;
   r.blnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+  r.blnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
   const RecordCompareResult res = CompareRecords(r, cn[0], cn[1], pGrid, &progress);
+  out.arrKeysUsed1 = res.arrKeysUsed1;
+  out.arrKeysUsed2 = res.arrKeysUsed2;
+  out.arrColumnsOnlyInSource = res.arrColumnsOnlyInSource;
+  out.arrColumnsOnlyInTarget = res.arrColumnsOnlyInTarget;
+  out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
+  out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
+  out.strWarning = res.strWarning;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;

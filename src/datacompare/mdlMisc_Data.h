@@ -85,16 +85,29 @@ struct CompareRecordsArgs {
   QString arrKeys1[3], arrKeys2[3];
   qint32 lngObjId1 = 0, lngObjId2 = 0;
   bool blnOrphanedRecsSearch = false;
+  // Primary Key without a key on either side (no stored key columns, no
+  // primary key): compared Record by Record instead of failing.
+  bool blnRecordByRecordWithoutKey = false;
 };
+
+// A Primary Key comparison's key columns: the stored ones (up to three per
+// side), or where a side has none its table's own primary key, every column
+// of it; when both sides use their own primary keys the target's columns are
+// paired with the source's by name, whatever their order in the key.
+void ResolveComparisonKeys(const QString (&stored1)[3], const QString (&stored2)[3], const QStringList& own1,
+                           const QStringList& own2, QStringList& keys1, QStringList& keys2);
 
 // Reads and compares both tables on the two connections. Settings read:
 // gblnDetailedComp (the grid is prepared with LoadData and filled),
 // glngMaxRowsInDiffTable, gblnDataCaseSensitive, gblnCancel; gblnStopCompare is
 // polled. The update counters glngDiffRecsCount, glngSourceOnlyRecsCount and
-// glngTargetOnlyRecsCount grow by what was found.
+// glngTargetOnlyRecsCount grow by what was found. A Primary Key comparison
+// with the grid fills pChanges (unset: CompareDataChanges()) with every
+// difference; otherwise that set is cleared.
+// The target is read with its own column list; columns pair by name.
 RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
                                    const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
-                                   DataCompareProgress* pProgress);
+                                   DataCompareProgress* pProgress, DataChangeSet* pChanges = nullptr);
 
 // What frmCompareStatus.ShowUp receives, in its order.
 struct CompareStatusArgs {
@@ -108,6 +121,7 @@ struct CompareStatusArgs {
   bool pblnTrackDifferences = false;
   qint32 plngTableId1 = 0, plngTableId2 = 0;
   bool pblnOrphanedRecsSearch = false;
+  bool pblnRecordByRecordWithoutKey = false;  // see CompareRecordsArgs
 };
 
 // What it hands back.
@@ -118,6 +132,11 @@ struct CompareStatusResult {
   bool pblnDataIdentical = false;
   DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
   QString strError;  // Failed: why, naming no table (the caller does)
+  // What the comparison found beyond the counts (see RecordCompareResult).
+  QStringList arrKeysUsed1, arrKeysUsed2;
+  QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
+  qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
+  QString strWarning;  // a comparison made otherwise than asked, and why
 };
 
 // The work of the progress window: counts both tables (phases 1 and 2),

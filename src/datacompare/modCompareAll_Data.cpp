@@ -2,6 +2,7 @@
 
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
 #include "compare/CompareAllLists.h"
 #include "compare/modCompareAll.h"
 #include "compare/modCompareGlobals.h"
@@ -40,6 +41,7 @@ class DataRun {
   const CompareAllRunArgs& m_args;
   DataCompareConnectionsScope m_scope;
   bool m_json = false;
+  qint32 m_compared = 0;  // table pairs compared to their end
   QDateTime m_start;
 };
 
@@ -142,10 +144,11 @@ bool DataRun::Run() {
       qint32 count1 = 0, count2 = 0, diff = 0;
       DataCompareOutcome outcome = DataCompareOutcome::Stopped;
       // Listed names, as the results of structure comparisons name tables; the ids name the tables.
-      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.listedName, tgt.listedName, force, true, result, false, same,
-                            count1, count2, diff, src.id, tgt.id, &outcome);
+      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.listedName, tgt.listedName, force, true, result,
+                            false, same, count1, count2, diff, src.id, tgt.id, &outcome, true);
       YieldToEvents();
       if (Cancelled() || outcome == DataCompareOutcome::Stopped) return false;
+      ++m_compared;
       if (outcome == DataCompareOutcome::Identical) {
         ++identical;
         identicalList += kTab + src.listedName + kCrLf;
@@ -196,9 +199,18 @@ bool DataRun::Run() {
       }
     }
   }
-  if (!hasDifferences && (sourceCount > 0 || targetCount > 0))
+  if (!hasDifferences && m_compared > 0) {
     report += m_args.selective ? QStringLiteral("Data in all selected tables in both databases is identical.")
                                : QStringLiteral("Data in all tables in both databases is identical.");
+  } else if (!hasDifferences) {
+    // Nothing compared has not shown the data to be identical.
+    const QString message = m_args.selective ? QStringLiteral("No table was compared: the selection names no table "
+                                                              "of both databases.")
+                                             : QStringLiteral("No table was compared: neither database has a table.");
+    if (sourceCount > 0 || targetCount > 0) report += message;
+    else report += kCrLf + kCrLf + message;
+    AddWarning(QStringLiteral("NOTHING_COMPARED"), message, kTables);
+  }
   m_dlg.setTypeCaption(0, caption + QStringLiteral(" Finished"));
   gstrReportText = report;
   return true;

@@ -57,6 +57,28 @@ QString StatusOf(DataCompareOutcome o) {
   }
 }
 
+// What the comparison found beyond the counts, one sentence each.
+QStringList ComparisonNotes(const CompareStatusResult& r) {
+  QStringList notes;
+  auto names = [](const QStringList& columns) {
+    QStringList out;
+    for (const QString& c : columns) out << WrapStringIntoBrackets(c);
+    return out.join(QStringLiteral(", "));
+  };
+  if (!r.arrColumnsOnlyInSource.isEmpty())
+    notes << QStringLiteral("Not compared, only in the source table: ") + names(r.arrColumnsOnlyInSource) + u'.';
+  if (!r.arrColumnsOnlyInTarget.isEmpty())
+    notes << QStringLiteral("Not compared, only in the target table: ") + names(r.arrColumnsOnlyInTarget) + u'.';
+  auto duplicates = [](qint32 n, const char* side) {
+    return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
+                          "order.")
+        .arg(FormatCount(n), QString::fromLatin1(side), n == 1 ? QStringLiteral("row repeats") : QStringLiteral("rows repeat"));
+  };
+  if (r.lngDuplicateKeysSource > 0) notes << duplicates(r.lngDuplicateKeysSource, "source");
+  if (r.lngDuplicateKeysTarget > 0) notes << duplicates(r.lngDuplicateKeysTarget, "target");
+  return notes;
+}
+
 QString MaxRowsNote(qint32 diffCount) {
   const QString sep = QStringLiteral("\r\n\r\n");
   return QStringLiteral("Not all records will be shown in the table displaying differences between two selected "
@@ -154,6 +176,7 @@ void DataCompare(DataCompareArgs& a) {
       return;
     }
     const bool json = IsJsonOutputMode();
+    SetDataCompOptions(gblnDataCaseSensitive);
     qint32 mode = 1;
     QStringList ignored1, ignored2;
     const qint32 count1 = GetIgnoredColumns(mode, a.pstrTableFullPath1, ignored1);
@@ -185,6 +208,7 @@ void DataCompare(DataCompareArgs& a) {
     s.plngTableId1 = a.plngTableId1;
     s.plngTableId2 = a.plngTableId2;
     s.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+    s.pblnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
     gblnDetailedComp = !json && s.pblnTrackDifferences;
     const CompareStatusResult r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
     a.plngRecsCount1 = r.plngRecsCount1;
@@ -209,6 +233,7 @@ void DataCompare(DataCompareArgs& a) {
         } else {
           MsgBox(message, vbOKOnly);
           CompareDataGrid().LoadData(DiffGridHeader());
+          CompareDataChanges().Clear();
         }
         gblnStopCompare = false;
       } else {
@@ -225,6 +250,15 @@ void DataCompare(DataCompareArgs& a) {
 
     AddDataTable(a.pstrPureTableName1, a.pstrPureTableName2, a.plngRecsCount1, a.plngRecsCount2, a.plngDiffRecsCount,
                  a.pblnDataIdentical, ignoredTotal > 0);
+    QStringList notes = ComparisonNotes(r);
+    if (!r.strWarning.isEmpty()) {
+      notes.prepend(r.strWarning);
+      AddWarning(QStringLiteral("COMPARED_RECORD_BY_RECORD"), r.strWarning, a.pstrPureTableName1);
+    }
+    for (const QString& n : notes) {
+      AddDataTableNote(n);
+      WriteLog(a.pstrPureTableName1 + QStringLiteral(": ") + n);
+    }
     YieldToEvents();
     if (gblnCancel) return;
 
@@ -245,17 +279,28 @@ void DataCompare(DataCompareArgs& a) {
       d.pblnPlayingSavedComp = a.pblnPlayingSavedComp;
       d.plngDiffRecsCount = a.plngDiffRecsCount;
       d.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
+      d.arrKeysUsed1 = r.arrKeysUsed1;
+      d.arrKeysUsed2 = r.arrKeysUsed2;
+      if (!notes.isEmpty()) {
+        if (!d.strMaxRowsCaption.isEmpty()) d.strMaxRowsCaption += QStringLiteral("\n");
+        d.strMaxRowsCaption += notes.join(u'\n');
+      }
       Windows().showDifferences(d);
     } else {
       QString summary = QStringLiteral("Number of records in first table: ") + FormatCount(a.plngRecsCount1) +
                         QStringLiteral("\r\nNumber of records in second table: ") + FormatCount(a.plngRecsCount2) +
                         QStringLiteral("\r\nNumber of different records: ") + FormatCount(a.plngDiffRecsCount);
       if (ignoredTotal > 0) summary += QStringLiteral("\r\n") + ignoredText;
+      for (const QString& n : notes) summary += QStringLiteral("\r\n") + n;
       if (a.pblnSilent) a.pstrResult = summary;
       else if (!json)
         MsgBox(summary, vbInformation, QString::fromLatin1(kProgramTitle) + u' ' + gstrVersion);
     }
-    if (!a.pblnSilent || json) CompareDataGrid().LoadData(DiffGridHeader());
+    if (!a.pblnSilent || json) {
+      CompareDataGrid().LoadData(DiffGridHeader());
+      // The differences are let go with the window that could apply them.
+      CompareDataChanges().Clear();
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("DataCompare"), QString());
   }
@@ -273,7 +318,8 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
                            const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
                            qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
-                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome) {
+                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome,
+                           bool pblnRecordByRecordWithoutKey) {
   pstrResult.clear();
   pblnDataIdentical = false;
   plngRecsCount1 = plngRecsCount2 = plngDiffRecsCount = 0;
@@ -336,6 +382,7 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
           a.pblnSilent = pblnSilent;
           a.plngTableId1 = plngTableId1;
           a.plngTableId2 = plngTableId2;
+          a.pblnRecordByRecordWithoutKey = pblnRecordByRecordWithoutKey;
           DataCompare(a);
           pstrResult = a.pstrResult;
           pblnDataIdentical = a.pblnDataIdentical;

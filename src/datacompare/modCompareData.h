@@ -30,6 +30,8 @@ struct CompareDataShowUpArgs {
   qint32 plngDiffRecsCount = 0;
   bool pblnOrphanedRecsSearch = false;
   QString strMaxRowsCaption;
+  // Primary Key: the key columns the comparison used on each side.
+  QStringList arrKeysUsed1, arrKeysUsed2;
 };
 
 // frmCompareDataOptions.ShowUp: names and ids in (an id of 1 or more reads
@@ -107,6 +109,9 @@ struct DataCompareArgs {
   bool pblnCSVWrapInQuot = false;
   bool pblnPlayingSavedComp = false;
   bool pblnOrphanedRecsSearch = false;
+  // Primary Key without a key on either side: Record by Record with a warning
+  // (the data comparison of many tables, where every table gets a result).
+  bool pblnRecordByRecordWithoutKey = false;
   // Out, beyond the classic arguments: how the run ended (a failed or stopped
   // run is never identical).
   DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
@@ -130,7 +135,8 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
                            const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
                            qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
-                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome = nullptr);
+                           qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome = nullptr,
+                           bool pblnRecordByRecordWithoutKey = false);
 
 // The orphaned-records search of two tables by their key columns (the
 // Find of frmFindOrphanedRecords): the counters, then DataCompare with the

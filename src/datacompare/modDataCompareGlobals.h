@@ -8,8 +8,9 @@
 extern bool gblnStopCompare;
 // The running comparison fills the differences grid (never in JSON-output mode).
 extern bool gblnDetailedComp;
-// Update candidates of the last comparison: differing rows placed in the grid,
-// rows only in the source, rows only in the target.
+// Update candidates of the last comparison, every one found (not only those
+// the grid shows): differing rows, rows only in the source, rows only in the
+// target.
 extern qint32 glngDiffRecsCount;
 extern qint32 glngSourceOnlyRecsCount;
 extern qint32 glngTargetOnlyRecsCount;

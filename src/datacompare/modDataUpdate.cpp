@@ -80,9 +80,19 @@ QString Bracket(const QString& name) { return WrapStringIntoBrackets(name); }
 
 class Updater {
  public:
-  Updater(const DiffGridModel& grid, const DataUpdateArgs& a, DataUpdateProgress& progress)
-      : m_grid(grid), m_a(a), m_progress(progress) {
-    GetCompKeys(a, m_keysSrc, m_keysTgt);
+  Updater(const DataChangeSet& changes, const DataUpdateArgs& a, DataUpdateProgress& progress)
+      : m_changes(changes), m_a(a), m_progress(progress) {
+    QString src[3], tgt[3];
+    GetCompKeys(a, src, tgt);
+    if (IsKeyColumnUsed(src[0])) {
+      for (int k = 0; k < 3; ++k) {
+        m_keysSrc << src[k];
+        m_keysTgt << tgt[k];
+      }
+    } else {
+      m_keysSrc = changes.Keys(0);
+      m_keysTgt = changes.Keys(1);
+    }
   }
   ~Updater() {
     CloseConnection(m_cnSource);
@@ -103,8 +113,9 @@ class Updater {
   void RecordRemove(qint32 row);
   QString GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const;
   QString GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const;
-  QString Criteria(qint32 row, const QString* names, const QList<AdoColumnInfo>& columns, QList<Param>& params) const;
-  QString KeyText(qint32 row, const QString* names) const;
+  QString Criteria(qint32 row, const QStringList& names, const QList<AdoColumnInfo>& columns,
+                   QList<Param>& params) const;
+  QString KeyText(qint32 row, const QStringList& names) const;
   void ExpectOneRow(qint64 changed) const;
   void Rollback();
   bool Stopped() {
@@ -117,11 +128,11 @@ class Updater {
     return m_res;
   }
 
-  const DiffGridModel& m_grid;
+  const DataChangeSet& m_changes;
   const DataUpdateArgs& m_a;
   DataUpdateProgress& m_progress;
-  QString m_keysSrc[3], m_keysTgt[3];
-  qint32 m_keyPos[3] = {0, 0, 0};
+  QStringList m_keysSrc, m_keysTgt;
+  QList<qint32> m_keyPos;  // per key column: its place among the compared columns, 1-based
   int m_keyCount = 0;
   DataUpdateCounts m_todo;
   AdoConnectionPtr m_cnSource, m_cnTarget;
@@ -135,10 +146,14 @@ class Updater {
 
 DataUpdateResult Updater::UpdateData() {
   WaitPointer pointer;
-  const DataUpdateCounts inGrid = CountGridChanges(m_grid);
-  m_todo.lngCopy = m_a.pblnCopyRecords ? inGrid.lngCopy : 0;
-  m_todo.lngUpdate = m_a.pblnUpdateRecords ? inGrid.lngUpdate : 0;
-  m_todo.lngDelete = m_a.pblnDeleteRecords ? inGrid.lngDelete : 0;
+  const DataUpdateCounts& held = m_changes.Held();
+  const DataUpdateCounts& found = m_changes.Found();
+  m_todo.lngCopy = m_a.pblnCopyRecords ? held.lngCopy : 0;
+  m_todo.lngUpdate = m_a.pblnUpdateRecords ? held.lngUpdate : 0;
+  m_todo.lngDelete = m_a.pblnDeleteRecords ? held.lngDelete : 0;
+  m_res.lngRemaining = (m_a.pblnCopyRecords ? found.lngCopy - held.lngCopy : 0) +
+                       (m_a.pblnUpdateRecords ? found.lngUpdate - held.lngUpdate : 0) +
+                       (m_a.pblnDeleteRecords ? found.lngDelete - held.lngDelete : 0);
   auto fail = [&](const QString& message) {
     pointer.Restore();
     MsgBox(message, vbExclamation);
@@ -195,19 +210,22 @@ DataUpdateResult Updater::UpdateData() {
 }
 
 bool Updater::GetPrimaryColsIndexes() {
-  const QStringList& columns = m_grid.Header().arrColumns;
-  for (int k = 0; k < 3; ++k) {
-    m_keyPos[k] = 0;
-    if (!IsKeyColumnUsed(m_keysSrc[k])) continue;
+  const QStringList& columns = m_changes.Columns();
+  m_keyPos.clear();
+  m_keyCount = 0;
+  while (m_keyCount < m_keysSrc.size() && IsKeyColumnUsed(m_keysSrc[m_keyCount])) {
     // Letter case counts: the keys come from the same column lists.
-    const qsizetype i = columns.indexOf(m_keysSrc[k]);
-    if (i >= 0) m_keyPos[k] = qint32(i) + 1;
+    const qsizetype i = columns.indexOf(m_keysSrc[m_keyCount]);
+    if (i < 0) return false;
+    m_keyPos << qint32(i) + 1;
+    ++m_keyCount;
   }
-  auto fine = [this](int k) { return !IsKeyColumnUsed(m_keysSrc[k]) || m_keyPos[k] >= 1; };
-  if (m_keyPos[0] < 1 || !fine(1) || !fine(2)) return false;
-  m_keyCount = m_keyPos[1] >= 1 ? (m_keyPos[2] >= 1 ? 3 : 2) : 1;
+  // A key name after an unused one is a key column left out.
+  for (qsizetype k = m_keyCount; k < m_keysSrc.size(); ++k)
+    if (IsKeyColumnUsed(m_keysSrc[k])) return false;
+  if (m_keyCount < 1) return false;
   for (int k = 0; k < m_keyCount; ++k)
-    if (!IsKeyColumnUsed(m_keysTgt[k])) return false;
+    if (!IsKeyColumnUsed(m_keysTgt.value(k))) return false;
   return true;
 }
 
@@ -232,13 +250,10 @@ void Updater::CheckColumns() {
   };
   for (int k = 0; k < m_keyCount; ++k)
     if (FindColumnByName(m_colsTarget, m_keysTgt[k]) < 0) throw missing(m_keysTgt[k]);
-  if (m_todo.lngUpdate < 1) return;
-  const QStringList& columns = m_grid.Header().arrColumns;
-  QBitArray red(columns.size());
-  for (qint32 r = 1; r < m_grid.Rows(); ++r)
-    if (m_grid.Row(r).lngBackColor == DiffRowColor::SourceOfPair) red |= m_grid.Row(r).redCells;
-  for (qsizetype c = 0; c < columns.size(); ++c)
-    if (c < red.size() && red.testBit(c) && FindColumnByName(m_colsTarget, columns[c]) < 0) throw missing(columns[c]);
+  // A compared column the target lacks was not compared: its values cannot be carried over.
+  if (m_todo.lngUpdate < 1 && m_todo.lngCopy < 1) return;
+  for (const QString& column : m_changes.Columns())
+    if (FindColumnByName(m_colsTarget, column) < 0) throw missing(column);
 }
 
 void Updater::CheckKeyUnique() {
@@ -268,20 +283,20 @@ bool Updater::ProcessRecords() {
   QString action;  // of the statement running, for the message
   const QString undone = QStringLiteral("\r\n\r\nAll changes have been rolled back: the target table is as it was.");
   auto rowText = [&] {
-    const QString* names = action == u"add" ? m_keysSrc : m_keysTgt;
+    const QStringList& names = action == u"add" ? m_keysSrc : m_keysTgt;
     return QStringLiteral("the target row with %1 (row %2 of the differences grid)")
         .arg(KeyText(row, names))
-        .arg(m_grid.Row(row).lngRowNumber);
+        .arg(m_changes.At(row).lngRowNumber);
   };
   try {
     ExecutePlain(m_cnTarget, QStringLiteral("BEGIN TRANSACTION"));
     m_inTransaction = true;
-    for (row = 1; row < m_grid.Rows(); ++row) {
+    for (row = 0; row < m_changes.Count(); ++row) {
       if (Stopped()) {
         Rollback();
         return false;
       }
-      const qint32 color = m_grid.Row(row).lngBackColor;
+      const qint32 color = m_changes.At(row).lngKind;
       if (color == DiffRowColor::SourceOfPair && m_todo.lngUpdate > 0) {
         action = QStringLiteral("update");
         m_progress.DisplayProgress(QStringLiteral("Updating records ..."), ++done, total);
@@ -374,8 +389,8 @@ void Updater::RecordAdd(qint32 row) {
 }
 
 void Updater::RecordUpdate(qint32 row) {
-  const DiffGridRow& r = m_grid.Row(row);
-  const QStringList& columns = m_grid.Header().arrColumns;
+  const DataChange& r = m_changes.At(row);
+  const QStringList& columns = m_changes.Columns();
   QStringList sets;
   QList<Param> params;
   for (qsizetype c = 0; c < columns.size() && c < r.values.size(); ++c) {
@@ -411,9 +426,9 @@ QString Updater::GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const 
 // Each key value goes as a parameter of its column's type, so dates, floats and
 // binary keys find their rows; a NULL key part matches NULL, as the comparison
 // paired it.
-QString Updater::Criteria(qint32 row, const QString* names, const QList<AdoColumnInfo>& columns,
+QString Updater::Criteria(qint32 row, const QStringList& names, const QList<AdoColumnInfo>& columns,
                           QList<Param>& params) const {
-  const DiffGridRow& r = m_grid.Row(row);
+  const DataChange& r = m_changes.At(row);
   QStringList parts;
   for (int k = 0; k < m_keyCount; ++k) {
     const QVariant value = r.values.value(m_keyPos[k] - 1);
@@ -427,10 +442,11 @@ QString Updater::Criteria(qint32 row, const QString* names, const QList<AdoColum
   return QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-QString Updater::KeyText(qint32 row, const QString* names) const {
-  const DiffGridRow& r = m_grid.Row(row);
+QString Updater::KeyText(qint32 row, const QStringList& names) const {
+  const DataChange& r = m_changes.At(row);
   QStringList parts;
-  for (int k = 0; k < m_keyCount; ++k) parts << names[k] + QStringLiteral(" = ") + r.texts.value(m_keyPos[k] - 1);
+  for (int k = 0; k < m_keyCount; ++k)
+    parts << names[k] + QStringLiteral(" = ") + DataValueText(r.values.value(m_keyPos[k] - 1));
   return parts.join(QStringLiteral(", "));
 }
 
@@ -449,6 +465,6 @@ DataUpdateCounts CountGridChanges(const DiffGridModel& grid) {
   return n;
 }
 
-DataUpdateResult UpdateData(const DiffGridModel& grid, const DataUpdateArgs& args, DataUpdateProgress& progress) {
-  return Updater(grid, args, progress).UpdateData();
+DataUpdateResult UpdateData(const DataChangeSet& changes, const DataUpdateArgs& args, DataUpdateProgress& progress) {
+  return Updater(changes, args, progress).UpdateData();
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The target update after a comparison by key, without its window: rows only
-// in the source are inserted, the red cells of differing rows are copied into
-// the target row, rows only in the target are deleted, each kind when chosen.
-// The grid's row colours say which rows need which change; its typed values
-// (never the display texts) go into the statements as parameters.
+// in the source are inserted, the differing values of differing rows are
+// copied into the target row, rows only in the target are deleted, each kind
+// when chosen. It works on every difference the comparison kept
+// (DataChangeSet), not on the grid, which shows only Rows to Display of them;
+// the typed values (never the display texts) go into the statements as
+// parameters, and the rows are found by the key columns the comparison used.
 //
 // The whole change of one table is one transaction. Every statement must
 // touch exactly one row; any other count, an error or a cancel rolls all of
 // it back, and a failure names the row and the reason. A key that is not
 // unique in the target is refused before anything runs.
+#include "datacompare/DataChangeSet.h"
 #include "datacompare/DiffGrid.h"
 
 #include <QString>
@@ -26,6 +29,7 @@ struct DataUpdateArgs {
   bool pblnDeleteRecords = false;
   qint32 plngDiffRecsCount = 0;
   qint32 penmCompMethod = 1;
+  // Unset ("" primary): the key columns the comparison used, every one of them.
   QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
   QString pstrPrimaryCompKey_Target, pstrSecondaryCompKey_Target, pstrTertiaryCompKey_Target;
   // The backup table the prompt announced; "" names it after the table and now.
@@ -34,11 +38,7 @@ struct DataUpdateArgs {
 };
 
 // Rows of each kind of change the grid holds.
-struct DataUpdateCounts {
-  qint32 lngCopy = 0;    // only in the source
-  qint32 lngUpdate = 0;  // source part of a differing pair
-  qint32 lngDelete = 0;  // only in the target
-};
+using DataUpdateCounts = DataChangeCounts;
 DataUpdateCounts CountGridChanges(const DiffGridModel& grid);
 
 // What the update sees of its window.
@@ -56,6 +56,9 @@ enum class DataUpdateOutcome { Updated, Cancelled, Failed };
 struct DataUpdateResult {
   DataUpdateOutcome enmOutcome = DataUpdateOutcome::Failed;
   qint32 lngAdded = 0, lngUpdated = 0, lngRemoved = 0;  // committed
+  // Updated: differences of the chosen kinds the comparison found that the
+  // set could not hold, so still in the target.
+  qint64 lngRemaining = 0;
   // "[schema].[name]" of the backup table made before the changes; it stays
   // in the target whatever the outcome. "" when none was made.
   QString strBackupTable;
@@ -64,4 +67,4 @@ struct DataUpdateResult {
 // Runs the update on connections of its own to gt_Serv 0 and 1 (the source
 // one only when rows are inserted). Failures are shown as messages; a cancel
 // shows none.
-DataUpdateResult UpdateData(const DiffGridModel& grid, const DataUpdateArgs& args, DataUpdateProgress& progress);
+DataUpdateResult UpdateData(const DataChangeSet& changes, const DataUpdateArgs& args, DataUpdateProgress& progress);

@@ -166,8 +166,7 @@ TEST(CompResults, DataLayoutWithAndWithoutTables) {
                              "    \"scope\": \"selective\",",
                              "    \"source\": { \"server\": \"S1\", \"database\": \"db1\" },",
                              "    \"target\": { \"server\": \"S2\", \"database\": \"db2\" },",
-                             "    \"options\": { \"case_sensitive\": false, \"ignore_comments\": false, "
-                             "\"ignore_whitespace\": false, \"ignored_columns_in_use\": false },",
+                             "    \"options\": { \"case_sensitive\": false, \"ignored_columns_in_use\": false },",
                              ""});
   EXPECT_EQ(BuildResultsJson(),
             head + Crlf({"    \"summary\": { \"tables_compared\": 0, \"tables_identical\": 0, \"tables_different\": 0, "
@@ -176,8 +175,11 @@ TEST(CompResults, DataLayoutWithAndWithoutTables) {
   AddDataTable("dbo.a", "dbo.a", 10, 10, 0, true, false);
   AddDataTable("dbo.b", "dbo.b2", 5, 7, 3, false, true);
   const QString json = BuildResultsJson();
+  // A table compared with ignored columns puts them in use.
+  QString withIgnored = head;
+  withIgnored.replace("\"ignored_columns_in_use\": false", "\"ignored_columns_in_use\": true");
   EXPECT_EQ(json,
-            head + Crlf({"    \"summary\": { \"tables_compared\": 2, \"tables_identical\": 1, \"tables_different\": 1, "
+            withIgnored + Crlf({"    \"summary\": { \"tables_compared\": 2, \"tables_identical\": 1, \"tables_different\": 1, "
                          "\"total_rows_different\": 3, \"is_identical\": false },",
                          "    \"data_tables\": [",
                          "      { \"source_table\": \"dbo.a\", \"target_table\": \"dbo.a\", \"rows_source\": 10, "
@@ -198,7 +200,7 @@ TEST(CompResults, DataTablesThatWereNotComparedToTheEnd) {
   EXPECT_TRUE(json.contains("\"tables_compared\": 2, \"tables_identical\": 0, \"tables_different\": 2, "
                             "\"total_rows_different\": 1, \"is_identical\": false }"))
       << json.toStdString();
-  EXPECT_TRUE(json.contains("\"rows_source\": -1, \"rows_target\": 0, \"rows_different\": 0, \"identical\": false, "
+  EXPECT_TRUE(json.contains("\"rows_source\": null, \"rows_target\": 0, \"rows_different\": 0, \"identical\": false, "
                             "\"columns_ignored\": false, \"status\": \"failed\" }"))
       << json.toStdString();
   EXPECT_TRUE(json.contains("\"identical\": false, \"columns_ignored\": false, \"status\": \"stopped\" }"));

@@ -113,6 +113,31 @@ TEST_F(OutcomeTest, SelectionsMatchBySchemaAndName) {
   }
 }
 
+// A saved selection whose lists are missing or name nothing that exists
+// compared nothing: a warning, never identical.
+TEST_F(OutcomeTest, ASelectionThatNamesNothingIsAWarningNeverIdentical) {
+  Servers();
+  const QList<QStringList> selections = {{}, {"Nowhere"}};
+  for (const QStringList& selection : selections) {
+    SCOPED_TRACE(selection.join(",").toStdString());
+    InitResultCollector(0, QString());
+    dialog = PlainCompareAllProgress();
+    CompareAllRunArgs args;
+    args.selective = true;
+    args.selCountSource = args.selCountTarget = qint32(selection.size());
+    args.selSource = args.selTarget = selection;
+    ASSERT_TRUE(Run({0}, args));
+    EXPECT_FALSE(Report().contains("identical")) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("No selected tables exist in either database: nothing was compared."))
+        << Report().toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
+    ASSERT_EQ(ResultWarnings().size(), 1);
+    EXPECT_EQ(ResultWarnings()[0].Code, "NOTHING_COMPARED");
+    EXPECT_EQ(glngExitStatus, ExitWarnings);
+  }
+  InitResultCollector(0, QString());
+}
+
 TEST(CompareAllSelection, IncludesBySchemaAndName) {
   const auto object = [](const char* listed, const char* name, const char* schema) {
     return CompareAllObject{QString::fromLatin1(listed), QString::fromLatin1(name), QString::fromLatin1(schema), 1};

@@ -7,6 +7,7 @@
 
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
+#include "automation/modResultCollector.h"
 #include "compare/CompareAllProgress.h"
 #include "core/mdlMain.h"
 #include "datacompare/modCompareAll_Data.h"
@@ -59,11 +60,19 @@ class CompareAllDataTest : public StandinTestBase {
     }
   }
 
-  bool Run() {
+  bool Run(const QStringList& selection = {}, bool selective = false) {
     CompareAllRunArgs args;
     args.sourceDb = QStringLiteral("A");
     args.targetDb = QStringLiteral("B");
+    args.selective = selective;
+    args.selSource = args.selTarget = selection;
+    args.selCountSource = args.selCountTarget = qint32(selection.size());
     return CompareAll_Data(dialog, args);
+  }
+  QStringList WarningCodes() const {
+    QStringList out;
+    for (const ResultIssue& w : ResultWarnings()) out << w.Code;
+    return out;
   }
 
   std::shared_ptr<StandinServer> srv[2];
@@ -125,6 +134,48 @@ TEST_F(CompareAllDataTest, EveryTableIsNamedAndReadOverOneConnectionPerSide) {
     EXPECT_EQ(log.filter(QStringLiteral("sysusers")).size(), 0) << log.join(u'\n').toStdString();
   }
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// Every common table gets a result, and a run that compared nothing is never identical.
+TEST_F(CompareAllDataTest, NoKeyMeansRecordByRecordAndNothingComparedIsNotIdentical) {
+  const QString heap = QStringLiteral("CREATE TABLE dbo.Heap (Id int NULL, Name nvarchar(20) NULL)\nGO\n"
+                                      "INSERT INTO dbo.Heap VALUES (1, 'a')\nINSERT INTO dbo.Heap VALUES (2, 'b')\nGO\n");
+  struct Case {
+    const char* name;
+    QString tables;
+    QStringList selection;
+    bool selective;
+    QStringList warnings;
+    const char* summary;
+    const char* report;  // a part of the text report
+    bool identicalSaid;
+  };
+  const Case cases[] = {
+      {"a table without a primary key", Table("dbo.T1", 2) + heap, {}, false, {"COMPARED_RECORD_BY_RECORD"},
+       "\"tables_compared\": 2, \"tables_identical\": 2", "Data in all tables in both databases is identical.", true},
+      {"a selection that names no table", Table("dbo.T1", 2), {"Nope"}, true, {"NOTHING_COMPARED"},
+       "\"tables_compared\": 0, \"tables_identical\": 0, \"tables_different\": 0, \"total_rows_different\": 0, "
+       "\"is_identical\": false",
+       "No table was compared: the selection names no table of both databases.", false},
+      {"no tables at all", QString(), {}, false, {"NOTHING_COMPARED"}, "\"is_identical\": false",
+       "No table was compared: neither database has a table.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitResultCollector(0, QString());
+    BeginCompResults("SRC", "A", "TGT", "B");
+    SetComparisonType("data");
+    errors.clear();
+    Servers(c.tables, c.tables);
+    ASSERT_TRUE(Run(c.selection, c.selective));
+    const QString json = BuildResultsJson();
+    EXPECT_TRUE(json.contains(QString::fromLatin1(c.summary))) << json.toStdString();
+    EXPECT_TRUE(gstrReportText.contains(QString::fromLatin1(c.report))) << gstrReportText.toStdString();
+    EXPECT_EQ(gstrReportText.contains("identical."), c.identicalSaid) << gstrReportText.toStdString();
+    EXPECT_EQ(WarningCodes(), c.warnings);
+    EXPECT_TRUE(errors.isEmpty());
+    StandinServer::removeAll();
+  }
 }
 
 }  // namespace

@@ -311,8 +311,9 @@ TEST_F(CompareWindowsTest, StopOnlyAsksAndTheWindowClosesWhenTheRunHasReturned) 
     std::function<bool(frmCompareStatus*)> ready;
     qint32 count2;
   } cases[] = {
+      // Stopped before the second table was counted: it has no count (-1, null in the results), not 0 rows.
       {"counting", [](frmCompareStatus* w) { return w->lblStatus->text() == "Counting records in first table..."; },
-       0},
+       -1},
       {"walking", [](frmCompareStatus* w) { return w->lblCurRec->text() == "1"; }, 4},
   };
   for (const Case& c : cases) {

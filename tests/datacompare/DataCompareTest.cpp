@@ -89,6 +89,7 @@ class DataCompareTest : public DataCompareFixture {
       shown << a;
       grid = GridRows().join(u'\n').toStdString();
       columns = CompareDataGrid().Header().arrColumns;
+      held = CompareDataChanges().Held().Total();
       values = CompareDataGrid().Rows() > 2 ? CompareDataGrid().Row(1).values + CompareDataGrid().Row(2).values
                                             : QList<QVariant>();
     };
@@ -119,6 +120,7 @@ class DataCompareTest : public DataCompareFixture {
   std::string grid;  // the grid as the differences window got it
   QStringList columns;
   QList<QVariant> values;  // of its first two rows
+  qint64 held = 0;         // differences kept for the update
   std::function<void(qint64, qint64)> onStep;
 
 };
@@ -254,7 +256,9 @@ TEST_F(DataCompareTest, TheGridKeepsToItsLimitWhileTheCountGoesOn) {
   DataCompareArgs a = Args(kOrders, 1, {"Id"});
   DataCompare(a);
   EXPECT_EQ(a.plngDiffRecsCount, 4);
-  EXPECT_EQ(glngDiffRecsCount, 1);
+  // The update's counters count every differing pair, not only those the grid shows.
+  EXPECT_EQ(glngDiffRecsCount, 2);
+  EXPECT_EQ(held, 4);
   // One pair; the source-only row and the target-only row are beyond the limit.
   EXPECT_EQ(grid, "1:ffff00:2|beta|6|NULL*\n1:80ffff:2|beta|6|Null*");
   ASSERT_EQ(shown.size(), 1);

@@ -112,6 +112,7 @@ class DataUpdateTest : public StandinTestBase {
     w.showDifferences = [this](const CompareDataShowUpArgs& a) {
       shown = a;
       grid = CompareDataGrid();
+      changes = CompareDataChanges();
       if (onDifferences) onDifferences(a);
     };
     m_previous = SetDataCompareWindows(w);
@@ -177,6 +178,7 @@ class DataUpdateTest : public StandinTestBase {
   std::shared_ptr<StandinServer> m_srv[2];
   CompareDataShowUpArgs shown;
   DiffGridModel grid;
+  DataChangeSet changes;
   DataCompareOutcome outcome = DataCompareOutcome::Failed;
   std::function<void(const CompareDataShowUpArgs&)> onDifferences;
 
@@ -193,7 +195,7 @@ TEST_F(DataUpdateTest, InsertsUpdatesAndDeletesInOneTransactionAndTheTargetThenM
   EXPECT_EQ(n.lngDelete, 1);
   m_srv[1]->resetCounters();
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_EQ(r.lngAdded, 1);
   EXPECT_EQ(r.lngUpdated, 2);
@@ -218,7 +220,7 @@ TEST_F(DataUpdateTest, OnlyTheChosenKindsChange) {
   Compare("Items", {"Id"});
   PlainUpdateProgress progress;
   m_srv[0]->resetCounters();
-  EXPECT_EQ(UpdateData(grid, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_EQ(Rows(1, kItemsRows), (QStringList{"1|a|5|x", "2|b|6|y", "3|c|7|z", "4|d|8|w"}));
   EXPECT_EQ(progress.steps, (QStringList{"Updating records ... 1/2", "Updating records ... 2/2"}));
   // Without insertions the source is not asked anything.
@@ -229,7 +231,7 @@ TEST_F(DataUpdateTest, ATableOutsideDboWithDateAndFloatKeys) {
   Compare(kStock, {"Day", "Price"});
   ASSERT_EQ(outcome, DataCompareOutcome::Different);
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
   EXPECT_EQ(Rows(1, kStockRows), Rows(0, kStockRows));
@@ -245,7 +247,7 @@ TEST_F(DataUpdateTest, AStatementThatTouchesTwoRowsRollsEverythingBackAndNamesTh
     if (text == "Updating records ..." && done == 1)
       m_srv[1]->connect("B")->execute("INSERT INTO sales.[Sto]]ck] VALUES ('2024-02-01', 1.1, 99)");
   };
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Failed);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].prompt.toStdString(),
@@ -264,7 +266,7 @@ TEST_F(DataUpdateTest, AFailedInsertRollsBackTheUpdatesBeforeIt) {
                            "INSERT INTO dbo.Strict VALUES (1, 'new')\nINSERT INTO dbo.Strict VALUES (2, NULL)\n");
   Compare("Strict", {"Id"});
   PlainUpdateProgress progress;
-  EXPECT_EQ(UpdateData(grid, UpdateArgs(true, true, true), progress).enmOutcome, DataUpdateOutcome::Failed);
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(true, true, true), progress).enmOutcome, DataUpdateOutcome::Failed);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].prompt.startsWith("Cannot add the target row with Id = 2 (row 2 of the differences grid): "))
       << boxes[0].prompt.toStdString();
@@ -277,7 +279,7 @@ TEST_F(DataUpdateTest, CancelHalfWayChangesNothingAndShowsNoMessage) {
   qint64 doneSoFar = 0;
   progress.onStep = [&](const QString&, qint64 done) { doneSoFar = qMax(doneSoFar, done); };
   progress.onTick = [&] { return doneSoFar < 2; };
-  const DataUpdateResult r = UpdateData(grid, UpdateArgs(true, true, true), progress);
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
   EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Cancelled);
   EXPECT_EQ(doneSoFar, 2);
   EXPECT_TRUE(boxes.isEmpty());
@@ -291,7 +293,7 @@ TEST_F(DataUpdateTest, TheBackupIsTheTableTheNoteNamed) {
   u.pblnBackupTargetData = true;
   u.strBackupTableName = "Items_20240102030405";
   PlainUpdateProgress progress;
-  EXPECT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
   EXPECT_EQ(Rows(1, "SELECT Id, Name, Qty, Note FROM dbo.Items_20240102030405 ORDER BY Id"),
             (QStringList{"1|a|5|x", "2|b|60|y", "3|c|7|zz", "4|d|8|w"}));
   EXPECT_EQ(Rows(1, "SELECT Id FROM dbo.Items ORDER BY Id"), (QStringList{"1", "2", "3"}));
@@ -340,7 +342,7 @@ TEST_F(DataUpdateTest, RefusalsBeforeAnythingRuns) {
     if (c.downSide >= 0) m_srv[c.downSide]->injectConnectFailure(StandinError(17, "08001", "no server"));
     m_srv[1]->resetCounters();
     PlainUpdateProgress progress;
-    EXPECT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Failed);
+    EXPECT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Failed);
     m_srv[0]->clearFailures();
     m_srv[1]->clearFailures();
     ASSERT_FALSE(boxes.isEmpty());
@@ -349,6 +351,107 @@ TEST_F(DataUpdateTest, RefusalsBeforeAnythingRuns) {
     EXPECT_EQ(Rows(1, kItemsRows), rowsBefore);
     EXPECT_TRUE(Changes().filter("TRANSACTION").isEmpty()) << Changes().join('\n').toStdString();
   }
+}
+
+// More differences than the grid shows: the update applies every one, and the
+// target then holds the source's rows, read back row by row.
+TEST_F(DataUpdateTest, EveryDifferenceIsAppliedNotOnlyThoseTheGridShows) {
+  QString source = "CREATE TABLE dbo.Many (Id int NOT NULL PRIMARY KEY, V nvarchar(10) NULL)\nGO\n";
+  QString target = source;
+  for (int i = 1; i <= 40; ++i) {
+    if (i <= 35) source += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'v%1')\n").arg(i);
+    // 1-30 differ, 31-35 match, 36-40 only in the target, 41-45 only in the source.
+    if (i <= 30) target += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'old%1')\n").arg(i);
+    else target += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'v%1')\n").arg(i);
+  }
+  for (int i = 41; i <= 45; ++i) source += QStringLiteral("INSERT INTO dbo.Many VALUES (%1, 'v%1')\n").arg(i);
+  m_srv[0]->runScript("A", source);
+  m_srv[1]->runScript("B", target);
+  glngMaxRowsInDiffTable = 7;
+  Compare("Many", {});  // the table's own primary key
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  EXPECT_EQ(grid.Rows(), 1 + 2 * 7);  // seven pairs
+  boxes.clear();                      // the note that not all rows are shown
+  // The prompt's counts are the true ones.
+  EXPECT_EQ(glngDiffRecsCount, 30);
+  EXPECT_EQ(glngSourceOnlyRecsCount, 5);
+  EXPECT_EQ(glngTargetOnlyRecsCount, 5);
+  EXPECT_EQ(changes.Held().lngUpdate, 30);
+  EXPECT_EQ(changes.Keys(1), QStringList{"Id"});
+  PlainUpdateProgress progress;
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(r.lngUpdated, 30);
+  EXPECT_EQ(r.lngAdded, 5);
+  EXPECT_EQ(r.lngRemoved, 5);
+  EXPECT_EQ(r.lngRemaining, 0);
+  EXPECT_EQ(DataUpdatedMessage(r), "Data updated successfully.");
+  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  const QString rows = "SELECT Id, V FROM dbo.Many ORDER BY Id";
+  EXPECT_EQ(Rows(1, rows), Rows(0, rows));
+  EXPECT_EQ(Rows(1, rows).size(), 40);
+  // A new comparison finds nothing left.
+  Compare("Many", {});
+  EXPECT_EQ(outcome, DataCompareOutcome::Identical);
+}
+
+// Differences beyond what the update can hold: the prompt says how many of
+// how many change, and the end never says "successfully".
+TEST_F(DataUpdateTest, APartialSyncSaysHowManyRemain) {
+  const qint64 limit = CompareDataChanges().ByteLimit();
+  CompareDataChanges().SetByteLimit(450);  // about two rows of Items
+  Compare("Items", {"Id"});
+  CompareDataChanges().SetByteLimit(limit);
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  EXPECT_EQ(changes.Found().Total(), 4);
+  ASSERT_LT(changes.Held().Total(), 4);
+  ASSERT_GT(changes.Held().Total(), 0);
+  PlainUpdateProgress progress;
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+  const qint64 done = r.lngAdded + r.lngUpdated + r.lngRemoved;
+  EXPECT_EQ(done, changes.Held().Total());
+  EXPECT_EQ(r.lngRemaining, 4 - done);
+  const QString message = DataUpdatedMessage(r);
+  EXPECT_FALSE(message.contains("successfully")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Data updated in part: %1 of 4 records changed. %2 differing records "
+                                                "remain")
+                                     .arg(done)
+                                     .arg(4 - done)))
+      << message.toStdString();
+  // The prompt shows the same counts.
+  DataUpdatePromptArgs a;
+  a.held = changes.Held();
+  a.found = changes.Found();
+  a.strTargetTableName = "Items";
+  bool ran = false;
+  WhenShown<frmDataUpdatePrompt>(
+      [&](frmDataUpdatePrompt& d) {
+        EXPECT_TRUE(d.lblGridNote->isVisibleTo(&d));
+        EXPECT_TRUE(d.lblGridNote->text().contains(QStringLiteral("%1 of 4 records will be changed").arg(done)))
+            << d.lblGridNote->text().toStdString();
+        d.cmdCancel->click();
+      },
+      ran);
+  frmDataUpdatePrompt::ShowUp(a);
+  EXPECT_TRUE(ran);
+}
+
+// A column the target lacks was not compared: the update refuses to carry it.
+TEST_F(DataUpdateTest, AColumnTheTargetLacksIsRefused) {
+  m_srv[0]->runScript("A", "CREATE TABLE dbo.Narrow (Id int NOT NULL PRIMARY KEY, Name nvarchar(5) NULL, Gone int NULL)\n"
+                           "GO\nINSERT INTO dbo.Narrow VALUES (1, 'new', 1)\n");
+  m_srv[1]->runScript("B", "CREATE TABLE dbo.Narrow (Name nvarchar(5) NULL, Id int NOT NULL PRIMARY KEY)\nGO\n"
+                           "INSERT INTO dbo.Narrow VALUES ('old', 1)\n");
+  Compare("Narrow", {});
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  ASSERT_EQ(changes.Held().lngUpdate, 1);
+  EXPECT_EQ(changes.At(0).redCells.count(true), 1);  // Name only
+  PlainUpdateProgress progress;
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Failed);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "The target table has no column [Gone] - aborting. Nothing has been changed.");
+  EXPECT_EQ(Rows(1, "SELECT Id, Name FROM dbo.Narrow"), QStringList{"1|old"});
 }
 
 // ---- the windows
@@ -399,13 +502,11 @@ TEST_F(DataUpdateTest, PromptCountsChecksAndChoices) {
   for (const PromptCase& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
-    glngSourceOnlyRecsCount = c.counters[0];
-    glngDiffRecsCount = c.counters[1];
-    glngTargetOnlyRecsCount = c.counters[2];
     DataUpdatePromptArgs a;
     a.pstrTableFullPath1Desc = "Items (Database: A, Server: S1)";
     a.pstrTableFullPath2Desc = "Items (Database: B, Server: S2)";
-    a.inGrid = {c.inGrid[0], c.inGrid[1], c.inGrid[2]};
+    a.found = {c.counters[0], c.counters[1], c.counters[2]};
+    a.held = {c.inGrid[0], c.inGrid[1], c.inGrid[2]};
     a.strTargetTableName = "Items";
     a.pblnCopyRecords = true;  // outs start False whatever they held
     bool ran = false;
@@ -483,7 +584,7 @@ TEST_F(DataUpdateTest, FromThePromptToTheMessage) {
         w->cmdCancel->click();
       });
       poll->start(0);
-      updated = OpenDataUpdate(a, CompareDataGrid());
+      updated = OpenDataUpdate(a, CompareDataGrid(), CompareDataChanges());
       if (!watched) {
         poll->stop();
         poll->deleteLater();
@@ -526,7 +627,7 @@ TEST_F(DataUpdateTest, ACancelledUpdateNamesTheBackupItLeft) {
       w->cmdCancel->click();
     });
     poll->start(0);
-    updated = OpenDataUpdate(a, CompareDataGrid());
+    updated = OpenDataUpdate(a, CompareDataGrid(), CompareDataChanges());
   };
   boxes.clear();
   Compare("Items", {"Id"});

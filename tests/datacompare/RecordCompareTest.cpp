@@ -53,7 +53,7 @@ Outcome ComparedByKey(DataTypeEnum keyType, const QList<QList<QVariant>>& source
   RecordCompareSetup setup;
   setup.lngRecsCount1 = qint32(source.size());
   setup.lngRecsCount2 = qint32(target.size());
-  setup.arrKeys1[0] = setup.arrKeys2[0] = QStringLiteral("k");
+  setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
   const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
   EXPECT_EQ(r.enmOutcome, r.lngDiffRecsCount > 0 ? DataCompareOutcome::Different : DataCompareOutcome::Identical);
   return {r.lngMatched, r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly, r.lngSourceOnly, r.lngTargetOnly};
@@ -84,6 +84,10 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
        {{"ABC  ", "a"}, {QString::fromUtf8("ÄÖÜ straße"), "b"}, {" x", "c"}, {"Σ", "d"}},
        {{"abc", "a"}, {QString::fromUtf8("äöü STRASSE"), "b"}, {"x", "c"}, {QString::fromUtf8("σ"), "d"}},
        {2, 2, 2, 2}},
+      {"only U+0020 is a trailing blank of a key", adVarWChar,
+       {{"a\t", "a"}, {QString::fromUtf8("b\u00a0"), "b"}, {"c  ", "c"}},
+       {{"a", "a"}, {"b", "b"}, {"c", "c"}},
+       {1, 0, 2, 2}},
       {"texts against numbers", adVarWChar,
        {{12, "a"}, {qlonglong(-4), "b"}},
        {{"12", "a"}, {"-4 ", "b"}},
@@ -112,6 +116,24 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ComparedByKey(c.keyType, c.source, c.target), c.expected);
+  }
+}
+
+// Under a case-sensitive collation of the key column A and a are two rows;
+// trailing blanks still do not count.
+TEST(RecordCompare, AKeyUnderACaseSensitiveCollationKeepsLetterCase) {
+  for (bool cs : {false, true}) {
+    SCOPED_TRACE(cs);
+    ListSource s({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"A", "1"}, {"b ", "2"}});
+    ListSource t({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"a", "1"}, {"b", "2"}});
+    RecordCompareSetup setup;
+    setup.lngRecsCount1 = setup.lngRecsCount2 = 2;
+    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+    setup.arrKeyCaseSensitive = {cs};
+    const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
+    EXPECT_EQ(r.lngMatched, cs ? 1 : 2);
+    EXPECT_EQ(r.lngSourceOnly, cs ? 1 : 0);
+    EXPECT_EQ(r.lngTargetOnly, cs ? 1 : 0);
   }
 }
 

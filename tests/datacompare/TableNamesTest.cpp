@@ -15,6 +15,7 @@
 #include "automation/modMCP.h"
 #include "core/mdlMain.h"
 #include "compare/CompareAllProgress.h"
+#include "datacompare/DataChangeSet.h"
 #include "datacompare/TableCompSettings.h"
 #include "datacompare/modCompareAll_Data.h"
 #include "datacompare/modCompareData.h"
@@ -64,6 +65,7 @@ class TableNamesTest : public DataCompareFixture {
     w.showDifferences = [this](const CompareDataShowUpArgs& a) {
       shown = a;
       grid = CompareDataGrid();
+      changes = CompareDataChanges();
     };
     StartOnServers(source.constData(), target.constData(), w);
   }
@@ -84,6 +86,7 @@ class TableNamesTest : public DataCompareFixture {
 
   CompareDataShowUpArgs shown;
   DiffGridModel grid;
+  DataChangeSet changes;
 };
 
 struct NameCase {
@@ -149,7 +152,7 @@ TEST_F(TableNamesTest, TheUpdateChangesTheTableTheListRowNamesAndNoOther) {
       void DisplayProgress(const QString&, qint64, qint64) override {}
       bool DisplayElapsedTime() override { return true; }
     } progress;
-    EXPECT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
+    EXPECT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
     for (const QString& t : all) {
       const bool self = Id(1, t) == Id(1, c.qualified);
       if (self) EXPECT_EQ(Rows(1, t), Rows(0, t)) << t.toStdString();
@@ -184,7 +187,7 @@ TEST_F(TableNamesTest, TheUpdatesBackupIsCreatedInTheTablesSchemaFromItsName) {
     bool DisplayElapsedTime() override { return true; }
   } progress;
   Server(1)->resetCounters();
-  ASSERT_EQ(UpdateData(grid, u, progress).enmOutcome, DataUpdateOutcome::Updated);
+  ASSERT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
   auto tablesOf = [this](const QString& schema) {
     QStringList names;
     auto cn = Server(1)->connect("B");

@@ -84,7 +84,7 @@ TEST_F(TimeValuesCompare, ValuesDifferOnlyWhereADigitDiffers) {
   Reader source(QStringLiteral("S1"), QStringLiteral("D")), target(QStringLiteral("S2"), QStringLiteral("D"));
   RecordCompareSetup setup;
   setup.lngRecsCount1 = setup.lngRecsCount2 = 3;
-  setup.arrKeys1[0] = setup.arrKeys2[0] = QStringLiteral("At");
+  setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("At")};
   setup.blnDetailed = true;
   const RecordCompareResult r = CompareRowSources(source, target, setup, &grid, nullptr);
   EXPECT_EQ(r.enmOutcome, DataCompareOutcome::Different);

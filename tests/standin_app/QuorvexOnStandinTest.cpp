@@ -262,8 +262,9 @@ TEST(QuorvexOnStandin, HeadlessReplayWithoutJsonPathEnds) {
 
 namespace {
 
-// Two servers holding a few tables with rows, both registered.
-QString writeDataSetup(const QTemporaryDir& dir) {
+// Two servers holding a few tables with rows, both registered; extra goes
+// into both databases.
+QString writeDataSetup(const QTemporaryDir& dir, const QByteArray& extra = QByteArray()) {
   const QByteArray source =
       "CREATE TABLE dbo.Orders (Id int NOT NULL PRIMARY KEY, Amount int NULL)\r\nGO\r\n"
       "INSERT INTO dbo.Orders VALUES (1, 10)\r\nINSERT INTO dbo.Orders VALUES (2, 20)\r\nGO\r\n"
@@ -275,8 +276,8 @@ QString writeDataSetup(const QTemporaryDir& dir) {
       "INSERT INTO dbo.Orders VALUES (2, 25)\r\nINSERT INTO dbo.Orders VALUES (1, 10)\r\nGO\r\n"
       "CREATE TABLE dbo.Items (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL)\r\nGO\r\n"
       "INSERT INTO dbo.Items VALUES (1, 'a  ')\r\nGO\r\n";
-  writeBytes(dir.filePath(QStringLiteral("data_source.sql")), source);
-  writeBytes(dir.filePath(QStringLiteral("data_target.sql")), target);
+  writeBytes(dir.filePath(QStringLiteral("data_source.sql")), source + extra);
+  writeBytes(dir.filePath(QStringLiteral("data_target.sql")), target + extra);
   const QString path = dir.filePath(QStringLiteral("data.json"));
   writeBytes(path, R"({"servers": [
       {"name": "SRC", "version": "9.00.3042.00",
@@ -286,11 +287,12 @@ QString writeDataSetup(const QTemporaryDir& dir) {
   return path;
 }
 
-QByteArray savedData(const QByteArray& name, int id, int subType, const QByteArray& table, int selected) {
+QByteArray savedData(const QByteArray& name, int id, int subType, const QByteArray& table, int selected,
+                     const QByteArray& exportPath = QByteArray()) {
   return "[" + name + "]\r\nName=" + name + "\r\nCompType=0\r\nCompSubType=" + QByteArray::number(subType) +
          "\r\nCompSubSubType=0\r\nEncObjTypes=\r\nCompMethod=1\r\nServerName1=SRC\r\nServerName2=TGT\r\n"
          "DbName1=Sales\r\nDbName2=Sales_QA\r\nTableName1=" + table + "\r\nTableName2=" + table +
-         "\r\nExportFilePath=\r\nExportType=0\r\nId=" + QByteArray::number(id) +
+         "\r\nExportFilePath=" + exportPath + "\r\nExportType=0\r\nId=" + QByteArray::number(id) +
          "\r\nSelCompCountSource=" + QByteArray::number(selected) + "\r\nSelCompCountTarget=" +
          QByteArray::number(selected) + "\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\n"
          "CSVWrapInQuot=False\r\nAutoClose=False\r\n\r\n";
@@ -312,7 +314,7 @@ QStringList dataDocument(int id, const char* name, const char* scope, const QStr
                   QStringLiteral("    \"scope\": \"%1\",").arg(QLatin1String(scope)),
                   "    \"source\": { \"server\": \"SRC\", \"database\": \"Sales\" },",
                   "    \"target\": { \"server\": \"TGT\", \"database\": \"Sales_QA\" },",
-                  "    \"options\": { \"case_sensitive\": false, \"ignore_comments\": false, \"ignore_whitespace\": false, \"ignored_columns_in_use\": false },"};
+                  "    \"options\": { \"case_sensitive\": true, \"ignored_columns_in_use\": false },"};
   doc << summaryAndTables << "  }" << "}" << "";
   return doc;
 }
@@ -360,6 +362,46 @@ TEST(QuorvexOnStandin, ReplaysSavedDataComparisonsIntoTheJsonDocument) {
                                             QStringLiteral("/JsonOut:") + json});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_EQ(maskedDocument(json).toStdString(), c.document.join(QStringLiteral("\r\n")).toStdString());
+  }
+}
+
+// Data replays tell the truth: a table without a key still gets its result
+// (Record by Record, with a warning), the saved export is written with a JSON
+// path too, and a selection that names no table is never identical.
+TEST(QuorvexOnStandin, DataReplaysGiveEveryTableAResultAndNeverCallNothingIdentical) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  const QByteArray exported = dir.filePath(QStringLiteral("data_report.txt")).toUtf8();
+  writeSavedComparisons(savedData("Data all", 7, 60, "", 0, exported) + savedData("Nothing picked", 8, 50, "", 1));
+  writeBytes(TestHome() + QStringLiteral("/Documents/qvx_008_src.txt"), "Gone\r\n");
+  writeBytes(TestHome() + QStringLiteral("/Documents/qvx_008_tgt.txt"), "Gone\r\n");
+  const QString setup = writeDataSetup(dir, "CREATE TABLE dbo.Heap (Id int NULL, Name nvarchar(10) NULL)\r\nGO\r\n"
+                                            "INSERT INTO dbo.Heap VALUES (1, 'a')\r\nGO\r\n");
+  struct Case {
+    const char* id;
+    QStringList parts;  // of the document
+    bool exported;
+  };
+  const Case cases[] = {
+      {"7",
+       {"\"code\": \"COMPARED_RECORD_BY_RECORD\"", "\"tables_compared\": 3, \"tables_identical\": 2",
+        "{ \"source_table\": \"Heap\", \"target_table\": \"Heap\", \"rows_source\": 1, \"rows_target\": 1, "
+        "\"rows_different\": 0, \"identical\": true, \"columns_ignored\": false, \"notes\": [\"Compared Record by "
+        "Record: the table has no primary key and no key columns are stored for it.\"] }"},
+       true},
+      {"8", {"\"code\": \"NOTHING_COMPARED\"", "\"tables_compared\": 0", "\"is_identical\": false"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    QFile::remove(QString::fromUtf8(exported));
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
+                                            QStringLiteral("/JsonOut:") + json});
+    EXPECT_EQ(r.exitCode, 1) << r.stderrText.toStdString();  // warnings only
+    const QString document = maskedDocument(json);
+    for (const QString& part : c.parts) EXPECT_TRUE(document.contains(part)) << document.toStdString();
+    EXPECT_FALSE(document.contains("\"is_identical\": true")) << document.toStdString();
+    if (c.exported) EXPECT_TRUE(readBytes(QString::fromUtf8(exported)).contains("Orders"));
   }
 }
 

@@ -315,7 +315,11 @@ void frmCompareData::DisplayComparisonMethod() {
   if (IsJsonOutputMode()) return;
   QString method = GetCompMethodText(m_args.penmCompMethod);
   try {
-    if (m_args.penmCompMethod == 1) {
+    if (m_args.penmCompMethod == 1 && !m_args.arrKeysUsed1.isEmpty()) {
+      // The keys the comparison used: the table's own primary key when none was stored.
+      method += QStringLiteral(" \nSource PK: ") + m_args.arrKeysUsed1.join(QStringLiteral(", ")) +
+                QStringLiteral("\nTarget PK: ") + m_args.arrKeysUsed2.join(QStringLiteral(", "));
+    } else if (m_args.penmCompMethod == 1) {
       method += QStringLiteral(" \nSource PK: ") +
                 KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
                         m_args.pstrTertiaryCompKey_Source) +
@@ -519,8 +523,8 @@ void frmCompareData::cmdSave_Click() {
 QString frmCompareData::UpdateRefusal() const {
   if (m_args.penmCompMethod != 1)
     return QStringLiteral("Differences can be updated only when 'Primary Key/Index' comparison method is used.");
-  if (m_args.pstrPrimaryCompKey_Source == QLatin1String("No Field") ||
-      m_args.pstrPrimaryCompKey_Target == QLatin1String("No Field"))
+  // The keys the comparison used, also a table's own primary key when none was stored.
+  if (!CompareDataChanges().IsPrepared() || CompareDataChanges().Keys(0).isEmpty())
     return QStringLiteral("Differences can be updated only when indexes of primary key columns are set.");
   return QString();
 }
@@ -535,7 +539,7 @@ void frmCompareData::cmdUpdate_Click() {
     } else {
       // Once the target has changed, the grid no longer shows its rows.
       cmdUpdate->setEnabled(false);
-      const bool changed = OpenDataUpdate(m_args, CompareDataGrid(), this);
+      const bool changed = OpenDataUpdate(m_args, CompareDataGrid(), CompareDataChanges(), this);
       cmdUpdate->setEnabled(!changed);
     }
   } catch (const std::exception& e) {

@@ -76,21 +76,18 @@ frmDataUpdate::frmDataUpdate(QWidget* parent) : QDialog(parent) {
   connect(cmdCancel, &QPushButton::clicked, this, &frmDataUpdate::reject);
 }
 
-bool frmDataUpdate::ShowUp(const DiffGridModel& pvsfGrid, const DataUpdateArgs& a, QWidget* parent,
-                           QString* pstrBackupTable) {
-  if (pstrBackupTable) pstrBackupTable->clear();
+DataUpdateResult frmDataUpdate::ShowUp(const DataChangeSet& pChanges, const DataUpdateArgs& a, QWidget* parent) {
   try {
     frmDataUpdate frm(parent ? parent : QApplication::activeWindow());
-    frm.m_grid = &pvsfGrid;
+    frm.m_changes = &pChanges;
     frm.m_a = a;
     frm.Form_Load();
     frm.exec();
-    if (pstrBackupTable) *pstrBackupTable = frm.mstrBackupTable;
-    return frm.mblnResult;
+    return frm.m_result;
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("ShowUp"), QString());
   }
-  return false;
+  return DataUpdateResult();
 }
 
 void frmDataUpdate::Form_Load() {
@@ -116,9 +113,7 @@ void frmDataUpdate::tmrUpdate_Timer() {
   if (mblnCancel) return;
   try {
     m_start.start();
-    const DataUpdateResult result = UpdateData(*m_grid, m_a, *this);
-    mblnResult = result.enmOutcome == DataUpdateOutcome::Updated;
-    mstrBackupTable = result.strBackupTable;
+    m_result = UpdateData(*m_changes, m_a, *this);
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("tmrUpdate_Timer"), QString());
   }
@@ -147,7 +142,18 @@ bool frmDataUpdate::DisplayElapsedTime() {
   return !mblnCancel;
 }
 
-bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid, QWidget* parent) {
+QString DataUpdatedMessage(const DataUpdateResult& r) {
+  if (r.lngRemaining <= 0) return QStringLiteral("Data updated successfully.");
+  const qint64 done = qint64(r.lngAdded) + r.lngUpdated + r.lngRemoved;
+  return QStringLiteral("Data updated in part: %1 of %2 records changed. %3 differing records remain in the target "
+                        "table: the comparison found more differences than the update can hold in memory (%4 MB). "
+                        "Compare the tables again and update to apply the rest.")
+      .arg(FormatCount(done), FormatCount(done + r.lngRemaining), FormatCount(r.lngRemaining),
+           FormatCount(CompareDataChanges().ByteLimit() >> 20));
+}
+
+bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid, const DataChangeSet& changes,
+                    QWidget* parent) {
   bool updated = false;
   try {
     const DiffGridHeader& h = grid.Header();
@@ -157,7 +163,8 @@ bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid
     p.pstrDbName2 = h.strDbName2;
     p.pstrTableFullPath1Desc = GetObjectDisplayName(server1, h.strDbName1, h.strTableName1, true);
     p.pstrTableFullPath2Desc = GetObjectDisplayName(server2, h.strDbName2, h.strTableName2, true);
-    p.inGrid = CountGridChanges(grid);
+    p.held = changes.Held();
+    p.found = changes.Found();
     p.strTargetTableName = h.strTableName2;
     if (!frmDataUpdatePrompt::ShowUp(p, parent)) return false;
 
@@ -176,19 +183,19 @@ bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid
     u.pblnDeleteRecords = p.pblnDeleteRecords;
     u.plngDiffRecsCount = args.plngDiffRecsCount;
     u.penmCompMethod = args.penmCompMethod;
-    CopyCompKeys(args, u);
+    // The keys are the comparison's own (changes.Keys), also its table's primary key when none was stored.
     u.strBackupTableName = p.strBackupTableName;
     u.lngTableId1 = h.lngTableId1;
     u.lngTableId2 = h.lngTableId2;
-    QString backup;
-    updated = frmDataUpdate::ShowUp(grid, u, parent, &backup);
-    QString message = updated ? QStringLiteral("Data updated successfully.") : QStringLiteral("Data not updated.");
+    const DataUpdateResult r = frmDataUpdate::ShowUp(changes, u, parent);
+    updated = r.enmOutcome == DataUpdateOutcome::Updated;
+    QString message = updated ? DataUpdatedMessage(r) : QStringLiteral("Data not updated.");
     // A backup made before a cancel or a rollback stays: a big copy must not go unnoticed.
-    if (!updated && !backup.isEmpty())
-      message += QStringLiteral("\r\n\r\nThe backup table ") + backup + QStringLiteral(" made before the update is kept in ") +
-                 QStringLiteral("the target database ") + h.strDbName2 +
-                 QStringLiteral("; drop it when it is no longer needed.");
-    MsgBox(message, vbInformation);
+    if (!updated && !r.strBackupTable.isEmpty())
+      message += QStringLiteral("\r\n\r\nThe backup table ") + r.strBackupTable +
+                 QStringLiteral(" made before the update is kept in ") + QStringLiteral("the target database ") +
+                 h.strDbName2 + QStringLiteral("; drop it when it is no longer needed.");
+    MsgBox(message, updated && r.lngRemaining > 0 ? vbExclamation : vbInformation);
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), QStringLiteral("frmCompareData"), QStringLiteral("cmdUpdate_Click"),
              QString());

@@ -20,10 +20,8 @@ class frmDataUpdate : public QDialog, public DataUpdateProgress {
  public:
   explicit frmDataUpdate(QWidget* parent = nullptr);
 
-  // True when every chosen change was made and committed. pstrBackupTable
-  // receives the backup table the update made ("" for none).
-  static bool ShowUp(const DiffGridModel& pvsfGrid, const DataUpdateArgs& a, QWidget* parent = nullptr,
-                     QString* pstrBackupTable = nullptr);
+  // The update's result (Updated when every held change was made and committed).
+  static DataUpdateResult ShowUp(const DataChangeSet& pChanges, const DataUpdateArgs& a, QWidget* parent = nullptr);
 
   // DataUpdateProgress
   void DisplayProgress(const QString& text, qint64 done, qint64 total) override;
@@ -49,17 +47,24 @@ class frmDataUpdate : public QDialog, public DataUpdateProgress {
   void Form_Load();
   void tmrUpdate_Timer();
 
-  const DiffGridModel* m_grid = nullptr;
+  const DataChangeSet* m_changes = nullptr;
   DataUpdateArgs m_a;
   QElapsedTimer m_start;
   bool mblnCancel = false;
-  bool mblnResult = false;
-  QString mstrBackupTable;
+  DataUpdateResult m_result;
   bool mblnActivated = false;
 };
 
 // The differences window's Update command once its method and keys allow it:
-// the prompt, the update, then "Data updated successfully." or "Data not
-// updated." (naming the backup table the update made and left behind). True when the target table was changed; false when the prompt
-// was cancelled or nothing was changed (the command may be used again).
-bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid, QWidget* parent = nullptr);
+// the prompt, the update of every difference the comparison kept, then "Data
+// updated successfully." when every difference of the chosen kinds was
+// applied, a message naming how many remain when the set could not hold them
+// all, or "Data not updated.". True when the target table was changed; false
+// when the prompt was cancelled or nothing was changed (the command may be
+// used again).
+bool OpenDataUpdate(const CompareDataShowUpArgs& args, const DiffGridModel& grid, const DataChangeSet& changes,
+                    QWidget* parent = nullptr);
+
+// The final message of an update that committed: "Data updated
+// successfully." only when nothing of the chosen kinds remains.
+QString DataUpdatedMessage(const DataUpdateResult& r);

@@ -62,9 +62,7 @@ frmDataUpdatePrompt::frmDataUpdatePrompt(QWidget* parent) : QDialog(parent) {
     go->addWidget(b, row, 0);
     go->addWidget(l, row++, 1);
   }
-  lblGridNote = new QLabel(QStringLiteral("The comparison found more records than the differences grid holds: only "
-                                          "the records in the grid will be changed."),
-                           grpOptions);
+  lblGridNote = new QLabel(grpOptions);
   lblGridNote->setObjectName(QStringLiteral("lblGridNote"));
   lblGridNote->setWordWrap(true);
   lblGridNote->hide();
@@ -120,13 +118,19 @@ void frmDataUpdatePrompt::Form_Load() {
     setWindowTitle(QStringLiteral("Confirm Updating Target Data"));
     lblTableName[0]->setText(m_a.pstrTableFullPath1Desc);
     lblTableName[1]->setText(m_a.pstrTableFullPath2Desc);
-    bool fewer = UpdateRecordsCountLabel(lblCountCopy, glngSourceOnlyRecsCount, m_a.inGrid.lngCopy);
-    fewer = UpdateRecordsCountLabel(lblCountUpdate, glngDiffRecsCount, m_a.inGrid.lngUpdate) || fewer;
-    fewer = UpdateRecordsCountLabel(lblCountDelete, glngTargetOnlyRecsCount, m_a.inGrid.lngDelete) || fewer;
+    bool fewer = UpdateRecordsCountLabel(lblCountCopy, m_a.found.lngCopy, m_a.held.lngCopy);
+    fewer = UpdateRecordsCountLabel(lblCountUpdate, m_a.found.lngUpdate, m_a.held.lngUpdate) || fewer;
+    fewer = UpdateRecordsCountLabel(lblCountDelete, m_a.found.lngDelete, m_a.held.lngDelete) || fewer;
+    const qint64 held = m_a.held.Total(), found = qMax(m_a.found.Total(), held);
+    lblGridNote->setText(QStringLiteral("The comparison found more differences than the update can hold in memory "
+                                        "(%1 MB): %2 of %3 records will be changed, and the rest will remain "
+                                        "different.")
+                             .arg(FormatCount(CompareDataChanges().ByteLimit() >> 20), FormatCount(held),
+                                  FormatCount(found)));
     lblGridNote->setVisible(fewer);
-    SetCheckbox(chkCopy, m_a.inGrid.lngCopy);
-    SetCheckbox(chkUpdate, m_a.inGrid.lngUpdate);
-    SetCheckbox(chkDelete, m_a.inGrid.lngDelete);
+    SetCheckbox(chkCopy, m_a.held.lngCopy);
+    SetCheckbox(chkUpdate, m_a.held.lngUpdate);
+    SetCheckbox(chkDelete, m_a.held.lngDelete);
     chkBackupTargetData->setChecked(true);
     // The note names the table the update will create.
     m_opened = QDateTime::currentDateTime();
@@ -144,12 +148,12 @@ void frmDataUpdatePrompt::showEvent(QShowEvent* e) {
   if (!mblnActivated) QTimer::singleShot(0, this, [this] { mblnActivated = true; });
 }
 
-bool frmDataUpdatePrompt::UpdateRecordsCountLabel(QLabel* label, qint32 counter, qint32 inGrid) {
+bool frmDataUpdatePrompt::UpdateRecordsCountLabel(QLabel* label, qint32 counter, qint32 held) {
   try {
-    const qint32 found = qMax(counter, inGrid);
+    const qint32 found = qMax(counter, held);
     const QString unit = (found == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
-    if (inGrid < found) {
-      label->setText(FormatCount(inGrid) + QStringLiteral(" of ") + FormatCount(found) + unit);
+    if (held < found) {
+      label->setText(FormatCount(held) + QStringLiteral(" of ") + FormatCount(found) + unit);
       return true;
     }
     label->setText(FormatCount(found) + unit);
@@ -159,10 +163,10 @@ bool frmDataUpdatePrompt::UpdateRecordsCountLabel(QLabel* label, qint32 counter,
   return false;
 }
 
-void frmDataUpdatePrompt::SetCheckbox(QCheckBox* box, qint32 inGrid) {
+void frmDataUpdatePrompt::SetCheckbox(QCheckBox* box, qint32 held) {
   try {
-    box->setChecked(inGrid >= 1);
-    box->setEnabled(inGrid >= 1);
+    box->setChecked(held >= 1);
+    box->setEnabled(held >= 1);
   } catch (const std::exception& e) {
     ReportError(e, QStringLiteral("SetCheckbox"));
   }
@@ -170,9 +174,9 @@ void frmDataUpdatePrompt::SetCheckbox(QCheckBox* box, qint32 inGrid) {
 
 qint64 frmDataUpdatePrompt::GetTotalChangesCount() const {
   qint64 total = 0;
-  if (chkCopy->isChecked()) total += m_a.inGrid.lngCopy;
-  if (chkUpdate->isChecked()) total += m_a.inGrid.lngUpdate;
-  if (chkDelete->isChecked()) total += m_a.inGrid.lngDelete;
+  if (chkCopy->isChecked()) total += m_a.held.lngCopy;
+  if (chkUpdate->isChecked()) total += m_a.held.lngUpdate;
+  if (chkDelete->isChecked()) total += m_a.held.lngDelete;
   return total;
 }
 

@@ -14,9 +14,9 @@ class QLabel;
 class QPushButton;
 
 // frmDataUpdatePrompt.ShowUp's arguments in its order, then what it needs
-// beyond them: the grid's own counts (the comparison may have found more rows
-// than the grid holds, and only the grid's rows change) and the target
-// table's name, after which the backup is named.
+// beyond them: the rows of each kind the comparison found and those the
+// update holds (fewer only when they passed its memory limit; only those
+// change), and the target table's name, after which the backup is named.
 struct DataUpdatePromptArgs {
   QString pstrDbName1, pstrDbName2;
   QString pstrTableFullPath1Desc, pstrTableFullPath2Desc;
@@ -24,7 +24,7 @@ struct DataUpdatePromptArgs {
   bool pblnCopyRecords = false;       // out
   bool pblnUpdateRecords = false;     // out
   bool pblnDeleteRecords = false;     // out
-  DataUpdateCounts inGrid;
+  DataUpdateCounts held, found;
   QString strTargetTableName;
   QString strBackupTableName;  // out: the table the note announced
 };
@@ -46,7 +46,7 @@ class frmDataUpdatePrompt : public QDialog {
   QGroupBox* grpOptions;
   QCheckBox *chkCopy, *chkUpdate, *chkDelete;
   QLabel *lblCountCopy, *lblCountUpdate, *lblCountDelete;
-  QLabel* lblGridNote;  // only when the grid holds fewer rows than were found
+  QLabel* lblGridNote;  // only when the update holds fewer rows than were found
   QCheckBox* chkBackupTargetData;
   QLabel* lblGen5;  // the backup note
   QPushButton* cmdOK;
@@ -56,9 +56,9 @@ class frmDataUpdatePrompt : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  // Returns whether the grid holds fewer rows than the comparison found.
-  bool UpdateRecordsCountLabel(QLabel* label, qint32 counter, qint32 inGrid);
-  void SetCheckbox(QCheckBox* box, qint32 inGrid);
+  // Returns whether the update holds fewer rows than the comparison found.
+  bool UpdateRecordsCountLabel(QLabel* label, qint32 found, qint32 held);
+  void SetCheckbox(QCheckBox* box, qint32 held);
   qint64 GetTotalChangesCount() const;
 
   DataUpdatePromptArgs m_a;

@@ -3,6 +3,7 @@
 #include "automation/modMCP.h"
 #include "automation/modSavedProcess.h"
 #include "compare/forms/CompareAllDialog.h"
+#include "compare/forms/frmReport.h"
 #include "compare/forms/modCompareAll_Menu.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -45,7 +46,12 @@ void DataCompareSelective(qint32 plngIndex, const QString& pstrDbName1, const QS
     CompareAllSelection picked;
     const bool finished = RunCompareAllSelection(run, pblnSelective, pblnPlayingSavedComp, plngSelCountSource,
                                                  plngSelCountTarget, parrSourceObjects, parrTargetObjects, picked);
-    if (IsJsonOutputMode() || !finished) return;
+    if (!finished) return;
+    // A replay without windows still writes its saved export.
+    if (IsJsonOutputMode()) {
+      if (pblnPlayingSavedComp) WriteReplayExport(pstrExportFilePath);
+      return;
+    }
     if (!gstrReportText.isEmpty()) {
       ReportShowUpArgs report = ComparisonReportArgs(pstrDbName1, pstrDbName2, 0, 50, 0, GetEncObjTypesForObjType(type),
                                                      pblnPlayingSavedComp, pstrExportFilePath, pblnPrint);

@@ -10,6 +10,7 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "automation/modSavedProcess.h"
+#include "compare/forms/frmReport.h"
 #include "compare/forms/modCompareAll_Menu.h"
 #include "compare/modCompareGlobals.h"
 #include "core/ScreenPointer.h"
@@ -277,6 +278,7 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
     mblnPlayingSavedComp = true;
     BeginCompResults(d.ServerName1, d.DbName1, d.ServerName2, d.DbName2);
     SetComparisonType(QStringLiteral("data"));
+    SetDataCompOptions(gblnDataCaseSensitive);
     SetCompScope(ScopeName(d.CompSubType));
     mlngCompSubType = d.CompSubType;
     mlngCompSubSubType = d.CompSubSubType;
@@ -379,6 +381,8 @@ void frmMain::DataCompareAll(bool pblnPlayingSavedComp, const QString& ExportFil
         .plngUnused = 2, .pstrDbName1 = db1, .pstrDbName2 = db2, .penmObjectType = 50, .pblnStructure = false};
     const CompareAllEntryWindows& windows = CompareAllEntry();
     const bool finished = windows.runComparison(run, false, 0, 0, QStringList(), QStringList());
+    // A replay without windows still writes its saved export, as the structure replays do.
+    if (IsJsonOutputMode() && finished && pblnPlayingSavedComp) WriteReplayExport(ExportFilePath);
     if (IsJsonOutputMode() || !finished || gstrReportText.isEmpty()) return;
     windows.showReport(
         ComparisonReportArgs(db1, db2, 0, 60, 0, QString(), pblnPlayingSavedComp, ExportFilePath, Print));
