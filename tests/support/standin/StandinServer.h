@@ -129,6 +129,17 @@ public:
   StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database = QString());
   const QList<StandinProcCall>& procedureCalls() const { return m_calls; }
 
+  // A distant server: every counted statement (procedure calls included) and
+  // every login attempt waits this long first, as a round trip would. The
+  // environment variable QVX_STANDIN_DELAY_MS ("30", or "30,100" for
+  // statement and login) sets both at creation; 0 turns a delay off.
+  void setDelay(int statementMs, int loginMs) {
+    m_statementDelayMs = statementMs;
+    m_loginDelayMs = loginMs;
+  }
+  int statementDelayMs() const { return m_statementDelayMs; }
+  int loginDelayMs() const { return m_loginDelayMs; }
+
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
   const QStringList& statementLog() const { return m_log; }
@@ -176,6 +187,8 @@ private:
   std::vector<Injection> m_connectInjections;
   int m_connections = 0;
   int m_statements = 0;
+  int m_statementDelayMs = 0;
+  int m_loginDelayMs = 0;
   QStringList m_log;
   QList<int> m_logSessions;
   int m_sessionSerial = 0;
