@@ -547,12 +547,13 @@ bool SavedProcessExists(const QString& pstrName) {
 
 bool DeleteSavedProcess(const QString& pstrName) {
   const SavedCompsReadOnce once;
-  const QString stored = StoredSectionName(pstrName);
+  // The section spelt as the list shows it: another one whose name differs
+  // only in letter case is another comparison and stays.
+  const QString stored = SectionNames().contains(pstrName) ? pstrName : StoredSectionName(pstrName);
   if (pstrName.isEmpty() || stored.isEmpty()) return false;
-  const qint32 id = GetSavedProcessIdByName(stored);
-  cInifile ini = CompsIni(stored);
-  ini.DeleteSection();
-  if (!ini.Success()) return false;
+  const qint64 n = LeadingNumber(GetPrivateProfileStringExact(stored, QStringLiteral("Id"), QString(), gstrIniComps));
+  const qint32 id = n >= 1 && n <= std::numeric_limits<qint32>::max() ? qint32(n) : 0;
+  if (!DeletePrivateProfileSectionExact(stored, gstrIniComps)) return false;
   // Another section with the same id still needs the files.
   if (id >= 1 && !SectionIds(SectionNames()).contains(id)) RemoveObjectListFiles(id);
   return true;

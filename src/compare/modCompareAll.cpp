@@ -64,10 +64,10 @@ bool CompareAll_CheckForDuplicateNames(qint32 penmObjectType, ServerRecord& pSer
     if (s->NumVersion == 0) s->NumVersion = GetIdFromExtendedName(s->Version);
   if (pServA.NumVersion < 9 || pServB.NumVersion < 9) return true;
 
-  QString rest;
-  const QString bare = GetLastWord(pstrTable, rest, QStringLiteral("."));
-  QString schemaA;
-  if (!Db_GetObjSchemaById(pServA, 50, pstrDbNameA, plngObjIdA, schemaA)) return false;
+  // The name by id: a listed name may hold dots of its own.
+  QString schemaA, bare;
+  if (!Db_GetObjSchemaById(pServA, 50, pstrDbNameA, plngObjIdA, schemaA, nullptr, &bare)) return false;
+  if (bare.isEmpty()) bare = pstrTable;
 
   AdoRecordsetPtr rs;
   // Side index 1: the target's schema filter applies whichever server is asked.

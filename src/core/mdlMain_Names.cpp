@@ -2,6 +2,107 @@
 
 #include "core/modStrings.h"
 
+#include <QStringList>
+
+namespace {
+
+QString EncodeKeyPart(const QString& part) {
+  QString out;
+  out.reserve(part.size());
+  for (const QChar c : part) {
+    switch (c.unicode()) {
+      case u'%': out += QStringLiteral("%25"); break;
+      case u'.': out += QStringLiteral("%2E"); break;
+      case u']': out += QStringLiteral("%5D"); break;
+      case u'\r': out += QStringLiteral("%0D"); break;
+      case u'\n': out += QStringLiteral("%0A"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+QString DecodeKeyPart(const QString& part) {
+  QString out;
+  for (qsizetype i = 0; i < part.size(); ++i) {
+    if (part[i] == u'%' && i + 2 < part.size()) {
+      bool ok = false;
+      const ushort code = part.mid(i + 1, 2).toUShort(&ok, 16);
+      if (ok) {
+        out += QChar(code);
+        i += 2;
+        continue;
+      }
+    }
+    out += part[i];
+  }
+  return out;
+}
+
+// The parts of "[a].[b]" ("]]" inside brackets is one "]"); empty when the
+// text is not wholly of bracketed parts.
+QStringList BracketedParts(const QString& text) {
+  QStringList parts;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i] != u'[') return {};
+    QString part;
+    qsizetype j = i + 1;
+    for (;; ++j) {
+      if (j >= text.size()) return {};
+      if (text[j] != u']') {
+        part += text[j];
+      } else if (j + 1 < text.size() && text[j + 1] == u']') {
+        part += u']';
+        ++j;
+      } else {
+        break;
+      }
+    }
+    parts << part;
+    i = j + 1;
+    if (i < text.size()) {
+      if (text[i] != u'.') return {};
+      ++i;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+QString TableKeyName(const QString& pstrSchema, const QString& pstrName) {
+  QString name = EncodeKeyPart(pstrName);
+  // The stores trim a section name: blanks that end it are written out.
+  qsizetype blanks = 0;
+  while (blanks < name.size() && name[name.size() - 1 - blanks] == u' ') ++blanks;
+  if (blanks > 0) name = name.left(name.size() - blanks) + QStringLiteral("%20").repeated(blanks);
+  if (pstrSchema.isEmpty()) return name;
+  return EncodeKeyPart(pstrSchema) + u'.' + name;
+}
+
+QString TableKeyDisplayName(const QString& pstrTablePart) {
+  QStringList parts = pstrTablePart.split(u'.');
+  for (QString& p : parts) p = DecodeKeyPart(p);
+  return parts.join(u'.');
+}
+
+QString TableKeyWithoutSchema(const QString& pstrKey) {
+  const qsizetype lastDot = pstrKey.lastIndexOf(u'.');
+  if (lastDot < 1) return QString();
+  const QString name = pstrKey.mid(lastDot + 1);
+  if (name.isEmpty() || name.contains(u'%')) return QString();
+  const qsizetype schemaDot = pstrKey.lastIndexOf(u'.', lastDot - 1);
+  if (schemaDot < 1) return QString();
+  return pstrKey.left(schemaDot + 1) + name;
+}
+
+QString TableKeyFromQualified(const QString& pstrQualified) {
+  const QStringList parts = BracketedParts(pstrQualified);
+  if (parts.isEmpty() || parts.size() > 2) return pstrQualified;
+  return parts.size() == 2 ? TableKeyName(parts[0], parts[1]) : TableKeyName(QString(), parts[0]);
+}
+
 QString GetObjectDisplayName(const QString& pstrServerName, const QString& pstrDbName, const QString& pstrObjectName,
                              bool pblnLongForm) {
   if (pblnLongForm)

@@ -12,6 +12,23 @@ QString GetObjectDisplayName(const QString& pstrServerName, const QString& pstrD
 // bracketed already ("[x]" gives "[[x]]]"); nothing is trimmed ("" gives "[]").
 QString WrapStringIntoBrackets(const QString& pstrName);
 
+// The table part of a settings section or an ignored-columns key: schema "."
+// name, each with "%", ".", "]", CR and LF written as %25, %2E, %5D, %0D, %0A
+// (and blanks that end the name as %20), so that any name is stored and read
+// back exactly and namesakes in two schemas have two entries. No schema: the
+// name alone.
+QString TableKeyName(const QString& pstrSchema, const QString& pstrName);
+// The table part decoded for display: schema "." name as they are.
+QString TableKeyDisplayName(const QString& pstrTablePart);
+// The key an entry had before keys held the schema: "...schema.name" gives
+// "...name" when that name needed no escape; "" for any other key. Reads fall
+// back to it, so settings stored for a table listed without its schema keep
+// working for it.
+QString TableKeyWithoutSchema(const QString& pstrKey);
+// The table part of a key for a qualified name "[schema].[name]" or "[name]"
+// (as the comparisons name a table); any other text is taken as it stands.
+QString TableKeyFromQualified(const QString& pstrQualified);
+
 // A comma list as quoted literals for an IN clause: "dbo,sales" gives
 // "'dbo','sales'"; a list that already begins with "'" is returned trimmed.
 QString WrapStringIntoQuotes(const QString& pstrList);

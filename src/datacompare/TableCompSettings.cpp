@@ -5,6 +5,8 @@
 #include "platform/msgbox/MsgBox.h"
 #include "platform/profile/Profile.h"
 
+#include <QStringList>
+
 #include <limits>
 #include <optional>
 
@@ -30,6 +32,12 @@ qint32 offsetFromText(const QString& text) {
   return qint32(negative ? -value : value);
 }
 
+// Whether the section has any key.
+bool SectionExists(const QString& section, const QString& file) {
+  QString keys;
+  return GetPrivateProfileString(section, std::nullopt, QString(), keys, 4, file) > 0;
+}
+
 }  // namespace
 
 QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, const QString& pstrTable) {
@@ -49,8 +57,12 @@ void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QSt
   pstrTertiaryCompKey.clear();
   plngCompMethod = 0;
 
-  const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
+  QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
   const QString& file = gstrIniTablesComps;
+  if (!SectionExists(section, file)) {
+    const QString old = TableKeyWithoutSchema(section);
+    if (!old.isEmpty() && SectionExists(old, file)) section = old;
+  }
   pstrPrimarySortKey = INIGetSettingString(section, QStringLiteral("PrimarySortKey"), file);
   pstrSecondarySortKey = INIGetSettingString(section, QStringLiteral("SecondarySortKey"), file);
   pstrTertiarySortKey = INIGetSettingString(section, QStringLiteral("TertiarySortKey"), file);
@@ -69,7 +81,7 @@ TableCompSettings LoadTableCompSettings(bool pblnSource, const QString& pstrDbNa
   return s;
 }
 
-void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
+bool WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
                             const TableCompSettings& pSettings) {
   const QString section = TableCompSettingsSection(pblnSource, pstrDbName, pstrTable);
   const QString& file = gstrIniTablesComps;
@@ -79,19 +91,20 @@ void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QS
     MsgBox(QStringLiteral("The comparison settings of ") + section +
                QStringLiteral(" cannot be saved: the name holds a character that cannot be stored."),
            vbExclamation + vbOKOnly);
-    return;
+    return false;
   }
-  // One change of the file, made whole or not at all (a failure goes unsaid, as ever).
+  // One change of the file, made whole or not at all.
   ProfileWriteBatch batch(file);
-  INIWriteSetting(section, QStringLiteral("PrimarySortKey"), pSettings.strPrimarySortKey, file);
-  INIWriteSetting(section, QStringLiteral("SecondarySortKey"), pSettings.strSecondarySortKey, file);
-  INIWriteSetting(section, QStringLiteral("TertiarySortKey"), pSettings.strTertiarySortKey, file);
-  INIWriteSetting(section, QStringLiteral("OffsetStartRec"), QString::number(pSettings.lngOffsetStartRec), file);
-  INIWriteSetting(section, QStringLiteral("DbType"), QStringLiteral("SQL Server"), file);
-  INIWriteSetting(section, QStringLiteral("CompMethod"), QString::number(pSettings.lngCompMethod), file);
-  INIWriteSetting(section, QStringLiteral("CompKey"), pSettings.strCompKey, file);
-  INIWriteSetting(section, QStringLiteral("SecondaryCompKey"), pSettings.strSecondaryCompKey, file);
-  INIWriteSetting(section, QStringLiteral("TertiaryCompKey"), pSettings.strTertiaryCompKey, file);
-  if (pblnSource) INIWriteSetting(section, QStringLiteral("IgnoreColumn"), std::nullopt, file);
-  batch.commit();
+  bool ok = true;
+  ok = INIWriteSetting(section, QStringLiteral("PrimarySortKey"), pSettings.strPrimarySortKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("SecondarySortKey"), pSettings.strSecondarySortKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("TertiarySortKey"), pSettings.strTertiarySortKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("OffsetStartRec"), QString::number(pSettings.lngOffsetStartRec), file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("DbType"), QStringLiteral("SQL Server"), file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("CompMethod"), QString::number(pSettings.lngCompMethod), file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("CompKey"), pSettings.strCompKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("SecondaryCompKey"), pSettings.strSecondaryCompKey, file) && ok;
+  ok = INIWriteSetting(section, QStringLiteral("TertiaryCompKey"), pSettings.strTertiaryCompKey, file) && ok;
+  if (pblnSource) ok = INIWriteSetting(section, QStringLiteral("IgnoreColumn"), std::nullopt, file) && ok;
+  return ok && batch.commit();
 }

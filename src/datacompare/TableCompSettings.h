@@ -1,6 +1,8 @@
 #pragma once
 // The stored data-comparison choices of one table: one section
 // "server.database.table" of qvx_tables_comps.ini per table of a side.
+#include "core/mdlMain_Names.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,10 +18,11 @@ struct TableCompSettings {
 };
 
 // The section of a side: the current server of that side (gt_Serv 0 source,
-// 1 target), the database and the table, nothing escaped.
+// 1 target), the database and the table (as TableKeyName gives it).
 QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, const QString& pstrTable);
 
-// Reads the side's section; whatever is missing reads as its default (no sort
+// Reads the side's section (or, when it has none, its section without the
+// schema); whatever is missing reads as its default (no sort
 // keys, offset 0, no key columns, method 1). Callers read the source side and
 // then the target side into the same method variable.
 void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
@@ -29,7 +32,7 @@ void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QSt
 TableCompSettings LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable);
 
 // Writes the side's section key by key (DbType "SQL Server" among them); the
-// source side's old IgnoreColumn key is removed. Write failures are ignored:
-// a read-only file keeps its old values.
-void WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
+// source side's old IgnoreColumn key is removed. False when any write failed
+// (a read-only file keeps its old values): the caller says so.
+bool WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
                             const TableCompSettings& pSettings);

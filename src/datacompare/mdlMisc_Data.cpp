@@ -170,10 +170,13 @@ DataCompareConnections::~DataCompareConnections() {
 AdoConnectionPtr DataCompareConnections::Side(int side, const QString& pstrDbName) {
   side = side ? 1 : 0;
   if (m_cn[side] && m_db[side] == pstrDbName && m_cn[side]->State() == adStateOpen) return m_cn[side];
+  // A database that could not be reached is not tried (and reported) again.
+  if (!m_failed[side].isNull() && m_failed[side] == pstrDbName) return nullptr;
   CloseConnection(m_cn[side]);
   AdoConnectionPtr cn;
   if (!ADO_Connection_Open(cn, gt_Serv[side], pstrDbName)) {
     CloseConnection(cn);
+    m_failed[side] = pstrDbName;
     return nullptr;
   }
   m_cn[side] = cn;
@@ -187,11 +190,34 @@ void DataCompareConnections::SetKnownSchemas(int side, const QString& pstrDbName
   m_schemas[side] = pSchemas;
   m_schemasDb[side] = pstrDbName;
   m_schemasKnown[side] = true;
+  m_names[side].clear();
 }
 
 const QHash<qint32, QString>* DataCompareConnections::KnownSchemas(int side, const QString& pstrDbName) const {
   side = side ? 1 : 0;
   return m_schemasKnown[side] && m_schemasDb[side] == pstrDbName ? &m_schemas[side] : nullptr;
+}
+
+void DataCompareConnections::SetKnownNames(int side, const QString& pstrDbName, const QHash<qint32, QString>& pNames) {
+  side = side ? 1 : 0;
+  if (m_schemasDb[side] == pstrDbName) m_names[side] = pNames;
+}
+
+QString DataCompareConnections::ExtendedName(int side, const QString& pstrDbName, const QString& pstrTableName,
+                                             qint32 plngId) {
+  side = side ? 1 : 0;
+  const QString cacheKey = pstrDbName + QChar(0x1f) + QString::number(plngId) + QChar(0x1f) + pstrTableName;
+  const auto cached = m_extended[side].constFind(cacheKey);
+  if (cached != m_extended[side].constEnd()) return cached.value();
+  const AdoConnectionPtr cn = Side(side, pstrDbName);
+  if (!cn) return QString();
+  const QHash<qint32, QString>* schemas = KnownSchemas(side, pstrDbName);
+  // The run's list knows the bare name; otherwise the catalog gives it by id.
+  const bool known = plngId >= 1 && schemas && schemas->contains(plngId) && m_names[side].contains(plngId);
+  const QString ext = GetExtendedObjectName(gt_Serv[side], pstrDbName, known ? m_names[side].value(plngId) : pstrTableName,
+                                            50, plngId, cn, known ? schemas : nullptr);
+  if (!ext.isEmpty()) m_extended[side].insert(cacheKey, ext);
+  return ext;
 }
 
 // ---- counting --------------------------------------------------------------------------
@@ -395,10 +421,11 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   }
   if (pProgress) pProgress->ShowHideControls(3);
 
-  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, a.strTableName1) +
-                              IgnoredColumnsOf(1, a.strDbName2, a.strTableName2);
+  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
+                              IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
   QString selectFrom, orderAll;
-  QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strTableName1, a.strExtTableName1,
+  // The qualified names also key the ignored columns by schema and name.
+  QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
                                                  s.arrKeys1.value(0), pcnSource, &orderAll);
   // The target with its own columns, paired by name: a column one side lacks is not compared.
@@ -516,8 +543,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
     cn[side] = cns.Side(side, dbs[side]);
     if (!cn[side])
       return fail(QStringLiteral("Cannot connect to the %1 database %2.").arg(QLatin1String(sides[side]), dbs[side]));
-    ext[side] = GetExtendedObjectName(gt_Serv[side], dbs[side], tables[side], 50, ids[side], cn[side],
-                                      cns.KnownSchemas(side, dbs[side]));
+    ext[side] = cns.ExtendedName(side, dbs[side], tables[side], ids[side]);
     if (ext[side].isEmpty())
       return fail(QStringLiteral("The %1 table %2 was not found.").arg(QLatin1String(sides[side]), tables[side]));
     QString error;
@@ -534,11 +560,11 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
 
   CompareRecordsArgs r;
   r.strDbName1 = a.pstrDbName1;
-  r.strTableName1 = a.pstrPureTableName1;
+  r.strTableName1 = SplitObjectName(ext[0]).last();
   r.strExtTableName1 = ext[0];
   r.lngRecsCount1 = counts[0];
   r.strDbName2 = a.pstrDbName2;
-  r.strTableName2 = a.pstrPureTableName2;
+  r.strTableName2 = SplitObjectName(ext[1]).last();
   r.strExtTableName2 = ext[1];
   r.lngRecsCount2 = counts[1];
   r.strOrderBy1 = a.lstrSortString_Source;

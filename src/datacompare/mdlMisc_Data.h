@@ -19,13 +19,20 @@ class DataCompareConnections {
  public:
   ~DataCompareConnections();
   // The side's open connection in the database; nullptr when it cannot be
-  // opened (logged by the connection layer).
+  // opened (logged by the connection layer, once: it is not tried again).
   AdoConnectionPtr Side(int side, const QString& pstrDbName);
   // The schemas of the side's objects by id in the database, as the run's
   // object list read them; the names of those tables then need no lookup.
   void SetKnownSchemas(int side, const QString& pstrDbName, const QHash<qint32, QString>& pSchemas);
   // nullptr when none are known for the database.
   const QHash<qint32, QString>* KnownSchemas(int side, const QString& pstrDbName) const;
+  // The bare names of the side's tables by id, as the run's list read them.
+  void SetKnownNames(int side, const QString& pstrDbName, const QHash<qint32, QString>& pNames);
+  // "[schema].[name]" of the side's table in the database: with an id from
+  // the run's known schemas and names or, once per table, from the catalog
+  // (a listed name is never split); without one from the name given. ""
+  // when the table cannot be named (no connection, unknown id).
+  QString ExtendedName(int side, const QString& pstrDbName, const QString& pstrTableName, qint32 plngId);
 
  private:
   AdoConnectionPtr m_cn[2];
@@ -33,6 +40,9 @@ class DataCompareConnections {
   QHash<qint32, QString> m_schemas[2];
   QString m_schemasDb[2];
   bool m_schemasKnown[2] = {false, false};
+  QHash<qint32, QString> m_names[2];
+  QHash<QString, QString> m_extended[2];
+  QString m_failed[2];  // the database whose connection could not be opened  // database, id and name -> qualified name
 };
 
 // Rows of the table named as after FROM; -1 on failure, 0 for an empty name.

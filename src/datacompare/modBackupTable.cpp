@@ -2,11 +2,13 @@
 
 #include "core/modDates.h"
 #include "core/modSqlConnection.h"
+#include "core/modSupport.h"
 #include "sqlserver/modSql.h"
 #include "sqlserver/modSqlConnection.h"
 
 QString DefaultBackupTableName(const QString& pstrTable, const QDateTime& now) {
-  return pstrTable + QLatin1Char('-') + PrefillDefaultScriptLocation(now);
+  // The update's form: no character that needs brackets is added.
+  return GetUniqueObjectName(pstrTable, false, now);
 }
 
 BackupNameCheck CheckBackupTableName(const ServerRecord& p_Serv, const QString& pstrTargetDb,

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-// table + "-" + yyyyMMddhhmm of now.
+// table + "_" + yyyyMMddHHmmss of now, the form the update names its backup by.
 QString DefaultBackupTableName(const QString& pstrTable, const QDateTime& now = QDateTime::currentDateTime());
 
 enum class BackupNameCheck { Ok, Empty, Taken };

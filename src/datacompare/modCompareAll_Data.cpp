@@ -55,8 +55,11 @@ bool DataRun::LoadList(int side, QList<CompareAllObject>& out) {
   qint32 count = 0;
   const bool read = LoadObjects_ToArray(cn, gt_Serv[side], 50, db, side, schemas, list, count);
   out = CompareAllObjectsFromList(list, count, schemas);
-  // The comparisons name their tables from these schemas instead of asking the server per table.
+  // The comparisons name their tables from these schemas and names instead of asking the server per table.
+  QHash<qint32, QString> names;
+  for (const CompareAllObject& o : out) names.insert(o.id, o.name);
   m_scope.Connections().SetKnownSchemas(side, db, schemas);
+  m_scope.Connections().SetKnownNames(side, db, names);
   return read;
 }
 
@@ -85,6 +88,8 @@ bool DataRun::Run() {
     report += kCrLf + QStringLiteral("Comparison of data in ") + kTables + kCrLf;
   }
 
+  // Picked by listed name or by schema and name, never by the bare name alone.
+  const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
   QList<CompareAllObject> lists[2];
   for (int side = 0; side < 2; ++side) {
     if (!LoadList(side, lists[side])) {
@@ -105,8 +110,7 @@ bool DataRun::Run() {
     // The report names none of them; the results still list every table of the side.
     const int side = sourceCount == 0 ? 1 : 0;
     for (const CompareAllObject& o : lists[side]) {
-      if (o.name.isEmpty() || !ProceedWithThisObject(o.name, m_args.selective, m_args.selSource, m_args.selTarget))
-        continue;
+      if (o.name.isEmpty() || !selection.Includes(o)) continue;
       if (side == 0) AddDataTableOnlyInSource(o.listedName);
       else AddDataTableOnlyInTarget(o.listedName);
     }
@@ -120,8 +124,7 @@ bool DataRun::Run() {
       UpdateElapsed();
       if (Cancelled()) return false;
       const CompareAllObject& src = lists[0][r];
-      if (src.name.isEmpty()) continue;
-      if (!ProceedWithThisObject(src.name, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+      if (src.name.isEmpty() || !selection.Includes(src)) continue;
       if (!m_json) m_dlg.setCurrentObject(src.listedName);
       m_dlg.setProgress(r + 1, sourceCount);
       const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
@@ -140,8 +143,9 @@ bool DataRun::Run() {
       QString result;
       qint32 count1 = 0, count2 = 0, diff = 0;
       DataCompareOutcome outcome = DataCompareOutcome::Stopped;
-      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.name, tgt.name, force, true, result, false, same,
-                            count1, count2, diff, src.id, tgt.id, &outcome, true);
+      // Listed names, as the results of structure comparisons name tables; the ids name the tables.
+      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.listedName, tgt.listedName, force, true, result,
+                            false, same, count1, count2, diff, src.id, tgt.id, &outcome, true);
       YieldToEvents();
       if (Cancelled() || outcome == DataCompareOutcome::Stopped) return false;
       ++m_compared;
@@ -170,8 +174,7 @@ bool DataRun::Run() {
       UpdateElapsed();
       if (Cancelled()) return false;
       const CompareAllObject& tgt = lists[1][r];
-      if (tgt.name.isEmpty()) continue;
-      if (!ProceedWithThisObject(tgt.name, m_args.selective, m_args.selSource, m_args.selTarget)) continue;
+      if (tgt.name.isEmpty() || !selection.Includes(tgt)) continue;
       if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
       if (index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
       if (onlyTargetList.isEmpty())

@@ -16,6 +16,7 @@
 #include "sqlserver/RunnerSupport.h"
 
 #include <exception>
+#include <optional>
 
 bool gblnStopCompare = false;
 bool gblnDetailedComp = false;
@@ -306,6 +307,13 @@ void DataCompare(DataCompareArgs& a) {
   YieldToEvents();
 }
 
+QString DataTableKeyName(int side, const QString& pstrDbName, const QString& pstrTableName, qint32 plngTableId) {
+  if (!g_runConnections) return pstrTableName;
+  const QString ext = g_runConnections->ExtendedName(side, pstrDbName, pstrTableName, plngTableId);
+  // A table that cannot be named now keeps the key of its listed name.
+  return ext.isEmpty() ? pstrTableName : TableKeyFromQualified(ext);
+}
+
 void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
                            const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
@@ -319,15 +327,22 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
   const bool force = pblnForceOptions;
   pblnForceOptions = false;
   QString fullPath1;
+  // The run's connections, also for naming the tables (the lookup is not repeated).
+  std::optional<DataCompareConnectionsScope> scope;
+  if (!g_runConnections) scope.emplace();
   try {
     YieldToEvents();
     if (!gblnCancel) {
       InitializeRecordsets();
       const QString server1 = gt_Serv[0].strName, server2 = gt_Serv[1].strName;
-      fullPath1 = GetObjectDisplayName(server1, pstrDbName1, pstrTableName1, false);
-      const QString fullPath2 = GetObjectDisplayName(server2, pstrDbName2, pstrTableName2, false);
+      const QString key1 = DataTableKeyName(0, pstrDbName1, pstrTableName1, plngTableId1);
+      const QString key2 = DataTableKeyName(1, pstrDbName2, pstrTableName2, plngTableId2);
+      fullPath1 = GetObjectDisplayName(server1, pstrDbName1, key1, false);
+      const QString fullPath2 = GetObjectDisplayName(server2, pstrDbName2, key2, false);
       if (IsJsonOutputMode()) pblnSilent = true;
       DataCompareOptionsArgs o;
+      o.strTableKey1 = key1;
+      o.strTableKey2 = key2;
       o.strServerName1 = server1;
       o.strServerName2 = server2;
       o.strDbName1 = pstrDbName1;
@@ -340,9 +355,9 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
       if (!pblnSilent && (GetShowDataCompOpt() || force) && Windows().showOptions) {
         proceed = Windows().showOptions(o);
       } else {
-        LoadTableCompSettings(true, pstrDbName1, pstrTableName1, o.arrSort1[0], o.arrSort1[1], o.arrSort1[2],
+        LoadTableCompSettings(true, pstrDbName1, key1, o.arrSort1[0], o.arrSort1[1], o.arrSort1[2],
                               o.lngOffsetStartRec1, o.arrKeys1[0], o.arrKeys1[1], o.arrKeys1[2], o.penmCompMethod);
-        LoadTableCompSettings(false, pstrDbName2, pstrTableName2, o.arrSort2[0], o.arrSort2[1], o.arrSort2[2],
+        LoadTableCompSettings(false, pstrDbName2, key2, o.arrSort2[0], o.arrSort2[1], o.arrSort2[2],
                               o.lngOffsetStartRec2, o.arrKeys2[0], o.arrKeys2[1], o.arrKeys2[2], o.penmCompMethod);
       }
       if (proceed) {

@@ -40,6 +40,9 @@ struct CompareDataShowUpArgs {
 struct DataCompareOptionsArgs {
   QString strServerName1, strServerName2, strDbName1, strDbName2, strTableName1, strTableName2;
   qint32 lngTableId1 = 0, lngTableId2 = 0;
+  // The table part of the keys of the stored settings and ignored columns
+  // (TableKeyName); "" keys by the table name as given.
+  QString strTableKey1, strTableKey2;
   // Primary, secondary, tertiary sort column of each side; used only when
   // pblnDefaultOrders is False.
   QString arrSort1[3], arrSort2[3];
@@ -120,6 +123,11 @@ struct DataCompareArgs {
 // in a command-line run also as an ENGINE_ERROR; it is recorded in the results
 // model as failed. A stopped one is recorded as stopped.
 void DataCompare(DataCompareArgs& a);
+
+// The table part of the side's settings and ignored-columns keys: schema and
+// name as the running comparison's connections name the table (by id when
+// given); the name as given outside a run or when it cannot be named.
+QString DataTableKeyName(int side, const QString& pstrDbName, const QString& pstrTableName, qint32 plngTableId);
 
 // One table pair with the options dialog or the stored settings (see
 // DataCompareWindows); pblnForceOptions is always reset.

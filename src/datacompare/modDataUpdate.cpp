@@ -186,9 +186,11 @@ DataUpdateResult Updater::UpdateData() {
 
     if (m_a.pblnBackupTargetData) {
       m_progress.DisplayProgress(QStringLiteral("Backing up target table ..."), 0, 0);
-      const QString name = m_a.strBackupTableName.isEmpty() ? GetUniqueObjectName(m_a.pstrTableName2, false)
-                                                            : m_a.strBackupTableName;
-      if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_table[1], false, name, false, QString(), m_schema[1])) {
+      // Named from the table's own name, beside it in its schema.
+      const QString name =
+          m_a.strBackupTableName.isEmpty() ? GetUniqueObjectName(m_table[1], false) : m_a.strBackupTableName;
+      if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_table[1], false, name, false, QString(), m_schema[1],
+                       m_schema[1])) {
         return fail(QStringLiteral("Cannot backup target table - aborting."));
       }
       m_res.strBackupTable = Bracket(m_schema[1]) + u'.' + Bracket(name);

@@ -3,6 +3,7 @@
 #include "core/cInifile.h"
 #include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
+#include "datacompare/TableCompSettings.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/profile/Profile.h"
 #include "sqlserver/CatalogServices.h"
@@ -40,6 +41,11 @@ qint32 GetIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringL
   cInifile ini;
   ini.setPath(file);
   ini.setSection(pstrTableKey);
+  if (sectionKeys(ini).isEmpty()) {
+    // A list stored before keys held the schema.
+    const QString old = TableKeyWithoutSchema(pstrTableKey);
+    if (!old.isEmpty()) ini.setSection(old);
+  }
   // File order decides, not the numbers in the key names: a hand-edited file
   // is read as it stands.
   for (const QString& key : sectionKeys(ini)) {
@@ -115,8 +121,22 @@ qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredCol
 }
 
 void SplitTableKey(const QString& pstrTableKey, QString& pstrServer, QString& pstrDatabase, QString& pstrTable) {
+  // A known server's name decides where the server ends: it may hold dots.
+  QList<ServerRecord> known = gServers.toList();
+  known << gt_Serv[0] << gt_Serv[1];
+  for (const ServerRecord& s : known) {
+    const QString prefix = s.strName + u'.';
+    if (s.strName.isEmpty() || !pstrTableKey.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    const QString rest = pstrTableKey.mid(prefix.size());
+    pstrServer = pstrTableKey.left(s.strName.size());
+    pstrDatabase = rest.section(u'.', 0, 0);
+    pstrTable = TableKeyDisplayName(rest.section(u'.', 1));
+    return;
+  }
   QStringList parts = pstrTableKey.split(u'.');
-  if (parts.size() > 3) {
+  if (parts.size() > 4) {
+    // Unknown server: more parts than server, database, schema and name are
+    // taken for a server named by its network address.
     pstrTable = parts.takeLast();
     pstrDatabase = parts.takeLast();
     pstrServer = parts.join(u'.');
@@ -124,7 +144,7 @@ void SplitTableKey(const QString& pstrTableKey, QString& pstrServer, QString& ps
   }
   pstrServer = parts.value(0);
   pstrDatabase = parts.value(1);
-  pstrTable = parts.value(2);
+  pstrTable = TableKeyDisplayName(parts.mid(2).join(u'.'));
 }
 
 void ScreenWriteAllIgnoredCols(IgnoredColumnsGrid& pGrid, const QList<IgnoredColumnRecord>& parrColumns,

@@ -21,7 +21,9 @@ struct IgnoredColumnRecord {
 QString GetIgnoredColumnsIniFile(qint32& penmMode);
 
 // The table's ignored columns in file order (0-based, emptied first); returns
-// their number. A missing file or section, or an unknown mode, gives 0.
+// their number. A key "server.database.schema.name" without a section reads
+// the section of "server.database.name" (stored before keys held the schema).
+// A missing file or section, or an unknown mode, gives 0.
 qint32 GetIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns);
 
 // Replaces the table's list as a whole; no columns removes the section. False

@@ -135,7 +135,8 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       erl = QStringLiteral("4");
       qint32 mode = penmIgnoreMode;
       plngIgnoredCount =
-          ReadIgnoredColumns(mode, GetObjectDisplayName(p_Serv.strName, pstrDbName, pstrTable, false), ignored);
+          ReadIgnoredColumns(mode, GetObjectDisplayName(p_Serv.strName, pstrDbName, TableKeyFromQualified(pstrTable), false),
+                             ignored);
     }
     const CatalogRowTable* held = bulk && plngObjId > 0 ? bulk->Columns() : nullptr;
     std::unique_ptr<CatalogRows> rows;

@@ -298,22 +298,39 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
                               const QHash<qint32, QString>* pKnownSchemas) {
   YieldToEvents();
   const QStringList parts = SplitObjectName(pstrPureTableName);
-  const QString name = parts.last();
-  if (!gblnQualifyObjectNames) return WrapStringIntoBrackets(name);
+  if (!gblnQualifyObjectNames) {
+    // Unqualified, but still the object's own name: by id, never a split listed name.
+    QString schema, catalogName;
+    if (plngObjectId >= 1 && !(pKnownSchemas && pKnownSchemas->contains(plngObjectId)) &&
+        Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema, pcn, &catalogName) &&
+        !catalogName.isEmpty())
+      return WrapStringIntoBrackets(catalogName);
+    return WrapStringIntoBrackets(plngObjectId >= 1 && pKnownSchemas ? pstrPureTableName : parts.last());
+  }
   const bool v9 = GetIdFromExtendedName(p_Serv.Version) >= 9;
 
-  // The object's own id decides first: two objects may share the name.
+  // The object's own id decides first: two objects may share the name, and a
+  // listed name is never split again ("Or.ders" is one name, not schema Or).
   if (plngObjectId >= 1) {
     QString schema;
-    if (pKnownSchemas && pKnownSchemas->contains(plngObjectId)) schema = pKnownSchemas->value(plngObjectId);
-    else if (!Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema, pcn)) return QString();
+    QString name = pstrPureTableName;
+    if (pKnownSchemas && pKnownSchemas->contains(plngObjectId)) {
+      schema = pKnownSchemas->value(plngObjectId);
+    } else {
+      QString catalogName;
+      if (!Db_GetObjSchemaById(p_Serv, penmObjectType, pstrDbName, plngObjectId, schema, pcn, &catalogName))
+        return QString();
+      if (!catalogName.isEmpty()) name = catalogName;
+    }
     if (!schema.isEmpty()) {
       if (v9 || schema != QLatin1String("dbo")) return Qualified(schema, name);
       return WrapStringIntoBrackets(name);
     }
-  } else if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
+  }
+  const QString name = parts.last();
+  if (plngObjectId < 1 && parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) {
     return Qualified(parts[parts.size() - 2], name);
-  } else if (v9) {
+  } else if (plngObjectId < 1 && v9) {
     const QString schema = GetSchemaForObject(p_Serv, pstrDbName, name, penmObjectType, pcn);
     if (!schema.isEmpty() && schema != QLatin1String("dbo")) return Qualified(schema, name);
   }

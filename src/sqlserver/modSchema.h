@@ -56,9 +56,11 @@ QStringList SplitFilterNames(const QString& pstrList);
 // The report lines stating the schema filters in force; "" when none is on.
 QString BuildSchemaFilteringString();
 
-// "[schema].[name]" or "[name]" for the object: the schema by object id when
-// one is given (1 or more), else the schema the name carries, else the
-// object's schema or owner from the catalog. "" when a lookup by id failed.
+// "[schema].[name]" or "[name]" for the object: schema and name by object id
+// when one is given (1 or more; the listed name is then never split), else the
+// schema the name carries, else the object's schema or owner from the
+// catalog. "" when a lookup by id failed. With pKnownSchemas the name given is
+// the object's bare name.
 // The lookups run on pcn when given (open in the database), else each on a
 // connection of its own; an id found in pKnownSchemas (id -> schema, as the
 // object lists read them) needs none.

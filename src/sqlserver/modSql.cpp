@@ -212,7 +212,7 @@ bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableN
 
 QString BuildBackupTableStatement(const QString& pstrDbName, const QString& pstrTable, bool pblnLongStamp,
                                   const QString& pstrBackupName, bool pblnStructureOnly, const QString& pstrTargetDb,
-                                  const QString& pstrSchema) {
+                                  const QString& pstrSchema, const QString& pstrBackupSchema) {
   const QString newName = pstrBackupName.isEmpty() ? GetUniqueObjectName(pstrTable, pblnLongStamp) : pstrBackupName;
   const QString tail = pblnStructureOnly ? QStringLiteral(" WHERE 1 = 2") : QString();
   const bool sameDb = pstrTargetDb.isEmpty() || pstrTargetDb == pstrDbName;
@@ -221,6 +221,7 @@ QString BuildBackupTableStatement(const QString& pstrDbName, const QString& pstr
   const QString schema = pstrSchema.isEmpty() ? QStringLiteral("dbo") : pstrSchema;
   QString source = WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(pstrTable);
   QString target = WrapStringIntoBrackets(newName);
+  if (sameDb && !pstrBackupSchema.isEmpty()) target = WrapStringIntoBrackets(pstrBackupSchema) + u'.' + target;
   if (!sameDb) {
     source = WrapStringIntoBrackets(pstrDbName) + u'.' + source;
     target = WrapStringIntoBrackets(pstrTargetDb) + QStringLiteral(".[dbo].") + target;
@@ -252,10 +253,10 @@ bool GetTableSchemaAndName(const AdoConnectionPtr& pcnConnection, const ServerRe
 
 bool BackupTable(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrTable,
                  bool pblnLongStamp, const QString& pstrBackupName, bool pblnStructureOnly,
-                 const QString& pstrTargetDb, const QString& pstrSchema) {
+                 const QString& pstrTargetDb, const QString& pstrSchema, const QString& pstrBackupSchema) {
   return SQL_Execute_Proc_FAST(pcnConnection, pstrDbName,
                                BuildBackupTableStatement(pstrDbName, pstrTable, pblnLongStamp, pstrBackupName,
-                                                         pblnStructureOnly, pstrTargetDb, pstrSchema));
+                                                         pblnStructureOnly, pstrTargetDb, pstrSchema, pstrBackupSchema));
 }
 
 bool SetIdentityInsertOn(const AdoConnectionPtr& pcnConnection, const QString& pstrTableName) {

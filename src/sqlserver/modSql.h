@@ -54,13 +54,16 @@ bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableN
 // (pstrSchema, dbo when empty): [schema].[table] in the same database, else
 // [db].[schema].[table] into [targetDb].[dbo].[new]; the new table of the
 // same database is named bare. Every part is bracketed with "]" doubled.
+// pstrBackupSchema: the schema the copy is created in within the same
+// database ("" the connection's default schema).
 bool BackupTable(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrTable,
                  bool pblnLongStamp, const QString& pstrBackupName, bool pblnStructureOnly,
-                 const QString& pstrTargetDb, const QString& pstrSchema = QString());
+                 const QString& pstrTargetDb, const QString& pstrSchema = QString(),
+                 const QString& pstrBackupSchema = QString());
 // The statement BackupTable runs.
 QString BuildBackupTableStatement(const QString& pstrDbName, const QString& pstrTable, bool pblnLongStamp,
                                   const QString& pstrBackupName, bool pblnStructureOnly, const QString& pstrTargetDb,
-                                  const QString& pstrSchema = QString());
+                                  const QString& pstrSchema = QString(), const QString& pstrBackupSchema = QString());
 // The schema (owner before SQL Server 2005) and bare name of the user table
 // that the list name means (bare, or "schema.name" where names repeat; by id
 // when plngObjId is 1 or more), read with one statement on the open

@@ -26,10 +26,10 @@ constexpr qsizetype kMaxIdsInList = 1000;
 
 QString SchemaByIdSql(bool pblnObjectSchemaName, const QString& pstrWhere) {
   if (pblnObjectSchemaName)
-    return QStringLiteral("SELECT OBJECT_SCHEMA_NAME([object_id]) ") + QStringLiteral("FROM sys.objects ") +
+    return QStringLiteral("SELECT OBJECT_SCHEMA_NAME([object_id]), [name] ") + QStringLiteral("FROM sys.objects ") +
            QStringLiteral("WHERE [object_id] = ") + pstrWhere;
-  return QStringLiteral("SELECT USER_NAME(uid) ") + QStringLiteral("FROM sysobjects ") + QStringLiteral("WHERE [id] = ") +
-         pstrWhere;
+  return QStringLiteral("SELECT USER_NAME(uid), [name] ") + QStringLiteral("FROM sysobjects ") +
+         QStringLiteral("WHERE [id] = ") + pstrWhere;
 }
 
 QString SchemasByIdsSql(bool pblnObjectSchemaName, const QList<qint32>& ids) {
@@ -98,8 +98,9 @@ bool Is_OBJECT_SCHEMA_NAME_Implemented(const QString& pstrVersion, qint32 plngMa
 }
 
 bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 /*plngUnused*/, const QString& pstrDbName, qint32 plngObjId,
-                         QString& pstrSchema, const AdoConnectionPtr& pcn) {
+                         QString& pstrSchema, const AdoConnectionPtr& pcn, QString* pstrName) {
   pstrSchema.clear();
+  if (pstrName) pstrName->clear();
   if (plngObjId < 1) return false;
   const qint32 verNumAtEntry = p_Serv.NumVersion;
   const QString versionAtEntry = p_Serv.Version;
@@ -112,6 +113,7 @@ bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 /*plngUnused*/, const QStr
     if (rs && rs->State() == adStateOpen && !rs->IsEOF()) {
       const QVariant v = rs->Fields(0).Value();
       if (!v.isNull()) pstrSchema = v.toString();
+      if (pstrName) *pstrName = FieldText(rs->Fields(1).Value());
     }
     CloseRecordset(rs);
     return true;

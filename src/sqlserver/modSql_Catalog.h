@@ -24,9 +24,10 @@ bool Is_OBJECT_SCHEMA_NAME_Implemented(const QString& pstrVersion, qint32 plngMa
 // Servers without OBJECT_SCHEMA_NAME get the sysobjects form, and their
 // record's NumVersion drops to 8. True when the lookup ran; pstrSchema is ""
 // for an unknown id. Runs on pcn when given (open in the database), else on a
-// connection of its own.
+// connection of its own. pstrName, when given, gets the object's own name from
+// the same row ("" for an unknown id).
 bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 plngUnused, const QString& pstrDbName, qint32 plngObjId,
-                         QString& pstrSchema, const AdoConnectionPtr& pcn = nullptr);
+                         QString& pstrSchema, const AdoConnectionPtr& pcn = nullptr, QString* pstrName = nullptr);
 
 // The same for many ids in one query; ids that the catalog does not know are
 // left out of the result.

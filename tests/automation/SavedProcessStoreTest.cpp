@@ -368,3 +368,32 @@ TEST_F(SavedProcessStore, IntegerSettingOutOfRangeStaysSilentInJsonOutput) {
   EXPECT_EQ(INIGetSettingInteger("t", "MaxRows", ini, 5), 0);
   EXPECT_TRUE(boxes.isEmpty());
 }
+
+// Two sections whose names differ only in letter case are two comparisons:
+// deleting one leaves the other and its object lists.
+TEST_F(SavedProcessStore, DeleteRemovesOnlyItsOwnSectionAndFiles) {
+  Write(gstrIniComps, "[ok]\r\nName=ok\r\nId=1\r\n[OK]\r\nName=OK\r\nId=2\r\n");
+  for (const char* file : {"qvx_001_src.txt", "qvx_002_src.txt", "qvx_002_tgt.txt"}) Write(gstrDataFolder + file, "t\r\n");
+  ASSERT_TRUE(DeleteSavedProcess("OK"));
+  EXPECT_EQ(LoadSavedProcessNames(), QStringList{"ok"});
+  EXPECT_EQ(ListFiles(), QStringList{"qvx_001_src.txt"});
+  EXPECT_EQ(GetSavedProcessIdByName("ok"), 1);
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Object names holding dots, brackets, quotes, commas and other letters come
+// back from the object lists as they were saved.
+TEST_F(SavedProcessStore, ObjectListsKeepEveryCharacterOfTheirNames) {
+  SavedProcess d = Selective();
+  d.SourceObjects = {"Or.ders", "[x]", "Tab'le", "a,b", QStringLiteral("Bestellüngen €"), "s p]a'c.Tab'le",
+                     "\"q\""};
+  d.TargetObjects = {"dbo.ders", "Or.ders"};
+  d.SelCompCountSource = qint32(d.SourceObjects.size());
+  d.SelCompCountTarget = qint32(d.TargetObjects.size());
+  ASSERT_TRUE(SaveComparisonProcess("Names", d));
+  SavedProcess read;
+  GetSavedProcessDetails("Names", read);
+  EXPECT_EQ(read.SourceObjects, d.SourceObjects);
+  EXPECT_EQ(read.TargetObjects, d.TargetObjects);
+  EXPECT_TRUE(boxes.isEmpty());
+}

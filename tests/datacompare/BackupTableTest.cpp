@@ -53,9 +53,9 @@ class BackupTableFixture : public SourceServerFixture {
 
 }  // namespace
 
-TEST(BackupTableName, TableDashDateAndTwentyFourHourTime) {
-  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 3, 5), QTime(21, 7))), "Orders-202403052107");
-  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 11, 25), QTime(0, 5))), "Orders-202411250005");
+TEST(BackupTableName, TableUnderscoreDateAndTwentyFourHourTimeAsTheUpdateNamesIt) {
+  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9))), "Orders_20240305210709");
+  EXPECT_EQ(DefaultBackupTableName("Orders", QDateTime(QDate(2024, 11, 25), QTime(0, 5))), "Orders_20241125000500");
 }
 
 TEST_F(BackupTableFixture, CopiesRowsOrStructureIntoSameOrOtherDatabase) {
@@ -145,7 +145,7 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
     QTRY_VERIFY(frm->cmbTables->count() > 0);
     EXPECT_EQ(frm->cmbTables->currentText(), "Orders");
     EXPECT_EQ(frm->windowTitle(), "Backup Table");
-    EXPECT_TRUE(frm->txtBackupTableName->text().startsWith("Orders-"));
+    EXPECT_TRUE(frm->txtBackupTableName->text().startsWith("Orders_"));
     frm->txtBackupTableName->setText(" customers ");
     frm->cmdFinish_Click();
     ASSERT_TRUE(frm->isVisible());

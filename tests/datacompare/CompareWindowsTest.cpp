@@ -148,6 +148,8 @@ class CompareWindowsTest : public DataCompareFixture {
   }
   void TearDown() override {
     delete m_poll;
+    // A window a case expected and never got must not be answered in the next test.
+    qDeleteAll(TestTimerOwner().children());
     gblnAutoClose = false;
     DataCompareFixture::TearDown();
   }

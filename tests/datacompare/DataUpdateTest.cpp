@@ -653,9 +653,9 @@ TEST_F(DataUpdateTest, FromThePromptToTheMessage) {
                                            : QStringList{"1|a|5|x", "2|b|60|y", "3|c|7|zz", "4|d|8|w"};
     EXPECT_EQ(Rows(1, kItemsRows), expected);
     if (!c.changed) continue;
-    // The prompt's backup exists.
+    // The prompt's backup exists, beside the table in its schema.
     bool backup = false;
-    for (const QString& s : m_srv[1]->statementLog()) backup = backup || s.contains("SELECT * INTO [Items_");
+    for (const QString& s : m_srv[1]->statementLog()) backup = backup || s.contains("SELECT * INTO [dbo].[Items_");
     EXPECT_TRUE(backup);
   }
 }

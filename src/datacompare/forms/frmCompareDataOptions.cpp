@@ -292,6 +292,8 @@ bool frmCompareDataOptions::ShowUp(DataCompareOptionsArgs& args) {
   frm.mstrDb[1] = args.strDbName2;
   frm.mstrTable[0] = args.strTableName1;
   frm.mstrTable[1] = args.strTableName2;
+  frm.mstrKey[0] = args.strTableKey1.isEmpty() ? args.strTableName1 : args.strTableKey1;
+  frm.mstrKey[1] = args.strTableKey2.isEmpty() ? args.strTableName2 : args.strTableKey2;
   for (int side = 0; side < 2; ++side)
     frm.mstrDisplayName[side] =
         GetObjectDisplayName(frm.mstrServer[side], frm.mstrDb[side], frm.mstrTable[side], false);
@@ -357,7 +359,7 @@ void frmCompareDataOptions::Form_Load() {
   LoadStep([this, &primaryKey] {
     // Both sides fill the one method: the target's stored method is the one kept.
     for (int side = 0; side < 2; ++side)
-      LoadTableCompSettings(side == 0, mstrDb[side], mstrTable[side], mstrSortKeys[side * 3],
+      LoadTableCompSettings(side == 0, mstrDb[side], mstrKey[side], mstrSortKeys[side * 3],
                             mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side],
                             mstrKeys[side * 3], mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
     // Without stored key columns a side offers its table's primary key, in key
@@ -417,7 +419,7 @@ void frmCompareDataOptions::LoadColumnLists() {
     LoadColumnsToGrid(list, marrColumns[side], mlngLastIndex[side], 150);
     SetAllPVListBoxItemsChecked(list, true);
     qint32 mode = 1;
-    CheckIgnoredColumnsInList(mode, list, mstrServer[side], mstrDb[side], mstrTable[side]);
+    CheckIgnoredColumnsInList(mode, list, mstrServer[side], mstrDb[side], mstrKey[side]);
   }
 }
 
@@ -517,7 +519,8 @@ void frmCompareDataOptions::cmdOK_Click() {
   if (mblnColumnsChanged) {
     for (int side = 0; side < 2; ++side) {
       qint32 mode = 1;
-      if (!SaveIgnoredColumns(mode, mstrDisplayName[side], unchecked[side], uncheckedCount[side])) {
+      if (!SaveIgnoredColumns(mode, GetObjectDisplayName(mstrServer[side], mstrDb[side], mstrKey[side], false),
+                              unchecked[side], uncheckedCount[side])) {
         // The store has said why; the comparison must not run on columns the user did not choose.
         mblnBusy = false;
         return;
@@ -565,5 +568,8 @@ void frmCompareDataOptions::SaveTableCompSettings(bool pblnSource) {
   s.strCompKey = mstrKeys[side * 3];
   s.strSecondaryCompKey = mstrKeys[side * 3 + 1];
   s.strTertiaryCompKey = mstrKeys[side * 3 + 2];
-  WriteTableCompSettings(pblnSource, mstrDb[side], mstrTable[side], s);
+  if (!WriteTableCompSettings(pblnSource, mstrDb[side], mstrKey[side], s))
+    MsgBox(QStringLiteral("The comparison settings of table ") + mstrTable[side] +
+               QStringLiteral(" could not be saved; this comparison runs with the choices made."),
+           vbExclamation);
 }

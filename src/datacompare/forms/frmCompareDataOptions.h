@@ -94,6 +94,7 @@ class frmCompareDataOptions : public QDialog {
   void ShowIgnorePage();
 
   QString mstrServer[2], mstrDb[2], mstrTable[2], mstrDisplayName[2];
+  QString mstrKey[2];  // the table part of the settings' and ignored columns' keys
   qint32 mlngObjId[2] = {0, 0};
   QList<TableLineRecord> marrColumns[2];
   qint32 mlngLastIndex[2] = {-1, -1};

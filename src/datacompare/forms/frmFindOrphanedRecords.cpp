@@ -265,7 +265,10 @@ void frmFindOrphanedRecords::cmdFinish_Click() {
         (side == 0 ? search.arrKeys1 : search.arrKeys2)[level] = key;
         (level == 0 ? s.strCompKey : level == 1 ? s.strSecondaryCompKey : s.strTertiaryCompKey) = key;
       }
-      WriteTableCompSettings(side == 0, mstrDb[side], mstrTable[side], s);
+      if (!WriteTableCompSettings(side == 0, mstrDb[side], mstrTable[side], s))
+        MsgBox(QStringLiteral("The settings of table ") + mstrTable[side] +
+                   QStringLiteral(" could not be saved; the search runs with the keys chosen."),
+               vbExclamation);
     }
     FindOrphanedRecords(search);
   });

@@ -13,6 +13,8 @@
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
 #include "platform/widgets/ProgressBar.h"
+#include "core/mdlMain_Names.h"
+#include "sqlserver/modSql.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
 
@@ -190,7 +192,14 @@ void frmImportFromFile::cmdFinish_Click() {
         mblnImporting = true;
         mdtStart = QDateTime::currentDateTime();
         ImportDialogProgress progress(*this);
-        const ImportOutcome outcome = ImportData(cn, mstrTable, path, chkSkipFirstLine->isChecked(), &progress);
+        // The list's id names the table: a listed name may hold dots of its own.
+        QString target = mstrTable;
+        const int row = cmbTables->currentIndex();
+        QString schema, name;
+        if (row >= 0 && cmbTables->itemText(row) == mstrTable &&
+            GetTableSchemaAndName(cn, gt_Serv[mlngSide], mstrTable, cmbTables->itemData32(row), schema, name))
+          target = WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(name);
+        const ImportOutcome outcome = ImportData(cn, target, path, chkSkipFirstLine->isChecked(), &progress);
         mblnImporting = false;
         SetScreenPointer(vbDefault);
         MsgBox(ImportOutcomeMessage(outcome), outcome.status == ImportStatus::Done ? vbInformation : vbExclamation);

@@ -105,10 +105,15 @@ bool frmMain::CanViewAnalyzeData(qint32 pmode, QString& pstrDbName, qint32& penm
       MsgBox(noTables, vbInformation, title);
       return false;
     }
-    QString rest;
-    pstrTableName = GetLastWord(name, rest, QStringLiteral("."));
     plngObjId = id;
-    pstrExtTableName = GetExtendedObjectName(gt_Serv[side == 1 ? 1 : 0], pstrDbName, pstrTableName, 50, id);
+    // The id names the table; the listed text may hold dots of the name itself.
+    pstrExtTableName = GetExtendedObjectName(gt_Serv[side == 1 ? 1 : 0], pstrDbName, name, 50, id);
+    if (pstrExtTableName.isEmpty()) {
+      MsgBox(QStringLiteral("Cannot ") + verb + QStringLiteral(" - table ") + name + QStringLiteral(" was not found."),
+             vbInformation, title);
+      return false;
+    }
+    pstrTableName = SplitObjectName(pstrExtTableName).last();
     return true;
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("CanViewAnalyzeData"),

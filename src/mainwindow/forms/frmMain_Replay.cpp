@@ -340,11 +340,15 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
         return;
       }
     }
+    // One pair of connections names the tables and runs the comparison.
+    DataCompareConnectionsScope scope;
+    const QString key1 = DataTableKeyName(0, DbName1, TableName1, ObjId1);
+    const QString key2 = DataTableKeyName(1, DbName2, TableName2, ObjId2);
     DataCompareArgs a;
-    a.pstrTableFullPath1 = GetObjectDisplayName(gt_Serv[0].strName, DbName1, TableName1, false);
-    a.pstrTableFullPath2 = GetObjectDisplayName(gt_Serv[1].strName, DbName2, TableName2, false);
-    const TableCompSettings source = LoadTableCompSettings(true, DbName1, TableName1);
-    const TableCompSettings target = LoadTableCompSettings(false, DbName2, TableName2);
+    a.pstrTableFullPath1 = GetObjectDisplayName(gt_Serv[0].strName, DbName1, key1, false);
+    a.pstrTableFullPath2 = GetObjectDisplayName(gt_Serv[1].strName, DbName2, key2, false);
+    const TableCompSettings source = LoadTableCompSettings(true, DbName1, key1);
+    const TableCompSettings target = LoadTableCompSettings(false, DbName2, key2);
     a.pstrDbName1 = DbName1;
     a.pstrDbName2 = DbName2;
     a.pstrPureTableName1 = TableName1;

@@ -148,12 +148,12 @@ struct ProfileDocument {
   }
 
   // Every section of that name goes, with all its lines, in one pass.
-  void removeSections(const QString& name) {
+  void removeSections(const QString& name, Qt::CaseSensitivity cs = Qt::CaseInsensitive) {
     QStringList kept;
     kept.reserve(lines.size());
     bool dropping = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-      if (parsed.at(i).kind == LineKind::Section) dropping = sameName(parsed.at(i).name, name);
+      if (parsed.at(i).kind == LineKind::Section) dropping = parsed.at(i).name.compare(name, cs) == 0;
       if (!dropping) kept << lines.at(i);
     }
     lines = kept;
@@ -474,4 +474,27 @@ bool WritePrivateProfileString(const ProfileName& section, const ProfileName& ke
   if (OpenBatch* batch = BatchOf(fileName); batch && batch->why.isEmpty())
     batch->why = QStringLiteral("A name or value cannot be stored in ") + fileName;
   return false;
+}
+
+QString GetPrivateProfileStringExact(const QString& section, const QString& key, const QString& def,
+                                     const QString& fileName) {
+  const std::shared_ptr<const ProfileDocument> file = LoadForReading(fileName);
+  const ProfileDocument& doc = *file;
+  const QString name = section.trimmed();
+  for (qsizetype h : doc.headers) {
+    if (doc.parsed.at(h).name != name) continue;
+    const qsizetype line = doc.findKey(h, key.trimmed());
+    return line < 0 ? withoutTrailingBlanks(def) : unquoted(doc.parsed.at(line).value);
+  }
+  return withoutTrailingBlanks(def);
+}
+
+bool DeletePrivateProfileSectionExact(const QString& section, const QString& fileName) {
+  if (fileName.isEmpty()) return false;
+  if (!BatchOf(fileName) && !QFileInfo(fileName).isFile()) return true;
+  const QString name = section.trimmed();
+  return UpdateFile(fileName, [&](ProfileDocument& doc) {
+    doc.removeSections(name, Qt::CaseSensitive);
+    return true;
+  });
 }

@@ -83,3 +83,11 @@ qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 d
 // with '=' or a line break or starting with '[' or ';').
 bool WritePrivateProfileString(const ProfileName& section, const ProfileName& key, const ProfileName& value,
                                const QString& fileName);
+
+// For files holding sections whose names differ only in letter case (written
+// by hand or by another program): the key's value in the first section spelt
+// exactly so (`def` when there is none), and the removal of the sections spelt
+// exactly so, leaving their case variants. False when the file cannot be written.
+QString GetPrivateProfileStringExact(const QString& section, const QString& key, const QString& def,
+                                     const QString& fileName);
+bool DeletePrivateProfileSectionExact(const QString& section, const QString& fileName);

@@ -6,7 +6,9 @@
 #include "automation/modJSON.h"
 #include "automation/modResultCollector.h"
 #include "automation/modSavedProcess.h"
+#include "compare/forms/CompareAllDialog.h"
 #include "compare/forms/frmReport.h"
+#include "datacompare/modCompareAll_Data.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
 #include "mainwindow/forms/CompareCommands.h"
@@ -523,3 +525,70 @@ TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
 }
 
 }  // namespace
+
+// Saved data comparisons replayed from the command line reach the tables they
+// were saved for: one pair by id (a name holding a dot beside a table named
+// like its tail and a schema named like its head), and a selective one picking
+// one of two namesakes by schema and name.
+TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
+  const QString tables = QStringLiteral(
+      "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
+      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n"
+      "INSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
+      "INSERT INTO [Or].ders VALUES (1, 'a')\nINSERT INTO dbo.Orders VALUES (1, 'a')\n"
+      "INSERT INTO sales.Orders VALUES ('k1', 'a')\nGO\n");
+  const char* names[2] = {"S1", "S2"};
+  const char* dbs[2] = {"A", "B"};
+  qint32 ids[2] = {0, 0};
+  for (int side : {0, 1}) {
+    auto srv = StandinServer::find(names[side]);
+    srv->runScript(dbs[side], tables);
+    // The target's copy of the dotted table and of sales.Orders differ; their namesakes do not.
+    if (side == 1)
+      srv->runScript(dbs[side], "UPDATE dbo.[Or.ders] SET Name = 'b'\nINSERT INTO sales.Orders VALUES ('k2', 'b')\n");
+    ids[side] = srv->connect(dbs[side])->execute("SELECT object_id('[dbo].[Or.ders]')").sets.at(0).rows.at(0).at(0).toInt();
+  }
+  SavedProcess one;
+  one.CompType = 0;
+  one.CompSubType = 40;
+  one.CompMethod = 1;
+  one.ServerName1 = "S1";
+  one.DbName1 = "A";
+  one.TableName1 = "Or.ders";
+  one.ServerName2 = "S2";
+  one.DbName2 = "B";
+  one.TableName2 = "Or.ders";
+  one.ObjId1 = ids[0];
+  one.ObjId2 = ids[1];
+  SavedProcess picked = one;
+  picked.CompSubType = 50;
+  picked.SourceObjects = picked.TargetObjects = {"sales.Orders"};
+  picked.SelCompCountSource = picked.SelCompCountTarget = 1;
+  struct Case {
+    const char* name;
+    SavedProcess d;
+    QString table;
+    int rowsDifferent;
+  } cases[] = {{"one pair", one, "Or.ders", 1}, {"selective", picked, "sales.Orders", 1}};
+  const CompareAllDataDriver previousDriver = SetCompareAllDataDriver(CompareAll_Data);
+  // As the program runs: names carry their schema.
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString json = dir.filePath(QString::fromLatin1(c.name) + ".json");
+    EXPECT_EQ(RunFromCommandLine(Save(c.name, c.d), json), ExitSuccess);
+    const QJsonObject results = Document(json).value("results").toObject();
+    const QJsonArray compared = results.value("data_tables").toArray();
+    ASSERT_EQ(compared.size(), 1) << QJsonDocument(results).toJson().toStdString();
+    EXPECT_EQ(compared[0].toObject().value("source_table").toString(), c.table);
+    EXPECT_EQ(compared[0].toObject().value("rows_different").toInt(), c.rowsDifferent);
+    EXPECT_FALSE(results.value("summary").toObject().value("is_identical").toBool());
+  }
+  SetCompareAllDataDriver(previousDriver);
+  gblnQualifyObjectNames = qualify;
+}
