@@ -307,3 +307,23 @@ TEST_F(OptionsTest, PagesAndTreeNavigation) {
             "double hyphens, and\r\n     /* ... */ forward slash-asterisk character pairs.)");
   SaveShot(&f, "frmOptions-page220");
 }
+
+// Switching pages never resizes the dialog: it is as wide as its widest page from the start.
+TEST_F(OptionsTest, OneWidthForEveryPage) {
+  auto f = OpenDialog();
+  QApplication::processEvents();
+  const int width = f->width();
+  const QSize size = f->size();
+  for (QTreeWidgetItemIterator it(f->TreeViewIcons); *it; ++it) {
+    const qint32 id = (*it)->data(0, Qt::UserRole).toString().toInt();
+    if (!frmOptions::IsSelectionValid(id)) continue;
+    f->TreeViewIcons->setCurrentItem(*it);
+    f->TreeViewIcons_NodeClick(*it);
+    ASSERT_EQ(f->VisiblePage(), id);
+    QApplication::processEvents();
+    EXPECT_EQ(f->width(), width) << "page " << id;
+    EXPECT_EQ(f->size(), size) << "page " << id;
+    const QFrame* page = f->grpOpt[id];
+    EXPECT_GE(page->width(), page->minimumSizeHint().width()) << "page " << id;
+  }
+}

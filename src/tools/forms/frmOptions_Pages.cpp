@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -122,6 +123,11 @@ void frmOptions::BuildPages(QWidget* host) {
     auto* f = new QFrame(host);
     f->setObjectName(QStringLiteral("grpOpt_%1").arg(id));
     f->setFrameShape(QFrame::StyledPanel);
+    // Hidden pages still count in the layout: the dialog takes the widest page's
+    // width once, and switching pages never resizes it.
+    QSizePolicy keep = f->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    f->setSizePolicy(keep);
     auto* v = new QVBoxLayout(f);
     QLabel* b = NewLabel(f, QStringLiteral("shcShortcutCaption_%1").arg(band),
                          QStringLiteral("   ") + QString::fromLatin1(title));
