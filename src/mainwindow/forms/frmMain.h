@@ -100,6 +100,7 @@ class frmMain : public QMainWindow {
   void EnableMenus(bool pblnEnable);
   void EnableButtons(bool pblnEnable);
   void EnableViewDataButton(qint32 objectType, qint32 plngIndex);
+  bool HasTablesToView(const MainPanel& p) const;
   bool TablesAreActive();
   bool ProceduresFunctionsOrViewsAreActive();
 

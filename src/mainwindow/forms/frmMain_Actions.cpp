@@ -132,9 +132,11 @@ void frmMain::EnableButtons(bool pblnEnable) {
   try {
     for (const auto& p : m_panels) {
       for (QWidget* w : {static_cast<QWidget*>(p->cmdDbInfo), static_cast<QWidget*>(p->cmdCopyClip),
-                         static_cast<QWidget*>(p->cmdViewData), static_cast<QWidget*>(p->cmdFilterBySchema),
-                         static_cast<QWidget*>(p->cmdAnalyzeData), static_cast<QWidget*>(p->cmdFind)})
+                         static_cast<QWidget*>(p->cmdFilterBySchema), static_cast<QWidget*>(p->cmdAnalyzeData),
+                         static_cast<QWidget*>(p->cmdFind)})
         w->setEnabled(pblnEnable);
+      // View Data only once the list holds tables to view.
+      p->cmdViewData->setEnabled(pblnEnable && HasTablesToView(*p));
       // The owner list only while the owner setting shows it.
       if (!p->cmbOwners->isHidden()) p->cmbOwners->setEnabled(pblnEnable);
       p->pvlDb->setEnabled(pblnEnable);
@@ -159,7 +161,14 @@ void frmMain::EnableViewDataButton(qint32 objectType, qint32 plngIndex) {
              QStringLiteral("EnableViewDataButton"), QStringLiteral("plngIndex = ") + QString::number(plngIndex));
     return;
   }
-  Panel(plngIndex).cmdViewData->setEnabled(objectType == 50);
+  MainPanel& p = Panel(plngIndex);
+  p.cmdViewData->setEnabled(objectType == otTable && p.pvlSqlObj->listCount() > 0);
+}
+
+bool frmMain::HasTablesToView(const MainPanel& p) const {
+  const int row = cmbTypeNew->currentIndex();
+  const qint32 type = row < 0 ? 0 : cmbTypeNew->itemData32(row);
+  return type == otTable && p.pvlSqlObj->listCount() > 0;
 }
 
 bool frmMain::TablesAreActive() {

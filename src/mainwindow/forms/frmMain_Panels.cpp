@@ -142,6 +142,7 @@ void frmMain::ClearScreen(int side) {
     p.pvlSqlObj->setTag(QStringLiteral("OFF"));
     p.pvlSqlObj->clearRows();
     p.pvlSqlObj->setTag(QString());
+    p.cmdViewData->setEnabled(false);  // no table left to view
     ClearSyntaxEdit(*p.sedText, false);
     p.cmbOwners->setTag(QStringLiteral("OFF"));
     p.cmbOwners->clear();

@@ -63,6 +63,7 @@ TEST_F(MainWindowTest, ViewAndAnalyzeGuardsNameTheEmptyList) {
     boxes.clear();
     if (c.noDatabases) w->pvlDb(c.side)->clearRows();
     w->pvlSqlObj(c.side)->setRows({{"Orders", "", "7"}});
+    w->EnableButtons(true);  // a fill ends so: View Data waits for a listed table
     (c.analyze ? w->Panel(c.side).cmdAnalyzeData : w->Panel(c.side).cmdViewData)->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].prompt, c.prompt);

@@ -295,6 +295,8 @@ TEST_F(MainWindowTest, EnablingSwitchesMenusAndButtonsButNotTheConnectControls) 
   gblnShowOwners = true;
   auto w = Open();
   for (qint32 id : {100, 200, 300, 400, 500, 600}) EXPECT_TRUE(w->CommandBars().menu(id)->isEnabled()) << id;
+  // View Data also needs a listed table.
+  for (int side : {0, 1}) w->pvlSqlObj(side)->setRows({{"dbo.Things", "", "7"}});
 
   w->EnableMenus(false);
   w->EnableButtons(false);
@@ -332,11 +334,45 @@ TEST_F(MainWindowTest, HiddenOwnerListsKeepTheirState) {
 
 TEST_F(MainWindowTest, ViewDataButtonsFollowTheTablesType) {
   auto w = Open();
+  for (int side : {0, 1}) w->pvlSqlObj(side)->setRows({{"dbo.Things", "", "7"}});
+  w->EnableButtons(true);
   for (qint32 type : {10, 20, 30, 40, 60, 80, 50}) {
     w->EnableViewDataButton(type, 1);
     EXPECT_EQ(w->cmdViewData(1)->isEnabled(), type == 50) << type;
   }
   EXPECT_TRUE(w->cmdViewData(0)->isEnabled());
+}
+
+// View Data waits, like its neighbours, for the end of a fill, and then only
+// for a list that holds tables; an emptied list takes it away.
+TEST_F(MainWindowTest, ViewDataWaitsForAListHoldingTables) {
+  auto w = Open();
+  w->cmbTypeNew->setTag("OFF");
+  w->cmbTypeNew->setItems({"Tables", "Procedures"}, {50, 10});
+  struct Case {
+    int typeRow;
+    bool rows;
+    bool enabled;
+  } cases[] = {{0, false, false}, {1, true, false}, {1, false, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type row " << c.typeRow << ", rows " << c.rows);
+    w->cmbTypeNew->setCurrentIndex(c.typeRow);
+    for (int side : {0, 1}) {
+      if (c.rows)
+        w->pvlSqlObj(side)->setRows({{"dbo.Things", "", "7"}});
+      else
+        w->pvlSqlObj(side)->clearRows();
+    }
+    w->EnableButtons(false);
+    EXPECT_FALSE(w->cmdViewData(0)->isEnabled());
+    w->EnableButtons(true);
+    for (int side : {0, 1}) EXPECT_EQ(w->cmdViewData(side)->isEnabled(), c.enabled) << side;
+    w->EnableViewDataButton(c.typeRow == 0 ? 50 : 10, 1);
+    EXPECT_EQ(w->cmdViewData(1)->isEnabled(), c.enabled);
+  }
+  w->ClearScreen(0);
+  EXPECT_FALSE(w->cmdViewData(0)->isEnabled());
+  EXPECT_TRUE(w->cmdViewData(1)->isEnabled());
 }
 
 TEST_F(MainWindowTest, TypeGuardsExplainAndMoveTheFocusToTheTypeList) {
