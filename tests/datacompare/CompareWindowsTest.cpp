@@ -208,7 +208,22 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
     bool prompted = false, stillEnabled = false;
     QString updateTip;
     const Seen s = Compare(a, [&](frmCompareData* w) {
-      if (c.method == 1) SaveShot(w, "frmCompareData");
+      if (c.method == 1) {
+        SaveShot(w, "frmCompareData");
+        // Enlarged, the grid takes the room: more of every changed value shows, nothing cut.
+        const QSize before = w->size();
+        const int gridWidth = w->VSFlexGrid1->width();
+        w->resize(1500, 950);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->size(), QSize(1500, 950));
+        EXPECT_GT(w->VSFlexGrid1->width(), gridWidth);
+        const QPoint corner = w->VSFlexGrid1->mapTo(w, QPoint(w->VSFlexGrid1->width(), w->VSFlexGrid1->height()));
+        EXPECT_LE(corner.x(), w->width());
+        EXPECT_LE(corner.y(), w->height());
+        SaveShot(w, "frmCompareData-1500x950");
+        w->resize(before);
+        QCoreApplication::processEvents();
+      }
       updateTip = w->cmdUpdate->toolTip();
       // With keys, Update asks first; cancelled, nothing changes and it stays on offer.
       WhenShown<frmDataUpdatePrompt>(QString(), [&](frmDataUpdatePrompt* d) {
