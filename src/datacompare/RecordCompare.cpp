@@ -167,15 +167,6 @@ class RowArena {
     const char16_t* p = m_rows[size_t(r)];
     for (qsizetype i = 0; i < fields; ++i) p = Read(p, out[i]);
   }
-  // Only the views at the positions asked for (the key columns); the other
-  // fields are passed over.
-  void ViewsAt(qint32 r, const QList<qint32>& positions, QList<FieldView>& out, qsizetype fields) const {
-    out.resize(fields);
-    const char16_t* p = m_rows[size_t(r)];
-    qint32 last = -1;
-    for (qint32 pos : positions) last = qMax(last, pos);
-    for (qint32 i = 0; i <= last; ++i) p = positions.contains(i) ? Read(p, out[i]) : Skip(p);
-  }
   QList<QVariant> Values(qint32 r, qsizetype fields) const {
     QList<FieldView> views;
     Views(r, views, fields);
@@ -233,15 +224,6 @@ class RowArena {
     }
   }
   static quint32 Word(const char16_t* p) { return quint32(p[0]) | (quint32(p[1]) << 16); }
-  static const char16_t* Skip(const char16_t* p) {
-    switch (Tag(*p++)) {
-      case TInt: case TTime: return p + 2;
-      case TLong: case TDateTime: case TDate: case TDouble: return p + 4;
-      case TText: return p + 2 + Word(p);
-      case TBytes: return p + 2 + (Word(p) + 1) / 2;
-      default: return p;
-    }
-  }
   static qint64 Long(const char16_t* p) { return qint64(quint64(Word(p)) | (quint64(Word(p + 2)) << 32)); }
   static const char16_t* Read(const char16_t* p, FieldView& f) {
     f = FieldView();
@@ -841,10 +823,10 @@ bool Run::PrimaryKey() {
     qint32 match = -1, firstTaken = -1;
     const bool keyed = keyOf(m_views, srcPos, key);
     const size_t h = keyed ? hashOf(key) : 0;
-    // A candidate's key columns alone are read to check its key; the match's values after.
+    // The candidate last tried is left in m_targetViews: the match's values need no second read.
     if (keyed) {
       match = index.First(h, takenRows, [&](qint32 r) {
-        arena.ViewsAt(r, tgtPos, m_targetViews, tgtFields);
+        arena.Views(r, m_targetViews, tgtFields);
         return keyOf(m_targetViews, tgtPos, tkey) && tkey == key;
       }, &firstTaken);
       // A target row of this key was taken already: by an earlier source row of the same key.
@@ -855,7 +837,6 @@ bool Run::PrimaryKey() {
       takenRows[size_t(match)] = true;
       ++m_res.lngMatched;
       if (m_set.blnOrphanedRecsSearch) continue;
-      arena.Views(match, m_targetViews, tgtFields);
       if (PairDiffers(m_views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
         AddChange(row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, DifferingColumns(m_views, m_targetViews));
