@@ -19,6 +19,7 @@
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/QtMsgBox.h"
 #include "sqlserver/modPasswordCrypto.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -104,6 +105,7 @@ void RunStartupSteps() {
   Step(90, [] { UpgradeSettings(); });
   Step(100, [] {
     LoadSettings();
+    ApplyStoredOdbcDriver();
     const QString problem = RegistryStoreProblem();
     if (!problem.isEmpty()) MsgBox(problem, vbOKOnly | vbExclamation);
   });

@@ -155,10 +155,16 @@ QString GetObjTypesTextFromEncObjTypes(const QString& pstrEncObjTypes) {
 
 // ---- code texts -----------------------------------------------------------------
 
+// Type 0 is the report window's text report.
+static QString ExportTypeText(qint32 plngExportType) {
+  if (plngExportType == 0) return QStringLiteral("Text file");
+  return GetExportTypeName(plngExportType);
+}
+
 QString GetCompTypeText(qint32 plngCompType) {
   switch (plngCompType) {
     case 0: return QStringLiteral("Data Comparison");
-    case 1: return QStringLiteral("Meta-Data Comparison");
+    case 1: return QStringLiteral("Structure Comparison");
     default: return QStringLiteral("N/A");
   }
 }
@@ -197,8 +203,8 @@ QString SavedProcessPropertiesText(const QString& pstrName, const SavedProcess& 
   s += nl + QStringLiteral("Source: ") + GetObjectDisplayName(p.ServerName1, p.DbName1, p.TableName1, false) + nl;
   s += QStringLiteral("Target: ") + GetObjectDisplayName(p.ServerName2, p.DbName2, p.TableName2, false) + nl;
   if (!p.ExportFilePath.isEmpty()) s += nl + QStringLiteral("Export File Path: ") + p.ExportFilePath + nl;
-  if (p.ExportType != 0) {
-    s += QStringLiteral("Export Type: ") + GetExportTypeName(p.ExportType) + nl;
+  if (p.ExportType != 0 || !p.ExportFilePath.isEmpty()) {
+    s += QStringLiteral("Export Type: ") + ExportTypeText(p.ExportType) + nl;
     if (p.CompType == 0 && p.ExportType == 2)
       s += QStringLiteral("Wrap up data in quotation marks: ") + YesNo(p.CSVWrapInQuot) + nl;
   }
@@ -397,7 +403,7 @@ void RecordExportingResultsToTxtFile(const QString& pstrName, const QString& pst
   if (!AddExportInfoToSavedProcess(pstrName, pstrExportFilePath, plngExportType, pblnWrapInQuotes)) return;
   const QString nl = QStringLiteral("\r\n");
   QString text = QStringLiteral("Export info:") + nl + nl + QStringLiteral("Export File Path: ") + pstrExportFilePath + nl +
-                 QStringLiteral("Export Type: ") + GetExportTypeName(plngExportType);
+                 QStringLiteral("Export Type: ") + ExportTypeText(plngExportType);
   if (plngCompType == 0 && plngExportType == 2)
     text += nl + QStringLiteral("Wrap up data in quotation marks: ") + YesNo(pblnWrapInQuotes);
   text += nl + nl + QStringLiteral("was added to the saved comparison process:") + nl + QStringLiteral("'") + pstrName +

@@ -48,6 +48,9 @@ struct CompareAllRunArgs {
   QStringList selSource;  // from 0
   QStringList selTarget;
   bool details = false;
+  // Each side's catalog read whole, in a few statements, rather than object
+  // by object; the texts are the same either way.
+  bool catalogInBulk = true;
 };
 
 // The structure driver: true only when the run reached its end; encObjTypes

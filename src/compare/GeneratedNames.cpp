@@ -80,6 +80,22 @@ QStringList GeneratedNameCandidates(const QString& pstrText) {
   return names;
 }
 
+QStringList ConstraintNameCandidates(const QString& pstrText) {
+  static const QRegularExpression named(QStringLiteral(R"(\bCONSTRAINT\s+(\[(?:[^\]]|\]\])*\]))"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  QStringList names = GeneratedNameCandidates(pstrText);
+  QSet<QString> seen(names.begin(), names.end());
+  QRegularExpressionMatchIterator it = named.globalMatch(pstrText);
+  while (it.hasNext()) {
+    const QString name = Unbracket(it.next().captured(1));
+    if (!seen.contains(name)) {
+      seen.insert(name);
+      names << name;
+    }
+  }
+  return names;
+}
+
 GeneratedNames GeneratedNames::ByForm() {
   GeneratedNames g;
   g.m_byForm = true;
@@ -135,7 +151,7 @@ void AlignGeneratedConstraintNames(qint32 penmObjectType, const QString& pstrSou
                                    const GeneratedNamesLookup& pfnLookup, const CompareOptions& options) {
   if (penmObjectType != 50 && penmObjectType != 60 && penmObjectType != 80) return;
   if (!pfnLookup || pstrSource == pstrTarget) return;
-  const QStringList candidates[2] = {GeneratedNameCandidates(pstrSource), GeneratedNameCandidates(pstrTarget)};
+  const QStringList candidates[2] = {ConstraintNameCandidates(pstrSource), ConstraintNameCandidates(pstrTarget)};
   if (candidates[0].isEmpty() || candidates[1].isEmpty()) return;
   const GeneratedNames source = pfnLookup(0, candidates[0]);
   const GeneratedNames target = pfnLookup(1, candidates[1]);

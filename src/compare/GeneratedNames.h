@@ -21,6 +21,10 @@ bool HasGeneratedNameForm(const QString& pstrName);
 // The bracketed names of that form in a text, each once, in text order.
 QStringList GeneratedNameCandidates(const QString& pstrText);
 
+// Those, and every name written after CONSTRAINT: from 2005 on the catalog's
+// is_system_named decides, whatever the spelling of the name.
+QStringList ConstraintNameCandidates(const QString& pstrText);
+
 // Which names of one side the server generated.
 class GeneratedNames {
  public:
@@ -52,7 +56,7 @@ QString AlignGeneratedNames(const QString& pstrSource, const QString& pstrTarget
 using GeneratedNamesLookup = std::function<GeneratedNames(int side, const QStringList& candidates)>;
 
 // For tables, relationships and constraints (types 50, 60, 80) whose texts
-// differ while both hold names of the form: asks the lookup for both sides
+// differ while both hold constraint names (ConstraintNameCandidates): asks the lookup for both sides
 // and aligns the target (AlignGeneratedNames). Other types and texts are left
 // alone, and the lookup is not asked.
 void AlignGeneratedConstraintNames(qint32 penmObjectType, const QString& pstrSource, QString& pstrTarget,

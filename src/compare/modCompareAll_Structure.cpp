@@ -14,6 +14,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
+#include "sqlserver/CatalogBulk.h"
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modNew.h"
 #include "sqlserver/modObjects.h"
@@ -92,6 +93,11 @@ class StructureRun {
     UpdateElapsedTimeLabel([this](const QString& t) { m_dlg.setElapsedTime(t); }, m_start, m_json);
   }
   bool CompareType(int index, qint32& k);
+  CatalogBulk* Bulk(int side) { return m_bulkThisType ? m_bulk[side].get() : nullptr; }
+  // Decides whether the type's definitions come from the whole catalog and,
+  // for stored texts, opens each side's stream for the pairs the walk will read.
+  void BeginBulk(qint32 type, const QList<CompareAllObject> (&lists)[2], const CompareAllIndex (&index)[2],
+                 const CompareAllSelection& selection, bool schemaStrict);
   bool LoadList(int side, qint32 type, QList<CompareAllObject>& out);
   QString ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount);
   QString PaneText(int side, const CompareAllObject& obj);
@@ -106,6 +112,8 @@ class StructureRun {
   bool m_json = false;
   QDateTime m_start;
   RunConnections m_cn;
+  std::unique_ptr<CatalogBulk> m_bulk[2];  // declared after the connections: closed before them
+  bool m_bulkThisType = false;
   QHash<qint32, QString> m_schemas[2];
   GeneratedNames m_generated[2];
   bool m_generatedRead[2] = {false, false};
@@ -199,6 +207,28 @@ bool StructureRun::PairGeneratedNames(qint32 type, const QList<CompareAllObject>
   return true;
 }
 
+// A few objects picked from a big database cost less read alone than a whole
+// catalog of texts carried over.
+constexpr int kFewestPairsInBulk = 8;
+
+void StructureRun::BeginBulk(qint32 type, const QList<CompareAllObject> (&lists)[2],
+                             const CompareAllIndex (&index)[2], const CompareAllSelection& selection,
+                             bool schemaStrict) {
+  m_bulkThisType = false;
+  if (!m_bulk[0] || !m_bulk[1]) return;
+  QSet<qint32> wanted[2];
+  for (const CompareAllObject& src : lists[0]) {
+    if (src.name.isEmpty() || !selection.Includes(src)) continue;
+    const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
+    if (t < 0) continue;
+    wanted[0].insert(src.id);
+    wanted[1].insert(lists[1][t].id);
+  }
+  m_bulkThisType = !m_args.selective || wanted[0].size() >= kFewestPairsInBulk;
+  if (!m_bulkThisType || type < 10 || type > 40) return;
+  for (int side = 0; side < 2; ++side) m_bulk[side]->BeginTexts(type, wanted[side]);
+}
+
 QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount) {
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
   ignoredCount = 0;
@@ -207,14 +237,14 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
     case 20:
     case 30:
     case 40:
-      return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id);
+      return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id, Bulk(side));
     case 50:
       return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
-                          m_cn.cn[side]);
+                          m_cn.cn[side], nullptr, Bulk(side));
     case 60:
-      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
+      return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side], Bulk(side));
     case 80:
-      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
+      return GetConstraintText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side], Bulk(side));
     default:
       return QString();
   }
@@ -226,8 +256,8 @@ QString StructureRun::PaneText(int side, const CompareAllObject& obj) {
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
   qint32 ignored = 0;
   QString text = GetTableText(gt_Serv[side], obj.name, db, false, ignored, obj.id, QString(), false, QString(), false,
-                              m_cn.cn[side]);
-  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side]);
+                              m_cn.cn[side], nullptr, Bulk(side));
+  const QString keys = GetAllForeignKeysTextForTable(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side], Bulk(side));
   if (!keys.isEmpty()) text += kCrLf + kCrLf + keys;
   return text;
 }
@@ -265,6 +295,8 @@ bool StructureRun::Run(QString& encObjTypes) {
 
   // One schema query per side: the lists pair objects by schema and name.
   for (int side = 0; side < 2; ++side) GetObjectSchemas_FAST(m_cn.cn[side], gt_Serv[side], m_schemas[side]);
+  if (m_args.catalogInBulk)
+    for (int side = 0; side < 2; ++side) m_bulk[side] = std::make_unique<CatalogBulk>(gt_Serv[side], m_cn.cn[side]);
 
   const int lastIndex = gblnAnalyzeConstraints ? 6 : 5;
   qint32 k = 0;
@@ -368,6 +400,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
       hasDifferences = true;
     };
 
+    BeginBulk(type, lists, index, selection, schemaStrict);
     QHash<qint32, qint32> generatedPairs;
     if (!PairGeneratedNames(type, lists, index, selection, schemaStrict, generatedPairs)) return false;
     QSet<qint32> pairedTargets;
@@ -447,6 +480,8 @@ bool StructureRun::CompareType(int index, qint32& k) {
       Yield();
     }
 
+    for (auto& bulk : m_bulk)
+      if (bulk) bulk->EndTexts();
     m_dlg.setCurrentObject(QString());
     Yield();
     if (differing > 0) m_report += CountLine(differing, typeName, singular) + kCrLf;

@@ -45,13 +45,16 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
 
 // The table's own primary key, every column in key order; empty when it has
 // none or it cannot be read.
-QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable) {
+// A failed lookup leaves its reason in *error: it is no table without a key.
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
+                          QString* error = nullptr) {
   if (!cn) return {};
   try {
     const QStringList parts = AdoSplitTableName(extTable);
     return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
                                            parts.value(parts.size() - 1));
-  } catch (const AdoError&) {
+  } catch (const AdoError& e) {
+    if (error) *error = e.description;
   }
   return {};
 }
@@ -118,6 +121,29 @@ QString TargetSelect(const QStringList& columns, const QStringList& ignored, boo
   QString list = names.join(u',');
   if (orphaned) list = PrepareFilteredColsForOrphanedRecsSearch(list, key);
   return QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + ext;
+}
+
+// "ORDER BY" the key columns; "" without one, or when one is not among the
+// columns read (orderAll: "ORDER BY" those, "" when unknown), which the
+// comparison then reports in its own words.
+QString KeyOrderBy(const QStringList& keys, const QString& orderAll) {
+  QStringList parts;
+  for (qsizetype k = 0; k < keys.size() && IsKeyColumnUsed(keys[k]); ++k) parts << WrapStringIntoBrackets(keys[k]);
+  if (parts.isEmpty()) return QString();
+  if (!orderAll.isEmpty()) {
+    const QStringList known = orderAll.mid(9).toLower().split(u',');
+    for (const QString& p : parts)
+      if (!known.contains(p.toLower())) return QString();
+  }
+  return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+// Types a server cannot sort by.
+bool IsOrderableType(const QString& type) {
+  static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),
+                                          QStringLiteral("image"),    QStringLiteral("xml"),
+                                          QStringLiteral("geometry"), QStringLiteral("geography")};
+  return !unorderable.contains(type.trimmed().toLower());
 }
 
 RecordCompareResult Stopped() {
@@ -230,8 +256,10 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
 QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
-                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn) {
+                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn,
+                                        QString* pstrOrderByAll) {
   pstrSelectFrom.clear();
+  if (pstrOrderByAll) pstrOrderByAll->clear();
   try {
     QString definition;
     QList<TableLineRecord> columns;
@@ -242,6 +270,12 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
                           plngObjId >= 1 ? plngObjId : 0, QString(), pcn) &&
         ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
       if (pblnOrphanedRecsSearch) list = PrepareFilteredColsForOrphanedRecsSearch(list, pstrKeyColumn);
+      if (pstrOrderByAll) {
+        QStringList order;
+        for (qint32 i = 0; i <= ubound && i < columns.size(); ++i)
+          if (IsOrderableType(columns[i].DataType)) order << WrapStringIntoBrackets(columns[i].strName);
+        if (!order.isEmpty()) *pstrOrderByAll = QStringLiteral("ORDER BY ") + order.join(u',');
+      }
       pstrSelectFrom = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ");
       return pstrSelectFrom + pstrExtTableName;
     }
@@ -341,10 +375,12 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // The keys before any rows stream: a connection runs one statement at a time.
   if (method == 1) {
     const bool own1 = !IsKeyColumnUsed(a.arrKeys1[0]), own2 = !IsKeyColumnUsed(a.arrKeys2[0]);
-    ResolveComparisonKeys(a.arrKeys1, a.arrKeys2,
-                          own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1) : QStringList(),
-                          own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2) : QStringList(),
-                          s.arrKeys1, s.arrKeys2);
+    QString failed[2];
+    const QStringList pk1 = own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1, &failed[0]) : QStringList();
+    const QStringList pk2 = own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2, &failed[1]) : QStringList();
+    if (!failed[0].isEmpty()) return Failed(QStringLiteral("Reading the primary key of the source table failed: ") + failed[0]);
+    if (!failed[1].isEmpty()) return Failed(QStringLiteral("Reading the primary key of the target table failed: ") + failed[1]);
+    ResolveComparisonKeys(a.arrKeys1, a.arrKeys2, pk1, pk2, s.arrKeys1, s.arrKeys2);
     if (s.arrKeys1.isEmpty() && s.arrKeys2.isEmpty() && a.blnRecordByRecordWithoutKey && !a.blnOrphanedRecsSearch) {
       method = 0;
       warning = QStringLiteral("Compared Record by Record: the table has no primary key and no key columns are "
@@ -361,10 +397,10 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
 
   const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, a.strTableName1) +
                               IgnoredColumnsOf(1, a.strDbName2, a.strTableName2);
-  QString selectFrom;
+  QString selectFrom, orderAll;
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
-                                                 s.arrKeys1.value(0), pcnSource);
+                                                 s.arrKeys1.value(0), pcnSource, &orderAll);
   // The target with its own columns, paired by name: a column one side lacks is not compared.
   // The target's columns and collations: a key column's collation says whether its letter case counts.
   QStringList targetColumns, collations;
@@ -377,8 +413,24 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   }
   QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0), a.strExtTableName2);
   if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
-  if (!a.strOrderBy1.isEmpty()) sql1 += u' ' + a.strOrderBy1;
-  if (!a.strOrderBy2.isEmpty()) sql2 += u' ' + a.strOrderBy2;
+  // Rows come in the order asked for, and in no promised order otherwise:
+  // without stored sort columns both sides are read in key order, else
+  // (Record by Record without a key) by every orderable column.
+  if (!orderAll.isEmpty() && !targetColumns.isEmpty()) {
+    // Both sides by the same columns: those the target has too.
+    QStringList common;
+    for (const QString& c : orderAll.mid(9).split(u','))
+      for (const QString& t : targetColumns)
+        if (WrapStringIntoBrackets(t).compare(c, Qt::CaseInsensitive) == 0) common << c;
+    orderAll = common.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + common.join(u',');
+  }
+  QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
+  if (orderBy1.isEmpty()) orderBy1 = KeyOrderBy(s.arrKeys1, orderAll);
+  if (orderBy2.isEmpty()) orderBy2 = KeyOrderBy(s.arrKeys2, orderAll);
+  if (orderBy1.isEmpty() && method == 0) orderBy1 = orderAll;
+  if (orderBy2.isEmpty() && method == 0) orderBy2 = orderAll;
+  if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
+  if (!orderBy2.isEmpty()) sql2 += u' ' + orderBy2;
   QString error;
   auto source = OpenReader(pcnSource, sql1, error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);

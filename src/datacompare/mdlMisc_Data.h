@@ -48,10 +48,13 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
 // ignored columns left out, bracketed with "]" doubled); in an orphaned-records
 // search the key column comes first. pstrSelectFrom receives the part up to
 // and including "FROM ". "SELECT * FROM " when the columns cannot be read.
+// pstrOrderByAll, when given, receives "ORDER BY" every orderable column of
+// the list in column order ("" when there is none).
 QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
-                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn = nullptr);
+                                        const QString& pstrKeyColumn, const AdoConnectionPtr& pcn = nullptr,
+                                        QString* pstrOrderByAll = nullptr);
 
 // The select-from clause, " " and the table, then " " and the ORDER BY clause
 // when there is one; "" without a select-from clause.

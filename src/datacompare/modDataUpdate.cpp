@@ -236,8 +236,21 @@ void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, Q
                   (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
                   QStringLiteral(" database - aborting.")};
   ref = Bracket(schema) + u'.' + Bracket(table);
-  AdoForwardReader reader(*cn, QStringLiteral("SELECT * FROM ") + ref + QStringLiteral(" WHERE 1 = 0"));
-  columns = reader.Columns();
+  {
+    AdoForwardReader reader(*cn, QStringLiteral("SELECT * FROM ") + ref + QStringLiteral(" WHERE 1 = 0"));
+    columns = reader.Columns();
+  }
+  if (side != 1) return;
+  // A computed column is the server's to fill: SQL Server refuses to write it
+  // (Msg 271), and a result set does not always say which columns are.
+  QString literal = ref;
+  literal.replace(u'\'', QLatin1String("''"));
+  AdoForwardReader computed(*cn, QStringLiteral("SELECT name FROM syscolumns WHERE id = OBJECT_ID(N'") + literal +
+                                     QStringLiteral("') AND iscomputed = 1"));
+  QList<QVariant> row;
+  while (computed.Fetch(&row))
+    for (AdoColumnInfo& c : columns)
+      if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) == 0) c.readOnly = true;
 }
 
 // Every column a statement names exists in the target, before anything runs.
@@ -395,7 +408,8 @@ void Updater::RecordUpdate(qint32 row) {
     if (c >= r.redCells.size() || !r.redCells.testBit(c)) continue;
     const std::optional<AdoColumnInfo> col = ColumnNamed(m_colsTarget, columns[c]);
     // A row version is the server's own; it always differs between two tables.
-    if (!col || col->readOnly) continue;
+    // An identity value is the server's too: SQL Server refuses to update it.
+    if (!col || col->readOnly || col->autoIncrement) continue;
     sets << Bracket(col->name) + QStringLiteral(" = ?");
     params << Param{col, r.values[c]};
   }

@@ -101,6 +101,7 @@ bool ServerAddToList(const ServerRecord& p_Serv) {
 
 bool TestServerConnection(const ServerRecord& p_Serv) {
   ProbeScope scope;
+  ClearServerProbeError();
   const QString db = p_Serv.MRUDb.isEmpty() ? kMaster : p_Serv.MRUDb;
   const ServerProbe& probe = Probe();
   if (!probe) return false;

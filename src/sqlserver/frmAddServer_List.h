@@ -31,5 +31,12 @@ using ServerProbe =
     std::function<qint32(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& pstrSQL, const QString& pstrDb)>;
 ServerProbe SetServerProbe(ServerProbe probe);  // returns the previous one
 
-// The message of a failed connection test, lines joined with CR LF.
-QString CannotConnectMessage();
+// The message of a failed connection test, lines joined with CR LF: the
+// driver's own reason when there is one, and the SQL Server ODBC drivers of
+// this computer the user can switch to.
+QString CannotConnectMessage(const QString& pstrReason = QString());
+
+// The driver's text of the last failed query of the default probe (empty when
+// the last test gave none); TestServerConnection clears it first.
+QString LastServerProbeError();
+void ClearServerProbeError();

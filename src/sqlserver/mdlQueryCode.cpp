@@ -5,10 +5,12 @@
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
+#include "sqlserver/CatalogBulk.h"
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/mdlQueryCode_Run.h"
+#include "sqlserver/modObjectTypes.h"
 #include "sqlserver/modSqlConnection.h"
 
 #include <QDateTime>
@@ -75,19 +77,28 @@ QString ProgrammableXtypes(qint32 penmObjectType) {
   }
 }
 
+}  // namespace
+
+QString ProgrammableTextsSql(qint32 penmObjectType) {
+  return QStringLiteral("SELECT sc.id AS id, sc.text AS text FROM syscomments sc INNER JOIN sysobjects so ON sc.id = so.id ") +
+         QStringLiteral("WHERE so.id IN (SELECT id FROM sysobjects WHERE ") + ObjectTypeCondition(penmObjectType) +
+         QStringLiteral(") ORDER BY so.name, sc.id, sc.colid");
+}
+
+namespace {
+
 QString ProcedureSql(const QString& name, qint32 type, qint32 id) {
   return QStringLiteral("SELECT text FROM syscomments sc INNER JOIN sysobjects so ON sc.id = so.id WHERE so.id = ") +
          CatalogObjectIdSql(name, id, ProgrammableXtypes(type)) + QStringLiteral(" ORDER BY sc.colid");
 }
 
 // The pieces in the order returned, nothing between them; a Null piece adds nothing.
-QString JoinTextPieces(const AdoRecordsetPtr& rs) {
+QString JoinTextPieces(CatalogRows&& rows) {
   QString text;
-  if (!rs || rs->State() != adStateOpen) return text;
-  while (!rs->IsEOF()) {
-    const QVariant v = rs->Fields(QStringLiteral("text")).Value();
+  while (!rows.IsEOF()) {
+    const QVariant v = rows.Field("text");
     if (!v.isNull()) text += v.toString();
-    rs->MoveNext();
+    rows.MoveNext();
   }
   return text;
 }
@@ -102,7 +113,7 @@ QString GetProcedure(const ServerRecord& p_Serv, const QString& pstrProcName, co
     AdoRecordsetPtr rs;
     try {
       if (GetAdoRS(p_Serv, 1, ProcedureSql(pstrProcName, penmObjectType, plngObjId), rs, pstrDatabaseName) != -1)
-        text = JoinTextPieces(rs);
+        text = JoinTextPieces(RecordsetRows(rs));
     } catch (const AdoError& e) {
       LogError(e.number, e.description, kModule, QStringLiteral("GetProcedure"),
                QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
@@ -115,14 +126,18 @@ QString GetProcedure(const ServerRecord& p_Serv, const QString& pstrProcName, co
 }
 
 QString GetProcedure_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrProcName,
-                          const QString& pstrDatabaseName, qint32 penmObjectType, qint32 plngObjId) {
+                          const QString& pstrDatabaseName, qint32 penmObjectType, qint32 plngObjId,
+                          CatalogBulk* pBulk) {
   YieldToEvents();
   QString text;
   if (!gblnCancel) {
     AdoRecordsetPtr rs;
     try {
-      if (GetAdoRS_FAST(pcnConnection, 1, ProcedureSql(pstrProcName, penmObjectType, plngObjId), rs) != -1)
-        text = JoinTextPieces(rs);
+      std::unique_ptr<CatalogRows> held = pBulk && plngObjId > 0 ? pBulk->TakeTextRows(penmObjectType, plngObjId) : nullptr;
+      if (held)
+        text = JoinTextPieces(std::move(*held));
+      else if (GetAdoRS_FAST(pcnConnection, 1, ProcedureSql(pstrProcName, penmObjectType, plngObjId), rs) != -1)
+        text = JoinTextPieces(RecordsetRows(rs));
     } catch (const AdoError& e) {
       LogError(e.number, e.description, kModule, QStringLiteral("GetProcedure_FAST"),
                QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +

@@ -16,6 +16,8 @@
 #include "core/TableLineRecord.h"
 #include "platform/ado/AdoConnection.h"
 
+class CatalogBulk;
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -30,8 +32,14 @@
 QString GetProcedure(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
                      qint32 penmObjectType, qint32 plngObjId = 0);
 // The same on the caller's open connection (its current database is the object's).
+// With pBulk streaming the type's texts, the pieces come from there.
 QString GetProcedure_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrProcName,
-                          const QString& pstrDatabaseName, qint32 penmObjectType = 0, qint32 plngObjId = 0);
+                          const QString& pstrDatabaseName, qint32 penmObjectType = 0, qint32 plngObjId = 0,
+                          CatalogBulk* pBulk = nullptr);
+// The statement of the stored texts of every object of the type (10 to 40),
+// columns id and text, in the order of the type's object list, each object's
+// pieces in order.
+QString ProgrammableTextsSql(qint32 penmObjectType);
 
 // The script header: USE, the object comment with the script date, the SET
 // lines and the drop block (with pblnDropOnly the drop block alone), then CR LF
@@ -58,6 +66,10 @@ QString GetExtras(const ServerRecord& p_Serv, const QString& pstrProcName, const
 QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName);
 
 // ---- tables -----------------------------------------------------------------
+//
+// The table readers take an optional CatalogBulk (a compare-all run's whole
+// catalog of the side): with one, and the object's id, the rows come from it
+// instead of a query of their own.
 
 // The columns of one table: the definition lines into pstrText (each followed
 // by pstrLineEnd, joined by CR LF), one TableLineRecord per column into
@@ -69,7 +81,8 @@ QString BuildExecWrapper(const QString& pstrText, const QString& pstrDbName);
 bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
                        QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
                        bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
-                       const QString& pstrLineEnd, const AdoConnectionPtr& pcnConnection = nullptr);
+                       const QString& pstrLineEnd, const AdoConnectionPtr& pcnConnection = nullptr,
+                       CatalogBulk* pBulk = nullptr);
 
 // The index lines of one table (the clustered index alone with
 // pblnClusteredOnly), ending with CR LF; "" without indexes. The suffix goes
@@ -79,7 +92,8 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
 QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                    bool pblnClusteredOnly, const QString& pstrIndexNameSuffix, bool pblnFillArray,
                    QList<TableLineRecord>& parrIndexes, qint32& plngIndexCount, qint32& plngPKRows,
-                   qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
+                   qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr,
+                   CatalogBulk* pBulk = nullptr);
 
 // The table's definition text: column lines (structure ignored-column list
 // with pblnCheckIgnoredCols), then the index lines after one (pblnSingleBreak)
@@ -92,7 +106,7 @@ QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const
                      bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
                      const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
                      bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection = nullptr,
-                     QString* pstrClusteredIndexOut = nullptr);
+                     QString* pstrClusteredIndexOut = nullptr, CatalogBulk* pBulk = nullptr);
 
 // "CREATE [UNIQUE ]CLUSTERED INDEX [name] ON <table> ([a], [b])" from such an
 // index line and the table's bracketed qualified name; "" for another line.
@@ -100,10 +114,21 @@ QString CreateIndexStatement(const QString& pstrIndexLine, const QString& pstrQu
 
 // The text of a column's default, such as ((0)); "" when it has none.
 QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId,
-                        const AdoConnectionPtr& pcnConnection = nullptr);
+                        const AdoConnectionPtr& pcnConnection = nullptr, CatalogBulk* pBulk = nullptr);
 // The name of a column's default constraint (2005 and later); "" when none.
 QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId,
-                                 qint32 plngDefaultId, const AdoConnectionPtr& pcnConnection = nullptr);
+                                 qint32 plngDefaultId, const AdoConnectionPtr& pcnConnection = nullptr,
+                                 CatalogBulk* pBulk = nullptr);
+
+// The statements of the table readers: one table's (by id, else by name), or
+// with pblnAllTables every user table's, ordered by table id first (the
+// columns table_id of both, and col_id of the column rows, say whose).
+QString TableColumnsSql(const ServerRecord& p_Serv, const QString& pstrTable, qint32 plngObjId, bool pblnAllTables);
+QString TableIndexesSql(const QString& pstrTable, qint32 plngObjId, bool pblnClusteredOnly, bool pblnAllTables);
+// Every column default's text (table_id, col_id, ctext), and every default
+// constraint's name (parent_object_id, object_id, name; 2005 and later).
+QString TableDefaultTextsSql();
+QString TableDefaultNamesSql();
 // Every column of the table, ignored ones included; 0 for a missing table.
 qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
                        qint32 penmIgnoreMode, qint32 plngObjId, const AdoConnectionPtr& pcnConnection = nullptr);

@@ -5,6 +5,7 @@
 #include "core/mdlMisc_Text.h"
 #include "core/modStrings.h"
 #include "platform/ado/AdoError.h"
+#include "sqlserver/CatalogBulk.h"
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
@@ -83,10 +84,38 @@ void AppendColumnType(const QString& pstrDataType, const QVariant& pvarPrec, con
 
 // ---- columns ---------------------------------------------------------------------
 
+QString TableColumnsSql(const ServerRecord& p_Serv, const QString& pstrTable, qint32 plngObjId, bool pblnAllTables) {
+  // The identity functions take a name: the row's own schema-qualified one,
+  // so that a namesake table in dbo is not read instead.
+  const QString qualified = CatalogQualifiedNameSql(p_Serv, QStringLiteral("sob"));
+  return QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, ") +
+         QStringLiteral("sco.length, sco.prec, sco.scale, sty.[name] AS datatype, ") + QStringLiteral("ident_seed(") +
+         qualified + QStringLiteral(") AS identityseed, ident_incr(") + qualified +
+         QStringLiteral(") AS identityincrement, ") +
+         QStringLiteral("isID=case when sco.status&128=0 then '' else 'Y' end ") +
+         QStringLiteral(", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id] ") +
+         QStringLiteral("FROM sysobjects sob INNER JOIN syscolumns sco ON sob.id = sco.id ") +
+         QStringLiteral("INNER JOIN systypes sty ON sco.xtype = sty.xtype AND sco.xusertype = sty.xusertype ") +
+         (pblnAllTables ? QStringLiteral("WHERE sob.xtype = 'U' ORDER BY sob.id, sco.colorder")
+                        : QStringLiteral("WHERE sob.id = ") + CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes) +
+                              QStringLiteral(" ORDER BY sco.colorder"));
+}
+
+QString TableDefaultTextsSql() {
+  return QStringLiteral("SELECT sco.id AS [table_id], sco.colid AS [col_id], sc.[ctext] FROM syscolumns sco ") +
+         QStringLiteral("INNER JOIN syscomments sc ON sc.id = sco.cdefault WHERE sco.cdefault > 0 ") +
+         QStringLiteral("ORDER BY sco.id, sco.colid, sc.colid");
+}
+
+QString TableDefaultNamesSql() {
+  return QStringLiteral("SELECT parent_object_id, object_id, [name] FROM sys.objects ") +
+         QStringLiteral("WHERE type_desc LIKE 'DEFAULT_CONSTRAINT' ORDER BY parent_object_id, object_id");
+}
+
 bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrTable,
                        QString& pstrText, QList<TableLineRecord>& parrColumns, qint32& plngUBound,
                        bool pblnCheckIgnored, qint32& plngIgnoredCount, qint32 penmIgnoreMode, qint32 plngObjId,
-                       const QString& pstrLineEnd, const AdoConnectionPtr& pcnConnection) {
+                       const QString& pstrLineEnd, const AdoConnectionPtr& pcnConnection, CatalogBulk* bulk) {
   YieldToEvents();
   if (gblnCancel || gblnTerminating) return false;
 
@@ -108,69 +137,65 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       plngIgnoredCount =
           ReadIgnoredColumns(mode, GetObjectDisplayName(p_Serv.strName, pstrDbName, pstrTable, false), ignored);
     }
-    // The identity functions take a name: the row's own schema-qualified one,
-    // so that a namesake table in dbo is not read instead.
-    const QString qualified = CatalogQualifiedNameSql(p_Serv, QStringLiteral("sob"));
-    const QString sql =
-        QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, ") +
-        QStringLiteral("sco.length, sco.prec, sco.scale, sty.[name] AS datatype, ") + QStringLiteral("ident_seed(") +
-        qualified + QStringLiteral(") AS identityseed, ident_incr(") + qualified +
-        QStringLiteral(") AS identityincrement, ") +
-        QStringLiteral("isID=case when sco.status&128=0 then '' else 'Y' end ") +
-        QStringLiteral(", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id] ") +
-        QStringLiteral("FROM sysobjects sob INNER JOIN syscolumns sco ON sob.id = sco.id ") +
-        QStringLiteral("INNER JOIN systypes sty ON sco.xtype = sty.xtype AND sco.xusertype = sty.xusertype ") +
-        QStringLiteral("WHERE sob.id = ") + CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes) +
-        QStringLiteral(" ORDER BY sco.colorder");
-    erl = QStringLiteral("6");
-    qint32 errNum = 0;
-    QString errDesc;
-    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs, &errNum, &errDesc);
-    gblnSilentErrors = silent;
-    if (ran == -1) {
-      const QString text = TableStructureErrorText(p_Serv, pstrDbName, pstrTable, errNum, errDesc);
-      WriteLog(text);
-      LogError(errNum, errDesc, kModule, QStringLiteral("GetTableStructure"), text, erl);
-      rs.reset();
-      read = false;
+    const CatalogRowTable* held = bulk && plngObjId > 0 ? bulk->Columns() : nullptr;
+    std::unique_ptr<CatalogRows> rows;
+    if (held) {
+      rows = std::make_unique<HeldRows>(held->Rows(plngObjId));
+    } else {
+      erl = QStringLiteral("6");
+      qint32 errNum = 0;
+      QString errDesc;
+      const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName,
+                                         TableColumnsSql(p_Serv, pstrTable, plngObjId, false), rs, &errNum, &errDesc);
+      gblnSilentErrors = silent;
+      if (ran == -1) {
+        const QString text = TableStructureErrorText(p_Serv, pstrDbName, pstrTable, errNum, errDesc);
+        WriteLog(text);
+        LogError(errNum, errDesc, kModule, QStringLiteral("GetTableStructure"), text, erl);
+        rs.reset();
+        read = false;
+      }
+      rows = std::make_unique<RecordsetRows>(rs);
     }
+    gblnSilentErrors = silent;
 
     erl = QStringLiteral("7");
-    while (rs && rs->State() == adStateOpen && !rs->IsEOF()) {
-      const QString column = Field(rs, "column").toString();
+    CatalogRows& r = *rows;
+    while (!r.IsEOF()) {
+      const QString column = r.Field("column").toString();
       if (!ignored.isEmpty() && IsInStringArray(ignored, column)) {
-        rs->MoveNext();
+        r.MoveNext();
         continue;
       }
-      const QString datatype = Field(rs, "datatype").toString();
+      const QString datatype = r.Field("datatype").toString();
       QString line = WrapStringIntoBrackets(column) + u' ' + WrapStringIntoBrackets(datatype) + u' ';
 
       bool hasDefault = false;
       QString defaultText;
       QString constraintName;
       if (p_Serv.NumVersion >= 9) {
-        const qint32 defaultId = IntValue(Field(rs, "cdefault"));
+        const qint32 defaultId = IntValue(r.Field("cdefault"));
         if (defaultId > 0) {
-          const qint32 tableId = IntValue(Field(rs, "table_id"));
-          const qint32 colId = IntValue(Field(rs, "col_id"));
+          const qint32 tableId = IntValue(r.Field("table_id"));
+          const qint32 colId = IntValue(r.Field("col_id"));
           if (colId > 0) {
-            defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId, pcnConnection);
-            constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId, pcnConnection);
+            defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId, pcnConnection, bulk);
+            constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId, pcnConnection, bulk);
             hasDefault = true;
           }
         }
       }
 
       TableLineRecord col;
-      AppendColumnType(datatype, Field(rs, "prec"), Field(rs, "scale"), line, col.Size, col.TypeText);
+      AppendColumnType(datatype, r.Field("prec"), r.Field("scale"), line, col.Size, col.TypeText);
 
-      if (Field(rs, "isID").toString() == QLatin1String("Y")) {
-        const QVariant seed = Field(rs, "identityseed");
+      if (r.Field("isID").toString() == QLatin1String("Y")) {
+        const QVariant seed = r.Field("identityseed");
         line += seed.isNull() ? QStringLiteral("IDENTITY ")
                               : QStringLiteral("IDENTITY(") + NumberText(seed) + u',' +
-                                    NumberText(Field(rs, "identityincrement")) + QStringLiteral(") ");
+                                    NumberText(r.Field("identityincrement")) + QStringLiteral(") ");
       }
-      if (IntValue(Field(rs, "isnullable")) == 0) line += QStringLiteral("NOT ");
+      if (IntValue(r.Field("isnullable")) == 0) line += QStringLiteral("NOT ");
       line += QStringLiteral("NULL");
       if (hasDefault)
         line += QStringLiteral(" CONSTRAINT ") + WrapStringIntoBrackets(constraintName) + QStringLiteral(" DEFAULT ") +
@@ -182,7 +207,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       col.LineText = line;
       parrColumns.append(col);
       ++plngUBound;
-      rs->MoveNext();
+      r.MoveNext();
     }
   } catch (const AdoError& e) {
     gblnSilentErrors = silent;
@@ -209,17 +234,24 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
 }
 
 QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId, qint32 plngColId,
-                        const AdoConnectionPtr& pcnConnection) {
+                        const AdoConnectionPtr& pcnConnection, CatalogBulk* bulk) {
   YieldToEvents();
   QString text;
   AdoRecordsetPtr rs;
   try {
-    const QString sql = QStringLiteral("SELECT [ctext] FROM syscomments WHERE id IN (SELECT cdefault FROM syscolumns ") +
-                        QStringLiteral("WHERE id = ") + QString::number(plngTableId) + QStringLiteral(" AND colid = ") +
-                        QString::number(plngColId) + QStringLiteral(" AND cdefault > 0)");
-    if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen &&
-        !rs->IsEOF()) {
-      const QVariant v = Field(rs, "ctext");
+    const CatalogRowTable* held = bulk ? bulk->DefaultTexts() : nullptr;
+    std::unique_ptr<CatalogRows> rows;
+    if (held) {
+      rows = std::make_unique<HeldRows>(held->Rows(plngTableId, plngColId));
+    } else {
+      const QString sql = QStringLiteral("SELECT [ctext] FROM syscomments WHERE id IN (SELECT cdefault FROM syscolumns ") +
+                          QStringLiteral("WHERE id = ") + QString::number(plngTableId) + QStringLiteral(" AND colid = ") +
+                          QString::number(plngColId) + QStringLiteral(" AND cdefault > 0)");
+      if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) == -1) rs.reset();
+      rows = std::make_unique<RecordsetRows>(rs);
+    }
+    if (!rows->IsEOF()) {
+      const QVariant v = rows->Field("ctext");
       if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = v.toByteArray();
         text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
@@ -236,21 +268,29 @@ QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, q
 }
 
 QString GetDefaultConstraintName(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 plngTableId,
-                                 qint32 plngDefaultId, const AdoConnectionPtr& pcnConnection) {
+                                 qint32 plngDefaultId, const AdoConnectionPtr& pcnConnection, CatalogBulk* bulk) {
   QString name;
   AdoRecordsetPtr rs;
   const bool silent = gblnSilentErrors;
   try {
-    gblnSilentErrors = true;
-    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName,
-                                       QStringLiteral("SELECT [name] FROM sys.objects WHERE parent_object_id = ") +
-                                           QString::number(plngTableId) + QStringLiteral(" AND object_id = ") +
-                                           QString::number(plngDefaultId) +
-                                           QStringLiteral(" AND type_desc LIKE 'DEFAULT_CONSTRAINT'"),
-                                       rs);
-    gblnSilentErrors = silent;
-    if (ran != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF()) {
-      const QVariant v = Field(rs, "name");
+    const CatalogRowTable* held = bulk ? bulk->DefaultNames() : nullptr;
+    std::unique_ptr<CatalogRows> rows;
+    if (held) {
+      rows = std::make_unique<HeldRows>(held->Rows(plngTableId, plngDefaultId));
+    } else {
+      gblnSilentErrors = true;
+      const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName,
+                                         QStringLiteral("SELECT [name] FROM sys.objects WHERE parent_object_id = ") +
+                                             QString::number(plngTableId) + QStringLiteral(" AND object_id = ") +
+                                             QString::number(plngDefaultId) +
+                                             QStringLiteral(" AND type_desc LIKE 'DEFAULT_CONSTRAINT'"),
+                                         rs);
+      gblnSilentErrors = silent;
+      if (ran == -1) rs.reset();
+      rows = std::make_unique<RecordsetRows>(rs);
+    }
+    if (!rows->IsEOF()) {
+      const QVariant v = rows->Field("name");
       if (!v.isNull()) name = v.toString();
     }
   } catch (const AdoError& e) {
@@ -274,10 +314,32 @@ qint32 GetColumnsCount(const ServerRecord& p_Serv, const QString& pstrDbName, co
 
 // ---- indexes ----------------------------------------------------------------------
 
+QString TableIndexesSql(const QString& pstrTable, qint32 plngObjId, bool pblnClusteredOnly, bool pblnAllTables) {
+  // The keys are read from the table itself: every index is found, whether
+  // or not the table has a constraint, default or trigger.
+  const QString filter = pblnClusteredOnly ? QStringLiteral("si.indid = 1 AND ")
+                                           : QStringLiteral("si.indid BETWEEN 1 AND 254 AND ");
+  return QStringLiteral("SELECT DISTINCT sc.name AS [column], si.name as [index], sk.indid, sk.keyno, ") +
+         QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM sysobjects sopk ") +
+         QStringLiteral("WHERE sopk.xtype = 'PK' AND sopk.parent_obj = so2.id AND sopk.name = si.name) ") +
+         QStringLiteral("THEN 1 ELSE 0 END AS IsPKConstraint, ") +
+         QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsUnique') AS IsUnique ") +
+         (pblnAllTables ? QStringLiteral(", so2.id AS [table_id] ") : QString()) + QStringLiteral("FROM sysindexkeys sk ") +
+         QStringLiteral("INNER JOIN sysindexes si ON sk.id = si.id AND sk.indid = si.indid ") +
+         QStringLiteral("INNER JOIN syscolumns sc ON sk.id = sc.id AND sk.colid = sc.colid ") +
+         QStringLiteral("INNER JOIN sysobjects so2 ON sk.id = so2.id ") +
+         (pblnAllTables ? QStringLiteral("WHERE so2.xtype = 'U'")
+                        : QStringLiteral("WHERE so2.id = ") + CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes)) +
+         QStringLiteral(" AND ") + filter + QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsStatistics') = 0 AND ") +
+         QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsHypothetical') = 0 ") +
+         (pblnAllTables ? QStringLiteral("ORDER BY [table_id], sk.indid, sk.keyno")
+                        : QStringLiteral("ORDER BY sk.indid, sk.keyno"));
+}
+
 QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                    bool pblnClusteredOnly, const QString& pstrIndexNameSuffix, bool pblnFillArray,
                    QList<TableLineRecord>& parrIndexes, qint32& plngIndexCount, qint32& plngPKRows,
-                   qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
+                   qint32 plngObjId, const AdoConnectionPtr& pcnConnection, CatalogBulk* bulk) {
   if (gblnTerminating) return QString();
   YieldToEvents();
   if (gblnCancel) return QString();
@@ -288,34 +350,26 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
   QString result;
   AdoRecordsetPtr rs;
   try {
-    // The keys are read from the table itself: every index is found, whether
-    // or not the table has a constraint, default or trigger.
-    const QString filter = pblnClusteredOnly ? QStringLiteral("si.indid = 1 AND ")
-                                             : QStringLiteral("si.indid BETWEEN 1 AND 254 AND ");
-    const QString sql =
-        QStringLiteral("SELECT DISTINCT sc.name AS [column], si.name as [index], sk.indid, sk.keyno, ") +
-        QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM sysobjects sopk ") +
-        QStringLiteral("WHERE sopk.xtype = 'PK' AND sopk.parent_obj = so2.id AND sopk.name = si.name) ") +
-        QStringLiteral("THEN 1 ELSE 0 END AS IsPKConstraint, ") +
-        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsUnique') AS IsUnique ") +
-        QStringLiteral("FROM sysindexkeys sk ") +
-        QStringLiteral("INNER JOIN sysindexes si ON sk.id = si.id AND sk.indid = si.indid ") +
-        QStringLiteral("INNER JOIN syscolumns sc ON sk.id = sc.id AND sk.colid = sc.colid ") +
-        QStringLiteral("INNER JOIN sysobjects so2 ON sk.id = so2.id ") + QStringLiteral("WHERE so2.id = ") +
-        CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes) + QStringLiteral(" AND ") + filter +
-        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsStatistics') = 0 AND ") +
-        QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsHypothetical') = 0 ") +
-        QStringLiteral("ORDER BY sk.indid, sk.keyno");
-    const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs);
-    if (gblnTerminating || ran == -1 || !rs || rs->State() != adStateOpen || rs->IsEOF()) {
+    const CatalogRowTable* held = bulk && !pblnClusteredOnly && plngObjId > 0 ? bulk->Indexes() : nullptr;
+    std::unique_ptr<CatalogRows> rows;
+    if (held) {
+      rows = std::make_unique<HeldRows>(held->Rows(plngObjId));
+    } else {
+      const qint32 ran = RunCatalogQuery(pcnConnection, p_Serv, pstrDbName,
+                                         TableIndexesSql(pstrTable, plngObjId, pblnClusteredOnly, false), rs);
+      if (ran == -1) rs.reset();
+      rows = std::make_unique<RecordsetRows>(rs);
+    }
+    CatalogRows& r = *rows;
+    if (gblnTerminating || r.IsEOF()) {
       CloseRecordset(rs);
       return QString();
     }
 
-    const auto isUnique = [&] { return IntValue(Field(rs, "IsUnique")) == 1; };
-    const auto indexName = [&](const QString& suffix) { return WrapStringIntoBrackets(Field(rs, "index").toString() + suffix); };
-    const qint32 firstIndid = IntValue(Field(rs, "indid"));
-    const bool firstIsPK = IntValue(Field(rs, "IsPKConstraint")) == 1;
+    const auto isUnique = [&] { return IntValue(r.Field("IsUnique")) == 1; };
+    const auto indexName = [&](const QString& suffix) { return WrapStringIntoBrackets(r.Field("index").toString() + suffix); };
+    const qint32 firstIndid = IntValue(r.Field("indid"));
+    const bool firstIsPK = IntValue(r.Field("IsPKConstraint")) == 1;
     QString line;
     if (firstIndid == 1 && firstIsPK)
       line = QStringLiteral("CONSTRAINT ") + indexName(pstrIndexNameSuffix) + QStringLiteral(" PRIMARY KEY CLUSTERED") +
@@ -331,9 +385,9 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
     TableLineRecord entry;
     const auto startEntry = [&] {
       entry = TableLineRecord();
-      entry.strName = Field(rs, "index").toString();
-      entry.IsPKConstraint = IntValue(Field(rs, "IsPKConstraint")) == 1 ? 1 : 0;
-      entry.IsPKIndex = IntValue(Field(rs, "indid")) == 1 ? 1 : 0;
+      entry.strName = r.Field("index").toString();
+      entry.IsPKConstraint = IntValue(r.Field("IsPKConstraint")) == 1 ? 1 : 0;
+      entry.IsPKIndex = IntValue(r.Field("indid")) == 1 ? 1 : 0;
     };
     const auto closeLine = [&] {
       line.chop(2);
@@ -347,20 +401,20 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
     };
     if (pblnFillArray) startEntry();
 
-    while (!rs->IsEOF()) {
-      const QString column = Field(rs, "column").toString();
+    while (!r.IsEOF()) {
+      const QString column = r.Field("column").toString();
       line += WrapStringIntoBrackets(column) + QStringLiteral(", ");
-      if (IntValue(Field(rs, "IsPKConstraint")) == 1) ++plngPKRows;
+      if (IntValue(r.Field("IsPKConstraint")) == 1) ++plngPKRows;
       entry.LineText = column;
-      rs->MoveNext();
+      r.MoveNext();
       YieldToEvents();
-      if (rs->IsEOF()) {
+      if (r.IsEOF()) {
         closeLine();
-      } else if (IntValue(Field(rs, "indid")) > current) {
+      } else if (IntValue(r.Field("indid")) > current) {
         closeLine();
         line = kCrLf + (isUnique() ? QStringLiteral("UNIQUE INDEX ") : QStringLiteral("INDEX ")) +
                indexName(QString()) + QStringLiteral(" (");
-        current = IntValue(Field(rs, "indid"));
+        current = IntValue(r.Field("indid"));
         if (pblnFillArray) startEntry();
       }
     }
@@ -378,7 +432,8 @@ QString GetIndexes(const ServerRecord& p_Serv, const QString& pstrTable, const Q
 QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const QString& pstrDbName,
                      bool pblnCheckIgnoredCols, qint32& plngIgnoredCount, qint32 plngObjId,
                      const QString& pstrLineEnd, bool pblnClusteredOnly, const QString& pstrIndexNameSuffix,
-                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection, QString* pstrClusteredIndexOut) {
+                     bool pblnSingleBreak, const AdoConnectionPtr& pcnConnection, QString* pstrClusteredIndexOut,
+                     CatalogBulk* bulk) {
   YieldToEvents();
   if (pstrClusteredIndexOut) pstrClusteredIndexOut->clear();
   if (gblnCancel) return QString();
@@ -388,7 +443,7 @@ QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const
   qint32 last = -1;
   // Index lines alone would read as a table without columns.
   if (!GetTableStructure(p_Serv, pstrDbName, pstrTable, text, columns, last, pblnCheckIgnoredCols, plngIgnoredCount,
-                         2, plngObjId, pstrLineEnd, pcnConnection))
+                         2, plngObjId, pstrLineEnd, pcnConnection, bulk))
     return QString();
   if (gblnTerminating) return text;
   if (!gblnIgnoreIndexes || pblnClusteredOnly) {
@@ -396,7 +451,7 @@ QString GetTableText(const ServerRecord& p_Serv, const QString& pstrTable, const
     qint32 count = 0;
     qint32 pkRows = 0;
     QString indexText = GetIndexes(p_Serv, pstrTable, pstrDbName, pblnClusteredOnly, pstrIndexNameSuffix,
-                                   pblnClusteredOnly, indexes, count, pkRows, plngObjId, pcnConnection);
+                                   pblnClusteredOnly, indexes, count, pkRows, plngObjId, pcnConnection, bulk);
     // A clustered index that is no primary key has no place inside CREATE
     // TABLE: it becomes a statement of its own.
     if (pblnClusteredOnly && !indexes.isEmpty() && !indexes.first().IsPKConstraint) {

@@ -9,8 +9,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("modArrays");
-constexpr qint32 kErrInvalidUseOfNull = 94;
-const QString kInvalidUseOfNull = QStringLiteral("Invalid use of Null");
 
 bool HasRows(const AdoRecordsetPtr& prs) {
   if (!prs || prs->State() != adStateOpen) return false;
@@ -58,13 +56,11 @@ bool ConvertRecordsetToTwoStrArray(const AdoRecordsetPtr& prs, QList<TwoStr>& pa
     while (!prs->IsEOF()) {
       YieldToEvents();
       TwoStr item;
+      // A NULL in a catalog column (a missing refdate, say) is a fact of the
+      // catalog, not a failure: the item keeps an empty text or 0.
       const auto take = [&](qint32 field, auto store) {
         const QVariant v = prs->Fields(field).Value();
-        if (v.isNull())
-          LogError(kErrInvalidUseOfNull, kInvalidUseOfNull, kModule, proc,
-                   QStringLiteral("plngCount = %1").arg(plngCount));
-        else
-          store(v);
+        if (!v.isNull()) store(v);
       };
       take(nameField, [&](const QVariant& v) { item.Str1 = FieldText(v); });
       take(1, [&](const QVariant& v) { item.Str2 = FieldText(v); });
@@ -75,8 +71,17 @@ bool ConvertRecordsetToTwoStrArray(const AdoRecordsetPtr& prs, QList<TwoStr>& pa
       prs->MoveNext();
     }
   } catch (const AdoError& e) {
-    if (e.number != adErrObjectClosed)
-      LogError(e.number, e.description, kModule, proc, QStringLiteral("plngCount = %1").arg(plngCount));
+    if (e.number == adErrObjectClosed) return true;
+    // The list is not read: the caller records that for its type and goes on
+    // with the others.
+    WriteLog(QStringLiteral("%1.%2: error %3: %4 (plngCount = %5)")
+                 .arg(kModule, proc)
+                 .arg(e.number)
+                 .arg(e.description)
+                 .arg(plngCount));
+    parrOut.clear();
+    plngCount = 0;
+    return false;
   }
   return true;
 }

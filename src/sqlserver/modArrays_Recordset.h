@@ -15,7 +15,8 @@ bool ConvertRecordsetToStrArray(const AdoRecordsetPtr& prs, QStringList& parrOut
 
 // One entry per row: Str1 field 0, Str2 field 1, Lng1 field 2; for type 90
 // (permissions) Str1 field 3, Str2 field 1, Lng1 field 0. Lng2 takes the type
-// code unless it is 0. A NULL field is reported and stays empty. Always true.
+// code unless it is 0. A NULL field stays empty (0). False, with the array
+// emptied, when reading the rows failed.
 bool ConvertRecordsetToTwoStrArray(const AdoRecordsetPtr& prs, QList<TwoStr>& parrOut, qint32& plngCount,
                                    qint32 penmObjectType);
 

@@ -8,8 +8,11 @@
 #include "sqlserver/mdlQueryCode_Run.h"
 #include "sqlserver/modSqlConnection.h"
 
-QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId) {
-  const bool all = pstrIndexName.isEmpty();
+namespace {
+
+// The list (all), the columns of one key, or (every) the columns of every key.
+QString PKIndexSql(const QString& pstrIndexName, qint32 plngTableId, bool every) {
+  const bool all = pstrIndexName.isEmpty() && !every;
   // The list has one row per key (not per key column), and only an index that
   // is the key's own: a table's clustered index under a non-clustered key is no key.
   QString sql = QStringLiteral("SELECT ") + (all ? QStringLiteral("DISTINCT ") : QString()) +
@@ -24,6 +27,7 @@ QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId) {
                 QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsStatistics') = 0 AND ") +
                 QStringLiteral("INDEXPROPERTY(si.id, si.name, 'IsHypothetical') = 0 ");
   if (all) return sql + QStringLiteral("ORDER BY si.name");
+  if (every) return sql + QStringLiteral("ORDER BY so2.id, sk.keyno");
   if (plngTableId >= 1)
     sql += QStringLiteral("AND so2.id = ") + QString::number(plngTableId) + QStringLiteral(" AND si.name = '") +
            QuoteLiteral(CatalogBareName(pstrIndexName)) + QStringLiteral("' ");
@@ -31,6 +35,14 @@ QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId) {
     sql += QStringLiteral("AND so.id = ") + CatalogObjectIdSql(pstrIndexName, 0, QStringLiteral("'PK'")) + u' ';
   return sql + QStringLiteral("ORDER BY sk.keyno");
 }
+
+}  // namespace
+
+QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId) {
+  return PKIndexSql(pstrIndexName, plngTableId, false);
+}
+
+QString PrimaryKeyColumnsSql() { return PKIndexSql(QString(), 0, true); }
 
 bool GetSystemNamedConstraints(const ServerRecord& p_Serv, const QString& pstrDbName, const QStringList& pOnly,
                                QSet<QString>& pNamesOut, const AdoConnectionPtr& pcnConnection) {

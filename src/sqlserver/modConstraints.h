@@ -16,6 +16,9 @@
 // plngTableId is 1 or more, else by schema and name ("sales.PK_Orders") or,
 // for a bare name, the one in dbo first.
 QString GetPKIndexSql(const QString& pstrIndexName, qint32 plngTableId = 0);
+// The key columns of every clustered primary key as the one-key form gives
+// them, ordered by table id (column id), then key order.
+QString PrimaryKeyColumnsSql();
 
 // The names of the keys, defaults, checks and foreign keys that the server
 // named itself (the catalog's is_system_named, SQL Server 2005 and later): of

@@ -5,6 +5,7 @@
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
+#include "sqlserver/CatalogBulk.h"
 #include "sqlserver/CatalogSelection.h"
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
@@ -40,13 +41,16 @@ QString KeyCase(const std::function<QString(int)>& what) {
   return sql + QStringLiteral(" END");
 }
 
-// One row per column pair of each foreign key, in key order.
+}  // namespace
+
 QString ForeignKeySql(const ServerRecord& p_Serv, const QString& where) {
+  const bool all = where.isEmpty();
   return QStringLiteral("SELECT so.name AS foreignkey, scf.name AS foreigncolumn, ") +
          QStringLiteral("sor.name AS referencedtable, scr.name AS referencedcolumn, ") +
          QStringLiteral("sof.name AS tablename, so.id AS fkid, ") +
          CatalogSchemaNameSql(p_Serv, QStringLiteral("sof.uid")) + QStringLiteral(" AS tableschema, ") +
          CatalogSchemaNameSql(p_Serv, QStringLiteral("sor.uid")) + QStringLiteral(" AS referencedschema, ") +
+         (all ? QStringLiteral("sof.id AS tableid, ") : QString()) +
          KeyCase([](int k) { return QString::number(k); }) + QStringLiteral(" AS keyno ") +
          QStringLiteral("FROM sysreferences sr ") + QStringLiteral("INNER JOIN sysobjects so ON sr.constid = so.id ") +
          QStringLiteral("INNER JOIN sysobjects sof ON sof.id = sr.fkeyid ") +
@@ -54,8 +58,11 @@ QString ForeignKeySql(const ServerRecord& p_Serv, const QString& where) {
          QStringLiteral("INNER JOIN syscolumns scf ON scf.id = sof.id AND scf.colid IN (") + KeyColumnList(QStringLiteral("fkey")) +
          QStringLiteral(") ") + QStringLiteral("INNER JOIN syscolumns scr ON scr.id = sor.id AND scr.colid = ") +
          KeyCase([](int k) { return QStringLiteral("sr.rkey") + QString::number(k); }) + u' ' + where +
-         QStringLiteral(" ORDER BY so.name, so.id, keyno");
+         (all ? QStringLiteral(" ORDER BY tableid, so.name, so.id, keyno")
+              : QStringLiteral(" ORDER BY so.name, so.id, keyno"));
 }
+
+namespace {
 
 struct ForeignKey {
   QString name;
@@ -68,12 +75,11 @@ struct ForeignKey {
 };
 
 // The keys of the answer, rows of one key grouped in key order.
-QList<ForeignKey> ReadForeignKeys(const AdoRecordsetPtr& rs) {
+QList<ForeignKey> ReadForeignKeys(CatalogRows&& rows) {
   QList<ForeignKey> keys;
-  if (!rs || rs->State() != adStateOpen) return keys;
   qint32 currentId = 0;
-  while (!rs->IsEOF()) {
-    auto f = [&](const char* name) { return rs->Fields(QString::fromLatin1(name)).Value(); };
+  while (!rows.IsEOF()) {
+    auto f = [&](const char* name) { return rows.Field(name); };
     const qint32 id = f("fkid").toInt();
     if (keys.isEmpty() || id != currentId) {
       ForeignKey k;
@@ -87,7 +93,7 @@ QList<ForeignKey> ReadForeignKeys(const AdoRecordsetPtr& rs) {
     }
     keys.last().columns << f("foreigncolumn").toString();
     keys.last().referencedColumns << f("referencedcolumn").toString();
-    rs->MoveNext();
+    rows.MoveNext();
   }
   return keys;
 }
@@ -109,12 +115,19 @@ QString KeyBlock(const ForeignKey& k) {
          BracketList(k.columns) + kCrLf + QStringLiteral("REFERENCES ") + WrapStringIntoBrackets(k.referencedTable) + QStringLiteral(" ") + BracketList(k.referencedColumns);
 }
 
+// The keys of one foreign key (pBulk grouping 0) or one table (grouping 1)
+// from the bulk when it has them, else from the query.
 QList<ForeignKey> QueryForeignKeys(const AdoConnectionPtr& cn, const ServerRecord& p_Serv, const QString& where,
-                                   const QString& db, const QString& procedure, const QString& context) {
+                                   const QString& db, const QString& procedure, const QString& context,
+                                   CatalogBulk* pBulk = nullptr, qint32 bulkId = 0, int grouping = 0) {
   QList<ForeignKey> keys;
   AdoRecordsetPtr rs;
   try {
-    if (RunCatalogQuery(cn, p_Serv, db, ForeignKeySql(p_Serv, where), rs) != -1) keys = ReadForeignKeys(rs);
+    const CatalogRowTable* held = pBulk && bulkId > 0 ? pBulk->ForeignKeys() : nullptr;
+    if (held)
+      keys = ReadForeignKeys(held->Rows(bulkId, 0, grouping));
+    else if (RunCatalogQuery(cn, p_Serv, db, ForeignKeySql(p_Serv, where), rs) != -1)
+      keys = ReadForeignKeys(RecordsetRows(rs));
   } catch (const AdoError& e) {
     LogError(e.number, e.description, kModule, procedure, context);
   }
@@ -129,12 +142,13 @@ QString ForeignKeyWhere(const QString& name, qint32 id) {
 }  // namespace
 
 QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngObjId, const AdoConnectionPtr& pcnConnection) {
+                          qint32 plngObjId, const AdoConnectionPtr& pcnConnection, CatalogBulk* pBulk) {
   const QList<ForeignKey> keys =
       QueryForeignKeys(pcnConnection, p_Serv, ForeignKeyWhere(pstrProcName, plngObjId), pstrDatabaseName,
                        QStringLiteral("GetForeignKeyText"),
                        QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrProcName = ") +
-                           pstrProcName);
+                           pstrProcName,
+                       pBulk, plngObjId, 0);
   QString text;
   if (!keys.isEmpty()) text = QStringLiteral("TABLE ") + keys.first().table + kCrLf + KeyBlock(keys.first());
   YieldToEvents();
@@ -143,12 +157,13 @@ QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcNam
 
 QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString& pstrTableName,
                                       const QString& pstrDatabaseName, qint32 plngTableId,
-                                      const AdoConnectionPtr& pcnConnection) {
+                                      const AdoConnectionPtr& pcnConnection, CatalogBulk* pBulk) {
   const QList<ForeignKey> keys = QueryForeignKeys(
       pcnConnection, p_Serv,
       QStringLiteral("WHERE sof.id = ") + CatalogObjectIdSql(pstrTableName, plngTableId, QStringLiteral("'U'")),
       pstrDatabaseName, QStringLiteral("GetAllForeignKeysTextForTable"),
-      QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrTableName = ") + pstrTableName);
+      QStringLiteral("pstrDatabaseName = ") + pstrDatabaseName + QStringLiteral(", pstrTableName = ") + pstrTableName,
+      pBulk, plngTableId, 1);
   QString text;
   for (const ForeignKey& k : keys) text += KeyBlock(k) + kCrLf + kCrLf;
   YieldToEvents();
@@ -173,20 +188,34 @@ QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcN
 }
 
 QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngTableId, const AdoConnectionPtr& pcnConnection) {
+                          qint32 plngTableId, const AdoConnectionPtr& pcnConnection, CatalogBulk* pBulk) {
   YieldToEvents();
   if (gblnCancel) return QString();
   QString text;
   AdoRecordsetPtr rs;
   try {
-    if (RunCatalogQuery(pcnConnection, p_Serv, pstrDatabaseName, GetPKIndexSql(pstrProcName, plngTableId), rs) != -1 &&
-        rs && rs->State() == adStateOpen && !rs->IsEOF()) {
-      const QString name = rs->Fields(QStringLiteral("name")).Value().toString();
-      const QString table = rs->Fields(QStringLiteral("tablename")).Value().toString();
+    const CatalogRowTable* held = pBulk && plngTableId > 0 ? pBulk->PrimaryKeys() : nullptr;
+    std::unique_ptr<CatalogRows> rows;
+    if (held) {
+      // A table has one clustered key: the name must be that key's.
+      auto key = std::make_unique<HeldRows>(held->Rows(plngTableId));
+      if (!key->IsEOF() &&
+          key->Field("name").toString().compare(CatalogBareName(pstrProcName), Qt::CaseInsensitive) != 0)
+        key = std::make_unique<HeldRows>(nullptr, QList<const QVariantList*>());
+      rows = std::move(key);
+    } else {
+      if (RunCatalogQuery(pcnConnection, p_Serv, pstrDatabaseName, GetPKIndexSql(pstrProcName, plngTableId), rs) == -1)
+        rs.reset();
+      rows = std::make_unique<RecordsetRows>(rs);
+    }
+    CatalogRows& r = *rows;
+    if (!r.IsEOF()) {
+      const QString name = r.Field("name").toString();
+      const QString table = r.Field("tablename").toString();
       QStringList columns;
-      while (!rs->IsEOF()) {
-        columns << rs->Fields(QStringLiteral("column")).Value().toString();
-        rs->MoveNext();
+      while (!r.IsEOF()) {
+        columns << r.Field("column").toString();
+        r.MoveNext();
       }
       text = QStringLiteral("CONSTRAINT ") + WrapStringIntoBrackets(name) + QStringLiteral(" ") + kCrLf +
              QStringLiteral("PRIMARY KEY CLUSTERED ") + kCrLf + QStringLiteral("ON COLUMN ") + BracketList(columns) +

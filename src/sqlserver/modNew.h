@@ -9,18 +9,23 @@
 #include "platform/ado/AdoConnection.h"
 #include "platform/ado/AdoRecordset.h"
 
+class CatalogBulk;
+
 #include <QString>
 #include <QtGlobal>
 
 // TABLE t / CONSTRAINT [fk] / FOREIGN KEY [a], [b] / REFERENCES [rt] [x], [y]:
 // all column pairs in key order; "" when there is no such foreign key.
+// The key readers take rows of the compare-all run's CatalogBulk of the side
+// when given one, and the id.
 QString GetForeignKeyText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
+                          qint32 plngObjId = 0, const AdoConnectionPtr& pcnConnection = nullptr,
+                          CatalogBulk* pBulk = nullptr);
 // The blocks CONSTRAINT / FOREIGN KEY / REFERENCES of every foreign key of the
 // table, ordered by key name, one empty line between them.
 QString GetAllForeignKeysTextForTable(const ServerRecord& p_Serv, const QString& pstrTableName,
                                       const QString& pstrDatabaseName, qint32 plngTableId = 0,
-                                      const AdoConnectionPtr& pcnConnection = nullptr);
+                                      const AdoConnectionPtr& pcnConnection = nullptr, CatalogBulk* pBulk = nullptr);
 // The statement that creates the foreign key:
 //   ALTER TABLE [s].[t] ADD CONSTRAINT [fk] FOREIGN KEY ([a], [b]) REFERENCES [s].[rt] ([x], [y])
 // pstrParentTable (when given) receives "[s].[t]", for the header's drop block.
@@ -31,7 +36,12 @@ QString GetForeignKeyScript(const ServerRecord& p_Serv, const QString& pstrProcN
 // "" for a missing or non-clustered key and while gblnCancel is set.
 // plngTableId is the key's table (as the constraint list gives it).
 QString GetConstraintText(const ServerRecord& p_Serv, const QString& pstrProcName, const QString& pstrDatabaseName,
-                          qint32 plngTableId = 0, const AdoConnectionPtr& pcnConnection = nullptr);
+                          qint32 plngTableId = 0, const AdoConnectionPtr& pcnConnection = nullptr,
+                          CatalogBulk* pBulk = nullptr);
+// One row per column pair of each foreign key, in key order: of the keys
+// `where` picks ("WHERE so.id = ..."), ordered by key name; with an empty
+// `where`, of every key, ordered by table id (column tableid) first.
+QString ForeignKeySql(const ServerRecord& p_Serv, const QString& where);
 
 // The window a list text is built for: its Cancel button and its progress label.
 class ListTextOwner {

@@ -52,6 +52,20 @@ bool SelectObjectType(ChoiceList& pobjCombo, qint32 penmDesiredObjectType, bool&
   return true;
 }
 
+QString ObjectTypeCondition(qint32 penmObjectType) {
+  switch (penmObjectType) {
+    case otProcedure: return QStringLiteral("OBJECTPROPERTY(id, N'IsProcedure') = 1");
+    case otFunction:
+      return QStringLiteral(
+          "(OBJECTPROPERTY(id, N'IsInlineFunction') = 1 or OBJECTPROPERTY(id, N'IsScalarFunction') = 1  or "
+          "OBJECTPROPERTY(id, N'IsTableFunction') = 1)");
+    case otView: return QStringLiteral("OBJECTPROPERTY(id, N'IsView') = 1");
+    case otTrigger: return QStringLiteral("OBJECTPROPERTY(id, N'IsTrigger') = 1");
+    case otTable: return QStringLiteral("OBJECTPROPERTY(id, N'IsUserTable') = 1");
+    default: return QString();
+  }
+}
+
 QString BuildObjSQLString(qint32 penmObjectType, bool pblnIgnoreSysObjects, const QString& pstrObjectName,
                           const QString& pstrFilter, qint32 penmServerIndex) {
   switch (penmObjectType) {
@@ -83,19 +97,8 @@ QString BuildObjSQLString(qint32 penmObjectType, bool pblnIgnoreSysObjects, cons
       break;
   }
 
-  QString condition;
-  switch (penmObjectType) {
-    case otProcedure: condition = QStringLiteral("OBJECTPROPERTY(id, N'IsProcedure') = 1"); break;
-    case otFunction:
-      condition = QStringLiteral(
-          "(OBJECTPROPERTY(id, N'IsInlineFunction') = 1 or OBJECTPROPERTY(id, N'IsScalarFunction') = 1  or "
-          "OBJECTPROPERTY(id, N'IsTableFunction') = 1)");
-      break;
-    case otView: condition = QStringLiteral("OBJECTPROPERTY(id, N'IsView') = 1"); break;
-    case otTrigger: condition = QStringLiteral("OBJECTPROPERTY(id, N'IsTrigger') = 1"); break;
-    case otTable: condition = QStringLiteral("OBJECTPROPERTY(id, N'IsUserTable') = 1"); break;
-    default: MsgBox(QStringLiteral("BuildObjSQLString, wrong object type passed")); break;
-  }
+  QString condition = ObjectTypeCondition(penmObjectType);
+  if (condition.isEmpty()) MsgBox(QStringLiteral("BuildObjSQLString, wrong object type passed"));
   if (pblnIgnoreSysObjects) condition += QStringLiteral(" and xtype <> 'S' ");
   if (!pstrObjectName.isEmpty()) condition += QStringLiteral(" and name = '") + QuoteLiteral(pstrObjectName) + QStringLiteral("' ");
   if (!pstrFilter.isEmpty()) {

@@ -41,3 +41,7 @@ bool SelectObjectType(ChoiceList& pobjCombo, qint32 penmDesiredObjectType, bool&
 // and to the side's schema filter where given.
 QString BuildObjSQLString(qint32 penmObjectType, bool pblnIgnoreSysObjects, const QString& pstrObjectName,
                           const QString& pstrFilter, qint32 penmServerIndex);
+// The condition on a sysobjects row (columns id and xtype) that makes it an
+// object of the list of procedures, functions, views, triggers or tables;
+// "" for another type.
+QString ObjectTypeCondition(qint32 penmObjectType);

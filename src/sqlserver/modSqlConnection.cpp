@@ -2,6 +2,8 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/modRegistry.h"
+#include "platform/ado/AdoConnectionString.h"
 #include "sqlserver/RunnerSupport.h"
 
 bool gblnConnStringLogged = false;
@@ -19,6 +21,16 @@ QString ConnectionHead(const QString& pstrServer, const QString& pstrDatabase, b
 
 QString AlternativeSQLProvider(const QString&) {
   return gstrProvider == QLatin1String("SQLNCLI11") ? QStringLiteral("SQLOLEDB.1") : QStringLiteral("SQLNCLI11");
+}
+
+QString GetStoredOdbcDriver() {
+  return GetRegString(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("OdbcDriver"), QString()).trimmed();
+}
+
+bool OdbcDriverSetByEnvironment() { return !qEnvironmentVariable("QVX_ODBC_DRIVER").trimmed().isEmpty(); }
+
+void ApplyStoredOdbcDriver() {
+  if (!OdbcDriverSetByEnvironment()) SetOdbcDriverOverride(GetStoredOdbcDriver());
 }
 
 void AppendAuthentication(bool pblnSQLAuth, QString& pstrConnection, const QString& pstrPassword,

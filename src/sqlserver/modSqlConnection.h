@@ -15,6 +15,15 @@ extern bool gblnConnStringLogged;
 // The provider to suggest after a failed connection.
 QString AlternativeSQLProvider(const QString& pstrUnused = QString());
 
+// The SQL Server ODBC driver the user chose in the Options dialog: the text
+// value "OdbcDriver" of the root key, empty for the default (FreeTDS).
+QString GetStoredOdbcDriver();
+// True when the environment variable QVX_ODBC_DRIVER names the driver: it
+// wins over the stored choice for the whole run.
+bool OdbcDriverSetByEnvironment();
+// Puts the stored choice in force unless the environment names a driver.
+void ApplyStoredOdbcDriver();
+
 // Appends "Password=pw;User ID=login" (SQL login) or "Integrated Security=SSPI".
 // In debug mode the first string of the run goes to the log with the password
 // and login hidden (ten x each).

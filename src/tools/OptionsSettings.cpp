@@ -3,6 +3,8 @@
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
 #include "core/modSqlConnection.h"
+#include "platform/ado/AdoConnectionString.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QList>
 #include <limits>
@@ -29,6 +31,7 @@ OptionsValues LoadOptionsValues() {
   v.FilterOfflineDbs = GetFilterOfflineDbs();
   v.Timeout = glngTimeout;
   v.Provider = glngProvider == 0 || glngProvider == 2 ? glngProvider : 1;
+  v.OdbcDriver = CurrentOdbcDriver().driver;
   return v;
 }
 
@@ -116,6 +119,18 @@ bool SaveOptionsValues(const OptionsValues& v, QString& pstrError) {
     if (pstrError.isEmpty())
       pstrError = QStringLiteral("The setting ") + QString::fromLatin1(r.name) + QStringLiteral(" could not be saved.");
     return false;
+  }
+  if (!OdbcDriverSetByEnvironment()) {
+    const QString driver = v.OdbcDriver.trimmed();
+    if (SetRegString(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("OdbcDriver"), driver) !=
+        QLatin1String("Success")) {
+      for (qsizetype j = 0; j < rows.size(); ++j)
+        SetRegDWord(HKEY_CURRENT_USER, rows[j].key, QString::fromLatin1(rows[j].name), before[j]);
+      pstrError = RegistryStoreProblem();
+      if (pstrError.isEmpty()) pstrError = QStringLiteral("The setting OdbcDriver could not be saved.");
+      return false;
+    }
+    SetOdbcDriverOverride(driver);
   }
   glngMaxRowsInDiffTable = v.MaxRowsInDiffTable;
   gblnCaseSensitive = v.CaseSensitive;

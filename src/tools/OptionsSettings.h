@@ -25,7 +25,10 @@ struct OptionsValues {
   bool AutoSaveSchemas = false;
   bool FilterOfflineDbs = false;
   qint32 Timeout = 30;
-  qint32 Provider = 1;  // 0 SQLNCLI11, 1 SQLOLEDB, 2 MSOLEDBSQL
+  qint32 Provider = 1;  // 0 SQLNCLI11, 1 SQLOLEDB, 2 MSOLEDBSQL (kept as stored)
+  // The SQL Server ODBC driver in force; saved as "OdbcDriver" unless the
+  // environment variable QVX_ODBC_DRIVER chooses it for the run.
+  QString OdbcDriver = QStringLiteral("FreeTDS");
 };
 
 // What the dialog shows when it opens: the process-wide values, and the

@@ -117,7 +117,7 @@ TEST_F(StartupTest, MainWindowFirstActivationAndClosing) {
     frmMain w(false);
     EXPECT_EQ(MainForm(), &w);
     EXPECT_EQ(w.windowTitle(), "Quorvex");
-    EXPECT_EQ(w.HelpFile(), gstrAppPath + "qvx.chm");
+    EXPECT_EQ(w.HelpFile(), gstrAppPath + "help/index.html");
     w.show();
     // The activation asks for a server (none is registered); the watch above
     // cancels that dialog, after which the window may not get focus back.

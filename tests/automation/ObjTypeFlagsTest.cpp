@@ -56,7 +56,7 @@ TEST(ObjTypeFlags, CheckBoxesRoundTrip) {
 
 TEST(CodeTexts, AllCodes) {
   EXPECT_EQ(GetCompTypeText(0), QStringLiteral("Data Comparison"));
-  EXPECT_EQ(GetCompTypeText(1), QStringLiteral("Meta-Data Comparison"));
+  EXPECT_EQ(GetCompTypeText(1), QStringLiteral("Structure Comparison"));
   EXPECT_EQ(GetCompTypeText(-1), QStringLiteral("N/A"));
   struct Case { qint32 code; const char* sub; const char* subsub; };
   const Case cases[] = {{10, "All", "Simple"},       {20, "Bulk", "Details"},       {30, "Selective", "Simple"},
@@ -117,6 +117,10 @@ TEST(SavedProcessProperties, StructureComparisonOmitsQuotingLine) {
   EXPECT_TRUE(text.contains("\r\n\r\nNumber of objects compared: 1,234\r\n\r\nSource: S1.db1\r\n"));
   EXPECT_TRUE(text.contains("\r\n\r\nSource Object Id: 5\r\nTarget Object Id: 6\r\n\r\n"));
   EXPECT_TRUE(text.contains("Automatically print final report: Yes"));
+  // Its report is a text file, whatever type the export field holds.
+  p.ExportFilePath = "/tmp/report.txt";
+  p.ExportType = 0;
+  EXPECT_TRUE(SavedProcessPropertiesText("Sel", p).contains("\r\nExport Type: Text file\r\n"));
 }
 
 TEST(ObjectListFiles, NamesAndRoundTrip) {

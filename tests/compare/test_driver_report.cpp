@@ -225,21 +225,29 @@ TEST_F(DriverTest, FailedTargetConnectionInJsonModeEndsWithEngineError) {
 }
 
 TEST_F(DriverTest, UnreadableDefinitionIsNeverMissingOnOneSide) {
-  Servers();
-  const qint32 id =
-      tgt->connect(QStringLiteral("CmpTgt"))->execute(QStringLiteral("SELECT OBJECT_ID('dbo.p_changed') AS id"))
-          .sets.value(0).rows.value(0).value(0).toInt();
-  ASSERT_GT(id, 0);
-  tgt->injectFailure(QStringLiteral("so\\.id = ") + QString::number(id) + QStringLiteral(" ORDER BY"),
-                     StandinError::timeout(), 5);
-  ASSERT_TRUE(Run({1}));
-  const QString report = gstrReportText;
-  EXPECT_TRUE(report.contains("List of procedures that differ:\r\n"
-                              "\tp_changed (definition could not be read in Target database)\r\n\t(1 procedure)\r\n"))
-      << report.toStdString();
-  EXPECT_TRUE(report.contains("exist in Source database but not in Target database:\r\n\tp_src_only\r\n\t(1 procedure)"))
-      << report.toStdString();
-  EXPECT_TRUE(gstrResultsJson.contains("{ \"name\": \"p_changed\", \"columns_ignored\": false }"));
+  // Read alone, and from the whole catalog whose read fails, so that the
+  // object is read alone after all.
+  for (bool inBulk : {false, true}) {
+    Servers();
+    const qint32 id =
+        tgt->connect(QStringLiteral("CmpTgt"))->execute(QStringLiteral("SELECT OBJECT_ID('dbo.p_changed') AS id"))
+            .sets.value(0).rows.value(0).value(0).toInt();
+    ASSERT_GT(id, 0);
+    tgt->injectFailure(QStringLiteral("so\\.id = ") + QString::number(id) + QStringLiteral(" ORDER BY"),
+                       StandinError::timeout(), 5);
+    if (inBulk) tgt->injectFailure(QStringLiteral("ORDER BY so\\.name, sc\\.id, sc\\.colid"), StandinError::timeout(), 1);
+    dialog = PlainCompareAllProgress();
+    CompareAllRunArgs args;
+    args.catalogInBulk = inBulk;
+    ASSERT_TRUE(Run({1}, args));
+    const QString report = gstrReportText;
+    EXPECT_TRUE(report.contains("List of procedures that differ:\r\n"
+                                "\tp_changed (definition could not be read in Target database)\r\n\t(1 procedure)\r\n"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("exist in Source database but not in Target database:\r\n\tp_src_only\r\n\t(1 procedure)"))
+        << report.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("{ \"name\": \"p_changed\", \"columns_ignored\": false }"));
+  }
 }
 
 TEST_F(DriverTest, EmptyDatabasesSayNoObjects) {

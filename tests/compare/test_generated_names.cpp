@@ -131,7 +131,9 @@ TEST(GeneratedNames, AskedOnlyForConstraintTypesWithCandidatesOnBothSides) {
       {80, target, 2, source},
       {10, target, 0, target},                               // code keeps its names
       {50, source, 0, source},                               // nothing to align
-      {50, "CONSTRAINT [PK_N] PRIMARY KEY CLUSTERED ([Id])", 0, "CONSTRAINT [PK_N] PRIMARY KEY CLUSTERED ([Id])"},
+      // Any name after CONSTRAINT is asked about: the catalog may mark it server-named.
+      {50, "CONSTRAINT [PK_N] PRIMARY KEY CLUSTERED ([Id])", 2, "CONSTRAINT [PK_N] PRIMARY KEY CLUSTERED ([Id])"},
+      {50, "[Id] [int] NOT NULL PRIMARY KEY", 0, "[Id] [int] NOT NULL PRIMARY KEY"},
   };
   for (const auto& c : cases) {
     asked = 0;
@@ -140,6 +142,26 @@ TEST(GeneratedNames, AskedOnlyForConstraintTypesWithCandidatesOnBothSides) {
     EXPECT_EQ(asked, c.asked) << c.type;
     EXPECT_EQ(aligned, c.aligned) << c.type;
   }
+}
+
+// From 2005 on the catalog's is_system_named decides, whatever the spelling:
+// a server that names its defaults another way still pairs them.
+TEST(GeneratedNames, TheCatalogDecidesWhateverTheSpelling) {
+  const QString source = "[Qty] [int] NOT NULL CONSTRAINT [DF_Nums_Qty_5E1A] DEFAULT ((0))";
+  const QString target = "[Qty] [int] NOT NULL CONSTRAINT [DF_Nums_Qty_77B3] DEFAULT ((0))";
+  const CompareOptions o;
+  QStringList asked[2];
+  const GeneratedNamesLookup lookup = [&](int side, const QStringList& candidates) {
+    asked[side] = candidates;
+    return GeneratedNames::Listed({side == 0 ? "DF_Nums_Qty_5E1A" : "DF_Nums_Qty_77B3"});
+  };
+  QString aligned = target;
+  AlignGeneratedConstraintNames(50, source, aligned, lookup, o);
+  EXPECT_EQ(aligned, source);
+  EXPECT_EQ(asked[0], QStringList{"DF_Nums_Qty_5E1A"});
+  EXPECT_EQ(asked[1], QStringList{"DF_Nums_Qty_77B3"});
+  EXPECT_EQ(ConstraintNameCandidates("CONSTRAINT [a]]b] x [PK__T__0000000A] constraint [c]"),
+            (QStringList{"PK__T__0000000A", "a]b", "c"}));
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
     const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
     QDir().mkpath(dir);
     EXPECT_TRUE(frm->grab().save(dir + "/frmBackupTable.png"));
+    // The two Database boxes line up.
+    EXPECT_EQ(frm->cmbDbsSource->mapTo(frm, QPoint()).x(), frm->cmbDbsTarget->mapTo(frm, QPoint()).x());
+    EXPECT_EQ(frm->cmbDbsSource->width(), frm->cmbDbsTarget->width());
     frm->cmdFinish_Click();
     done = true;
   });
@@ -165,7 +168,7 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
   EXPECT_TRUE(done);
   EXPECT_TRUE(result);
   EXPECT_EQ(Rows("Archive", "customers"), 0);
-  EXPECT_EQ(boxes.last().prompt, "The table backed up successfully.");
+  EXPECT_EQ(boxes.last().prompt, "The table was backed up successfully.");
   EXPECT_TRUE(errors.isEmpty()) << (errors.isEmpty() ? "" : errors[0].pstrErrDesc.toStdString());
   glngTheme = 0;
 }

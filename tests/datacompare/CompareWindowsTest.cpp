@@ -264,6 +264,17 @@ TEST_F(CompareWindowsTest, IdenticalTablesShowNoLegendAndNothingToExportOrUpdate
   EXPECT_EQ(s.ignored, "Ignored Column: Name");
 }
 
+TEST_F(CompareWindowsTest, AColumnIgnoredOnBothSidesIsOneColumn) {
+  qint32 mode = 1;
+  ASSERT_TRUE(SaveIgnoredColumns(mode, "S1.A.Same", {"Name"}, 1));
+  mode = 1;
+  ASSERT_TRUE(SaveIgnoredColumns(mode, "S2.B.Same", {"Name"}, 1));
+  DataCompareArgs a = Args("Same", 1, {"Id"});
+  const Seen s = Compare(a);
+  EXPECT_TRUE(s.ignoredVisible);
+  EXPECT_EQ(s.ignored, "Ignored Column: Name");
+}
+
 TEST_F(CompareWindowsTest, GridLimitListsNoRowBeyondItAndSaysSo) {
   glngMaxRowsInDiffTable = 1;
   DataCompareArgs a = Args("Ord", 1, {"Id"});

@@ -157,6 +157,43 @@ TEST_F(DataCompareTest, WithoutStoredKeysThePrimaryKeyOfTheTableMatches) {
   EXPECT_EQ(a.plngDiffRecsCount, 4);
 }
 
+// The primary key is asked for before the rows are read: a driver without
+// multiple active result sets refuses the catalog call while a SELECT is open.
+// The rows come in key order, and a failed lookup names its cause.
+TEST_F(DataCompareTest, ThePrimaryKeyIsReadBeforeTheRowsAndAFailedLookupNamesItsCause) {
+  DataCompareArgs a = Args(kOrders, 1, {});
+  DataCompare(a);
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different) << a.pstrResult.toStdString();
+  EXPECT_EQ(grid, QStringList({"1:ffff00:2|beta|6|NULL*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z",
+                                "2:80ffff:4|delta|9*|z", "3:c0ffc0:5|eps|1|q", "4:c0e0ff:6|zeta|2|w"})
+                      .join(u'\n').toStdString());
+
+  InitializeRecordsets();
+  StandinServer::find("S2")->injectFailure("sp_pkeys", StandinError(229, "42000", "The EXECUTE permission was denied."));
+  DataCompareArgs b = Args(kOrders, 1, {});
+  b.pblnSilent = true;
+  DataCompare(b);
+  EXPECT_EQ(b.enmOutcome, DataCompareOutcome::Failed);
+  EXPECT_TRUE(b.pstrResult.contains("Reading the primary key of the target table failed: The EXECUTE permission was denied."))
+      << b.pstrResult.toStdString();
+  EXPECT_FALSE(b.pstrResult.contains("has no primary key")) << b.pstrResult.toStdString();
+}
+
+// Record by Record pairs rows by position: without sort columns both sides
+// are read in key order, and without a key by every orderable column.
+TEST_F(DataCompareTest, RecordByRecordReadsBothSidesInAnOrderTheServerPromises) {
+  DataCompareArgs a = Args(kOrders, 0, {});
+  DataCompare(a);
+  EXPECT_EQ(a.plngDiffRecsCount, 3);
+  EXPECT_TRUE(QString::fromStdString(grid).endsWith("3:ffff00:5*|eps*|1*|q*\n3:80ffff:6*|zeta*|2*|w*")) << grid;
+  // Nums has no key: 1..5 against 3..5 in column order pairs (1,3), (2,4), (3,5) and leaves 4, 5.
+  InitializeRecordsets();
+  DataCompareArgs b = Args("Nums", 0, {});
+  DataCompare(b);
+  EXPECT_EQ(b.plngDiffRecsCount, 5) << grid;
+  EXPECT_TRUE(QString::fromStdString(grid).startsWith("1:ffff00:1*\n1:80ffff:3*")) << grid;
+}
+
 TEST_F(DataCompareTest, OneComparisonNamesCountsAndReadsItsTablesOverOneConnectionPerSide) {
   for (const char* name : {"S1", "S2"}) StandinServer::find(name)->resetCounters();
   DataCompareArgs a = Args(kOrders, 1, {"Id"});
@@ -333,8 +370,9 @@ TEST_F(DataCompareTest, OrphanedRecordsAreMatchedByKeyWithoutComparingValues) {
   s.arrKeys1[0] = s.arrKeys2[0] = "Qty";
   EXPECT_EQ(FindOrphanedRecords(s), DataCompareOutcome::Different);
   // The key comes first; Qty 8 only in the source, 9 only in the target; matched rows are not compared.
+  // Both sides are read in key order.
   EXPECT_EQ(columns, (QStringList{"Qty", "Id", "Name", "Note"}));
-  EXPECT_EQ(grid, "1:c0ffc0:8|4|delta|z\n2:c0ffc0:1|5|eps|q\n3:c0e0ff:9|4|delta|z\n4:c0e0ff:2|6|zeta|w");
+  EXPECT_EQ(grid, "1:c0ffc0:1|5|eps|q\n2:c0ffc0:8|4|delta|z\n3:c0e0ff:2|6|zeta|w\n4:c0e0ff:9|4|delta|z");
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].pblnOrphanedRecsSearch);
   EXPECT_EQ(glngSourceOnlyRecsCount, 0);  // cleared after the search

@@ -168,6 +168,9 @@ class DataToolWindows : public DataToolsFixture {
 }  // namespace
 
 TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
+  // UnorderedRows relaxed: the viewer shows rows in the order the server gives
+  // them, and this test checks each row's texts against the fixture's rows.
+  srv->relax(StandinRule::UnorderedRows);
   bool ran = false;
   WhenModal<frmDataView>([&](frmDataView* frm) {
     const DataViewModel& m = frm->Model();
@@ -341,6 +344,9 @@ TEST_F(DataToolWindows, AFileNoProgramOpensIsNamedWithItsPlace) {
 }
 
 TEST_F(DataToolWindows, AnalyzerListsDistinctValuesAndExportsThem) {
+  // UnorderedRows relaxed: values of equal frequency are listed in the order
+  // the rows came, and this test names them in the fixture's order.
+  srv->relax(StandinRule::UnorderedRows);
   QStringList printed;
   const ReportGridPrinter prev = SetReportGridPrinter([&](ReportControl& r, ReportPrintAction a) {
     printed << QString::number(int(a)) + ":" + r.printTitle() + ":" + QString::number(r.rowCount());

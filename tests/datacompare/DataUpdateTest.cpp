@@ -216,6 +216,59 @@ TEST_F(DataUpdateTest, InsertsUpdatesAndDeletesInOneTransactionAndTheTargetThenM
   EXPECT_TRUE(m_srv[0]->statementLog().contains("SELECT * FROM [dbo].[Items] WHERE [Id] = ?"));
 }
 
+// Keyed by another column, an identity value that differs is the server's own:
+// SQL Server refuses to update it (8102), so the update leaves it alone.
+TEST_F(DataUpdateTest, AnIdentityColumnIsNeverUpdated) {
+  const char* table = "CREATE TABLE dbo.Tagged (Id int IDENTITY(1,1) NOT NULL, Code nvarchar(5) NOT NULL PRIMARY KEY, "
+                      "Qty int NULL)\nGO\nSET IDENTITY_INSERT dbo.Tagged ON\n";
+  m_srv[0]->runScript("A", QString(table) + "INSERT INTO dbo.Tagged (Id, Code, Qty) VALUES (1, 'a', 5)\n"
+                                            "INSERT INTO dbo.Tagged (Id, Code, Qty) VALUES (2, 'b', 6)\n");
+  m_srv[1]->runScript("B", QString(table) + "INSERT INTO dbo.Tagged (Id, Code, Qty) VALUES (7, 'a', 5)\n"
+                                            "INSERT INTO dbo.Tagged (Id, Code, Qty) VALUES (8, 'b', 60)\n");
+  Compare("Tagged", {"Code"});
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  m_srv[1]->resetCounters();
+  PlainUpdateProgress progress;
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  EXPECT_EQ(Rows(1, "SELECT Id, Code, Qty FROM dbo.Tagged ORDER BY Code"), (QStringList{"7|a|5", "8|b|6"}));
+  EXPECT_EQ(Changes(), (QStringList{"BEGIN TRANSACTION", "UPDATE [dbo].[Tagged] SET [Qty] = ? WHERE [Code] = ?",
+                                    "COMMIT TRANSACTION"}));
+}
+
+// A computed column follows its inputs: SQL Server refuses to write it (271),
+// so neither an update nor an insert names it.
+TEST_F(DataUpdateTest, AComputedColumnIsNeverWritten) {
+  const char* table = "CREATE TABLE dbo.Priced (Id int NOT NULL PRIMARY KEY, Qty int NULL, "
+                      "Twice AS ([Qty] * 2))\nGO\n";
+  m_srv[0]->runScript("A", QString(table) + "INSERT INTO dbo.Priced (Id, Qty) VALUES (1, 5)\n"
+                                            "INSERT INTO dbo.Priced (Id, Qty) VALUES (2, 6)\n");
+  m_srv[1]->runScript("B", QString(table) + "INSERT INTO dbo.Priced (Id, Qty) VALUES (1, 50)\n");
+  Compare("Priced", {"Id"});
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  m_srv[1]->resetCounters();
+  PlainUpdateProgress progress;
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(true, true, false), progress).enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  EXPECT_EQ(Rows(1, "SELECT Id, Qty, Twice FROM dbo.Priced ORDER BY Id"), (QStringList{"1|5|10", "2|6|12"}));
+  EXPECT_EQ(Changes(), (QStringList{"BEGIN TRANSACTION", "UPDATE [dbo].[Priced] SET [Qty] = ? WHERE [Id] = ?",
+                                    "INSERT INTO [dbo].[Priced] ([Id],[Qty]) VALUES (?,?)", "COMMIT TRANSACTION"}));
+}
+
+// A statement the server refuses is named by the server's own message.
+TEST_F(DataUpdateTest, AFailedStatementNamesTheServersMessage) {
+  Compare("Items", {"Id"});
+  m_srv[1]->injectFailure("^UPDATE", StandinError(547, "23000",
+                                                 "The UPDATE statement conflicted with the CHECK constraint \"CK_Qty\"."));
+  PlainUpdateProgress progress;
+  EXPECT_EQ(UpdateData(changes, UpdateArgs(false, true, false), progress).enmOutcome, DataUpdateOutcome::Failed);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt.toStdString(),
+            "Cannot update the target row with Id = 2 (row 1 of the differences grid): The UPDATE statement conflicted "
+            "with the CHECK constraint \"CK_Qty\".\r\n\r\nAll changes have been rolled back: the target table is as "
+            "it was.");
+}
+
 TEST_F(DataUpdateTest, OnlyTheChosenKindsChange) {
   Compare("Items", {"Id"});
   PlainUpdateProgress progress;

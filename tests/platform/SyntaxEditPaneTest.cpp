@@ -123,3 +123,15 @@ TEST(SyntaxEditPane, PrintsToPdfWithLineColours) {
   const QString pages = QString::fromLatin1(PdfPageContents(pdf));
   EXPECT_TRUE(pages.contains(QRegularExpression("1 0\\.7529\\d* 0\\.7529\\d* scn")));
 }
+
+TEST(SyntaxEditPane, ANoteIsNotColouredAsSql) {
+  SyntaxEditPane pane;
+  pane.setFileExtension(".sql");
+  pane.applyConfiguration();
+  ASSERT_NE(pane.lexer(), nullptr);
+  pane.setNoteText("<<Nothing to show>>");
+  EXPECT_EQ(pane.lexer(), nullptr);
+  EXPECT_EQ(pane.text(), "<<Nothing to show>>");
+  pane.setText("SELECT 1");
+  EXPECT_NE(pane.lexer(), nullptr);  // a definition is coloured again
+}

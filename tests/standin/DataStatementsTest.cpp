@@ -47,8 +47,8 @@ TEST_F(DataStatements, CountingRecordsAndTheRetryWithTheSchema) {
 TEST_F(DataStatements, OrderedReadsWithTheSameColumnList) {
   const QString select = QStringLiteral("SELECT [OrderId],[CustomerId],[OrderDate],[Amount],[Status] FROM ");
   const StandinResult s = src->execute(select + QStringLiteral("[Orders] ORDER BY [OrderId] "));
-  EXPECT_EQ(Rows(s), (QStringList{"100|1|2024-02-01 00:00:00|12.5|N", "105|1|2024-02-03 00:00:00|99.99|S",
-                                  "110|2|2024-02-04 00:00:00|7|N", "115|3|2024-02-05 00:00:00|250|S"}));
+  EXPECT_EQ(Rows(s), (QStringList{"100|1|2024-02-01 00:00:00|12.50|N", "105|1|2024-02-03 00:00:00|99.99|S",
+                                  "110|2|2024-02-04 00:00:00|7.00|N", "115|3|2024-02-05 00:00:00|250.00|S"}));
   EXPECT_EQ(s.sets[0].columns[2].typeName, QStringLiteral("datetime"));
   EXPECT_EQ(s.sets[0].columns[3].typeName, QStringLiteral("decimal"));
   EXPECT_EQ(s.sets[0].columns[3].precision, 18);
@@ -120,7 +120,7 @@ TEST_F(DataStatements, IdentityRules) {
   src->execute(QStringLiteral("INSERT INTO [Orders] ([CustomerId],[OrderDate]) VALUES (2, '2024-03-01')"));
   src->execute(QStringLiteral("INSERT INTO [Orders] VALUES (2, '2024-03-02', 1, 'N', NULL)"));
   EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT TOP 2 OrderId, Amount FROM Orders ORDER BY OrderId DESC"))),
-            (QStringList{"125|1", "120|0"}));
+            (QStringList{"125|1.00", "120|0.00"}));
   // With it, the column list must name the identity column.
   src->execute(QStringLiteral("SET IDENTITY_INSERT [Orders] ON"));
   EXPECT_EQ(errorOf(*src, QStringLiteral("INSERT INTO [Orders] ([CustomerId],[OrderDate]) VALUES (2, '2024-03-01')")),
@@ -143,7 +143,8 @@ TEST_F(DataStatements, DataAnalyzerReadsTheFirstRows) {
   const StandinResult top = src->execute(QStringLiteral("SELECT TOP 3 [Status] FROM [dbo].[Orders]"));
   EXPECT_EQ(Rows(top).size(), 3);
   EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Status] FROM [dbo].[Orders]"))).size(), 4);
-  EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Total] FROM [sales].[Orders]"))), (QStringList{"10.5", "NULL"}));
+  EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Total] FROM [sales].[Orders] ORDER BY [Total]"))),
+            (QStringList{"NULL", "10.5000"}));
 }
 
 TEST_F(DataStatements, BackupCopiesIntoANewTable) {

@@ -38,10 +38,10 @@ TEST_F(AboutBoxTest, VersionNumbersAreUnpadded) {
     const char* text;
     const char* build;
   } cases[] = {
-      {"6.0.206", "Version 6.0 Build 206", "Build 206"},
-      {"7.1.005", "Version 7.1 Build 5", "Build 5"},
-      {"10.0.000", "Version 10.0 Build 0", "Build 0"},
-      {"", "Version 6.0 Build 206", "Build 206"},  // before start-up set it
+      {"6.0.206", "Version 6.0", "Build 206"},
+      {"7.1.005", "Version 7.1", "Build 5"},
+      {"10.0.000", "Version 10.0", "Build 0"},
+      {"", "Version 6.0", "Build 206"},  // before start-up set it
   };
   for (const auto& c : cases) {
     gstrVersion = QString::fromLatin1(c.version);

@@ -3,6 +3,9 @@
 #include "ToolsTestSupport.h"
 
 #include "core/modRegistry.h"
+#include "platform/ado/AdoConnectionString.h"
+#include "platform/ado/AdoDriverCheck.h"
+#include "sqlserver/modSqlConnection.h"
 #include "platform/paths/SpecialFolders.h"
 #include "platform/registry/RegistryStore.h"
 #include "tools/OptionsSettings.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -46,6 +50,7 @@ class OptionsTest : public ToolsTest {
   }
   void TearDown() override {
     SetMsgBoxHandler(nullptr);
+    SetOdbcDriverOverride(QString());
     ToolsTest::TearDown();
   }
   // Boxes answered in turn from `answers`, then with their default button.
@@ -87,8 +92,9 @@ TEST_F(OptionsTest, ShowsTheSettingsAsLoaded) {
   EXPECT_TRUE(f.chkFilterOfflineDbs->isChecked());
   EXPECT_FALSE(f.chkPreserveDbSel->isChecked());
   EXPECT_FALSE(gblnPreserveDbSel);  // re-read at every opening
-  EXPECT_TRUE(f.optProvider[1]->isChecked());
-  EXPECT_EQ(f.optProvider[1]->text(), "SQLOLEDB");
+  // The ODBC driver in force, among the SQL Server drivers installed here.
+  EXPECT_EQ(f.cmbOdbcDriver->currentText(), CurrentOdbcDriver().driver);
+  for (const QString& d : InstalledSqlServerOdbcDrivers()) EXPECT_GE(f.cmbOdbcDriver->findText(d), 0) << d.toStdString();
   EXPECT_TRUE(f.chkIgnoreComments->isChecked());
   EXPECT_FALSE(f.chkCaseSensitive->isChecked());
   EXPECT_EQ(f.txtMaxRows->maxLength(), 8);
@@ -152,14 +158,19 @@ TEST_F(OptionsTest, ValidationAndSave) {
 TEST_F(OptionsTest, SavedValuesReachTheProcessAtOnce) {
   auto f = OpenDialog();
   f->optCurLoc[0]->click();
-  f->optProvider[2]->click();
+  // A driver the manager does not list here stands for another installed one.
+  f->cmbOdbcDriver->addItem("ODBC Driver 18 for SQL Server");
+  f->cmbOdbcDriver->setCurrentIndex(f->cmbOdbcDriver->count() - 1);
   f->chkAnalyzeConstraints->click();
   f->chkFilterOfflineDbs->click();
   f->chkDataComp->setChecked(false);  // page 260 has no node: saved as loaded otherwise
   f->cmdSave_Click();
   EXPECT_EQ(glngCursorLocation, 3);
-  EXPECT_EQ(glngProvider, 2);
-  EXPECT_EQ(gstrProvider, "MSOLEDBSQL");
+  EXPECT_EQ(Stored("Software\\QVX51", "Provider"), 1);  // kept as it was
+  if (!OdbcDriverSetByEnvironment()) {
+    EXPECT_EQ(GetStoredOdbcDriver(), "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(CurrentOdbcDriver().driver, "ODBC Driver 18 for SQL Server");
+  }
   EXPECT_TRUE(gblnAnalyzeConstraints);
   EXPECT_TRUE(gblnFilterOfflineDbs);
   EXPECT_EQ(Stored("Software\\QVX51\\Servers", "CursorConnectionUseServer"), 0);
@@ -268,7 +279,7 @@ TEST_F(OptionsTest, PagesAndTreeNavigation) {
   f.TreeViewIcons_NodeClick(node("240"));
   EXPECT_EQ(f.VisiblePage(), 240);
   EXPECT_EQ(f.shcShortcutCaption[4]->text(), "   Case Sensitivity");
-  EXPECT_EQ(f.lblHeader[11]->text(), " Make structure comparisons case sensitivite");
+  EXPECT_EQ(f.lblHeader[11]->text(), " Make structure comparisons case sensitive");
   f.TreeViewIcons_NodeClick(node("300"));
   EXPECT_EQ(f.VisiblePage(), 300);
   EXPECT_EQ(f.lblInfo[13]->text(), "Term 'case sensitivity' describes a program's ability to distinguish between "
@@ -283,7 +294,7 @@ TEST_F(OptionsTest, PagesAndTreeNavigation) {
   EXPECT_FALSE(frmOptions::IsSelectionValid(250));
   EXPECT_FALSE(f.IsDataChanged());  // navigating is no change
   f.TreeViewIcons_NodeClick(node("150"));
-  EXPECT_TRUE(f.lblInfo[0]->text().endsWith("\r\n\r\nIf you set the timeout to zero, QVX will wait indefinitely "
+  EXPECT_TRUE(f.lblInfo[0]->text().endsWith("\r\n\r\nIf you set the timeout to zero, Quorvex will wait indefinitely "
                                             "until the execution is complete."));
   f.TreeViewIcons->setCurrentItem(node("105"));
   f.TreeViewIcons_NodeClick(node("105"));

@@ -103,13 +103,19 @@ TEST_F(TipOfDayTest, ShowAtStartupRoundTrip) {
   Store("ShowTipOfDay", 0);
   {
     frmTip f;
-    EXPECT_TRUE(f.chkLoadTipsAtStartup->isChecked());
+    EXPECT_FALSE(f.chkLoadTipsAtStartup->isChecked());  // the setting as it is
+    f.cmdOK->click();
+  }
+  EXPECT_EQ(Stored("ShowTipOfDay"), 0);
+  {
+    frmTip f;
+    f.chkLoadTipsAtStartup->setChecked(true);
     f.cmdOK->click();
   }
   EXPECT_EQ(Stored("ShowTipOfDay"), 1);
   {
     frmTip f;
-    EXPECT_TRUE(f.chkLoadTipsAtStartup->isChecked());  // checked at every opening
+    EXPECT_TRUE(f.chkLoadTipsAtStartup->isChecked());
     f.chkLoadTipsAtStartup->setChecked(false);
     f.show();
     QTest::keyClick(&f, Qt::Key_Escape);
@@ -117,9 +123,9 @@ TEST_F(TipOfDayTest, ShowAtStartupRoundTrip) {
   }
   EXPECT_EQ(Stored("ShowTipOfDay"), 0);
   {
-    frmTip f;  // closed by its owner, never by a button: still stored
+    frmTip f;  // closed by its owner, never by a button: still stored as shown
   }
-  EXPECT_EQ(Stored("ShowTipOfDay"), 1);
+  EXPECT_EQ(Stored("ShowTipOfDay"), 0);
 }
 
 TEST_F(TipOfDayTest, MissingFileExplainsAndStaysUsable) {

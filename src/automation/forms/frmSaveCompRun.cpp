@@ -101,7 +101,7 @@ void frmSaveCompRun::cmdDelete_Click() {
   if (CheckProcessSelected(true)) {
     const QString name = SelectedSavedCompName(*lstComps);
     const int answer = MsgBox(QStringLiteral("Are you sure you want to remove comparison process '") + name +
-                                  QStringLiteral("' ?"),
+                                  QStringLiteral("'?"),
                               vbYesNo | vbQuestion, QStringLiteral("Confirm Process Deletion"));
     if (answer == vbYes) {
       SetScreenPointer(vbHourglass);

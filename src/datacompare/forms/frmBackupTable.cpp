@@ -36,7 +36,7 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Backup Table"));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  auto* fraSource = new QGroupBox(QStringLiteral("Table to  be backed up"), this);
+  auto* fraSource = new QGroupBox(QStringLiteral("Table to be backed up"), this);
   fraSource->setObjectName(QStringLiteral("fraSource"));
   auto* gs = new QGridLayout(fraSource);
   cmbDbsSource = new CodeJockCombo(fraSource);
@@ -67,6 +67,12 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
   gt->addWidget(new QLabel(QStringLiteral("New table name"), fraTarget), 1, 0);
   gt->addWidget(txtBackupTableName, 1, 1);
   gt->addWidget(chkStructureOnly, 2, 0, 1, 2);
+  // Both frames' boxes start at one left edge, past the longer caption.
+  const int captionWidth = fontMetrics().horizontalAdvance(QStringLiteral("New table name")) + 16;
+  for (QGridLayout* g : {gs, gt}) {
+    g->setColumnMinimumWidth(0, captionWidth);
+    g->setColumnStretch(1, 1);
+  }
 
   lblServerSource = new QLabel(this);
   lblDatabaseSource = new QLabel(this);
@@ -231,7 +237,7 @@ void frmBackupTable::cmdFinish_Click() {
         const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
         mblnBackedUp = RunTableBackup(cn, serv, mstrDb, mstrTable, id, txtBackupTableName->text().trimmed(),
                                       mblnStructureOnly, mstrTargetDb);
-        if (mblnBackedUp) MsgBox(QStringLiteral("The table backed up successfully."), vbInformation);
+        if (mblnBackedUp) MsgBox(QStringLiteral("The table was backed up successfully."), vbInformation);
         return true;
       });
 }

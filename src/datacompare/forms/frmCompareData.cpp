@@ -283,6 +283,12 @@ void frmCompareData::LoadData() {
     }
     m_model->Reload();
     VSFlexGrid1->setColumnWidth(0, TwipsToPixels(540));
+    // Values show whole up to a third of the window; longer ones are cut.
+    const int widest = qMax(TwipsToPixels(1500), width() / 3);
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+      VSFlexGrid1->resizeColumnToContents(c);
+      if (VSFlexGrid1->columnWidth(c) > widest) VSFlexGrid1->setColumnWidth(c, widest);
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("LoadData"),
              QStringLiteral("pstrPureTableName1 = ") + mstrTableName1 + QStringLiteral(", pstrPureTableName2 = ") +
@@ -333,11 +339,17 @@ void frmCompareData::DisplayComparisonMethod() {
     const qint32 count1 = GetIgnoredColumns(mode, mstrShortName1, ignored1);
     mode = 1;
     const qint32 count2 = GetIgnoredColumns(mode, mstrShortName2, ignored2);
-    const qint32 total = count1 + count2;
+    Q_UNUSED(count1);
+    Q_UNUSED(count2);
+    // A column ignored on both sides is one column.
+    QStringList names;
+    for (const QString& n : ignored1 + ignored2)
+      if (!n.isEmpty() && !names.contains(n, Qt::CaseInsensitive)) names << n;
+    const qint32 total = qint32(names.size());
     if (total >= 1) {
       lblGen[0]->setText(total > 1 ? QStringLiteral("NOTE: ") + QString::number(total) +
                                          QStringLiteral(" columns were ignored.")
-                                   : QStringLiteral("Ignored Column: ") + (ignored1 + ignored2).value(0));
+                                   : QStringLiteral("Ignored Column: ") + names.value(0));
       lblGen[0]->show();
     } else {
       lblGen[0]->hide();

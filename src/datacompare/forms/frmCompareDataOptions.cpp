@@ -141,7 +141,7 @@ frmCompareDataOptions::frmCompareDataOptions(QWidget* parent) : QDialog(parent) 
 QWidget* frmCompareDataOptions::BuildMethodPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
-  const char* captions[2] = {"Recod by record comparison", "Primary Key/Index comparison"};
+  const char* captions[2] = {"Record by record comparison", "Primary Key/Index comparison"};
   const char* texts[2] = {
       "The program compares data record by record, in the original sequence of data as it is stored in the table or "
       "in the sequence specified by the user.",
@@ -204,7 +204,7 @@ QWidget* frmCompareDataOptions::BuildSortPage() {
   }
   v->addWidget(MakeText(page, QStringLiteral("This option applies only to 'record by record' comparison.")));
   v->addLayout(frames);
-  v->addWidget(MakeText(page, QStringLiteral("If data in two compared tables is sorted differently, QVX may mark all "
+  v->addWidget(MakeText(page, QStringLiteral("If data in two compared tables is sorted differently, Quorvex may mark all "
                                              "records as different.")));
   v->addWidget(MakeText(page, QStringLiteral("To mitigate this you can specify sort order to be used during the "
                                              "comparison.")));
@@ -237,7 +237,7 @@ QWidget* frmCompareDataOptions::BuildOffsetPage() {
                                     "'spoil' the comparison process - extra record would 'push down' all following "
                                     "records, which in turn would cause that the different pairs of records would be "
                                     "compared than before insertion of extra record.")));
-  v->addWidget(MakeText(page, QStringLiteral("To accomodate for this situation you can specify the offset for "
+  v->addWidget(MakeText(page, QStringLiteral("To accommodate this situation you can specify the offset for "
                                              "comparison process.")));
   v->addStretch();
   return page;

@@ -21,6 +21,7 @@
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modSqlConnection.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,7 +45,7 @@ QString IntroText() {
   return QStringLiteral("Click button 'Start' (or press F5) to analyze data.") + QStringLiteral("  ") +
          QStringLiteral("To stop the process at any time click button 'Stop' (or press F6).") + kCrLf + kCrLf +
          QStringLiteral("Data Analyzer will scan the values stored in particular columns to find number "
-                        "of unique values stored in each columns and most frequently (or least "
+                        "of unique values stored in each column and most frequently (or least "
                         "frequently, depending on your choice) values stored in each column.");
 }
 
@@ -209,6 +210,9 @@ void frmDataAnalyze::ScreenInitializeDataAnalysis_GridRep() {
     widths << 120 << 40;
     align << 0 << 1;
   }
+  // No caption is cut: a column is at least as wide as its header.
+  const QFontMetrics fm(rpcReport->font());
+  for (int i = 0; i < captions.size(); ++i) widths[i] = qMax(widths[i], fm.horizontalAdvance(captions[i]) + 18);
   ScreenInitialize_GridRep(*rpcReport, 23, captions, widths, QVector<bool>(23, true), align, QVector<qint32>(23, 0),
                            10, false, {}, 0, 0, 0);
 }

@@ -52,7 +52,7 @@ frmDataUpdatePrompt::frmDataUpdatePrompt(QWidget* parent) : QDialog(parent) {
   };
   chkCopy = box("chkCopy", "Copy records which exist in Source but not in Target");
   chkUpdate = box("chkUpdate", "Update records which exist in both tables but are different");
-  chkDelete = box("chkDelete", "Delete records which exists in Target but not in Source");
+  chkDelete = box("chkDelete", "Delete records which exist in Target but not in Source");
   lblCountCopy = count("lblCountCopy");
   lblCountUpdate = count("lblCountUpdate");
   lblCountDelete = count("lblCountDelete");

@@ -25,7 +25,7 @@ constexpr DesignPlace kDesign[] = {
     {"cmbOwners_0", 780, 1815, 2205, 315},   {"cmbOwners_1", 6780, 1815, 2205, 315},
     {"lblGen_0", 210, 1875, 645, 255},       {"lblGen_1", 6210, 1875, 645, 255},
     {"cmdDbInfo_0", 180, 1965, 495, 465},    {"cmdDbInfo_1", 6210, 1965, 495, 465},
-    {"lblDbInfo_0", 750, 2085, 1095, 225},   {"lblDbInfo_1", 6780, 2085, 1095, 225},
+    {"lblDbInfo_0", 750, 2085, 1560, 225},   {"lblDbInfo_1", 6780, 2085, 1560, 225},
     {"pvlSqlObj_0", 180, 2685, 5295, 1095},  {"pvlSqlObj_1", 6210, 2685, 5295, 1095},
     {"srtFiltering_0", 2970, 3810, 945, 270}, {"srtFiltering_1", 9000, 3810, 945, 270},
     {"cmdFilterBySchema_0", 3990, 3795, 465, 285}, {"cmdFilterBySchema_1", 10020, 3795, 465, 285},
@@ -37,6 +37,8 @@ constexpr DesignPlace kDesign[] = {
     {"cmdDeploy", 3840, 6915, 1650, 405},
     {"linDivision", 5850, 750, 0, 7380 - 750},
     {"imgSplitter", 5775, 750, 150, 6255},
+    // The bars between the object lists and the panes, dragged up and down.
+    {"splList_0", 180, 4065, 5295, 75},     {"splList_1", 6210, 4065, 5295, 75},
     // Hidden buttons: not moved by any rule.
     {"cmdNonExistent_0", 3840, 6915, 1650, 405}, {"cmdNonExistent_1", 9870, 6915, 1650, 405},
     {"cmdFilterByOwner_0", 3480, 3795, 465, 285}, {"cmdFilterByOwner_1", 9510, 3795, 465, 285},
@@ -46,6 +48,13 @@ constexpr DesignPlace kDesign[] = {
 QString Side(const char* name, int side) {
   return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(side);
 }
+
+// What sits under an object list and moves with the split.
+constexpr const char* kBelowList[] = {"srtFiltering", "cmdFilterBySchema", "cmdAnalyzeData", "cmdFind",
+                                      "cmdFilterByOwner", "sedText"};
+// Neither a list nor a pane gets smaller than this (twips) by a split.
+constexpr qint32 kMinListHeight = 600;
+constexpr qint32 kMinTextHeight = 900;
 
 }  // namespace
 
@@ -184,6 +193,50 @@ void MainLayout::GetDesignDimensions() {
   m_design.mlngTextHeight = height(QStringLiteral("sedText_0"));
   m_design.mlngButtonsTop = top(QStringLiteral("cmdCopyClip_0"));
   m_design.mlngDivisionBottom = bottom(QStringLiteral("linDivision"));
+  m_design.mlngListHeight = height(QStringLiteral("pvlSqlObj_0"));
+  m_designTops.clear();
+  for (int i = 0; i < 2; ++i)
+    for (const char* n : kBelowList) m_designTops.insert(Side(n, i), top(Side(n, i)));
+  placeSplitters();
+}
+
+void MainLayout::placeSplitters() {
+  for (int i = 0; i < 2; ++i) {
+    const QString list = Side("pvlSqlObj", i);
+    const QString bar = Side("splList", i);
+    m_places[bar] = QRect(left(list), top(Side("sedText", i)) - 60, width(list), 75);
+    apply(bar);
+  }
+}
+
+void MainLayout::applyHeightSplit(qint32 growth) {
+  const DesignRecord& d = m_design;
+  if (d.mlngListHeight <= 0) return;  // before the record
+  const qint32 shared = d.mlngListHeight + d.mlngTextHeight + growth;
+  qint32 list = m_listShare < 0 ? d.mlngListHeight + RoundTwips(growth / 2.0) : RoundTwips(shared * m_listShare);
+  const qint32 minList = qMin(kMinListHeight, d.mlngListHeight);
+  const qint32 maxList = shared - qMin(kMinTextHeight, d.mlngTextHeight);
+  list = qBound(minList, list, qMax(minList, maxList));
+  const qint32 shift = list - d.mlngListHeight;
+  for (int i = 0; i < 2; ++i) {
+    setHeight(Side("pvlSqlObj", i), list);
+    for (const char* n : kBelowList) setTop(Side(n, i), m_designTops.value(Side(n, i)) + shift);
+    setHeight(Side("sedText", i), shared - list);
+  }
+  placeSplitters();
+}
+
+void MainLayout::setListShare(double share) {
+  m_listShare = share < 0 ? -1.0 : qBound(0.0, share, 1.0);
+  applyHeightSplit(qMax(0, top(QStringLiteral("cmdCopyClip_0")) - m_design.mlngButtonsTop));
+}
+
+void MainLayout::dragListHeight(qint32 listHeight) {
+  const DesignRecord& d = m_design;
+  const qint32 growth = qMax(0, top(QStringLiteral("cmdCopyClip_0")) - d.mlngButtonsTop);
+  const qint32 shared = d.mlngListHeight + d.mlngTextHeight + growth;
+  if (shared <= 0) return;
+  setListShare(double(listHeight) / shared);
 }
 
 qint32 MainLayout::CalcLeftPosForSourceDbList() const {
@@ -239,9 +292,10 @@ void MainLayout::Form_Resize(qint32 formW, qint32 formH, int windowState) {
     const qint32 growth = formH - d.mlngFormHeight;
     for (const char* n : {"cmdCopyClip_0", "cmdCopyClip_1", "cmdViewData_0", "cmdViewData_1", "cmdDeploy"})
       setTop(QString::fromLatin1(n), d.mlngButtonsTop + growth);
-    for (int i = 0; i < 2; ++i) setHeight(Side("sedText", i), d.mlngTextHeight + growth);
+    applyHeightSplit(growth);
     setLineBottom(QStringLiteral("linDivision"), d.mlngDivisionBottom + growth);
   }
+  placeSplitters();
   setWidth(QStringLiteral("picToolbar"), formW - 120);
   mlngLastWindowState = windowState;
 }
@@ -260,7 +314,6 @@ void MainLayout::RestoreDefaultPositions(int windowState) {
     setWidth(Side("sedText", i), d.mlngTextWidth);
     setWidth(Side("pvlSqlObj", i), d.mlngTextWidth);
     setColumnWidth(Side("pvlSqlObj", i), 0, RoundTwips(d.mlngTextWidth / 23.0));
-    setHeight(Side("sedText", i), d.mlngTextHeight);
   }
   setLeft(QStringLiteral("pvlDb_1"), d.mlngTargetDbLeft);
   setLeft(QStringLiteral("lblGen_3"), d.mlngTargetDbLeft);
@@ -271,6 +324,7 @@ void MainLayout::RestoreDefaultPositions(int windowState) {
   placeSmallButtons(d.mlngTextWidth, d.mlngTargetLeft);
   for (const char* n : {"cmdCopyClip_0", "cmdCopyClip_1", "cmdViewData_0", "cmdViewData_1", "cmdDeploy"})
     setTop(QString::fromLatin1(n), d.mlngButtonsTop);
+  applyHeightSplit(0);
   setWidth(QStringLiteral("picToolbar"), d.mlngFormWidth - 120);
   mlngLastWindowState = windowState;
   m_formTag.clear();

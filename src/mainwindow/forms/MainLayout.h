@@ -33,6 +33,8 @@ class MainLayout {
     qint32 mlngTextHeight = 0;
     qint32 mlngButtonsTop = 0;
     qint32 mlngDivisionBottom = 0;
+    // The object lists' height: the lists and the panes share the height.
+    qint32 mlngListHeight = 0;
   };
 
   // Form coordinates; the widgets' parent begins at clientTop (below the
@@ -79,9 +81,22 @@ class MainLayout {
   void RestoreDefaultPositions(int windowState);
   qint32 CalcLeftPosForSourceDbList() const;
 
+  // The share of the lists in the height the lists and the panes have
+  // together (0..1); below 0 the default: the lists get half of any height
+  // the window has beyond the record. Applied at once.
+  double listShare() const { return m_listShare; }
+  void setListShare(double share);
+  // The splitter between lists and panes dragged to this list height (twips);
+  // kept between the smallest list and the smallest pane.
+  void dragListHeight(qint32 listHeight);
+
  private:
   void apply(const QString& name);
   void placeSmallButtons(qint32 paneWidth, qint32 targetLeft);
+  // Lists, the rows under them, the panes and the splitters for a height
+  // growth of `growth` twips beyond the record.
+  void applyHeightSplit(qint32 growth);
+  void placeSplitters();
 
   qint32 m_clientTop;
   QHash<QString, QRect> m_places;
@@ -93,4 +108,6 @@ class MainLayout {
   QString m_formTag;
   qint32 mlngLastWindowState = kStateNormal;
   DesignRecord m_design;
+  QHash<QString, qint32> m_designTops;  // controls the split moves down
+  double m_listShare = -1.0;
 };

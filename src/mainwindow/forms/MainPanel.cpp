@@ -5,6 +5,8 @@
 #include "platform/widgets/PVListBox.h"
 #include "platform/widgets/SyntaxEditPane.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +69,17 @@ MainPanel::MainPanel(QWidget* parent, int side) : m_side(side) {
   pvlSqlObj = Make<PVListBox>(parent, Named("pvlSqlObj", side));
   pvlSqlObj->setColumnCount(3);
   pvlSqlObj->setCheckBoxes(false);
+  {
+    // The date and the id always show whole; the name takes the rest.
+    QHeaderView* h = pvlSqlObj->header();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    h->setSectionResizeMode(1, QHeaderView::Fixed);
+    h->setSectionResizeMode(2, QHeaderView::Fixed);
+    const QFontMetrics fm(pvlSqlObj->font());
+    h->resizeSection(1, fm.horizontalAdvance(QStringLiteral("8888-88-88 88:88:88")) + 16);
+    h->resizeSection(2, fm.horizontalAdvance(QStringLiteral("8888888888")) + 12);
+  }
   srtFiltering = Button(parent, Named("srtFiltering", side), QStringLiteral("Filtered"), QString());
   srtFiltering->setFlat(true);
   srtFiltering->hide();

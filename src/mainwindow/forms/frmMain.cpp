@@ -11,6 +11,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
+#include "mainwindow/forms/ListPaneSplitter.h"
 #include "mainwindow/forms/PaneScrollFollow.h"
 #include "mainwindow/forms/PanelLists.h"
 #include "mainwindow/forms/modMenus.h"
@@ -31,6 +32,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -158,6 +161,16 @@ void frmMain::CreateControls() {
   m_layout.bind(QStringLiteral("cmdDeploy"), cmdDeploy);
   m_layout.bind(QStringLiteral("imgSplitter"), imgSplitter);
   m_layout.bind(QStringLiteral("linDivision"), linDivision);
+  for (int i = 0; i < 2; ++i) {
+    auto* bar = new ListPaneSplitter(client);
+    bar->setObjectName(QStringLiteral("splList_%1").arg(i));
+    bar->onPressed = [this] { m_dragListStart = m_layout.height(QStringLiteral("pvlSqlObj_0")); };
+    bar->onDragged = [this](int dy) { m_layout.dragListHeight(m_dragListStart + PixelsToTwips(dy)); };
+    bar->onReleased = [this] { SaveWindowPlacement(); };
+    m_layout.bind(bar->objectName(), bar);
+    bar->raise();
+    splList[i] = bar;
+  }
 
   tmrFormActivate = new QTimer(this);
   tmrFormActivate->setObjectName(QStringLiteral("tmrFormActivate"));
@@ -197,7 +210,7 @@ void frmMain::Form_Load() {
     }
     SetConnectImage(5);
     SetToolTips();
-    m_helpFile = gstrAppPath + QStringLiteral("qvx.chm");
+    m_helpFile = gstrAppPath + QStringLiteral("help/index.html");
     SetAppHelpFile(m_helpFile);
     SetOwnershipControls();
     CreateStatusBar();
@@ -223,6 +236,7 @@ void frmMain::Form_Load() {
     for (const auto& panel : m_panels) panel->cmdCopyToFile->hide();
     mblnSkipNoServerNotice = false;
     mblnConnectAfterStartUp = false;
+    if (!m_commandLineMode) RestoreWindowPlacement();
   } catch (const std::exception& e) {
     SetScreenPointer(vbDefault);
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_Load"),
@@ -251,6 +265,7 @@ void frmMain::Form_Activate() {
     try {
       mblnActivated = true;
       mblnStartingUp = true;
+      RunLayoutPass();  // a size restored at loading
       EnableMenus(false);
       EnableButtons(false);
       if (gblnTerminating) return;
@@ -329,7 +344,10 @@ void frmMain::Form_QueryUnload() {
     gblnTerminating = true;
     gblnCancel = true;
     tmrScroll->stop();
-    if (!m_commandLineMode) UnhookPanes();
+    if (!m_commandLineMode) {
+      UnhookPanes();
+      SaveWindowPlacement();
+    }
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("Terminating program"));
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("Form_QueryUnload"),
@@ -351,8 +369,60 @@ void frmMain::Form_Unload() {
 void frmMain::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   if (!mblnActivated) return;
+  RunLayoutPass();
+}
+
+void frmMain::RunLayoutPass() {
   const int state = isMinimized() ? kStateMinimized : isMaximized() ? kStateMaximized : kStateNormal;
   m_layout.Form_Resize(PixelsToTwips(width()), PixelsToTwips(height()), state);
+}
+
+void frmMain::RestoreWindowPlacement() {
+  const qint32 share = GetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainListShare"), -1);
+  if (share >= 0 && share <= 1000) m_layout.setListShare(share / 1000.0);
+  const QStringList parts =
+      GetRegString(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainWindowPlacement"), QString())
+          .split(QLatin1Char(','));
+  if (parts.size() != 5) return;
+  QList<int> v;
+  for (const QString& p : parts) {
+    bool ok = false;
+    v << p.trimmed().toInt(&ok);
+    if (!ok) return;
+  }
+  QRect r(v[0], v[1], v[2], v[3]);
+  // Never smaller than the window was designed, never larger than the screen it lands on.
+  const QScreen* screen = QGuiApplication::screenAt(r.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect avail = screen ? screen->availableGeometry() : QRect();
+  r.setWidth(qMax(r.width(), width()));
+  r.setHeight(qMax(r.height(), height()));
+  if (avail.isValid()) {
+    r.setWidth(qMin(r.width(), avail.width()));
+    r.setHeight(qMin(r.height(), avail.height()));
+    if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
+  }
+  resize(r.size());
+  move(r.topLeft());
+  if (v[4] == 1) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmMain::SaveWindowPlacement() {
+  if (!mblnActivated) return;
+  // move() places the frame, so the place saved is the frame's.
+  const QRect r = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
+  if (r.isValid()) {
+    const QString text = QStringLiteral("%1,%2,%3,%4,%5")
+                             .arg(r.x())
+                             .arg(r.y())
+                             .arg(r.width())
+                             .arg(r.height())
+                             .arg(isMaximized() ? 1 : 0);
+    SetRegString(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainWindowPlacement"), text);
+  }
+  const double share = m_layout.listShare();
+  SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainListShare"),
+              share < 0 ? -1 : qint32(qRound(share * 1000)));
 }
 
 // ---- start-up services ---------------------------------------------------------

@@ -278,6 +278,11 @@ class frmMain : public QMainWindow {
   void tmrScroll_Scrolled();
   bool PaneEvent(int index, QEvent* e);
   bool FocusHelpEvent(QObject* watched, QEvent* e);
+  // The window's size and place and the list/pane split, kept between runs
+  // (the settings store's "MainWindowPlacement" and "MainListShare").
+  void RestoreWindowPlacement();
+  void SaveWindowPlacement();
+  void RunLayoutPass();
 
   bool m_commandLineMode;
   QString m_helpFile;
@@ -288,6 +293,8 @@ class frmMain : public QMainWindow {
   QLabel* m_statusPane = nullptr;
   QFrame* linDivision = nullptr;
   QLabel* imgSplitter = nullptr;
+  std::array<QWidget*, 2> splList{};
+  qint32 m_dragListStart = 0;
   qint32 m_toolbarTop = 375;
   int m_connectImage = 5;
   // Controls whose focus stops the scroll timer: kFocusQuiet shows nothing,

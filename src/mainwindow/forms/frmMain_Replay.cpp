@@ -322,7 +322,17 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
   try {
     const QString tables[2] = {TableName1, TableName2};
     for (int side : {0, 1}) {
-      if (SelectItemInPVListBoxByText(*pvlSqlObj(side), tables[side], false, true) < 0) {
+      // The server resolves a name in any letter case: so does the list.
+      PVListBox& list = *pvlSqlObj(side);
+      // A command-line run shows no definition: the hidden pane loads none.
+      const QString tag = list.tag();
+      if (m_commandLineMode) list.setTag(QStringLiteral("OFF"));
+      qint32 row = SelectItemInPVListBoxByText(list, tables[side], false, true);
+      for (int r = 0; row < 0 && r < list.listCount(); ++r)
+        if (list.subItem(r, 0).compare(tables[side], Qt::CaseInsensitive) == 0)
+          row = SelectItemInPVListBoxByText(list, list.subItem(r, 0), false, true);
+      list.setTag(tag);
+      if (row < 0) {
         ReportMessage(QStringLiteral("Cannot run saved process - table ") + tables[side] + QStringLiteral(" not found."));
         return;
       }

@@ -56,6 +56,41 @@ bool DriverRegistered(SQLHENV env, const QString& driver) {
 
 }  // namespace
 
+bool IsSqlServerOdbcDriver(const QString& name, const QString& library) {
+  const QString n = name.toLower();
+  const QString file = QFileInfo(library).fileName().toLower();
+  return n.contains(QLatin1String("sql server")) || n.contains(QLatin1String("freetds")) ||
+         file.startsWith(QLatin1String("libtdsodbc")) || file.startsWith(QLatin1String("libmsodbcsql"));
+}
+
+QStringList InstalledSqlServerOdbcDrivers() {
+  QStringList out;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;
+  if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+    std::vector<SQLWCHAR> description(512);
+    std::vector<SQLWCHAR> attributes(4096);
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+      SQLSMALLINT descriptionLength = 0;
+      SQLSMALLINT attributesLength = 0;
+      const SQLRETURN rc =
+          SQLDriversW(env, direction, description.data(), SQLSMALLINT(description.size()), &descriptionLength,
+                      attributes.data(), SQLSMALLINT(attributes.size()), &attributesLength);
+      if (!SQL_SUCCEEDED(rc)) break;
+      direction = SQL_FETCH_NEXT;
+      const QString name = FromW(description.data(), qMin<qsizetype>(descriptionLength, description.size() - 1));
+      const QString library =
+          DriverLibrary(FromW(attributes.data(), qMin<qsizetype>(attributesLength, attributes.size() - 1)));
+      if (!IsSqlServerOdbcDriver(name, library) || out.contains(name, Qt::CaseInsensitive)) continue;
+      if (IsPath(library) && !QFileInfo(library).isFile()) continue;
+      out << name;
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return out;
+}
+
 DataAccessPresence QueryOdbcPresence(const QString& driver) {
   DataAccessPresence out;
   out.driver = driver;

@@ -2,6 +2,7 @@
 // Whether data access can work on this machine: the ODBC driver manager
 // answers and the SQL Server driver that connections name is installed.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,3 +30,12 @@ DataAccessPresence QueryDataAccessPresence();
 using DataAccessPresenceQuery = std::function<DataAccessPresence()>;
 // Empty function: the real answer again. Returns the previous one.
 DataAccessPresenceQuery SetDataAccessPresenceQuery(DataAccessPresenceQuery query);
+
+// True for a driver that speaks to SQL Server: FreeTDS or one of Microsoft's
+// SQL Server drivers, told by its registered name or its library's file name.
+bool IsSqlServerOdbcDriver(const QString& name, const QString& library);
+
+// The SQL Server drivers the driver manager lists (odbcinst.ini), in its
+// order, those whose library is known to be missing left out. Empty when the
+// manager cannot be loaded.
+QStringList InstalledSqlServerOdbcDrivers();

@@ -81,7 +81,14 @@ AdoError AdoErrorFromDiagnostics(const QList<AdoDiagnostic>& diagnostics, AdoErr
   }
   if (!decisive) {
     number = phase == AdoErrorPhase::Connect ? adoErrFail : adoErrCommand;
-    decisive = errors.isEmpty() ? nullptr : &errors.first();
+    // The server's own message (it carries its error number) before a
+    // driver's generic record such as "Unknown error".
+    for (const AdoDiagnostic& d : errors)
+      if (d.nativeError > 0 && !StripVendorPrefixes(d.message).isEmpty()) {
+        decisive = &d;
+        break;
+      }
+    if (!decisive) decisive = errors.isEmpty() ? nullptr : &errors.first();
   }
 
   QString description = decisive ? StripVendorPrefixes(decisive->message) : QString();

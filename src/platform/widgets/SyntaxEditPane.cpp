@@ -153,7 +153,28 @@ bool SyntaxEditPane::printToPdf(const QString& path) {
   return printer.printRange(this) != 0;
 }
 
+void SyntaxEditPane::setNoteText(const QString& note) {
+  if (lexer()) {
+    m_heldLexer = lexer();
+    setLexer(nullptr);
+    setFont(PaneFont());
+  }
+  QsciScintilla::setText(note);
+}
+
+void SyntaxEditPane::setText(const QString& text) {
+  if (m_heldLexer) {
+    setLexer(m_heldLexer);
+    m_heldLexer = nullptr;
+  }
+  QsciScintilla::setText(text);
+}
+
 void SyntaxEditPane::applyConfiguration() {
+  if (m_heldLexer) {
+    setLexer(m_heldLexer);
+    m_heldLexer = nullptr;
+  }
   if (m_fileExtension.compare(QLatin1String(".sql"), Qt::CaseInsensitive) == 0) {
     if (!qobject_cast<QsciLexerSQL*>(lexer())) {
       auto* sql = new QsciLexerSQL(this);

@@ -50,7 +50,13 @@ class SyntaxEditPane : public QsciScintilla {
   QString fileExtension() const { return m_fileExtension; }
   void applyConfiguration();
 
+  // A note that is no SQL ("<<Nothing to show>>"): shown uncoloured; the next
+  // setText colours again.
+  void setNoteText(const QString& note);
+  void setText(const QString& text) override;
+
  private:
+  QsciLexer* m_heldLexer = nullptr;
   int colourSlot(qint32 winColor);
 
   QString m_printTitle;

@@ -248,7 +248,7 @@ void frmAddServer::cmdOK_Checks() {
   rec.Password = password;
   rec.MRUDb = database;
   if (!TestServerConnection(rec)) {
-    MsgBox(CannotConnectMessage(), vbExclamation | vbOKOnly, QString::fromLatin1(kProgramTitle));
+    MsgBox(CannotConnectMessage(LastServerProbeError()), vbExclamation | vbOKOnly, QString::fromLatin1(kProgramTitle));
     FocusBox(txtServer);
     return;
   }

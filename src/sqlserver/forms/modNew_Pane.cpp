@@ -32,7 +32,7 @@ void ShowText(const QString& text, ServerRecord& p_Serv, PVListBox& list, qint32
   if (meant != 1) {
     SetScreenPointer(vbHourglass);
     if (gblnTerminating) return;
-    pane.setText(text);
+    pane.setNoteText(text);
     return;
   }
   const int row = list.currentRow();

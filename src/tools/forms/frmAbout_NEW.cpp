@@ -122,8 +122,8 @@ frmAbout_NEW::frmAbout_NEW(QWidget* parent) : QDialog(parent) {
 QString frmAbout_NEW::VersionText() {
   qint32 major, minor, revision;
   VersionNumbers(major, minor, revision);
-  return QStringLiteral("Version ") + QString::number(major) + QLatin1Char('.') + QString::number(minor) +
-         QStringLiteral(" Build ") + QString::number(revision);
+  // The build has a line of its own (BuildText).
+  return QStringLiteral("Version ") + QString::number(major) + QLatin1Char('.') + QString::number(minor);
 }
 
 QString frmAbout_NEW::BuildText() {

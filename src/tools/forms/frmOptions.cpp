@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,6 +86,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     connect(t, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
   }
   for (QCheckBox* c : findChildren<QCheckBox*>()) connect(c, &QCheckBox::clicked, this, [this] { ControlChanged(); });
+  connect(cmbOdbcDriver, &QComboBox::activated, this, [this] { ControlChanged(); });
   for (QRadioButton* r : findChildren<QRadioButton*>())
     connect(r, &QRadioButton::clicked, this, [this] { ControlChanged(); });
   connect(TreeViewIcons, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* n) { TreeViewIcons_NodeClick(n); });
@@ -137,7 +139,10 @@ void frmOptions::LoadData() {
     SetCheck(chkAutoSaveSchemas, v.AutoSaveSchemas);
     SetCheck(chkFilterOfflineDbs, v.FilterOfflineDbs);
     txtTimeout->setText(QString::number(v.Timeout));
-    optProvider[v.Provider]->setChecked(true);
+    mlngProvider = v.Provider;
+    // The driver in force, listed even when the manager does not know it.
+    if (cmbOdbcDriver->findText(v.OdbcDriver, Qt::MatchFixedString) < 0) cmbOdbcDriver->addItem(v.OdbcDriver);
+    cmbOdbcDriver->setCurrentIndex(cmbOdbcDriver->findText(v.OdbcDriver, Qt::MatchFixedString));
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmOptions"), QStringLiteral("LoadData"),
              QStringLiteral("llngAnalyzeConstraints = ") + constraints);
@@ -181,7 +186,8 @@ OptionsValues frmOptions::ControlValues() const {
   v.AutoSaveSchemas = chkAutoSaveSchemas->checkState() != Qt::Unchecked;
   v.FilterOfflineDbs = chkFilterOfflineDbs->checkState() != Qt::Unchecked;
   v.Timeout = glngTimeout;
-  v.Provider = optProvider[0]->isChecked() ? 0 : optProvider[2]->isChecked() ? 2 : 1;
+  v.Provider = mlngProvider;
+  v.OdbcDriver = cmbOdbcDriver->currentText();
   return v;
 }
 

@@ -4,6 +4,8 @@
 #include "tools/OptionsSettings.h"
 
 #include <QDialog>
+
+class QComboBox;
 #include <QHash>
 #include <QList>
 
@@ -46,7 +48,7 @@ class frmOptions : public QDialog {
   QCheckBox *chkAutoConnect, *chkPreserveDbSel, *chkAutoSelTargetObj, *chkFilterOfflineDbs, *chkIgnoreColSeq,
       *chkAnalyzeConstraints, *chkAutoSaveSchemas, *chkIgnoreSysObjects, *chkIgnoreIndexes, *chkIgnoreComments,
       *chkIgnoreWhitespaces, *chkCaseSensitive, *chkDataComp, *chkDataCaseSensitive;
-  QRadioButton* optProvider[3] = {};
+  QComboBox* cmbOdbcDriver = nullptr;  // the SQL Server ODBC drivers installed here
   QRadioButton* optCurLoc[2] = {};
   QLineEdit *txtTimeout, *txtMaxRows, *txtCacheSize;
   QWidget* picBottom = nullptr;
@@ -58,6 +60,7 @@ class frmOptions : public QDialog {
   bool mblnDataChanged = false;
   bool mblnSaved = false;
   qint32 mlngSelNodeIndex = 0;
+  qint32 mlngProvider = 1;  // the stored provider, written back as it was
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -4,10 +4,13 @@
 
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "platform/ado/AdoDriverCheck.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,7 +39,7 @@ const Node kNodes[] = {
     {105, 100, "General"},
     {140, 100, "Filter Offline Databases"},
     {150, 100, "Timeout"},
-    {160, 0, "Schema Comparisons"},
+    {160, 0, "Structure Comparisons"},
     {170, 160, "Columns Order"},
     {180, 160, "Analyze Constraints"},
     {190, 160, "Auto Save"},
@@ -69,17 +72,17 @@ const Page kPages[] = {
     {180, 11, "Analyze Constraints", 10,
      " Treat Constraints as a separate object type (Along with Tables, Procedures, etc.)", 2},
     {190, 12, "Auto Save", 5, " Automatically save schemas (with color coded differences) to external files", 3},
-    {200, 0, "Ignore System Objects", 6, " Ignore all system objects during comarisons", 4},
-    {210, 1, "Ignore Indexes", 7, " Ignore all indexes during comarisons of tables", 5},
+    {200, 0, "Ignore System Objects", 6, " Ignore all system objects during comparisons", 4},
+    {210, 1, "Ignore Indexes", 7, " Ignore all indexes during comparisons of tables", 5},
     {220, 2, "Ignore Comments", 8, " Ignore all comments during comparisons", 6},
     {230, 3, "Whitespace", 9, " Ignore all whitespace characters (spaces, tabs and line breaks)", 7},
-    {240, 4, "Case Sensitivity", 11, " Make structure comparisons case sensitivite", 8},
+    {240, 4, "Case Sensitivity", 11, " Make structure comparisons case sensitive", 8},
     {260, 5, "Data Comparison Options", 12,
      " Show up Data Comparison Options screen when comparing individual tables", 9},
     {270, 6, "Rows to Display", 13, " Maximum number of rows to be displayed in differences table", 10},
     {280, 7, "Cache Size", 14, " Specify the number of records the data provider keeps in the buffer", 11},
     {290, 8, "Cursor Location", 15, " Set the location of the cursor for the current recordset", 12},
-    {300, 14, "Case Sensitivity", 16, " Make data comparisons case sensitivite", 13},
+    {300, 14, "Case Sensitivity", 16, " Make data comparisons case sensitive", 13},
 };
 
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text) {
@@ -154,19 +157,22 @@ void frmOptions::BuildPages(QWidget* host) {
     g->addWidget(lblHeader[h.index]);
     g->addWidget(h.control);
   }
-  lblHeader.insert(18, Heading(p105, 18, " Select SQL Provider"));
+  lblHeader.insert(18, Heading(p105, 18, " SQL Server ODBC driver used for connections"));
   g->addWidget(lblHeader[18]);
-  auto* providers = new QHBoxLayout;
-  auto* providerGroup = new QButtonGroup(this);
-  for (int i : {1, 0, 2}) {
-    static const char* const names[] = {"SQLNCLI11", "SQLOLEDB", "MSOLEDBSQL"};
-    optProvider[i] = new QRadioButton(QString::fromLatin1(names[i]), p105);
-    optProvider[i]->setObjectName(QStringLiteral("optProvider_%1").arg(i));
-    providerGroup->addButton(optProvider[i], i);
-    providers->addWidget(optProvider[i]);
+  cmbOdbcDriver = new QComboBox(p105);
+  cmbOdbcDriver->setObjectName(QStringLiteral("cmbOdbcDriver"));
+  cmbOdbcDriver->addItems(InstalledSqlServerOdbcDrivers());
+  if (OdbcDriverSetByEnvironment()) {
+    cmbOdbcDriver->setEnabled(false);
+    cmbOdbcDriver->setToolTip(QStringLiteral("Chosen for this run by the environment variable QVX_ODBC_DRIVER"));
+  } else {
+    cmbOdbcDriver->setToolTip(QStringLiteral("The SQL Server ODBC drivers installed on this computer"));
   }
-  providers->addStretch(1);
-  g->addLayout(providers);
+  auto* drivers = new QHBoxLayout;
+  drivers->setContentsMargins(18, 0, 0, 0);
+  drivers->addWidget(cmbOdbcDriver, 1);
+  drivers->addStretch(1);
+  g->addLayout(drivers);
   g->addStretch(1);
 
   for (const Page& pg : kPages) {
@@ -184,7 +190,7 @@ void frmOptions::BuildPages(QWidget* host) {
             Check(f, "chkAnalyzeConstraints", " Treat Constraints as a separate object type");
         break;
       case 190:
-        control = chkAutoSaveSchemas = Check(f, "chkAutoSaveSchemas", " Save schemas to extrernal files");
+        control = chkAutoSaveSchemas = Check(f, "chkAutoSaveSchemas", " Save schemas to external files");
         break;
       case 200: control = chkIgnoreSysObjects = Check(f, "chkIgnoreSysObjects", " Ignore system objects"); break;
       case 210: control = chkIgnoreIndexes = Check(f, "chkIgnoreIndexes", " Ignore indexes"); break;
@@ -276,7 +282,7 @@ void frmOptions::LoadCaptions() {
       QStringLiteral("Sometimes due to delays from network traffic or heavy server use, the server is not as "
                      "responsive as usual and increasing timeout can prevent the application from canceling the "
                      "attempt.") +
-      kPara + QStringLiteral("If you set the timeout to zero, QVX will wait indefinitely until the execution is complete."));
+      kPara + QStringLiteral("If you set the timeout to zero, Quorvex will wait indefinitely until the execution is complete."));
   lblInfo[1]->setText(QStringLiteral("When this option is set on, the program considers two tables with the same "
                                      "columns but ordered differently as having the same structure.") +
                       kPara +
@@ -323,7 +329,7 @@ void frmOptions::LoadCaptions() {
       kPara + QStringLiteral("You can specify a maximum number of rows to be displayed in differences table."));
   lblInfo[11]->setText(
       QStringLiteral("This property is used to fine-tune server-side cursors.") + kPara +
-      QStringLiteral("Because the recordset data resides remotely on SQL Server, each time QVX accesses a record it "
+      QStringLiteral("Because the recordset data resides remotely on SQL Server, each time Quorvex accesses a record it "
                      "must make a round trip to the server.") +
       kPara +
       QStringLiteral("Tuning the Cache Size stores more records locally and makes data access performance much "

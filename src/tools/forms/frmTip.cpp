@@ -85,7 +85,8 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
   connect(cmdOK, &QPushButton::clicked, this, [this] { accept(); });
 
   // Form load.
-  chkLoadTipsAtStartup->setChecked(true);
+  // The box says what the setting is: opening the tips from the menu turns nothing on.
+  chkLoadTipsAtStartup->setChecked(GetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("ShowTipOfDay"), 0) == 1);
   // A negative stored number would point before the first tip.
   m_currentTip = qMax(0, GetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("DisplayedTipNum"), 0));
   if (!LoadTips(gstrAppPath + QString::fromLatin1(kTipsFileName))) {

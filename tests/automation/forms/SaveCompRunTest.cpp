@@ -111,7 +111,7 @@ TEST_F(SaveCompRunTest, DeleteAsksThenRemovesTheComparisonAndItsObjectLists) {
             "");
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[0].title, "Confirm Process Deletion");
-  EXPECT_EQ(boxes[0].prompt, "Are you sure you want to remove comparison process 'Alpha' ?");
+  EXPECT_EQ(boxes[0].prompt, "Are you sure you want to remove comparison process 'Alpha'?");
   EXPECT_EQ(boxes[0].style, vbYesNo | vbQuestion);
   EXPECT_EQ(afterNo, QStringList({"Zeta", "Alpha", "Mid"}));
   EXPECT_EQ(afterYes, QStringList({"Zeta", "Mid"}));

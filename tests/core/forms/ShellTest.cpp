@@ -134,21 +134,28 @@ TEST_F(Shell, StillExecutingFollowsTheStartedProgram) {
   EXPECT_FALSE(shell.StillExecuting());
 }
 
-TEST_F(Shell, HelpOpensAnExistingFileOrSaysWhyNot) {
-  SetAppHelpFile(QDir(TestHome()).filePath("qvx.chm"));
+TEST_F(Shell, HelpOpensTheTopicsPageOrSaysWhyNot) {
+  QDir(TestHome()).mkpath("help");
+  SetAppHelpFile(QDir(TestHome()).filePath("help/index.html"));
   EXPECT_FALSE(ShowHelpTopic(nullptr, 60));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].prompt.contains("qvx.chm"));
+  EXPECT_TRUE(boxes[0].prompt.startsWith("The help was not found:\r\n" + AppHelpFile())) << boxes[0].prompt.toStdString();
   EXPECT_TRUE(opened.empty());
 
-  MakeFile("qvx.chm");
+  MakeFile("help/index.html");
+  EXPECT_TRUE(ShowHelpTopic(nullptr, 60));  // its page is missing: the contents
+  MakeFile("help/add-server.html");
   EXPECT_TRUE(ShowHelpTopic(nullptr, 60));
-  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(ShowHelpTopic(nullptr, 12345));  // no page of its own
+  ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0], QUrl::fromLocalFile(AppHelpFile()));
+  EXPECT_EQ(opened[1], QUrl::fromLocalFile(QDir(TestHome()).filePath("help/add-server.html")));
+  EXPECT_EQ(opened[2], QUrl::fromLocalFile(AppHelpFile()));
 
   openerResult = false;
   EXPECT_FALSE(ShowHelpTopic(nullptr, 10));
-  EXPECT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].prompt.startsWith("No web browser is set up to show the help:"));
   SetAppHelpFile(QString());
 }
 

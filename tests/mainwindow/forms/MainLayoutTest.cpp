@@ -97,18 +97,55 @@ TEST(MainLayout, OddGrowthsRoundTheirHalves) {
   }
 }
 
-TEST(MainLayout, TallerWindowGivesTheExtraHeightToThePanes) {
+TEST(MainLayout, TallerWindowSharesTheExtraHeightBetweenListsAndPanes) {
   MainLayout l = Loaded();
   l.Form_Resize(11700 - 600, 7860 + 900, kStateNormal);  // narrower: no width rule
-  EXPECT_EQ(l.height("sedText_0"), 3480);
-  EXPECT_EQ(l.height("sedText_1"), 3480);
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    const QString n = QString::number(side);
+    EXPECT_EQ(l.height("pvlSqlObj_" + n), 1095 + 450);
+    EXPECT_EQ(l.height("sedText_" + n), 2580 + 450);
+    EXPECT_EQ(l.top("sedText_" + n), 4125 + 450);
+    EXPECT_EQ(l.top("cmdFind_" + n), 3795 + 450);
+    EXPECT_EQ(l.top("srtFiltering_" + n), 3810 + 450);
+    // The bar sits in the gap between the row under the list and the pane.
+    EXPECT_GE(l.top("splList_" + n) + l.height("splList_" + n), l.top("sedText_" + n));
+    EXPECT_LE(l.top("splList_" + n), l.top("cmdFind_" + n) + l.height("cmdFind_" + n));
+    EXPECT_EQ(l.bottom("sedText_" + n), l.top("cmdCopyClip_0") - 210);
+  }
   for (const char* n : {"cmdCopyClip_0", "cmdCopyClip_1", "cmdViewData_0", "cmdViewData_1", "cmdDeploy"})
     EXPECT_EQ(l.top(n), 7815) << n;
   EXPECT_EQ(l.bottom("linDivision"), 8280);
-  EXPECT_EQ(l.height("pvlSqlObj_0"), 1095);
   EXPECT_EQ(l.left("sedText_1"), 6210);
   EXPECT_EQ(l.width("sedText_0"), 5295);
   EXPECT_EQ(l.left("linDivision"), 5850);
+}
+
+TEST(MainLayout, TheSplitterMovesTheShareBetweenListsAndPanesWithinBounds) {
+  MainLayout l = Loaded();
+  l.Form_Resize(11700, 7860 + 3000, kStateNormal);
+  const qint32 shared = 1095 + 2580 + 3000;
+  struct Case { qint32 dragTo, list; };
+  for (const Case& c : {Case{4000, 4000}, Case{100, 600}, Case{shared, shared - 900}, Case{2000, 2000}}) {
+    l.dragListHeight(c.dragTo);
+    EXPECT_EQ(l.height("pvlSqlObj_0"), c.list) << c.dragTo;
+    EXPECT_EQ(l.height("pvlSqlObj_1"), c.list) << c.dragTo;
+    EXPECT_EQ(l.height("sedText_0") + l.height("pvlSqlObj_0"), shared) << c.dragTo;
+    EXPECT_EQ(l.top("sedText_1"), 4125 + c.list - 1095) << c.dragTo;
+  }
+  // The share holds when the window grows again: both keep their part.
+  const double share = l.listShare();
+  EXPECT_NEAR(share, 2000.0 / shared, 1e-9);
+  l.Form_Resize(11700, 7860 + 5000, kStateNormal);
+  EXPECT_EQ(l.height("pvlSqlObj_0"), RoundTwips((1095 + 2580 + 5000) * share));
+  // At the recorded size the split still works.
+  l.Form_Resize(11700, 7860, kStateNormal);
+  l.dragListHeight(1800);
+  EXPECT_EQ(l.height("pvlSqlObj_0"), 1800);
+  EXPECT_EQ(l.height("sedText_0"), 1095 + 2580 - 1800);
+  l.setListShare(-1);  // the default again: the record's places
+  EXPECT_EQ(l.height("pvlSqlObj_0"), 1095);
+  EXPECT_EQ(l.top("sedText_0"), 4125);
 }
 
 TEST(MainLayout, RestoringFromMaximizedBelowTheRecordPutsBackTheDesign) {
@@ -173,6 +210,35 @@ TEST(MainLayout, CompactArrangementFor640x480) {
   EXPECT_EQ(l.design().mlngTargetLeft, 5040);
 }
 
+TEST_F(MainWindowTest, SizePlaceAndSplitAreKeptBetweenRuns) {
+  qint32 listTwips = 0;
+  {
+    auto w = Open();
+    EXPECT_EQ(w->size(), QSize(TwipsToPixels(11700), TwipsToPixels(7860)));  // the first run: as designed
+    w->resize(790, 740);  // within the offscreen screen's 800 x 800
+    w->move(4, 6);
+    auto* bar = w->findChild<QWidget*>("splList_0");
+    ASSERT_NE(bar, nullptr);
+    const int before = w->pvlSqlObj(0)->height();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(bar->width() / 2, 62), bar->mapToGlobal(QPointF(bar->width() / 2, 62)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 62));
+    EXPECT_NEAR(w->pvlSqlObj(0)->height(), before + 60, 1);
+    EXPECT_NEAR(w->pvlSqlObj(1)->height(), before + 60, 1);
+    EXPECT_NEAR(w->sedText(0)->y(), bar->y() + 4, 1);
+    listTwips = w->Layout().height("pvlSqlObj_0");
+    w->close();
+  }
+  gblnTerminating = false;
+  auto again = Open();
+  EXPECT_EQ(again->size(), QSize(790, 740));
+  const MainLayout& l = again->Layout();
+  EXPECT_NEAR(l.height("pvlSqlObj_0"), listTwips, 2);
+  EXPECT_EQ(l.height("pvlSqlObj_0") + l.height("sedText_0"), 1095 + 2580 + PixelsToTwips(740) - 7860);
+}
+
 TEST_F(MainWindowTest, ResizingTheWindowRunsTheLayoutOnlyAfterTheFirstActivation) {
   {
     frmMain hidden(false);
@@ -184,7 +250,8 @@ TEST_F(MainWindowTest, ResizingTheWindowRunsTheLayoutOnlyAfterTheFirstActivation
   EXPECT_EQ(w->Layout().design().mlngFormWidth, 11700);
   w->resize(TwipsToPixels(11700 + 3000), TwipsToPixels(7860 + 1500));
   EXPECT_EQ(w->Layout().left("sedText_1"), 7710);
-  EXPECT_EQ(w->Layout().height("sedText_0"), 4080);
+  EXPECT_EQ(w->Layout().height("sedText_0"), 2580 + 750);
+  EXPECT_EQ(w->Layout().height("pvlSqlObj_0"), 1095 + 750);
   EXPECT_EQ(w->sedText(1)->x(), TwipsToPixels(7710));
   EXPECT_EQ(w->sedText(0)->width(), TwipsToPixels(5295 + 1500));
 }

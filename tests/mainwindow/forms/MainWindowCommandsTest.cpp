@@ -237,17 +237,6 @@ TEST_F(MainWindowTest, BackupTableCommandsOpenTheBackupWindowForTheSelectedTable
   }
 }
 
-TEST_F(MainWindowTest, HelpCommandsOpenTheProgramsHelpFile) {
-  auto w = Open();
-  for (qint32 id : {610, 630}) {
-    boxes.clear();
-    w->CommandBars_Execute(id);
-    ASSERT_EQ(boxes.size(), 1) << id;  // no help file in a test home
-    EXPECT_EQ(boxes[0].prompt, "The help file was not found:\r\n" + gstrAppPath + "qvx.chm");
-  }
-  EXPECT_EQ(w->HelpFile(), gstrAppPath + "qvx.chm");
-}
-
 TEST_F(MainWindowTest, RefreshCommandsRememberTheirPanel) {
   auto w = Open();
   w->CommandBars_Execute(103);

@@ -284,6 +284,12 @@ TEST_F(PanelsTest, ShotOfTheMainWindowWithBothPanels) {
   const QString dir = QCoreApplication::applicationDirPath() + "/widget-shots";
   ASSERT_TRUE(QDir().mkpath(dir));
   ASSERT_TRUE(w->grab().save(dir + "/main-window.png"));
+  ChooseType("Tables");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w->grab().save(dir + "/main-window-tables.png"));
+  w->resize(1500, 950);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w->grab().save(dir + "/main-window-1500x950.png"));
 }
 
 }  // namespace

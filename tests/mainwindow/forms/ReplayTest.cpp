@@ -263,6 +263,31 @@ TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
   }
 }
 
+// The server resolves a table name in any letter case: a comparison saved as
+// "T1" finds the catalog's "t1". The run reads no definition nobody sees.
+TEST_F(ReplayTest, ASavedTableNameIsFoundInAnyLetterCase) {
+  SavedProcess data = Structure(40, 0, QString());
+  data.CompType = 0;
+  data.TableName1 = "T1";
+  data.TableName2 = "t1";
+  const qint32 id = Save("Data", data);
+  const QString json = dir.filePath(QStringLiteral("r%1.json").arg(id));
+  for (const char* name : {"S1", "S2"}) StandinServer::find(name)->resetCounters();
+  EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+  // No work nobody sees: no definition of the table is read for the hidden
+  // window, and each side logs in at most three times.
+  for (const char* name : {"S1", "S2"}) {
+    SCOPED_TRACE(name);
+    const std::shared_ptr<StandinServer> srv = StandinServer::find(name);
+    EXPECT_LE(srv->connectionsOpened(), 3);
+    for (const QString& sql : srv->statementLog())
+      EXPECT_FALSE(sql.contains("sco.autoval") || sql.contains("AS foreignkey")) << sql.toStdString();
+  }
+  const QJsonObject doc = Document(json);
+  EXPECT_EQ(doc.value("status").toString(), "success") << QJsonDocument(doc).toJson().toStdString();
+  EXPECT_TRUE(doc.value("errors").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+}
+
 TEST_F(ReplayTest, AnIdNamingNoSavedComparisonEndsWithComparisonNotFound) {
   const QString json = dir.filePath(QStringLiteral("r.json"));
   // With the store empty, then with another comparison stored.

@@ -48,6 +48,11 @@ TEST(AdoErrorMapping, DiagnosticsGiveTheNumbersCallersBranchOn) {
        {{"01000", 0, "[FreeTDS][SQL Server]Changed database context to 'x'."},
         {"42S02", 208, "[FreeTDS][SQL Server]Invalid object name 'T'."}},
        adoErrInvalidObject, "Invalid object name 'T'."},
+      // The server's own message (it has its number) before the driver's generic record.
+      {"driver record before the server's", statement,
+       {{"HY000", 0, "[FreeTDS][SQL Server]Unknown error"},
+        {"42000", 8102, "[FreeTDS][SQL Server]Cannot update identity column 'Id'."}},
+       adoErrCommand, "Cannot update identity column 'Id'."},
   };
   for (const Case& c : cases) {
     const AdoError e = AdoErrorFromDiagnostics(c.diags, c.phase, QStringLiteral("FreeTDS"));

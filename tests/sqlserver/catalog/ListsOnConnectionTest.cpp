@@ -6,6 +6,7 @@
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
+#include "sqlserver/modArrays_Recordset.h"
 
 namespace {
 
@@ -80,6 +81,28 @@ TEST_F(ListsTest, RepeatedNamesQualifiedFromKnownSchemas) {
   EXPECT_EQ(items[2].Str1, "Regions");
   EXPECT_TRUE(items[2].Str3.isEmpty());
   EXPECT_EQ(items[3].Str1, "orders") << "as the side's list: equal names only";
+}
+
+// A NULL in a catalog column (a missing refdate) is no error: the entry keeps an
+// empty text, nothing is reported, the run goes on.
+TEST_F(ListsTest, ANullCatalogValueIsNoError) {
+  ServerRecord s = Server("9.00.3042.00");
+  AdoConnectionPtr cn;
+  ASSERT_TRUE(ADO_Connection_Open(cn, s, "Shop"));
+  AdoRecordsetPtr rs = cn->Execute(
+      "SELECT name, CASE WHEN name = 'Orders' THEN NULL ELSE crdate END, id FROM sysobjects WHERE xtype = 'U' "
+      "ORDER BY name");
+  QList<TwoStr> items;
+  qint32 count = -1;
+  EXPECT_TRUE(ConvertRecordsetToTwoStrArray(rs, items, count, 50));
+  ASSERT_GT(count, 1);
+  qint32 orders = -1;
+  for (qint32 i = 0; i < count; ++i)
+    if (items[i].Str1 == "Orders") orders = i;
+  ASSERT_GE(orders, 0);
+  EXPECT_TRUE(items[orders].Str2.isEmpty());
+  EXPECT_GT(items[orders].Lng1, 0);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 }  // namespace

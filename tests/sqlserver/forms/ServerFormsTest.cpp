@@ -1,6 +1,11 @@
 #include "sqlserver/ServerListFixture.h"
 
 #include "core/modSqlConnection.h"
+#include "platform/ado/AdoBackend.h"
+#include "platform/ado/AdoConnectionString.h"
+#include "platform/ado/AdoDriverCheck.h"
+#include "sqlserver/frmAddServer_List.h"
+#include "sqlserver/modSqlConnection.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
 #include "sqlserver/forms/frmAddServer.h"
@@ -209,14 +214,30 @@ TEST_F(ServerForms, AddServerRefusesIncompleteOrKnownInput) {
   }
 }
 
-TEST_F(ServerForms, CannotConnectNamesTheProviders) {
-  const QString text = CannotConnectMessage();
-  EXPECT_EQ(text,
-            "Cannot connect to the server - server does not exist or access denied.\r\n"
-            "Please enter correct server data.\r\n\r\n"
-            "(The program is currently using SQL Provider 'SQLOLEDB.1' for connection.\r\n"
-            "Switching the provider to 'SQLNCLI11' may help.\r\n"
-            "This can be done on the Options window, available via menu item Tools | Options.)");
+TEST_F(ServerForms, CannotConnectGivesTheDriversReasonAndTheDriversOfThisComputer) {
+  const QStringList installed = InstalledSqlServerOdbcDrivers();
+  struct Case { QString reason, driver; };
+  const Case cases[] = {
+      {"Login failed for user 'app'.", QString()},
+      {QString(), QString()},
+      {"Unable to connect: Adaptive Server is unavailable or does not exist", "ODBC Driver 18 for SQL Server"},
+  };
+  for (const Case& c : cases) {
+    SetOdbcDriverOverride(c.driver);
+    const QString driver = CurrentOdbcDriver().driver;
+    const QString text = CannotConnectMessage(c.reason);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.startsWith("Cannot connect to the server.\r\n\r\n"));
+    EXPECT_EQ(text.contains("The driver says: " + c.reason + "\r\n"), !c.reason.isEmpty());
+    EXPECT_TRUE(text.contains("through the ODBC driver '" + driver + "'"));
+    EXPECT_EQ(text.contains("does not list it as installed"), !installed.contains(driver, Qt::CaseInsensitive));
+    for (const QString& other : installed) EXPECT_TRUE(text.contains(other)) << other.toStdString();
+    if (installed.size() > 1 || !installed.contains(driver, Qt::CaseInsensitive))
+      EXPECT_TRUE(text.contains("Tools | Options") || text.contains("QVX_ODBC_DRIVER"));
+    // Windows providers are no advice on a program that speaks ODBC.
+    for (const char* provider : {"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL", "Provider"}) EXPECT_FALSE(text.contains(provider));
+  }
+  SetOdbcDriverOverride(QString());
 }
 
 TEST_F(ServerForms, AddServerStoresTheCheckedServer) {
@@ -284,12 +305,13 @@ TEST_F(ServerForms, AddServerTestsTheConnectionOnTheServer) {
   srv->addLogin("app", "p;w=1");
   srv->createDatabase("Shop");
   InstallStandinAdoBackend();
-  struct Case { AddInput in; bool added; };
+  struct Case { AddInput in; bool added; const char* reason; };
   const Case cases[] = {
-      {{"SRC", "Shop", false, "app", "wrong"}, false},
-      {{"NOSUCH", "master", true}, false},
-      {{"SRC", "NoSuchDb", false, "app", "p;w=1"}, false},  // the login works, the database is not there
-      {{"SRC", "Shop", false, "app", "p;w=1"}, true},
+      {{"SRC", "Shop", false, "app", "wrong"}, false, "Login failed for user 'app'."},
+      {{"NOSUCH", "master", true}, false, "SQL Server does not exist or access denied. (NOSUCH)"},
+      // the login works, the database is not there
+      {{"SRC", "NoSuchDb", false, "app", "p;w=1"}, false, "Cannot open database \"NoSuchDb\" requested by the login."},
+      {{"SRC", "Shop", false, "app", "p;w=1"}, true, ""},
   };
   for (const Case& c : cases) {
     boxes.clear();
@@ -302,13 +324,36 @@ TEST_F(ServerForms, AddServerTestsTheConnectionOnTheServer) {
     dlg.ShowUp(added);
     EXPECT_EQ(added, c.added) << c.in.server.toStdString();
     EXPECT_EQ(boxes.size(), c.added ? 0 : 1);
-    if (!c.added && !boxes.isEmpty()) EXPECT_EQ(boxes[0].prompt, CannotConnectMessage());
+    if (!c.added && !boxes.isEmpty()) {
+      EXPECT_TRUE(boxes[0].prompt.contains("The driver says: " + QString(c.reason))) << boxes[0].prompt.toStdString();
+      EXPECT_EQ(boxes[0].prompt, CannotConnectMessage(LastServerProbeError()));
+    }
   }
   EXPECT_FALSE(gblnSilentErrors);
   RemoveStandinAdoBackend();
   StandinServer::removeAll();
   ASSERT_EQ(StoredCount(), 1);
   EXPECT_EQ(ReadStoredServerEntry(1).MRUDb, "Shop");
+}
+
+TEST_F(ServerForms, AddServerOnAClosedPortSaysWhatTheDriverSaid) {
+  SetServerProbe(prevProbe);  // the real query layer over the ODBC driver
+  SetAdoBackendFactory({});
+  glngTimeout = 5;
+  WhenModalShows<frmAddServer>([&](frmAddServer* d) {
+    Fill(d, {"127.0.0.1,1", "master", false, "sa", "pw"});
+    QTest::mouseClick(Child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+  });
+  bool added = true;
+  frmAddServer dlg;
+  dlg.ShowUp(added);
+  EXPECT_FALSE(added);
+  ASSERT_EQ(boxes.size(), 1);
+  const QString prompt = boxes[0].prompt;
+  EXPECT_TRUE(prompt.startsWith("Cannot connect to the server.\r\n\r\nThe driver says: ")) << prompt.toStdString();
+  if (!OdbcDriverSetByEnvironment())  // FreeTDS: nothing listening
+    EXPECT_TRUE(prompt.contains("Adaptive Server is unavailable or does not exist")) << prompt.toStdString();
+  EXPECT_FALSE(IsServerInList("127.0.0.1,1"));
 }
 
 TEST_F(ServerForms, DeleteServerOpensWithTheListAndNothingSelected) {

@@ -465,7 +465,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     const QVariant xprec = ti && (ti->kind == SqlTypeInfo::Decimal || ti->kind == SqlTypeInfo::Fixed) ? c.type.prec() : 0;
     w.add({c.name, objectId, xtype, 0, xusertype, c.type.bytes(), xprec, c.type.scaleValue().toInt(), c.colid, 0, 0,
            0, 0, c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
-           xusertype, QVariant(), c.type.prec(), c.type.scaleValue(), 0, 0, c.nullable ? 1 : 0,
+           xusertype, QVariant(), c.type.prec(), c.type.scaleValue(), c.computed ? 1 : 0, 0, c.nullable ? 1 : 0,
            text ? QVariant(kCollationName) : QVariant(), QVariant()});
   };
   {
@@ -632,7 +632,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
                                     (ti->kind == SqlTypeInfo::Fixed && ti->scale >= 0 && !text));
         w->add({objectId, c.name, c.colid, ti ? ti->xtype : 0, c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0),
                 c.type.bytes(), numeric ? c.type.prec() : 0, numeric ? c.type.scaleValue().toInt() : 0,
-                text ? QVariant(kCollationName) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, 0, 0, 0,
+                text ? QVariant(kCollationName) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, c.computed ? 1 : 0, 0, 0,
                 0, 0, 0, 0, 0, c.defaultId, 0});
       };
       for (const SiTable& t : m.tables)

@@ -276,8 +276,8 @@ private:
                          QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is "
                                         "specified more than once.")
                              .arg(col.name, t.name));
-    if (c.peek().is("AS")) throw StandinError::unsupported(QStringLiteral("computed column"), statementText());
-    col.type = parseType(c, &col.typeName);
+    if (c.accept("AS")) computedColumn(col, stop);
+    else col.type = parseType(c, &col.typeName);
     col.colid = t.columns.isEmpty() ? 1 : t.columns.last().colid + 1;
     bool explicitNull = false;
     struct Pending {
@@ -380,6 +380,58 @@ private:
       else c.expect("CASCADE");
     }
     if (c.peek().is("NOT") && c.peek(1).is("FOR")) c.i += 3;
+  }
+
+  // name AS expression [PERSISTED]: typed by a CAST or CONVERT around the
+  // whole expression, else int (the stand-in does not derive types).
+  void computedColumn(SiColumn& col, int stop) {
+    const Tokens& s = c.s;
+    const int from = c.i;
+    int to = from, depth = 0;
+    for (; to < stop; ++to) {
+      if (s[to].kind == TokKind::LParen) ++depth;
+      else if (s[to].kind == TokKind::RParen) --depth;
+      if (depth < 0 || (depth == 0 && (s[to].kind == TokKind::Comma || s[to].is("PERSISTED") || s[to].is("NOT") ||
+                                       s[to].is("NULL") || s[to].is("CONSTRAINT") || s[to].is("PRIMARY") ||
+                                       s[to].is("UNIQUE"))))
+        break;
+    }
+    if (to == from) throw StandinError::syntax(s.value(from).text, QStringLiteral("expression expected"));
+    col.computed = true;
+    col.computedText = CatalogExpression(s, from, to, m.major, false);
+    struct NoTables : RewriteHost {
+      QString qualifyTable(const QStringList& parts) override {
+        throw StandinError::unsupported(QStringLiteral("table in a computed column"), parts.join(u'.'));
+      }
+    } host;
+    col.computedExpr = RewriteStatement(s, from, to, host);
+    col.type = ParseDeclType(QStringLiteral("int"));
+    col.typeName = QStringLiteral("int");
+    int open = from;
+    while (open < to && s[open].kind == TokKind::LParen && MatchingParen(s, open) == to - 1 - (open - from)) ++open;
+    const bool cast = s[open].is("CAST") || s[open].is("CONVERT");
+    if (cast && open + 1 < to && s[open + 1].kind == TokKind::LParen) {
+      const int close = MatchingParen(s, open + 1);
+      const int saved = c.i;
+      if (s[open].is("CONVERT")) {
+        c.i = open + 2;
+        col.type = parseType(c, &col.typeName);
+      } else {
+        int d = 0;
+        for (int k = open + 2; k < close; ++k) {
+          if (s[k].kind == TokKind::LParen) ++d;
+          if (s[k].kind == TokKind::RParen) --d;
+          if (d == 0 && s[k].is("AS")) {
+            c.i = k + 1;
+            col.type = parseType(c, &col.typeName);
+            break;
+          }
+        }
+      }
+      c.i = saved;
+    }
+    c.i = to;
+    c.accept("PERSISTED");
   }
 
   void setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to) {
@@ -1072,6 +1124,8 @@ QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
   if (col.type.isText()) s += QStringLiteral(" COLLATE SQLCI");
   if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
+  if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
+  if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);
   // The identity column stays nullable in SQLite: the trigger fills it after the insert.
   if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
   s += sqliteDefault(col);
@@ -1251,6 +1305,14 @@ bool ConnectionResolver::existsIn(const QString& alias, const QString& name) con
                                        nullptr, nullptr) == SQLITE_OK;
 }
 
+QString ConnectionResolver::resolved(const QString& alias, const QString& name) {
+  const QString schema = alias.section(u'.', -1);
+  if (schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+      schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
+    m_catalog = true;
+  return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(name);
+}
+
 QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   QStringList parts = partsIn;
   const QString written = parts.join(u'.');
@@ -1263,9 +1325,9 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   };
   if (parts.size() == 1) {
     const QString& name = parts[0];
-    if (existsIn(QStringLiteral("dbo"), name)) return QStringLiteral("\"dbo\".") + QuoteSqliteName(name);
+    if (existsIn(QStringLiteral("dbo"), name)) return resolved(QStringLiteral("dbo"), name);
     if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
-      return QStringLiteral("\"sys\".") + QuoteSqliteName(name);
+      return resolved(QStringLiteral("sys"), name);
     viewCheck(m_current, QStringLiteral("dbo"), name);
     throw StandinError::invalidObject(written);
   }
@@ -1282,7 +1344,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && db == m_current &&
       !existsIn(QStringLiteral("dbo"), parts[1]) && parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive) &&
       existsIn(QStringLiteral("sys"), parts[1]))
-    return QStringLiteral("\"sys\".") + QuoteSqliteName(parts[1]);
+    return resolved(QStringLiteral("sys"), parts[1]);
   const SiSchema* schema = db->model().schema(schemaWritten);
   if (!schema) throw StandinError::invalidObject(written);
   QString alias = schema->name;
@@ -1303,5 +1365,5 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     viewCheck(db, schema->name, parts[1]);
     throw StandinError::invalidObject(written);
   }
-  return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(parts[1]);
+  return resolved(alias, parts[1]);
 }

@@ -38,12 +38,16 @@ public:
   ConnectionResolver(StandinServer& server, StandinDatabase* current, sqlite3* conn, QStringList* extraAliases)
       : m_server(server), m_current(current), m_conn(conn), m_extra(extraAliases) {}
   QString qualifyTable(const QStringList& parts) override;
+  // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
+  bool readsCatalog() const { return m_catalog; }
 
 private:
+  QString resolved(const QString& alias, const QString& name);
   bool existsIn(const QString& alias, const QString& name) const;
   StandinServer& m_server;
   StandinDatabase* m_current;
   sqlite3* m_conn;
   QStringList* m_extra;
   mutable QStringList m_checked;  // aliases whose parsed schema is known to be current
+  bool m_catalog = false;
 };

@@ -30,6 +30,10 @@ StandinError StandinError::timeout() {
   return {kTimeout, QStringLiteral("HYT00"), QStringLiteral("Query timeout expired"), 0};
 }
 
+StandinError StandinError::invalidCursorState() {
+  return {0, QStringLiteral("24000"), QStringLiteral("Invalid cursor state"), 0};
+}
+
 StandinError StandinError::noServer(const QString& server) {
   return {kNoServer, QStringLiteral("08001"),
           QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied. (%1)")

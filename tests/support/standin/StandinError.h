@@ -43,6 +43,8 @@ public:
   static StandinError unsupported(const QString& why, const QString& statement);
   static StandinError syntax(const QString& near, const QString& detail);
   static StandinError timeout();
+  // The driver's refusal of a second statement while a result is open.
+  static StandinError invalidCursorState();
   static StandinError noServer(const QString& server);
   static StandinError loginFailed(const QString& user);
   static StandinError cannotOpenDatabase(const QString& db, const QString& user);

@@ -26,6 +26,9 @@ struct SiColumn {
   bool defaultSystemNamed = false;  // the name was made up, not declared
   QString defaultText;  // as the catalog stores it, e.g. ((0)) or (getdate())
   QString defaultExpr;  // as written, for the SQLite column
+  bool computed = false;  // AS <expression>: never inserted or updated
+  QString computedText;   // as the catalog stores it
+  QString computedExpr;   // for SQLite's generated column
 };
 
 struct SiIndex {

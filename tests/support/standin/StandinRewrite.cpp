@@ -75,6 +75,26 @@ public:
         case TokKind::Quoted: out << QuoteSqliteName(k.value); break;
         case TokKind::Binary: out << QStringLiteral("X'%1'").arg(k.value.size() % 2 ? u'0' + k.value : k.value); break;
         case TokKind::Param: ++count; out << k.text; break;
+        case TokKind::Number: {
+          // A decimal literal of more digits than a double holds goes as text,
+          // so a decimal column stores every digit (SQLite keeps such text as it is).
+          int significant = 0;
+          for (QChar c : k.text) significant += c.isDigit() ? 1 : 0;
+          const bool plain = !k.text.contains(u'e', Qt::CaseInsensitive);
+          if (plain && (significant > 18 || (significant > 15 && k.text.contains(u'.')))) {
+            // A unary minus belongs to the text: "- 'x'" would make a double of it.
+            const bool unary = i > 0 && t[i - 1].isOp("-") &&
+                               (i < 2 || t[i - 2].kind == TokKind::Op || t[i - 2].kind == TokKind::LParen ||
+                                t[i - 2].kind == TokKind::Comma || t[i - 2].is("SELECT") || t[i - 2].is("WHERE") ||
+                                t[i - 2].is("AND") || t[i - 2].is("OR") || t[i - 2].is("THEN") || t[i - 2].is("ELSE") ||
+                                t[i - 2].is("WHEN"));
+            if (unary && !out.isEmpty()) out.removeLast();
+            out << QuoteSqlString(unary ? u'-' + k.text : k.text);
+          } else {
+            out << k.text;
+          }
+          break;
+        }
         case TokKind::Op:
           if (k.text == QLatin1String("+") &&
               ((i > 0 && t[i - 1].kind == TokKind::String) || (i + 1 < t.size() && t[i + 1].kind == TokKind::String)))

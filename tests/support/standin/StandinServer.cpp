@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <map>
 
@@ -18,6 +19,10 @@ QString folderName(const QString& name) {
   QString out;
   for (QChar c : name.toLower()) out += c.isLetterOrNumber() ? c : u'_';
   return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+void waitMs(int ms) {
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 }  // namespace
@@ -39,6 +44,9 @@ StandinServer::StandinServer(const QString& name, const QString& version) : m_na
   };
   m_procedures.insert(QStringLiteral("sp_attach_db"), attach);
   m_procedures.insert(QStringLiteral("sp_attach_single_file_db"), attach);
+  const QStringList delay = qEnvironmentVariable("QVX_STANDIN_DELAY_MS").split(u',');
+  m_statementDelayMs = qMax(0, delay.value(0).trimmed().toInt());
+  m_loginDelayMs = delay.size() > 1 ? qMax(0, delay.value(1).trimmed().toInt()) : m_statementDelayMs;
 }
 
 void StandinServer::defineProcedure(const QString& name, StandinProcedure procedure) {
@@ -169,6 +177,7 @@ void StandinServer::resetCounters() {
 }
 
 void StandinServer::countStatement(const QString& sql, int session) {
+  waitMs(m_statementDelayMs);
   ++m_statements;
   m_log << sql;
   m_logSessions << session;
@@ -185,6 +194,7 @@ void StandinServer::checkInjected(const QString& sql) {
 
 std::unique_ptr<StandinSession> StandinServer::connect(const QString& database, const QString& login,
                                                        const QString& password, bool integrated) {
+  waitMs(m_loginDelayMs);
   if (!m_connectInjections.empty()) {
     auto it = m_connectInjections.begin();
     const StandinError error = it->error;

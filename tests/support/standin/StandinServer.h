@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -32,6 +33,7 @@ struct StandinColumn {
   int scale = 0;
   bool nullable = true;
   bool identity = false;
+  bool computed = false;
   // Where the column comes from, when it is a table column.
   QString baseCatalog;
   QString baseSchema;
@@ -76,6 +78,18 @@ struct StandinProcCall {
   QString database;  // the calling session's current database
 };
 
+// What SQL Server reached through FreeTDS (no multiple active result sets)
+// refuses or leaves undefined; the stand-in does the same unless a test
+// relaxes a rule, naming it and saying why.
+enum class StandinRule {
+  // While a result on a connection is not read to its end nor closed, any
+  // other statement or catalog call there fails: 24000 "Invalid cursor state".
+  OneActiveStatement,
+  // A SELECT of user tables without ORDER BY returns its rows in reverse
+  // order: nothing may lean on an order the server does not promise.
+  UnorderedRows,
+};
+
 class StandinServer;
 // A stored procedure: reads its arguments, sets the output ones, and may
 // return result sets; throws StandinError to fail.
@@ -104,6 +118,9 @@ public:
   void addLogin(const QString& login, const QString& password);
   void setIntegratedSecurity(bool allowed) { m_integrated = allowed; }
 
+  void relax(StandinRule rule) { m_relaxed.insert(int(rule)); }
+  bool enforces(StandinRule rule) const { return !m_relaxed.contains(int(rule)); }
+
   StandinDatabase& createDatabase(const QString& name);
   StandinDatabase* database(const QString& name);
   QStringList databaseNames() const;
@@ -128,6 +145,17 @@ public:
   // Counted and logged as "EXEC name", injected failures included.
   StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database = QString());
   const QList<StandinProcCall>& procedureCalls() const { return m_calls; }
+
+  // A distant server: every counted statement (procedure calls included) and
+  // every login attempt waits this long first, as a round trip would. The
+  // environment variable QVX_STANDIN_DELAY_MS ("30", or "30,100" for
+  // statement and login) sets both at creation; 0 turns a delay off.
+  void setDelay(int statementMs, int loginMs) {
+    m_statementDelayMs = statementMs;
+    m_loginDelayMs = loginMs;
+  }
+  int statementDelayMs() const { return m_statementDelayMs; }
+  int loginDelayMs() const { return m_loginDelayMs; }
 
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
@@ -176,11 +204,14 @@ private:
   std::vector<Injection> m_connectInjections;
   int m_connections = 0;
   int m_statements = 0;
+  int m_statementDelayMs = 0;
+  int m_loginDelayMs = 0;
   QStringList m_log;
   QList<int> m_logSessions;
   int m_sessionSerial = 0;
   QHash<QString, StandinProcedure> m_procedures;  // key: lower-case name
   QList<StandinProcCall> m_calls;
+  QSet<int> m_relaxed;  // StandinRule values
 };
 
 // Connects to a registered server by name; throws the error a client gets
@@ -212,6 +243,9 @@ public:
   const QString& user() const { return m_user; }
   StandinServer& server() { return *m_server; }
   void cancel();
+  // Throws what the driver reports for a statement or catalog call while a
+  // result of this connection is still being read (StandinRule::OneActiveStatement).
+  void checkNoActiveResult() const;
 
   struct Impl;
 

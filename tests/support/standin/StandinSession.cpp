@@ -120,9 +120,8 @@ QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
     return raw.toInt();
   if (n == QLatin1String("bigint")) return raw.toLongLong();
   if (n == QLatin1String("bit")) return raw.toLongLong() != 0;
-  if (n == QLatin1String("float") || n == QLatin1String("real") || n == QLatin1String("decimal") ||
-      n == QLatin1String("numeric") || n == QLatin1String("money") || n == QLatin1String("smallmoney"))
-    return raw.toDouble();
+  if (t.isExactNumeric()) return t.exactText(raw);
+  if (n == QLatin1String("float") || n == QLatin1String("real")) return raw.toDouble();
   if (t.hasFractionScale()) return t.temporalText(raw.toString());
   if (n == QLatin1String("datetime") || n == QLatin1String("smalldatetime")) return parseDateTime(raw.toString());
   if (n == QLatin1String("date")) {
@@ -232,6 +231,14 @@ struct StandinSession::Impl {
     extra.clear();
   }
 
+  int reversedScans = -1;  // PRAGMA reverse_unordered_selects as last set; -1 unknown
+  void setReversedScans(bool on) {
+    if (reversedScans == int(on)) return;
+    SqliteExec(conn, on ? QStringLiteral("PRAGMA reverse_unordered_selects = 1")
+                        : QStringLiteral("PRAGMA reverse_unordered_selects = 0"));
+    reversedScans = int(on);
+  }
+
   // stream: the batch's last statement may leave its rows to stream.
   void runBatch(const QString& text, bool stream = false) {
     const Tokens sig = Significant(Tokenize(text));
@@ -245,6 +252,14 @@ struct StandinSession::Impl {
 
   // Reads what is left of an open SELECT into memory: the connection is needed.
   void settleCursor();
+  // A SELECT the client has not read to its end.
+  bool readingResult() const;
+  // A new statement: refused while a result is open, as the driver does.
+  void startStatement() {
+    if (server->enforces(StandinRule::OneActiveStatement) && readingResult())
+      throw StandinError::invalidCursorState();
+    settleCursor();
+  }
 
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
     current->syncAttachments(conn);
@@ -293,7 +308,11 @@ struct StandinSession::Impl {
       checkInsert(t);
       return dml(t, 0, t.size(), text);
     }
-    if (f.is("UPDATE") || f.is("DELETE")) return dml(s, b, e, text);
+    if (f.is("UPDATE")) {
+      checkUpdate(s, b, e);
+      return dml(s, b, e, text);
+    }
+    if (f.is("DELETE")) return dml(s, b, e, text);
     throw StandinError::unsupported(QStringLiteral("statement kind"), text);
   }
 
@@ -450,6 +469,9 @@ struct StandinSession::Impl {
       throw;
     }
     const QVariantList values = takeParams(count);
+    // Rows of user tables come in no promised order: reversed; the catalog
+    // views keep their id order, as the server's system tables give it.
+    setReversedScans(server->enforces(StandinRule::UnorderedRows) && !host.readsCatalog());
     sqlite3_stmt* st = nullptr;
     try {
       st = prepare(sql, original);
@@ -567,6 +589,7 @@ struct StandinSession::Impl {
       col->baseColumn = sc->name;
       col->nullable = sc->nullable;
       col->identity = sc->identity;
+      col->computed = sc->computed;
     }
   }
 
@@ -593,6 +616,58 @@ struct StandinSession::Impl {
     return t;
   }
 
+  static StandinError computedRefused(const SiColumn& c) {
+    return StandinError(271, QStringLiteral("42000"),
+                        QStringLiteral("The column \"%1\" cannot be modified because it is either a computed column "
+                                       "or is the result of a UNION operator.")
+                            .arg(c.name));
+  }
+
+  static bool isRowVersion(const SiColumn& c) {
+    return c.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
+           c.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0;
+  }
+
+  // UPDATE name SET a = ..., b = ...: the columns no statement may set.
+  void checkUpdate(const Tokens& s, int b, int e) {
+    QStringList parts;
+    const int after = ReadNameParts(s, b + 1, e, &parts);
+    if (parts.isEmpty() || after >= e || !s[after].is("SET")) return;
+    Target target;
+    try {
+      target = resolveTarget(parts);
+    } catch (const StandinError&) {
+      return;  // the rewrite reports the unknown name
+    }
+    const SiTable* table = target.db->model().table(target.schema->id, target.name);
+    if (!table) return;
+    int depth = 0;
+    bool expectColumn = true;
+    for (int i = after + 1; i < e; ++i) {
+      const Token& t = s[i];
+      if (t.kind == TokKind::LParen) ++depth;
+      else if (t.kind == TokKind::RParen) --depth;
+      if (depth != 0) continue;
+      if (t.is("WHERE") || t.is("FROM") || t.is("OUTPUT")) break;
+      if (t.kind == TokKind::Comma) {
+        expectColumn = true;
+        continue;
+      }
+      if (!expectColumn || !t.isName()) continue;
+      expectColumn = false;
+      QString name = t.value;
+      if (i + 2 < e && s[i + 1].kind == TokKind::Dot && s[i + 2].isName()) name = s[i + 2].value;
+      for (const SiColumn& c : table->columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (c.identity)
+          throw StandinError(8102, QStringLiteral("42000"), QStringLiteral("Cannot update identity column '%1'.").arg(c.name));
+        if (isRowVersion(c))
+          throw StandinError(272, QStringLiteral("42000"), QStringLiteral("Cannot update a timestamp column."));
+        if (c.computed) throw computedRefused(c);
+      }
+    }
+  }
+
   // INSERT into a table with an identity column: SQL Server's identity rules.
   void checkInsert(Tokens& t) {
     int i = 1;
@@ -607,6 +682,16 @@ struct StandinSession::Impl {
       return;  // the rewrite reports the unknown name
     }
     SiTable* table = target.db->model().table(target.schema->id, target.name);
+    if (table && after < t.size() && t[after].kind == TokKind::LParen)
+      for (int k = after + 1; k < t.size() && t[k].kind != TokKind::RParen; ++k)
+        for (const SiColumn& c : table->columns)
+          if (t[k].isName() && c.computed && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
+            throw computedRefused(c);
+          else if (t[k].isName() && isRowVersion(c) && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
+            throw StandinError(273, QStringLiteral("21S01"),
+                               QStringLiteral("Cannot insert an explicit value into a timestamp column. Use INSERT "
+                                              "with a column list to exclude the timestamp column, or insert a "
+                                              "DEFAULT into the timestamp column."));
     const SiColumn* identity = table ? table->identityColumn() : nullptr;
     if (!identity) return;
     const QString key = (target.db->name() + u'.' + target.schema->name + u'.' + table->name).toLower();
@@ -785,6 +870,7 @@ struct RowCursor final : StandinRowStream {
   QString original;
   QVector<QVariantList> ahead;  // rows stepped before they were asked for
   qsizetype pos = 0;
+  bool drained = false;  // the client was told there is no further row
   std::optional<StandinError> failure;  // met while reading ahead; thrown after those rows
 
   ~RowCursor() override { finish(); }
@@ -801,9 +887,17 @@ struct RowCursor final : StandinRowStream {
     if (failure) {
       const StandinError e = *failure;
       failure.reset();
+      drained = true;
       throw e;
     }
-    return impl && step(row);
+    try {
+      if (impl && step(row)) return true;
+    } catch (const StandinError&) {
+      drained = true;
+      throw;
+    }
+    drained = true;
+    return false;
   }
 
   bool step(QVariantList* row) {
@@ -859,6 +953,11 @@ std::shared_ptr<StandinRowStream> StandinSession::Impl::openCursor(sqlite3_stmt*
   return c;
 }
 
+bool StandinSession::Impl::readingResult() const {
+  const std::shared_ptr<RowCursor> c = cursor.lock();
+  return c && !c->drained;
+}
+
 void StandinSession::Impl::settleCursor() {
   if (const std::shared_ptr<RowCursor> c = cursor.lock()) c->readAhead();
   cursor.reset();
@@ -888,7 +987,7 @@ namespace {
 
 StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::Impl& impl, const QString& sql,
                              const QVariantList& params, bool stream) {
-  impl.settleCursor();
+  impl.startStatement();
   server.countStatement(sql, serial);
   server.checkInjected(sql);
   impl.result = StandinResult();
@@ -927,6 +1026,11 @@ bool StandinSession::resetForReuse(const QString& database) {
   if (!db) return false;
   m_impl->use(db);
   return true;
+}
+
+void StandinSession::checkNoActiveResult() const {
+  if (m_server->enforces(StandinRule::OneActiveStatement) && m_impl->readingResult())
+    throw StandinError::invalidCursorState();
 }
 
 void StandinSession::cancel() { sqlite3_interrupt(m_impl->conn); }

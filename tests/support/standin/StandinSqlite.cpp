@@ -72,6 +72,50 @@ int collateSqlDate(void*, int n1, const void* s1, int n2, const void* s2) {
   return a.compare(b);
 }
 
+// A decimal text as sign, integer digits without leading zeros and fraction
+// digits without trailing zeros; false when it is no plain decimal.
+bool splitDecimal(const QByteArray& t, bool* negative, QByteArray* whole, QByteArray* fraction) {
+  qsizetype i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  *negative = i < t.size() && t[i] == '-';
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  const qsizetype start = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  *whole = t.mid(start, i - start);
+  fraction->clear();
+  if (i < t.size() && t[i] == '.') {
+    const qsizetype f = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    *fraction = t.mid(f, i - f);
+  }
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i != t.size() || (whole->isEmpty() && fraction->isEmpty())) return false;
+  while (whole->startsWith('0')) whole->remove(0, 1);
+  while (fraction->endsWith('0')) fraction->chop(1);
+  if (whole->isEmpty() && fraction->isEmpty()) *negative = false;
+  return true;
+}
+
+// Exact numeric columns hold their values as text: compared as numbers, every digit.
+int collateSqlDecimal(void*, int n1, const void* s1, int n2, const void* s2) {
+  const QByteArray a = QByteArray::fromRawData(static_cast<const char*>(s1), n1);
+  const QByteArray b = QByteArray::fromRawData(static_cast<const char*>(s2), n2);
+  bool na = false, nb = false;
+  QByteArray wa, fa, wb, fb;
+  if (!splitDecimal(a, &na, &wa, &fa) || !splitDecimal(b, &nb, &wb, &fb)) {
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : a.compare(b));
+  }
+  if (na != nb) return na ? -1 : 1;
+  int c = wa.size() != wb.size() ? (wa.size() < wb.size() ? -1 : 1) : wa.compare(wb);
+  if (c == 0) {
+    const qsizetype n = qMax(fa.size(), fb.size());
+    c = fa.leftJustified(n, '0').compare(fb.leftJustified(n, '0'));
+  }
+  c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return na ? -c : c;
+}
+
 QString argText(sqlite3_value* v) {
   if (sqlite3_value_type(v) == SQLITE_NULL) return {};
   return fromUtf8(sqlite3_value_text(v), sqlite3_value_bytes(v));
@@ -427,6 +471,7 @@ QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVarian
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collateSqlCi);
   sqlite3_create_collation(db, kDateCollation, SQLITE_UTF8, nullptr, collateSqlDate);
+  sqlite3_create_collation(db, kDecimalCollation, SQLITE_UTF8, nullptr, collateSqlDecimal);
   struct Fn {
     const char* name;
     int args;

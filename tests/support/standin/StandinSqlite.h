@@ -32,3 +32,5 @@ inline const char* kCollation = "SQLCI";
 // Date-time values compare as points in time ('2024-02-01' equals
 // '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
 inline const char* kDateCollation = "SQLDT";
+// decimal, numeric, money: texts compared as exact decimal numbers.
+inline const char* kDecimalCollation = "SQLDEC";

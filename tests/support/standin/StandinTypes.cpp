@@ -128,6 +128,9 @@ QString TypeSpec::sqliteDecl() const {
   // Dates keep TEXT affinity, so '20240201' stays a date text instead of a number.
   if (hasFractionScale()) return QStringLiteral("%1 text(%2)").arg(name).arg(scale);  // SQLite's grammar
   if (isDateTime()) return name + QStringLiteral(" text");
+  // Exact numbers keep TEXT affinity too: SQLite would turn them into doubles.
+  if (t->kind == SqlTypeInfo::Decimal) return QStringLiteral("%1 text(%2,%3)").arg(name).arg(precision).arg(scale);
+  if (isExactNumeric()) return name + QStringLiteral(" text");
   switch (t->kind) {
     case SqlTypeInfo::Fixed: return name;
     case SqlTypeInfo::Decimal: return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(scale);
@@ -212,4 +215,50 @@ TypeSpec ParseDeclType(const QString& decl) {
     spec.length = 1;
   }
   return spec;
+}
+
+bool TypeSpec::isExactNumeric() const {
+  return name == QLatin1String("decimal") || name == QLatin1String("numeric") || name == QLatin1String("money") ||
+         name == QLatin1String("smallmoney");
+}
+
+QString TypeSpec::exactText(const QVariant& stored) const {
+  const int digits = name == QLatin1String("money") || name == QLatin1String("smallmoney") ? 4 : qMax(0, scale);
+  QString text;
+  if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float)
+    text = QString::number(stored.toDouble(), 'f', digits);  // stored lossy already: up to 15 digits hold
+  else
+    text = stored.toString().trimmed();
+  static const QRegularExpression plain(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?$)"));
+  QRegularExpressionMatch m = plain.match(text);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+    text = QString::number(text.toDouble(), 'f', digits);  // exponent forms
+    m = plain.match(text);
+    if (!m.hasMatch()) return text;
+  }
+  const bool negative = m.captured(1) == QLatin1String("-");
+  QString whole = m.captured(2);
+  QString fraction = m.captured(3);
+  const bool roundUp = fraction.size() > digits && fraction[digits] >= u'5';
+  fraction = fraction.left(digits).leftJustified(digits, u'0');
+  QString all = whole + fraction;
+  if (roundUp) {
+    qsizetype i = all.size() - 1;
+    for (; i >= 0; --i) {
+      if (all[i] == u'9') {
+        all[i] = u'0';
+      } else {
+        all[i] = QChar(all[i].unicode() + 1);
+        break;
+      }
+    }
+    if (i < 0) all.prepend(u'1');
+  }
+  whole = all.left(all.size() - digits);
+  fraction = all.right(digits);
+  while (whole.size() > 1 && whole[0] == u'0') whole.remove(0, 1);
+  if (whole.isEmpty()) whole = QStringLiteral("0");
+  const bool zero = !all.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  return (negative && !zero ? QStringLiteral("-") : QString()) + whole +
+         (digits > 0 ? u'.' + fraction : QString());
 }

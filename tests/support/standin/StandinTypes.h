@@ -47,6 +47,11 @@ struct TypeSpec {
   // scale, with exactly that many fraction digits (none and no dot for 0) and
   // a datetimeoffset's " +hh:mm"; the stored text when it reads as no time.
   QString temporalText(const QString& stored) const;
+  // decimal, numeric, money, smallmoney: exact, never through a double.
+  bool isExactNumeric() const;
+  // A stored value of such a type as SQL Server sends it: every digit, rounded
+  // half away from zero to the declared scale (money and smallmoney: 4).
+  QString exactText(const QVariant& stored) const;
 };
 
 // Parses a declared type of a result column back (nvarchar(50), int, decimal(18,2)).

@@ -83,7 +83,10 @@ QVariant adoValue(const QVariant& v, const AdoColumnInfo& c) {
     case adDouble: return v.toDouble();
     case adSingle: return AdoSingleValue(v.toFloat());
     case adNumeric:
-    case adCurrency: return QString::number(v.toDouble(), 'f', c.numericScale);
+    case adCurrency:
+      // The stand-in hands exact decimals over as their text; never through a double.
+      if (v.typeId() == QMetaType::QString) return v;
+      return QString::number(v.toDouble(), 'f', c.numericScale);
     case adDBTimeStamp: {
       QDateTime dt = v.toDateTime();
       return QDateTime(dt.date(), dt.time(), Qt::UTC);
@@ -221,7 +224,24 @@ public:
   void Cancel() override { m_session->cancel(); }
   QString CurrentDatabase() override { return m_session->currentDatabase(); }
 
+  // Catalog calls run a statement too (sp_pkeys, sp_tables): refused as one
+  // while a result of the connection is being read.
+  void checkIdle() {
+    try {
+      m_session->checkNoActiveResult();
+    } catch (const StandinError& e) {
+      throw toAdo(e, AdoErrorPhase::Statement);
+    }
+  }
+
   QStringList PrimaryKeyColumns(const QString& catalog, const QString& schema, const QString& table) override {
+    checkIdle();
+    try {
+      // The driver runs sp_pkeys: a test may make it fail (not counted as a statement of the program's).
+      m_session->server().checkInjected(QStringLiteral("EXEC sp_pkeys ") + table);
+    } catch (const StandinError& e) {
+      throw toAdo(e, AdoErrorPhase::Statement);
+    }
     StandinDatabase* db = m_session->server().database(catalog.isEmpty() ? m_session->currentDatabase() : catalog);
     const SiSchema* s = db ? db->model().schema(schema.isEmpty() ? QStringLiteral("dbo") : schema) : nullptr;
     SiTable* t = s ? db->model().table(s->id, table) : nullptr;
@@ -233,6 +253,7 @@ public:
 
   std::unique_ptr<AdoBackendResults> Tables(const QString& catalog, const QString& schema, const QString& table,
                                             const QString& type) override {
+    checkIdle();
     ListResults::Part part;
     for (const char* name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "REMARKS"}) {
       AdoColumnInfo c;

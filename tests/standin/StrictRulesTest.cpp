@@ -1,0 +1,164 @@
+// What SQL Server over FreeTDS refuses or leaves undefined, the stand-in
+// refuses or leaves undefined too: one active statement per connection, no
+// promised order without ORDER BY, columns nobody may write, names in any case.
+#include <gtest/gtest.h>
+
+#include "ShopServers.h"
+
+namespace {
+
+class StrictRules : public ::testing::Test {
+protected:
+  void SetUp() override {
+    server = StandinServer::create(QStringLiteral("STRICT"));
+    server->createDatabase(QStringLiteral("Db"));
+    server->runScript(QStringLiteral("Db"), QStringLiteral(
+        "CREATE TABLE dbo.Items (Id int IDENTITY(1,1) NOT NULL PRIMARY KEY, Code nvarchar(10) NOT NULL, Version timestamp)\n"
+        "GO\n"
+        "INSERT INTO dbo.Items (Code) VALUES ('a')\nGO\n"
+        "INSERT INTO dbo.Items (Code) VALUES ('b')\nGO\n"
+        "INSERT INTO dbo.Items (Code) VALUES ('c')\nGO\n"));
+    session = server->connect(QStringLiteral("Db"));
+  }
+  void TearDown() override {
+    session.reset();
+    StandinServer::removeAll();
+  }
+
+  // The error a statement fails with: "number sqlstate message", or "" when it ran.
+  QString failure(const QString& sql) {
+    try {
+      session->execute(sql);
+    } catch (const StandinError& e) {
+      return QStringLiteral("%1 %2 %3").arg(e.number()).arg(e.sqlState(), e.message());
+    }
+    return QString();
+  }
+
+  std::shared_ptr<StandinServer> server;
+  std::unique_ptr<StandinSession> session;
+};
+
+TEST_F(StrictRules, AResultBeingReadRefusesEveryOtherStatementOfItsConnection) {
+  const QString refused = QStringLiteral("0 24000 Invalid cursor state");
+  StandinResult open = session->executeStreaming(QStringLiteral("SELECT Id, Code FROM dbo.Items ORDER BY Id"));
+  ASSERT_TRUE(open.sets.value(0).stream);
+  EXPECT_EQ(failure(QStringLiteral("SELECT COUNT(*) FROM dbo.Items")), refused);
+  EXPECT_THROW(session->checkNoActiveResult(), StandinError);  // catalog calls ask this
+  // Another connection is free.
+  auto other = server->connect(QStringLiteral("Db"));
+  EXPECT_EQ(Rows(other->execute(QStringLiteral("SELECT COUNT(*) FROM dbo.Items"))), QStringList{"3"});
+  // Read to its end (the client told there is no further row), the connection is free again.
+  QVariantList row;
+  int read = 0;
+  while (open.sets[0].stream->next(&row)) ++read;
+  EXPECT_EQ(read, 3);
+  EXPECT_EQ(failure(QStringLiteral("SELECT COUNT(*) FROM dbo.Items")), QString());
+
+  // Closed before its end: free as well.
+  StandinResult second = session->executeStreaming(QStringLiteral("SELECT Id FROM dbo.Items ORDER BY Id"));
+  ASSERT_TRUE(second.sets[0].stream->next(&row));
+  EXPECT_EQ(failure(QStringLiteral("SELECT 1")), refused);
+  second.sets[0].stream.reset();
+  EXPECT_NO_THROW(session->checkNoActiveResult());
+  EXPECT_EQ(failure(QStringLiteral("SELECT 1")), QString());
+}
+
+TEST_F(StrictRules, ATestMayRelaxTheOneActiveStatementRule) {
+  // Relaxed here only to show the stand-in's own reading ahead keeps the rows.
+  server->relax(StandinRule::OneActiveStatement);
+  StandinResult open = session->executeStreaming(QStringLiteral("SELECT Code FROM dbo.Items ORDER BY Id"));
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM dbo.Items"))), QStringList{"3"});
+  QVariantList row;
+  QStringList codes;
+  while (open.sets[0].stream->next(&row)) codes << row[0].toString();
+  EXPECT_EQ(codes, (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(StrictRules, RowsComeInNoPromisedOrderWithoutOrderBy) {
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT Code FROM dbo.Items"))), (QStringList{"c", "b", "a"}));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT Code FROM dbo.Items ORDER BY Id"))),
+            (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT Code FROM dbo.Items ORDER BY Code DESC"))),
+            (QStringList{"c", "b", "a"}));
+  // Streamed the same way.
+  StandinResult open = session->executeStreaming(QStringLiteral("SELECT Code FROM dbo.Items"));
+  QVariantList row;
+  QStringList codes;
+  while (open.sets[0].stream->next(&row)) codes << row[0].toString();
+  EXPECT_EQ(codes, (QStringList{"c", "b", "a"}));
+  // Relaxed: insertion order (the stand-in's own scan).
+  server->relax(StandinRule::UnorderedRows);
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT Code FROM dbo.Items"))), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(StrictRules, IdentityAndRowVersionColumnsRefuseWhatTheServerRefuses) {
+  struct Case {
+    const char* sql;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"UPDATE dbo.Items SET Id = 7 WHERE Code = 'a'", "8102 42000 Cannot update identity column 'Id'."},
+      {"UPDATE dbo.Items SET Code = 'x', [id] = 7 WHERE Code = 'a'", "8102 42000 Cannot update identity column 'Id'."},
+      {"UPDATE [Items] SET Version = 0x01", "272 42000 Cannot update a timestamp column."},
+      {"INSERT INTO dbo.Items (Id, Code) VALUES (9, 'z')",
+       "544 23000 Cannot insert explicit value for identity column in table 'Items' when IDENTITY_INSERT is set to OFF."},
+      {"INSERT INTO dbo.Items (Code, Version) VALUES ('z', 0x01)",
+       "273 21S01 Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude "
+       "the timestamp column, or insert a DEFAULT into the timestamp column."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failure(QLatin1String(c.sql)), QLatin1String(c.error)) << c.sql;
+  // What may run: other columns; an explicit identity with IDENTITY_INSERT on, on that connection only.
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.Items SET Code = 'x' WHERE Id = 1")), QString());
+  EXPECT_EQ(failure(QStringLiteral("SET IDENTITY_INSERT dbo.Items ON")), QString());
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.Items (Id, Code) VALUES (9, 'z')")), QString());
+  auto other = server->connect(QStringLiteral("Db"));
+  EXPECT_THROW(other->execute(QStringLiteral("INSERT INTO dbo.Items (Id, Code) VALUES (10, 'y')")), StandinError);
+}
+
+TEST_F(StrictRules, ComputedColumnsAreReadAndNeverWritten) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.Lines (Id int NOT NULL PRIMARY KEY, Qty int NOT NULL, Price decimal(9,2) NOT NULL, "
+      "Total AS CAST([Qty] * [Price] AS decimal(12,2)) PERSISTED, Twice AS ([Qty] * 2))\nGO\n"
+      "INSERT INTO dbo.Lines (Id, Qty, Price) VALUES (1, 3, 2.50)\n"));
+  const StandinResult r = session->execute(QStringLiteral("SELECT Total, Twice FROM dbo.Lines"));
+  EXPECT_EQ(Rows(r), QStringList{"7.50|6"});
+  EXPECT_EQ(r.sets[0].columns[0].typeName, QStringLiteral("decimal"));
+  EXPECT_TRUE(r.sets[0].columns[0].computed);
+  EXPECT_EQ(Rows(session->execute(QStringLiteral(
+                "SELECT c.name, c.iscomputed FROM syscolumns c WHERE c.id = OBJECT_ID('dbo.Lines') ORDER BY c.colid"))),
+            (QStringList{"Id|0", "Qty|0", "Price|0", "Total|1", "Twice|1"}));
+  const QString refused =
+      QStringLiteral("271 42000 The column \"Total\" cannot be modified because it is either a computed column or is "
+                     "the result of a UNION operator.");
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.Lines SET Qty = 4, Total = 1 WHERE Id = 1")), refused);
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.Lines (Id, Qty, Price, Total) VALUES (2, 1, 1, 1)")), refused);
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.Lines SET Qty = 4 WHERE Id = 1")), QString());
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Total FROM dbo.Lines"))), QStringList{"10.00"});
+}
+
+TEST_F(StrictRules, DecimalAndMoneyAreExactToTheirScale) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.Amounts (Id int NOT NULL PRIMARY KEY, Big decimal(38,10) NULL, Price numeric(9,2) NULL, "
+      "Cash money NULL, Small smallmoney NULL)\nGO\n"
+      "INSERT INTO dbo.Amounts VALUES (1, 1234567890123456789012345678.1234567891, 12.5, 922337203685477.5807, 1.23456)\n"
+      "INSERT INTO dbo.Amounts VALUES (2, -0.00000000004, 7, -922337203685477.5808, 0)\n"
+      "INSERT INTO dbo.Amounts VALUES (3, NULL, 0.005, 0.1, -1.5)\n"));
+  session->execute(QStringLiteral("UPDATE dbo.Amounts SET Big = ? WHERE Id = 3"),
+                   {QStringLiteral("99999999999999999999999999999.9999999999")});
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Big, Price, Cash, Small FROM dbo.Amounts ORDER BY Id"))),
+            (QStringList{"1234567890123456789012345678.1234567891|12.50|922337203685477.5807|1.2346",
+                         "0.0000000000|7.00|-922337203685477.5808|0.0000",
+                         "99999999999999999999999999999.9999999999|0.01|0.1000|-1.5000"}));
+  // Found by its exact value.
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Id FROM dbo.Amounts WHERE Cash = ?"),
+                                  {QStringLiteral("922337203685477.5807")})),
+            QStringList{"1"});
+}
+
+TEST_F(StrictRules, NamesResolveInAnyLetterCase) {
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM DBO.ITEMS WHERE CODE = 'A'"))), QStringList{"1"});
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("select count(*) from [items]"))), QStringList{"3"});
+}
+
+}  // namespace
