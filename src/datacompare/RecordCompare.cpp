@@ -151,7 +151,8 @@ class RowArena {
     for (const FieldView& f : views) units += Units(f);
     if (m_free < units) {
       const size_t size = qMax(kBlockUnits, units);
-      m_blocks.push_back(std::make_unique<char16_t[]>(size));
+      // Left uninitialised: every unit is written before it is read.
+      m_blocks.push_back(std::unique_ptr<char16_t[]>(new char16_t[size]));
       m_at = m_blocks.back().get();
       m_free = size;
     }
@@ -442,32 +443,33 @@ class KeyIndex {
     Resize(Capacity(expected));
     m_next.reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
   }
-  // Returns the first row that had the hash before, or -1.
+  // Returns the first row that had the hash before, or -1. All rows are
+  // added before the first look-up.
   qint32 Add(size_t h, qint32 row) {
     if (m_used + 1 > m_slots.size() * 7 / 10) Resize(m_slots.size() * 2);
-    if (size_t(row) >= m_next.size()) m_next.resize(size_t(row) + 1, -1);
+    while (size_t(row) >= m_next.size()) m_next.push_back(-1);
     Slot& s = Find(h);
     if (s.first < 0) {
       s.h = h;
-      s.first = s.head = s.tail = row;
+      s.first = s.link = row;
       ++m_used;
       return -1;
     }
-    m_next[size_t(s.tail)] = row;
-    s.tail = row;
-    if (s.head < 0) s.head = row;
+    m_next[size_t(s.link)] = row;
+    s.link = row;
     return s.first;
   }
   // The first row of the hash's chain that is not taken and passes `equal`;
   // *firstTaken gets the chain's first row when a taken row was passed over.
   template <class Equal>
   qint32 First(size_t h, const std::vector<bool>& taken, Equal equal, qint32* firstTaken) {
+    if (!m_sealed) Seal();
     Slot& s = Find(h);
     *firstTaken = -1;
     if (s.first < 0) return -1;
-    if (s.head != s.first || (s.head >= 0 && taken[size_t(s.head)])) *firstTaken = s.first;
-    while (s.head >= 0 && taken[size_t(s.head)]) s.head = m_next[size_t(s.head)];
-    for (qint32 r = s.head; r >= 0; r = m_next[size_t(r)]) {
+    if (s.link != s.first || (s.link >= 0 && taken[size_t(s.link)])) *firstTaken = s.first;
+    while (s.link >= 0 && taken[size_t(s.link)]) s.link = m_next[size_t(s.link)];
+    for (qint32 r = s.link; r >= 0; r = m_next[size_t(r)]) {
       if (taken[size_t(r)]) {
         *firstTaken = s.first;
         continue;
@@ -480,12 +482,18 @@ class KeyIndex {
  private:
   // A slot stays occupied (first) when all its rows are taken, so that the
   // probes of other hashes still pass over it.
+  // 16 bytes: while rows are added, link is the chain's last row; from the
+  // first look-up on, its first row not yet taken (-1 when none).
   struct Slot {
     size_t h = 0;
     qint32 first = -1;
-    qint32 head = -1;  // the first row not yet taken, -1 when none
-    qint32 tail = -1;
+    qint32 link = -1;
   };
+  void Seal() {
+    for (Slot& s : m_slots)
+      if (s.first >= 0) s.link = s.first;
+    m_sealed = true;
+  }
   static size_t Capacity(qint64 expected) {
     size_t c = 16;
     while (qint64(c) * 7 / 10 < expected) c *= 2;
@@ -507,6 +515,7 @@ class KeyIndex {
   std::vector<Slot> m_slots;
   std::vector<qint32> m_next;
   size_t m_used = 0;
+  bool m_sealed = false;
 };
 
 // ---- the run -------------------------------------------------------------------------
