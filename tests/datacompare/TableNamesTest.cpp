@@ -84,6 +84,28 @@ class TableNamesTest : public DataCompareFixture {
     return out;
   }
 
+  // The update of the table last compared, on its one key column.
+  DataUpdateArgs UpdateArgs(const QString& key) const {
+    DataUpdateArgs u;
+    u.pstrServerName1 = "S1";
+    u.pstrServerName2 = "S2";
+    u.pstrDbName1 = "A";
+    u.pstrDbName2 = "B";
+    u.pstrTableName1 = grid.Header().strTableName1;
+    u.pstrTableName2 = grid.Header().strTableName2;
+    u.lngTableId1 = grid.Header().lngTableId1;
+    u.lngTableId2 = grid.Header().lngTableId2;
+    u.pblnUpdateRecords = true;
+    u.pstrPrimaryCompKey_Source = u.pstrPrimaryCompKey_Target = key;
+    u.pstrSecondaryCompKey_Source = u.pstrSecondaryCompKey_Target = "No Field";
+    u.pstrTertiaryCompKey_Source = u.pstrTertiaryCompKey_Target = "No Field";
+    return u;
+  }
+  struct Quiet : DataUpdateProgress {
+    void DisplayProgress(const QString&, qint64, qint64) override {}
+    bool DisplayElapsedTime() override { return true; }
+  };
+
   CompareDataShowUpArgs shown;
   DiffGridModel grid;
   DataChangeSet changes;
@@ -135,23 +157,8 @@ TEST_F(TableNamesTest, TheUpdateChangesTheTableTheListRowNamesAndNoOther) {
     a.plngTableId2 = Id(1, c.qualified);
     DataCompare(a);
     ASSERT_EQ(a.enmOutcome, DataCompareOutcome::Different);
-    DataUpdateArgs u;
-    u.pstrServerName1 = "S1";
-    u.pstrServerName2 = "S2";
-    u.pstrDbName1 = "A";
-    u.pstrDbName2 = "B";
-    u.pstrTableName1 = grid.Header().strTableName1;
-    u.pstrTableName2 = grid.Header().strTableName2;
-    u.lngTableId1 = grid.Header().lngTableId1;
-    u.lngTableId2 = grid.Header().lngTableId2;
-    u.pblnUpdateRecords = true;
-    u.pstrPrimaryCompKey_Source = u.pstrPrimaryCompKey_Target = c.key;
-    u.pstrSecondaryCompKey_Source = u.pstrSecondaryCompKey_Target = "No Field";
-    u.pstrTertiaryCompKey_Source = u.pstrTertiaryCompKey_Target = "No Field";
-    struct Quiet : DataUpdateProgress {
-      void DisplayProgress(const QString&, qint64, qint64) override {}
-      bool DisplayElapsedTime() override { return true; }
-    } progress;
+    const DataUpdateArgs u = UpdateArgs(c.key);
+    Quiet progress;
     EXPECT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
     for (const QString& t : all) {
       const bool self = Id(1, t) == Id(1, c.qualified);
@@ -169,23 +176,9 @@ TEST_F(TableNamesTest, TheUpdatesBackupIsCreatedInTheTablesSchemaFromItsName) {
   a.plngTableId2 = Id(1, "[s p]]a'c].[Tab'le]");
   DataCompare(a);
   ASSERT_EQ(a.enmOutcome, DataCompareOutcome::Different);
-  DataUpdateArgs u;
-  u.pstrServerName1 = "S1";
-  u.pstrServerName2 = "S2";
-  u.pstrDbName1 = "A";
-  u.pstrDbName2 = "B";
-  u.pstrTableName1 = grid.Header().strTableName1;
-  u.pstrTableName2 = grid.Header().strTableName2;
-  u.lngTableId1 = grid.Header().lngTableId1;
-  u.lngTableId2 = grid.Header().lngTableId2;
-  u.pblnUpdateRecords = u.pblnBackupTargetData = true;
-  u.pstrPrimaryCompKey_Source = u.pstrPrimaryCompKey_Target = "Id";
-  u.pstrSecondaryCompKey_Source = u.pstrSecondaryCompKey_Target = "No Field";
-  u.pstrTertiaryCompKey_Source = u.pstrTertiaryCompKey_Target = "No Field";
-  struct Quiet : DataUpdateProgress {
-    void DisplayProgress(const QString&, qint64, qint64) override {}
-    bool DisplayElapsedTime() override { return true; }
-  } progress;
+  DataUpdateArgs u = UpdateArgs("Id");
+  u.pblnBackupTargetData = true;
+  Quiet progress;
   Server(1)->resetCounters();
   ASSERT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
   auto tablesOf = [this](const QString& schema) {
