@@ -40,5 +40,7 @@ bool RunTableBackup(const AdoConnectionPtr& pcnSource, const ServerRecord& p_Ser
   QString schema, table;
   // Not found: the copy of the name as given reports the server's own error.
   if (!GetTableSchemaAndName(pcnSource, p_Serv, pstrTable, plngObjId, schema, table)) table = pstrTable;
-  return BackupTable(pcnSource, pstrSourceDb, table, true, pstrName, pblnStructureOnly, pstrTargetDb, schema);
+  // Beside the table, as the update places its backup: the connection's
+  // default schema may be another one.
+  return BackupTable(pcnSource, pstrSourceDb, table, true, pstrName, pblnStructureOnly, pstrTargetDb, schema, schema);
 }

@@ -21,8 +21,9 @@ QString BackupNameMessage(BackupNameCheck check, const QString& pstrName);
 // Copies the table (rows, or structure only) into pstrName of the destination
 // database on the open connection to the source database. The table is the
 // one of plngObjId when given (1 or more), else the one its list name means,
-// read in its own schema. Names are bracketed, so nothing typed into a name
-// reaches the statement as SQL.
+// read in its own schema; in its own database the copy lies beside it in that
+// schema, in another database in dbo. Names are bracketed, so nothing typed
+// into a name reaches the statement as SQL.
 bool RunTableBackup(const AdoConnectionPtr& pcnSource, const ServerRecord& p_Serv, const QString& pstrSourceDb,
                     const QString& pstrTable, qint32 plngObjId, const QString& pstrName, bool pblnStructureOnly,
                     const QString& pstrTargetDb);

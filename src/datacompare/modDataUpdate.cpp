@@ -6,6 +6,7 @@
 #include "core/modSupport.h"
 #include "datacompare/CompKeys.h"
 #include "datacompare/RecordCompare.h"
+#include "datacompare/modBackupTable.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoForwardReader.h"
@@ -188,7 +189,7 @@ DataUpdateResult Updater::UpdateData() {
       m_progress.DisplayProgress(QStringLiteral("Backing up target table ..."), 0, 0);
       // Named from the table's own name, beside it in its schema.
       const QString name =
-          m_a.strBackupTableName.isEmpty() ? GetUniqueObjectName(m_table[1], false) : m_a.strBackupTableName;
+          m_a.strBackupTableName.isEmpty() ? DefaultBackupTableName(m_table[1]) : m_a.strBackupTableName;
       if (!BackupTable(m_cnTarget, m_a.pstrDbName2, m_table[1], false, name, false, QString(), m_schema[1],
                        m_schema[1])) {
         return fail(QStringLiteral("Cannot backup target table - aborting."));

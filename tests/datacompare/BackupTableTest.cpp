@@ -88,7 +88,8 @@ TEST_F(BackupTableFixture, NamesWithBracketsOrSemicolonsStayNames) {
 }
 
 // Tables outside dbo are read in their own schema, whether the list names
-// them bare, qualified (a name that repeats) or by id.
+// them bare, qualified (a name that repeats) or by id; in their own database
+// the copy lies beside them in that schema, in another one in dbo.
 TEST_F(BackupTableFixture, CopiesTheTableOfItsOwnSchema) {
   auto shop = srv->connect("Shop");
   const auto value = [&](const QString& sql) { return shop->execute(sql).sets.at(0).rows.at(0).at(0); };
@@ -96,18 +97,26 @@ TEST_F(BackupTableFixture, CopiesTheTableOfItsOwnSchema) {
   const qint64 salesRows = value("SELECT COUNT(*) FROM sales.Orders").toLongLong();
   ASSERT_NE(salesRows, Rows("Shop", "Orders"));
   const qint32 salesOrders = value("SELECT object_id('sales.Orders')").toInt();
-  struct Case { QString table; qint32 id; QString name; QString targetDb; qint64 rows; QString column; } cases[] = {
-      {"Regions", 0, "RegionsCopy", "Shop", regions, "RegionName"},
-      {"Regions", 0, "RegionsArch", "Archive", regions, "RegionName"},
-      {"sales.Orders", 0, "SalesOrdersCopy", "Shop", salesRows, "SalesOrderId"},
-      {"Orders", salesOrders, "SalesOrdersArch", "Archive", salesRows, "SalesOrderId"},
-      {"Orders", 0, "DboOrdersCopy", "Shop", Rows("Shop", "Orders"), "OrderDate"},
+  struct Case {
+    QString table;
+    qint32 id;
+    QString name, targetDb;
+    qint64 rows;
+    QString column, copySchema;
+  } cases[] = {
+      {"Regions", 0, "RegionsCopy", "Shop", regions, "RegionName", "sales"},
+      {"Regions", 0, "RegionsArch", "Archive", regions, "RegionName", "dbo"},
+      {"sales.Orders", 0, "SalesOrdersCopy", "Shop", salesRows, "SalesOrderId", "sales"},
+      {"Orders", salesOrders, "SalesOrdersArch", "Archive", salesRows, "SalesOrderId", "dbo"},
+      {"Orders", 0, "DboOrdersCopy", "Shop", Rows("Shop", "Orders"), "OrderDate", "dbo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
     ASSERT_TRUE(Backup(c.table, c.name, false, c.targetDb, c.id));
-    EXPECT_EQ(Rows(c.targetDb, c.name), c.rows);
-    EXPECT_NO_THROW(srv->connect(c.targetDb)->execute("SELECT [" + c.column + "] FROM [" + c.name + "]"));
+    const QString copy = "[" + c.copySchema + "].[" + c.name + "]";
+    auto cn = srv->connect(c.targetDb);
+    EXPECT_EQ(cn->execute("SELECT COUNT(*) FROM " + copy).sets.value(0).rows.value(0).value(0).toLongLong(), c.rows);
+    EXPECT_NO_THROW(cn->execute("SELECT [" + c.column + "] FROM " + copy));
   }
   EXPECT_TRUE(boxes.isEmpty());
 }

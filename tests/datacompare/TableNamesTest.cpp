@@ -5,8 +5,11 @@
 // and the target update changes that table and no other.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include "standin_ado/StandinTestBase.h"
 
@@ -21,6 +24,9 @@
 #include "datacompare/modCompareData.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "datacompare/modDataUpdate.h"
+#include "datacompare/forms/frmBackupTable.h"
+#include "platform/widgets/CodeJockCombo.h"
+#include "platform/widgets/FlatEdit.h"
 #include "standin/StandinServer.h"
 #include "support/TestEnv.h"
 
@@ -82,6 +88,17 @@ class TableNamesTest : public DataCompareFixture {
     for (const QVariantList& row : s->execute("SELECT * FROM " + table + " ORDER BY 1").sets.value(0).rows)
       out << row.value(0).toString() + u'|' + row.value(1).toString();
     return out;
+  }
+
+  // The user tables of a schema of the target database, sorted.
+  QStringList TablesOf(const QString& schema) {
+    QStringList names;
+    auto cn = Server(1)->connect("B");
+    const QString sql = "SELECT sob.name FROM sysobjects sob WHERE sob.xtype = 'U' AND SCHEMA_NAME(sob.uid) = '" +
+                        QString(schema).replace("'", "''") + "'";
+    for (const QVariantList& row : cn->execute(sql).sets.value(0).rows) names << row.value(0).toString();
+    names.sort();
+    return names;
   }
 
   // The update of the table last compared, on its one key column.
@@ -181,21 +198,53 @@ TEST_F(TableNamesTest, TheUpdatesBackupIsCreatedInTheTablesSchemaFromItsName) {
   Quiet progress;
   Server(1)->resetCounters();
   ASSERT_EQ(UpdateData(changes, u, progress).enmOutcome, DataUpdateOutcome::Updated);
-  auto tablesOf = [this](const QString& schema) {
-    QStringList names;
-    auto cn = Server(1)->connect("B");
-    const QString sql = "SELECT sob.name FROM sysobjects sob WHERE sob.xtype = 'U' AND SCHEMA_NAME(sob.uid) = '" +
-                        QString(schema).replace("'", "''") + "'";
-    for (const QVariantList& row : cn->execute(sql).sets.value(0).rows) names << row.value(0).toString();
-    names.sort();
-    return names;
-  };
-  const QStringList own = tablesOf("s p]a'c");
+  const QStringList own = TablesOf("s p]a'c");
   ASSERT_EQ(own.size(), 2) << own.join(',').toStdString();
   EXPECT_EQ(own[0], "Tab'le");
   EXPECT_TRUE(QRegularExpression("^Tab'le_\\d{14}$").match(own[1]).hasMatch()) << own[1].toStdString();
   EXPECT_EQ(Rows(1, "[s p]]a'c].[" + QString(own[1]).replace("]", "]]") + "]").size(), 3);
-  EXPECT_EQ(tablesOf("dbo").filter("le_").size(), 0);
+  EXPECT_EQ(TablesOf("dbo").filter("le_").size(), 0);
+}
+
+// Backup Table opened on a listed row proposes the table's own name and a
+// stamp, and copies that table beside it in its own schema; no other table
+// is touched.
+TEST_F(TableNamesTest, BackupTableCopiesTheListedTableBesideItUnderItsOwnName) {
+  struct Case {
+    const char* listed;  // as the main window lists it
+    const char* schema;
+    const char* name;
+  } cases[] = {{"Or.ders", "dbo", "Or.ders"}, {"Or.ders", "Or", "ders"}, {"s p]a'c.Tab'le", "s p]a'c", "Tab'le"}};
+  const QStringList schemas = {"dbo", "Or", "s p]a'c", "sales"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.schema) + "." + c.name);
+    const QString qualified = "[" + QString(c.schema).replace("]", "]]") + "].[" + QString(c.name).replace("]", "]]") + "]";
+    QHash<QString, QStringList> before;
+    for (const QString& schema : schemas) before[schema] = TablesOf(schema);
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+      auto* frm = qobject_cast<frmBackupTable*>(QApplication::activeModalWidget());
+      ASSERT_NE(frm, nullptr);
+      QTRY_VERIFY(frm->cmbTables->currentIndex() >= 0);
+      proposed = frm->txtBackupTableName->text();
+      frm->cmdFinish_Click();
+    });
+    bool result = false;
+    EXPECT_TRUE(frmBackupTable::ShowUp(1, "B", c.listed, result, Id(1, qualified)));
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(c.name) + "_\\d{14}$").match(proposed).hasMatch())
+        << proposed.toStdString();
+    for (const QString& schema : schemas) {
+      QStringList expected = before[schema];
+      if (schema == c.schema) expected << proposed;
+      expected.sort();
+      EXPECT_EQ(TablesOf(schema), expected) << schema.toStdString();
+    }
+    const QString copy = "[" + QString(c.schema).replace("]", "]]") + "].[" + QString(proposed).replace("]", "]]") + "]";
+    EXPECT_EQ(Rows(1, copy), Rows(1, qualified));
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().prompt, "The table was backed up successfully.");
+  }
+  EXPECT_TRUE(errors.isEmpty()) << (errors.isEmpty() ? "" : errors[0].pstrErrDesc.toStdString());
 }
 
 // Both namesakes keep their own key settings; a selection by schema and name

@@ -108,7 +108,7 @@ frmBackupTable::frmBackupTable(QWidget* parent) : QDialog(parent) {
 }
 
 bool frmBackupTable::ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName,
-                            bool& pblnResult) {
+                            bool& pblnResult, qint32 plngObjId) {
   pblnResult = false;
   if (pstrDbName.isEmpty() || pstrTableName.isEmpty()) {
     MsgBox(QStringLiteral("Cannot continue - database and/or table not defined."), vbExclamation);
@@ -119,6 +119,7 @@ bool frmBackupTable::ShowUp(qint32 plngSide, const QString& pstrDbName, const QS
   frm.mstrServer = gt_Serv[plngSide == 1 ? 1 : 0].strName;
   frm.mstrDb = frm.mstrTargetDb = pstrDbName;
   frm.mstrTable = pstrTableName;
+  frm.mlngObjId = plngObjId;
   frm.Form_Load();
   frm.exec();
   pblnResult = frm.mblnBackedUp;
@@ -162,7 +163,16 @@ void frmBackupTable::Form_Activate() {
     ShowStatus(QStringLiteral("Getting list of tables..."));
     BlockedComboList tables(*cmbTables);
     PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
-    SelectComboText(*cmbTables, mstrTable);
+    const int byId = mlngObjId > 0 ? cmbTables->findData(mlngObjId) : -1;
+    if (byId >= 0) {
+      QSignalBlocker block(cmbTables);
+      cmbTables->setCurrentIndex(byId);
+    } else {
+      SelectComboText(*cmbTables, mstrTable);
+    }
+    // From here on the table is the list's row: its own name, not the text
+    // the main window listed it by.
+    if (cmbTables->currentIndex() >= 0) cmbTables_Click();
     SetScreenPointer(vbDefault);
     ShowStatus(QString());
   }
@@ -187,8 +197,9 @@ void frmBackupTable::cmbDbsSource_Click() {
         QSignalBlocker block(cmbTables);
         cmbTables->setCurrentIndex(0);
       }
-      // The copy reads the table the list shows.
+      // The copy reads the table the list shows (ids differ between databases).
       if (cmbTables->currentIndex() >= 0 && cmbTables->currentText() != mstrTable) cmbTables_Click();
+      else mlngObjId = cmbTables->currentIndex() >= 0 ? cmbTables->itemData32(cmbTables->currentIndex()) : 0;
     } else {
       cmdFinish->setEnabled(false);
     }
@@ -201,6 +212,7 @@ void frmBackupTable::cmbDbsSource_Click() {
 
 void frmBackupTable::cmbTables_Click() {
   mstrTable = cmbTables->currentText();
+  mlngObjId = cmbTables->currentIndex() >= 0 ? cmbTables->itemData32(cmbTables->currentIndex()) : 0;
   lblTableSource->setText(mstrTable);
   PrefillDefaultBackupTableName(mstrTable);
   UpdateFinishTip();
@@ -233,9 +245,7 @@ void frmBackupTable::cmdFinish_Click() {
       *this, mblnActivated, mblnBusy, *cmdFinish, serv, mstrDb, *lblStatus, [&](AdoConnectionPtr& cn) {
         if (!ValidateBackupTable()) return false;
         // The list's id tells apart tables of one name in several schemas.
-        const int row = cmbTables->currentIndex();
-        const qint32 id = row >= 0 && cmbTables->itemText(row) == mstrTable ? cmbTables->itemData32(row) : 0;
-        mblnBackedUp = RunTableBackup(cn, serv, mstrDb, mstrTable, id, txtBackupTableName->text().trimmed(),
+        mblnBackedUp = RunTableBackup(cn, serv, mstrDb, mstrTable, mlngObjId, txtBackupTableName->text().trimmed(),
                                       mblnStructureOnly, mstrTargetDb);
         if (mblnBackedUp) MsgBox(QStringLiteral("The table was backed up successfully."), vbInformation);
         return true;
@@ -266,7 +276,8 @@ void frmBackupTable::UpdateFinishTip() {
 
 void frmBackupTable::Warn(const QString& text) { MsgBox(text, vbExclamation); }
 
-void TableBackup(qint32 pesiServerIndex, const QString& pstrDbName, const QString& pstrTableName) {
+void TableBackup(qint32 pesiServerIndex, const QString& pstrDbName, const QString& pstrTableName,
+                 qint32 plngObjId) {
   bool result = false;
-  frmBackupTable::ShowUp(pesiServerIndex, pstrDbName, pstrTableName, result);
+  frmBackupTable::ShowUp(pesiServerIndex, pstrDbName, pstrTableName, result, plngObjId);
 }

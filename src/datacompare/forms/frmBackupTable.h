@@ -16,7 +16,10 @@ class frmBackupTable : public QDialog {
   explicit frmBackupTable(QWidget* parent = nullptr);
 
   // False without opening the window when the database or the table is empty.
-  static bool ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName, bool& pblnResult);
+  // plngObjId (when 1 or more) names the listed table; the list's text may be
+  // qualified or hold dots of the name itself.
+  static bool ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName, bool& pblnResult,
+                     qint32 plngObjId = 0);
 
   void Form_Load();
   void Form_Activate();
@@ -53,10 +56,14 @@ class frmBackupTable : public QDialog {
 
   qint32 mlngSide = 0;
   QString mstrServer, mstrDb, mstrTable, mstrTargetDb;
+  // The table's id in the source database, 0 while only its name is known;
+  // once the list is read mstrTable is the catalog's own name of it.
+  qint32 mlngObjId = 0;
   bool mblnStructureOnly = false;
   bool mblnBusy = false;
   bool mblnActivated = false;
 };
 
 // The main window's Backup Source/Target Table: the side's selected database and object.
-void TableBackup(qint32 pesiServerIndex, const QString& pstrDbName, const QString& pstrTableName);
+void TableBackup(qint32 pesiServerIndex, const QString& pstrDbName, const QString& pstrTableName,
+                 qint32 plngObjId = 0);

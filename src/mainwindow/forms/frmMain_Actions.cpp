@@ -4,6 +4,7 @@
 #include "mainwindow/forms/frmMain.h"
 
 #include "core/forms/HtmlHelp.h"
+#include "core/forms/modGrid.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "datacompare/forms/frmBackupTable.h"
@@ -91,8 +92,15 @@ void frmMain::ExecuteAction(qint32 plngItemId) {
       case 510: frmIgnoreColumnsView::ShowUp(1); break;
       case 511: frmIgnoreColumnsView::ShowUp(2); break;
       case 513: MenuToolsOptions(); break;
-      case 514: TableBackup(0, pvlDb(0)->text(), pvlSqlObj(0)->text()); break;
-      case 515: TableBackup(1, pvlDb(1)->text(), pvlSqlObj(1)->text()); break;
+      case 514:
+      case 515: {
+        // The row's id names the table; its text may be qualified or hold dots of the name.
+        const int side = id - 514;
+        qint32 objId = 0;
+        GetSelectedItem(*pvlSqlObj(side), 2, objId);
+        TableBackup(side, pvlDb(side)->text(), pvlSqlObj(side)->text(), objId);
+        break;
+      }
       case 520: MenuToolsFindOrphanedRecords(); break;
       case 610: HtmlHelp(this, AppHelpFile(), HH_HELP_CONTEXT, 10); break;
       case 620: { frmTip form(this); form.exec(); } break;
