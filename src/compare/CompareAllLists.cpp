@@ -1,5 +1,7 @@
 #include "compare/CompareAllLists.h"
 
+#include "core/mdlMain_Names.h"
+
 namespace {
 
 QString SchemaNameKey(const QString& schema, const QString& name) {
@@ -46,7 +48,11 @@ CompareAllSelection::CompareAllSelection(bool pblnSelective, const QStringList& 
     : m_selective(pblnSelective), m_empty(parrSource.isEmpty() || parrTarget.isEmpty()) {
   if (!m_selective) return;
   for (const QStringList* list : {&parrSource, &parrTarget})
-    for (const QString& name : *list) m_names.insert(name);
+    for (const QString& name : *list) {
+      m_names.insert(name);
+      QString schema, bare;
+      if (ParseSelectionEntry(name, schema, bare)) m_exact.insert(schema + QChar(0x1f) + bare);
+    }
 }
 
 bool CompareAllSelection::Includes(const CompareAllObject& obj) const {
@@ -54,5 +60,6 @@ bool CompareAllSelection::Includes(const CompareAllObject& obj) const {
   if (!m_selective) return true;
   if (m_empty) return false;
   if (m_names.contains(obj.listedName)) return true;
-  return !obj.schema.isEmpty() && m_names.contains(obj.schema + u'.' + obj.name);
+  if (obj.schema.isEmpty()) return false;
+  return m_exact.contains(obj.schema + QChar(0x1f) + obj.name) || m_names.contains(obj.schema + u'.' + obj.name);
 }

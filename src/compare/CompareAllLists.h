@@ -41,10 +41,11 @@ class CompareAllIndex {
 };
 
 // The objects of a selective run: the names picked in either list, looked up
-// once per object in a hash. An object takes part when its listed name, or
-// its schema and name ("sales.Dup", as the other side lists a repeated name),
-// was picked; letter case counts. Not selective: every named object takes
-// part; selective with either list empty: none.
+// once per object in a hash. An object takes part when its listed name, its
+// schema and name ("sales.Dup", as the other side lists a repeated name), or
+// its exact entry (SelectionEntry) was picked; letter case counts. Not
+// selective: every named object takes part; selective with either list empty:
+// none.
 class CompareAllSelection {
  public:
   CompareAllSelection(bool pblnSelective, const QStringList& parrSource, const QStringList& parrTarget);
@@ -54,4 +55,5 @@ class CompareAllSelection {
   bool m_selective = false;
   bool m_empty = false;
   QSet<QString> m_names;
+  QSet<QString> m_exact;  // schema, 0x1f, name
 };

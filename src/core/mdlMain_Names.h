@@ -29,6 +29,15 @@ QString TableKeyWithoutSchema(const QString& pstrKey);
 // (as the comparisons name a table); any other text is taken as it stands.
 QString TableKeyFromQualified(const QString& pstrQualified);
 
+// A picked object as the selective lists keep it: "[schema].[name]", each part
+// bracketed with "]" doubled, so it names its one object whatever the name
+// holds and however a later list (another schema filter, a new namesake)
+// shows it. Entries of the listed form, as older saved lists hold them, still
+// select as before.
+QString SelectionEntry(const QString& pstrSchema, const QString& pstrName);
+// Reads an entry of that form back; false for any other text.
+bool ParseSelectionEntry(const QString& pstrEntry, QString& pstrSchema, QString& pstrName);
+
 // A comma list as quoted literals for an IN clause: "dbo,sales" gives
 // "'dbo','sales'"; a list that already begins with "'" is returned trimmed.
 QString WrapStringIntoQuotes(const QString& pstrList);

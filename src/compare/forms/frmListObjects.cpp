@@ -1,5 +1,7 @@
 #include "compare/forms/frmListObjects.h"
 
+#include "core/mdlMain_Names.h"
+
 #include "core/ScreenPointer.h"
 #include "core/forms/DialogButtons.h"
 #include "core/forms/HtmlHelp.h"
@@ -10,9 +12,11 @@
 #include "platform/widgets/SyntaxEditPane.h"
 #include "sqlserver/ObjectList.h"
 #include "sqlserver/modObjects.h"
+#include "sqlserver/modSql_Catalog.h"
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,13 +26,53 @@
 
 namespace {
 
+// The rows of the list, each with the object's own name and, once looked up,
+// its schema in the hidden columns kBareNameColumn and kSchemaColumn.
+class PickerRowsList : public ObjectList {
+ public:
+  QVector<QStringList> rows;
+  void LoadListView(const QList<TwoStr>& parrItems, qint32 plngCount, bool pblnAppend,
+                    const QString& pstrDbName) override {
+    rows = ObjectListRows(parrItems, plngCount, pblnAppend, pstrDbName);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      const TwoStr& t = parrItems[i];
+      // A repeated name is listed as schema.name, with that schema in Str3.
+      rows[i] << (t.Str3.isEmpty() ? t.Str1 : t.Str1.mid(t.Str3.size() + 1));
+    }
+  }
+  void ShowDefinition(ServerRecord&, qint32, const QString&, qint32, qint32, bool) override {}
+};
+
 // The side's objects of the type as the main window's side lists load them
-// (same query, schema filter and qualification of repeated names).
+// (same query, schema filter and qualification of repeated names), with the
+// schema of each: the picked objects are handed on by schema and name, as
+// the listed text depends on the filter and on the namesakes of the moment.
 QVector<QStringList> LoadSideObjects(ServerRecord& serv, qint32 objectType, const QString& dbName, qint32 side) {
-  ObjectRowsList list;
+  PickerRowsList list;
   qint32 count = 0;
   LoadObjects(serv, list, objectType, dbName, false, QString(), side, true, false, count);
+  if (objectType == 90 || objectType == 100 || list.rows.isEmpty()) return list.rows;
+  QList<qint32> ids;
+  for (const QStringList& row : list.rows) ids << row.value(2).toInt();
+  QHash<qint32, QString> schemas;
+  if (!Db_GetObjSchemasById(serv, dbName, ids, schemas)) return list.rows;
+  for (QStringList& row : list.rows) row << schemas.value(row.value(2).toInt());
   return list.rows;
+}
+
+constexpr int kBareNameColumn = 3;
+constexpr int kSchemaColumn = 4;
+
+// The ticked rows: by schema and name where the schema is known, else as listed.
+QStringList PickedEntries(const PVListBox& list) {
+  QStringList entries;
+  for (int row = 0; row < list.listCount(); ++row) {
+    if (!list.isChecked(row)) continue;
+    const QString schema = list.subItem(row, kSchemaColumn);
+    const QString name = list.subItem(row, kBareNameColumn);
+    entries << (schema.isEmpty() || name.isEmpty() ? list.subItem(row, 0) : SelectionEntry(schema, name));
+  }
+  return entries;
 }
 
 ListObjectsLoader g_loader = LoadSideObjects;
@@ -239,8 +283,10 @@ void frmListObjects::cmdOK_Click() {
     mblnBusy = false;
     return;
   }
-  GetCheckedPVListBoxItems(*pvlSqlObj[0], m_source, m_countSource);
-  GetCheckedPVListBoxItems(*pvlSqlObj[1], m_target, m_countTarget);
+  m_source = PickedEntries(*pvlSqlObj[0]);
+  m_target = PickedEntries(*pvlSqlObj[1]);
+  m_countSource = qint32(m_source.size());
+  m_countTarget = qint32(m_target.size());
   m_listedSource = pvlSqlObj[0]->listCount();
   m_listedTarget = pvlSqlObj[1]->listCount();
   mblnOK = true;

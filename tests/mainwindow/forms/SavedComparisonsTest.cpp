@@ -13,12 +13,18 @@
 #include "core/forms/CFileDialog.h"
 #include "core/forms/modPVListBox.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/modRegistry.h"
+#include "platform/widgets/ReportControl.h"
+#include "sqlserver/modSchema.h"
 #include "standin_ado/StandinRegistration.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -243,8 +249,9 @@ TEST_F(SavedComparisonsTest, SelectiveComparisonPickedSavedReplayedAndDeletedWit
   GetSavedProcessDetails("Picked", saved);
   EXPECT_EQ(saved.CompSubType, 30);
   EXPECT_EQ(saved.EncObjTypes, "0,1,0,0,0,0,0,0");
-  EXPECT_EQ(ObjectListFile(id, true), QStringList({"p_changed", "p_same"}));
-  EXPECT_EQ(ObjectListFile(id, false), QStringList({"p_changed", "p_same"}));
+  // Kept by schema and name, whatever the lists showed.
+  EXPECT_EQ(ObjectListFile(id, true), QStringList({"[dbo].[p_changed]", "[dbo].[p_same]"}));
+  EXPECT_EQ(ObjectListFile(id, false), QStringList({"[dbo].[p_changed]", "[dbo].[p_same]"}));
 
   // Replayed from the command line: only the picked procedures.
   const QString json = dir.filePath("picked.json");
@@ -303,6 +310,136 @@ TEST_F(SavedComparisonsTest, ObjectListOfEachSelectiveRowListsBothSides) {
     EXPECT_EQ(lists[1], c.target);
   }
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// Names holding dots, brackets, quotes, commas and letters beyond ASCII go
+// through the schema filter, the picked lists, the saved object-list files and
+// a replay from the command line as they are: every picked object is compared
+// under its own name, and nothing else (not its namesakes the filter hid).
+TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheReplay) {
+  const QString odd = QString::fromUtf8("s,1'\"日本");
+  const QString oddSql = QString::fromUtf8("[s,1'\"日本]");
+  for (const char* server : {"SRC", "TGT"}) {
+    const QString db = QString::fromLatin1(server) == "SRC" ? "Sales" : "Sales_QA";
+    auto srv = StandinServer::find(server);
+    srv->runScript(db, "CREATE SCHEMA " + oddSql);
+    const bool source = QString::fromLatin1(server) == "SRC";
+    // The same tables on both sides, one column more in the source: each is a difference.
+    for (const QString& t : {QString("[Or.ders]"), QString("[[x]]]"), QString::fromUtf8("[Größe]"), QString("ders"),
+                             QString("[a,b'c\"d]")}) {
+      srv->runScript(db, "CREATE TABLE " + oddSql + "." + t + " (Id int NOT NULL PRIMARY KEY" +
+                             (source ? QString(", Extra int NULL") : QString()) + ")");
+      // Namesakes outside the filter.
+      srv->runScript(db, "CREATE TABLE dbo." + t + " (Id int NOT NULL PRIMARY KEY)");
+    }
+    srv->runScript(db, "CREATE PROCEDURE " + oddSql + ".[p,'\"q.r] AS SELECT " + (source ? "1" : "2"));
+    srv->runScript(db, "CREATE PROCEDURE " + oddSql + QString::fromUtf8(".[prü]") + " AS SELECT 1");
+    srv->runScript(db, "CREATE PROCEDURE dbo.[p,'\"q.r] AS SELECT 3");
+  }
+  // Every object name a replay's document gives, of any outcome, sorted.
+  const auto NamesIn = [](const QString& path) {
+    QFile f(path);
+    QStringList names;
+    if (!f.open(QIODevice::ReadOnly)) return names;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    for (const QJsonValue& t : doc.object().value("results").toObject().value("object_types").toArray()) {
+      for (const QJsonValue& d : t.toObject().value("different").toArray()) names << d.toObject().value("name").toString();
+      for (const char* key : {"only_in_source", "only_in_target", "identical"})
+        for (const QJsonValue& n : t.toObject().value(key).toArray()) names << n.toString();
+    }
+    names.sort();
+    return names;
+  };
+  // The filter keeps the odd schema on both sides.
+  for (int side : {0, 1}) {
+    act["frmFilterBySchema"] = [&](QDialog* dlg) {
+      auto* grid = dlg->findChild<ReportControl*>("rpcReport");
+      ASSERT_NE(grid, nullptr);
+      const auto tick = [grid](int row, bool on) {
+        grid->model()->setData(grid->model()->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+      };
+      tick(0, false);
+      for (int row = 1; row < grid->rowCount(); ++row)
+        if (grid->itemValue(row, 2).toString() == odd) tick(row, true);
+      Click(dlg, "cmdSave");
+    };
+    w->cmdFilterBySchema_Click(side);
+  }
+  act.remove("frmFilterBySchema");
+  ASSERT_TRUE(gblnSchemaFilterSource && gblnSchemaFilterTarget);
+  ASSERT_EQ(SplitFilterNames(gstrSchemaFilterSource), QStringList{odd});
+  ASSERT_EQ(SplitFilterNames(gstrSchemaFilterTarget), QStringList{odd});
+
+  struct Case {
+    qint32 action;
+    const char* saveAs;
+    QStringList picked;   // as the filtered list shows them
+    QStringList others;   // listed, not picked
+  } cases[] = {
+      {241, "Odd tables", {"Or.ders", "[x]", QString::fromUtf8("Größe"), "a,b'c\"d"}, {"ders"}},
+      {242, "Odd procedures", {"p,'\"q.r"}, {QString::fromUtf8("prü")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saveAs);
+    QStringList listed;
+    act["frmListObjects"] = [&](QDialog* dlg) {
+      auto* src = dlg->findChild<PVListBox*>("pvlSqlObj_0");
+      for (int row = 0; row < src->listCount(); ++row) {
+        const QString name = src->subItem(row, 0);
+        listed << name;
+        if (c.picked.contains(name))
+          src->model()->setData(src->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+      }
+      Click(dlg, "cmdOK");
+    };
+    act["frmReport"] = [&](QDialog* dlg) { SaveFromReport(dlg, QString::fromLatin1(c.saveAs)); };
+    dialogs.clear();
+    w->CommandBars_Execute(c.action);
+    QStringList expectedListed = c.picked + c.others;
+    expectedListed.sort();
+    listed.sort();
+    EXPECT_EQ(listed, expectedListed);
+    ASSERT_TRUE(dialogs.contains("frmReport")) << dialogs.join(",").toStdString();
+    const qint32 id = GetSavedProcessIdByName(QString::fromLatin1(c.saveAs));
+    ASSERT_GE(id, 1);
+
+    // Replayed in a run of its own, where no filter is set.
+    const bool filters[2] = {gblnSchemaFilterSource, gblnSchemaFilterTarget};
+    const QString texts[2] = {gstrSchemaFilterSource, gstrSchemaFilterTarget};
+    ResetSchemaFilter(0);
+    ResetSchemaFilter(1);
+    // The files keep each picked object by schema and name, as it is.
+    QStringList expectedEntries;
+    for (const QString& n : c.picked) expectedEntries << SelectionEntry(odd, n);
+    expectedEntries.sort();
+    for (bool source : {true, false}) {
+      QStringList entries;
+      EXPECT_EQ(ArrayReadFromFile(entries, id, gstrDataFolder, source), c.picked.size());
+      entries.sort();
+      EXPECT_EQ(entries, expectedEntries);
+    }
+    const QString json = dir.filePath(QString::fromLatin1(c.saveAs) + ".json");
+    EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+    gblnSchemaFilterSource = filters[0];
+    gblnSchemaFilterTarget = filters[1];
+    gstrSchemaFilterSource = texts[0];
+    gstrSchemaFilterTarget = texts[1];
+    QStringList expected;
+    for (const QString& n : c.picked) expected << odd + "." + n;
+    expected.sort();
+    EXPECT_EQ(NamesIn(json).join(" | ").toStdString(), expected.join(" | ").toStdString());
+  }
+  // A list written by an older program, names as listed, still selects them.
+  const qint32 id = GetSavedProcessIdByName("Odd procedures");
+  ArraySaveToFile({QString::fromUtf8("prü")}, id, gstrDataFolder, 1, true);
+  ArraySaveToFile({QString::fromUtf8("prü")}, id, gstrDataFolder, 1, false);
+  ResetSchemaFilter(0);
+  ResetSchemaFilter(1);
+  const QString json = dir.filePath("old.json");
+  EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+  // Listed alone, the name needs no schema.
+  EXPECT_EQ(NamesIn(json), QStringList{QString::fromUtf8("prü")});
+  EXPECT_TRUE(errors.isEmpty()) << (errors.isEmpty() ? "" : errors[0].pstrErrDesc.toStdString());
 }
 
 }  // namespace
