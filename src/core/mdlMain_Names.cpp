@@ -142,34 +142,14 @@ QString GetOptionsSummary(bool pblnCursorServerSide, bool pblnIgnoreSysObjects, 
          gap + (pblnIgnoreColSeq ? QStringLiteral("Ignore Columns Order: ON") : QStringLiteral("Ignore Columns Order: OFF"));
 }
 
-namespace {
-
-// One bracketed part from position i; the position after it, or -1.
-qsizetype ReadBracketed(const QString& text, qsizetype i, QString& part) {
-  part.clear();
-  if (i >= text.size() || text.at(i) != u'[') return -1;
-  for (++i; i < text.size(); ++i) {
-    if (text.at(i) != u']') {
-      part += text.at(i);
-    } else if (i + 1 < text.size() && text.at(i + 1) == u']') {
-      part += u']';
-      ++i;
-    } else {
-      return i + 1;
-    }
-  }
-  return -1;
-}
-
-}  // namespace
-
 QString SelectionEntry(const QString& pstrSchema, const QString& pstrName) {
   return WrapStringIntoBrackets(pstrSchema) + u'.' + WrapStringIntoBrackets(pstrName);
 }
 
 bool ParseSelectionEntry(const QString& pstrEntry, QString& pstrSchema, QString& pstrName) {
-  qsizetype i = ReadBracketed(pstrEntry, 0, pstrSchema);
-  if (i < 0 || i >= pstrEntry.size() || pstrEntry.at(i) != u'.') return false;
-  i = ReadBracketed(pstrEntry, i + 1, pstrName);
-  return i == pstrEntry.size();
+  const QStringList parts = BracketedParts(pstrEntry);
+  if (parts.size() != 2 || pstrEntry.endsWith(u'.')) return false;
+  pstrSchema = parts[0];
+  pstrName = parts[1];
+  return true;
 }

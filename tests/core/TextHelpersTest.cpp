@@ -26,6 +26,25 @@ TEST(TextHelpers, QuotingAndBracketing) {
   }
 }
 
+// A picked object's entry reads back as the schema and name it was made of;
+// a listed name (what older saved lists hold) is no entry.
+TEST(TextHelpers, SelectionEntriesReadBackExactly) {
+  const QPair<QString, QString> objects[] = {{"dbo", "Or.ders"}, {"s p]a'c", "Tab'le"}, {"dbo", "[x]"},
+                                             {QString::fromUtf8("s,1'\"日本"), "a,b]].c"}, {"", ""}};
+  for (const auto& o : objects) {
+    const QString entry = SelectionEntry(o.first, o.second);
+    QString schema = "?", name = "?";
+    EXPECT_TRUE(ParseSelectionEntry(entry, schema, name)) << entry.toStdString();
+    EXPECT_EQ(schema, o.first);
+    EXPECT_EQ(name, o.second);
+  }
+  EXPECT_EQ(SelectionEntry("s p]a'c", "Tab'le"), "[s p]]a'c].[Tab'le]");
+  for (const QString& listed : {"Orders", "sales.Dup", "[x]", "[a].[b].[c]", "[a].[b].", "[a]].[b]", "[a].b"}) {
+    QString schema, name;
+    EXPECT_FALSE(ParseSelectionEntry(listed, schema, name)) << listed.toStdString();
+  }
+}
+
 TEST(TextHelpers, DisplayNamesAndOptionsLine) {
   EXPECT_EQ(GetObjectDisplayName("S", "D", "", false), "S.D");
   EXPECT_EQ(GetObjectDisplayName("S", "D", "T", false), "S.D.T");

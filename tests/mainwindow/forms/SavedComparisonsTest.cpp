@@ -2,12 +2,15 @@
 // servers: compare all, save from the report window, find it in the saved
 // list and run it from there and from the command line; a selective
 // comparison picked in the object list, saved, replayed and deleted with its
-// object lists; the object list of each selective menu row.
+// object lists; the object list of each selective menu row; names holding
+// dots, brackets, quotes, commas and letters beyond ASCII through the schema
+// filter, a save and a replay.
 #include "MainWindowFixture.h"
 
 #include "automation/modJSON.h"
 #include "automation/modResultCollector.h"
 #include "automation/modSavedProcess.h"
+#include "compare/forms/CompareAllDialog.h"
 #include "compare/forms/FormHooks.h"
 #include "compare/forms/frmReport.h"
 #include "core/forms/CFileDialog.h"
@@ -15,6 +18,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
 #include "core/modRegistry.h"
+#include "datacompare/modCompareAll_Data.h"
 #include "platform/widgets/ReportControl.h"
 #include "sqlserver/modSchema.h"
 #include "standin_ado/StandinRegistration.h"
@@ -342,14 +346,23 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
     QStringList names;
     if (!f.open(QIODevice::ReadOnly)) return names;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    for (const QJsonValue& t : doc.object().value("results").toObject().value("object_types").toArray()) {
+    const QJsonObject results = doc.object().value("results").toObject();
+    for (const QJsonValue& t : results.value("object_types").toArray()) {
       for (const QJsonValue& d : t.toObject().value("different").toArray()) names << d.toObject().value("name").toString();
       for (const char* key : {"only_in_source", "only_in_target", "identical"})
         for (const QJsonValue& n : t.toObject().value(key).toArray()) names << n.toString();
     }
+    for (const QJsonValue& d : results.value("data_tables").toArray()) names << d.toObject().value("source_table").toString();
+    for (const char* key : {"only_in_source", "only_in_target"})
+      for (const QJsonValue& n : results.value(key).toArray()) names << n.toString();
     names.sort();
     return names;
   };
+  // The data comparison as the program installs it, for this test only.
+  struct DataDriverBack {
+    CompareAllDataDriver previous;
+    ~DataDriverBack() { SetCompareAllDataDriver(previous); }
+  } const dataDriverBack{SetCompareAllDataDriver(CompareAll_Data)};
   // The filter keeps the odd schema on both sides.
   for (int side : {0, 1}) {
     act["frmFilterBySchema"] = [&](QDialog* dlg) {
@@ -378,6 +391,7 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
   } cases[] = {
       {241, "Odd tables", {"Or.ders", "[x]", QString::fromUtf8("Größe"), "a,b'c\"d"}, {"ders"}},
       {242, "Odd procedures", {"p,'\"q.r"}, {QString::fromUtf8("prü")}},
+      {320, "Odd data", {"Or.ders", "[x]", "a,b'c\"d"}, {QString::fromUtf8("Größe"), "ders"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saveAs);
