@@ -226,7 +226,7 @@ TEST_F(CompareTest, IgnoredColumnsAreNeitherListedNorMarked) {
   const IgnoredColumnsReader previous =
       SetIgnoredColumnsReader([](qint32& mode, const QString& key, QStringList& columns) {
         columns.clear();
-        if (mode == 2 && key == "S1.A.t2") columns << "Extra";
+        if (mode == 2 && key == "S1.A.dbo.t2") columns << "Extra";  // schema and name of the row's table
         return qint32(columns.size());
       });
   Show("Tables", "t2", "t2");
