@@ -241,8 +241,9 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
       return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id, Bulk(side));
     case 50: {
       // Schema and name key the table's ignored columns: namesakes keep their own.
-      const QString table = obj.schema.isEmpty() ? obj.name
-                                                 : WrapStringIntoBrackets(obj.schema) + u'.' + WrapStringIntoBrackets(obj.name);
+      const QString table = obj.schema.isEmpty()
+                                ? obj.name
+                                : WrapStringIntoBrackets(obj.schema) + u'.' + WrapStringIntoBrackets(obj.name);
       return GetTableText(gt_Serv[side], table, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
                           m_cn.cn[side], nullptr, Bulk(side));
     }

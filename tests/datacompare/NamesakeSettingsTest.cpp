@@ -318,7 +318,8 @@ TEST_F(NamesakeSettingsTest, StructureComparisonsIgnoreTheColumnsOfTheirOwnTable
   QString encObjTypes;
   gstrReportText.clear();
   ASSERT_TRUE(CompareAll_Structure(dialog, encObjTypes, args));
-  EXPECT_TRUE(gstrReportText.contains("[sales.Orders (some columns ignored during comparison)] has identical structure"))
+  EXPECT_TRUE(
+      gstrReportText.contains("[sales.Orders (some columns ignored during comparison)] has identical structure"))
       << gstrReportText.toStdString();
   EXPECT_FALSE(gstrReportText.contains("dbo.Orders (some columns")) << gstrReportText.toStdString();
   EXPECT_TRUE(gstrReportText.contains("\tdbo.Orders\r\n")) << gstrReportText.toStdString();

@@ -342,9 +342,11 @@ void frmCompareData::DisplayComparisonMethod() {
                                                       : TableKeyFromQualified(h.strExtTableName2);
     qint32 mode = 1;
     QStringList ignored1, ignored2;
-    const qint32 count1 = GetIgnoredColumns(mode, GetObjectDisplayName(mstrServerName1, mstrDbName1, key1, false), ignored1);
+    const qint32 count1 =
+        GetIgnoredColumns(mode, GetObjectDisplayName(mstrServerName1, mstrDbName1, key1, false), ignored1);
     mode = 1;
-    const qint32 count2 = GetIgnoredColumns(mode, GetObjectDisplayName(mstrServerName2, mstrDbName2, key2, false), ignored2);
+    const qint32 count2 =
+        GetIgnoredColumns(mode, GetObjectDisplayName(mstrServerName2, mstrDbName2, key2, false), ignored2);
     Q_UNUSED(count1);
     Q_UNUSED(count2);
     // A column ignored on both sides is one column.
