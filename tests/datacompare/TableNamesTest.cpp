@@ -206,6 +206,24 @@ TEST_F(TableNamesTest, TheUpdatesBackupIsCreatedInTheTablesSchemaFromItsName) {
   EXPECT_EQ(TablesOf("dbo").filter("le_").size(), 0);
 }
 
+// The update's prompt names the backup from the target name the differences
+// grid holds: the table's own name, also where the list qualified it or the
+// name holds a dot.
+TEST_F(TableNamesTest, TheGridNamesTheTablesOwnNameForTheUpdatesBackup) {
+  const QPair<const char*, const char*> cases[] = {
+      {"s p]a'c.Tab'le", "[s p]]a'c].[Tab'le]"}, {"Or.ders", "[Or].[ders]"}, {"Or.ders", "[dbo].[Or.ders]"}};
+  const char* own[] = {"Tab'le", "ders", "Or.ders"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].second);
+    DataCompareArgs a = Args(cases[i].first, 1, {"Id"});
+    a.plngTableId1 = Id(0, cases[i].second);
+    a.plngTableId2 = Id(1, cases[i].second);
+    DataCompare(a);
+    ASSERT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+    EXPECT_EQ(grid.Header().strTableName2, own[i]);
+  }
+}
+
 // Backup Table opened on a listed row proposes the table's own name and a
 // stamp, and copies that table beside it in its own schema; no other table
 // is touched.

@@ -1,8 +1,8 @@
 #include "datacompare/forms/frmDataUpdatePrompt.h"
 
 #include "core/mdlLog.h"
-#include "core/modSupport.h"
 #include "datacompare/forms/DialogControls.h"
+#include "datacompare/modBackupTable.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/msgbox/MsgBox.h"
 
@@ -134,7 +134,7 @@ void frmDataUpdatePrompt::Form_Load() {
     chkBackupTargetData->setChecked(true);
     // The note names the table the update will create.
     m_opened = QDateTime::currentDateTime();
-    m_a.strBackupTableName = GetUniqueObjectName(m_a.strTargetTableName, false, m_opened);
+    m_a.strBackupTableName = DefaultBackupTableName(m_a.strTargetTableName, m_opened);
     lblGen5->setText(QStringLiteral("Original data will be saved in table ") + m_a.strBackupTableName);
     MaintainDeployButton();
   } catch (const std::exception& e) {
