@@ -26,8 +26,8 @@
 
 namespace {
 
-// The rows of the list, each with the object's own name and, once looked up,
-// its schema in the hidden columns kBareNameColumn and kSchemaColumn.
+// The rows of the list, each with the object's own name in a hidden fourth
+// column (the listed text may be qualified).
 class PickerRowsList : public ObjectList {
  public:
   QVector<QStringList> rows;
@@ -44,31 +44,35 @@ class PickerRowsList : public ObjectList {
 };
 
 // The side's objects of the type as the main window's side lists load them
-// (same query, schema filter and qualification of repeated names), with the
-// schema of each: the picked objects are handed on by schema and name, as
-// the listed text depends on the filter and on the namesakes of the moment.
+// (same query, schema filter and qualification of repeated names), each row
+// with the object's own name in kBareNameColumn.
 QVector<QStringList> LoadSideObjects(ServerRecord& serv, qint32 objectType, const QString& dbName, qint32 side) {
   PickerRowsList list;
   qint32 count = 0;
   LoadObjects(serv, list, objectType, dbName, false, QString(), side, true, false, count);
-  if (objectType == 90 || objectType == 100 || list.rows.isEmpty()) return list.rows;
-  QList<qint32> ids;
-  for (const QStringList& row : list.rows) ids << row.value(2).toInt();
-  QHash<qint32, QString> schemas;
-  if (!Db_GetObjSchemasById(serv, dbName, ids, schemas)) return list.rows;
-  for (QStringList& row : list.rows) row << schemas.value(row.value(2).toInt());
   return list.rows;
 }
 
 constexpr int kBareNameColumn = 3;
-constexpr int kSchemaColumn = 4;
 
-// The ticked rows: by schema and name where the schema is known, else as listed.
-QStringList PickedEntries(const PVListBox& list) {
-  QStringList entries;
+// The ticked rows, by schema and name (SelectionEntry): the listed text
+// depends on the schema filter and on the namesakes of the moment, so a saved
+// list of it could select another object, or none, on a later run. The
+// schemas come in one query for the ticked rows; a row without its own name
+// or schema stays as listed.
+QStringList PickedEntries(const PVListBox& list, ServerRecord& serv, const QString& dbName, qint32 objectType) {
+  QList<int> rows;
+  QList<qint32> ids;
   for (int row = 0; row < list.listCount(); ++row) {
     if (!list.isChecked(row)) continue;
-    const QString schema = list.subItem(row, kSchemaColumn);
+    rows << row;
+    if (!list.subItem(row, kBareNameColumn).isEmpty()) ids << list.subItem(row, 2).toInt();
+  }
+  QHash<qint32, QString> schemas;
+  if (!ids.isEmpty() && objectType != 90 && objectType != 100) Db_GetObjSchemasById(serv, dbName, ids, schemas);
+  QStringList entries;
+  for (int row : rows) {
+    const QString schema = schemas.value(list.subItem(row, 2).toInt());
     const QString name = list.subItem(row, kBareNameColumn);
     entries << (schema.isEmpty() || name.isEmpty() ? list.subItem(row, 0) : SelectionEntry(schema, name));
   }
@@ -283,8 +287,8 @@ void frmListObjects::cmdOK_Click() {
     mblnBusy = false;
     return;
   }
-  m_source = PickedEntries(*pvlSqlObj[0]);
-  m_target = PickedEntries(*pvlSqlObj[1]);
+  m_source = PickedEntries(*pvlSqlObj[0], gt_Serv[0], m_dbName1, menmObjectType);
+  m_target = PickedEntries(*pvlSqlObj[1], gt_Serv[1], m_dbName2, menmObjectType);
   m_countSource = qint32(m_source.size());
   m_countTarget = qint32(m_target.size());
   m_listedSource = pvlSqlObj[0]->listCount();

@@ -13,7 +13,8 @@ class PVListBox;
 class SyntaxEditPane;
 
 // The rows of one side's object list (column 0 the listed name, column 2 the
-// object id). By default the side's list as the main window loads it; tests
+// object id, an optional hidden column 3 the object's own name: with it a
+// ticked object is handed on by schema and name). By default the side's list as the main window loads it; tests
 // install their own (an empty loader brings the default back).
 using ListObjectsLoader =
     std::function<QVector<QStringList>(ServerRecord& serv, qint32 objectType, const QString& dbName, qint32 side)>;
