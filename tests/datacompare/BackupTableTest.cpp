@@ -152,7 +152,9 @@ TEST_F(BackupTableFixture, WindowRefusesTakenNameThenBacksUpIntoOtherDatabase) {
     auto* frm = qobject_cast<frmBackupTable*>(QApplication::activeModalWidget());
     ASSERT_NE(frm, nullptr);
     QTRY_VERIFY(frm->cmbTables->count() > 0);
-    EXPECT_EQ(frm->cmbTables->currentText(), "Orders");
+    // Orders is in dbo and in sales: the list names both with their schema.
+    EXPECT_EQ(frm->cmbTables->currentText(), "dbo.Orders");
+    EXPECT_GE(frm->cmbTables->findText("sales.Orders"), 0);
     EXPECT_EQ(frm->windowTitle(), "Backup Table");
     EXPECT_TRUE(frm->txtBackupTableName->text().startsWith("Orders_"));
     frm->txtBackupTableName->setText(" customers ");

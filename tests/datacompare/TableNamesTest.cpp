@@ -226,17 +226,23 @@ TEST_F(TableNamesTest, TheGridNamesTheTablesOwnNameForTheUpdatesBackup) {
 
 // Backup Table opened on a listed row proposes the table's own name and a
 // stamp, and copies that table beside it in its own schema; no other table
-// is touched.
+// is touched. Its own list reads namesakes as schema.name, so a row named
+// so without an id is found too.
 TEST_F(TableNamesTest, BackupTableCopiesTheListedTableBesideItUnderItsOwnName) {
   struct Case {
     const char* listed;  // as the main window lists it
     const char* schema;
     const char* name;
-  } cases[] = {{"Or.ders", "dbo", "Or.ders"}, {"Or.ders", "Or", "ders"}, {"s p]a'c.Tab'le", "s p]a'c", "Tab'le"}};
+    bool byId;
+  } cases[] = {{"Or.ders", "dbo", "Or.ders", true},
+               {"Or.ders", "Or", "ders", true},
+               {"s p]a'c.Tab'le", "s p]a'c", "Tab'le", true},
+               {"sales.Orders", "sales", "Orders", false}};
   const QStringList schemas = {"dbo", "Or", "s p]a'c", "sales"};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.schema) + "." + c.name);
-    const QString qualified = "[" + QString(c.schema).replace("]", "]]") + "].[" + QString(c.name).replace("]", "]]") + "]";
+    const auto bracketed = [](QString s) { return "[" + s.replace("]", "]]") + "]"; };
+    const QString qualified = bracketed(c.schema) + "." + bracketed(c.name);
     QHash<QString, QStringList> before;
     for (const QString& schema : schemas) before[schema] = TablesOf(schema);
     QString proposed;
@@ -244,11 +250,15 @@ TEST_F(TableNamesTest, BackupTableCopiesTheListedTableBesideItUnderItsOwnName) {
       auto* frm = qobject_cast<frmBackupTable*>(QApplication::activeModalWidget());
       ASSERT_NE(frm, nullptr);
       QTRY_VERIFY(frm->cmbTables->currentIndex() >= 0);
+      if (!c.byId) EXPECT_EQ(frm->cmbTables->currentText(), c.listed);
+      EXPECT_GE(frm->cmbTables->findText("dbo.Orders"), 0);
+      EXPECT_GE(frm->cmbTables->findText("sales.Orders"), 0);
+      EXPECT_LT(frm->cmbTables->findText("Orders"), 0);
       proposed = frm->txtBackupTableName->text();
       frm->cmdFinish_Click();
     });
     bool result = false;
-    EXPECT_TRUE(frmBackupTable::ShowUp(1, "B", c.listed, result, Id(1, qualified)));
+    EXPECT_TRUE(frmBackupTable::ShowUp(1, "B", c.listed, result, c.byId ? Id(1, qualified) : 0));
     EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(c.name) + "_\\d{14}$").match(proposed).hasMatch())
         << proposed.toStdString();
     for (const QString& schema : schemas) {
@@ -257,7 +267,7 @@ TEST_F(TableNamesTest, BackupTableCopiesTheListedTableBesideItUnderItsOwnName) {
       expected.sort();
       EXPECT_EQ(TablesOf(schema), expected) << schema.toStdString();
     }
-    const QString copy = "[" + QString(c.schema).replace("]", "]]") + "].[" + QString(proposed).replace("]", "]]") + "]";
+    const QString copy = bracketed(c.schema) + "." + bracketed(proposed);
     EXPECT_EQ(Rows(1, copy), Rows(1, qualified));
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.last().prompt, "The table was backed up successfully.");

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -161,14 +162,22 @@ void frmBackupTable::Form_Activate() {
     SelectComboText(*cmbDbsSource, mstrDb);
     ComboCodeJock_PopulateFromCombo(*cmbDbsSource, *cmbDbsTarget, true);
     ShowStatus(QStringLiteral("Getting list of tables..."));
-    BlockedComboList tables(*cmbTables);
-    PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
+    LoadTables(cn);
     const int byId = mlngObjId > 0 ? cmbTables->findData(mlngObjId) : -1;
     if (byId >= 0) {
       QSignalBlocker block(cmbTables);
       cmbTables->setCurrentIndex(byId);
     } else {
       SelectComboText(*cmbTables, mstrTable);
+      // A bare name of namesakes, which the list reads schema.name: the one in
+      // dbo, as the catalog names a bare table name, else the first.
+      const int ownRow = m_ownNames.indexOf(mstrTable);
+      if (cmbTables->currentIndex() < 0 && ownRow >= 0) {
+        const int dboRow =
+            cmbTables->findText(QStringLiteral("dbo.") + mstrTable, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        QSignalBlocker block(cmbTables);
+        cmbTables->setCurrentIndex(dboRow >= 0 ? dboRow : ownRow);
+      }
     }
     // From here on the table is the list's row: its own name, not the text
     // the main window listed it by.
@@ -190,8 +199,7 @@ void frmBackupTable::cmbDbsSource_Click() {
   AdoConnectionPtr cn;
   if (OpenConnectionOrSay(cn, gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, *lblStatus)) {
     ShowStatus(QStringLiteral("Getting list of tables..."));
-    BlockedComboList tables(*cmbTables);
-    if (PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) {
+    if (LoadTables(cn)) {
       SelectComboText(*cmbTables, mstrTable);
       if (cmbTables->currentIndex() < 0 && cmbTables->count() > 0) {
         QSignalBlocker block(cmbTables);
@@ -210,10 +218,39 @@ void frmBackupTable::cmbDbsSource_Click() {
   mblnBusy = false;
 }
 
+// The tables of the source database; names in several schemas read
+// schema.name, as the main window lists them, so that namesakes can be told
+// apart (their schemas are looked up only when there are such names).
+bool frmBackupTable::LoadTables(const AdoConnectionPtr& cn) {
+  m_ownNames.clear();
+  {
+    BlockedComboList tables(*cmbTables);
+    if (!PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50)) return false;
+  }
+  QHash<QString, int> seen;
+  for (int row = 0; row < cmbTables->count(); ++row) {
+    m_ownNames << cmbTables->itemText(row);
+    ++seen[cmbTables->itemText(row)];
+  }
+  QList<qint32> ids;
+  for (int row = 0; row < cmbTables->count(); ++row)
+    if (seen.value(m_ownNames[row]) > 1) ids << cmbTables->itemData32(row);
+  QHash<qint32, QString> schemas;
+  if (ids.isEmpty() || !Db_GetObjSchemasById(gt_Serv[mlngSide == 1 ? 1 : 0], mstrDb, ids, schemas)) return true;
+  const QSignalBlocker block(cmbTables);
+  for (int row = 0; row < cmbTables->count(); ++row) {
+    const QString schema = schemas.value(cmbTables->itemData32(row));
+    if (!schema.isEmpty()) cmbTables->setItemText(row, schema + u'.' + m_ownNames[row]);
+  }
+  return true;
+}
+
 void frmBackupTable::cmbTables_Click() {
-  mstrTable = cmbTables->currentText();
-  mlngObjId = cmbTables->currentIndex() >= 0 ? cmbTables->itemData32(cmbTables->currentIndex()) : 0;
-  lblTableSource->setText(mstrTable);
+  const int row = cmbTables->currentIndex();
+  // The copy and its proposed name take the table's own name, not the row's text.
+  mstrTable = row >= 0 ? m_ownNames.value(row, cmbTables->currentText()) : cmbTables->currentText();
+  mlngObjId = row >= 0 ? cmbTables->itemData32(row) : 0;
+  lblTableSource->setText(cmbTables->currentText());
   PrefillDefaultBackupTableName(mstrTable);
   UpdateFinishTip();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // "Backup Table": copies one table of a side's server, with its rows or as an
 // empty structure, into a new table of the same or another database.
+#include "platform/ado/AdoConnection.h"
+
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class CodeJockCombo;
 class FlatEdit;
@@ -50,6 +53,7 @@ class frmBackupTable : public QDialog {
   void done(int r) override;
 
  private:
+  bool LoadTables(const AdoConnectionPtr& cn);
   void ShowStatus(const QString& text);
   void UpdateFinishTip();
   void Warn(const QString& text);
@@ -59,6 +63,8 @@ class frmBackupTable : public QDialog {
   // The table's id in the source database, 0 while only its name is known;
   // once the list is read mstrTable is the catalog's own name of it.
   qint32 mlngObjId = 0;
+  // The catalog's own name of each row of cmbTables (a row may read schema.name).
+  QStringList m_ownNames;
   bool mblnStructureOnly = false;
   bool mblnBusy = false;
   bool mblnActivated = false;

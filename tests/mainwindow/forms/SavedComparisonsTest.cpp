@@ -348,11 +348,13 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
     const QJsonObject results = doc.object().value("results").toObject();
     for (const QJsonValue& t : results.value("object_types").toArray()) {
-      for (const QJsonValue& d : t.toObject().value("different").toArray()) names << d.toObject().value("name").toString();
+      for (const QJsonValue& d : t.toObject().value("different").toArray())
+        names << d.toObject().value("name").toString();
       for (const char* key : {"only_in_source", "only_in_target", "identical"})
         for (const QJsonValue& n : t.toObject().value(key).toArray()) names << n.toString();
     }
-    for (const QJsonValue& d : results.value("data_tables").toArray()) names << d.toObject().value("source_table").toString();
+    for (const QJsonValue& d : results.value("data_tables").toArray())
+      names << d.toObject().value("source_table").toString();
     for (const char* key : {"only_in_source", "only_in_target"})
       for (const QJsonValue& n : results.value(key).toArray()) names << n.toString();
     names.sort();
