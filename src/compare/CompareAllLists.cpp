@@ -49,10 +49,33 @@ CompareAllSelection::CompareAllSelection(bool pblnSelective, const QStringList& 
   if (!m_selective) return;
   for (const QStringList* list : {&parrSource, &parrTarget})
     for (const QString& name : *list) {
+      if (!m_names.contains(name)) m_entries << name;
       m_names.insert(name);
       QString schema, bare;
       if (ParseSelectionEntry(name, schema, bare)) m_exact.insert(schema + QChar(0x1f) + bare);
     }
+}
+
+QStringList CompareAllSelection::Unmatched(const QList<CompareAllObject>& source,
+                                           const QList<CompareAllObject>& target) const {
+  if (!m_selective || m_empty) return {};
+  QSet<QString> listed, qualified, exact;
+  for (const QList<CompareAllObject>* list : {&source, &target})
+    for (const CompareAllObject& o : *list) {
+      if (o.listedName.isEmpty()) continue;
+      listed.insert(o.listedName);
+      if (o.schema.isEmpty()) continue;
+      qualified.insert(o.schema + u'.' + o.name);
+      exact.insert(o.schema + QChar(0x1f) + o.name);
+    }
+  QStringList unmatched;
+  for (const QString& entry : m_entries) {
+    if (listed.contains(entry) || qualified.contains(entry)) continue;
+    QString schema, name;
+    if (ParseSelectionEntry(entry, schema, name) && exact.contains(schema + QChar(0x1f) + name)) continue;
+    unmatched << entry;
+  }
+  return unmatched;
 }
 
 bool CompareAllSelection::Includes(const CompareAllObject& obj) const {

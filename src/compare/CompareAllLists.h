@@ -50,10 +50,15 @@ class CompareAllSelection {
  public:
   CompareAllSelection(bool pblnSelective, const QStringList& parrSource, const QStringList& parrTarget);
   bool Includes(const CompareAllObject& obj) const;
+  // The picked entries that select no object of either side's list, once
+  // each, in the order picked: a saved selection whose object is gone (or
+  // renamed) compared less than it names.
+  QStringList Unmatched(const QList<CompareAllObject>& source, const QList<CompareAllObject>& target) const;
 
  private:
   bool m_selective = false;
   bool m_empty = false;
+  QStringList m_entries;
   QSet<QString> m_names;
   QSet<QString> m_exact;  // schema, 0x1f, name
 };

@@ -512,6 +512,16 @@ bool StructureRun::CompareType(int index, qint32& k) {
       hasDifferences = true;
     }
     if (!onlyTargetList.isEmpty()) m_report += onlyTargetList + CountLine(onlyTarget, typeName, singular) + kCrLf;
+    // A picked object that is gone (a saved selection replayed later): the
+    // run compared less than the selection names.
+    const QStringList missing = included > 0 ? selection.Unmatched(lists[0], lists[1]) : QStringList();
+    if (!missing.isEmpty()) {
+      const QString message = QStringLiteral("Selected ") + typeName +
+                              QStringLiteral(" not found in either database: ") + missing.join(QStringLiteral(", ")) +
+                              u'.';
+      m_report += message + kCrLf;
+      AddWarning(QStringLiteral("SELECTION_NOT_FOUND"), message, typeName);
+    }
   }
 
   // The type summary.

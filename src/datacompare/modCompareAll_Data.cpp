@@ -199,6 +199,16 @@ bool DataRun::Run() {
       }
     }
   }
+  // A picked table that is gone (a saved selection replayed later): the run
+  // compared less than the selection names.
+  const QStringList missing =
+      hasDifferences || m_compared > 0 ? selection.Unmatched(lists[0], lists[1]) : QStringList();
+  if (!missing.isEmpty()) {
+    const QString message = QStringLiteral("Selected ") + kTables + QStringLiteral(" not found in either database: ") +
+                             missing.join(QStringLiteral(", ")) + u'.';
+    report += message + kCrLf + kCrLf;
+    AddWarning(QStringLiteral("SELECTION_NOT_FOUND"), message, kTables);
+  }
   if (!hasDifferences && m_compared > 0) {
     report += m_args.selective ? QStringLiteral("Data in all selected tables in both databases is identical.")
                                : QStringLiteral("Data in all tables in both databases is identical.");

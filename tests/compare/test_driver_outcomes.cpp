@@ -5,6 +5,7 @@
 
 #include "automation/modResultCollector.h"
 #include "compare/CompareAllLists.h"
+#include "core/mdlMain_Names.h"
 #include "standin/StandinError.h"
 
 namespace {
@@ -153,6 +154,28 @@ TEST(CompareAllSelection, IncludesBySchemaAndName) {
   EXPECT_FALSE(picked.Includes(object("", "", "")));
   EXPECT_FALSE(CompareAllSelection(true, {"Orders"}, {}).Includes(object("Orders", "Orders", "dbo")));
   EXPECT_TRUE(CompareAllSelection(false, {}, {}).Includes(object("Any", "Any", "dbo")));
+}
+
+// An entry by schema and name picks its one object however the list shows it;
+// entries that pick nothing are told apart from those that do.
+TEST(CompareAllSelection, ExactEntriesAndEntriesThatPickNothing) {
+  const auto object = [](const QString& listed, const QString& name, const QString& schema) {
+    return CompareAllObject{listed, name, schema, 1};
+  };
+  const QString odd = QString::fromUtf8("s,1'\"日本");
+  const CompareAllSelection picked(
+      true, {SelectionEntry(odd, "Or.ders"), SelectionEntry("dbo", "[x]"), "Gone", SelectionEntry("dbo", "Gone")},
+      {SelectionEntry(odd, "Or.ders"), "Orders"});
+  EXPECT_TRUE(picked.Includes(object("Or.ders", "Or.ders", odd)));
+  EXPECT_TRUE(picked.Includes(object(odd + ".Or.ders", "Or.ders", odd)));
+  EXPECT_FALSE(picked.Includes(object("Or.ders", "Or.ders", "dbo")));
+  EXPECT_FALSE(picked.Includes(object("ders", "ders", odd)));
+  EXPECT_TRUE(picked.Includes(object("[x]", "[x]", "dbo")));
+  EXPECT_FALSE(picked.Includes(object("x", "x", "dbo")));
+  const QList<CompareAllObject> source = {object("Or.ders", "Or.ders", odd), object("[x]", "[x]", "dbo")};
+  const QList<CompareAllObject> target = {object("Orders", "Orders", "dbo")};
+  EXPECT_EQ(picked.Unmatched(source, target), QStringList({"Gone", "[dbo].[Gone]"}));
+  EXPECT_TRUE(CompareAllSelection(false, {"Gone"}, {"Gone"}).Unmatched(source, target).isEmpty());
 }
 
 // Keys, unique constraints and defaults left unnamed: the server names them

@@ -445,6 +445,23 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
     expected.sort();
     EXPECT_EQ(NamesIn(json).join(" | ").toStdString(), expected.join(" | ").toStdString());
   }
+  // A picked table dropped since: the replay compares the others and says so.
+  for (const char* server : {"SRC", "TGT"})
+    StandinServer::find(server)->runScript(QString::fromLatin1(server) == "SRC" ? "Sales" : "Sales_QA",
+                                           "DROP TABLE " + oddSql + QString::fromUtf8(".[Größe]"));
+  ResetSchemaFilter(0);
+  ResetSchemaFilter(1);
+  const QString dropped = dir.filePath("dropped.json");
+  EXPECT_EQ(RunFromCommandLine(GetSavedProcessIdByName("Odd tables"), dropped), ExitWarnings);
+  EXPECT_EQ(NamesIn(dropped).size(), 3);
+  QFile droppedFile(dropped);
+  ASSERT_TRUE(droppedFile.open(QIODevice::ReadOnly));
+  const QJsonArray warnings = QJsonDocument::fromJson(droppedFile.readAll()).object().value("warnings").toArray();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_EQ(warnings[0].toObject().value("code").toString(), "SELECTION_NOT_FOUND");
+  EXPECT_EQ(warnings[0].toObject().value("message").toString(),
+            "Selected tables not found in either database: " + SelectionEntry(odd, QString::fromUtf8("Größe")) + ".");
+
   // A list written by an older program, names as listed, still selects them.
   const qint32 id = GetSavedProcessIdByName("Odd procedures");
   ArraySaveToFile({QString::fromUtf8("prü")}, id, gstrDataFolder, 1, true);
