@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iostream>
 #include <sys/resource.h>
 
 #include "TestEnv.h"
@@ -21,13 +25,15 @@ struct ProgramRun {
   QString stderrText;
 };
 
+// counts: a file the run writes each server's logins and statements to.
 ProgramRun runProgram(const QString& setup, const QStringList& args,
-                      const std::function<void()>& inChild = nullptr) {
+                      const std::function<void()>& inChild = nullptr, const QString& counts = QString()) {
   QProcess p;
   if (inChild) p.setChildProcessModifier(inChild);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("QVX_STANDIN_SETUP"), setup);
+  if (!counts.isEmpty()) env.insert(QStringLiteral("QVX_STANDIN_COUNTS"), counts);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(QVX_STANDIN_EXECUTABLE), args);
   if (!p.waitForFinished(60000)) {
@@ -457,5 +463,55 @@ TEST(QuorvexOnStandin, ReplayWritesItsSavedExportInEveryMode) {
       EXPECT_EQ(r.exitCode, json ? 0 : 1) << r.stderrText.toStdString();  // 1: the missing path's warning
       EXPECT_TRUE(readBytes(QString::fromUtf8(exported)).contains("p_changed"));
     }
+  }
+}
+
+namespace {
+
+struct ServerCounts {
+  int logins = 0;
+  QStringList log;
+};
+
+// What the run's servers saw, by server name.
+QMap<QString, ServerCounts> readCounts(const QString& path) {
+  QMap<QString, ServerCounts> out;
+  for (const QJsonValue& v : QJsonDocument::fromJson(readBytes(path)).object().value("servers").toArray()) {
+    ServerCounts c;
+    c.logins = v.toObject().value("logins").toInt();
+    for (const QJsonValue& sql : v.toObject().value("log").toArray()) c.log << sql.toString();
+    out.insert(v.toObject().value("name").toString(), c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A replay does no work nobody sees: each side's version, database list and
+// table list are read on one connection, so a single-table data replay logs
+// in at most three times in all, and a structure replay no more often.
+TEST(QuorvexOnStandin, ReplaysLogInNoMoreThanThreeTimes) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedProcedures("All procedures", 4, 20, 20) +
+                        savedProcedures("One procedure", 5, 35, 0));
+  const QString data = writeDataSetup(dir), structure = writeCompareSetup(dir);
+  for (const char* id : {"9", "4", "5"}) {
+    SCOPED_TRACE(id);
+    const QString& setup = id[0] == '9' ? data : structure;
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(id)));
+    const QString counts = dir.filePath(QStringLiteral("c%1.json").arg(QLatin1String(id)));
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(id),
+                                            QStringLiteral("/JsonOut:") + json}, nullptr, counts);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString() << maskedDocument(json).toStdString();
+    const QMap<QString, ServerCounts> seen = readCounts(counts);
+    ASSERT_EQ(seen.size(), 2);
+    int logins = 0;
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+      logins += it->logins;
+      std::cerr << it.key().toStdString() << " logins " << it->logins << "\n";
+      for (const QString& sql : it->log) std::cerr << "   " << sql.left(200).toStdString() << "\n";
+    }
+    EXPECT_LE(logins, 3);
   }
 }

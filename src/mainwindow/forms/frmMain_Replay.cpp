@@ -170,27 +170,45 @@ bool frmMain::SelectReplayServer(int side, const QString& pstrServerName) {
   return true;
 }
 
+// One login per side: the version and the database list are read on a
+// connection to the saved database, which then waits in the pool for the
+// table list and the comparison. When that database cannot be opened the
+// list comes from master, so a missing database is named as before.
 bool frmMain::SelectReplayDatabase(int side, const QString& pstrDbName) {
   ServerRecord& serv = gt_Serv[side];
   PVListBox& list = *pvlDb(side);
   list.setTag(QStringLiteral("OFF"));
   list.clearRows();
-  CheckSQLServerVersion(serv);
+  AdoConnectionPtr cn;
+  try {
+    if (!gblnCancel) {
+      cn = NewServerConnection(BuildServerConnection(serv, pstrDbName, true));
+      cn->Open(QString(), QString(), QString(), adOptionUnspecified);
+    }
+  } catch (const AdoError&) {
+    cn.reset();  // not there, offline or not open to this login: the list from master tells
+  }
+  if (cn && cn->State() != adStateOpen) cn.reset();
+  CheckSQLServerVersion(serv, cn);
   serv.NumVersion = serv.Version.section(u'.', 0, 0).toInt();
   AdoRecordsetPtr rs;
-  if (GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs, QStringLiteral("master")) !=
-      -1) {
+  const qint32 read = cn ? GetAdoRS_FAST(cn, 1, QStringLiteral("SELECT name FROM master.dbo.sysdatabases ORDER BY name"), rs)
+                         : GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs,
+                                    QStringLiteral("master"));
+  if (read != -1) {
     DatabaseWalk walk;
     if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
-      // Only the saved database is tried for being online: the others are never opened.
+      // Only the saved database is tried for being online (an open connection
+      // to it says so): the others are never opened.
       WalkDatabaseRows(*rs, [&](const QString& name) {
-        return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 ||
+        return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 || cn ||
                CanConnectToDb(serv, name, side);
       }, walk);
     }
     list.setRows(std::move(walk.names));
   }
   CloseRecordset(rs);
+  CloseConnection(cn);
   const bool found = SelectItemInPVListBoxByText(list, pstrDbName, false, true) >= 0;
   list.setTag(QString());
   return found;
