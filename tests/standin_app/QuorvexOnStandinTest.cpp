@@ -8,11 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
-#include <iostream>
 #include <sys/resource.h>
 
 #include "TestEnv.h"
@@ -488,29 +489,39 @@ QMap<QString, ServerCounts> readCounts(const QString& path) {
 }  // namespace
 
 // A replay does no work nobody sees: each side's version, database list and
-// table list are read on one connection, so a single-table data replay logs
-// in at most three times in all, and a structure replay no more often.
-TEST(QuorvexOnStandin, ReplaysLogInNoMoreThanThreeTimes) {
+// table list are read on one connection to the saved database, which the
+// comparison then takes over; no statement runs twice, and a data replay
+// reads per side only its version (once), the two lists, the table's schema,
+// its row count, its columns and its rows.
+TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
   ResetTestHome();
   QTemporaryDir dir;
   writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedProcedures("All procedures", 4, 20, 20) +
-                        savedProcedures("One procedure", 5, 35, 0));
+                        savedProcedures("One procedure", 5, 35, 0) + savedProcedures("All objects", 7, 10, 10));
   const QString data = writeDataSetup(dir), structure = writeCompareSetup(dir);
-  for (const char* id : {"9", "4", "5"}) {
-    SCOPED_TRACE(id);
-    const QString& setup = id[0] == '9' ? data : structure;
-    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(id)));
-    const QString counts = dir.filePath(QStringLiteral("c%1.json").arg(QLatin1String(id)));
-    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:") + QLatin1String(id),
-                                            QStringLiteral("/JsonOut:") + json}, nullptr, counts);
-    EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString() << maskedDocument(json).toStdString();
+  const struct {
+    const char* id;
+    int maxStatementsPerSide;
+  } cases[] = {{"9", 7}, {"4", 4}, {"5", 3}, {"7", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
+    const QString counts = dir.filePath(QStringLiteral("c%1.json").arg(QLatin1String(c.id)));
+    const ProgramRun r = runProgram(c.id[0] == '9' ? data : structure,
+                                    {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
+                                     QStringLiteral("/JsonOut:") + json},
+                                    nullptr, counts);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_TRUE(maskedDocument(json).contains(QStringLiteral("\"results\": {"))) << maskedDocument(json).toStdString();
     const QMap<QString, ServerCounts> seen = readCounts(counts);
-    ASSERT_EQ(seen.size(), 2);
+    ASSERT_EQ(seen.keys(), QStringList({"SRC", "TGT"}));
     int logins = 0;
     for (auto it = seen.begin(); it != seen.end(); ++it) {
+      SCOPED_TRACE(it.key().toStdString());
       logins += it->logins;
-      std::cerr << it.key().toStdString() << " logins " << it->logins << "\n";
-      for (const QString& sql : it->log) std::cerr << "   " << sql.left(200).toStdString() << "\n";
+      const QString log = it->log.join(QStringLiteral("\n"));
+      EXPECT_LE(it->log.size(), c.maxStatementsPerSide) << log.toStdString();
+      EXPECT_EQ(QSet<QString>(it->log.begin(), it->log.end()).size(), it->log.size()) << log.toStdString();
     }
     EXPECT_LE(logins, 3);
   }
