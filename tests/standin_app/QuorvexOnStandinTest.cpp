@@ -526,3 +526,59 @@ TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
     EXPECT_LE(logins, 3);
   }
 }
+
+// An all-types replay where the catalog holds a NULL (a procedure without a
+// refdate) and one type's list cannot be read on the target: the NULL is no
+// error, the failed list is an error entry naming its type, the other types
+// keep their results and the saved export is written.
+TEST(QuorvexOnStandin, AFailedTypeListIsAnErrorOfThatTypeAndTheOthersKeepTheirResults) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  const QByteArray exported = dir.filePath(QStringLiteral("all_types.txt")).toUtf8();
+  QByteArray saved = savedProcedures("All types", 7, 10, 10, exported);
+  saved.replace("EncObjTypes=0,1,0,0,0,0,0,0", "EncObjTypes=1,1,1,1,1,0,0,0");
+  writeSavedComparisons(saved);
+  writeBytes(dir.filePath(QStringLiteral("null_refdate.sql")),
+             "UPDATE sysobjects SET refdate = NULL WHERE name = 'p_same'\r\n");
+  const QString setup = dir.filePath(QStringLiteral("types.json"));
+  writeBytes(setup, QStringLiteral(R"({"servers": [
+      {"name": "SRC", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales", "scripts": ["%1/compare_all_source.sql", "null_refdate.sql"]}],
+       "register": {"database": "Sales"}},
+      {"name": "TGT", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales_QA", "scripts": ["%1/compare_all_target.sql", "null_refdate.sql"]}],
+       "register": {"database": "Sales_QA"},
+       "failures": [{"pattern": "IsView", "number": 229, "state": "42000", "times": -1,
+                     "message": "The SELECT permission was denied on the object 'sysobjects'."}]}]})")
+                        .arg(QStringLiteral(QVX_STANDIN_FIXTURES))
+                        .toUtf8());
+  const QString json = dir.filePath(QStringLiteral("r.json"));
+  const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:7"), QStringLiteral("/JsonOut:") + json});
+  const QString text = maskedDocument(json);
+  EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString() << text.toStdString();
+  const QJsonObject doc = QJsonDocument::fromJson(text.toUtf8()).object();
+  EXPECT_EQ(doc.value("status").toString(), "error") << text.toStdString();
+  const QJsonArray errors = doc.value("errors").toArray();
+  ASSERT_EQ(errors.size(), 1) << text.toStdString();
+  EXPECT_EQ(errors[0].toObject().value("target").toString(), "views");
+  EXPECT_EQ(errors[0].toObject().value("message").toString(),
+            "The list of views could not be read in Target database: The SELECT permission was denied on the object "
+            "'sysobjects'.");
+  QMap<QString, QJsonObject> types;
+  for (const QJsonValue& v : doc.value("results").toObject().value("object_types").toArray())
+    types.insert(v.toObject().value("object_type").toString(), v.toObject());
+  ASSERT_TRUE(types.contains("procedures")) << text.toStdString();
+  auto names = [](const QJsonObject& type, const char* key) {
+    QStringList out;
+    for (const QJsonValue& v : type.value(QLatin1String(key)).toArray())
+      out << (v.isObject() ? v.toObject().value("name").toString() : v.toString());
+    return out;
+  };
+  EXPECT_EQ(names(types["procedures"], "identical"), QStringList{"p_same"});
+  EXPECT_EQ(names(types["procedures"], "different"), QStringList{"p_changed"});
+  EXPECT_TRUE(types.contains("tables") && types.contains("triggers")) << text.toStdString();
+  EXPECT_FALSE(doc.value("results").toObject().value("summary").toObject().value("is_identical").toBool());
+  const QByteArray report = readBytes(QString::fromUtf8(exported));
+  EXPECT_TRUE(report.contains("p_changed") && report.contains("The list of views could not be read in Target database: "))
+      << report.toStdString();
+}
