@@ -488,11 +488,12 @@ QMap<QString, ServerCounts> readCounts(const QString& path) {
 
 }  // namespace
 
-// A replay does no work nobody sees: each side's version, database list and
-// table list are read on one connection to the saved database, which the
-// comparison then takes over; no statement runs twice, and a data replay
-// reads per side only its version (once), the two lists, the table's schema,
-// its row count, its columns and its rows.
+// A replay does no work nobody sees: each side logs in once, to the saved
+// database (that it is there and online needs no database list), reads the
+// version there when none is stored, and the pool hands that connection on to
+// the table list and the comparison. No statement runs twice; a data replay
+// reads per side only its version (once), the table list, the table's
+// schema, its row count, its columns and its rows.
 TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
   ResetTestHome();
   QTemporaryDir dir;
@@ -502,7 +503,7 @@ TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
   const struct {
     const char* id;
     int maxStatementsPerSide;
-  } cases[] = {{"9", 7}, {"4", 4}, {"5", 3}, {"7", 4}};
+  } cases[] = {{"9", 6}, {"4", 3}, {"5", 2}, {"7", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
