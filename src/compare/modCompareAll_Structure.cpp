@@ -13,6 +13,7 @@
 #include "core/ScreenPointer.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "sqlserver/CatalogBulk.h"
 #include "sqlserver/mdlQueryCode.h"
@@ -241,9 +242,14 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
     case 30:
     case 40:
       return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id, Bulk(side));
-    case 50:
-      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
+    case 50: {
+      // Schema and name key the table's ignored columns: namesakes keep their own.
+      const QString table = obj.schema.isEmpty()
+                                ? obj.name
+                                : WrapStringIntoBrackets(obj.schema) + u'.' + WrapStringIntoBrackets(obj.name);
+      return GetTableText(gt_Serv[side], table, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
                           m_cn.cn[side], nullptr, Bulk(side));
+    }
     case 60:
       return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side], Bulk(side));
     case 80:
