@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,59 +41,66 @@ struct FieldView {
   QByteArrayView b;
 };
 
-FieldView ViewOf(const QVariant& v) {
-  FieldView f;
-  if (!v.isValid() || v.isNull()) return f;
+// Sets f to view v: the tag and the member it names (the others keep what they held).
+inline void ViewInto(const QVariant& v, FieldView& f) {
+  f.tag = TNull;
+  if (!v.isValid() || v.isNull()) return;
   switch (v.typeId()) {
     // The types the back ends hand over most are read in place.
     case QMetaType::Int:
       f.tag = TInt;
       f.i = *static_cast<const int*>(v.constData());
-      return f;
+      return;
     case QMetaType::LongLong:
       f.tag = TLong;
       f.i = *static_cast<const qlonglong*>(v.constData());
-      return f;
+      return;
     case QMetaType::Double:
       f.tag = TDouble;
       f.d = *static_cast<const double*>(v.constData());
-      return f;
+      return;
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::SChar: case QMetaType::UChar:
     case QMetaType::Char:
       f.tag = TInt;
       f.i = v.toInt();
-      return f;
+      return;
     case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong: case QMetaType::ULongLong:
       f.tag = TLong;
       f.i = v.toLongLong();
-      return f;
+      return;
     case QMetaType::Float:
       f.tag = TDouble;
       f.d = v.toDouble();
-      return f;
-    case QMetaType::Bool: f.tag = v.toBool() ? TTrue : TFalse; return f;
+      return;
+    case QMetaType::Bool: f.tag = v.toBool() ? TTrue : TFalse; return;
     case QMetaType::QString: {
       f.tag = TText;
       const QString* p = static_cast<const QString*>(v.constData());
       f.s = QStringView(*p);
-      return f;
+      return;
     }
     case QMetaType::QByteArray: {
       f.tag = TBytes;
       const QByteArray* p = static_cast<const QByteArray*>(v.constData());
       f.b = QByteArrayView(*p);
-      return f;
+      return;
     }
     case QMetaType::QDateTime: {
       const QDateTime t = v.toDateTime();
       f.tag = TDateTime;
       f.i = QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
-      return f;
+      return;
     }
-    case QMetaType::QDate: f.tag = TDate; f.i = v.toDate().toJulianDay(); return f;
-    case QMetaType::QTime: f.tag = TTime; f.i = v.toTime().msecsSinceStartOfDay(); return f;
-    default: return f;  // handled by the caller through the text form
+    case QMetaType::QDate: f.tag = TDate; f.i = v.toDate().toJulianDay(); return;
+    case QMetaType::QTime: f.tag = TTime; f.i = v.toTime().msecsSinceStartOfDay(); return;
+    default: return;  // handled by the caller through the text form
   }
+}
+
+FieldView ViewOf(const QVariant& v) {
+  FieldView f;
+  ViewInto(v, f);
+  return f;
 }
 
 // Values whose type ViewOf does not know travel as their text.
@@ -533,10 +541,10 @@ QString CanonicalDecimal(QStringView text) {
   return out;
 }
 
-void AppendUnits(QByteArray& key, QStringView s) {
-  key.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+void AppendUnits(std::string& key, QStringView s) {
+  key.append(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2);
 }
-void AppendLong(QByteArray& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+void AppendLong(std::string& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
 bool BoolFromText(QStringView s, bool* value) {
   s = s.trimmed();
@@ -547,19 +555,19 @@ bool BoolFromText(QStringView s, bool* value) {
 
 // Appends one key value in the form of the target key column's type; false
 // when the value cannot equal any value of that column.
-bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
+bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) {
   if (f.tag == TNull) {
-    key.append('\0');
+    key.push_back('\0');
     return true;
   }
-  key.append('\1');
+  key.push_back('\1');
   if (f.tag == TLatin1) {
     if (kind != KeyKind::Text) {
       const QString wide(f.l);
       FieldView w = f;
       w.tag = TText;
       w.s = wide;
-      key.chop(1);
+      key.pop_back();
       return AppendKeyPart(key, w, kind, cs);
     }
     // As a 16-bit text would go: trailing U+0020 dropped, folded unless case-sensitive.
@@ -575,7 +583,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
     }
     AppendLong(key, n);
     const qsizetype at = key.size();
-    key.resize(at + n * 2);
+    key.resize(size_t(at + n * 2));
     char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
     for (qsizetype i = 0; i < n; ++i) {
       const char16_t c = uchar(kept.data()[i]);
@@ -608,7 +616,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
       // Plain ASCII folds in place, as Qt's case folding would.
       AppendLong(key, n);
       const qsizetype at = key.size();
-      key.resize(at + n * 2);
+      key.resize(size_t(at + n * 2));
       char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
       for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = kept[i].unicode();
@@ -619,7 +627,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
     case KeyKind::Exact: {
       // A whole number within 64 bits as its value, any other as its plain decimal text.
       if (integer) {
-        key.append('I');
+        key.push_back('I');
         AppendLong(key, f.i);
         return true;
       }
@@ -628,10 +636,10 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
       bool whole = false;
       const qint64 n = c.contains(u'.') ? 0 : c.toLongLong(&whole);
       if (whole) {
-        key.append('I');
+        key.push_back('I');
         AppendLong(key, n);
       } else {
-        key.append('D');
+        key.push_back('D');
         AppendLong(key, c.size());
         AppendUnits(key, c);
       }
@@ -664,7 +672,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
       if (f.tag == TTrue || f.tag == TFalse) b = f.tag == TTrue;
       else if (f.tag == TInt || f.tag == TLong) b = f.i != 0;
       else if (!BoolFromText(text, &b)) return false;
-      key.append(b ? 'T' : 'F');
+      key.push_back(b ? 'T' : 'F');
       return true;
     }
     case KeyKind::Binary: {
@@ -678,7 +686,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
         if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
       }
       AppendLong(key, bytes.size());
-      key.append(bytes);
+      key.append(bytes.constData(), size_t(bytes.size()));
       return true;
     }
   }
@@ -783,7 +791,7 @@ struct SourceRow {
   QList<QVariant> row;
   QList<FieldView> views;
   QList<QString> texts;
-  QByteArray key;
+  std::string key;
   bool keyed = false;
   size_t h = 0;
 };
@@ -860,14 +868,17 @@ class Run {
   QList<qint32> m_map;  // per source column: the target column of its name, or -1
   // Views of a fetched row; values of unknown types go as their text.
   void ViewsOf(const QList<QVariant>& values, QList<FieldView>& views, QList<QString>& texts) {
-    views.resize(values.size());
-    texts.resize(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-      views[i] = ViewOf(values[i]);
-      if (NeedsText(values[i], views[i])) {
-        texts[i] = values[i].toString();
-        views[i].tag = TText;
-        views[i].s = texts[i];
+    const qsizetype n = values.size();
+    views.resize(n);
+    if (texts.size() != n) texts.resize(n);
+    FieldView* out = views.data();
+    const QVariant* in = values.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+      ViewInto(in[i], out[i]);
+      if (NeedsText(in[i], out[i])) {
+        texts[i] = in[i].toString();
+        out[i].tag = TText;
+        out[i].s = texts[i];
       }
     }
   }
@@ -1052,13 +1063,13 @@ bool Run::PrimaryKey() {
   const qsizetype tgtFields = m_tgt.Columns().size();
   QList<bool> cs;
   for (qsizetype k = 0; k < kinds.size(); ++k) cs << m_set.arrKeyCaseSensitive.value(k, false);
-  auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, QByteArray& out) {
-    out.resize(0);  // keeps the buffer
+  auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, std::string& out) {
+    out.clear();  // keeps the buffer
     for (qsizetype k = 0; k < pos.size(); ++k)
       if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k])) return false;
     return true;
   };
-  auto hashOf = [](const QByteArray& key) { return qHashBits(key.constData(), size_t(key.size())); };
+  auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
   if (m_changes) {
     QStringList columns, keys1, keys2;
     for (const AdoColumnInfo& c : m_src.Columns()) columns << c.name;
@@ -1074,7 +1085,7 @@ bool Run::PrimaryKey() {
   RowArena arena(m_set.lngRecsCount2);
   KeyIndex index(m_set.lngRecsCount2);
   QList<QVariant> row;
-  QByteArray key, tkey;
+  std::string key, tkey;
   size_t pendingHash = 0;
   qint32 pendingRow = -1;
   auto addPending = [&] {
