@@ -292,14 +292,15 @@ class RowArena {
     m_at = p;
   }
   qint32 Rows() const { return qint32(m_rows.Size()); }
-  // Where row r starts: a hint for the processor's cache.
+  // Where row r is kept.
   const uchar* At(qint32 r) const { return m_rows[size_t(r)]; }
-  const uchar* const* RowSlot(qint32 r) const { return &m_rows[size_t(r)]; }
   // The value views of row r into out (texts and bytes point into the store).
-  void Views(qint32 r, QList<FieldView>& out, qsizetype fields) const {
+  void Views(qint32 r, QList<FieldView>& out, qsizetype fields) const { ViewsAt(m_rows[size_t(r)], out, fields); }
+  // The same for the row kept at p.
+  void ViewsAt(const uchar* p, QList<FieldView>& out, qsizetype fields) const {
     out.resize(fields);
-    const uchar* p = m_rows[size_t(r)];
-    for (qsizetype i = 0; i < fields; ++i) p = Read(p, out[i]);
+    FieldView* f = out.data();
+    for (qsizetype i = 0; i < fields; ++i) p = Read(p, f[i]);
   }
   QList<QVariant> Values(qint32 r, qsizetype fields) const {
     QList<FieldView> views;
@@ -703,21 +704,22 @@ class KeyIndex {
   }
   // Asks the processor for the slot of a hash ahead of its use.
   void Prefetch(size_t h) const { __builtin_prefetch(&m_slots[h & (m_slots.Size() - 1)]); }
-  // Once sealed: the row a look-up of the hash would try first (a hint; -1 when
-  // the slot is not the hash's first one).
-  qint32 Peek(size_t h) const {
+  // Where the first row of the hash's chain is kept, when the hash sits in its
+  // own slot (a hint for the processor's cache; null otherwise).
+  const uchar* PeekAt(size_t h) const {
     const Slot& s = m_slots[h & (m_slots.Size() - 1)];
-    return m_sealed && s.first >= 0 && s.h == h ? s.link : -1;
+    return s.first >= 0 && s.h == h ? s.at : nullptr;
   }
-  // Returns the first row that had the hash before, or -1. All rows are
-  // added before the first look-up.
-  qint32 Add(size_t h, qint32 row) {
+  // Adds a row kept at `at`. Returns the first row that had the hash before,
+  // or -1. All rows are added before the first look-up.
+  qint32 Add(size_t h, qint32 row, const uchar* at) {
     if (m_used + 1 > m_slots.Size() * 7 / 10) Resize(m_slots.Size() * 2);
     while (size_t(row) >= m_next.Size()) m_next.PushBack(-1);
     Slot& s = Find(h);
     if (s.first < 0) {
       s.h = h;
       s.first = s.link = row;
+      s.at = at;
       ++m_used;
       return -1;
     }
@@ -725,8 +727,9 @@ class KeyIndex {
     s.link = row;
     return s.first;
   }
-  // The first row of the hash's chain that is not taken and passes `equal`;
-  // *firstTaken gets the chain's first row when a taken row was passed over.
+  // The first row of the hash's chain that is not taken and passes
+  // `equal(row, where it is kept or null)`; *firstTaken gets the chain's first
+  // row when a taken row was passed over.
   template <class Equal>
   qint32 First(size_t h, const std::vector<bool>& taken, Equal equal, qint32* firstTaken) {
     if (!m_sealed) Seal();
@@ -740,7 +743,7 @@ class KeyIndex {
         *firstTaken = s.first;
         continue;
       }
-      if (equal(r)) return r;
+      if (equal(r, r == s.first ? s.at : nullptr)) return r;
     }
     return -1;
   }
@@ -748,12 +751,14 @@ class KeyIndex {
  private:
   // A slot stays occupied (first) when all its rows are taken, so that the
   // probes of other hashes still pass over it.
-  // 16 bytes: while rows are added, link is the chain's last row; from the
-  // first look-up on, its first row not yet taken (-1 when none).
+  // While rows are added, link is the chain's last row; from the first
+  // look-up on, its first row not yet taken (-1 when none). `at`: where the
+  // first row is kept, which spares a look-up a trip through the row list.
   struct Slot {
     size_t h = 0;
     qint32 first = -1;
     qint32 link = -1;
+    const uchar* at = nullptr;
   };
   void Seal() {
     for (size_t i = 0; i < m_slots.Size(); ++i)
@@ -1090,7 +1095,8 @@ bool Run::PrimaryKey() {
   qint32 pendingRow = -1;
   auto addPending = [&] {
     // A hash seen before is a repeated key (64 bits of hash: equal keys).
-    if (pendingRow >= 0 && index.Add(pendingHash, pendingRow) >= 0) ++m_res.lngDuplicateKeysTarget;
+    if (pendingRow >= 0 && index.Add(pendingHash, pendingRow, arena.At(pendingRow)) >= 0)
+      ++m_res.lngDuplicateKeysTarget;
     pendingRow = -1;
   };
   while (m_tgt.Fetch(&row)) {
@@ -1118,8 +1124,9 @@ bool Run::PrimaryKey() {
     qint32 found = -1, firstTaken = -1;
     // The candidate last tried is left in m_targetViews: the match's values need no second read.
     if (e.keyed) {
-      found = index.First(e.h, takenRows, [&](qint32 r) {
-        arena.Views(r, m_targetViews, tgtFields);
+      found = index.First(e.h, takenRows, [&](qint32 r, const uchar* at) {
+        if (at) arena.ViewsAt(at, m_targetViews, tgtFields);
+        else arena.Views(r, m_targetViews, tgtFields);
         return keyOf(m_targetViews, tgtPos, tkey) && tkey == e.key;
       }, &firstTaken);
       // A target row of this key was taken already: by an earlier source row of the same key.
@@ -1148,10 +1155,10 @@ bool Run::PrimaryKey() {
     }
     return true;
   };
-  // Each source row is matched three rows after it is read: meanwhile its
-  // index slot, the target row's place and the target row itself are fetched
-  // from memory, one step a row, while the back end reads the next rows.
-  constexpr int kLag = 3;
+  // Each source row is matched two rows after it is read: meanwhile its index
+  // slot and then the target row are fetched from memory, a step a row, while
+  // the back end reads the next rows.
+  constexpr int kLag = 2;
   SourceRow ring[kLag + 1];
   qint64 read = 0, matched = 0;
   const qint64 total = m_set.lngRecsCount1;
@@ -1167,15 +1174,9 @@ bool Run::PrimaryKey() {
     if (e.keyed) index.Prefetch(e.h);
     if (read >= 2) {
       const SourceRow& p = ring[(read - 2) % (kLag + 1)];
-      const qint32 c = p.keyed ? index.Peek(p.h) : -1;
-      if (c >= 0) __builtin_prefetch(arena.RowSlot(c));
-    }
-    if (read >= 3) {
-      const SourceRow& p = ring[(read - 3) % (kLag + 1)];
-      const qint32 c = p.keyed ? index.Peek(p.h) : -1;
-      if (c >= 0) {
-        __builtin_prefetch(arena.At(c));
-        __builtin_prefetch(arena.At(c) + 64);
+      if (const uchar* at = p.keyed ? index.PeekAt(p.h) : nullptr) {
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
       }
     }
     if (read > kLag && !match(ring[matched++ % (kLag + 1)])) return false;
