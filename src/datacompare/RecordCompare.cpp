@@ -799,6 +799,8 @@ struct SourceRow {
   std::string key;
   bool keyed = false;
   size_t h = 0;
+  qint64 seq = 0;      // 1 for the first source row
+  qint32 guess = -1;   // the target row next in line, checked to hold the key alone
 };
 
 class Run {
@@ -1093,16 +1095,24 @@ bool Run::PrimaryKey() {
   std::string key, tkey;
   size_t pendingHash = 0;
   qint32 pendingRow = -1;
+  // Target rows whose key another target row has too.
+  std::vector<bool> repeatedRows;
+  repeatedRows.reserve(size_t(qBound(qint64(0), qint64(m_set.lngRecsCount2), qint64(1) << 28)));
   auto addPending = [&] {
+    if (pendingRow < 0) return;
     // A hash seen before is a repeated key (64 bits of hash: equal keys).
-    if (pendingRow >= 0 && index.Add(pendingHash, pendingRow, arena.At(pendingRow)) >= 0)
+    const qint32 first = index.Add(pendingHash, pendingRow, arena.At(pendingRow));
+    if (first >= 0) {
       ++m_res.lngDuplicateKeysTarget;
+      repeatedRows[size_t(first)] = repeatedRows[size_t(pendingRow)] = true;
+    }
     pendingRow = -1;
   };
   while (m_tgt.Fetch(&row)) {
     const qint32 r = arena.Rows();
     ViewsOf(row, m_targetViews, m_targetTexts);
     arena.Append(m_targetViews);
+    repeatedRows.push_back(false);
     if (keyOf(m_targetViews, tgtPos, key)) {
       const size_t h = hashOf(key);
       index.Prefetch(h);
@@ -1120,10 +1130,16 @@ bool Run::PrimaryKey() {
   if (m_progress) m_progress->ShowHideControls(5);
 
   // One source row against the target, in the source's order.
+  qint32 lastFound = -1;
+  qint64 lastFoundSeq = 0;
   auto match = [&](SourceRow& e) {
     qint32 found = -1, firstTaken = -1;
     // The candidate last tried is left in m_targetViews: the match's values need no second read.
-    if (e.keyed) {
+    if (e.guess >= 0 && !takenRows[size_t(e.guess)]) {
+      // The only target row of this key, not taken: what the index would give.
+      found = e.guess;
+      arena.Views(found, m_targetViews, tgtFields);
+    } else if (e.keyed) {
       found = index.First(e.h, takenRows, [&](qint32 r, const uchar* at) {
         if (at) arena.ViewsAt(at, m_targetViews, tgtFields);
         else arena.Views(r, m_targetViews, tgtFields);
@@ -1135,6 +1151,8 @@ bool Run::PrimaryKey() {
     }
     if (found >= 0) {
       takenRows[size_t(found)] = true;
+      lastFound = found;
+      lastFoundSeq = e.seq;
       ++m_res.lngMatched;
       if (m_set.blnOrphanedRecsSearch) return true;
       if (PairDiffers(e.views, m_targetViews)) {
@@ -1157,9 +1175,15 @@ bool Run::PrimaryKey() {
   };
   // Each source row is matched two rows after it is read: meanwhile its index
   // slot and then the target row are fetched from memory, a step a row, while
-  // the back end reads the next rows.
+  // the back end reads the next rows. Where both sides come in the same order
+  // the target row next in line after the last match is tried first, and the
+  // index is not needed: it is tried on while it keeps being right, and every
+  // 32nd row otherwise.
   constexpr int kLag = 2;
   SourceRow ring[kLag + 1];
+  QList<FieldView> guessViews;
+  std::string guessKey;
+  bool inLine = true;
   qint64 read = 0, matched = 0;
   const qint64 total = m_set.lngRecsCount1;
   while (true) {
@@ -1171,10 +1195,20 @@ bool Run::PrimaryKey() {
     ViewsOf(e.row, e.views, e.texts);
     e.keyed = keyOf(e.views, srcPos, e.key);
     e.h = e.keyed ? hashOf(e.key) : 0;
-    if (e.keyed) index.Prefetch(e.h);
+    e.seq = read;
+    e.guess = -1;
+    if (e.keyed && lastFound >= 0 && (inLine || (read & 31) == 0)) {
+      const qint64 g = lastFound + (read - lastFoundSeq);
+      if (g < arena.Rows() && !repeatedRows[size_t(g)]) {
+        arena.Views(qint32(g), guessViews, tgtFields);
+        if (keyOf(guessViews, tgtPos, guessKey) && guessKey == e.key) e.guess = qint32(g);
+      }
+      inLine = e.guess >= 0;
+    }
+    if (e.keyed && e.guess < 0) index.Prefetch(e.h);
     if (read >= 2) {
       const SourceRow& p = ring[(read - 2) % (kLag + 1)];
-      if (const uchar* at = p.keyed ? index.PeekAt(p.h) : nullptr) {
+      if (const uchar* at = p.keyed && p.guess < 0 ? index.PeekAt(p.h) : nullptr) {
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
       }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 
 #include <limits>
 
@@ -248,6 +249,64 @@ TEST(RecordCompare, Latin1KeysPairAsTheSourcesTextsDo) {
     const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
     EXPECT_EQ(r.lngMatched, cs ? 1 : 4);
     EXPECT_EQ(r.lngSourceOnly, cs ? 3 : 0);
+  }
+}
+
+// Long runs of rows in the same order on both sides, broken by gaps, repeats
+// and moves: every source row takes the first target row of its key not yet
+// taken, as a plain search through the target finds it.
+TEST(RecordCompare, RowsInTheSameOrderPairAsAPlainSearchPairsThem) {
+  struct Case {
+    const char* name;
+    QList<int> source, target;
+  };
+  QList<int> run;
+  for (int i = 1; i <= 60; ++i) run << i;
+  auto without = [&](QList<int> keys, std::initializer_list<int> gone) {
+    for (int k : gone) keys.removeAll(k);
+    return keys;
+  };
+  QList<int> repeatedInTarget = run, repeatedInSource = run, moved = run, reversed;
+  repeatedInTarget.insert(20, 20);
+  repeatedInTarget.insert(10, 45);
+  repeatedInSource.insert(30, 30);
+  repeatedInSource.insert(31, 30);
+  moved.move(10, 50);
+  moved.move(0, 59);
+  for (int i = 60; i >= 1; --i) reversed << i;
+  const Case cases[] = {{"the same rows", run, run},
+                        {"rows missing on either side", without(run, {1, 7, 8, 33}), without(run, {2, 8, 59, 60})},
+                        {"a key repeated in the target", run, repeatedInTarget},
+                        {"a key repeated in the source", repeatedInSource, run},
+                        {"rows moved", run, moved},
+                        {"the target in reverse", run, reversed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A value names its key's occurrence on its side: the n-th source row of
+    // a key equals the n-th target row of that key only.
+    auto rows = [](const QList<int>& keys) {
+      QList<QList<QVariant>> out;
+      QHash<int, int> seen;
+      for (int k : keys) out << QList<QVariant>{k, QStringLiteral("%1#%2").arg(k).arg(seen[k]++)};
+      return out;
+    };
+    const QList<QList<QVariant>> source = rows(c.source), target = rows(c.target);
+    // The plain search.
+    QList<bool> taken(c.target.size(), false);
+    Outcome expected{0, 0, 0, 0};
+    for (qsizetype i = 0; i < c.source.size(); ++i) {
+      qsizetype j = 0;
+      while (j < c.target.size() && (taken[j] || c.target[j] != c.source[i])) ++j;
+      if (j == c.target.size()) {
+        ++expected.sourceOnly;
+        continue;
+      }
+      taken[j] = true;
+      ++expected.matched;
+      if (source[i][1] != target[j][1]) ++expected.differing;
+    }
+    expected.targetOnly = qint32(c.target.size()) - expected.matched;
+    EXPECT_EQ(ComparedByKey(adInteger, source, target, adInteger), expected);
   }
 }
 
