@@ -13,6 +13,7 @@
 #include "core/ScreenPointer.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "sqlserver/CatalogBulk.h"
 #include "sqlserver/mdlQueryCode.h"
@@ -98,7 +99,8 @@ class StructureRun {
   // for stored texts, opens each side's stream for the pairs the walk will read.
   void BeginBulk(qint32 type, const QList<CompareAllObject> (&lists)[2], const CompareAllIndex (&index)[2],
                  const CompareAllSelection& selection, bool schemaStrict);
-  bool LoadList(int side, qint32 type, QList<CompareAllObject>& out);
+  // False when the list could not be read; *error then holds the server's reason when known.
+  bool LoadList(int side, qint32 type, QList<CompareAllObject>& out, QString* error);
   QString ReadText(int side, qint32 type, const CompareAllObject& obj, qint32& ignoredCount);
   QString PaneText(int side, const CompareAllObject& obj);
   QString Context(const QString& typeName, qint32 row) const;
@@ -131,11 +133,13 @@ QString StructureRun::Context(const QString& typeName, qint32 row) const {
          gt_Serv[0].Version + QStringLiteral(", target ver. = ") + gt_Serv[1].Version;
 }
 
-bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out) {
+bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out, QString* error) {
   QList<TwoStr> list;
   qint32 count = 0;
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
-  const bool read = LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count);
+  // Quietly: a type whose list fails is an error of that type, and the run goes on with the others.
+  const bool read =
+      LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count, error);
   out = CompareAllObjectsFromList(list, count, m_schemas[side]);
   return read;
 }
@@ -238,9 +242,14 @@ QString StructureRun::ReadText(int side, qint32 type, const CompareAllObject& ob
     case 30:
     case 40:
       return GetProcedure_FAST(m_cn.cn[side], obj.name, db, type, obj.id, Bulk(side));
-    case 50:
-      return GetTableText(gt_Serv[side], obj.name, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
+    case 50: {
+      // Schema and name key the table's ignored columns: namesakes keep their own.
+      const QString table = obj.schema.isEmpty()
+                                ? obj.name
+                                : WrapStringIntoBrackets(obj.schema) + u'.' + WrapStringIntoBrackets(obj.name);
+      return GetTableText(gt_Serv[side], table, db, true, ignoredCount, obj.id, QString(), false, QString(), false,
                           m_cn.cn[side], nullptr, Bulk(side));
+    }
     case 60:
       return GetForeignKeyText(gt_Serv[side], obj.name, db, obj.id, m_cn.cn[side], Bulk(side));
     case 80:
@@ -344,10 +353,11 @@ bool StructureRun::CompareType(int index, qint32& k) {
 
   QList<CompareAllObject> lists[2];
   bool read[2];
-  read[0] = LoadList(0, type, lists[0]);
+  QString listError[2];
+  read[0] = LoadList(0, type, lists[0], &listError[0]);
   UpdateElapsed();
   if (Cancelled()) return false;
-  read[1] = LoadList(1, type, lists[1]);
+  read[1] = LoadList(1, type, lists[1], &listError[1]);
   UpdateElapsed();
   if (Cancelled()) return false;
 
@@ -363,9 +373,10 @@ bool StructureRun::CompareType(int index, qint32& k) {
     hasDifferences = true;
     for (int side = 0; side < 2; ++side) {
       if (read[side]) continue;
+      const QString cause = listError[side].trimmed();
       const QString message = QStringLiteral("The list of ") + typeName + QStringLiteral(" could not be read in ") +
                               (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
-                              QStringLiteral(" database.");
+                              (cause.isEmpty() ? QStringLiteral(" database.") : QStringLiteral(" database: ") + cause);
       m_report += message + kCrLf;
       AddError(QStringLiteral("ENGINE_ERROR"), message, typeName);
     }

@@ -8,8 +8,11 @@
 #include "compare/modIgnoreColumnsOrder.h"
 #include "compare/modMarkDifferences.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSchema.h"
+#include "sqlserver/modSqlConnection.h"
 
 
 namespace {
@@ -17,13 +20,25 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The table text of one side without its structure-ignored columns; empty
-// when the side ignores none.
-QString TableTextWithoutIgnored(qint32 side, const QString& db, const QString& table, const QString& key) {
+// when the side ignores none. The list is the table's own, by the schema and
+// name the catalog gives for the row's id: namesakes in two schemas keep two.
+QString TableTextWithoutIgnored(qint32 side, const QString& db, const QString& table, qint32 id) {
   qint32 mode = 2;
+  const QString& server = gt_Serv[side].strName;
+  // Without any list for the database the table need not be named.
+  if (table.isEmpty() || !MayHaveIgnoredColumns(mode, server, db)) return QString();
+  AdoConnectionPtr cn;
+  if (!ADO_Connection_Open(cn, gt_Serv[side], db)) CloseConnection(cn);
+  QString text;
+  const QString ext = GetExtendedObjectName(gt_Serv[side], db, table, 50, id, cn);
   QStringList columns;
-  if (ReadIgnoredColumns(mode, key, columns) < 1) return QString();
-  qint32 ignored = 0;
-  return GetTableText(gt_Serv[side], table, db, true, ignored, 0, QString(), false, QString(), false);
+  if (!ext.isEmpty() &&
+      ReadIgnoredColumns(mode, GetObjectDisplayName(server, db, TableKeyFromQualified(ext), false), columns) > 0) {
+    qint32 ignored = 0;
+    text = GetTableText(gt_Serv[side], ext, db, true, ignored, id, QString(), false, QString(), false, cn);
+  }
+  CloseConnection(cn);
+  return text;
 }
 
 }  // namespace
@@ -98,8 +113,8 @@ void PaintWhite(DiffPane& pane) {
 bool SelectedTablesAlike(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
                          const CompareOptions& options) {
   if (pstrText1 == pstrText2) return true;
-  const QString rebuilt1 = TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.QualifiedName1);
-  const QString rebuilt2 = TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.QualifiedName2);
+  const QString rebuilt1 = TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.ObjectId1);
+  const QString rebuilt2 = TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.ObjectId2);
   if (!rebuilt1.isEmpty()) pstrText1 = rebuilt1;
   if (!rebuilt2.isEmpty()) pstrText2 = rebuilt2;
   const GeneratedNamesLookup generated = [&names](int side, const QStringList& candidates) {
@@ -131,8 +146,8 @@ SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString 
 
   // Sections stand for themselves: no table is rebuilt around them.
   if (names.ObjectType == 50 && !pblnCompSelections) {
-    const QString rebuilt1 = TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.QualifiedName1);
-    const QString rebuilt2 = TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.QualifiedName2);
+    const QString rebuilt1 = TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.ObjectId1);
+    const QString rebuilt2 = TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.ObjectId2);
     if (!rebuilt1.isEmpty()) pstrText1 = rebuilt1;
     if (!rebuilt2.isEmpty()) pstrText2 = rebuilt2;
     out.ColumnsIgnored = !rebuilt1.isEmpty() || !rebuilt2.isEmpty();

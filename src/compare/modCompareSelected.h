@@ -20,6 +20,7 @@ struct SelectedPairNames {
   QString DbName1, DbName2;
   QString ObjectName1, ObjectName2;
   QString QualifiedName1, QualifiedName2;  // server.database[.object]
+  qint32 ObjectId1 = 0, ObjectId2 = 0;     // the list rows' ids; 0 finds the object by its name
 };
 
 struct SelectedPairOutcome {

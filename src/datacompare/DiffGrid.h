@@ -27,6 +27,8 @@ struct DiffGridRow {
 struct DiffGridHeader {
   QString strDbName1, strDbName2;
   QString strTableName1, strTableName2;  // bare names
+  // "[schema].[name]" as the comparison named the tables; "" when it did not get that far.
+  QString strExtTableName1, strExtTableName2;
   qint32 lngTableId1 = 0, lngTableId2 = 0;
   QStringList arrColumns;  // the compared source columns, in SELECT order
 };

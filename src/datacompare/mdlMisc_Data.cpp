@@ -476,6 +476,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     h.strDbName2 = a.strDbName2;
     h.strTableName1 = a.strTableName1;
     h.strTableName2 = a.strTableName2;
+    h.strExtTableName1 = a.strExtTableName1;
+    h.strExtTableName2 = a.strExtTableName2;
     h.lngTableId1 = a.lngObjId1;
     h.lngTableId2 = a.lngObjId2;
     for (const AdoColumnInfo& c : source->Columns()) h.arrColumns << c.name;

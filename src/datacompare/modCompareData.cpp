@@ -402,10 +402,17 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
 }
 
 DataCompareOutcome FindOrphanedRecords(const OrphanedRecordsSearch& search) {
+  // The run's connections also name the tables for their ignored columns.
+  std::optional<DataCompareConnectionsScope> scope;
+  if (!g_runConnections) scope.emplace();
   InitializeRecordsets();
   DataCompareArgs a;
-  a.pstrTableFullPath1 = GetObjectDisplayName(search.strServerName1, search.strDbName1, search.strTableName1, false);
-  a.pstrTableFullPath2 = GetObjectDisplayName(search.strServerName2, search.strDbName2, search.strTableName2, false);
+  a.pstrTableFullPath1 = GetObjectDisplayName(
+      search.strServerName1, search.strDbName1,
+      DataTableKeyName(0, search.strDbName1, search.strTableName1, search.lngObjId1), false);
+  a.pstrTableFullPath2 = GetObjectDisplayName(
+      search.strServerName2, search.strDbName2,
+      DataTableKeyName(1, search.strDbName2, search.strTableName2, search.lngObjId2), false);
   a.pstrDbName1 = search.strDbName1;
   a.pstrDbName2 = search.strDbName2;
   a.pstrPureTableName1 = search.strTableName1;

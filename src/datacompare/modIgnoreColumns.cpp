@@ -120,6 +120,21 @@ qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredCol
   return qint32(parrColumns.size());
 }
 
+bool HasIgnoredColumnsInDatabase(qint32 penmMode, const QString& pstrServerName, const QString& pstrDbName) {
+  const QString file = GetIgnoredColumnsIniFile(penmMode);
+  if (file.isEmpty()) return false;
+  const ProfileReadScope once;
+  cInifile ini;
+  ini.setPath(file);
+  QStringList sections;
+  qint32 count = 0;
+  ini.EnumerateAllSections(sections, count);
+  const QString prefix = pstrServerName + u'.' + pstrDbName + u'.';
+  for (qint32 s = 1; s <= count && s < sections.size(); ++s)
+    if (sections.at(s).startsWith(prefix, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
 void SplitTableKey(const QString& pstrTableKey, QString& pstrServer, QString& pstrDatabase, QString& pstrTable) {
   // A known server's name decides where the server ends: it may hold dots.
   QList<ServerRecord> known = gServers.toList();
@@ -179,4 +194,7 @@ bool GetDataColumnList(QList<TableLineRecord>& parrColumns, qint32& plngUBound, 
   return read;
 }
 
-void InstallIgnoredColumnsReader() { SetIgnoredColumnsReader(GetIgnoredColumns); }
+void InstallIgnoredColumnsReader() {
+  SetIgnoredColumnsReader(GetIgnoredColumns);
+  SetIgnoredColumnsPresence(HasIgnoredColumnsInDatabase);
+}

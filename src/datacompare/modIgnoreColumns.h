@@ -36,6 +36,10 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
 // "server, database, table, column" CR LF each; returns their number.
 qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredColumnRecord>& parrColumns);
 
+// Whether the mode's file holds a list of any table of the server's database
+// (a section whose key begins "server.database.").
+bool HasIgnoredColumnsInDatabase(qint32 penmMode, const QString& pstrServerName, const QString& pstrDbName);
+
 // Server, database and table of a key. With more than three parts the table
 // and database are the last two, so a server named by its network address
 // keeps its dots.
@@ -59,5 +63,6 @@ bool GetDataColumnList(QList<TableLineRecord>& parrColumns, qint32& plngUBound, 
                        const QString& pstrDbName, const QString& pstrTable, bool pblnBuildText, bool pblnBrackets,
                        QString& pstrText, qint32 plngObjId);
 
-// Makes GetIgnoredColumns the reader of the catalog readers (start-up).
+// Makes GetIgnoredColumns the reader of the catalog readers, and
+// HasIgnoredColumnsInDatabase their presence check (start-up).
 void InstallIgnoredColumnsReader();

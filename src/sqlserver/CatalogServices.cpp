@@ -19,6 +19,11 @@ IgnoredColumnsReader& ignoredReader() {
   return reader;
 }
 
+IgnoredColumnsPresence& ignoredPresence() {
+  static IgnoredColumnsPresence presence = [](qint32, const QString&, const QString&) { return false; };
+  return presence;
+}
+
 TableRecordCounter& recordCounter() {
   static TableRecordCounter counter = CountTableRecordsPlain;
   return counter;
@@ -28,8 +33,18 @@ TableRecordCounter& recordCounter() {
 
 IgnoredColumnsReader SetIgnoredColumnsReader(IgnoredColumnsReader reader) {
   IgnoredColumnsReader previous = std::move(ignoredReader());
-  ignoredReader() = reader ? std::move(reader) : IgnoredColumnsReader(NoIgnoredColumns);
+  const bool none = !reader;
+  ignoredReader() = none ? IgnoredColumnsReader(NoIgnoredColumns) : std::move(reader);
+  ignoredPresence() = [none](qint32, const QString&, const QString&) { return !none; };
   return previous;
+}
+
+void SetIgnoredColumnsPresence(IgnoredColumnsPresence presence) {
+  if (presence) ignoredPresence() = std::move(presence);
+}
+
+bool MayHaveIgnoredColumns(qint32 penmMode, const QString& pstrServerName, const QString& pstrDbName) {
+  return ignoredPresence()(penmMode, pstrServerName, pstrDbName);
 }
 
 qint32 ReadIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns) {

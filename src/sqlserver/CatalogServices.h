@@ -19,6 +19,15 @@ using IgnoredColumnsReader =
 IgnoredColumnsReader SetIgnoredColumnsReader(IgnoredColumnsReader reader);  // returns the previous one
 qint32 ReadIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns);
 
+// Whether any table of the server's database may have ignored columns in the
+// mode: a caller that must ask the catalog for a table's schema before it can
+// name its list asks this first. Installed with the reader; a reader set
+// without one may have a list for any database; none installed: False.
+using IgnoredColumnsPresence =
+    std::function<bool(qint32 penmMode, const QString& pstrServerName, const QString& pstrDbName)>;
+void SetIgnoredColumnsPresence(IgnoredColumnsPresence presence);
+bool MayHaveIgnoredColumns(qint32 penmMode, const QString& pstrServerName, const QString& pstrDbName);
+
 // Rows of a table named as used after FROM; -1 when it cannot be counted or
 // while gblnCancel is set. The name may come back qualified.
 using TableRecordCounter =

@@ -224,7 +224,7 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
 }
 
 qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
-                     AdoRecordsetPtr& prsOut) {
+                     AdoRecordsetPtr& prsOut, QString* pstrError) {
   YieldToEvents();
   // A query that never ran read nothing: callers must not take it for an empty answer.
   if (gblnCancel) {
@@ -255,7 +255,10 @@ qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QStr
     if (recordsetMade) prsOut.reset();
     QString msg = QStringLiteral("Server connection failed.") + kCrLf + kCrLf + QStringLiteral("Run time error: ") +
                   QString::number(e.number) + kCrLf + e.description + kCrLf + kCrLf;
-    if (!gblnSilentErrors) {
+    if (pstrError) {
+      *pstrError = e.description;
+      WriteLog(msg + pstrSQL);
+    } else if (!gblnSilentErrors) {
       msg += QStringLiteral("Command failed: ") + kCrLf + kCrLf + pstrSQL;
       ReportMessage(msg);
     } else if (IsCommandLineMode()) {

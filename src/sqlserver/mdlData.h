@@ -45,9 +45,11 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
 
 // The same on the caller's open connection, without parameters; -1 and no
 // recordset while gblnCancel is set (nothing is reported). The connection
-// stays open whatever happens.
+// stays open whatever happens. With pstrError a failure is not reported (a
+// command-line run would end there): its description comes back for the
+// caller to record.
 qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
-                     AdoRecordsetPtr& prsOut);
+                     AdoRecordsetPtr& prsOut, QString* pstrError = nullptr);
 
 // Runs a command that returns no rows, in the database, on a connection of
 // its own. The "Return" value; -1 after a failure and, without running or

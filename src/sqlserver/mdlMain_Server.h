@@ -1,6 +1,7 @@
 #pragma once
 // The server probes of the main module that need the query layer.
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 
 #include <QString>
 
@@ -8,3 +9,6 @@
 // in master), "" when nothing was read. Probes quietly: nothing is shown
 // outside command-line runs.
 QString GetServerVersion(const ServerRecord& p_Serv);
+// The same read on a connection already open (to any database of the
+// server): no login of its own. "" when it failed; nothing is shown.
+QString GetServerVersion(const AdoConnectionPtr& pcn);

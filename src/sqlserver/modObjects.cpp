@@ -110,12 +110,13 @@ void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectTy
 }
 
 bool LoadObjects_ToRecordset(const AdoConnectionPtr& pcnConnection, AdoRecordsetPtr& prsObjects,
-                             qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex) {
+                             qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex,
+                             QString* pstrError) {
   bool success = false;
   try {
     WriteLog(QStringLiteral("Begin LoadObjects_ToRecordset, pstrDbName = ") + pstrDbName);
     const QString sql = BuildObjSQLString(penmObjectType, gblnIgnoreSysObjects, QString(), QString(), penmServerIndex);
-    success = GetAdoRS_FAST(pcnConnection, 1, sql, prsObjects) == 0;
+    success = GetAdoRS_FAST(pcnConnection, 1, sql, prsObjects, pstrError) == 0;
     YieldToEvents();
     WriteLog(QStringLiteral("End LoadObjects_ToRecordset, lblnSuccess = ") + TrueFalse(success));
   } catch (const AdoError& e) {
@@ -150,13 +151,13 @@ bool GetObjectSchemas_FAST(const AdoConnectionPtr& pcnConnection, const ServerRe
 
 bool LoadObjects_ToArray(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, qint32 penmObjectType,
                          const QString& pstrDbName, qint32 penmServerIndex, const QHash<qint32, QString>& pSchemas,
-                         QList<TwoStr>& parrObjects, qint32& plngCount) {
+                         QList<TwoStr>& parrObjects, qint32& plngCount, QString* pstrError) {
   parrObjects.clear();
   plngCount = 0;
   AdoRecordsetPtr rs;
   bool success = false;
   try {
-    success = LoadObjects_ToRecordset(pcnConnection, rs, penmObjectType, pstrDbName, penmServerIndex) &&
+    success = LoadObjects_ToRecordset(pcnConnection, rs, penmObjectType, pstrDbName, penmServerIndex, pstrError) &&
               ConvertRecordsetToTwoStrArray(rs, parrObjects, plngCount, penmObjectType);
     if (success && QualifiesList(p_Serv, penmObjectType, parrObjects, plngCount))
       AddSchemaToObjectNames(pSchemas, parrObjects, plngCount);

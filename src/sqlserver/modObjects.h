@@ -24,9 +24,11 @@ void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectTy
                  bool pblnAppend, qint32& plngCount);
 
 // The list query of the type on an open connection (already in the database).
-// True when the query ran.
+// True when the query ran. With pstrError a failure is not reported but
+// described there, for the caller to record against the type.
 bool LoadObjects_ToRecordset(const AdoConnectionPtr& pcnConnection, AdoRecordsetPtr& prsObjects,
-                             qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex);
+                             qint32 penmObjectType, const QString& pstrDbName, qint32 penmServerIndex,
+                             QString* pstrError = nullptr);
 
 // The schema (before SQL Server 2005: the owner) of every object of the
 // database, id -> schema, in one query on an open connection (already in the
@@ -42,7 +44,7 @@ bool GetObjectSchemas_FAST(const AdoConnectionPtr& pcnConnection, const ServerRe
 // list query failed.
 bool LoadObjects_ToArray(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, qint32 penmObjectType,
                          const QString& pstrDbName, qint32 penmServerIndex, const QHash<qint32, QString>& pSchemas,
-                         QList<TwoStr>& parrObjects, qint32& plngCount);
+                         QList<TwoStr>& parrObjects, qint32& plngCount, QString* pstrError = nullptr);
 
 // The objects of the type, with their type code in Lng2. False (after the
 // warning "Couldn't retrieve list of all <types>.") when the query failed.

@@ -333,6 +333,8 @@ QString GetExtendedObjectName(ServerRecord& p_Serv, const QString& pstrDbName, c
   } else if (plngObjectId < 1 && v9) {
     const QString schema = GetSchemaForObject(p_Serv, pstrDbName, name, penmObjectType, pcn);
     if (!schema.isEmpty() && schema != QLatin1String("dbo")) return Qualified(schema, name);
+    // Schema dbo is owned by dbo: asking for the owner too would tell nothing new.
+    if (schema == QLatin1String("dbo")) return WrapStringIntoBrackets(name);
   }
   const QString owner = GetOwner(p_Serv, pstrDbName, name, penmObjectType, pcn);
   if (owner.isEmpty() || owner == QLatin1String("dbo")) return WrapStringIntoBrackets(name);

@@ -62,14 +62,16 @@ TEST_F(OutcomeTest, AListThatCannotBeReadIsAnErrorNeverIdentical) {
   tgt->injectFailure(QStringLiteral("IsTrigger"), StandinError::timeout());
   ASSERT_TRUE(Run({1, 4}));
   const QString report = Report();
-  EXPECT_TRUE(report.contains("Comparison of triggers\r\nThe list of triggers could not be read in Target database.\r\n"))
+  // The server's reason goes with it.
+  EXPECT_TRUE(report.contains(
+      "Comparison of triggers\r\nThe list of triggers could not be read in Target database: Query timeout expired\r\n"))
       << report.toStdString();
   EXPECT_FALSE(report.contains("All triggers in both databases are identical.")) << report.toStdString();
   EXPECT_TRUE(report.contains("All procedures in both databases are identical.")) << "the other types go on";
   EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
   ASSERT_EQ(ResultErrors().size(), 1);
   EXPECT_EQ(ResultErrors()[0].Code, "ENGINE_ERROR");
-  EXPECT_EQ(ResultErrors()[0].Message, "The list of triggers could not be read in Target database.");
+  EXPECT_EQ(ResultErrors()[0].Message, "The list of triggers could not be read in Target database: Query timeout expired");
   EXPECT_EQ(glngExitStatus, ExitEngineError);
   InitResultCollector(0, QString());
 }

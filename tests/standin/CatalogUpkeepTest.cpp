@@ -106,6 +106,10 @@ TEST_F(CatalogUpkeep, ASessionStartsCleanWhateverTheOneBeforeItDid) {
   auto other = srv->connect(QStringLiteral("Other"));
   other->execute(QStringLiteral("CREATE TABLE InOther (o int)"));
   EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT COUNT(*) FROM Other.dbo.InOther"))), QStringList{"0"});
+  // Another database's compatibility views answer under dbo too, as on SQL Server.
+  EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT name FROM master.dbo.sysdatabases WHERE name = 'Other'"))),
+            QStringList{"Other"});
+  EXPECT_EQ(errorOf(*s, QStringLiteral("SELECT * FROM master.dbo.NoSuchTable")), StandinError::kInvalidObject);
 }
 
 }  // namespace

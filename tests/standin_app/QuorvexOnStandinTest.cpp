@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -21,13 +26,15 @@ struct ProgramRun {
   QString stderrText;
 };
 
+// counts: a file the run writes each server's logins and statements to.
 ProgramRun runProgram(const QString& setup, const QStringList& args,
-                      const std::function<void()>& inChild = nullptr) {
+                      const std::function<void()>& inChild = nullptr, const QString& counts = QString()) {
   QProcess p;
   if (inChild) p.setChildProcessModifier(inChild);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("QVX_STANDIN_SETUP"), setup);
+  if (!counts.isEmpty()) env.insert(QStringLiteral("QVX_STANDIN_COUNTS"), counts);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(QVX_STANDIN_EXECUTABLE), args);
   if (!p.waitForFinished(60000)) {
@@ -458,4 +465,121 @@ TEST(QuorvexOnStandin, ReplayWritesItsSavedExportInEveryMode) {
       EXPECT_TRUE(readBytes(QString::fromUtf8(exported)).contains("p_changed"));
     }
   }
+}
+
+namespace {
+
+struct ServerCounts {
+  int logins = 0;
+  QStringList log;
+};
+
+// What the run's servers saw, by server name.
+QMap<QString, ServerCounts> readCounts(const QString& path) {
+  QMap<QString, ServerCounts> out;
+  for (const QJsonValue& v : QJsonDocument::fromJson(readBytes(path)).object().value("servers").toArray()) {
+    ServerCounts c;
+    c.logins = v.toObject().value("logins").toInt();
+    for (const QJsonValue& sql : v.toObject().value("log").toArray()) c.log << sql.toString();
+    out.insert(v.toObject().value("name").toString(), c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A replay does no work nobody sees: each side logs in once, to the saved
+// database (that it is there and online needs no database list), reads the
+// version there when none is stored, and the pool hands that connection on to
+// the table list and the comparison. No statement runs twice; a data replay
+// reads per side only its version (once), the table list, the table's
+// schema, its row count, its columns and its rows.
+TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedProcedures("All procedures", 4, 20, 20) +
+                        savedProcedures("One procedure", 5, 35, 0) + savedProcedures("All objects", 7, 10, 10));
+  const QString data = writeDataSetup(dir), structure = writeCompareSetup(dir);
+  const struct {
+    const char* id;
+    int maxStatementsPerSide;
+  } cases[] = {{"9", 6}, {"4", 3}, {"5", 2}, {"7", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
+    const QString counts = dir.filePath(QStringLiteral("c%1.json").arg(QLatin1String(c.id)));
+    const ProgramRun r = runProgram(c.id[0] == '9' ? data : structure,
+                                    {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
+                                     QStringLiteral("/JsonOut:") + json},
+                                    nullptr, counts);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_TRUE(maskedDocument(json).contains(QStringLiteral("\"results\": {"))) << maskedDocument(json).toStdString();
+    const QMap<QString, ServerCounts> seen = readCounts(counts);
+    ASSERT_EQ(seen.keys(), QStringList({"SRC", "TGT"}));
+    int logins = 0;
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+      SCOPED_TRACE(it.key().toStdString());
+      logins += it->logins;
+      const QString log = it->log.join(QStringLiteral("\n"));
+      EXPECT_LE(it->log.size(), c.maxStatementsPerSide) << log.toStdString();
+      EXPECT_EQ(QSet<QString>(it->log.begin(), it->log.end()).size(), it->log.size()) << log.toStdString();
+    }
+    EXPECT_LE(logins, 3);
+  }
+}
+
+// An all-types replay where the catalog holds a NULL (a procedure without a
+// refdate) and one type's list cannot be read on the target: the NULL is no
+// error, the failed list is an error entry naming its type, the other types
+// keep their results and the saved export is written.
+TEST(QuorvexOnStandin, AFailedTypeListIsAnErrorOfThatTypeAndTheOthersKeepTheirResults) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  const QByteArray exported = dir.filePath(QStringLiteral("all_types.txt")).toUtf8();
+  QByteArray saved = savedProcedures("All types", 7, 10, 10, exported);
+  saved.replace("EncObjTypes=0,1,0,0,0,0,0,0", "EncObjTypes=1,1,1,1,1,0,0,0");
+  writeSavedComparisons(saved);
+  writeBytes(dir.filePath(QStringLiteral("null_refdate.sql")),
+             "UPDATE sysobjects SET refdate = NULL WHERE name = 'p_same'\r\n");
+  const QString setup = dir.filePath(QStringLiteral("types.json"));
+  writeBytes(setup, QStringLiteral(R"({"servers": [
+      {"name": "SRC", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales", "scripts": ["%1/compare_all_source.sql", "null_refdate.sql"]}],
+       "register": {"database": "Sales"}},
+      {"name": "TGT", "version": "9.00.3042.00",
+       "databases": [{"name": "Sales_QA", "scripts": ["%1/compare_all_target.sql", "null_refdate.sql"]}],
+       "register": {"database": "Sales_QA"},
+       "failures": [{"pattern": "IsView", "number": 229, "state": "42000", "times": -1,
+                     "message": "The SELECT permission was denied on the object 'sysobjects'."}]}]})")
+                        .arg(QStringLiteral(QVX_STANDIN_FIXTURES))
+                        .toUtf8());
+  const QString json = dir.filePath(QStringLiteral("r.json"));
+  const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:7"), QStringLiteral("/JsonOut:") + json});
+  const QString text = maskedDocument(json);
+  EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString() << text.toStdString();
+  const QJsonObject doc = QJsonDocument::fromJson(text.toUtf8()).object();
+  EXPECT_EQ(doc.value("status").toString(), "error") << text.toStdString();
+  const QJsonArray errors = doc.value("errors").toArray();
+  ASSERT_EQ(errors.size(), 1) << text.toStdString();
+  EXPECT_EQ(errors[0].toObject().value("target").toString(), "views");
+  EXPECT_EQ(errors[0].toObject().value("message").toString(),
+            "The list of views could not be read in Target database: The SELECT permission was denied on the object "
+            "'sysobjects'.");
+  QMap<QString, QJsonObject> types;
+  for (const QJsonValue& v : doc.value("results").toObject().value("object_types").toArray())
+    types.insert(v.toObject().value("object_type").toString(), v.toObject());
+  ASSERT_TRUE(types.contains("procedures")) << text.toStdString();
+  auto names = [](const QJsonObject& type, const char* key) {
+    QStringList out;
+    for (const QJsonValue& v : type.value(QLatin1String(key)).toArray())
+      out << (v.isObject() ? v.toObject().value("name").toString() : v.toString());
+    return out;
+  };
+  EXPECT_EQ(names(types["procedures"], "identical"), QStringList{"p_same"});
+  EXPECT_EQ(names(types["procedures"], "different"), QStringList{"p_changed"});
+  EXPECT_TRUE(types.contains("tables") && types.contains("triggers")) << text.toStdString();
+  EXPECT_FALSE(doc.value("results").toObject().value("summary").toObject().value("is_identical").toBool());
+  const QByteArray report = readBytes(QString::fromUtf8(exported));
+  EXPECT_TRUE(report.contains("p_changed") && report.contains("The list of views could not be read in Target database: "))
+      << report.toStdString();
 }

@@ -148,9 +148,9 @@ void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QS
 }
 
 void CheckIgnoredColumnsInList(qint32& penmMode, PVListBox& ppvlList, const QString& pstrServerName,
-                               const QString& pstrDbName, const QString& pstrTableName) {
+                               const QString& pstrDbName, const QString& pstrTableKey) {
   QStringList columns;
   const qint32 count =
-      ReadIgnoredColumns(penmMode, GetObjectDisplayName(pstrServerName, pstrDbName, pstrTableName, false), columns);
+      ReadIgnoredColumns(penmMode, GetObjectDisplayName(pstrServerName, pstrDbName, pstrTableKey, false), columns);
   if (count > 0) CheckPVListBoxItemsFromArray(ppvlList, columns, count, false);
 }

@@ -64,6 +64,7 @@ void MenuCompareAll_Click(qint32 plngIndex, const QString& pstrDbName1, const QS
 
 // Unticks, in the column list, the first row named by each column stored as
 // ignored for the table in the mode's ignored-columns file (1 data
-// comparison, 2 structure comparison, 3 data analysis).
+// comparison, 2 structure comparison, 3 data analysis). pstrTableKey is the
+// table part of the key (TableKeyName: schema and name).
 void CheckIgnoredColumnsInList(qint32& penmMode, PVListBox& ppvlList, const QString& pstrServerName,
-                               const QString& pstrDbName, const QString& pstrTableName);
+                               const QString& pstrDbName, const QString& pstrTableKey);

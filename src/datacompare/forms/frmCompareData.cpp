@@ -334,11 +334,19 @@ void frmCompareData::DisplayComparisonMethod() {
                         m_args.pstrTertiaryCompKey_Target);
     }
     lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
+    // Each table's own list, by schema and name as the comparison named it.
+    const DiffGridHeader& h = CompareDataGrid().Header();
+    const QString key1 = h.strExtTableName1.isEmpty() ? DataTableKeyName(0, mstrDbName1, mstrTableName1, mlngTableId1)
+                                                      : TableKeyFromQualified(h.strExtTableName1);
+    const QString key2 = h.strExtTableName2.isEmpty() ? DataTableKeyName(1, mstrDbName2, mstrTableName2, mlngTableId2)
+                                                      : TableKeyFromQualified(h.strExtTableName2);
     qint32 mode = 1;
     QStringList ignored1, ignored2;
-    const qint32 count1 = GetIgnoredColumns(mode, mstrShortName1, ignored1);
+    const qint32 count1 =
+        GetIgnoredColumns(mode, GetObjectDisplayName(mstrServerName1, mstrDbName1, key1, false), ignored1);
     mode = 1;
-    const qint32 count2 = GetIgnoredColumns(mode, mstrShortName2, ignored2);
+    const qint32 count2 =
+        GetIgnoredColumns(mode, GetObjectDisplayName(mstrServerName2, mstrDbName2, key2, false), ignored2);
     Q_UNUSED(count1);
     Q_UNUSED(count2);
     // A column ignored on both sides is one column.

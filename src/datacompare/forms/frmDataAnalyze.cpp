@@ -272,7 +272,8 @@ void frmDataAnalyze::SetUpColumnsLabels() {
     qint32 mode = 3;
     QStringList ignored;
     lblGen[9]->setText(QLocale().toString(GetIgnoredColumns(
-        mode, GetObjectDisplayName(m_Serv.strName, mstrDbName, mstrPureTableName, false), ignored)));
+        mode, GetObjectDisplayName(m_Serv.strName, mstrDbName, TableKeyFromQualified(mstrExtTableName), false),
+        ignored)));
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("SetUpColumnsLabels"));
   }
@@ -305,7 +306,8 @@ void frmDataAnalyze::LoadData() {
     QList<TableLineRecord> columns;
     qint32 last = -1;
     qint32 ignored = 0;
-    if (GetTableStructure(m_Serv, mstrDbName, mstrPureTableName, text, columns, last, true, ignored, 3, mlngObjId,
+    // The qualified name keys the table's own ignored columns.
+    if (GetTableStructure(m_Serv, mstrDbName, mstrExtTableName, text, columns, last, true, ignored, 3, mlngObjId,
                           QString())) {
       const qint32 records = ValidateRecordsToAnalyze(fedRecsToAnalyze->text(), mlngRecordCount);
       fedRecsToAnalyze->setText(QLocale().toString(records));
@@ -459,7 +461,8 @@ void frmDataAnalyze::btnIgnoreColumns_Click() {
   Guarded([this] {
     bool saved = false;
     qint32 count = 0;
-    frmIgnoreColumnsAdd::ShowUp(3, mlngSide, m_Serv.strName, mstrDbName, mstrPureTableName, mlngObjId, saved, count);
+    frmIgnoreColumnsAdd::ShowUp(3, mlngSide, m_Serv.strName, mstrDbName, mstrPureTableName, mlngObjId, saved, count,
+                                mstrExtTableName);
     if (saved) lblGen[9]->setText(QLocale().toString(count));
   });
 }

@@ -125,15 +125,19 @@ void frmFindOrphanedRecords::Form_Load() {
     lblTableTarget->setText(mstrTable[1]);
     cmdFinish->setToolTip(QStringLiteral("Find and compare Unique ID's between tables"));
     for (int side : {0, 1}) {
+      // By id the catalog names the table: namesakes in two schemas keep their own settings.
+      DataCompareConnections& cns = m_scope.Connections();
+      const QString ext = cns.ExtendedName(side, mstrDb[side], mstrTable[side], mlngObjId[side]);
+      mstrKey[side] = ext.isEmpty() ? mstrTable[side] : TableKeyFromQualified(ext);
       QString text;
       qint32 last = -1, ignored = 0;
-      GetTableStructure(gt_Serv[side], mstrDb[side], mstrTable[side], text, marrColumns[side], last, false, ignored,
-                        1, mlngObjId[side], QString());
+      GetTableStructure(gt_Serv[side], mstrDb[side], ext.isEmpty() ? mstrTable[side] : ext, text, marrColumns[side],
+                        last, false, ignored, 1, mlngObjId[side], QString(), cns.Side(side, mstrDb[side]));
       marrColumns[side] = marrColumns[side].mid(0, last + 1);
       SqlServer_LoadFieldsToControls(side == 0);
     }
     for (int side : {0, 1}) {
-      const TableCompSettings s = LoadTableCompSettings(side == 0, mstrDb[side], mstrTable[side]);
+      const TableCompSettings s = LoadTableCompSettings(side == 0, mstrDb[side], mstrKey[side]);
       mstrSortKeys[side][0] = s.strPrimarySortKey;
       mstrSortKeys[side][1] = s.strSecondarySortKey;
       mstrSortKeys[side][2] = s.strTertiarySortKey;
@@ -265,7 +269,7 @@ void frmFindOrphanedRecords::cmdFinish_Click() {
         (side == 0 ? search.arrKeys1 : search.arrKeys2)[level] = key;
         (level == 0 ? s.strCompKey : level == 1 ? s.strSecondaryCompKey : s.strTertiaryCompKey) = key;
       }
-      if (!WriteTableCompSettings(side == 0, mstrDb[side], mstrTable[side], s))
+      if (!WriteTableCompSettings(side == 0, mstrDb[side], mstrKey[side], s))
         MsgBox(QStringLiteral("The settings of table ") + mstrTable[side] +
                    QStringLiteral(" could not be saved; the search runs with the keys chosen."),
                vbExclamation);

@@ -3,6 +3,7 @@
 // tables' data-comparison settings, then the record comparison in its
 // orphaned-records mode lists the rows whose key the other table lacks.
 #include "core/TableLineRecord.h"
+#include "datacompare/modCompareData.h"
 
 #include <QDialog>
 #include <QList>
@@ -50,7 +51,11 @@ class frmFindOrphanedRecords : public QDialog {
   QString KeyText(int index) const;
   void SetNoField(int index);
 
+  // The window's connections: they name both tables, read their columns and
+  // run the search.
+  DataCompareConnectionsScope m_scope;
   QString mstrServer[2], mstrDb[2], mstrTable[2];
+  QString mstrKey[2];  // the tables' settings keys (schema and name)
   qint32 mlngObjId[2] = {0, 0};
   QList<TableLineRecord> marrColumns[2];
   QString mstrSortKeys[2][3];

@@ -12,6 +12,8 @@
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/PVListBox.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSchema.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -86,7 +88,8 @@ frmIgnoreColumnsAdd::frmIgnoreColumnsAdd(QWidget* parent) : QDialog(parent) {
 
 void frmIgnoreColumnsAdd::ShowUp(qint32 penmMode, qint32 plngSourceTarget, const QString& pstrServerName,
                                  const QString& pstrDbName, const QString& pstrTableName, qint32 plngTableId,
-                                 bool& pblnDataSaved, qint32& plngIgnoredColsCount) {
+                                 bool& pblnDataSaved, qint32& plngIgnoredColsCount,
+                                 const QString& pstrExtTableName) {
   pblnDataSaved = false;
   plngIgnoredColsCount = 0;
   frmIgnoreColumnsAdd frm(QApplication::activeWindow());
@@ -96,6 +99,7 @@ void frmIgnoreColumnsAdd::ShowUp(qint32 penmMode, qint32 plngSourceTarget, const
   frm.mstrDb = pstrDbName;
   frm.mstrTable = pstrTableName;
   frm.mlngTableId = plngTableId;
+  frm.mstrExtTable = pstrExtTableName;
   frm.Form_Load();
   frm.exec();
   pblnDataSaved = frm.pblnDataSaved;
@@ -125,16 +129,24 @@ void frmIgnoreColumnsAdd::Form_Load() {
   lblTableName->setText(QStringLiteral("Table: ") + GetObjectDisplayName(mstrServer, mstrDb, mstrTable, true));
 
   SetScreenPointer(vbHourglass);
+  // One connection names the table and reads its columns.
+  AdoConnectionPtr cn;
+  if (!ADO_Connection_Open(cn, gt_Serv[mlngSide], mstrDb)) CloseConnection(cn);
+  if (mstrExtTable.isEmpty())
+    mstrExtTable = GetExtendedObjectName(gt_Serv[mlngSide], mstrDb, mstrTable, 50, mlngTableId, cn);
+  // Namesakes in two schemas keep two lists.
+  mstrKey = mstrExtTable.isEmpty() ? mstrTable : TableKeyFromQualified(mstrExtTable);
   QString definition;
   QList<TableLineRecord> columns;
   qint32 last = -1;
   qint32 ignored = 0;
-  if (!GetTableStructure(gt_Serv[mlngSide], mstrDb, mstrTable, definition, columns, last, false, ignored, menmMode,
-                         mlngTableId, QString()))
+  if (!GetTableStructure(gt_Serv[mlngSide], mstrDb, mstrExtTable.isEmpty() ? mstrTable : mstrExtTable, definition,
+                         columns, last, false, ignored, menmMode, mlngTableId, QString(), cn))
     last = -1;
+  CloseConnection(cn);
   LoadColumnsToGrid(*pvlSqlObj, columns, last, 217);
   SetAllPVListBoxItemsChecked(*pvlSqlObj, true);
-  CheckIgnoredColumnsInList(menmMode, *pvlSqlObj, mstrServer, mstrDb, mstrTable);
+  CheckIgnoredColumnsInList(menmMode, *pvlSqlObj, mstrServer, mstrDb, mstrKey);
   SetScreenPointer(vbDefault);
 }
 
@@ -172,7 +184,7 @@ void frmIgnoreColumnsAdd::cmdOK_Click() {
   GetUncheckedPVListBoxItems(*pvlSqlObj, unticked, count);
   // A list that did not reach the file (the store has said so) is not passed
   // off as saved; the user can try again or cancel.
-  if (!SaveIgnoredColumns(menmMode, GetObjectDisplayName(mstrServer, mstrDb, mstrTable, false), unticked, count)) {
+  if (!SaveIgnoredColumns(menmMode, GetObjectDisplayName(mstrServer, mstrDb, mstrKey, false), unticked, count)) {
     mblnBusy = false;
     return;
   }

@@ -15,11 +15,16 @@ class frmIgnoreColumnsAdd : public QDialog {
   explicit frmIgnoreColumnsAdd(QWidget* parent = nullptr);
 
   // Side 0 reads the columns through the source server record, 1 the target's.
-  // A table id below 1 finds the table by name. pblnDataSaved is True when OK
-  // stored a list, plngIgnoredColsCount its length.
+  // The list is the table's own, by schema and name: pstrExtTableName
+  // ("[schema].[name]") when the caller has it, else the catalog names the
+  // table by its id (the listed name is never split), else by the name given.
+  // pblnDataSaved is True when OK stored a list, plngIgnoredColsCount its length.
   static void ShowUp(qint32 penmMode, qint32 plngSourceTarget, const QString& pstrServerName, const QString& pstrDbName,
                      const QString& pstrTableName, qint32 plngTableId, bool& pblnDataSaved,
-                     qint32& plngIgnoredColsCount);
+                     qint32& plngIgnoredColsCount, const QString& pstrExtTableName = QString());
+
+  // The table part of the key the list is stored under (TableKeyName).
+  QString TableKey() const { return mstrKey; }
 
   void Form_Load();
   void cmdOK_Click();
@@ -40,6 +45,8 @@ class frmIgnoreColumnsAdd : public QDialog {
   qint32 menmMode = 0;
   qint32 mlngSide = 0;
   QString mstrServer, mstrDb, mstrTable;
+  QString mstrExtTable;  // "[schema].[name]"; "" until named
+  QString mstrKey;
   qint32 mlngTableId = 0;
   bool pblnDataSaved = false;
   qint32 plngIgnoredColsCount = 0;

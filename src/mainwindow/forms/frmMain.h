@@ -9,6 +9,7 @@
 #include "mainwindow/forms/MainPanel.h"
 #include "automation/modSavedProcess.h"
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -187,7 +188,8 @@ class frmMain : public QMainWindow {
   // true once the server listed its databases. True when the load ran to its end.
   bool LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pblnLoadMRUDb, bool& pblnConnected);
   bool CanConnectToDb(const ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex);
-  void CheckSQLServerVersion(ServerRecord& p_Serv);
+  // pcn: a connection to the server already open, read on instead of a login of its own.
+  void CheckSQLServerVersion(ServerRecord& p_Serv, const AdoConnectionPtr& pcn = nullptr);
   // The database of a side changed (either side).
   void ChangeSourceDatabase(ServerRecord& p_Serv, const QString& pstrDbName, qint32 penmServerIndex);
   void cmbServerNew_Click(int index);

@@ -82,6 +82,11 @@ void frmMain::CompareSelProcs(bool pblnCompSelections, const QString& pstrSelTex
     SelectedPairNames names;
     GetSelectedObjectNames(names.ObjectType, names.ObjectTypeWord, names.DbName1, names.DbName2, names.ObjectName1,
                            names.ObjectName2, names.QualifiedName1, names.QualifiedName2);
+    // The rows' ids name the tables whose ignored columns apply.
+    if (names.ObjectType == 50) {
+      GetSelectedItem(*pvlSqlObj(0), 2, names.ObjectId1);
+      GetSelectedItem(*pvlSqlObj(1), 2, names.ObjectId2);
+    }
     mblnBusy = true;  // reading the type clears the mark
     SyntaxEditDiffPane source(*sedText(0));
     SyntaxEditDiffPane target(*sedText(1));

@@ -42,6 +42,7 @@ void frmMain::cmdCompData_Click() {
     for (int side : {0, 1}) {
       (side ? names.DbName2 : names.DbName1) = db[side];
       (side ? names.ObjectName2 : names.ObjectName1) = table[side];
+      (side ? names.ObjectId2 : names.ObjectId1) = id[side];
       (side ? names.QualifiedName2 : names.QualifiedName1) = GetObjectDisplayName(server[side], db[side], table[side], false);
     }
     if (!SelectedTablesAlike(names, proc1, proc2, CompareOptionsFromSettings()) &&

@@ -258,7 +258,7 @@ bool frmMain::CanConnectToDb(const ServerRecord& p_Serv, const QString& pstrDbNa
   return ok;
 }
 
-void frmMain::CheckSQLServerVersion(ServerRecord& p_Serv) {
+void frmMain::CheckSQLServerVersion(ServerRecord& p_Serv, const AdoConnectionPtr& pcn) {
   WriteLog(QStringLiteral("Begin CheckSQLServerVersion"));
   if (p_Serv.Version.isEmpty()) {
     // A record that is not registered (RegIndex 0) has no key to read or write.
@@ -268,7 +268,7 @@ void frmMain::CheckSQLServerVersion(ServerRecord& p_Serv) {
       p_Serv.Version = stored;
       return;
     }
-    const QString version = GetServerVersion(p_Serv);
+    const QString version = pcn ? GetServerVersion(pcn) : GetServerVersion(p_Serv);
     if (!version.isEmpty()) {
       if (registered) WriteServerValue(p_Serv.RegIndex, QStringLiteral("Version"), version);
       p_Serv.Version = version;

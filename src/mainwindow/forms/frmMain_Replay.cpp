@@ -170,27 +170,47 @@ bool frmMain::SelectReplayServer(int side, const QString& pstrServerName) {
   return true;
 }
 
+// One login per side: a connection to the saved database says it is there
+// and online, reads the version when none is stored, and then waits in the
+// pool for the table list and the comparison; nobody sees the hidden
+// window's database list, so it is not read. When that database cannot be
+// opened the list comes from master, so a missing database is named as before.
 bool frmMain::SelectReplayDatabase(int side, const QString& pstrDbName) {
   ServerRecord& serv = gt_Serv[side];
   PVListBox& list = *pvlDb(side);
   list.setTag(QStringLiteral("OFF"));
   list.clearRows();
-  CheckSQLServerVersion(serv);
-  serv.NumVersion = serv.Version.section(u'.', 0, 0).toInt();
-  AdoRecordsetPtr rs;
-  if (GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs, QStringLiteral("master")) !=
-      -1) {
-    DatabaseWalk walk;
-    if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
-      // Only the saved database is tried for being online: the others are never opened.
-      WalkDatabaseRows(*rs, [&](const QString& name) {
-        return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 ||
-               CanConnectToDb(serv, name, side);
-      }, walk);
+  AdoConnectionPtr cn;
+  try {
+    if (!gblnCancel) {
+      cn = NewServerConnection(BuildServerConnection(serv, pstrDbName, true));
+      cn->Open(QString(), QString(), QString(), adOptionUnspecified);
     }
-    list.setRows(std::move(walk.names));
+  } catch (const AdoError&) {
+    cn.reset();  // not there, offline or not open to this login: the list from master tells
   }
-  CloseRecordset(rs);
+  if (cn && cn->State() != adStateOpen) cn.reset();
+  CheckSQLServerVersion(serv, cn);
+  serv.NumVersion = serv.Version.section(u'.', 0, 0).toInt();
+  if (cn) {
+    list.setRows({QStringList{pstrDbName}});
+    CloseConnection(cn);
+  } else {
+    AdoRecordsetPtr rs;
+    if (GetAdoRS(serv, 1, QStringLiteral("SELECT name FROM sysdatabases ORDER BY name"), rs,
+                 QStringLiteral("master")) != -1) {
+      DatabaseWalk walk;
+      if (rs && rs->State() == adStateOpen && !(rs->IsBOF() && rs->IsEOF())) {
+        // Only the saved database is tried for being online: the others are never opened.
+        WalkDatabaseRows(*rs, [&](const QString& name) {
+          return !gblnFilterOfflineDbs || name.compare(pstrDbName, Qt::CaseInsensitive) != 0 ||
+                 CanConnectToDb(serv, name, side);
+        }, walk);
+      }
+      list.setRows(std::move(walk.names));
+    }
+    CloseRecordset(rs);
+  }
   const bool found = SelectItemInPVListBoxByText(list, pstrDbName, false, true) >= 0;
   list.setTag(QString());
   return found;

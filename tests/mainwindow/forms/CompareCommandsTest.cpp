@@ -14,6 +14,8 @@
 #include "sqlserver/CatalogServices.h"
 #include "standin_ado/StandinRegistration.h"
 
+#include <utility>
+
 namespace {
 
 const char* kSource = R"(CREATE TABLE dbo.t1 (
@@ -223,15 +225,18 @@ TEST_F(CompareTest, DifferentTablesOfferTheDeployButton) {
 // Was: the listing and the marking came from the full panes, so the ignored
 // column was reported and marked as a difference.
 TEST_F(CompareTest, IgnoredColumnsAreNeitherListedNorMarked) {
+  // Names qualified as the program starts: the list is the one of the row's schema and name.
+  const bool qualify = std::exchange(gblnQualifyObjectNames, true);
   const IgnoredColumnsReader previous =
       SetIgnoredColumnsReader([](qint32& mode, const QString& key, QStringList& columns) {
         columns.clear();
-        if (mode == 2 && key == "S1.A.t2") columns << "Extra";
+        if (mode == 2 && key == "S1.A.dbo.t2") columns << "Extra";  // schema and name of the row's table
         return qint32(columns.size());
       });
   Show("Tables", "t2", "t2");
   const QString report = Compare();
   SetIgnoredColumnsReader(previous);
+  gblnQualifyObjectNames = qualify;
   EXPECT_TRUE(report.contains("The selected tables are different.")) << report.toStdString();
   EXPECT_FALSE(report.contains("Extra")) << report.toStdString();
   EXPECT_TRUE(report.contains("[Name] [nvarchar] (50) NULL")) << report.toStdString();

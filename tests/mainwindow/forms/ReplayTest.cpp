@@ -277,14 +277,16 @@ TEST_F(ReplayTest, ASavedTableNameIsFoundInAnyLetterCase) {
   for (const char* name : {"S1", "S2"}) StandinServer::find(name)->resetCounters();
   EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
   // No work nobody sees: no definition of the table is read for the hidden
-  // window, and each side logs in at most three times.
+  // window, and the run logs in at most three times in all.
+  int logins = 0;
   for (const char* name : {"S1", "S2"}) {
     SCOPED_TRACE(name);
     const std::shared_ptr<StandinServer> srv = StandinServer::find(name);
-    EXPECT_LE(srv->connectionsOpened(), 3);
+    logins += srv->connectionsOpened();
     for (const QString& sql : srv->statementLog())
       EXPECT_FALSE(sql.contains("sco.autoval") || sql.contains("AS foreignkey")) << sql.toStdString();
   }
+  EXPECT_LE(logins, 3);
   const QJsonObject doc = Document(json);
   EXPECT_EQ(doc.value("status").toString(), "success") << QJsonDocument(doc).toJson().toStdString();
   EXPECT_TRUE(doc.value("errors").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();

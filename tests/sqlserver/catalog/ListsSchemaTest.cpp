@@ -257,7 +257,9 @@ TEST_F(ListsTest, ExtendedNamesOnSqlServer2005) {
   EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, dboOrders), "[dbo].[Orders]") << "the id decides";
   EXPECT_EQ(GetExtendedObjectName(s, "Shop", "sales.Orders", 50, 0), "[sales].[Orders]") << "the name's schema";
   EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Regions", 50, 0), "[sales].[Regions]");
+  srv->resetCounters();
   EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Customers", 50, 0), "[Customers]");
+  EXPECT_EQ(srv->statementsRun(), 1) << "a table of schema dbo: no owner asked for as well";
   EXPECT_EQ(GetExtendedObjectName(s, "Shop", "Odd]Name", 50, 0), "[Odd]]Name]");
   EXPECT_EQ(GetExtendedObjectName(s, "Shop", "OrderTotal", 20, ObjectId(*srv, "dbo", "OrderTotal")),
             "[dbo].[OrderTotal]");

@@ -1340,23 +1340,35 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     parts.removeFirst();
   }
   const QString schemaWritten = parts[0].isEmpty() ? QStringLiteral("dbo") : parts[0];
-  // dbo.sysobjects and the like: the compatibility views answer under dbo too.
-  if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && db == m_current &&
-      !existsIn(QStringLiteral("dbo"), parts[1]) && parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive) &&
-      existsIn(QStringLiteral("sys"), parts[1]))
-    return resolved(QStringLiteral("sys"), parts[1]);
-  const SiSchema* schema = db->model().schema(schemaWritten);
-  if (!schema) throw StandinError::invalidObject(written);
-  QString alias = schema->name;
-  if (db != m_current) {
-    alias = db->name() + u'.' + schema->name;
+  // Another database's schema is attached under "db.schema".
+  auto attached = [&](const QString& schemaName) {
+    const QString alias = db->name() + u'.' + schemaName;
     if (!m_extra->contains(alias, Qt::CaseInsensitive)) {
       SqliteExec(m_conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
-                 {db->schemaFile(schema->name)});
+                 {db->schemaFile(schemaName)});
       SqliteExec(m_conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
       m_extra->append(alias);
       db->forgetSchemaFiles();  // the ATTACH may have made the file
     }
+    return alias;
+  };
+  // dbo.sysobjects, master.dbo.sysdatabases and the like: the compatibility
+  // views answer under dbo too, of this database or another.
+  if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 &&
+      parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive)) {
+    if (db == m_current) {
+      if (!existsIn(QStringLiteral("dbo"), parts[1]) && existsIn(QStringLiteral("sys"), parts[1]))
+        return resolved(QStringLiteral("sys"), parts[1]);
+    } else if (const SiSchema* sys = db->model().schema(QStringLiteral("sys"));
+               sys && !existsIn(attached(QStringLiteral("dbo")), parts[1]) && existsIn(attached(sys->name), parts[1])) {
+      return resolved(attached(sys->name), parts[1]);
+    }
+  }
+  const SiSchema* schema = db->model().schema(schemaWritten);
+  if (!schema) throw StandinError::invalidObject(written);
+  QString alias = schema->name;
+  if (db != m_current) {
+    alias = attached(schema->name);
   } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
     viewCheck(db, schema->name, parts[1]);
     throw StandinError::invalidObject(written);

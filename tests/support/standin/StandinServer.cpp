@@ -87,6 +87,12 @@ std::shared_ptr<StandinServer> StandinServer::find(const QString& name) {
 void StandinServer::remove(const QString& name) { registry().erase(name.toLower()); }
 void StandinServer::removeAll() { registry().clear(); }
 
+QList<std::shared_ptr<StandinServer>> StandinServer::all() {
+  QList<std::shared_ptr<StandinServer>> out;
+  for (const auto& [key, server] : registry()) out << server;
+  return out;
+}
+
 bool StandinServer::hasObjectSchemaName() const {
   // OBJECT_SCHEMA_NAME came with SQL Server 2005 SP2, build 9.00.3042.
   if (m_major != 9) return m_major > 9;

@@ -106,6 +106,8 @@ public:
   static std::shared_ptr<StandinServer> find(const QString& name);
   static void remove(const QString& name);
   static void removeAll();
+  // Every registered server, in the order of their names.
+  static QList<std::shared_ptr<StandinServer>> all();
 
   ~StandinServer();
 

@@ -56,6 +56,15 @@ void LoadStandinSetup(const QString& path) {
       for (const QJsonValue& script : d.value(QStringLiteral("scripts")).toArray())
         server->runScriptFile(db, base.absoluteFilePath(script.toString()));
     }
+    // Statements made to fail, as injectFailure does it (times -1: every one).
+    for (const QJsonValue& fv : s.value(QStringLiteral("failures")).toArray()) {
+      const QJsonObject f = fv.toObject();
+      server->injectFailure(f.value(QStringLiteral("pattern")).toString(),
+                            StandinError(f.value(QStringLiteral("number")).toInt(50000),
+                                         f.value(QStringLiteral("state")).toString(QStringLiteral("42000")),
+                                         f.value(QStringLiteral("message")).toString()),
+                            f.value(QStringLiteral("times")).toInt(-1));
+    }
     const QJsonObject reg = s.value(QStringLiteral("register")).toObject();
     if (!reg.isEmpty() && !listed(name))
       RegisterStandinServer(name, reg.value(QStringLiteral("sqlAuth")).toBool(), reg.value(QStringLiteral("login")).toString(),

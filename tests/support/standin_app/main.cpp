@@ -1,9 +1,47 @@
 // The program as a test build: the SQL Server stand-in answers its
-// connections when QVX_STANDIN_SETUP names a setup file.
+// connections when QVX_STANDIN_SETUP names a setup file. When
+// QVX_STANDIN_COUNTS names a file, the run writes there, as it ends, what
+// each server saw: its logins and the statements with the session of each.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "app/Main.h"
+#include "automation/modResultCollector.h"
+#include "standin/StandinServer.h"
 #include "standin_ado/StandinSetup.h"
+
+namespace {
+
+void WriteCounts() {
+  const QString path = qEnvironmentVariable("QVX_STANDIN_COUNTS");
+  if (path.isEmpty()) return;
+  QJsonArray servers;
+  for (const std::shared_ptr<StandinServer>& srv : StandinServer::all()) {
+    QJsonArray log, sessions;
+    for (const QString& sql : srv->statementLog()) log << sql;
+    for (int session : srv->statementSessions()) sessions << session;
+    servers << QJsonObject{{"name", srv->name()},
+                           {"logins", srv->connectionsOpened()},
+                           {"statements", srv->statementsRun()},
+                           {"log", log},
+                           {"sessions", sessions}};
+  }
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(QJsonObject{{"servers", servers}}).toJson());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!InstallStandinFromEnvironment()) return 70;
-  return Main(argc, argv);
+  static ProcessExitHook ending;
+  ending = SetProcessExitHook([](int status) {
+    WriteCounts();
+    ending(status);
+  });
+  const int status = Main(argc, argv);
+  WriteCounts();
+  return status;
 }
