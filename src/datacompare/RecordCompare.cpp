@@ -220,6 +220,8 @@ class Block {
   }
   uchar* Data() const { return m_data; }
   size_t Size() const { return m_size; }
+  // Fresh from the system: all bytes zero until written.
+  bool Zeroed() const { return m_mapped; }
 
  private:
   void Free() {
@@ -253,12 +255,13 @@ class BigArray {
     if (m_size == m_capacity) Reserve(qMax<size_t>(1024, m_capacity * 2));
     Items()[m_size++] = v;
   }
-  // n values, all v.
-  void Assign(size_t n, T v) {
-    m_size = 0;
-    Reserve(n);
-    std::fill_n(Items(), n, v);
-    m_size = n;
+  // n values of all bytes zero, in new memory.
+  void AssignZeroed(size_t n) {
+    BigArray fresh;
+    fresh.Reserve(n);
+    if (!fresh.m_block.Zeroed()) std::memset(fresh.m_block.Data(), 0, n * sizeof(T));
+    fresh.m_size = n;
+    *this = std::move(fresh);
   }
   size_t Size() const { return m_size; }
   T& operator[](size_t i) { return Items()[i]; }
@@ -708,7 +711,7 @@ class KeyIndex {
   // own slot (a hint for the processor's cache; null otherwise).
   const uchar* PeekAt(size_t h) const {
     const Slot& s = m_slots[h & (m_slots.Size() - 1)];
-    return s.first >= 0 && s.h == h ? s.at : nullptr;
+    return s.at && s.h == h ? s.at : nullptr;
   }
   // Adds a row kept at `at`. Returns the first row that had the hash before,
   // or -1. All rows are added before the first look-up.
@@ -716,7 +719,7 @@ class KeyIndex {
     if (m_used + 1 > m_slots.Size() * 7 / 10) Resize(m_slots.Size() * 2);
     while (size_t(row) >= m_next.Size()) m_next.PushBack(-1);
     Slot& s = Find(h);
-    if (s.first < 0) {
+    if (!s.at) {
       s.h = h;
       s.first = s.link = row;
       s.at = at;
@@ -735,7 +738,7 @@ class KeyIndex {
     if (!m_sealed) Seal();
     Slot& s = Find(h);
     *firstTaken = -1;
-    if (s.first < 0) return -1;
+    if (!s.at) return -1;
     if (s.link != s.first || (s.link >= 0 && taken[size_t(s.link)])) *firstTaken = s.first;
     while (s.link >= 0 && taken[size_t(s.link)]) s.link = m_next[size_t(s.link)];
     for (qint32 r = s.link; r >= 0; r = m_next[size_t(r)]) {
@@ -749,20 +752,21 @@ class KeyIndex {
   }
 
  private:
-  // A slot stays occupied (first) when all its rows are taken, so that the
-  // probes of other hashes still pass over it.
+  // A slot is free while `at` is null (all bytes zero: memory fresh from the
+  // system needs no filling). It stays occupied when all its rows are taken,
+  // so that the probes of other hashes still pass over it.
   // While rows are added, link is the chain's last row; from the first
   // look-up on, its first row not yet taken (-1 when none). `at`: where the
   // first row is kept, which spares a look-up a trip through the row list.
   struct Slot {
-    size_t h = 0;
-    qint32 first = -1;
-    qint32 link = -1;
-    const uchar* at = nullptr;
+    size_t h;
+    qint32 first;
+    qint32 link;
+    const uchar* at;
   };
   void Seal() {
     for (size_t i = 0; i < m_slots.Size(); ++i)
-      if (m_slots[i].first >= 0) m_slots[i].link = m_slots[i].first;
+      if (m_slots[i].at) m_slots[i].link = m_slots[i].first;
     m_sealed = true;
   }
   static size_t Capacity(qint64 expected) {
@@ -773,15 +777,15 @@ class KeyIndex {
   Slot& Find(size_t h) {
     const size_t mask = m_slots.Size() - 1;
     size_t i = h & mask;
-    while (m_slots[i].first >= 0 && m_slots[i].h != h) i = (i + 1) & mask;
+    while (m_slots[i].at && m_slots[i].h != h) i = (i + 1) & mask;
     return m_slots[i];
   }
   void Resize(size_t capacity) {
     BigArray<Slot> old;
     std::swap(old, m_slots);
-    m_slots.Assign(capacity, Slot());
+    m_slots.AssignZeroed(capacity);
     for (size_t i = 0; i < old.Size(); ++i)
-      if (old[i].first >= 0) Find(old[i].h) = old[i];
+      if (old[i].at) Find(old[i].h) = old[i];
   }
   BigArray<Slot> m_slots;
   BigArray<qint32> m_next;
