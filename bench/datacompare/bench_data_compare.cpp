@@ -286,13 +286,15 @@ int main(int argc, char** argv) {
   WriteTables(dir.path(), rows);
   for (const char* backEnd : {"odbc", "standin"}) {
     for (bool shuffled : {false, true}) {
-      // Each measurement twice, the read and the comparisons taking turns; the
-      // lower time of each counts (other programs only ever add to a time).
+      // Each measurement three times, the read and the comparisons taking
+      // turns; the lowest time of each counts (other programs only ever add to
+      // a time, and on a shared machine one slow run of either side in two
+      // swung the ratio by a third).
       QList<const char*> whats{"read"};
       for (const Case& c : kCases)
         if (c.method != 0 || !shuffled) whats << c.id;  // pairs by position: only meaningful in the same order
       QList<Figures> best(whats.size());
-      for (int round = 0; round < 2; ++round) {
+      for (int round = 0; round < 3; ++round) {
         for (qsizetype i = 0; i < whats.size(); ++i) {
           Figures f;
           if (!Measure(dir.path(), rows, backEnd, shuffled, whats[i], &f)) {

@@ -13,78 +13,94 @@
 #include <QStringView>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace {
 
 // ---- values without copies -----------------------------------------------------------
 
-enum Tag : char16_t { TNull, TInt, TLong, TDouble, TFalse, TTrue, TText, TBytes, TDateTime, TDate, TTime };
+// TLatin1: a text whose characters all lie in Latin-1, as the target store keeps it.
+enum Tag : quint8 { TNull, TInt, TLong, TDouble, TFalse, TTrue, TText, TBytes, TDateTime, TDate, TTime, TLatin1 };
 
 struct FieldView {
   Tag tag = TNull;
   qint64 i = 0;  // integers, date-time msecs, julian day, msecs of the day
   double d = 0;
   QStringView s;
+  QLatin1StringView l;
   QByteArrayView b;
 };
 
-FieldView ViewOf(const QVariant& v) {
-  FieldView f;
-  if (!v.isValid() || v.isNull()) return f;
+// Sets f to view v: the tag and the member it names (the others keep what they held).
+inline void ViewInto(const QVariant& v, FieldView& f) {
+  f.tag = TNull;
+  if (!v.isValid() || v.isNull()) return;
   switch (v.typeId()) {
     // The types the back ends hand over most are read in place.
     case QMetaType::Int:
       f.tag = TInt;
       f.i = *static_cast<const int*>(v.constData());
-      return f;
+      return;
     case QMetaType::LongLong:
       f.tag = TLong;
       f.i = *static_cast<const qlonglong*>(v.constData());
-      return f;
+      return;
     case QMetaType::Double:
       f.tag = TDouble;
       f.d = *static_cast<const double*>(v.constData());
-      return f;
+      return;
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::SChar: case QMetaType::UChar:
     case QMetaType::Char:
       f.tag = TInt;
       f.i = v.toInt();
-      return f;
+      return;
     case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong: case QMetaType::ULongLong:
       f.tag = TLong;
       f.i = v.toLongLong();
-      return f;
+      return;
     case QMetaType::Float:
       f.tag = TDouble;
       f.d = v.toDouble();
-      return f;
-    case QMetaType::Bool: f.tag = v.toBool() ? TTrue : TFalse; return f;
+      return;
+    case QMetaType::Bool: f.tag = v.toBool() ? TTrue : TFalse; return;
     case QMetaType::QString: {
       f.tag = TText;
       const QString* p = static_cast<const QString*>(v.constData());
       f.s = QStringView(*p);
-      return f;
+      return;
     }
     case QMetaType::QByteArray: {
       f.tag = TBytes;
       const QByteArray* p = static_cast<const QByteArray*>(v.constData());
       f.b = QByteArrayView(*p);
-      return f;
+      return;
     }
     case QMetaType::QDateTime: {
       const QDateTime t = v.toDateTime();
       f.tag = TDateTime;
       f.i = QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
-      return f;
+      return;
     }
-    case QMetaType::QDate: f.tag = TDate; f.i = v.toDate().toJulianDay(); return f;
-    case QMetaType::QTime: f.tag = TTime; f.i = v.toTime().msecsSinceStartOfDay(); return f;
-    default: return f;  // handled by the caller through the text form
+    case QMetaType::QDate: f.tag = TDate; f.i = v.toDate().toJulianDay(); return;
+    case QMetaType::QTime: f.tag = TTime; f.i = v.toTime().msecsSinceStartOfDay(); return;
+    default: return;  // handled by the caller through the text form
   }
+}
+
+FieldView ViewOf(const QVariant& v) {
+  FieldView f;
+  ViewInto(v, f);
+  return f;
 }
 
 // Values whose type ViewOf does not know travel as their text.
@@ -98,6 +114,7 @@ QString ViewText(const FieldView& f) {
     case TFalse: return QStringLiteral("False");
     case TTrue: return QStringLiteral("True");
     case TText: return f.s.toString();
+    case TLatin1: return QString(f.l);
     case TBytes: return QStringLiteral("0x") + QString::fromLatin1(f.b.toByteArray().toHex().toUpper());
     case TDateTime: return DataValueText(QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC));
     case TDate: return DataValueText(QDate::fromJulianDay(f.i));
@@ -112,19 +129,37 @@ QStringView TrimBlanksRight(QStringView s) {
   return s.first(n);
 }
 
+QLatin1StringView TrimBlanksRight(QLatin1StringView s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.data()[n - 1] == ' ') --n;
+  return s.first(n);
+}
+
 bool TextsEqual(QStringView a, QStringView b, bool cs) {
   a = TrimBlanksRight(a);
   b = TrimBlanksRight(b);
   return a.compare(b, cs ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
+bool IsText(const FieldView& f) { return f.tag == TText || f.tag == TLatin1; }
+
+// Two texts, either kept as Latin-1 or not: as if both were 16-bit.
+bool TextsEqual(const FieldView& a, const FieldView& b, bool cs) {
+  const Qt::CaseSensitivity c = cs ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  if (a.tag == TText && b.tag == TText) return TextsEqual(a.s, b.s, cs);
+  if (a.tag == TLatin1 && b.tag == TLatin1) return TrimBlanksRight(a.l).compare(TrimBlanksRight(b.l), c) == 0;
+  const FieldView& wide = a.tag == TText ? a : b;
+  const FieldView& narrow = a.tag == TText ? b : a;
+  return TrimBlanksRight(wide.s).compare(TrimBlanksRight(narrow.l), c) == 0;
+}
+
 bool ViewsEqual(const FieldView& a, const FieldView& b, bool cs) {
   if (a.tag == TNull || b.tag == TNull) return a.tag == b.tag;
   const bool aInt = a.tag == TInt || a.tag == TLong, bInt = b.tag == TInt || b.tag == TLong;
   if (aInt && bInt) return a.i == b.i;
+  if (IsText(a) && IsText(b)) return TextsEqual(a, b, cs);
   if (a.tag == b.tag) {
     switch (a.tag) {
-      case TText: return TextsEqual(a.s, b.s, cs);
       case TBytes: return a.b == b.b;
       case TDouble:
         if (std::memcmp(&a.d, &b.d, sizeof(double)) == 0) return true;
@@ -140,32 +175,135 @@ bool ViewsEqual(const FieldView& a, const FieldView& b, bool cs) {
 
 // ---- the compact target store --------------------------------------------------------
 
-// Each row is a run of 16-bit units: per value a tag unit and its payload
-// (integers and times in 2 or 4 units, texts and bytes with a 2-unit length).
-// Rows sit in blocks that never move, so the store grows without copying.
+// Memory for the target's store and index. A block of 2 MB or more comes
+// straight from the system in 2 MB pages where Linux offers them: the first
+// touch of a large target costs a fraction of what it does in 4 KB pages, and
+// look-ups at random spots miss the address cache far less.
+class Block {
+ public:
+  Block() = default;
+  explicit Block(size_t bytes) {
+#ifdef Q_OS_LINUX
+    constexpr size_t kPage = size_t(2) << 20;
+    if (bytes >= kPage) {
+      const size_t size = (bytes + kPage - 1) & ~(kPage - 1);
+      void* p = mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        // Aligned to a 2 MB page: the rest of the mapping goes back.
+        const uintptr_t from = uintptr_t(p), at = (from + kPage - 1) & ~uintptr_t(kPage - 1);
+        const uintptr_t end = from + size + kPage;
+        if (at > from) munmap(p, at - from);
+        if (end > at + size) munmap(reinterpret_cast<void*>(at + size), end - (at + size));
+        madvise(reinterpret_cast<void*>(at), size, MADV_HUGEPAGE);
+        m_data = reinterpret_cast<uchar*>(at);
+        m_size = size;
+        m_mapped = true;
+        return;
+      }
+    }
+#endif
+    m_data = new uchar[bytes];
+    m_size = bytes;
+  }
+  ~Block() { Free(); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  Block(Block&& o) noexcept { *this = std::move(o); }
+  Block& operator=(Block&& o) noexcept {
+    if (this != &o) {
+      Free();
+      m_data = std::exchange(o.m_data, nullptr);
+      m_size = std::exchange(o.m_size, 0);
+      m_mapped = std::exchange(o.m_mapped, false);
+    }
+    return *this;
+  }
+  uchar* Data() const { return m_data; }
+  size_t Size() const { return m_size; }
+  // Fresh from the system: all bytes zero until written.
+  bool Zeroed() const { return m_mapped; }
+
+ private:
+  void Free() {
+#ifdef Q_OS_LINUX
+    if (m_mapped) {
+      munmap(m_data, m_size);
+      m_data = nullptr;
+      return;
+    }
+#endif
+    delete[] m_data;
+    m_data = nullptr;
+  }
+  uchar* m_data = nullptr;
+  size_t m_size = 0;
+  bool m_mapped = false;
+};
+
+// A growing array of plain values in one Block.
+template <class T>
+class BigArray {
+ public:
+  void Reserve(size_t n) {
+    if (n <= m_capacity) return;
+    Block b(n * sizeof(T));
+    if (m_size > 0) std::memcpy(b.Data(), m_block.Data(), m_size * sizeof(T));
+    m_block = std::move(b);
+    m_capacity = m_block.Size() / sizeof(T);
+  }
+  void PushBack(T v) {
+    if (m_size == m_capacity) Reserve(qMax<size_t>(1024, m_capacity * 2));
+    Items()[m_size++] = v;
+  }
+  // n values of all bytes zero, in new memory.
+  void AssignZeroed(size_t n) {
+    BigArray fresh;
+    fresh.Reserve(n);
+    if (!fresh.m_block.Zeroed()) std::memset(fresh.m_block.Data(), 0, n * sizeof(T));
+    fresh.m_size = n;
+    *this = std::move(fresh);
+  }
+  size_t Size() const { return m_size; }
+  T& operator[](size_t i) { return Items()[i]; }
+  const T& operator[](size_t i) const { return Items()[i]; }
+  T* Items() const { return reinterpret_cast<T*>(m_block.Data()); }
+
+ private:
+  Block m_block;
+  size_t m_size = 0, m_capacity = 0;
+};
+
+// Each row is a run of bytes: per value a tag byte and its payload. Whole
+// numbers take the bytes their size needs (the count in the tag); a text whose
+// characters all lie in Latin-1 takes a byte per character (a short one its
+// length in the tag); any other text its 16-bit units (aligned). Rows sit in blocks that never move, so the
+// store grows without copying; the blocks grow with the rows expected.
 class RowArena {
  public:
-  explicit RowArena(qint64 expectedRows) { m_rows.reserve(size_t(qBound(qint64(0), expectedRows, qint64(1) << 28))); }
-  void Append(const QList<FieldView>& views) {
-    size_t units = 0;
-    for (const FieldView& f : views) units += Units(f);
-    if (m_free < units) {
-      const size_t size = qMax(kBlockUnits, units);
-      // Left uninitialised: every unit is written before it is read.
-      m_blocks.push_back(std::unique_ptr<char16_t[]>(new char16_t[size]));
-      m_at = m_blocks.back().get();
-      m_free = size;
-    }
-    m_rows.push_back(m_at);
-    for (const FieldView& f : views) m_at = Put(m_at, f);
-    m_free -= units;
+  explicit RowArena(qint64 expectedRows) : m_expected(qBound(qint64(0), expectedRows, qint64(1) << 28)) {
+    m_rows.Reserve(size_t(m_expected));
   }
-  qint32 Rows() const { return qint32(m_rows.size()); }
+  void Append(const QList<FieldView>& views) {
+    size_t most = 0;
+    for (const FieldView& f : views) most += MostBytes(f);
+    if (m_free < most) NewBlock(most);
+    m_rows.PushBack(m_at);
+    uchar* p = m_at;
+    for (const FieldView& f : views) p = Put(p, f);
+    m_free -= size_t(p - m_at);
+    m_used += size_t(p - m_at);
+    m_at = p;
+  }
+  qint32 Rows() const { return qint32(m_rows.Size()); }
+  // Where row r is kept.
+  const uchar* At(qint32 r) const { return m_rows[size_t(r)]; }
   // The value views of row r into out (texts and bytes point into the store).
-  void Views(qint32 r, QList<FieldView>& out, qsizetype fields) const {
+  void Views(qint32 r, QList<FieldView>& out, qsizetype fields) const { ViewsAt(m_rows[size_t(r)], out, fields); }
+  // The same for the row kept at p.
+  void ViewsAt(const uchar* p, QList<FieldView>& out, qsizetype fields) const {
     out.resize(fields);
-    const char16_t* p = m_rows[size_t(r)];
-    for (qsizetype i = 0; i < fields; ++i) p = Read(p, out[i]);
+    FieldView* f = out.data();
+    for (qsizetype i = 0; i < fields; ++i) p = Read(p, f[i]);
   }
   QList<QVariant> Values(qint32 r, qsizetype fields) const {
     QList<FieldView> views;
@@ -177,74 +315,165 @@ class RowArena {
   }
 
  private:
-  static constexpr size_t kBlockUnits = size_t(1) << 19;  // 1 MB
+  static constexpr size_t kFirstBlock = size_t(1) << 20;
+  static constexpr size_t kLargestBlock = size_t(1) << 30;
 
-  static size_t Units(const FieldView& f) {
+  void NewBlock(size_t most) {
+    // Doubling; once rows are in, at least what the rows still expected take at this rate.
+    size_t size = m_blocks.empty() ? kFirstBlock : qMin(kLargestBlock, m_blocks.back().Size() * 2);
+    const qint64 rows = Rows();
+    if (rows > 0 && m_expected > rows) {
+      const double perRow = double(m_used) / double(rows);
+      size = qMax(size, size_t(qMin(double(kLargestBlock), perRow * double(m_expected - rows) * 1.0625 + 4096)));
+    }
+    m_blocks.emplace_back(qMax(size, most));
+    m_at = m_blocks.back().Data();
+    m_free = m_blocks.back().Size();
+  }
+  // Tags of the store beyond the view's: a whole number in 1-8 bytes (zigzag,
+  // little-endian; kLongBit for a 64-bit one), a Latin-1 text shorter than 192.
+  static constexpr uchar kIntTag = 0x20, kLongBit = 0x10, kShortLatin1 = 0x40;
+  static constexpr qsizetype kShortestLong = 0x100 - kShortLatin1;
+
+  static size_t MostBytes(const FieldView& f) {
     switch (f.tag) {
-      case TInt: case TTime: return 3;
-      case TLong: case TDateTime: case TDate: case TDouble: return 5;
-      case TText: return 3 + size_t(f.s.size());
-      case TBytes: return 3 + size_t((f.b.size() + 1) / 2);
+      case TTime: return 5;
+      case TInt: case TLong: case TDateTime: case TDate: case TDouble: return 9;
+      case TText: return 6 + 2 * size_t(f.s.size());
+      case TLatin1: return 6 + size_t(f.l.size());
+      case TBytes: return 5 + size_t(f.b.size());
       default: return 1;
     }
   }
-  static char16_t* PutWord(char16_t* p, quint32 v) {
-    p[0] = char16_t(v & 0xFFFF);
-    p[1] = char16_t(v >> 16);
-    return p + 2;
+  static uchar* PutWord(uchar* p, quint32 v) {
+    std::memcpy(p, &v, 4);
+    return p + 4;
   }
-  static char16_t* PutLong(char16_t* p, qint64 v) {
-    p = PutWord(p, quint32(quint64(v) & 0xFFFFFFFFu));
-    return PutWord(p, quint32(quint64(v) >> 32));
+  static uchar* PutLong(uchar* p, qint64 v) {
+    std::memcpy(p, &v, 8);
+    return p + 8;
   }
-  static char16_t* Put(char16_t* p, const FieldView& f) {
-    *p++ = f.tag;
+  static uchar* PutLength(uchar* p, size_t n) {
+    if (n < 255) {
+      *p++ = uchar(n);
+      return p;
+    }
+    *p++ = 255;
+    return PutWord(p, quint32(n));
+  }
+  static uchar* PutLatin1Header(uchar* start, qsizetype n) {
+    if (n < kShortestLong) {
+      *start = uchar(kShortLatin1 + n);
+      return start + 1;
+    }
+    *start = TLatin1;
+    return PutLength(start + 1, size_t(n));
+  }
+  static uchar* Put(uchar* p, const FieldView& f) {
+    uchar* const start = p;
+    *p++ = uchar(f.tag);
     switch (f.tag) {
-      case TInt: case TTime: return PutWord(p, quint32(qint32(f.i)));
-      case TLong: case TDateTime: case TDate: return PutLong(p, f.i);
+      case TInt: case TLong: {
+        quint64 z = (quint64(f.i) << 1) ^ quint64(f.i >> 63);
+        uchar width = 0;
+        do {
+          p[width++] = uchar(z);
+          z >>= 8;
+        } while (z != 0);
+        *start = uchar(kIntTag | (f.tag == TLong ? kLongBit : 0) | width);
+        return p + width;
+      }
+      case TTime: return PutWord(p, quint32(qint32(f.i)));
+      case TDateTime: case TDate: return PutLong(p, f.i);
       case TDouble: {
         qint64 bits;
         std::memcpy(&bits, &f.d, sizeof bits);
         return PutLong(p, bits);
       }
-      case TText:
-        p = PutWord(p, quint32(f.s.size()));
-        if (!f.s.isEmpty()) std::memcpy(p, f.s.utf16(), size_t(f.s.size()) * 2);
-        return p + f.s.size();
-      case TBytes: {
-        p = PutWord(p, quint32(f.b.size()));
-        const size_t units = size_t((f.b.size() + 1) / 2);
-        if (units > 0) {
-          p[units - 1] = 0;
-          std::memcpy(p, f.b.data(), size_t(f.b.size()));
+      case TText: {
+        // A byte per character while they all lie in Latin-1.
+        const qsizetype n = f.s.size();
+        const char16_t* u = f.s.utf16();
+        uchar* out = PutLatin1Header(start, n);
+        char16_t wide = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+          wide |= u[i];
+          out[i] = uchar(u[i]);
         }
-        return p + units;
+        if (wide < 0x100) return out + n;
+        *start = TText;
+        p = PutWord(p, quint32(n));
+        if (quintptr(p) & 1) *p++ = 0;
+        if (n > 0) std::memcpy(p, u, size_t(n) * 2);
+        return p + 2 * n;
       }
+      case TLatin1:
+        p = PutLatin1Header(start, f.l.size());
+        if (!f.l.isEmpty()) std::memcpy(p, f.l.data(), size_t(f.l.size()));
+        return p + f.l.size();
+      case TBytes:
+        p = PutWord(p, quint32(f.b.size()));
+        if (!f.b.isEmpty()) std::memcpy(p, f.b.data(), size_t(f.b.size()));
+        return p + f.b.size();
       default: return p;
     }
   }
-  static quint32 Word(const char16_t* p) { return quint32(p[0]) | (quint32(p[1]) << 16); }
-  static qint64 Long(const char16_t* p) { return qint64(quint64(Word(p)) | (quint64(Word(p + 2)) << 32)); }
-  static const char16_t* Read(const char16_t* p, FieldView& f) {
+  static quint32 Word(const uchar* p) {
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static qint64 Long(const uchar* p) {
+    qint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static const uchar* Read(const uchar* p, FieldView& f) {
     f = FieldView();
-    f.tag = Tag(*p++);
+    const uchar tag = *p++;
+    if (tag >= kShortLatin1) {
+      const qsizetype n = tag - kShortLatin1;
+      f.tag = TLatin1;
+      f.l = QLatin1StringView(reinterpret_cast<const char*>(p), n);
+      return p + n;
+    }
+    if (tag >= kIntTag) {
+      const int width = tag & 0x0F;
+      quint64 z = 0;
+      for (int i = width - 1; i >= 0; --i) z = (z << 8) | p[i];
+      f.tag = (tag & kLongBit) ? TLong : TInt;
+      f.i = qint64(z >> 1) ^ -qint64(z & 1);
+      return p + width;
+    }
+    f.tag = Tag(tag);
     switch (f.tag) {
-      case TInt: case TTime: f.i = qint32(Word(p)); return p + 2;
-      case TLong: case TDateTime: case TDate: f.i = Long(p); return p + 4;
+      case TTime: f.i = qint32(Word(p)); return p + 4;
+      case TDateTime: case TDate: f.i = Long(p); return p + 8;
       case TDouble: {
         const qint64 bits = Long(p);
         std::memcpy(&f.d, &bits, sizeof bits);
-        return p + 4;
+        return p + 8;
       }
       case TText: {
         const quint32 n = Word(p);
-        f.s = QStringView(p + 2, qsizetype(n));
-        return p + 2 + n;
+        p += 4;
+        if (quintptr(p) & 1) ++p;
+        f.s = QStringView(reinterpret_cast<const char16_t*>(p), qsizetype(n));
+        return p + 2 * size_t(n);
+      }
+      case TLatin1: {
+        quint32 n = *p++;
+        if (n == 255) {
+          n = Word(p);
+          p += 4;
+        }
+        f.l = QLatin1StringView(reinterpret_cast<const char*>(p), qsizetype(n));
+        return p + n;
       }
       case TBytes: {
         const quint32 n = Word(p);
-        f.b = QByteArrayView(reinterpret_cast<const char*>(p + 2), qsizetype(n));
-        return p + 2 + (n + 1) / 2;
+        f.b = QByteArrayView(reinterpret_cast<const char*>(p + 4), qsizetype(n));
+        return p + 4 + n;
       }
       default: return p;
     }
@@ -258,6 +487,7 @@ class RowArena {
       case TFalse: return QVariant(false);
       case TTrue: return QVariant(true);
       case TText: return QVariant(f.s.toString());
+      case TLatin1: return QVariant(QString(f.l));
       case TBytes: return QVariant(f.b.toByteArray());
       case TDateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC));
       case TDate: return QVariant(QDate::fromJulianDay(f.i));
@@ -266,10 +496,12 @@ class RowArena {
     return QVariant();
   }
 
-  std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-  std::vector<const char16_t*> m_rows;  // where each row starts
-  char16_t* m_at = nullptr;             // the next free unit of the last block
+  std::vector<Block> m_blocks;
+  BigArray<uchar*> m_rows;  // where each row starts
+  uchar* m_at = nullptr;    // the next free byte of the last block
   size_t m_free = 0;
+  size_t m_used = 0;  // bytes of the rows
+  qint64 m_expected = 0;
 };
 
 // ---- keys ----------------------------------------------------------------------------
@@ -313,10 +545,10 @@ QString CanonicalDecimal(QStringView text) {
   return out;
 }
 
-void AppendUnits(QByteArray& key, QStringView s) {
-  key.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+void AppendUnits(std::string& key, QStringView s) {
+  key.append(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2);
 }
-void AppendLong(QByteArray& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+void AppendLong(std::string& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
 bool BoolFromText(QStringView s, bool* value) {
   s = s.trimmed();
@@ -327,12 +559,42 @@ bool BoolFromText(QStringView s, bool* value) {
 
 // Appends one key value in the form of the target key column's type; false
 // when the value cannot equal any value of that column.
-bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
+bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) {
   if (f.tag == TNull) {
-    key.append('\0');
+    key.push_back('\0');
     return true;
   }
-  key.append('\1');
+  key.push_back('\1');
+  if (f.tag == TLatin1) {
+    if (kind != KeyKind::Text) {
+      const QString wide(f.l);
+      FieldView w = f;
+      w.tag = TText;
+      w.s = wide;
+      key.pop_back();
+      return AppendKeyPart(key, w, kind, cs);
+    }
+    // As a 16-bit text would go: trailing U+0020 dropped, folded unless case-sensitive.
+    const QLatin1StringView kept = TrimBlanksRight(f.l);
+    const qsizetype n = kept.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) ascii = ascii && uchar(kept.data()[i]) < 0x80;
+    if (!cs && !ascii) {
+      const QString folded = QString(kept).toCaseFolded();
+      AppendLong(key, folded.size());
+      AppendUnits(key, folded);
+      return true;
+    }
+    AppendLong(key, n);
+    const qsizetype at = key.size();
+    key.resize(size_t(at + n * 2));
+    char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = uchar(kept.data()[i]);
+      out[i] = !cs && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return true;
+  }
   QString tmp;
   const bool integer = f.tag == TInt || f.tag == TLong;
   const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
@@ -358,7 +620,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
       // Plain ASCII folds in place, as Qt's case folding would.
       AppendLong(key, n);
       const qsizetype at = key.size();
-      key.resize(at + n * 2);
+      key.resize(size_t(at + n * 2));
       char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
       for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = kept[i].unicode();
@@ -369,7 +631,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
     case KeyKind::Exact: {
       // A whole number within 64 bits as its value, any other as its plain decimal text.
       if (integer) {
-        key.append('I');
+        key.push_back('I');
         AppendLong(key, f.i);
         return true;
       }
@@ -378,10 +640,10 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
       bool whole = false;
       const qint64 n = c.contains(u'.') ? 0 : c.toLongLong(&whole);
       if (whole) {
-        key.append('I');
+        key.push_back('I');
         AppendLong(key, n);
       } else {
-        key.append('D');
+        key.push_back('D');
         AppendLong(key, c.size());
         AppendUnits(key, c);
       }
@@ -414,7 +676,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
       if (f.tag == TTrue || f.tag == TFalse) b = f.tag == TTrue;
       else if (f.tag == TInt || f.tag == TLong) b = f.i != 0;
       else if (!BoolFromText(text, &b)) return false;
-      key.append(b ? 'T' : 'F');
+      key.push_back(b ? 'T' : 'F');
       return true;
     }
     case KeyKind::Binary: {
@@ -428,7 +690,7 @@ bool AppendKeyPart(QByteArray& key, const FieldView& f, KeyKind kind, bool cs) {
         if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
       }
       AppendLong(key, bytes.size());
-      key.append(bytes);
+      key.append(bytes.constData(), size_t(bytes.size()));
       return true;
     }
   }
@@ -441,17 +703,26 @@ class KeyIndex {
  public:
   explicit KeyIndex(qint64 expected) {
     Resize(Capacity(expected));
-    m_next.reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
+    m_next.Reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
   }
-  // Returns the first row that had the hash before, or -1. All rows are
-  // added before the first look-up.
-  qint32 Add(size_t h, qint32 row) {
-    if (m_used + 1 > m_slots.size() * 7 / 10) Resize(m_slots.size() * 2);
-    while (size_t(row) >= m_next.size()) m_next.push_back(-1);
+  // Asks the processor for the slot of a hash ahead of its use.
+  void Prefetch(size_t h) const { __builtin_prefetch(&m_slots[h & (m_slots.Size() - 1)]); }
+  // Where the first row of the hash's chain is kept, when the hash sits in its
+  // own slot (a hint for the processor's cache; null otherwise).
+  const uchar* PeekAt(size_t h) const {
+    const Slot& s = m_slots[h & (m_slots.Size() - 1)];
+    return s.at && s.h == h ? s.at : nullptr;
+  }
+  // Adds a row kept at `at`. Returns the first row that had the hash before,
+  // or -1. All rows are added before the first look-up.
+  qint32 Add(size_t h, qint32 row, const uchar* at) {
+    if (m_used + 1 > m_slots.Size() * 7 / 10) Resize(m_slots.Size() * 2);
+    while (size_t(row) >= m_next.Size()) m_next.PushBack(-1);
     Slot& s = Find(h);
-    if (s.first < 0) {
+    if (!s.at) {
       s.h = h;
       s.first = s.link = row;
+      s.at = at;
       ++m_used;
       return -1;
     }
@@ -459,14 +730,15 @@ class KeyIndex {
     s.link = row;
     return s.first;
   }
-  // The first row of the hash's chain that is not taken and passes `equal`;
-  // *firstTaken gets the chain's first row when a taken row was passed over.
+  // The first row of the hash's chain that is not taken and passes
+  // `equal(row, where it is kept or null)`; *firstTaken gets the chain's first
+  // row when a taken row was passed over.
   template <class Equal>
   qint32 First(size_t h, const std::vector<bool>& taken, Equal equal, qint32* firstTaken) {
     if (!m_sealed) Seal();
     Slot& s = Find(h);
     *firstTaken = -1;
-    if (s.first < 0) return -1;
+    if (!s.at) return -1;
     if (s.link != s.first || (s.link >= 0 && taken[size_t(s.link)])) *firstTaken = s.first;
     while (s.link >= 0 && taken[size_t(s.link)]) s.link = m_next[size_t(s.link)];
     for (qint32 r = s.link; r >= 0; r = m_next[size_t(r)]) {
@@ -474,24 +746,27 @@ class KeyIndex {
         *firstTaken = s.first;
         continue;
       }
-      if (equal(r)) return r;
+      if (equal(r, r == s.first ? s.at : nullptr)) return r;
     }
     return -1;
   }
 
  private:
-  // A slot stays occupied (first) when all its rows are taken, so that the
-  // probes of other hashes still pass over it.
-  // 16 bytes: while rows are added, link is the chain's last row; from the
-  // first look-up on, its first row not yet taken (-1 when none).
+  // A slot is free while `at` is null (all bytes zero: memory fresh from the
+  // system needs no filling). It stays occupied when all its rows are taken,
+  // so that the probes of other hashes still pass over it.
+  // While rows are added, link is the chain's last row; from the first
+  // look-up on, its first row not yet taken (-1 when none). `at`: where the
+  // first row is kept, which spares a look-up a trip through the row list.
   struct Slot {
-    size_t h = 0;
-    qint32 first = -1;
-    qint32 link = -1;
+    size_t h;
+    qint32 first;
+    qint32 link;
+    const uchar* at;
   };
   void Seal() {
-    for (Slot& s : m_slots)
-      if (s.first >= 0) s.link = s.first;
+    for (size_t i = 0; i < m_slots.Size(); ++i)
+      if (m_slots[i].at) m_slots[i].link = m_slots[i].first;
     m_sealed = true;
   }
   static size_t Capacity(qint64 expected) {
@@ -500,25 +775,37 @@ class KeyIndex {
     return c;
   }
   Slot& Find(size_t h) {
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = m_slots.Size() - 1;
     size_t i = h & mask;
-    while (m_slots[i].first >= 0 && m_slots[i].h != h) i = (i + 1) & mask;
+    while (m_slots[i].at && m_slots[i].h != h) i = (i + 1) & mask;
     return m_slots[i];
   }
   void Resize(size_t capacity) {
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.assign(capacity, Slot());
-    for (const Slot& s : old)
-      if (s.first >= 0) Find(s.h) = s;
+    BigArray<Slot> old;
+    std::swap(old, m_slots);
+    m_slots.AssignZeroed(capacity);
+    for (size_t i = 0; i < old.Size(); ++i)
+      if (old[i].at) Find(old[i].h) = old[i];
   }
-  std::vector<Slot> m_slots;
-  std::vector<qint32> m_next;
+  BigArray<Slot> m_slots;
+  BigArray<qint32> m_next;
   size_t m_used = 0;
   bool m_sealed = false;
 };
 
 // ---- the run -------------------------------------------------------------------------
+
+// A source row read and waiting for its match: its values, their views and its key.
+struct SourceRow {
+  QList<QVariant> row;
+  QList<FieldView> views;
+  QList<QString> texts;
+  std::string key;
+  bool keyed = false;
+  size_t h = 0;
+  qint64 seq = 0;      // 1 for the first source row
+  qint32 guess = -1;   // the target row next in line, checked to hold the key alone
+};
 
 class Run {
  public:
@@ -592,14 +879,17 @@ class Run {
   QList<qint32> m_map;  // per source column: the target column of its name, or -1
   // Views of a fetched row; values of unknown types go as their text.
   void ViewsOf(const QList<QVariant>& values, QList<FieldView>& views, QList<QString>& texts) {
-    views.resize(values.size());
-    texts.resize(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-      views[i] = ViewOf(values[i]);
-      if (NeedsText(values[i], views[i])) {
-        texts[i] = values[i].toString();
-        views[i].tag = TText;
-        views[i].s = texts[i];
+    const qsizetype n = values.size();
+    views.resize(n);
+    if (texts.size() != n) texts.resize(n);
+    FieldView* out = views.data();
+    const QVariant* in = values.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+      ViewInto(in[i], out[i]);
+      if (NeedsText(in[i], out[i])) {
+        texts[i] = in[i].toString();
+        out[i].tag = TText;
+        out[i].s = texts[i];
       }
     }
   }
@@ -784,13 +1074,13 @@ bool Run::PrimaryKey() {
   const qsizetype tgtFields = m_tgt.Columns().size();
   QList<bool> cs;
   for (qsizetype k = 0; k < kinds.size(); ++k) cs << m_set.arrKeyCaseSensitive.value(k, false);
-  auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, QByteArray& out) {
-    out.resize(0);  // keeps the buffer
+  auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, std::string& out) {
+    out.clear();  // keeps the buffer
     for (qsizetype k = 0; k < pos.size(); ++k)
       if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k])) return false;
     return true;
   };
-  auto hashOf = [](const QByteArray& key) { return qHashBits(key.constData(), size_t(key.size())); };
+  auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
   if (m_changes) {
     QStringList columns, keys1, keys2;
     for (const AdoColumnInfo& c : m_src.Columns()) columns << c.name;
@@ -801,67 +1091,136 @@ bool Run::PrimaryKey() {
     m_changes->Reset(columns, keys1, keys2);
   }
 
-  // The target, once: rows in the store, keys in the index.
+  // The target, once: rows in the store, keys in the index. A row's key goes
+  // into the index a row later: its slot is fetched from memory meanwhile.
   RowArena arena(m_set.lngRecsCount2);
   KeyIndex index(m_set.lngRecsCount2);
   QList<QVariant> row;
-  QByteArray key, tkey;
+  std::string key, tkey;
+  size_t pendingHash = 0;
+  qint32 pendingRow = -1;
+  // Target rows whose key another target row has too.
+  std::vector<bool> repeatedRows;
+  repeatedRows.reserve(size_t(qBound(qint64(0), qint64(m_set.lngRecsCount2), qint64(1) << 28)));
+  auto addPending = [&] {
+    if (pendingRow < 0) return;
+    // A hash seen before is a repeated key (64 bits of hash: equal keys).
+    const qint32 first = index.Add(pendingHash, pendingRow, arena.At(pendingRow));
+    if (first >= 0) {
+      ++m_res.lngDuplicateKeysTarget;
+      repeatedRows[size_t(first)] = repeatedRows[size_t(pendingRow)] = true;
+    }
+    pendingRow = -1;
+  };
   while (m_tgt.Fetch(&row)) {
     const qint32 r = arena.Rows();
     ViewsOf(row, m_targetViews, m_targetTexts);
     arena.Append(m_targetViews);
-    // A hash seen before is a repeated key (64 bits of hash: equal keys).
-    if (keyOf(m_targetViews, tgtPos, key) && index.Add(hashOf(key), r) >= 0) ++m_res.lngDuplicateKeysTarget;
+    repeatedRows.push_back(false);
+    if (keyOf(m_targetViews, tgtPos, key)) {
+      const size_t h = hashOf(key);
+      index.Prefetch(h);
+      addPending();
+      pendingHash = h;
+      pendingRow = r;
+    }
     if (Stopped()) return false;
   }
+  addPending();
   // Keys of the source rows not found in the target: a repeat among them is a
   // repeated source key. Grows with the rows only in the source.
   QSet<size_t> sourceOnlyKeys;
   std::vector<bool> takenRows(size_t(arena.Rows()), false);
   if (m_progress) m_progress->ShowHideControls(5);
 
-  const qint64 total = m_set.lngRecsCount1;
-  qint64 step = 0;
-  while (true) {
-    ++step;
-    Display(step, total, step == 1);
-    if (Stopped()) return false;
-    if (!m_src.Fetch(&row)) break;
-    ViewsOf(row, m_views, m_texts);
-    qint32 match = -1, firstTaken = -1;
-    const bool keyed = keyOf(m_views, srcPos, key);
-    const size_t h = keyed ? hashOf(key) : 0;
+  // One source row against the target, in the source's order.
+  qint32 lastFound = -1;
+  qint64 lastFoundSeq = 0;
+  auto match = [&](SourceRow& e) {
+    qint32 found = -1, firstTaken = -1;
     // The candidate last tried is left in m_targetViews: the match's values need no second read.
-    if (keyed) {
-      match = index.First(h, takenRows, [&](qint32 r) {
-        arena.Views(r, m_targetViews, tgtFields);
-        return keyOf(m_targetViews, tgtPos, tkey) && tkey == key;
+    if (e.guess >= 0 && !takenRows[size_t(e.guess)]) {
+      // The only target row of this key, not taken: what the index would give.
+      found = e.guess;
+      arena.Views(found, m_targetViews, tgtFields);
+    } else if (e.keyed) {
+      found = index.First(e.h, takenRows, [&](qint32 r, const uchar* at) {
+        if (at) arena.ViewsAt(at, m_targetViews, tgtFields);
+        else arena.Views(r, m_targetViews, tgtFields);
+        return keyOf(m_targetViews, tgtPos, tkey) && tkey == e.key;
       }, &firstTaken);
       // A target row of this key was taken already: by an earlier source row of the same key.
       if (firstTaken >= 0) ++m_res.lngDuplicateKeysSource;
-      else if (match < 0 && !m_set.blnOrphanedRecsSearch && sourceOnlyKeys.contains(h)) ++m_res.lngDuplicateKeysSource;
+      else if (found < 0 && !m_set.blnOrphanedRecsSearch && sourceOnlyKeys.contains(e.h)) ++m_res.lngDuplicateKeysSource;
     }
-    if (match >= 0) {
-      takenRows[size_t(match)] = true;
+    if (found >= 0) {
+      takenRows[size_t(found)] = true;
+      lastFound = found;
+      lastFoundSeq = e.seq;
       ++m_res.lngMatched;
-      if (m_set.blnOrphanedRecsSearch) continue;
-      if (PairDiffers(m_views, m_targetViews)) {
+      if (m_set.blnOrphanedRecsSearch) return true;
+      if (PairDiffers(e.views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
-        AddChange(row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, DifferingColumns(m_views, m_targetViews));
+        AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, DifferingColumns(e.views, m_targetViews));
         if (Stopped()) return false;
         if (PlaceInGrid()) {
           ++m_res.lngDiffRowsInGrid;
-          AddRecordToGrid_MarkDiff(row, arena.Values(match, tgtFields));
+          AddRecordToGrid_MarkDiff(e.row, arena.Values(found, tgtFields));
         }
       }
     } else {
       ++m_res.lngDiffRecsCount;
       ++m_res.lngSourceOnly;
-      if (keyed && !m_set.blnOrphanedRecsSearch) sourceOnlyKeys.insert(h);
-      AddChange(row, DiffRowColor::SourceOnly, m_res.lngDiffRecsCount);
-      if (PlaceInGrid()) AddRecordToGrid(row, DiffRowColor::SourceOnly);
+      if (e.keyed && !m_set.blnOrphanedRecsSearch) sourceOnlyKeys.insert(e.h);
+      AddChange(e.row, DiffRowColor::SourceOnly, m_res.lngDiffRecsCount);
+      if (PlaceInGrid()) AddRecordToGrid(e.row, DiffRowColor::SourceOnly);
     }
+    return true;
+  };
+  // Each source row is matched two rows after it is read: meanwhile its index
+  // slot and then the target row are fetched from memory, a step a row, while
+  // the back end reads the next rows. Where both sides come in the same order
+  // the target row next in line after the last match is tried first, and the
+  // index is not needed: it is tried on while it keeps being right, and every
+  // 32nd row otherwise.
+  constexpr int kLag = 2;
+  SourceRow ring[kLag + 1];
+  QList<FieldView> guessViews;
+  std::string guessKey;
+  bool inLine = true;
+  qint64 read = 0, matched = 0;
+  const qint64 total = m_set.lngRecsCount1;
+  while (true) {
+    Display(read + 1, total, read == 0);
+    if (Stopped()) return false;
+    SourceRow& e = ring[read % (kLag + 1)];
+    if (!m_src.Fetch(&e.row)) break;
+    ++read;
+    ViewsOf(e.row, e.views, e.texts);
+    e.keyed = keyOf(e.views, srcPos, e.key);
+    e.h = e.keyed ? hashOf(e.key) : 0;
+    e.seq = read;
+    e.guess = -1;
+    if (e.keyed && lastFound >= 0 && (inLine || (read & 31) == 0)) {
+      const qint64 g = lastFound + (read - lastFoundSeq);
+      if (g < arena.Rows() && !repeatedRows[size_t(g)]) {
+        arena.Views(qint32(g), guessViews, tgtFields);
+        if (keyOf(guessViews, tgtPos, guessKey) && guessKey == e.key) e.guess = qint32(g);
+      }
+      inLine = e.guess >= 0;
+    }
+    if (e.keyed && e.guess < 0) index.Prefetch(e.h);
+    if (read >= 2) {
+      const SourceRow& p = ring[(read - 2) % (kLag + 1)];
+      if (const uchar* at = p.keyed && p.guess < 0 ? index.PeekAt(p.h) : nullptr) {
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+      }
+    }
+    if (read > kLag && !match(ring[matched++ % (kLag + 1)])) return false;
   }
+  while (matched < read)
+    if (!match(ring[matched++ % (kLag + 1)])) return false;
   Stats();
   if (Stopped()) return false;
   const qint32 targetOnly = arena.Rows() - m_res.lngMatched;

@@ -4,10 +4,15 @@
 // count as equal. A pair differs also when its key values are spelt apart.
 #include <gtest/gtest.h>
 
+#include "datacompare/DataChangeSet.h"
 #include "datacompare/RecordCompare.h"
+#include "datacompare/modDataCompareGlobals.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+
+#include <limits>
 
 namespace {
 
@@ -159,6 +164,149 @@ TEST(RecordCompare, ValuesAreEqualWhenBothAreNullOrTheirTextsMatchBeyondTrailing
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a.toString().toStdString() + " / " + c.b.toString().toStdString());
     EXPECT_EQ(DataValuesEqual(c.a, c.b, c.caseSensitive), c.equal);
+  }
+}
+
+// The target rows are kept in a compact form while the source streams past:
+// each value comes back exactly as it was read (type and value), and compares
+// as the source's own form would, whichever way a text was kept.
+TEST(RecordCompare, TargetValuesComeBackAsReadAndCompareAsTheSources) {
+  const QString latin(300, QChar(0xE9));
+  const QList<QVariant> values = {
+      QVariant(), 0, -1, 127, 128, -129, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+      qlonglong(0), qlonglong(-1), std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max(),
+      qlonglong(1) << 40, -1.5, true, false, QString(), QString(""), QStringLiteral("a  "), latin.left(191),
+      latin.left(192), latin, QString::fromUtf8("\u03a9mega"), QString::fromUtf8("x\u00e9\u0100") + latin,
+      QString(QChar(0xFF)), QByteArray(), QByteArray("\x00\x01\x02", 3),
+      QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997), Qt::UTC), QDate(1753, 1, 1), QTime(12, 0, 1)};
+  QList<AdoColumnInfo> columns{Column("k", adInteger)};
+  for (qsizetype i = 0; i < values.size(); ++i) columns << Column(QByteArray("v" + QByteArray::number(i)).constData(), adVarWChar);
+  QList<QVariant> row{1};
+  row << values;
+  QList<QVariant> other = row;
+  other[0] = 2;
+  for (bool sameKey : {false, true}) {
+    SCOPED_TRACE(sameKey ? "the same key: compared" : "another key: only in the target");
+    ListSource s(columns, {sameKey ? row : other});
+    ListSource t(columns, {row});
+    RecordCompareSetup setup;
+    setup.lngRecsCount1 = setup.lngRecsCount2 = 1;
+    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+    DataChangeSet changes;
+    setup.pChanges = &changes;
+    const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
+    if (sameKey) {
+      EXPECT_EQ(r.enmOutcome, DataCompareOutcome::Identical);
+      continue;
+    }
+    ASSERT_EQ(changes.Count(), 2);
+    const DataChange& kept = changes.At(1);
+    EXPECT_EQ(kept.lngKind, DiffRowColor::TargetOnly);
+    ASSERT_EQ(kept.values.size(), row.size());
+    for (qsizetype i = 0; i < row.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(kept.values[i].typeId(), row[i].typeId());
+      EXPECT_EQ(kept.values[i], row[i]);
+    }
+  }
+  // Texts the target keeps a byte a character still compare with regard to
+  // case as the option says, and only to U+0020 at their end.
+  struct Case {
+    const char* source;
+    const char* target;
+    bool caseSensitive, equal;
+  };
+  const Case texts[] = {{"\u00c9cole", "\u00e9cole", false, true}, {"\u00c9cole", "\u00e9cole", true, false},
+                        {"\u00e9cole  ", "\u00e9cole", true, true}, {"\u00e9cole\u00a0", "\u00e9cole", true, false},
+                        {"\u0153uvre", "\u0152UVRE", false, true}, {"caf\u00e9", "CAF\u00c9", false, true}};
+  for (const Case& c : texts) {
+    SCOPED_TRACE(c.source);
+    ListSource s({Column("k", adInteger), Column("v", adVarWChar)}, {{1, QString::fromUtf8(c.source)}});
+    ListSource t({Column("k", adInteger), Column("v", adVarWChar)}, {{1, QString::fromUtf8(c.target)}});
+    RecordCompareSetup setup;
+    setup.lngRecsCount1 = setup.lngRecsCount2 = 1;
+    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+    setup.blnCaseSensitive = c.caseSensitive;
+    EXPECT_EQ(CompareRowSources(s, t, setup, nullptr, nullptr).enmOutcome,
+              c.equal ? DataCompareOutcome::Identical : DataCompareOutcome::Different);
+  }
+}
+
+// Keys the target keeps a byte a character pair as the source's do.
+TEST(RecordCompare, Latin1KeysPairAsTheSourcesTextsDo) {
+  for (bool cs : {false, true}) {
+    SCOPED_TRACE(cs);
+    const QList<QList<QVariant>> source = {{QString::fromUtf8("\u00c9COLE"), "1"}, {QString::fromUtf8("na\u00efve "), "2"},
+                                           {QString(200, QChar(u'A')), "3"}, {QString::fromUtf8("\u0100"), "4"}};
+    const QList<QList<QVariant>> target = {{QString::fromUtf8("\u00e9cole"), "1"}, {QString::fromUtf8("na\u00efve"), "2"},
+                                           {QString(200, QChar(u'a')), "3"}, {QString::fromUtf8("\u0101"), "4"}};
+    ListSource s({Column("k", adVarWChar), Column("v", adVarWChar)}, source);
+    ListSource t({Column("k", adVarWChar), Column("v", adVarWChar)}, target);
+    RecordCompareSetup setup;
+    setup.lngRecsCount1 = setup.lngRecsCount2 = 4;
+    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+    setup.arrKeyCaseSensitive = {cs};
+    const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
+    EXPECT_EQ(r.lngMatched, cs ? 1 : 4);
+    EXPECT_EQ(r.lngSourceOnly, cs ? 3 : 0);
+  }
+}
+
+// Long runs of rows in the same order on both sides, broken by gaps, repeats
+// and moves: every source row takes the first target row of its key not yet
+// taken, as a plain search through the target finds it.
+TEST(RecordCompare, RowsInTheSameOrderPairAsAPlainSearchPairsThem) {
+  struct Case {
+    const char* name;
+    QList<int> source, target;
+  };
+  QList<int> run;
+  for (int i = 1; i <= 60; ++i) run << i;
+  auto without = [&](QList<int> keys, std::initializer_list<int> gone) {
+    for (int k : gone) keys.removeAll(k);
+    return keys;
+  };
+  QList<int> repeatedInTarget = run, repeatedInSource = run, moved = run, reversed;
+  repeatedInTarget.insert(20, 20);
+  repeatedInTarget.insert(10, 45);
+  repeatedInSource.insert(30, 30);
+  repeatedInSource.insert(31, 30);
+  moved.move(10, 50);
+  moved.move(0, 59);
+  for (int i = 60; i >= 1; --i) reversed << i;
+  const Case cases[] = {{"the same rows", run, run},
+                        {"rows missing on either side", without(run, {1, 7, 8, 33}), without(run, {2, 8, 59, 60})},
+                        {"a key repeated in the target", run, repeatedInTarget},
+                        {"a key repeated in the source", repeatedInSource, run},
+                        {"rows moved", run, moved},
+                        {"the target in reverse", run, reversed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A value names its key's occurrence on its side: the n-th source row of
+    // a key equals the n-th target row of that key only.
+    auto rows = [](const QList<int>& keys) {
+      QList<QList<QVariant>> out;
+      QHash<int, int> seen;
+      for (int k : keys) out << QList<QVariant>{k, QStringLiteral("%1#%2").arg(k).arg(seen[k]++)};
+      return out;
+    };
+    const QList<QList<QVariant>> source = rows(c.source), target = rows(c.target);
+    // The plain search.
+    QList<bool> taken(c.target.size(), false);
+    Outcome expected{0, 0, 0, 0};
+    for (qsizetype i = 0; i < c.source.size(); ++i) {
+      qsizetype j = 0;
+      while (j < c.target.size() && (taken[j] || c.target[j] != c.source[i])) ++j;
+      if (j == c.target.size()) {
+        ++expected.sourceOnly;
+        continue;
+      }
+      taken[j] = true;
+      ++expected.matched;
+      if (source[i][1] != target[j][1]) ++expected.differing;
+    }
+    expected.targetOnly = qint32(c.target.size()) - expected.matched;
+    EXPECT_EQ(ComparedByKey(adInteger, source, target, adInteger), expected);
   }
 }
 
