@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -550,6 +551,40 @@ void AppendUnits(std::string& key, QStringView s) {
 }
 void AppendLong(std::string& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
+char16_t UnitAt(QStringView s, qsizetype i) { return s[i].unicode(); }
+char16_t UnitAt(QLatin1StringView s, qsizetype i) { return uchar(s.data()[i]); }
+
+// A text key part whose trailing U+0020 are already dropped (as SQL Server
+// pads), folded unless case-sensitive; Latin-1 and 16-bit texts give one key.
+template <typename View>
+void AppendTextKey(std::string& key, View kept, bool cs) {
+  const qsizetype n = kept.size();
+  if constexpr (std::is_same_v<View, QStringView>) {
+    if (cs) {
+      AppendLong(key, n);
+      AppendUnits(key, kept);
+      return;
+    }
+  }
+  bool ascii = true;
+  for (qsizetype i = 0; i < n; ++i) ascii = ascii && UnitAt(kept, i) < 0x80;
+  if (!cs && !ascii) {
+    const QString folded = kept.toString().toCaseFolded();
+    AppendLong(key, folded.size());
+    AppendUnits(key, folded);
+    return;
+  }
+  // Plain ASCII folds in place, as Qt's case folding would.
+  AppendLong(key, n);
+  const qsizetype at = key.size();
+  key.resize(size_t(at + n * 2));
+  char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = UnitAt(kept, i);
+    out[i] = !cs && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+  }
+}
+
 bool BoolFromText(QStringView s, bool* value) {
   s = s.trimmed();
   if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"-1" || s == u"1") return *value = true, true;
@@ -574,60 +609,16 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) 
       key.pop_back();
       return AppendKeyPart(key, w, kind, cs);
     }
-    // As a 16-bit text would go: trailing U+0020 dropped, folded unless case-sensitive.
-    const QLatin1StringView kept = TrimBlanksRight(f.l);
-    const qsizetype n = kept.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i) ascii = ascii && uchar(kept.data()[i]) < 0x80;
-    if (!cs && !ascii) {
-      const QString folded = QString(kept).toCaseFolded();
-      AppendLong(key, folded.size());
-      AppendUnits(key, folded);
-      return true;
-    }
-    AppendLong(key, n);
-    const qsizetype at = key.size();
-    key.resize(size_t(at + n * 2));
-    char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
-    for (qsizetype i = 0; i < n; ++i) {
-      const char16_t c = uchar(kept.data()[i]);
-      out[i] = !cs && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-    }
+    AppendTextKey(key, TrimBlanksRight(f.l), cs);
     return true;
   }
   QString tmp;
   const bool integer = f.tag == TInt || f.tag == TLong;
   const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
   switch (kind) {
-    case KeyKind::Text: {
-      // As SQL Server pads: only U+0020 is a trailing blank.
-      qsizetype n = text.size();
-      while (n > 0 && text[n - 1] == u' ') --n;
-      const QStringView kept = text.first(n);
-      if (cs) {
-        AppendLong(key, n);
-        AppendUnits(key, kept);
-        return true;
-      }
-      bool ascii = true;
-      for (QChar c : kept) ascii = ascii && c.unicode() < 0x80;
-      if (!ascii) {
-        const QString folded = kept.toString().toCaseFolded();
-        AppendLong(key, folded.size());
-        AppendUnits(key, folded);
-        return true;
-      }
-      // Plain ASCII folds in place, as Qt's case folding would.
-      AppendLong(key, n);
-      const qsizetype at = key.size();
-      key.resize(size_t(at + n * 2));
-      char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
-      for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = kept[i].unicode();
-        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-      }
+    case KeyKind::Text:
+      AppendTextKey(key, TrimBlanksRight(text), cs);
       return true;
-    }
     case KeyKind::Exact: {
       // A whole number within 64 bits as its value, any other as its plain decimal text.
       if (integer) {
