@@ -93,19 +93,28 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
   return deleted && written;
 }
 
+namespace {
+// The sections of the mode's ignored-columns file, from index 1 as the
+// enumeration gives them; none when the mode has no file.
+QStringList IgnoredColumnSections(qint32 penmMode, cInifile& ini) {
+  const QString file = GetIgnoredColumnsIniFile(penmMode);
+  if (file.isEmpty()) return {};
+  ini.setPath(file);
+  QStringList sections;
+  qint32 count = 0;
+  ini.EnumerateAllSections(sections, count);
+  return sections.mid(0, qMax(0, count + 1));
+}
+}  // namespace
+
 qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredColumnRecord>& parrColumns) {
   pstrText.clear();
   parrColumns.clear();
-  const QString file = GetIgnoredColumnsIniFile(penmMode);
-  if (file.isEmpty()) return 0;
   // One read of the file for the whole list.
   const ProfileReadScope once;
   cInifile ini;
-  ini.setPath(file);
-  QStringList sections;
-  qint32 sectionCount = 0;
-  ini.EnumerateAllSections(sections, sectionCount);
-  for (qint32 s = 1; s <= sectionCount; ++s) {
+  const QStringList sections = IgnoredColumnSections(penmMode, ini);
+  for (qint32 s = 1; s < sections.size(); ++s) {
     IgnoredColumnRecord record;
     SplitTableKey(sections.at(s), record.strServer, record.strDatabase, record.strTable);
     ini.setSection(sections.at(s));
@@ -121,16 +130,11 @@ qint32 GetAllIgnoredColumns(qint32 penmMode, QString& pstrText, QList<IgnoredCol
 }
 
 bool HasIgnoredColumnsInDatabase(qint32 penmMode, const QString& pstrServerName, const QString& pstrDbName) {
-  const QString file = GetIgnoredColumnsIniFile(penmMode);
-  if (file.isEmpty()) return false;
   const ProfileReadScope once;
   cInifile ini;
-  ini.setPath(file);
-  QStringList sections;
-  qint32 count = 0;
-  ini.EnumerateAllSections(sections, count);
+  const QStringList sections = IgnoredColumnSections(penmMode, ini);
   const QString prefix = pstrServerName + u'.' + pstrDbName + u'.';
-  for (qint32 s = 1; s <= count && s < sections.size(); ++s)
+  for (qint32 s = 1; s < sections.size(); ++s)
     if (sections.at(s).startsWith(prefix, Qt::CaseInsensitive)) return true;
   return false;
 }
