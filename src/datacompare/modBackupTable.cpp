@@ -11,13 +11,13 @@ QString DefaultBackupTableName(const QString& pstrTable, const QDateTime& now) {
   return GetUniqueObjectName(pstrTable, false, now);
 }
 
-BackupNameCheck CheckBackupTableName(const ServerRecord& p_Serv, const QString& pstrTargetDb,
-                                     const QString& pstrName) {
+BackupNameCheck CheckBackupTableName(const ServerRecord& p_Serv, const QString& pstrTargetDb, const QString& pstrName,
+                                     const QString& pstrSchema) {
   if (pstrName.isEmpty()) return BackupNameCheck::Empty;
   // TableExists looks in the connection's own database, so ask the destination.
   AdoConnectionPtr cn;
   bool taken = false;
-  if (ADO_Connection_Open(cn, p_Serv, pstrTargetDb, 2)) taken = TableExists(cn, pstrName);
+  if (ADO_Connection_Open(cn, p_Serv, pstrTargetDb, 2)) taken = TableExists(cn, pstrName, pstrSchema);
   CloseConnection(cn);
   return taken ? BackupNameCheck::Taken : BackupNameCheck::Ok;
 }
@@ -34,13 +34,22 @@ QString BackupNameMessage(BackupNameCheck check, const QString& pstrName) {
   return QString();
 }
 
-bool RunTableBackup(const AdoConnectionPtr& pcnSource, const ServerRecord& p_Serv, const QString& pstrSourceDb,
-                    const QString& pstrTable, qint32 plngObjId, const QString& pstrName, bool pblnStructureOnly,
-                    const QString& pstrTargetDb) {
-  QString schema, table;
+TableBackupPlace LocateTableBackup(const AdoConnectionPtr& pcnSource, const ServerRecord& p_Serv,
+                                   const QString& pstrSourceDb, const QString& pstrTable, qint32 plngObjId,
+                                   const QString& pstrTargetDb) {
+  TableBackupPlace place;
   // Not found: the copy of the name as given reports the server's own error.
-  if (!GetTableSchemaAndName(pcnSource, p_Serv, pstrTable, plngObjId, schema, table)) table = pstrTable;
+  if (!GetTableSchemaAndName(pcnSource, p_Serv, pstrTable, plngObjId, place.strSchema, place.strTable))
+    place.strTable = pstrTable;
   // Beside the table, as the update places its backup: the connection's
   // default schema may be another one.
-  return BackupTable(pcnSource, pstrSourceDb, table, true, pstrName, pblnStructureOnly, pstrTargetDb, schema, schema);
+  const bool sameDb = pstrTargetDb.isEmpty() || pstrTargetDb == pstrSourceDb;
+  place.strCopySchema = sameDb && !place.strSchema.isEmpty() ? place.strSchema : QStringLiteral("dbo");
+  return place;
+}
+
+bool RunTableBackup(const AdoConnectionPtr& pcnSource, const QString& pstrSourceDb, const TableBackupPlace& place,
+                    const QString& pstrName, bool pblnStructureOnly, const QString& pstrTargetDb) {
+  return BackupTable(pcnSource, pstrSourceDb, place.strTable, true, pstrName, pblnStructureOnly, pstrTargetDb,
+                     place.strSchema, place.strSchema);
 }

@@ -185,7 +185,7 @@ QString BuildIndexCreateStatement(const TableLineRecord& ptIndex, const QString&
   return QStringLiteral("ALTER TABLE ") + WrapStringIntoBrackets(pstrTable) + QStringLiteral(" ADD ") + ptIndex.IndexText;
 }
 
-bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName) {
+bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName, const QString& pstrSchema) {
   YieldToEvents();
   if (gblnCancel) return false;
   bool found = false;
@@ -196,7 +196,9 @@ bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableN
         adSchemaTables, {pcnConnection->DefaultDatabase(), QVariant(), QVariant(), QStringLiteral("Table")});
     const QString wanted = strTableName.toUpper();
     while (!rs->IsEOF()) {
-      if (rs->Fields(QStringLiteral("TABLE_NAME")).Value().toString().toUpper() == wanted) {
+      if (rs->Fields(QStringLiteral("TABLE_NAME")).Value().toString().toUpper() == wanted &&
+          (pstrSchema.isEmpty() ||
+           rs->Fields(QStringLiteral("TABLE_SCHEMA")).Value().toString().compare(pstrSchema, Qt::CaseInsensitive) == 0)) {
         found = true;
         break;
       }

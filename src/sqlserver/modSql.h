@@ -47,7 +47,10 @@ QString BuildIndexCreateStatement(const TableLineRecord& ptIndex, const QString&
 
 // A table of that name (any schema, letter case ignored) in the connection's
 // current database; False while gblnCancel is set.
-bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName);
+// In the connection's database, letter case ignored; in pstrSchema alone when
+// one is named.
+bool TableExists(const AdoConnectionPtr& pcnConnection, const QString& strTableName,
+                 const QString& pstrSchema = QString());
 
 // SELECT * INTO a new table: pstrBackupName, or the table's name with a time
 // stamp; with pblnStructureOnly no rows. The table is read in its schema

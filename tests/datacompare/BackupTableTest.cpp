@@ -44,7 +44,8 @@ class BackupTableFixture : public SourceServerFixture {
   bool Backup(const QString& table, const QString& name, bool structureOnly, const QString& targetDb, qint32 id = 0) {
     AdoConnectionPtr cn;
     EXPECT_TRUE(ADO_Connection_Open(cn, gt_Serv[0], QStringLiteral("Shop"), 2));
-    const bool ok = RunTableBackup(cn, gt_Serv[0], QStringLiteral("Shop"), table, id, name, structureOnly, targetDb);
+    const TableBackupPlace place = LocateTableBackup(cn, gt_Serv[0], QStringLiteral("Shop"), table, id, targetDb);
+    const bool ok = RunTableBackup(cn, QStringLiteral("Shop"), place, name, structureOnly, targetDb);
     CloseConnection(cn);
     return ok;
   }
@@ -122,15 +123,21 @@ TEST_F(BackupTableFixture, CopiesTheTableOfItsOwnSchema) {
 }
 
 TEST_F(BackupTableFixture, NameChecks) {
+  // Without a schema any schema counts; with one, only the schema the copy goes in.
   struct Case {
-    QString db, name;
+    QString db, name, schema;
     BackupNameCheck expected;
-  } cases[] = {{"Shop", "", BackupNameCheck::Empty},
-               {"Shop", "oRdErS", BackupNameCheck::Taken},
-               {"Shop", "Orders_Copy", BackupNameCheck::Ok},
-               {"Archive", "Orders", BackupNameCheck::Ok}};
+  } cases[] = {{"Shop", "", "", BackupNameCheck::Empty},
+               {"Shop", "oRdErS", "", BackupNameCheck::Taken},
+               {"Shop", "Orders_Copy", "", BackupNameCheck::Ok},
+               {"Archive", "Orders", "", BackupNameCheck::Ok},
+               {"Shop", "Regions", "", BackupNameCheck::Taken},
+               {"Shop", "Regions", "dbo", BackupNameCheck::Ok},
+               {"Shop", "regions", "SALES", BackupNameCheck::Taken},
+               {"Shop", "Customers", "sales", BackupNameCheck::Ok}};
   for (const Case& c : cases)
-    EXPECT_EQ(CheckBackupTableName(gt_Serv[0], c.db, c.name), c.expected) << c.name.toStdString();
+    EXPECT_EQ(CheckBackupTableName(gt_Serv[0], c.db, c.name, c.schema), c.expected)
+        << c.name.toStdString() << " in " << c.schema.toStdString();
   EXPECT_EQ(BackupNameMessage(BackupNameCheck::Taken, "orders"),
             "Table 'orders' already exists.\r\nPlease enter a unique name for the table to be created.");
 }

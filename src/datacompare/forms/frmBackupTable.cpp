@@ -266,9 +266,10 @@ void frmBackupTable::PrefillDefaultBackupTableName(const QString& pstrTable) {
   lblTableTarget->setText(name);
 }
 
-bool frmBackupTable::ValidateBackupTable() {
+bool frmBackupTable::ValidateBackupTable(const QString& pstrCopySchema) {
   const QString name = txtBackupTableName->text().trimmed();
-  const BackupNameCheck check = CheckBackupTableName(gt_Serv[mlngSide == 1 ? 1 : 0], mstrTargetDb, name);
+  const BackupNameCheck check =
+      CheckBackupTableName(gt_Serv[mlngSide == 1 ? 1 : 0], mstrTargetDb, name, pstrCopySchema);
   if (check == BackupNameCheck::Ok) return true;
   SetScreenPointer(vbDefault);
   Warn(BackupNameMessage(check, name));
@@ -280,10 +281,12 @@ void frmBackupTable::cmdFinish_Click() {
   const ServerRecord& serv = gt_Serv[mlngSide == 1 ? 1 : 0];
   RunFinishOnConnection(
       *this, mblnActivated, mblnBusy, *cmdFinish, serv, mstrDb, *lblStatus, [&](AdoConnectionPtr& cn) {
-        if (!ValidateBackupTable()) return false;
-        // The list's id tells apart tables of one name in several schemas.
-        mblnBackedUp = RunTableBackup(cn, serv, mstrDb, mstrTable, mlngObjId, txtBackupTableName->text().trimmed(),
-                                      mblnStructureOnly, mstrTargetDb);
+        // The list's id tells apart tables of one name in several schemas; a
+        // name is taken only in the schema the copy goes in.
+        const TableBackupPlace place = LocateTableBackup(cn, serv, mstrDb, mstrTable, mlngObjId, mstrTargetDb);
+        if (!ValidateBackupTable(place.strCopySchema)) return false;
+        mblnBackedUp = RunTableBackup(cn, mstrDb, place, txtBackupTableName->text().trimmed(), mblnStructureOnly,
+                                      mstrTargetDb);
         if (mblnBackedUp) MsgBox(QStringLiteral("The table was backed up successfully."), vbInformation);
         return true;
       });

@@ -30,7 +30,7 @@ class frmBackupTable : public QDialog {
   void cmbTables_Click();
   void cmbDbsTarget_Click();
   void cmdFinish_Click();
-  bool ValidateBackupTable();
+  bool ValidateBackupTable(const QString& pstrCopySchema);
   void PrefillDefaultBackupTableName(const QString& pstrTable);
 
   CodeJockCombo* cmbDbsSource;
