@@ -38,10 +38,22 @@ INSERT INTO dbo.Dups VALUES (2, 3)
 INSERT INTO dbo.Dups VALUES (5, 6)
 INSERT INTO dbo.Dups VALUES (5, 6)
 GO
+CREATE TABLE dbo.Cased (K varchar(10) COLLATE Latin1_General_CS_AS NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.Cased VALUES ('A', 1)
+INSERT INTO dbo.Cased VALUES ('a', 2)
+INSERT INTO dbo.Cased VALUES ('b', 3)
+GO
+CREATE TABLE dbo.CasedCi (K varchar(10) COLLATE Latin1_General_CS_AS NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.CasedCi VALUES ('A', 3)
+INSERT INTO dbo.CasedCi VALUES ('a', 4)
+GO
 )";
 
 // Cols lacks Note and holds its columns in another order; Pairs declares its
-// key (B, A); Wide holds its rows in another order.
+// key (B, A); Wide holds its rows in another order; CasedCi's key takes the
+// database's case-insensitive collation, Cased's is case-sensitive as in the source.
 const char* kTarget = R"(CREATE TABLE dbo.Cols (Id int NOT NULL PRIMARY KEY, Qty int NULL, Name nvarchar(10) NULL, Extra int NULL)
 GO
 INSERT INTO dbo.Cols VALUES (1, 5, 'a', 0)
@@ -66,6 +78,17 @@ INSERT INTO dbo.Dups VALUES (1, 1)
 INSERT INTO dbo.Dups VALUES (2, 3)
 INSERT INTO dbo.Dups VALUES (2, 3)
 INSERT INTO dbo.Dups VALUES (2, 3)
+GO
+CREATE TABLE dbo.Cased (K varchar(10) COLLATE Latin1_General_CS_AS NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.Cased VALUES ('a', 20)
+INSERT INTO dbo.Cased VALUES ('A', 1)
+INSERT INTO dbo.Cased VALUES ('B', 3)
+GO
+CREATE TABLE dbo.CasedCi (K varchar(10) NOT NULL, V int NULL)
+GO
+INSERT INTO dbo.CasedCi VALUES ('A', 1)
+INSERT INTO dbo.CasedCi VALUES ('a', 1)
 GO
 )";
 
@@ -107,6 +130,17 @@ TEST_F(DataComparePairingTest, ColumnsAndKeysPairByNameAndEveryKeyColumnCounts) 
        {"Duplicate keys: 2 source rows repeat the key of an earlier row; rows of one key are paired in reading "
         "order.",
         "Duplicate keys: 2 target rows repeat the key of an earlier row; rows of one key are paired in reading "
+        "order."}},
+      // Under the target key's case-sensitive collation 'A', 'a', 'b' and 'B' are four keys:
+      // 'a' differs in V, 'b' and 'B' have no partner.
+      {"Cased", 1, {}, 3, {"K"}, {"K"}, {}},
+      {"Cased", 1, {"K"}, 3, {"K"}, {"K"}, {}},
+      // Under a case-insensitive one 'A' and 'a' are one key, on both sides; its rows pair
+      // in reading order, and whichever way they pair, both pairs differ.
+      {"CasedCi", 1, {"K"}, 2, {"K"}, {"K"},
+       {"Duplicate keys: 1 source row repeats the key of an earlier row; rows of one key are paired in reading "
+        "order.",
+        "Duplicate keys: 1 target row repeats the key of an earlier row; rows of one key are paired in reading "
         "order."}},
   };
   for (const Case& c : cases) {

@@ -156,6 +156,53 @@ TEST_F(StrictRules, DecimalAndMoneyAreExactToTheirScale) {
             QStringList{"1"});
 }
 
+// A key column's declared collation decides whether 'A' and 'a' are one key,
+// in the key's uniqueness, in WHERE and in ORDER BY; the catalog names it.
+TEST_F(StrictRules, AColumnComparesByItsDeclaredCollation) {
+  struct Case {
+    const char* collate;      // COLLATE clause of the key, "" none
+    const char* catalogName;  // as sys.columns, syscolumns and INFORMATION_SCHEMA name it
+    bool caseSensitive;
+    QStringList ordered;      // SELECT K ... ORDER BY K, after 'b', 'A', 'B', 'a' went in
+  };
+  const Case cases[] = {
+      {"", "SQL_Latin1_General_CP1_CI_AS", false, {"A", "b"}},
+      {"COLLATE Latin1_General_CS_AS", "Latin1_General_CS_AS", true, {"a", "A", "b", "B"}},
+      {"COLLATE Latin1_General_BIN", "Latin1_General_BIN", true, {"A", "B", "a", "b"}},
+      {"COLLATE Latin1_General_BIN2", "Latin1_General_BIN2", true, {"A", "B", "a", "b"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.catalogName);
+    const QString table = QStringLiteral("Keys%1").arg(++n);
+    session->execute(QStringLiteral("CREATE TABLE dbo.%1 (K varchar(10) %2 NOT NULL PRIMARY KEY, V int NULL)")
+                         .arg(table, QLatin1String(c.collate)));
+    QStringList refused;
+    for (const char* k : {"b", "A", "B", "a"})
+      refused << failure(QStringLiteral("INSERT INTO dbo.%1 (K, V) VALUES ('%2', 1)").arg(table, QLatin1String(k)));
+    EXPECT_EQ(refused.filter(QStringLiteral("2627 23000 Violation of PRIMARY KEY")).size(),
+              c.caseSensitive ? 0 : 2)
+        << refused.join('\n').toStdString();
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT K FROM dbo.%1 ORDER BY K").arg(table))), c.ordered);
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM dbo.%1 WHERE K = 'a '").arg(table))),
+              QStringList{"1"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM dbo.%1 WHERE K > 'a'").arg(table))),
+              QStringList{c.caseSensitive ? (QString::fromLatin1(c.collate).contains("BIN") ? "1" : "3") : "1"});
+    const QString name = QLatin1String(c.catalogName);
+    EXPECT_EQ(Rows(session->execute(
+                  QStringLiteral("SELECT collation_name FROM sys.columns WHERE object_id = OBJECT_ID('dbo.%1') "
+                                 "ORDER BY column_id").arg(table))),
+              (QStringList{name, "NULL"}));
+    EXPECT_EQ(Rows(session->execute(
+                  QStringLiteral("SELECT collation FROM syscolumns WHERE id = OBJECT_ID('dbo.%1') ORDER BY colid")
+                      .arg(table))),
+              (QStringList{name, "NULL"}));
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COLLATION_NAME FROM INFORMATION_SCHEMA.COLUMNS "
+                                                   "WHERE TABLE_NAME = '%1' ORDER BY ORDINAL_POSITION").arg(table))),
+              (QStringList{name, "NULL"}));
+  }
+}
+
 TEST_F(StrictRules, NamesResolveInAnyLetterCase) {
   EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM DBO.ITEMS WHERE CODE = 'A'"))), QStringList{"1"});
   EXPECT_EQ(Rows(session->execute(QStringLiteral("select count(*) from [items]"))), QStringList{"3"});

@@ -349,6 +349,8 @@ QByteArray utf16le(const QString& s) {
 
 const QString kCollationName = QStringLiteral("SQL_Latin1_General_CP1_CI_AS");
 
+QString collationOf(const SiColumn& c) { return c.collation.isEmpty() ? kCollationName : c.collation; }
+
 // INFORMATION_SCHEMA numbers of a type (SQL Server's INFORMATION_SCHEMA.COLUMNS).
 struct InfoNumbers {
   QVariant charMax, octet, precision, radix, scale, dtPrecision, charset;
@@ -466,7 +468,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     w.add({c.name, objectId, xtype, 0, xusertype, c.type.bytes(), xprec, c.type.scaleValue().toInt(), c.colid, 0, 0,
            0, 0, c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
            xusertype, QVariant(), c.type.prec(), c.type.scaleValue(), c.computed ? 1 : 0, 0, c.nullable ? 1 : 0,
-           text ? QVariant(kCollationName) : QVariant(), QVariant()});
+           text ? QVariant(collationOf(c)) : QVariant(), QVariant()});
   };
   {
     auto w = writer("sys", "syscolumns");
@@ -632,7 +634,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
                                     (ti->kind == SqlTypeInfo::Fixed && ti->scale >= 0 && !text));
         w->add({objectId, c.name, c.colid, ti ? ti->xtype : 0, c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0),
                 c.type.bytes(), numeric ? c.type.prec() : 0, numeric ? c.type.scaleValue().toInt() : 0,
-                text ? QVariant(kCollationName) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, c.computed ? 1 : 0, 0, 0,
+                text ? QVariant(collationOf(c)) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, c.computed ? 1 : 0, 0, 0,
                 0, 0, 0, 0, 0, c.defaultId, 0});
       };
       for (const SiTable& t : m.tables)
@@ -702,7 +704,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
               c.defaultId ? QVariant(c.defaultText) : QVariant(), c.nullable ? QStringLiteral("YES") : QStringLiteral("NO"),
               c.type.name == QLatin1String("sysname") ? QStringLiteral("nvarchar") : c.type.name, n.charMax, n.octet,
               n.precision, n.radix, n.scale, n.dtPrecision, QVariant(), QVariant(), n.charset, QVariant(), QVariant(),
-              text ? QVariant(kCollationName) : QVariant(), QVariant(), QVariant(),
+              text ? QVariant(collationOf(c)) : QVariant(), QVariant(), QVariant(),
               c.typeName == QLatin1String("sysname") ? QVariant(QStringLiteral("sysname")) : QVariant()});
     };
     for (const SiObjectRow& o : objects) {

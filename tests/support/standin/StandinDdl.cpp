@@ -5,6 +5,7 @@
 #include "StandinDatabase.h"
 #include "StandinError.h"
 #include "StandinServer.h"
+#include "StandinSqlite.h"
 
 QString sqliteColumn(const SiColumn& col);
 
@@ -294,7 +295,7 @@ private:
       QString cname;
       if (c.accept("CONSTRAINT")) cname = c.name();
       if (c.accept("COLLATE")) {
-        c.name();
+        col.collation = c.name();
       } else if (c.accept("IDENTITY")) {
         col.identity = true;
         col.nullable = false;
@@ -1122,7 +1123,7 @@ QString sqliteDefault(const SiColumn& col) {
 
 QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
-  if (col.type.isText()) s += QStringLiteral(" COLLATE SQLCI");
+  if (col.type.isText()) s += QStringLiteral(" COLLATE ") + QLatin1String(TextCollation(col.collation));
   if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
   if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
   if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);

@@ -29,6 +29,7 @@ struct SiColumn {
   bool computed = false;  // AS <expression>: never inserted or updated
   QString computedText;   // as the catalog stores it
   QString computedExpr;   // for SQLite's generated column
+  QString collation;      // as declared (COLLATE ...); "" the database's default
 };
 
 struct SiIndex {

@@ -20,6 +20,23 @@ int collateSqlCi(void*, int n1, const void* s1, int n2, const void* s2) {
   return a.compare(b, Qt::CaseInsensitive);
 }
 
+QString withoutTrailingBlanks(const void* s, int n) {
+  QString a = QString::fromUtf8(static_cast<const char*>(s), n);
+  while (a.endsWith(u' ')) a.chop(1);
+  return a;
+}
+
+int collateSqlCs(void*, int n1, const void* s1, int n2, const void* s2) {
+  const QString a = withoutTrailingBlanks(s1, n1);
+  const QString b = withoutTrailingBlanks(s2, n2);
+  if (const int r = a.compare(b, Qt::CaseInsensitive)) return r;
+  return -a.compare(b, Qt::CaseSensitive);  // 'a' before 'A'
+}
+
+int collateSqlBin(void*, int n1, const void* s1, int n2, const void* s2) {
+  return withoutTrailingBlanks(s1, n1).compare(withoutTrailingBlanks(s2, n2), Qt::CaseSensitive);
+}
+
 // "2024-02-01", "2024-02-01 10:00", "2024-02-01T10:00:00.5", "20240201" ->
 // "2024-02-01 10:00:00.500"; empty when the text is not a date.
 QString normalizedDate(const QString& text) {
@@ -468,8 +485,16 @@ QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVarian
   return rows;
 }
 
+const char* TextCollation(const QString& declared) {
+  if (declared.contains(QLatin1String("_BIN"), Qt::CaseInsensitive)) return kBinaryCollation;
+  if (declared.contains(QLatin1String("_CS"), Qt::CaseInsensitive)) return kCaseCollation;
+  return kCollation;
+}
+
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collateSqlCi);
+  sqlite3_create_collation(db, kCaseCollation, SQLITE_UTF8, nullptr, collateSqlCs);
+  sqlite3_create_collation(db, kBinaryCollation, SQLITE_UTF8, nullptr, collateSqlBin);
   sqlite3_create_collation(db, kDateCollation, SQLITE_UTF8, nullptr, collateSqlDate);
   sqlite3_create_collation(db, kDecimalCollation, SQLITE_UTF8, nullptr, collateSqlDecimal);
   struct Fn {

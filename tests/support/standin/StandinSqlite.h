@@ -29,6 +29,13 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);
 // Trailing blanks are insignificant and letter case is ignored, like
 // SQL_Latin1_General_CP1_CI_AS comparisons.
 inline const char* kCollation = "SQLCI";
+// A column declared case-sensitive (_CS_) keeps case apart, lower case first
+// where the letters agree; a binary one (_BIN, _BIN2) orders by code point.
+// Trailing blanks stay insignificant in both.
+inline const char* kCaseCollation = "SQLCS";
+inline const char* kBinaryCollation = "SQLBIN";
+// The SQLite collation of a text column declared with this collation ("": the default).
+const char* TextCollation(const QString& declared);
 // Date-time values compare as points in time ('2024-02-01' equals
 // '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
 inline const char* kDateCollation = "SQLDT";
