@@ -236,6 +236,30 @@ TEST_F(DataUpdateTest, AnIdentityColumnIsNeverUpdated) {
                                     "COMMIT TRANSACTION"}));
 }
 
+// Under a case-sensitive key 'A' and 'a' are two rows: each change reaches its
+// own row and no other.
+TEST_F(DataUpdateTest, ACaseSensitiveKeyChangesItsOwnRowOnly) {
+  const char* table = "CREATE TABLE dbo.Cased (K varchar(10) COLLATE Latin1_General_CS_AS NOT NULL PRIMARY KEY, "
+                      "V int NULL)\nGO\n";
+  m_srv[0]->runScript("A", QString(table) + "INSERT INTO dbo.Cased VALUES ('A', 1)\n"
+                                            "INSERT INTO dbo.Cased VALUES ('a', 2)\n"
+                                            "INSERT INTO dbo.Cased VALUES ('b', 3)\n");
+  m_srv[1]->runScript("B", QString(table) + "INSERT INTO dbo.Cased VALUES ('A', 1)\n"
+                                            "INSERT INTO dbo.Cased VALUES ('a', 20)\n"
+                                            "INSERT INTO dbo.Cased VALUES ('B', 3)\n");
+  Compare("Cased", {"K"});
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  PlainUpdateProgress progress;
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(r.lngAdded, 1);
+  EXPECT_EQ(r.lngUpdated, 1);
+  EXPECT_EQ(r.lngRemoved, 1);
+  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  // The column's own order: letters alike, lower case first.
+  EXPECT_EQ(Rows(1, "SELECT K, V FROM dbo.Cased ORDER BY K"), (QStringList{"a|2", "A|1", "b|3"}));
+}
+
 // A computed column follows its inputs: SQL Server refuses to write it (271),
 // so neither an update nor an insert names it.
 TEST_F(DataUpdateTest, AComputedColumnIsNeverWritten) {
