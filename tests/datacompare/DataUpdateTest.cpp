@@ -160,6 +160,18 @@ class DataUpdateTest : public StandinTestBase {
     return out;
   }
 
+  // Applies every kind of change, expecting the whole update with these counts
+  // and no message; the result for further checks.
+  DataUpdateResult UpdateAll(PlainUpdateProgress& progress, qint64 added, qint64 updated, qint64 removed) {
+    const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+    EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+    EXPECT_EQ(r.lngAdded, added);
+    EXPECT_EQ(r.lngUpdated, updated);
+    EXPECT_EQ(r.lngRemoved, removed);
+    EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+    return r;
+  }
+
   QStringList Changes() const {
     QStringList out;
     for (const QString& s : m_srv[1]->statementLog())
@@ -195,12 +207,7 @@ TEST_F(DataUpdateTest, InsertsUpdatesAndDeletesInOneTransactionAndTheTargetThenM
   EXPECT_EQ(n.lngDelete, 1);
   m_srv[1]->resetCounters();
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
-  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
-  EXPECT_EQ(r.lngAdded, 1);
-  EXPECT_EQ(r.lngUpdated, 2);
-  EXPECT_EQ(r.lngRemoved, 1);
-  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  UpdateAll(progress, 1, 2, 1);
   EXPECT_EQ(Rows(1, kItemsRows), Rows(0, kItemsRows));
   EXPECT_EQ(Rows(1, kItemsRows), (QStringList{"1|a|5|x", "2|b|6|y", "3|c|7|z", "5|e|9|NULL"}));
   // Only the red cells are written; the insert names its columns (the target
@@ -250,12 +257,7 @@ TEST_F(DataUpdateTest, ACaseSensitiveKeyChangesItsOwnRowOnly) {
   Compare("Cased", {"K"});
   ASSERT_EQ(outcome, DataCompareOutcome::Different);
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
-  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
-  EXPECT_EQ(r.lngAdded, 1);
-  EXPECT_EQ(r.lngUpdated, 1);
-  EXPECT_EQ(r.lngRemoved, 1);
-  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
+  UpdateAll(progress, 1, 1, 1);
   // The column's own order: letters alike, lower case first.
   EXPECT_EQ(Rows(1, "SELECT K, V FROM dbo.Cased ORDER BY K"), (QStringList{"a|2", "A|1", "b|3"}));
 }
@@ -456,14 +458,9 @@ TEST_F(DataUpdateTest, EveryDifferenceIsAppliedNotOnlyThoseTheGridShows) {
   EXPECT_EQ(changes.Held().lngUpdate, 30);
   EXPECT_EQ(changes.Keys(1), QStringList{"Id"});
   PlainUpdateProgress progress;
-  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
-  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
-  EXPECT_EQ(r.lngUpdated, 30);
-  EXPECT_EQ(r.lngAdded, 5);
-  EXPECT_EQ(r.lngRemoved, 5);
+  const DataUpdateResult r = UpdateAll(progress, 5, 30, 5);
   EXPECT_EQ(r.lngRemaining, 0);
   EXPECT_EQ(DataUpdatedMessage(r), "Data updated successfully.");
-  EXPECT_TRUE(boxes.isEmpty()) << Boxes().join('\n').toStdString();
   const QString rows = "SELECT Id, V FROM dbo.Many ORDER BY Id";
   EXPECT_EQ(Rows(1, rows), Rows(0, rows));
   EXPECT_EQ(Rows(1, rows).size(), 40);
