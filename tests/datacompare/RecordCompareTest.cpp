@@ -52,13 +52,15 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 }
 
 Outcome ComparedByKey(DataTypeEnum keyType, const QList<QList<QVariant>>& source,
-                      const QList<QList<QVariant>>& target, DataTypeEnum sourceKeyType = adVarWChar) {
+                      const QList<QList<QVariant>>& target, DataTypeEnum sourceKeyType = adVarWChar,
+                      bool keyCaseSensitive = false) {
   ListSource s({Column("k", sourceKeyType), Column("v", adVarWChar)}, source);
   ListSource t({Column("K", keyType), Column("v", adVarWChar)}, target);
   RecordCompareSetup setup;
   setup.lngRecsCount1 = qint32(source.size());
   setup.lngRecsCount2 = qint32(target.size());
   setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+  setup.arrKeyCaseSensitive = {keyCaseSensitive};
   const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
   EXPECT_EQ(r.enmOutcome, r.lngDiffRecsCount > 0 ? DataCompareOutcome::Different : DataCompareOutcome::Identical);
   return {r.lngMatched, r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly, r.lngSourceOnly, r.lngTargetOnly};
@@ -129,16 +131,10 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
 TEST(RecordCompare, AKeyUnderACaseSensitiveCollationKeepsLetterCase) {
   for (bool cs : {false, true}) {
     SCOPED_TRACE(cs);
-    ListSource s({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"A", "1"}, {"b ", "2"}});
-    ListSource t({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"a", "1"}, {"b", "2"}});
-    RecordCompareSetup setup;
-    setup.lngRecsCount1 = setup.lngRecsCount2 = 2;
-    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
-    setup.arrKeyCaseSensitive = {cs};
-    const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
-    EXPECT_EQ(r.lngMatched, cs ? 1 : 2);
-    EXPECT_EQ(r.lngSourceOnly, cs ? 1 : 0);
-    EXPECT_EQ(r.lngTargetOnly, cs ? 1 : 0);
+    const Outcome o = ComparedByKey(adVarWChar, {{"A", "1"}, {"b ", "2"}}, {{"a", "1"}, {"b", "2"}}, adVarWChar, cs);
+    EXPECT_EQ(o.matched, cs ? 1 : 2);
+    EXPECT_EQ(o.sourceOnly, cs ? 1 : 0);
+    EXPECT_EQ(o.targetOnly, cs ? 1 : 0);
   }
 }
 
@@ -240,15 +236,9 @@ TEST(RecordCompare, Latin1KeysPairAsTheSourcesTextsDo) {
                                            {QString(200, QChar(u'A')), "3"}, {QString::fromUtf8("\u0100"), "4"}};
     const QList<QList<QVariant>> target = {{QString::fromUtf8("\u00e9cole"), "1"}, {QString::fromUtf8("na\u00efve"), "2"},
                                            {QString(200, QChar(u'a')), "3"}, {QString::fromUtf8("\u0101"), "4"}};
-    ListSource s({Column("k", adVarWChar), Column("v", adVarWChar)}, source);
-    ListSource t({Column("k", adVarWChar), Column("v", adVarWChar)}, target);
-    RecordCompareSetup setup;
-    setup.lngRecsCount1 = setup.lngRecsCount2 = 4;
-    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
-    setup.arrKeyCaseSensitive = {cs};
-    const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
-    EXPECT_EQ(r.lngMatched, cs ? 1 : 4);
-    EXPECT_EQ(r.lngSourceOnly, cs ? 3 : 0);
+    const Outcome o = ComparedByKey(adVarWChar, source, target, adVarWChar, cs);
+    EXPECT_EQ(o.matched, cs ? 1 : 4);
+    EXPECT_EQ(o.sourceOnly, cs ? 3 : 0);
   }
 }
 
