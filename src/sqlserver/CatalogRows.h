@@ -46,45 +46,34 @@ struct CatalogColumns {
   }
 };
 
-// Some rows held in memory, in the order given.
-class HeldRows final : public CatalogRows {
+// Rows in the order given, held as Row: a row of their own (QVariantList) or
+// one kept elsewhere (const QVariantList*).
+template <typename Row>
+class ListedRows final : public CatalogRows {
  public:
-  HeldRows(std::shared_ptr<const CatalogColumns> pColumns, QList<const QVariantList*> pRows)
+  ListedRows(std::shared_ptr<const CatalogColumns> pColumns, QList<Row> pRows)
       : m_columns(std::move(pColumns)), m_rows(std::move(pRows)) {}
   bool IsEOF() override { return m_at >= m_rows.size(); }
   void MoveNext() override { ++m_at; }
   QVariant Field(const QString& pstrName) override {
     const int i = m_columns ? m_columns->byName.value(pstrName.toLower(), -1) : -1;
     if (i < 0 || m_at >= m_rows.size()) return QVariant();
-    return m_rows[m_at]->value(i);
+    return Values(m_rows[m_at]).value(i);
   }
   using CatalogRows::Field;
 
  private:
+  static const QVariantList& Values(const QVariantList& row) { return row; }
+  static const QVariantList& Values(const QVariantList* row) { return *row; }
+
   std::shared_ptr<const CatalogColumns> m_columns;
-  QList<const QVariantList*> m_rows;
+  QList<Row> m_rows;
   qsizetype m_at = 0;
 };
-
-// Rows of its own, in the order given.
-class OwnedRows final : public CatalogRows {
- public:
-  OwnedRows(std::shared_ptr<const CatalogColumns> pColumns, QList<QVariantList> pRows)
-      : m_columns(std::move(pColumns)), m_rows(std::move(pRows)) {}
-  bool IsEOF() override { return m_at >= m_rows.size(); }
-  void MoveNext() override { ++m_at; }
-  QVariant Field(const QString& pstrName) override {
-    const int i = m_columns ? m_columns->byName.value(pstrName.toLower(), -1) : -1;
-    if (i < 0 || m_at >= m_rows.size()) return QVariant();
-    return m_rows[m_at].value(i);
-  }
-  using CatalogRows::Field;
-
- private:
-  std::shared_ptr<const CatalogColumns> m_columns;
-  QList<QVariantList> m_rows;
-  qsizetype m_at = 0;
-};
+// Some rows held in memory elsewhere.
+using HeldRows = ListedRows<const QVariantList*>;
+// Rows of its own.
+using OwnedRows = ListedRows<QVariantList>;
 
 // Every row of one catalog read, found by a key of one or two of its integer
 // columns (one grouping or more); a group keeps the rows in the order read.

@@ -101,6 +101,17 @@ class DeployWizard : public FormsTest {
     if (!name.isNull()) Child<FlatEdit>(w, QStringLiteral("txtBackupTableName"))->setText(name);
     if (on && data) Child<QRadioButton>(w, QStringLiteral("optBcpTable1"))->click();
   }
+  // Without a backup to the last step, Save Script ticked.
+  static void ToSaveScript(frmDeploy* w) {
+    SetBackup(w, false);
+    Next(w);
+    Next(w);
+    Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
+  }
+  static void SetScriptFile(frmDeploy* w, const QString& name, const QString& folder) {
+    Child<FlatEdit>(w, QStringLiteral("txtScriptName"))->setText(name);
+    Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->setText(folder);
+  }
 
   QString TableScript(const QString& table, const QString& backupName, bool structure, bool data) {
     QString script;
@@ -387,12 +398,8 @@ TEST_F(DeployWizard, SaveOptionsAreChecked) {
   for (const auto& c : cases) {
     boxes.clear();
     Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
-      SetBackup(w, false);
-      Next(w);
-      Next(w);
-      Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
-      Child<FlatEdit>(w, QStringLiteral("txtScriptName"))->setText(c.name);
-      Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->setText(c.folder);
+      ToSaveScript(w);
+      SetScriptFile(w, c.name, c.folder);
       Next(w);
       EXPECT_TRUE(w->isVisible());
       EXPECT_EQ(w->currentStep(), 3);
@@ -409,12 +416,8 @@ TEST_F(DeployWizard, FailedSaveKeepsTheWizardOpen) {
   const QString folder = TestHome() + QStringLiteral("/out");
   QDir().mkpath(folder + QStringLiteral("/taken.sql/inside"));  // a folder where the file would go
   Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
-    SetBackup(w, false);
-    Next(w);
-    Next(w);
-    Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
-    Child<FlatEdit>(w, QStringLiteral("txtScriptName"))->setText(QStringLiteral("taken.sql"));
-    Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->setText(folder + u'/');
+    ToSaveScript(w);
+    SetScriptFile(w, QStringLiteral("taken.sql"), folder + u'/');
     Next(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->currentStep(), 3);
@@ -432,12 +435,8 @@ TEST_F(DeployWizard, AFullDiskKeepsTheEarlierScript) {
   QDir().mkpath(folder);
   writeBytes(folder + QStringLiteral("/taken.sql"), "-- the earlier script\r\n");
   Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
-    SetBackup(w, false);
-    Next(w);
-    Next(w);
-    Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
-    Child<FlatEdit>(w, QStringLiteral("txtScriptName"))->setText(QStringLiteral("taken.sql"));
-    Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->setText(folder + u'/');
+    ToSaveScript(w);
+    SetScriptFile(w, QStringLiteral("taken.sql"), folder + u'/');
     {
       FileSizeLimit full(16);
       Next(w);
@@ -452,10 +451,7 @@ TEST_F(DeployWizard, AFullDiskKeepsTheEarlierScript) {
 
 TEST_F(DeployWizard, EscapeClosesWithoutDelivering) {
   Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
-    SetBackup(w, false);
-    Next(w);
-    Next(w);
-    Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
+    ToSaveScript(w);
     QTest::keyClick(Child<QWidget>(w, QStringLiteral("chkCopyScript")), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
   });
@@ -485,10 +481,7 @@ TEST_F(DeployWizard, DefaultScriptNameAndPickedFolder) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^TGT_INST_Shop_Customers\\d{12}\\.sql$"))
                     .match(Child<FlatEdit>(w, QStringLiteral("txtScriptName"))->text())
                     .hasMatch());
-    SetBackup(w, false);
-    Next(w);
-    Next(w);
-    Child<QCheckBox>(w, QStringLiteral("chkSaveScript"))->click();
+    ToSaveScript(w);
     Click(w, QStringLiteral("cmdSelectFolder"));
     EXPECT_EQ(Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->text(), QStringLiteral("/tmp/picked/"));
   });

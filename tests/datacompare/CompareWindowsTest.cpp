@@ -387,14 +387,22 @@ TEST_F(CompareWindowsTest, StopOnlyAsksAndTheWindowClosesWhenTheRunHasReturned) 
   }
 }
 
-TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
+namespace {
+// The table of that name on both sides, keyed by Id.
+OrphanedRecordsSearch OrphanSearch(const QString& table) {
   OrphanedRecordsSearch search;
   search.strServerName1 = "S1";
   search.strServerName2 = "S2";
   search.strDbName1 = "A";
   search.strDbName2 = "B";
-  search.strTableName1 = search.strTableName2 = "Ord";
+  search.strTableName1 = search.strTableName2 = table;
   search.arrKeys1[0] = search.arrKeys2[0] = "Id";
+  return search;
+}
+}  // namespace
+
+TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
+  const OrphanedRecordsSearch search = OrphanSearch("Ord");
   Seen s;
   QString progressCaption;
   WhileProgressShown([&](frmCompareStatus* w) { progressCaption = w->windowTitle(); });
@@ -441,13 +449,7 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
 
 // Was: "Data in both tables is identical" after comparing the keys alone.
 TEST_F(CompareWindowsTest, NoOrphansIsSaidAsSuchNotAsIdenticalData) {
-  OrphanedRecordsSearch search;
-  search.strServerName1 = "S1";
-  search.strServerName2 = "S2";
-  search.strDbName1 = "A";
-  search.strDbName2 = "B";
-  search.strTableName1 = search.strTableName2 = "Same";
-  search.arrKeys1[0] = search.arrKeys2[0] = "Id";
+  const OrphanedRecordsSearch search = OrphanSearch("Same");
   QString said;
   bool shown = false;
   WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {

@@ -32,8 +32,20 @@ QString DriverLibrary(const QString& attributes) {
   return QString();
 }
 
-// True when the environment lists the driver and its library is not known to be missing.
-bool DriverRegistered(SQLHENV env, const QString& driver) {
+// Runs use(env) on an ODBC 3 environment, when one can be made.
+template <typename Use>
+void WithOdbcEnvironment(Use use) {
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+  if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+    use(env);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+// Calls visit(name, library) for each driver the environment lists, until it
+// returns true; whether one did.
+template <typename Visit>
+bool ForEachDriver(SQLHENV env, Visit visit) {
   SQLUSMALLINT direction = SQL_FETCH_FIRST;
   std::vector<SQLWCHAR> description(512);
   std::vector<SQLWCHAR> attributes(4096);
@@ -46,12 +58,24 @@ bool DriverRegistered(SQLHENV env, const QString& driver) {
     if (!SQL_SUCCEEDED(rc)) return false;
     direction = SQL_FETCH_NEXT;
     const QString name = FromW(description.data(), qMin<qsizetype>(descriptionLength, description.size() - 1));
-    if (name.compare(driver, Qt::CaseInsensitive) != 0) continue;
     const QString library =
         DriverLibrary(FromW(attributes.data(), qMin<qsizetype>(attributesLength, attributes.size() - 1)));
-    // A bare library name is left to the loader's search path.
-    return !IsPath(library) || QFileInfo(library).isFile();
+    if (visit(name, library)) return true;
   }
+}
+
+// A bare library name is left to the loader's search path.
+bool LibraryMayLoad(const QString& library) { return !IsPath(library) || QFileInfo(library).isFile(); }
+
+// True when the environment lists the driver and its library is not known to be missing.
+bool DriverRegistered(SQLHENV env, const QString& driver) {
+  bool loads = false;
+  ForEachDriver(env, [&](const QString& name, const QString& library) {
+    if (name.compare(driver, Qt::CaseInsensitive) != 0) return false;
+    loads = LibraryMayLoad(library);
+    return true;
+  });
+  return loads;
 }
 
 }  // namespace
@@ -65,38 +89,20 @@ bool IsSqlServerOdbcDriver(const QString& name, const QString& library) {
 
 QStringList InstalledSqlServerOdbcDrivers() {
   QStringList out;
-  SQLHENV env = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;
-  if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-    std::vector<SQLWCHAR> description(512);
-    std::vector<SQLWCHAR> attributes(4096);
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    for (;;) {
-      SQLSMALLINT descriptionLength = 0;
-      SQLSMALLINT attributesLength = 0;
-      const SQLRETURN rc =
-          SQLDriversW(env, direction, description.data(), SQLSMALLINT(description.size()), &descriptionLength,
-                      attributes.data(), SQLSMALLINT(attributes.size()), &attributesLength);
-      if (!SQL_SUCCEEDED(rc)) break;
-      direction = SQL_FETCH_NEXT;
-      const QString name = FromW(description.data(), qMin<qsizetype>(descriptionLength, description.size() - 1));
-      const QString library =
-          DriverLibrary(FromW(attributes.data(), qMin<qsizetype>(attributesLength, attributes.size() - 1)));
-      if (!IsSqlServerOdbcDriver(name, library) || out.contains(name, Qt::CaseInsensitive)) continue;
-      if (IsPath(library) && !QFileInfo(library).isFile()) continue;
-      out << name;
-    }
-  }
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  WithOdbcEnvironment([&](SQLHENV env) {
+    ForEachDriver(env, [&](const QString& name, const QString& library) {
+      if (IsSqlServerOdbcDriver(name, library) && !out.contains(name, Qt::CaseInsensitive) && LibraryMayLoad(library))
+        out << name;
+      return false;
+    });
+  });
   return out;
 }
 
 DataAccessPresence QueryOdbcPresence(const QString& driver) {
   DataAccessPresence out;
   out.driver = driver;
-  SQLHENV env = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;
-  if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+  WithOdbcEnvironment([&](SQLHENV env) {
     out.managerLoaded = true;
     // The manager answers this one itself, without a connection.
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -108,8 +114,7 @@ DataAccessPresence QueryOdbcPresence(const QString& driver) {
       SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     }
     out.driverInstalled = IsPath(driver) ? QFileInfo(driver).isFile() : DriverRegistered(env, driver);
-  }
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  });
   return out;
 }
 
