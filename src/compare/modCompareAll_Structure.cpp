@@ -11,6 +11,7 @@
 #include "compare/modCompareObjects.h"
 #include "compare/modIgnoreColumnsOrder.h"
 #include "core/ScreenPointer.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -18,6 +19,7 @@
 #include "sqlserver/CatalogBulk.h"
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modNew.h"
+#include "sqlserver/modObjectTypes.h"
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
@@ -137,6 +139,7 @@ bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out,
   QList<TwoStr> list;
   qint32 count = 0;
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  const StatementKind kind(QStringLiteral("reading the list of ") + GetObjectTypeName(type, false));
   // Quietly: a type whose list fails is an error of that type, and the run goes on with the others.
   const bool read =
       LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count, error);
@@ -378,7 +381,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
                               (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
                               (cause.isEmpty() ? QStringLiteral(" database.") : QStringLiteral(" database: ") + cause);
       m_report += message + kCrLf;
-      AddError(QStringLiteral("ENGINE_ERROR"), message, typeName);
+      AddError(IsTimeoutMessage(cause) ? QStringLiteral("TIMEOUT") : QStringLiteral("ENGINE_ERROR"), message, typeName);
     }
   } else if (!m_args.selective) {
     m_report += BuildObjectCountSentences(typeName, m_sourceCount, m_targetCount) + kCrLf;

@@ -66,6 +66,9 @@ QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) 
   return ignored;
 }
 
+// The type id of a row-version (timestamp) column.
+constexpr int kRowVersionType = 189;
+
 // Whether a collation compares letter case: "_CS" in its name, or a binary one.
 bool IsCaseSensitiveCollation(const QString& pstrCollation) {
   return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
@@ -74,33 +77,45 @@ bool IsCaseSensitiveCollation(const QString& pstrCollation) {
 
 // The target's columns in their order with their collations ("" for a column
 // without one), from the catalog in one statement; false when it cannot be read.
+// Row-version columns go to rowVersions instead.
 bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
-                   QStringList& collations) {
+                   QStringList& collations, QStringList& rowVersions) {
   names.clear();
   collations.clear();
+  rowVersions.clear();
   if (!cn) return false;
   const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
                      QStringLiteral("')");
+  // Type 189: a row version (timestamp), which the server sets: never compared.
   const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
-                          ? QStringLiteral("SELECT name, collation_name FROM sys.columns WHERE object_id = ") + id +
-                                QStringLiteral(" ORDER BY column_id")
-                          : QStringLiteral("SELECT name, collation FROM syscolumns WHERE id = ") + id +
+                          ? QStringLiteral("SELECT name, collation_name, system_type_id FROM sys.columns WHERE "
+                                           "object_id = ") + id + QStringLiteral(" ORDER BY column_id")
+                          : QStringLiteral("SELECT name, collation, xtype FROM syscolumns WHERE id = ") + id +
                                 QStringLiteral(" ORDER BY colid");
   try {
     AdoForwardReader reader(*cn, sql);
     QList<QVariant> row;
     while (reader.Fetch(&row)) {
+      if (row.value(2).toInt() == kRowVersionType) {
+        rowVersions << row.value(0).toString();
+        continue;
+      }
       names << row.value(0).toString();
       collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
     }
   } catch (const AdoError&) {
     names.clear();
+    rowVersions.clear();
   }
   if (!names.isEmpty()) return true;
   // A catalog that does not answer: the columns of a statement that returns no row.
   try {
     AdoForwardReader probe(*cn, QStringLiteral("SELECT * FROM ") + ext + QStringLiteral(" WHERE 1 = 0"));
     for (const AdoColumnInfo& c : probe.Columns()) {
+      if (c.typeName == QLatin1String("timestamp")) {
+        rowVersions << c.name;
+        continue;
+      }
       names << c.name;
       collations << QString();
     }
@@ -283,18 +298,26 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
                                         const QString& pstrKeyColumn, const AdoConnectionPtr& pcn,
-                                        QString* pstrOrderByAll) {
+                                        QString* pstrOrderByAll, QStringList* pstrRowVersions) {
   pstrSelectFrom.clear();
   if (pstrOrderByAll) pstrOrderByAll->clear();
+  if (pstrRowVersions) pstrRowVersions->clear();
   try {
     QString definition;
     QList<TableLineRecord> columns;
     qint32 ubound = -1;
     qint32 ignored = 0;
     QString list;
-    if (GetTableStructure(p_Serv, pstrDbName, pstrPureTableName, definition, columns, ubound, true, ignored, 1,
-                          plngObjId >= 1 ? plngObjId : 0, QString(), pcn) &&
-        ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
+    const bool read = GetTableStructure(p_Serv, pstrDbName, pstrPureTableName, definition, columns, ubound, true,
+                                        ignored, 1, plngObjId >= 1 ? plngObjId : 0, QString(), pcn);
+    // A row version is set by the server, differently in every table: never compared.
+    for (qsizetype i = columns.size() - 1; read && i >= 0; --i) {
+      if (columns[i].DataType.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) != 0) continue;
+      if (pstrRowVersions) pstrRowVersions->prepend(columns[i].strName);
+      columns.removeAt(i);
+      --ubound;
+    }
+    if (read && ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
       if (pblnOrphanedRecsSearch) list = PrepareFilteredColsForOrphanedRecsSearch(list, pstrKeyColumn);
       if (pstrOrderByAll) {
         QStringList order;
@@ -424,14 +447,15 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
                               IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
   QString selectFrom, orderAll;
+  QStringList rowVersions[2];
   // The qualified names also key the ignored columns by schema and name.
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
-                                                 s.arrKeys1.value(0), pcnSource, &orderAll);
+                                                 s.arrKeys1.value(0), pcnSource, &orderAll, &rowVersions[0]);
   // The target with its own columns, paired by name: a column one side lacks is not compared.
   // The target's columns and collations: a key column's collation says whether its letter case counts.
   QStringList targetColumns, collations;
-  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations);
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations, rowVersions[1]);
   for (const QString& k : s.arrKeys2) {
     qsizetype i = -1;
     for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
@@ -498,6 +522,9 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
   r.strWarning = warning;
+  for (const QStringList& side : rowVersions)
+    for (const QString& n : side)
+      if (!IsInStringArray(r.arrRowVersionColumns, n) && !IsInStringArray(ignored, n)) r.arrRowVersionColumns << n;
   if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
   // A column one side ignores is not missing from the other.
   for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget})
@@ -584,6 +611,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.arrKeysUsed2 = res.arrKeysUsed2;
   out.arrColumnsOnlyInSource = res.arrColumnsOnlyInSource;
   out.arrColumnsOnlyInTarget = res.arrColumnsOnlyInTarget;
+  out.arrRowVersionColumns = res.arrRowVersionColumns;
   out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.strWarning = res.strWarning;

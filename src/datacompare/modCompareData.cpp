@@ -69,6 +69,8 @@ QStringList ComparisonNotes(const CompareStatusResult& r) {
     notes << QStringLiteral("Not compared, only in the source table: ") + names(r.arrColumnsOnlyInSource) + u'.';
   if (!r.arrColumnsOnlyInTarget.isEmpty())
     notes << QStringLiteral("Not compared, only in the target table: ") + names(r.arrColumnsOnlyInTarget) + u'.';
+  if (!r.arrRowVersionColumns.isEmpty())
+    notes << QStringLiteral("Not compared, row versions the server sets: ") + names(r.arrRowVersionColumns) + u'.';
   auto duplicates = [](qint32 n, const char* side) {
     return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
                           "order.")

@@ -244,16 +244,24 @@ void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, Q
     columns = reader.Columns();
   }
   if (side != 1) return;
-  // A computed column is the server's to fill: SQL Server refuses to write it
-  // (Msg 271), and a result set does not always say which columns are.
+  // Computed and row-version columns are the server's to fill (SQL Server
+  // refuses to write them: Msg 271, 272, 273) and an identity column takes its
+  // values only under IDENTITY_INSERT. Not every driver marks them in a
+  // result's columns: the catalog says which they are.
   QString literal = ref;
   literal.replace(u'\'', QLatin1String("''"));
-  AdoForwardReader computed(*cn, QStringLiteral("SELECT name FROM syscolumns WHERE id = OBJECT_ID(N'") + literal +
-                                     QStringLiteral("') AND iscomputed = 1"));
+  AdoForwardReader catalog(*cn, QStringLiteral("SELECT name, iscomputed, CASE WHEN status & 128 = 128 THEN 1 ELSE 0 "
+                                               "END AS isidentity, CASE WHEN xtype = 189 THEN 1 ELSE 0 END AS "
+                                               "isrowversion FROM syscolumns WHERE id = OBJECT_ID(N'") +
+                                    literal + QStringLiteral("')"));
   QList<QVariant> row;
-  while (computed.Fetch(&row))
-    for (AdoColumnInfo& c : columns)
-      if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) == 0) c.readOnly = true;
+  while (catalog.Fetch(&row)) {
+    for (AdoColumnInfo& c : columns) {
+      if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) != 0) continue;
+      c.readOnly = row.value(1).toInt() == 1 || row.value(3).toInt() == 1;
+      c.autoIncrement = row.value(2).toInt() == 1;
+    }
+  }
 }
 
 // Every column a statement names exists in the target, before anything runs.

@@ -7,6 +7,7 @@
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modConstraints.h"
 #include "sqlserver/modNew.h"
+#include "sqlserver/modSqlConnection.h"
 
 CatalogBulk::CatalogBulk(const ServerRecord& p_Serv, AdoConnectionPtr pcnConnection)
     : m_serv(p_Serv), m_cn(std::move(pcnConnection)) {}
@@ -29,9 +30,12 @@ const CatalogRowTable* CatalogBulk::Read(std::unique_ptr<CatalogRowTable>& table
     while (reader.Fetch(&row)) read->Append(row);
     table = std::move(read);
   } catch (const AdoError& e) {
-    // The per-object reads take over; they report what they cannot read.
+    // The per-object reads take over; they report what they cannot read. A
+    // busy server may not answer a whole catalog in time, nor acknowledge the
+    // cancel: they run on a fresh connection.
     WriteLog(QStringLiteral("CatalogBulk: read failed, objects read one by one (") + QString::number(e.number) +
              QStringLiteral(" ") + e.description + u')');
+    ReopenIfBroken(m_cn);
   }
   return table.get();
 }
@@ -79,6 +83,7 @@ bool CatalogBulk::BeginTexts(qint32 penmObjectType, const QSet<qint32>& plngWant
     m_reader.reset();
     WriteLog(QStringLiteral("CatalogBulk: texts not read in one, objects read one by one (") +
              QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
+    ReopenIfBroken(m_cn);
     return false;
   }
   m_textType = penmObjectType;
@@ -136,6 +141,7 @@ void CatalogBulk::FinishStream() {
              QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
   }
   m_reader.reset();
+  ReopenIfBroken(m_cn);
 }
 
 std::unique_ptr<CatalogRows> CatalogBulk::TakeTextRows(qint32 penmObjectType, qint32 plngObjId) {
@@ -164,6 +170,7 @@ std::unique_ptr<CatalogRows> CatalogBulk::TakeTextRows(qint32 penmObjectType, qi
     m_reader.reset();
     WriteLog(QStringLiteral("CatalogBulk: text stream broke off, objects read one by one (") +
              QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
+    ReopenIfBroken(m_cn);
     return nullptr;
   }
   // Not in the catalog's texts: an object without a text.

@@ -17,10 +17,14 @@ AdoForwardReader::AdoForwardReader(AdoConnection& connection, const QString& sql
       if (!m_results->NextResult()) break;
     }
     m_columns = m_results->Columns();
-  } catch (const AdoError&) {
-    if (guard.Disarm())
+  } catch (const AdoError& e) {
+    if (guard.Disarm()) {
+      // Cancelled mid-statement: what the session holds now is unknown.
+      connection.MarkSessionFailed();
       throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), session.SourceName(),
                      QStringLiteral("HYT00"));
+    }
+    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) connection.MarkSessionFailed();
     throw;
   }
   if (m_columns.isEmpty())
@@ -36,7 +40,12 @@ AdoForwardReader::~AdoForwardReader() {
 
 bool AdoForwardReader::Fetch(QList<QVariant>* row) {
   if (m_atEnd || !m_results) return false;
-  if (m_results->Fetch(row)) return true;
+  try {
+    if (m_results->Fetch(row)) return true;
+  } catch (const AdoError& e) {
+    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) m_connection.MarkSessionFailed();
+    throw;
+  }
   m_atEnd = true;
   return false;
 }

@@ -76,7 +76,7 @@ AdoExecResult AdoExecute(AdoConnection& connection, const AdoStatement& statemen
       throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), session.SourceName(),
                      QStringLiteral("HYT00"));
     }
-    if (AdoIsLinkFailure(e)) connection.MarkSessionFailed();
+    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) connection.MarkSessionFailed();
     throw;
   }
 }

@@ -65,6 +65,12 @@ void LoadStandinSetup(const QString& path) {
                                          f.value(QStringLiteral("message")).toString()),
                             f.value(QStringLiteral("times")).toInt(-1));
     }
+    // Statements made slow, as slowStatement does it (times -1: every one).
+    for (const QJsonValue& sv : s.value(QStringLiteral("slow")).toArray()) {
+      const QJsonObject w = sv.toObject();
+      server->slowStatement(w.value(QStringLiteral("pattern")).toString(), w.value(QStringLiteral("ms")).toInt(),
+                            w.value(QStringLiteral("times")).toInt(-1));
+    }
     const QJsonObject reg = s.value(QStringLiteral("register")).toObject();
     if (!reg.isEmpty() && !listed(name))
       RegisterStandinServer(name, reg.value(QStringLiteral("sqlAuth")).toBool(), reg.value(QStringLiteral("login")).toString(),
