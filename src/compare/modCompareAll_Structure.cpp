@@ -307,8 +307,20 @@ bool StructureRun::Run(QString& encObjTypes) {
 
   // One schema query per side: the lists pair objects by schema and name.
   for (int side = 0; side < 2; ++side) GetObjectSchemas_FAST(m_cn.cn[side], gt_Serv[side], m_schemas[side]);
-  if (m_args.catalogInBulk)
-    for (int side = 0; side < 2; ++side) m_bulk[side] = std::make_unique<CatalogBulk>(gt_Serv[side], m_cn.cn[side]);
+  if (m_args.catalogInBulk) {
+    for (int side = 0; side < 2; ++side) {
+      m_bulk[side] = std::make_unique<CatalogBulk>(gt_Serv[side], m_cn.cn[side]);
+      // A whole catalog may keep a busy server a while: said, and the Cancel button heard, meanwhile.
+      m_bulk[side]->SetProgress([this, side](const QString& what) {
+        if (!m_json)
+          m_dlg.setCurrentObject(what.left(1).toUpper() + what.mid(1) +
+                                 (side == 0 ? QStringLiteral(" in Source database...")
+                                            : QStringLiteral(" in Target database...")));
+        UpdateElapsed();
+        return !Cancelled();
+      });
+    }
+  }
 
   const int lastIndex = gblnAnalyzeConstraints ? 6 : 5;
   qint32 k = 0;

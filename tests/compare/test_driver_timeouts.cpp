@@ -7,6 +7,8 @@
 
 #include "core/StatementTimeout.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 // The whole catalog's column read, and every column read.
@@ -69,6 +71,33 @@ TEST_F(TimeoutTest, ATimeOutOfAnObjectsOwnReadIsSaidAsOne) {
   // The other tables were still read and compared.
   EXPECT_TRUE(report.contains(QStringLiteral("which exist in Source database but not in Target database")))
       << report.toStdString();
+}
+
+// While the server works on a whole-catalog read the dialog says what is
+// being read and its Cancel is heard: the run stops without waiting for it.
+TEST_F(TimeoutTest, ALongWholeCatalogReadShowsWhatItReadsAndCanBeStopped) {
+  Servers();
+  src->slowStatement(kBulkColumns, 20000);
+  QStringList shown;
+  int polls = 0;
+  dialog = PlainCompareAllProgress();
+  // The Cancel button, pressed while the dialog names the read a while.
+  dialog.cancelRequested = [&] {
+    if (shown.isEmpty() || shown.last() != dialog.currentObject) shown << dialog.currentObject;
+    if (dialog.currentObject == QStringLiteral("Reading the list of columns in Source database...")) ++polls;
+    return polls > 5;
+  };
+  QElapsedTimer timer;
+  timer.start();
+  CompareAllRunArgs args;
+  args.catalogInBulk = true;
+  EXPECT_FALSE(Run({0}, args));
+  EXPECT_LT(timer.elapsed(), 10000) << "stopped while the server was still at work";
+  EXPECT_TRUE(shown.contains(QStringLiteral("Reading the list of columns in Source database...")))
+      << shown.join(u'|').toStdString();
+  EXPECT_EQ(gstrReportText, QStringLiteral("(before)"));
+  EXPECT_TRUE(src->statementLog().filter(QRegularExpression(kBulkColumns)).size() == 1) << "the read was under way";
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ int AdoRowStore::FirstAliveFrom(int row) {
 AdoExecResult AdoExecute(AdoConnection& connection, const AdoStatement& statement) {
   AdoBackendSession& session = connection.Session();
   CountAdoStatement();
+  const AdoStatementClock clock;
   AdoTimeoutGuard guard(session, statement.timeoutSeconds);
   try {
     AdoExecResult out;
