@@ -21,4 +21,4 @@ QString TimeoutMessage(const QString& pstrKind) {
          QStringLiteral("; raise Tools \u203A Options \u203A Timeout");
 }
 
-bool IsTimeoutMessage(const QString& pstrText) { return pstrText.startsWith(kHead); }
+bool IsTimeoutMessage(const QString& pstrText) { return pstrText.contains(kHead); }

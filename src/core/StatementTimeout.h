@@ -24,5 +24,6 @@ bool IsTimeoutError(qint32 plngErrNum);
 // "The server did not answer within 30 s while reading the list of columns;
 // raise Tools › Options › Timeout" (glngTimeout seconds).
 QString TimeoutMessage(const QString& pstrKind = StatementKind::Current());
-// Whether a failure text that a quiet reader handed back is a time-out's.
+// Whether a failure text (as a quiet reader hands one back, maybe after words
+// of its caller's) holds a time-out's message.
 bool IsTimeoutMessage(const QString& pstrText);

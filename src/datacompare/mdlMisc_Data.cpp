@@ -1,6 +1,7 @@
 #include "datacompare/mdlMisc_Data.h"
 
 #include "automation/modMCP.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -31,14 +32,18 @@ class ReaderSource : public RowSource {
   std::unique_ptr<AdoForwardReader> m_reader;
 };
 
-// The reader of a SELECT, or nullptr with the reason.
-std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, QString& error) {
+// The reader of a SELECT, or nullptr with the reason (a time-out's naming
+// what: "reading the rows of the source table"). A connection the failure
+// left unfit is opened afresh for the next table of the run.
+std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, const QString& what,
+                                         QString& error) {
   try {
     if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
     return std::make_unique<ReaderSource>(std::make_unique<AdoForwardReader>(*cn, sql));
   } catch (const AdoError& e) {
-    error = e.description;
+    error = IsTimeoutError(e.number) ? TimeoutMessage(what) : e.description;
+    ReopenIfBroken(cn);
     return nullptr;
   }
 }
@@ -271,7 +276,9 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
           name = qualified;
           continue;
         }
-        error = e.description;
+        error = IsTimeoutError(e.number) ? TimeoutMessage(QStringLiteral("counting the rows of ") + name)
+                                         : e.description;
+        ReopenIfBroken(cn);
         break;
       }
     }
@@ -483,12 +490,13 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
   if (!orderBy2.isEmpty()) sql2 += u' ' + orderBy2;
   QString error;
-  auto source = OpenReader(pcnSource, sql1, error);
+  auto source = OpenReader(pcnSource, sql1, QStringLiteral("reading the rows of the source table"), error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
   if (pProgress) pProgress->ShowHideControls(4);
-  std::unique_ptr<ReaderSource> target = OpenReader(pcnTarget, sql2, error);
+  std::unique_ptr<ReaderSource> target =
+      OpenReader(pcnTarget, sql2, QStringLiteral("reading the rows of the target table"), error);
   if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();

@@ -5,6 +5,7 @@
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
 #include "core/ScreenPointer.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -241,7 +242,9 @@ void DataCompare(DataCompareArgs& a) {
       } else {
         const QString message = QStringLiteral("Cannot compare the data of table ") + a.pstrPureTableName1 +
                                 QStringLiteral(" - ") + r.strError;
-        if (IsCommandLineMode()) AddError(QStringLiteral("ENGINE_ERROR"), message, a.pstrPureTableName1);
+        if (IsCommandLineMode())
+          AddError(IsTimeoutMessage(message) ? QStringLiteral("TIMEOUT") : QStringLiteral("ENGINE_ERROR"), message,
+                   a.pstrPureTableName1);
         WriteLog(message);
         if (a.pblnSilent) a.pstrResult = message;
         else if (!json) MsgBox(message, vbExclamation);
