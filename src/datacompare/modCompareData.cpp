@@ -57,18 +57,22 @@ QString StatusOf(DataCompareOutcome o) {
   }
 }
 
+// "[a], [b]".
+QString BracketedNames(const QStringList& columns) {
+  QStringList out;
+  for (const QString& c : columns) out << WrapStringIntoBrackets(c);
+  return out.join(QStringLiteral(", "));
+}
+
 // What the comparison found beyond the counts, one sentence each.
 QStringList ComparisonNotes(const CompareStatusResult& r) {
   QStringList notes;
-  auto names = [](const QStringList& columns) {
-    QStringList out;
-    for (const QString& c : columns) out << WrapStringIntoBrackets(c);
-    return out.join(QStringLiteral(", "));
-  };
   if (!r.arrColumnsOnlyInSource.isEmpty())
-    notes << QStringLiteral("Not compared, only in the source table: ") + names(r.arrColumnsOnlyInSource) + u'.';
+    notes << QStringLiteral("Not compared, only in the source table: ") + BracketedNames(r.arrColumnsOnlyInSource) +
+                 u'.';
   if (!r.arrColumnsOnlyInTarget.isEmpty())
-    notes << QStringLiteral("Not compared, only in the target table: ") + names(r.arrColumnsOnlyInTarget) + u'.';
+    notes << QStringLiteral("Not compared, only in the target table: ") + BracketedNames(r.arrColumnsOnlyInTarget) +
+                 u'.';
   auto duplicates = [](qint32 n, const char* side) {
     return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
                           "order.")
@@ -114,16 +118,11 @@ QString MaxRowsNote(qint32 diffCount) {
 }  // namespace
 
 QString ColumnsNotComparedText(const DataCompareFindings& f) {
-  auto names = [](const QStringList& columns) {
-    QStringList out;
-    for (const QString& c : columns) out << WrapStringIntoBrackets(c);
-    return out.join(QStringLiteral(", "));
-  };
   QStringList parts;
   if (!f.arrColumnsOnlyInSource.isEmpty())
-    parts << names(f.arrColumnsOnlyInSource) + QStringLiteral(" (only in the source table)");
+    parts << BracketedNames(f.arrColumnsOnlyInSource) + QStringLiteral(" (only in the source table)");
   if (!f.arrColumnsOnlyInTarget.isEmpty())
-    parts << names(f.arrColumnsOnlyInTarget) + QStringLiteral(" (only in the target table)");
+    parts << BracketedNames(f.arrColumnsOnlyInTarget) + QStringLiteral(" (only in the target table)");
   return parts.join(QStringLiteral("; "));
 }
 

@@ -208,7 +208,8 @@ TEST_F(DataComparePairingTest, AColumnOnOneSideIsNeverPlainlyIdentical) {
     const QString json = BuildResultsJson();
     EXPECT_TRUE(json.contains("\"identical\": false")) << json.toStdString();
     EXPECT_TRUE(json.contains(QString::fromLatin1(c.columns))) << json.toStdString();
-    EXPECT_TRUE(json.contains("\"tables_with_columns_not_compared\": 1, \"is_identical\": false")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"tables_with_columns_not_compared\": 1, \"is_identical\": false"))
+        << json.toStdString();
     ASSERT_EQ(ResultWarnings().size(), 1);
     EXPECT_EQ(ResultWarnings()[0].Code, "COLUMNS_NOT_COMPARED");
     EXPECT_EQ(ResultWarnings()[0].Message.toStdString(), c.warning);
@@ -216,7 +217,8 @@ TEST_F(DataComparePairingTest, AColumnOnOneSideIsNeverPlainlyIdentical) {
     // The differences window gets the notes and whether every column was compared, rows or no rows.
     ASSERT_EQ(shown.size(), 1);
     EXPECT_FALSE(shown[0].blnAllColumnsCompared);
-    EXPECT_TRUE(shown[0].arrNotes.join(u' ').contains("Not compared, only in the target table: [")) << shown[0].arrNotes.join(u' ').toStdString();
+    const QString notes = shown[0].arrNotes.join(u' ');
+    EXPECT_TRUE(notes.contains("Not compared, only in the target table: [")) << notes.toStdString();
   }
 }
 
