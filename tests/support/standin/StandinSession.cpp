@@ -75,7 +75,8 @@ int statementEnd(const Tokens& s, int i) {
     if (depth != 0) continue;
     if (t.kind == TokKind::Semicolon) break;
     if (t.is("VALUES")) values = true;
-    if (t.kind == TokKind::Word && isStatementStart(t) &&
+    const bool alterColumn = t.is("ALTER") && first.is("ALTER") && j + 1 < n && s[j + 1].is("COLUMN");
+    if (t.kind == TokKind::Word && isStatementStart(t) && !alterColumn &&
         (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
       break;
   }
