@@ -155,10 +155,10 @@ TEST_F(InstallScript, UpdateStatisticsChecksItsNames) {
 
 TEST_F(InstallScript, ConstraintsSwitchedOffAreNotEnforcedUntilSwitchedOn) {
   setup(QStringLiteral("CREATE TABLE P (id int NOT NULL PRIMARY KEY)\nGO\n"
-                       "CREATE TABLE C (id int NOT NULL, p int NULL CONSTRAINT FK_C_P REFERENCES P (id), "
+                       "CREATE TABLE C (id int NULL, p int NULL CONSTRAINT FK_C_P REFERENCES P (id), "
                        "CONSTRAINT CK_C CHECK (id > 0))\nGO\n"
                        "ALTER TABLE C NOCHECK CONSTRAINT ALL\nGO\n"
-                       "INSERT C VALUES (1, 7)\nGO\n"));
+                       "INSERT C VALUES (1, 7)\nINSERT C VALUES (0, NULL)\nGO\n"));
   const QString state = QStringLiteral(
       "SELECT name, is_disabled, is_not_trusted FROM sys.foreign_keys UNION ALL "
       "SELECT name, is_disabled, is_not_trusted FROM sys.check_constraints ORDER BY 1");
@@ -168,11 +168,19 @@ TEST_F(InstallScript, ConstraintsSwitchedOffAreNotEnforcedUntilSwitchedOn) {
   EXPECT_EQ(rows(state), (QStringList{"CK_C|0|1", "FK_C_P|0|1"}));
   EXPECT_EQ(error(QStringLiteral("INSERT C VALUES (2, 8)")), StandinError::kForeignKeyConflict);
   QString message;
+  EXPECT_EQ(error(QStringLiteral("INSERT C VALUES (-5, NULL)"), &message), StandinError::kForeignKeyConflict);
+  EXPECT_EQ(message, QStringLiteral("The INSERT statement conflicted with the CHECK constraint \"CK_C\". The conflict "
+                                    "occurred in database \"D\", table \"dbo.C\"."));
+  EXPECT_EQ(error(QStringLiteral("UPDATE C SET id = NULL WHERE id = 1")), -1) << "unknown passes a check";
+  EXPECT_EQ(error(QStringLiteral("ALTER TABLE C WITH CHECK CHECK CONSTRAINT CK_C"), &message),
+            StandinError::kForeignKeyConflict);
+  EXPECT_EQ(message, QStringLiteral("The ALTER TABLE statement conflicted with the CHECK constraint \"CK_C\". The "
+                                    "conflict occurred in database \"D\", table \"dbo.C\"."));
   EXPECT_EQ(error(QStringLiteral("ALTER TABLE C WITH CHECK CHECK CONSTRAINT FK_C_P"), &message),
             StandinError::kForeignKeyConflict);
   EXPECT_EQ(message, QStringLiteral("The ALTER TABLE statement conflicted with the FOREIGN KEY constraint \"FK_C_P\". The "
                                     "conflict occurred in database \"D\", table \"dbo.P\", column 'id'."));
-  setup(QStringLiteral("INSERT P VALUES (7)\nGO\nALTER TABLE C WITH CHECK CHECK CONSTRAINT ALL\nGO\n"));
+  setup(QStringLiteral("INSERT P VALUES (7)\nDELETE C WHERE id = 0\nGO\nALTER TABLE C WITH CHECK CHECK CONSTRAINT ALL\nGO\n"));
   EXPECT_EQ(rows(state), (QStringList{"CK_C|0|0", "FK_C_P|0|0"}));
   // Added WITH CHECK (the default) the rows are checked; WITH NOCHECK they are not.
   setup(QStringLiteral("CREATE TABLE D2 (p int NULL)\nGO\nINSERT D2 VALUES (9)\nGO\n"));

@@ -1,8 +1,11 @@
 #include "StandinAlterTable.h"
 
+#include <QDebug>
+
 #include "StandinDatabase.h"
 #include "StandinDdl.h"
 #include "StandinError.h"
+#include "StandinRewrite.h"
 #include "StandinSqlite.h"
 
 namespace {
@@ -61,6 +64,40 @@ void refuseDependents(StandinDatabase& db, const SiTable& t, const SiColumn& old
                              .arg(c.name, old.name));
 }
 
+// A check's condition for SQLite, its columns prefixed (NEW. in a trigger);
+// empty when the stand-in cannot translate it.
+QString checkCondition(const SiTable& t, const SiCheck& chk, const QString& prefix) {
+  try {
+    Tokens s = Significant(Tokenize(chk.text));
+    for (int i = 0; i < s.size(); ++i) {
+      if (!s[i].isName() || (i + 1 < s.size() && s[i + 1].kind == TokKind::LParen) ||
+          (i > 0 && s[i - 1].kind == TokKind::Dot) || !t.column(s[i].value))
+        continue;
+      s[i].kind = TokKind::Word;
+      s[i].text = prefix + QuoteSqliteName(t.column(s[i].value)->name);
+    }
+    struct NoTables : RewriteHost {
+      QString qualifyTable(const QStringList& parts) override {
+        throw StandinError::unsupported(QStringLiteral("table in a check"), parts.join(u'.'));
+      }
+    } host;
+    return RewriteStatement(s, 0, s.size(), host);
+  } catch (const StandinError& e) {
+    qWarning().noquote() << "stand-in: check" << chk.name << "not enforced:" << e.message();
+    return {};
+  }
+}
+
+QString checkTrigger(const SiTable& t, const SiCheck& chk, const char* what) {
+  return QuoteSqliteName(t.name + u'.' + chk.name + u'.' + QLatin1String(what));
+}
+
+QString checkColumn(const SiTable& t, const SiCheck& chk) {
+  for (const SiColumn& c : t.columns)
+    if (c.colid == chk.colid) return c.name;
+  return {};
+}
+
 // Every foreign key whose triggers name the table (its own and those that reference it).
 QVector<QPair<const SiTable*, const SiForeignKey*>> keysAround(StandinDatabase& db, int tableId) {
   QVector<QPair<const SiTable*, const SiForeignKey*>> out;
@@ -110,6 +147,7 @@ void AlterColumn(StandinDatabase& db, SiTable& table, const SiColumn& changed) {
   SqliteExec(admin, QStringLiteral("SAVEPOINT alter_column"));
   try {
     for (const auto& k : keys) DropForeignKeyTriggers(db, *k.first, *k.second);
+    for (const SiCheck& chk : table.checks) DropCheckTriggers(db, table, chk);
     const auto cur = SqliteQuery(admin, QStringLiteral("SELECT cur FROM %1.__identity WHERE tbl = ?").arg(schema), {table.name});
     SqliteExec(admin, QStringLiteral("PRAGMA legacy_alter_table = ON"));
     SqliteExec(admin, QStringLiteral("ALTER TABLE %1.%2 RENAME TO __rebuild").arg(schema, name));
@@ -174,9 +212,12 @@ void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringLi
     throw StandinError(4917, QStringLiteral("42000"), QStringLiteral("Constraint '%1' does not exist.").arg(n));
   }
   auto chosen = [&](const QString& name) { return names.isEmpty() || names.contains(name, Qt::CaseInsensitive); };
-  if (enable && withCheck)
+  if (enable && withCheck) {
     for (const SiForeignKey& f : table.foreignKeys)
       if (chosen(f.name)) CheckForeignKeyRows(db, table, f);
+    for (const SiCheck& c : table.checks)
+      if (chosen(c.name)) CheckCheckRows(db, table, c);
+  }
   for (SiForeignKey& f : table.foreignKeys) {
     if (!chosen(f.name)) continue;
     const bool wasDisabled = f.disabled;
@@ -188,8 +229,53 @@ void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringLi
   }
   for (SiCheck& c : table.checks) {
     if (!chosen(c.name)) continue;
+    const bool wasDisabled = c.disabled;
+    if (enable && wasDisabled) {
+      c.disabled = false;
+      CreateCheckTriggers(db, table, c);
+    }
+    if (!enable && !wasDisabled) DropCheckTriggers(db, table, c);
     c.disabled = !enable;
     if (!enable) c.notTrusted = true;
     else if (withCheck) c.notTrusted = false;
   }
+}
+
+void CreateCheckTriggers(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  if (chk.disabled) return;
+  const QString condition = checkCondition(t, chk, QStringLiteral("NEW."));
+  if (condition.isEmpty()) return;
+  SiDatabaseModel& m = db.model();
+  const QString schema = QuoteSqliteName(m.schemaName(t.schemaId));
+  // The RAISE text is read back by the session, which writes SQL Server's message 547.
+  const QString body = QStringLiteral("FOR EACH ROW WHEN NOT (%1) BEGIN SELECT RAISE(ABORT, %2); END")
+                           .arg(condition, QuoteSqlString(QStringLiteral("FK547|%1|CHECK|%2|%3")
+                                                              .arg(chk.name, m.schemaName(t.schemaId) + u'.' + t.name,
+                                                                   checkColumn(t, chk))));
+  sqlite3* admin = db.admin();
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 %4")
+                        .arg(schema, checkTrigger(t, chk, "ins"), QuoteSqliteName(t.name), body));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE ON %3 %4")
+                        .arg(schema, checkTrigger(t, chk, "upd"), QuoteSqliteName(t.name), body));
+}
+
+void DropCheckTriggers(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  for (const char* what : {"ins", "upd"})
+    SqliteExec(db.admin(), QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, checkTrigger(t, chk, what)));
+}
+
+void CheckCheckRows(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  const QString condition = checkCondition(t, chk, QString());
+  if (condition.isEmpty()) return;
+  SiDatabaseModel& m = db.model();
+  const QString sql = QStringLiteral("SELECT 1 FROM %1.%2 WHERE NOT (%3) LIMIT 1")
+                          .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name), condition);
+  if (SqliteQuery(db.admin(), sql).isEmpty()) return;
+  const QString column = checkColumn(t, chk);
+  throw StandinError(StandinError::kForeignKeyConflict, QStringLiteral("23000"),
+                     QStringLiteral("The ALTER TABLE statement conflicted with the CHECK constraint \"%1\". The "
+                                    "conflict occurred in database \"%2\", table \"%3.%4\"%5.")
+                         .arg(chk.name, m.name, m.schemaName(t.schemaId), t.name,
+                              column.isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(column)));
 }

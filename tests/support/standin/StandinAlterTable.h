@@ -5,6 +5,7 @@ class StandinDatabase;
 struct SiTable;
 struct SiColumn;
 struct SiForeignKey;
+struct SiCheck;
 
 // ALTER TABLE forms that change a table already holding rows.
 
@@ -23,3 +24,12 @@ void CheckForeignKeyRows(StandinDatabase& db, const SiTable& table, const SiFore
 // enabled without WITH CHECK stays not trusted.
 void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringList& names, bool enable,
                             bool withCheck);
+
+// CHECK constraints are enforced by triggers on inserts and updates (a row
+// passes when the condition is true or unknown, as on SQL Server); a
+// disabled one has none. A condition SQLite cannot run is left unenforced,
+// with a warning.
+void CreateCheckTriggers(StandinDatabase& db, const SiTable& table, const SiCheck& check);
+void DropCheckTriggers(StandinDatabase& db, const SiTable& table, const SiCheck& check);
+// Fails with 547 when a row of `table` breaks `check` (WITH CHECK).
+void CheckCheckRows(StandinDatabase& db, const SiTable& table, const SiCheck& check);

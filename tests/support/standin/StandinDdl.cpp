@@ -618,7 +618,25 @@ private:
         const int fksBefore = t->foreignKeys.size();
         const int checksBefore = t->checks.size();
         element(*t, c.end, true);
-        if (t->checks.size() > checksBefore && with == 0) t->checks.last().notTrusted = true;
+        if (t->columns.size() > before) {
+          const SiColumn& col = t->columns.last();
+          SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
+                                     .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name), sqliteColumn(col)));
+        }
+        if (t->checks.size() > checksBefore) {
+          // Like a foreign key: the rows there are checked unless WITH NOCHECK.
+          if (with == 0) {
+            t->checks.last().notTrusted = true;
+          } else {
+            try {
+              CheckCheckRows(db, *t, t->checks.last());
+            } catch (...) {
+              t->checks.removeLast();
+              throw;
+            }
+          }
+          CreateCheckTriggers(db, *t, t->checks.last());
+        }
         if (t->foreignKeys.size() > fksBefore) {
           // WITH CHECK, the default, refuses rows without a parent; WITH NOCHECK leaves them, not trusted.
           if (with == 0) {
@@ -632,11 +650,6 @@ private:
             }
           }
           CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
-        }
-        if (t->columns.size() > before) {
-          const SiColumn& col = t->columns.last();
-          SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
-                                     .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name), sqliteColumn(col)));
         }
       } while (c.acceptKind(TokKind::Comma));
       return;
@@ -659,6 +672,7 @@ private:
         }
       for (int k = 0; k < t->checks.size(); ++k)
         if (t->checks[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+          DropCheckTriggers(db, *t, t->checks[k]);
           t->checks.remove(k);
           return;
         }
@@ -1246,6 +1260,7 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
                           .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
   }
   for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
+  for (const SiCheck& chk : t.checks) CreateCheckTriggers(db, t, chk);
   if (const SiColumn* id = t.identityColumn()) {
     SqliteExec(admin, QStringLiteral("INSERT OR REPLACE INTO %1.__identity VALUES (?, NULL, ?, ?)").arg(schema),
                {t.name, id->seed, id->increment});

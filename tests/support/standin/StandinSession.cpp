@@ -149,13 +149,15 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
   if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
     return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
   if (msg.startsWith(QLatin1String("FK547|"))) {
-    // FK547|constraint|FOREIGN KEY or REFERENCE|schema.table|column
+    // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
     const QStringList p = msg.split(u'|');
     const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
+    // A table-level check names no column.
+    const QString column = p.value(4).isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(p.value(4));
     return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
             QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
-                           "database \"%4\", table \"%5\", column '%6'.")
-                .arg(verb, p.value(2), p.value(1), db, p.value(3), p.value(4))};
+                           "database \"%4\", table \"%5\"%6.")
+                .arg(verb, p.value(2), p.value(1), db, p.value(3), column)};
   }
   if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
   if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
