@@ -624,31 +624,11 @@ private:
                                      .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name), sqliteColumn(col)));
         }
         if (t->checks.size() > checksBefore) {
-          // Like a foreign key: the rows there are checked unless WITH NOCHECK.
-          if (with == 0) {
-            t->checks.last().notTrusted = true;
-          } else {
-            try {
-              CheckCheckRows(db, *t, t->checks.last());
-            } catch (...) {
-              t->checks.removeLast();
-              throw;
-            }
-          }
+          addedWith(with, t->checks, [&](const SiCheck& k) { CheckCheckRows(db, *t, k); });
           CreateCheckTriggers(db, *t, t->checks.last());
         }
         if (t->foreignKeys.size() > fksBefore) {
-          // WITH CHECK, the default, refuses rows without a parent; WITH NOCHECK leaves them, not trusted.
-          if (with == 0) {
-            t->foreignKeys.last().notTrusted = true;
-          } else {
-            try {
-              CheckForeignKeyRows(db, *t, t->foreignKeys.last());
-            } catch (...) {
-              t->foreignKeys.removeLast();
-              throw;
-            }
-          }
+          addedWith(with, t->foreignKeys, [&](const SiForeignKey& k) { CheckForeignKeyRows(db, *t, k); });
           CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
         }
       } while (c.acceptKind(TokKind::Comma));
@@ -686,6 +666,22 @@ private:
       throw StandinError(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
     }
     throw StandinError::unsupported(QStringLiteral("ALTER TABLE form"), statementText());
+  }
+
+  // A constraint just added: WITH CHECK, the default, checks the rows there
+  // (a failure takes it out again); WITH NOCHECK leaves them, not trusted.
+  template <typename C, typename CheckRows>
+  static void addedWith(int with, QVector<C>& list, CheckRows checkRows) {
+    if (with == 0) {
+      list.last().notTrusted = true;
+      return;
+    }
+    try {
+      checkRows(list.last());
+    } catch (...) {
+      list.removeLast();
+      throw;
+    }
   }
 
   // ALTER COLUMN name type [COLLATE name] [NULL | NOT NULL]: without NOT NULL
