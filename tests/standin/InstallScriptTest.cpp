@@ -47,6 +47,7 @@ TEST_F(InstallScript, DateStringsReadAsUsEnglishReadsThem) {
       {"6/9/99 2:05:30 PM", "1999-06-09T14:05:30.000"}, {"Jan 5 2002", "2002-01-05T00:00:00.000"},
       {"February 29, 2000", "2000-02-29T00:00:00.000"}, {"15 April 1998", "1998-04-15T00:00:00.000"},
       {"1997/4/15", "1997-04-15T00:00:00.000"},     {"12:30 AM", "1900-01-01T00:30:00.000"},
+      {"20030102 23:59:59.997", "2003-01-02T23:59:59.997"}, {"960708", "1996-07-08T00:00:00.000"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -63,7 +64,7 @@ TEST_F(InstallScript, DateStringsReadAsUsEnglishReadsThem) {
     EXPECT_EQ(row[2].toDate(), row[0].toDateTime().date());
     // The same point in time compares equal whatever form either side has.
     EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT n FROM T WHERE d = '%1'")
-                                  .arg(row[0].toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))))),
+                                  .arg(row[0].toDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz"))))),
               QStringList{QString::number(n)});
   }
   // Another date order would change what these strings mean.

@@ -62,6 +62,12 @@ bool parseTime(const QString& text, qint64* ticks) {
 }
 
 bool parseDatePart(const QString& text, QDate* date) {
+  // Unseparated: yyyymmdd, or yymmdd.
+  static const QRegularExpression digitsOnly(QStringLiteral(R"(^(\d{2}|\d{4})(\d{2})(\d{2})$)"));
+  if (const auto d = digitsOnly.match(text); d.hasMatch()) {
+    *date = QDate(fullYear(d.captured(1)), d.captured(2).toInt(), d.captured(3).toInt());
+    return date->isValid();
+  }
   static const QRegularExpression numeric(QStringLiteral(R"(^(\d{1,4})\s*([/.-])\s*(\d{1,2})\s*\2\s*(\d{1,4})$)"));
   auto m = numeric.match(text);
   if (m.hasMatch()) {

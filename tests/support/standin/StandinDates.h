@@ -7,6 +7,7 @@
 // a two-digit year up to 49 is 20xx, from 50 on 19xx):
 //   numeric   4/15/98, 04-15-1998, 4.15.98 (month, day, year);
 //             1998/4/15 (a four-digit year first is year, month, day)
+//   unseparated 19980415, 980415 (with a time too)
 //   alphabetic Apr 15 1998, April 15, 98, 15 April 1998, 1998 April 15
 //   time      after the date or alone: 14:30, 2:30:05.5 PM, 2PM
 // A time alone falls on 1900-01-01.

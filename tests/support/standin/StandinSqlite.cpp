@@ -65,7 +65,7 @@ QString normalizedDate(const QString& text) {
       parts << digits.toInt();
     }
   }
-  if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000) return {};
+  if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000 || parts[0] > 9999) return {};  // 20240201 10:00: the other parser
   while (parts.size() < 7) parts << 0;
   int ticks = parts[6];  // 100 ns, as datetime2 keeps them
   for (int d = fractionDigits; d < 7; ++d) ticks *= 10;
