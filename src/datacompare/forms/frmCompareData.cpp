@@ -250,7 +250,7 @@ void frmCompareData::Form_Load() {
     glngGridRefreshNumber = 0;
     if (IsJsonOutputMode())
       move(-30000, -30000);
-    else
+    else if (!RestoreWindowPlacement(*this, QStringLiteral("DataDiffWindowPlacement")))
       CenterForm(*this);
     mblnDataSaved = false;
     mstrProcessName.clear();
@@ -333,7 +333,23 @@ void frmCompareData::DisplayComparisonMethod() {
                 KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
                         m_args.pstrTertiaryCompKey_Target);
     }
-    lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
+    if (m_args.pblnOrphanedRecsSearch) {
+      // The search pairs the keys and reads no other value.
+      method = QStringLiteral("Rows matched by key only; no values compared");
+      if (!m_args.arrKeysUsed1.isEmpty())
+        method += QStringLiteral("\nSource key: ") + m_args.arrKeysUsed1.join(QStringLiteral(", ")) +
+                  QStringLiteral("\nTarget key: ") + m_args.arrKeysUsed2.join(QStringLiteral(", "));
+      else
+        method += QStringLiteral("\nSource key: ") +
+                  KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
+                          m_args.pstrTertiaryCompKey_Source) +
+                  QStringLiteral("\nTarget key: ") +
+                  KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
+                          m_args.pstrTertiaryCompKey_Target);
+      lblGen[11]->setText(QStringLiteral("Search: ") + method);
+    } else {
+      lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
+    }
     // Each table's own list, by schema and name as the comparison named it.
     const DiffGridHeader& h = CompareDataGrid().Header();
     const QString key1 = h.strExtTableName1.isEmpty() ? DataTableKeyName(0, mstrDbName1, mstrTableName1, mlngTableId1)
@@ -378,7 +394,8 @@ void frmCompareData::MaintainDisplay(bool o) {
     lblStats[7]->setVisible(o);
     for (QWidget* w : {static_cast<QWidget*>(lblColor[0]), static_cast<QWidget*>(lblColor[1]),
                        static_cast<QWidget*>(lblColorDesc[0]), static_cast<QWidget*>(lblColorDesc[1]),
-                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave)})
+                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave),
+                       static_cast<QWidget*>(cmdUpdate)})
       w->setVisible(!o);
     if (o) {
       lblMaxRows->move(lblColorDesc[4]->x(), lblMaxRows->y());
@@ -572,6 +589,7 @@ void frmCompareData::cmdUpdate_Click() {
 
 void frmCompareData::done(int r) {
   tmrFormActivate->stop();
+  if (isVisible() && !IsJsonOutputMode()) SaveWindowPlacement(*this, QStringLiteral("DataDiffWindowPlacement"));
   hide();
   QApplication::processEvents();
   m_args.pblnPlayingSavedComp = false;
