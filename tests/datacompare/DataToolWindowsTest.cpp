@@ -207,7 +207,7 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
          << "</BODY></HTML>";
     EXPECT_EQ(Read(saveAnswer), Lines(html));
     EXPECT_EQ(launched, QStringList{saveAnswer});
-    EXPECT_TRUE(dialogTitles.contains("Save (H)yper (T)est (M)arkup (L)anguage Export File"));
+    EXPECT_TRUE(dialogTitles.contains("Save HTML Export File"));
 
     saveAnswer = dir.path() + "/view.csv";
     answers["Comma Delimited File"] = vbYes;
