@@ -63,14 +63,8 @@ frmDataView::frmDataView(QWidget* parent) : QDialog(parent) {
   VSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   VSFlexGrid1->verticalHeader()->setDefaultSectionSize(VSFlexGrid1->fontMetrics().height() + 4);
   VSFlexGrid1->setWordWrap(false);
-  // A header click sorts the rows shown, once they are all read.
-  QHeaderView* header = VSFlexGrid1->horizontalHeader();
-  header->setSortIndicator(-1, Qt::AscendingOrder);
-  header->setSortIndicatorShown(true);
-  header->setSectionsClickable(false);
-  connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-    if (!mblnLoading) m_model.sort(column, order);
-  });
+  // No column sorted until the user clicks a heading (sorting is on once the rows are read).
+  VSFlexGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 
   cmdExport = MakeDialogButton(this, QStringLiteral("cmdExport"), QStringLiteral("&Export"),
                                QStringLiteral("Export data to HTML or CSV file"));
@@ -230,7 +224,7 @@ void frmDataView::LoadData() {
 
 void frmDataView::EndLoading() {
   mblnLoading = false;
-  VSFlexGrid1->horizontalHeader()->setSectionsClickable(true);
+  VSFlexGrid1->setSortingEnabled(true);
   SetScreenPointer(vbDefault);
   if (mblnExitRequested) {
     mblnExitRequested = false;
