@@ -321,33 +321,21 @@ void frmCompareData::DisplayComparisonMethod() {
   if (IsJsonOutputMode()) return;
   QString method = GetCompMethodText(m_args.penmCompMethod);
   try {
-    if (m_args.penmCompMethod == 1 && !m_args.arrKeysUsed1.isEmpty()) {
-      // The keys the comparison used: the table's own primary key when none was stored.
-      method += QStringLiteral(" \nSource PK: ") + m_args.arrKeysUsed1.join(QStringLiteral(", ")) +
-                QStringLiteral("\nTarget PK: ") + m_args.arrKeysUsed2.join(QStringLiteral(", "));
-    } else if (m_args.penmCompMethod == 1) {
-      method += QStringLiteral(" \nSource PK: ") +
-                KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
-                        m_args.pstrTertiaryCompKey_Source) +
-                QStringLiteral("\nTarget PK: ") +
-                KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
-                        m_args.pstrTertiaryCompKey_Target);
-    }
+    // The keys the comparison used: the table's own primary key when none was stored.
+    const bool used = !m_args.arrKeysUsed1.isEmpty();
+    const QString keys1 = used ? m_args.arrKeysUsed1.join(QStringLiteral(", "))
+                               : KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
+                                         m_args.pstrTertiaryCompKey_Source);
+    const QString keys2 = used ? m_args.arrKeysUsed2.join(QStringLiteral(", "))
+                               : KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
+                                         m_args.pstrTertiaryCompKey_Target);
     if (m_args.pblnOrphanedRecsSearch) {
       // The search pairs the keys and reads no other value.
-      method = QStringLiteral("Rows matched by key only; no values compared");
-      if (!m_args.arrKeysUsed1.isEmpty())
-        method += QStringLiteral("\nSource key: ") + m_args.arrKeysUsed1.join(QStringLiteral(", ")) +
-                  QStringLiteral("\nTarget key: ") + m_args.arrKeysUsed2.join(QStringLiteral(", "));
-      else
-        method += QStringLiteral("\nSource key: ") +
-                  KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
-                          m_args.pstrTertiaryCompKey_Source) +
-                  QStringLiteral("\nTarget key: ") +
-                  KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
-                          m_args.pstrTertiaryCompKey_Target);
-      lblGen[11]->setText(QStringLiteral("Search: ") + method);
+      lblGen[11]->setText(QStringLiteral("Search: Rows matched by key only; no values compared\nSource key: ") +
+                          keys1 + QStringLiteral("\nTarget key: ") + keys2);
     } else {
+      if (m_args.penmCompMethod == 1)
+        method += QStringLiteral(" \nSource PK: ") + keys1 + QStringLiteral("\nTarget PK: ") + keys2;
       lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
     }
     // Each table's own list, by schema and name as the comparison named it.
