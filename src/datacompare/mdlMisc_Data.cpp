@@ -418,6 +418,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
     RecordCompareResult r;
     r.enmOutcome = DataCompareOutcome::Identical;
+    r.enmCompMethodUsed = a.enmCompMethod;
     return r;
   }
   WaitPointer pointer;
@@ -623,9 +624,24 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.strWarning = res.strWarning;
+  out.enmCompMethodUsed = res.enmCompMethodUsed;
+  out.lngSourceOnly = res.lngSourceOnly;
+  out.lngTargetOnly = res.lngTargetOnly;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;
   out.pblnDataIdentical = res.enmOutcome == DataCompareOutcome::Identical;
   return out;
+}
+
+// ---- the data viewer's order -------------------------------------------------------------
+
+QString DataViewOrderBy(const AdoConnectionPtr& pcn, const QString& pstrDbName, const QString& pstrExtTableName,
+                        const QList<TableLineRecord>& parrColumns, qint32 plngUBound) {
+  QStringList order;
+  for (const QString& key : OwnPrimaryKey(pcn, pstrDbName, pstrExtTableName)) order << WrapStringIntoBrackets(key);
+  if (order.isEmpty())
+    for (qint32 i = 0; i <= plngUBound && i < parrColumns.size(); ++i)
+      if (IsOrderableType(parrColumns[i].DataType)) order << WrapStringIntoBrackets(parrColumns[i].strName);
+  return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }

@@ -187,13 +187,20 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
   lblColorDesc[4] = MakeLabel(this, Indexed("lblColorDesc", 4), QString::fromLatin1(legend[4]), kLegendLeft,
                               kStatsTop + 4 * kLineH, kClientW - kLegendLeft - 120);
   lblColorDesc[4]->setStyleSheet(QStringLiteral("color: red"));
-  lblMaxRows = MakeLabel(this, QStringLiteral("lblMaxRows"), QString(), 120, kMaxRowsTop, 4320);
+  // The grid-limit line and the comparison's notes: down to the buttons, wrapped.
+  lblMaxRows = MakeLabel(this, QStringLiteral("lblMaxRows"), QString(), 120, kMaxRowsTop, kLegendLeft - 240,
+                         kBottomTop - kMaxRowsTop);
   lblMaxRows->setStyleSheet(QStringLiteral("color: red"));
+  lblMaxRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblMaxRows->setWordWrap(true);
   lblMaxRows->hide();
+  // Where the legend stands when nothing differs; the notes follow the verdict.
   lblDataIdentical = MakeLabel(this, QStringLiteral("lblDataIdentical"),
                                QStringLiteral("Data in both tables is identical"), kLegendLeft, kStatsTop,
-                               kClientW - kLegendLeft - 120, 300);
+                               kClientW - kLegendLeft - 120, kBottomTop - kStatsTop);
   lblDataIdentical->setStyleSheet(QStringLiteral("font-weight: bold"));
+  lblDataIdentical->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblDataIdentical->setWordWrap(true);
   lblDataIdentical->hide();
 
   picBottom = new QWidget(this);
@@ -250,7 +257,7 @@ void frmCompareData::Form_Load() {
     glngGridRefreshNumber = 0;
     if (IsJsonOutputMode())
       move(-30000, -30000);
-    else
+    else if (!RestoreWindowPlacement(*this, QStringLiteral("DataDiffWindowPlacement")))
       CenterForm(*this);
     mblnDataSaved = false;
     mstrProcessName.clear();
@@ -299,8 +306,11 @@ void frmCompareData::LoadData() {
 void frmCompareData::Show(const CompareDataShowUpArgs& args) {
   try {
     m_args = args;
-    lblMaxRows->setText(args.strMaxRowsCaption);
-    lblMaxRows->setVisible(!args.strMaxRowsCaption.isEmpty());
+    QStringList lines = args.arrNotes;
+    if (!args.strMaxRowsCaption.isEmpty()) lines.prepend(args.strMaxRowsCaption);
+    lblMaxRows->setText(lines.join(u'\n'));
+    lblMaxRows->setToolTip(lblMaxRows->text());
+    lblMaxRows->setVisible(!lines.isEmpty());
     DisplayComparisonMethod();
     MaintainDisplay(args.pblnOrphanedRecsSearch);
     // A command that cannot work here is off from the start, its reason on its tip.
@@ -321,19 +331,23 @@ void frmCompareData::DisplayComparisonMethod() {
   if (IsJsonOutputMode()) return;
   QString method = GetCompMethodText(m_args.penmCompMethod);
   try {
-    if (m_args.penmCompMethod == 1 && !m_args.arrKeysUsed1.isEmpty()) {
-      // The keys the comparison used: the table's own primary key when none was stored.
-      method += QStringLiteral(" \nSource PK: ") + m_args.arrKeysUsed1.join(QStringLiteral(", ")) +
-                QStringLiteral("\nTarget PK: ") + m_args.arrKeysUsed2.join(QStringLiteral(", "));
-    } else if (m_args.penmCompMethod == 1) {
-      method += QStringLiteral(" \nSource PK: ") +
-                KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
-                        m_args.pstrTertiaryCompKey_Source) +
-                QStringLiteral("\nTarget PK: ") +
-                KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
-                        m_args.pstrTertiaryCompKey_Target);
+    // The keys the comparison used: the table's own primary key when none was stored.
+    const bool used = !m_args.arrKeysUsed1.isEmpty();
+    const QString keys1 = used ? m_args.arrKeysUsed1.join(QStringLiteral(", "))
+                               : KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
+                                         m_args.pstrTertiaryCompKey_Source);
+    const QString keys2 = used ? m_args.arrKeysUsed2.join(QStringLiteral(", "))
+                               : KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
+                                         m_args.pstrTertiaryCompKey_Target);
+    if (m_args.pblnOrphanedRecsSearch) {
+      // The search pairs the keys and reads no other value.
+      lblGen[11]->setText(QStringLiteral("Search: Rows matched by key only; no values compared\nSource key: ") +
+                          keys1 + QStringLiteral("\nTarget key: ") + keys2);
+    } else {
+      if (m_args.penmCompMethod == 1)
+        method += QStringLiteral(" \nSource PK: ") + keys1 + QStringLiteral("\nTarget PK: ") + keys2;
+      lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
     }
-    lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
     // Each table's own list, by schema and name as the comparison named it.
     const DiffGridHeader& h = CompareDataGrid().Header();
     const QString key1 = h.strExtTableName1.isEmpty() ? DataTableKeyName(0, mstrDbName1, mstrTableName1, mlngTableId1)
@@ -378,7 +392,8 @@ void frmCompareData::MaintainDisplay(bool o) {
     lblStats[7]->setVisible(o);
     for (QWidget* w : {static_cast<QWidget*>(lblColor[0]), static_cast<QWidget*>(lblColor[1]),
                        static_cast<QWidget*>(lblColorDesc[0]), static_cast<QWidget*>(lblColorDesc[1]),
-                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave)})
+                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave),
+                       static_cast<QWidget*>(cmdUpdate)})
       w->setVisible(!o);
     if (o) {
       lblMaxRows->move(lblColorDesc[4]->x(), lblMaxRows->y());
@@ -397,9 +412,14 @@ void frmCompareData::MaintainDisplay(bool o) {
     }
     if (m_args.plngDiffRecsCount == 0) {
       for (QWidget* w : {lblColorDesc[4], lblMaxRows, lblStats[6], lblStats[7]}) w->hide();
-      // An orphan search compared keys only: it says nothing of the data.
-      lblDataIdentical->setText(o ? QStringLiteral("No orphaned records were found.")
-                                  : QStringLiteral("Data in both tables is identical"));
+      // An orphan search compared keys only: it says nothing of the data. Columns
+      // one side lacks were not compared: the verdict covers the others, and
+      // the notes (which name them) stand under it.
+      QStringList said{o                             ? QStringLiteral("No orphaned records were found.")
+                       : m_args.blnAllColumnsCompared ? QStringLiteral("Data in both tables is identical")
+                                                      : QStringLiteral("Data in the compared columns is identical")};
+      said << m_args.arrNotes;
+      lblDataIdentical->setText(said.join(u'\n'));
       lblDataIdentical->show();
       for (int i = 0; i < 4; ++i) {
         lblColor[i]->hide();
@@ -572,6 +592,7 @@ void frmCompareData::cmdUpdate_Click() {
 
 void frmCompareData::done(int r) {
   tmrFormActivate->stop();
+  if (isVisible() && !IsJsonOutputMode()) SaveWindowPlacement(*this, QStringLiteral("DataDiffWindowPlacement"));
   hide();
   QApplication::processEvents();
   m_args.pblnPlayingSavedComp = false;

@@ -166,8 +166,8 @@ bool frmExport::ChooseFile(bool pblnHtml, QString& pstrFile) {
   dlgSave.SethWndParent(this);
   dlgSave.SetFileName(GetDefaultExportFileName(pblnHtml ? QStringLiteral("htm") : QStringLiteral("csv")));
   dlgSave.SetInitialDir(gstrDataFolder);
-  dlgSave.SetDialogTitle(pblnHtml ? QStringLiteral("Save (H)yper (T)est (M)arkup (L)anguage Export File")
-                                  : QStringLiteral("Save Excel - (C)omma (S)eparated (V)alues Export File"));
+  dlgSave.SetDialogTitle(pblnHtml ? QStringLiteral("Save HTML Export File")
+                                  : QStringLiteral("Save CSV Export File"));
   dlgSave.SetFilter(pblnHtml ? QStringLiteral("Export Files (*.htm)|*.htm") : QStringLiteral("Export Files (*.csv)|*.csv"));
   dlgSave.SetDefaultExt(pblnHtml ? QStringLiteral("htm") : QStringLiteral("csv"));
   dlgSave.SetFlags(OFN_OVERWRITEPROMPT);
@@ -221,11 +221,17 @@ void frmExport::Completed(bool pblnHtml, const QString& pstrFile) {
   // A replayed comparison asks nothing: no one is there to answer.
   if (gblnAutoClose || IsMsgBoxSuppressed()) return;
   const QString path = QDir::toNativeSeparators(pstrFile);
+  // A grid that holds fewer differences than were found: the file holds that part only.
+  const QString partial = m_grid && mlngMode == 1 ? m_grid->PartialNote() : QString();
+  const QString said = partial.isEmpty() ? QString() : partial + kCrLf + kCrLf;
   const QString text =
       pblnHtml ? QStringLiteral("HTML code was generated and saved in file ") + kCrLf + kCrLf + "'" + path + "'" +
-                     kCrLf + kCrLf + QStringLiteral("Do you want to view that file in your browser now?") + kCrLf
-               : QStringLiteral("Data was successfully exported to file") + kCrLf + kCrLf + "'" + path + "'" +
-                     kCrLf + kCrLf + QStringLiteral("Do you want to view that file now?") + kCrLf;
+                     kCrLf + kCrLf + said + QStringLiteral("Do you want to view that file in your browser now?") +
+                     kCrLf
+               : (partial.isEmpty() ? QStringLiteral("Data was successfully exported to file")
+                                    : QStringLiteral("Part of the differences was exported to file")) +
+                     kCrLf + kCrLf + "'" + path + "'" + kCrLf + kCrLf + said +
+                     QStringLiteral("Do you want to view that file now?") + kCrLf;
   if (MsgBox(text, vbYesNo | vbQuestion,
              pblnHtml ? QStringLiteral("HTML Code Generated") : QStringLiteral("Comma Delimited File Generated")) !=
       vbYes)

@@ -109,7 +109,7 @@ TEST_F(DefsTest, FailedColumnQueryOnTheConnection) {
   EXPECT_EQ(errors[0].plngErrNum, adoErrTimeout);
   EXPECT_EQ(errors[0].pstrErrDesc, timeout);
   EXPECT_EQ(errors[0].pstrExtraDesc,
-            "Error occured while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n"
+            "Error occurred while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n"
             "'SRC.Shop'\r\n\r\nError " + QString::number(adoErrTimeout) + " (" + timeout + ").\r\n");
   EXPECT_FALSE(gblnSilentErrors) << "the switch is restored";
   EXPECT_EQ(cn->State(), adStateOpen) << "the caller's connection stays open";
