@@ -1,5 +1,6 @@
 #include "datacompare/modDataUpdate.h"
 
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -78,6 +79,11 @@ qint64 ExecuteCounted(const AdoConnectionPtr& cn, const QString& sql, const QLis
 void ExecutePlain(const AdoConnectionPtr& cn, const QString& sql) { cn->Execute(sql, nullptr, adCmdText | adExecuteNoRecords); }
 
 QString Bracket(const QString& name) { return WrapStringIntoBrackets(name); }
+
+// The server's reason; a time-out's is said as one.
+QString Reason(const AdoError& e) {
+  return IsTimeoutError(e.number) ? TimeoutMessage(QStringLiteral("updating the target table")) : e.description;
+}
 
 class Updater {
  public:
@@ -202,7 +208,7 @@ DataUpdateResult Updater::UpdateData() {
   } catch (const Refusal& r) {
     return fail(r.message);
   } catch (const AdoError& e) {
-    return fail(QStringLiteral("Cannot update the target table: ") + e.description +
+    return fail(QStringLiteral("Cannot update the target table: ") + Reason(e) +
                 QStringLiteral("\r\n\r\nNothing has been changed."));
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("UpdateData"), QString());
@@ -357,7 +363,7 @@ bool Updater::ProcessRecords() {
   } catch (const AdoError& e) {
     Rollback();
     const QString what = action.isEmpty() ? QStringLiteral("save the changes") : action + u' ' + rowText();
-    MsgBox(QStringLiteral("Cannot ") + what + QStringLiteral(": ") + e.description + undone, vbExclamation);
+    MsgBox(QStringLiteral("Cannot ") + what + QStringLiteral(": ") + Reason(e) + undone, vbExclamation);
   } catch (...) {
     Rollback();
     throw;

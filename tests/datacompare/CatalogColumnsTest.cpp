@@ -66,9 +66,9 @@ TEST_F(CatalogColumnsTest, ARowVersionIsNeverComparedAndIsNamedInTheNote) {
   ASSERT_EQ(Compare("Stamped", {"Id"}), DataCompareOutcome::Different);
   // One changed row and one only in the source; the row versions, which differ in every row, count for nothing.
   EXPECT_EQ(differences, 2);
-  EXPECT_TRUE(shown.strMaxRowsCaption.contains("Not compared, row versions the server sets: [Ver]."))
-      << shown.strMaxRowsCaption.toStdString();
-  EXPECT_FALSE(shown.strMaxRowsCaption.contains("only in the")) << shown.strMaxRowsCaption.toStdString();
+  const QString notes = shown.arrNotes.join(u'\n');
+  EXPECT_TRUE(shown.arrNotes.contains("Not compared, row versions the server sets: [Ver].")) << notes.toStdString();
+  EXPECT_FALSE(notes.contains("only in the")) << notes.toStdString();
   EXPECT_TRUE(BuildResultsJson().contains("Not compared, row versions the server sets: [Ver]."));
   // Neither side reads it.
   for (int side : {0, 1}) {
