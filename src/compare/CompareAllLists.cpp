@@ -8,7 +8,68 @@ QString SchemaNameKey(const QString& schema, const QString& name) {
   return schema.toLower() + QChar(0x1f) + name.toLower();
 }
 
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool IsSchemaAndName(const CompareAllObject& o, const QString& schema, const QString& name) {
+  return !o.schema.isEmpty() && SameName(o.schema, schema) && SameName(o.name, name);
+}
+
+// The saved name read as schema and name: "[s].[n]", or split at any "."
+// ("dbo.Order Details", and "a.b.c" as a.[b.c] or [a.b].c).
+bool NamesAsQualified(const CompareAllObject& o, const QString& saved) {
+  QString schema, name;
+  if (ParseSelectionEntry(saved, schema, name)) return IsSchemaAndName(o, schema, name);
+  for (qsizetype dot = saved.indexOf(u'.'); dot > 0; dot = saved.indexOf(u'.', dot + 1))
+    if (IsSchemaAndName(o, saved.left(dot), saved.mid(dot + 1))) return true;
+  return false;
+}
+
 }  // namespace
+
+QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, bool pblnNamesake) {
+  const auto part = [](const QString& p) { return p.contains(u'.') ? WrapStringIntoBrackets(p) : p; };
+  if (!pstrName.contains(u'.')) return pblnNamesake && !pstrSchema.isEmpty() ? part(pstrSchema) + u'.' + pstrName : pstrName;
+  return pstrSchema.isEmpty() ? part(pstrName) : part(pstrSchema) + u'.' + part(pstrName);
+}
+
+qint32 FindSavedObject(const QList<CompareAllObject>& objects, const QString& pstrSavedName, qint32 plngSavedId) {
+  const QString& saved = pstrSavedName;
+  if (saved.isEmpty()) return -1;
+  const qint32 n = qint32(objects.size());
+  const auto first = [&](const auto& test) {
+    for (qint32 i = 0; i < n; ++i)
+      if (!objects[i].listedName.isEmpty() && test(objects[i])) return i;
+    return qint32(-1);
+  };
+  // The saved id, while it still names a table of the saved name.
+  if (plngSavedId >= 1) {
+    const qint32 byId = first([&](const CompareAllObject& o) {
+      return o.id == plngSavedId && (SameName(o.listedName, saved) || SameName(o.name, saved) || NamesAsQualified(o, saved));
+    });
+    if (byId >= 0) return byId;
+  }
+  // As listed: a row listed bare names its own name, before a qualified listing that reads the same.
+  for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+    qint32 row = first([&](const CompareAllObject& o) {
+      return o.listedName.compare(saved, cs) == 0 && o.name.compare(saved, cs) == 0;
+    });
+    if (row < 0) row = first([&](const CompareAllObject& o) { return o.listedName.compare(saved, cs) == 0; });
+    if (row >= 0) return row;
+  }
+  const qint32 qualified = first([&](const CompareAllObject& o) { return NamesAsQualified(o, saved); });
+  if (qualified >= 0) return qualified;
+  // A bare name, saved before its namesake came: the one in dbo, else the only one.
+  const qint32 inDbo =
+      first([&](const CompareAllObject& o) { return SameName(o.name, saved) && SameName(o.schema, QStringLiteral("dbo")); });
+  if (inDbo >= 0) return inDbo;
+  qint32 only = -1;
+  for (qint32 i = 0; i < n; ++i) {
+    if (objects[i].listedName.isEmpty() || !SameName(objects[i].name, saved)) continue;
+    if (only >= 0) return -1;
+    only = i;
+  }
+  return only;
+}
 
 QList<CompareAllObject> CompareAllObjectsFromList(const QList<TwoStr>& parrList, qint32 plngCount,
                                                   const QHash<qint32, QString>& pSchemas) {
@@ -23,6 +84,7 @@ QList<CompareAllObject> CompareAllObjectsFromList(const QList<TwoStr>& parrList,
     o.name = item.Str3.isEmpty() ? item.Str1 : item.Str1.mid(item.Str3.size() + 1);
     o.id = item.Lng1;
     o.schema = pSchemas.value(o.id);
+    o.displayName = ObjectReportName(o.schema, o.name, !item.Str3.isEmpty());
     objects.append(o);
   }
   return objects;

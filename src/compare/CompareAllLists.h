@@ -16,7 +16,15 @@ struct CompareAllObject {
   QString name;        // the bare name
   QString schema;      // schema (owner before 2005); "" when the catalog had none
   qint32 id = 0;       // object id; for constraints (80) the id of the key's table
+  // The name reports and results give it: one name per object (ObjectReportName).
+  QString displayName;
 };
+
+// The name a report or a result document gives an object so that each names
+// one: the bare name; schema.name for a namesake of another schema (as the
+// lists show it); schema and name with a part that holds "." bracketed
+// ("dbo.[Or.ders]"), which a listed name could not tell from schema Or.
+QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, bool pblnNamesake);
 
 // The first plngCount entries of a side's list (LoadObjects_ToArray) in list
 // order, each with its schema from pSchemas (id -> schema).
@@ -39,6 +47,15 @@ class CompareAllIndex {
   QHash<QString, qint32> m_bySchemaName;
   QHash<QString, QList<qint32>> m_byName;
 };
+
+// The row of a saved single-object comparison among a side's objects: the
+// row of the saved id when it bears the saved name (as listed, bare, or
+// qualified); else the row listed under the saved name (a bare listing
+// first); else the saved name read as schema and name ("[dbo].[Order
+// Details]", "dbo.Order Details"); else a bare name as the object of schema
+// dbo or the one object of that name. A listed name is never split when a
+// row bears it. -1 when none does.
+qint32 FindSavedObject(const QList<CompareAllObject>& objects, const QString& pstrSavedName, qint32 plngSavedId);
 
 // The objects of a selective run: the names picked in either list, looked up
 // once per object in a hash. An object takes part when its listed name, its

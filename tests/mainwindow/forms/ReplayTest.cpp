@@ -575,7 +575,7 @@ TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
     SavedProcess d;
     QString table;
     int rowsDifferent;
-  } cases[] = {{"one pair", one, "Or.ders", 1}, {"selective", picked, "sales.Orders", 1}};
+  } cases[] = {{"one pair", one, "dbo.[Or.ders]", 1}, {"selective", picked, "sales.Orders", 1}};
   const CompareAllDataDriver previousDriver = SetCompareAllDataDriver(CompareAll_Data);
   // As the program runs: names carry their schema.
   const bool qualify = gblnQualifyObjectNames;
@@ -592,5 +592,106 @@ TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
     EXPECT_FALSE(results.value("summary").toObject().value("is_identical").toBool());
   }
   SetCompareAllDataDriver(previousDriver);
+  gblnQualifyObjectNames = qualify;
+}
+
+// A saved single-table comparison reaches the table it was saved for, with
+// that table's figures and settings, whatever changed since: an id of 0 (an
+// older or hand-written store), an id that now names another table or none,
+// a namesake created in another schema, a name qualified by hand, and table
+// settings written by the earlier program (keyed by the bare name), which
+// serve the dbo table and never its namesake.
+TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince) {
+  const QString tables = QStringLiteral(
+      "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
+      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE dbo.[[x]]] (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE dbo.x (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE dbo.Dup (OrderId int NOT NULL, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE sales.Dup (Code int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n"
+      "INSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
+      "INSERT INTO [Or].ders VALUES (1, 'a')\nINSERT INTO [Or].ders VALUES (2, 'a')\n"
+      "INSERT INTO dbo.Orders VALUES (1, 'a')\nINSERT INTO sales.Orders VALUES ('k1', 'a')\n"
+      "INSERT INTO dbo.x VALUES (1)\nINSERT INTO sales.Dup VALUES (1, 'a')\nGO\n");
+  const char* servers[2] = {"S1", "S2"};
+  const char* dbs[2] = {"A", "B"};
+  for (int side : {0, 1}) {
+    auto srv = StandinServer::find(servers[side]);
+    srv->runScript(dbs[side], tables);
+    // Each table the cases reach differs in its own way; their namesakes do not differ.
+    srv->runScript(dbs[side], side == 0 ? "INSERT INTO dbo.[[x]]] VALUES (1)\n"
+                                          "INSERT INTO dbo.Dup VALUES (1, 'a')\nINSERT INTO dbo.Dup VALUES (2, 'b')\n"
+                                        : "UPDATE dbo.[Or.ders] SET Name = 'b'\nINSERT INTO sales.Orders VALUES ('k2', 'b')\n"
+                                          "INSERT INTO dbo.[[x]]] VALUES (2)\n"
+                                          "INSERT INTO dbo.Dup VALUES (2, 'b')\nINSERT INTO dbo.Dup VALUES (1, 'z')\n"
+                                          "INSERT INTO sales.Dup VALUES (2, 'b')\n");
+  }
+  const auto id = [&](int side, const char* table) {
+    return StandinServer::find(servers[side])
+        ->connect(dbs[side])
+        ->execute(QStringLiteral("SELECT object_id('%1')").arg(QLatin1String(table)))
+        .sets.at(0).rows.at(0).at(0).toInt();
+  };
+  // The key of dbo.Dup (it has no primary key), as the options window stores it, and as the earlier program did.
+  const QString byWindows = QStringLiteral("[S1.A.dbo.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n"
+                                           "[S2.B.dbo.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n");
+  const QString earlier = QStringLiteral("[S1.A.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n"
+                                         "[S2.B.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n");
+  struct Case {
+    const char* name;
+    QString table1, table2;
+    qint32 id1, id2;
+    QString settings;
+    QString found;  // source_table and target_table
+    int rowsSource, rowsTarget, rowsDifferent;
+  } cases[] = {
+      {"a dotted name with id 0", "Or.ders", "Or.ders", 0, 0, "", "dbo.[Or.ders]", 1, 1, 1},
+      {"a bracketed name with id 0", "[x]", "[x]", 0, 0, "", "[x]", 1, 1, 2},
+      {"the source id right, the target's absent", "Or.ders", "Or.ders", id(0, "dbo.[Or.ders]"), 0, "",
+       "dbo.[Or.ders]", 1, 1, 1},
+      {"ids now of another table", "Or.ders", "Or.ders", id(0, "dbo.ders"), id(1, "dbo.ders"), "", "dbo.[Or.ders]", 1,
+       1, 1},
+      {"ids of no table", "Or.ders", "Or.ders", 99999, 99999, "", "dbo.[Or.ders]", 1, 1, 1},
+      {"the namesake listed as schema.name", "[Or].[ders]", "Or.ders", 0, id(1, "[Or].ders"), "", "Or.ders", 2, 2, 0},
+      {"a namesake created after the save", "Orders", "Orders", 0, id(1, "dbo.Orders"), "", "dbo.Orders", 1, 1, 0},
+      {"names qualified by hand", "[sales].[Orders]", "sales.Orders", 0, 0, "", "sales.Orders", 1, 2, 1},
+      {"a qualified name of a table listed bare", "dbo.x", "[dbo].[x]", 0, 0, "", "x", 1, 1, 0},
+      {"the key the windows stored, id 0", "Dup", "Dup", 0, 0, byWindows, "dbo.Dup", 2, 2, 1},
+      {"earlier settings serve the dbo table", "dbo.Dup", "dbo.Dup", 0, 0, earlier, "dbo.Dup", 2, 2, 1},
+      {"earlier settings never serve its namesake", "sales.Dup", "sales.Dup", 0, 0, earlier, "sales.Dup", 1, 2, 1},
+  };
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile settings(gstrIniTablesComps);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(c.settings.toUtf8());
+    settings.close();
+    SavedProcess d = Structure(40, 0, QString());
+    d.CompType = 0;
+    d.CompMethod = 1;
+    d.TableName1 = c.table1;
+    d.TableName2 = c.table2;
+    d.ObjId1 = c.id1;
+    d.ObjId2 = c.id2;
+    const QString json = dir.filePath(QString::fromLatin1(c.name) + ".json");
+    EXPECT_EQ(RunFromCommandLine(Save(QString::fromLatin1(c.name), d), json), ExitSuccess);
+    const QJsonObject doc = Document(json);
+    EXPECT_TRUE(doc.value("errors").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+    const QJsonArray compared = doc.value("results").toObject().value("data_tables").toArray();
+    ASSERT_EQ(compared.size(), 1) << QJsonDocument(doc).toJson().toStdString();
+    const QJsonObject t = compared[0].toObject();
+    EXPECT_EQ(t.value("source_table").toString().toStdString(), c.found.toStdString());
+    EXPECT_EQ(t.value("target_table").toString().toStdString(), c.found.toStdString());
+    EXPECT_EQ(QList<int>({t.value("rows_source").toInt(), t.value("rows_target").toInt(),
+                          t.value("rows_different").toInt()}),
+              QList<int>({c.rowsSource, c.rowsTarget, c.rowsDifferent}));
+  }
+  QFile::remove(gstrIniTablesComps);
   gblnQualifyObjectNames = qualify;
 }
