@@ -26,12 +26,6 @@ bool NamesAsQualified(const CompareAllObject& o, const QString& saved) {
 
 }  // namespace
 
-QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, bool pblnNamesake) {
-  const auto part = [](const QString& p) { return p.contains(u'.') ? WrapStringIntoBrackets(p) : p; };
-  if (!pstrName.contains(u'.')) return pblnNamesake && !pstrSchema.isEmpty() ? part(pstrSchema) + u'.' + pstrName : pstrName;
-  return pstrSchema.isEmpty() ? part(pstrName) : part(pstrSchema) + u'.' + part(pstrName);
-}
-
 qint32 FindSavedObject(const QList<CompareAllObject>& objects, const QString& pstrSavedName, qint32 plngSavedId) {
   const QString& saved = pstrSavedName;
   if (saved.isEmpty()) return -1;

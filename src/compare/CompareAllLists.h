@@ -20,12 +20,6 @@ struct CompareAllObject {
   QString displayName;
 };
 
-// The name a report or a result document gives an object so that each names
-// one: the bare name; schema.name for a namesake of another schema (as the
-// lists show it); schema and name with a part that holds "." bracketed
-// ("dbo.[Or.ders]"), which a listed name could not tell from schema Or.
-QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, bool pblnNamesake);
-
 // The first plngCount entries of a side's list (LoadObjects_ToArray) in list
 // order, each with its schema from pSchemas (id -> schema).
 QList<CompareAllObject> CompareAllObjectsFromList(const QList<TwoStr>& parrList, qint32 plngCount,

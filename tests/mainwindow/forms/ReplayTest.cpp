@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -693,5 +694,63 @@ TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince)
               QList<int>({c.rowsSource, c.rowsTarget, c.rowsDifferent}));
   }
   QFile::remove(gstrIniTablesComps);
+  gblnQualifyObjectNames = qualify;
+}
+
+// Namesakes and dotted names are told apart wherever a table is named: a
+// data and a structure comparison of all tables of a database holding
+// dbo.[Or.ders], [Or].ders and dbo.ders name three tables three ways in the
+// results and in the report.
+TEST_F(ReplayTest, ResultsAndReportsNameNamesakesAndDottedNamesApart) {
+  const QString tables = QStringLiteral(
+      "CREATE SCHEMA [Or]\nGO\n"
+      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY)\nGO\n");
+  for (const char* server : {"S1", "S2"}) StandinServer::find(server)->runScript(server[1] == '1' ? "A" : "B", tables);
+  // The target's dbo.[Or.ders] has a row and a column more.
+  StandinServer::find("S2")->runScript("B", "ALTER TABLE dbo.[Or.ders] ADD Name int NULL\nGO\n"
+                                            "INSERT INTO dbo.[Or.ders] VALUES (1, 1)\nGO\n");
+  SavedProcess data = Structure(60, 0, QString());
+  data.CompType = 0;
+  data.CompMethod = 1;
+  data.ExportFilePath = dir.filePath("data.txt");
+  SavedProcess structure = Structure(20, 20, QStringLiteral("1,0,0,0,0,0,0,0"));
+  structure.ExportFilePath = dir.filePath("structure.txt");
+  const CompareAllDataDriver previousDriver = SetCompareAllDataDriver(CompareAll_Data);
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = true;
+  // Beside t1 of the fixture, which differs in structure only.
+  const QStringList three = {"Or.ders", "dbo.[Or.ders]", "dbo.ders", "t1"};
+
+  EXPECT_EQ(RunFromCommandLine(Save("Data", data), dir.filePath("data.json")), ExitSuccess);
+  QStringList named;
+  for (const QJsonValue& t : Document(dir.filePath("data.json")).value("results").toObject().value("data_tables").toArray()) {
+    named << t.toObject().value("source_table").toString();
+    EXPECT_EQ(t.toObject().value("rows_different").toInt(), named.last() == "dbo.[Or.ders]" ? 1 : 0);
+  }
+  named.sort();
+  EXPECT_EQ(named, three);
+
+  EXPECT_EQ(RunFromCommandLine(Save("Structure", structure), dir.filePath("structure.json")), ExitSuccess);
+  QJsonObject tablesResult;
+  for (const QJsonValue& v : Document(dir.filePath("structure.json")).value("results").toObject().value("object_types").toArray())
+    if (v.toObject().value("object_type").toString() == "tables") tablesResult = v.toObject();
+  EXPECT_EQ(Names(tablesResult, "different"), QStringList({"dbo.[Or.ders]", "t1"}));
+  QStringList identical = Names(tablesResult, "identical");
+  identical.sort();
+  EXPECT_EQ(identical, QStringList({"Or.ders", "dbo.ders"}));
+
+  // The reports name each table as the results do.
+  for (const char* file : {"data.txt", "structure.txt"}) {
+    SCOPED_TRACE(file);
+    QFile f(dir.filePath(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(report.contains("\tdbo.[Or.ders]")) << report.toStdString();
+    EXPECT_FALSE(report.contains("\tOr.ders -") || report.contains(QRegularExpression("\\tOr\\.ders\\r\\n.*\\tOr\\.ders\\r\\n")))
+        << report.toStdString();
+  }
+  SetCompareAllDataDriver(previousDriver);
   gblnQualifyObjectNames = qualify;
 }
