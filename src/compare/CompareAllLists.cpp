@@ -107,38 +107,64 @@ CompareAllSelection::CompareAllSelection(bool pblnSelective, const QStringList& 
     for (const QString& name : *list) {
       if (!m_names.contains(name)) m_entries << name;
       m_names.insert(name);
+      m_namesFolded.insert(name.toLower());
       QString schema, bare;
-      if (ParseSelectionEntry(name, schema, bare)) m_exact.insert(schema + QChar(0x1f) + bare);
+      if (ParseSelectionEntry(name, schema, bare)) {
+        m_exact.insert(schema + QChar(0x1f) + bare);
+        m_exactFolded.insert((schema + QChar(0x1f) + bare).toLower());
+      }
     }
 }
 
 QStringList CompareAllSelection::Unmatched(const QList<CompareAllObject>& source,
                                            const QList<CompareAllObject>& target) const {
   if (!m_selective || m_empty) return {};
-  QSet<QString> listed, qualified, exact;
+  // What the objects answer to: as written, and in lower case where their database disregards case.
+  QSet<QString> answers, folded;
   for (const QList<CompareAllObject>* list : {&source, &target})
     for (const CompareAllObject& o : *list) {
       if (o.listedName.isEmpty()) continue;
-      listed.insert(o.listedName);
+      QSet<QString>& into = o.caseSensitiveNames ? answers : folded;
+      const auto add = [&](const QString& text) { into.insert(o.caseSensitiveNames ? text : text.toLower()); };
+      add(o.listedName);
       if (o.schema.isEmpty()) continue;
-      qualified.insert(o.schema + u'.' + o.name);
-      exact.insert(o.schema + QChar(0x1f) + o.name);
+      add(o.schema + u'.' + o.name);
+      add(SelectionEntry(o.schema, o.name));
     }
   QStringList unmatched;
   for (const QString& entry : m_entries) {
-    if (listed.contains(entry) || qualified.contains(entry)) continue;
     QString schema, name;
-    if (ParseSelectionEntry(entry, schema, name) && exact.contains(schema + QChar(0x1f) + name)) continue;
+    const QString asEntry = ParseSelectionEntry(entry, schema, name) ? SelectionEntry(schema, name) : entry;
+    if (answers.contains(asEntry) || folded.contains(asEntry.toLower())) continue;
     unmatched << entry;
   }
   return unmatched;
+}
+
+bool CompareAllSelection::IncludesExactly(const CompareAllObject& obj, bool folded) const {
+  const auto fold = [folded](const QString& t) { return folded ? t.toLower() : t; };
+  const QSet<QString>& names = folded ? m_namesFolded : m_names;
+  if (names.contains(fold(obj.listedName))) return true;
+  if (obj.schema.isEmpty()) return false;
+  return (folded ? m_exactFolded : m_exact).contains(fold(obj.schema + QChar(0x1f) + obj.name)) ||
+         names.contains(fold(obj.schema + u'.' + obj.name));
 }
 
 bool CompareAllSelection::Includes(const CompareAllObject& obj) const {
   if (obj.listedName.isEmpty()) return false;
   if (!m_selective) return true;
   if (m_empty) return false;
-  if (m_names.contains(obj.listedName)) return true;
-  if (obj.schema.isEmpty()) return false;
-  return m_exact.contains(obj.schema + QChar(0x1f) + obj.name) || m_names.contains(obj.schema + u'.' + obj.name);
+  return IncludesExactly(obj, false) || (!obj.caseSensitiveNames && IncludesExactly(obj, true));
+}
+
+void CompareAllSelection::MatchCase(QList<CompareAllObject>& objects, const std::function<bool()>& pCaseSensitive) const {
+  if (!m_selective || m_empty) return;
+  bool caseAlone = false;
+  for (const CompareAllObject& o : objects)
+    if (!o.listedName.isEmpty() && !IncludesExactly(o, false) && IncludesExactly(o, true)) {
+      caseAlone = true;
+      break;
+    }
+  if (!caseAlone || pCaseSensitive()) return;
+  for (CompareAllObject& o : objects) o.caseSensitiveNames = false;
 }

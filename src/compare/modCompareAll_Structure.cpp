@@ -21,6 +21,7 @@
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -387,6 +388,9 @@ bool StructureRun::CompareType(int index, qint32& k) {
   qint32 included = 0;  // objects of the selection found on either side
   if (walk) {
     const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
+    // Picked names match as the catalog's collation matches them.
+    for (int side : {0, 1})
+      selection.MatchCase(lists[side], [&] { return CatalogNamesCaseSensitive(gt_Serv[side], m_cn.cn[side]); });
     const GeneratedNamesLookup generated = [this](int side, const QStringList&) { return Generated(side); };
     const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
     // Tables of 2005 and later pair only within their schema; older servers pair by name.

@@ -12,6 +12,7 @@
 #include "datacompare/modCompareData.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/modObjects.h"
+#include "sqlserver/modSql_Catalog.h"
 
 #include <QDateTime>
 #include <exception>
@@ -86,6 +87,12 @@ bool DataRun::Run() {
     UpdateElapsed();
     if (Cancelled()) return false;
   }
+  // Picked names match as the catalog's collation matches them.
+  for (int side = 0; side < 2; ++side)
+    selection.MatchCase(lists[side], [&] {
+      return CatalogNamesCaseSensitive(gt_Serv[side],
+                                       m_scope.Connections().Side(side, side == 0 ? m_args.sourceDb : m_args.targetDb));
+    });
   const qint32 sourceCount = qint32(lists[0].size()), targetCount = qint32(lists[1].size());
   if (!m_args.selective) report += kCrLf + BuildObjectCountSentences(kTables, sourceCount, targetCount) + kCrLf + kCrLf;
 

@@ -210,6 +210,23 @@ TEST_F(ReplayTest, EachStructureSubTypeWritesItsResultsAndEndsWithSuccess) {
   }
 }
 
+// A saved selective list picks its objects as the server's catalog matches
+// names: in any letter case where the database disregards it.
+TEST_F(ReplayTest, ASavedSelectionPicksItsObjectsInAnyLetterCase) {
+  SavedProcess selective = Structure(30, 40, kProcedures);
+  selective.SelCompCountSource = selective.SelCompCountTarget = 2;
+  selective.SourceObjects = QStringList{"P1", "[dbo].[P2]"};
+  selective.TargetObjects = QStringList{"P1", "[DBO].[p2]"};
+  const qint32 id = Save("Selective", selective);
+  const QString json = dir.filePath(QStringLiteral("r%1.json").arg(id));
+  EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+  const QJsonObject doc = Document(json);
+  EXPECT_TRUE(doc.value("warnings").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+  const QJsonObject procs = ProcedureResults(doc);
+  EXPECT_EQ(Names(procs, "identical"), QStringList{"p1"});
+  EXPECT_EQ(Names(procs, "different"), QStringList{"p2"});
+}
+
 TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
   SavedProcess noTarget = Structure(10, 10, kProcedures);
   noTarget.ServerName2.clear();
