@@ -544,6 +544,16 @@ TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
   EXPECT_TRUE(ResultErrors().isEmpty());
 }
 
+// A name holding a dot beside a table named like its tail and one in a schema
+// named like its head, and Orders in dbo and in sales; the batch is left open.
+const char* const kDottedAndNamesakes =
+    "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
+    "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n";
+
 }  // namespace
 
 // Saved data comparisons replayed from the command line reach the tables they
@@ -551,14 +561,8 @@ TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
 // like its tail and a schema named like its head), and a selective one picking
 // one of two namesakes by schema and name.
 TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
-  const QString tables = QStringLiteral(
-      "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
-      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n"
-      "INSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
+  const QString tables = QString::fromLatin1(kDottedAndNamesakes) + QStringLiteral(
+      "GO\nINSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
       "INSERT INTO [Or].ders VALUES (1, 'a')\nINSERT INTO dbo.Orders VALUES (1, 'a')\n"
       "INSERT INTO sales.Orders VALUES ('k1', 'a')\nGO\n");
   const char* names[2] = {"S1", "S2"};
@@ -620,13 +624,7 @@ TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
 // settings written by the earlier program (keyed by the bare name), which
 // serve the dbo table and never its namesake.
 TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince) {
-  const QString tables = QStringLiteral(
-      "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
-      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+  const QString tables = QString::fromLatin1(kDottedAndNamesakes) + QStringLiteral(
       "CREATE TABLE dbo.[[x]]] (Id int NOT NULL PRIMARY KEY)\n"
       "CREATE TABLE dbo.x (Id int NOT NULL PRIMARY KEY)\n"
       "CREATE TABLE dbo.Dup (OrderId int NOT NULL, Name nvarchar(20) NULL)\n"
