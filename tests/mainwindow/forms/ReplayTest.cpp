@@ -530,6 +530,26 @@ TEST_F(ReplayTest, InteractiveReplayOpensTheReportInReplayModeAndKeepsTheWindow)
   EXPECT_TRUE(gblnTerminating);
 }
 
+// From the menu a data replay finds its table as a command-line run does,
+// whatever the window's list shows, and reports it.
+TEST_F(ReplayTest, InteractiveDataReplayComparesTheSavedTable) {
+  SavedProcess data = Structure(40, 0, QString());
+  data.CompType = 0;
+  data.TableName1 = "dbo.t1";
+  data.TableName2 = "T1";
+  const qint32 id = Save("Data", data);
+  auto w = Open("S1");
+  boxes.clear();
+  w->RunSavedProcess(id);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt,
+            "Number of records in first table: 0\r\nNumber of records in second table: 0\r\n"
+            "Number of different records: 0");
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_FALSE(w->mblnBusy);
+  EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
   SavedProcess unknownSource = Structure(10, 10, kProcedures);
   unknownSource.ServerName1 = "Gone";
