@@ -363,6 +363,19 @@ bool OldTableKeyServes(int side, const QString& pstrDbName, const QString& pstrT
   return tables == 1;
 }
 
+bool OldTableFullKeyServes(const QString& pstrKey) {
+  const qsizetype nameDot = pstrKey.lastIndexOf(u'.');
+  const qsizetype schemaDot = nameDot > 0 ? pstrKey.lastIndexOf(u'.', nameDot - 1) : -1;
+  if (schemaDot < 1) return true;
+  const QString serverAndDb = pstrKey.left(schemaDot), table = pstrKey.mid(schemaDot + 1);
+  for (int side : {0, 1}) {
+    const QString prefix = gt_Serv[side].strName + u'.';
+    if (!gt_Serv[side].strName.isEmpty() && serverAndDb.startsWith(prefix, Qt::CaseInsensitive))
+      return OldTableKeyServes(side, serverAndDb.mid(prefix.size()), table);
+  }
+  return TableKeyDisplayName(table.left(table.indexOf(u'.'))).compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0;
+}
+
 QString DataTableKeyName(int side, const QString& pstrDbName, const QString& pstrTableName, qint32 plngTableId) {
   if (!g_runConnections) return pstrTableName;
   const QString ext = g_runConnections->ExtendedName(side, pstrDbName, pstrTableName, plngTableId);

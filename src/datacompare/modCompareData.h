@@ -150,6 +150,10 @@ bool FindSavedRunTable(DataCompareConnections& pConnections, int side, const QSt
 // database. Asked only when such an entry is there: one catalog query on the
 // run's connection of the side (or on one of its own outside a run).
 bool OldTableKeyServes(int side, const QString& pstrDbName, const QString& pstrTableKey);
+// The same for a whole key "server.database.schema.name" (ignored columns):
+// the side is the one whose current server begins the key; a key of neither
+// side's server serves only a table of schema dbo.
+bool OldTableFullKeyServes(const QString& pstrKey);
 
 // The table part of the side's settings and ignored-columns keys: schema and
 // name as the running comparison's connections name the table (by id when

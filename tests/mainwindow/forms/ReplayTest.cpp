@@ -9,11 +9,13 @@
 #include "compare/forms/CompareAllDialog.h"
 #include "compare/forms/frmReport.h"
 #include "datacompare/modCompareAll_Data.h"
+#include "datacompare/modIgnoreColumns.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
 #include "mainwindow/forms/CompareCommands.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/CatalogServices.h"
 #include "standin/StandinServer.h"
 #include "standin_ado/StandinRegistration.h"
 
@@ -684,6 +686,7 @@ TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince)
     QString settings;
     QString found;  // source_table and target_table
     int rowsSource, rowsTarget, rowsDifferent;
+    bool earlierIgnoredColumns = false;  // Name ignored under the bare name, as the earlier program kept it
   } cases[] = {
       {"a dotted name with id 0", "Or.ders", "Or.ders", 0, 0, "", "dbo.[Or.ders]", 1, 1, 1},
       {"a bracketed name with id 0", "[x]", "[x]", 0, 0, "", "[x]", 1, 1, 2},
@@ -699,15 +702,25 @@ TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince)
       {"the key the windows stored, id 0", "Dup", "Dup", 0, 0, byWindows, "dbo.Dup", 2, 2, 1},
       {"earlier settings serve the dbo table", "dbo.Dup", "dbo.Dup", 0, 0, earlier, "dbo.Dup", 2, 2, 1},
       {"earlier settings never serve its namesake", "sales.Dup", "sales.Dup", 0, 0, earlier, "sales.Dup", 1, 2, 1},
+      {"earlier ignored columns serve the dbo table", "dbo.Dup", "dbo.Dup", 0, 0, byWindows, "dbo.Dup", 2, 2, 0, true},
+      {"earlier ignored columns never serve its namesake", "sales.Dup", "sales.Dup", 0, 0, "", "sales.Dup", 1, 2, 1,
+       true},
   };
   const bool qualify = gblnQualifyObjectNames;
   gblnQualifyObjectNames = true;
+  // As the program starts: the catalog readers leave ignored columns out.
+  const IgnoredColumnsReader previousReader = SetIgnoredColumnsReader(GetIgnoredColumns);
+  InstallIgnoredColumnsReader();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QFile settings(gstrIniTablesComps);
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write(c.settings.toUtf8());
     settings.close();
+    QFile::remove(gstrIniIgnoredColsData);
+    qint32 mode = 1;
+    if (c.earlierIgnoredColumns)
+      for (const char* key : {"S1.A.Dup", "S2.B.Dup"}) ASSERT_TRUE(SaveIgnoredColumns(mode, key, {"Name"}, 1));
     SavedProcess d = Structure(40, 0, QString());
     d.CompType = 0;
     d.CompMethod = 1;
@@ -727,8 +740,12 @@ TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince)
     EXPECT_EQ(QList<int>({t.value("rows_source").toInt(), t.value("rows_target").toInt(),
                           t.value("rows_different").toInt()}),
               QList<int>({c.rowsSource, c.rowsTarget, c.rowsDifferent}));
+    EXPECT_EQ(t.value("columns_ignored").toBool(), c.earlierIgnoredColumns && c.found == "dbo.Dup");
   }
   QFile::remove(gstrIniTablesComps);
+  QFile::remove(gstrIniIgnoredColsData);
+  SetIgnoredColumnsReader(previousReader);
+  SetIgnoredColumnsPresence([](qint32, const QString&, const QString&) { return false; });
   gblnQualifyObjectNames = qualify;
 }
 
