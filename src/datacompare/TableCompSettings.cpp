@@ -2,6 +2,7 @@
 
 #include "core/mdlMain.h"
 #include "core/modIniFile.h"
+#include "datacompare/modCompareData.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/profile/Profile.h"
 
@@ -61,7 +62,9 @@ void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QSt
   const QString& file = gstrIniTablesComps;
   if (!SectionExists(section, file)) {
     const QString old = TableKeyWithoutSchema(section);
-    if (!old.isEmpty() && SectionExists(old, file)) section = old;
+    // Only for the table it can have been written for, never for a namesake.
+    if (!old.isEmpty() && SectionExists(old, file) && OldTableKeyServes(pblnSource ? 0 : 1, pstrDbName, pstrTable))
+      section = old;
   }
   pstrPrimarySortKey = INIGetSettingString(section, QStringLiteral("PrimarySortKey"), file);
   pstrSecondarySortKey = INIGetSettingString(section, QStringLiteral("SecondarySortKey"), file);

@@ -497,23 +497,37 @@ QMap<QString, ServerCounts> readCounts(const QString& path) {
 TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
   ResetTestHome();
   QTemporaryDir dir;
-  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedProcedures("All procedures", 4, 20, 20) +
+  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedData("Data all", 6, 60, "", 0) +
+                        savedProcedures("All procedures", 4, 20, 20) +
                         savedProcedures("One procedure", 5, 35, 0) + savedProcedures("All objects", 7, 10, 10));
   const QString data = writeDataSetup(dir), structure = writeCompareSetup(dir);
+  // A namesake in another schema is named on the side's one connection too,
+  // and the saved "Orders" is still the dbo table the list now calls dbo.Orders.
+  QTemporaryDir namesakeDir;
+  const QString namesake = writeDataSetup(namesakeDir, "CREATE SCHEMA sales\r\nGO\r\n"
+                                                       "CREATE TABLE sales.Orders (Code int NOT NULL PRIMARY KEY)\r\nGO\r\n");
   const struct {
     const char* id;
     int maxStatementsPerSide;
-  } cases[] = {{"9", 6}, {"4", 3}, {"5", 2}, {"7", 3}};
+    const QString& setup;
+    bool eachStatementOnce = true;
+  } cases[] = {{"9", 6, data},     {"4", 3, structure},    {"5", 2, structure},
+               {"7", 3, structure}, {"9", 6, namesake},
+               // The hidden window's table list and the run's own: read twice, but on one login.
+               {"6", 11, namesake, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
+    SCOPED_TRACE(c.setup.toStdString() + " " + c.id);
     const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
     const QString counts = dir.filePath(QStringLiteral("c%1.json").arg(QLatin1String(c.id)));
-    const ProgramRun r = runProgram(c.id[0] == '9' ? data : structure,
+    const ProgramRun r = runProgram(c.setup,
                                     {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
                                      QStringLiteral("/JsonOut:") + json},
                                     nullptr, counts);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_TRUE(maskedDocument(json).contains(QStringLiteral("\"results\": {"))) << maskedDocument(json).toStdString();
+    if (c.id[0] == '9')
+      EXPECT_TRUE(maskedDocument(json).contains(QStringLiteral("\"rows_source\": 2, \"rows_target\": 2, \"rows_different\": 1")))
+          << maskedDocument(json).toStdString();
     const QMap<QString, ServerCounts> seen = readCounts(counts);
     ASSERT_EQ(seen.keys(), QStringList({"SRC", "TGT"}));
     int logins = 0;
@@ -522,7 +536,8 @@ TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
       logins += it->logins;
       const QString log = it->log.join(QStringLiteral("\n"));
       EXPECT_LE(it->log.size(), c.maxStatementsPerSide) << log.toStdString();
-      EXPECT_EQ(QSet<QString>(it->log.begin(), it->log.end()).size(), it->log.size()) << log.toStdString();
+      if (c.eachStatementOnce)
+        EXPECT_EQ(QSet<QString>(it->log.begin(), it->log.end()).size(), it->log.size()) << log.toStdString();
     }
     EXPECT_LE(logins, 3);
   }
