@@ -775,7 +775,8 @@ TEST_F(ReplayTest, ResultsAndReportsNameNamesakesAndDottedNamesApart) {
   // Beside t1 of the fixture, which differs in structure only.
   const QStringList three = {"Or.ders", "dbo.[Or.ders]", "dbo.ders", "t1"};
 
-  EXPECT_EQ(RunFromCommandLine(Save("Data", data), dir.filePath("data.json")), ExitSuccess);
+  // The extra column is not compared, which the run warns about.
+  EXPECT_EQ(RunFromCommandLine(Save("Data", data), dir.filePath("data.json")), ExitWarnings);
   QStringList named;
   for (const QJsonValue& t : Document(dir.filePath("data.json")).value("results").toObject().value("data_tables").toArray()) {
     named << t.toObject().value("source_table").toString();
