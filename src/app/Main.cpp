@@ -129,7 +129,8 @@ void RunStartupSteps() {
   Step(100, [] {
     LoadSettings();
     ApplyStoredOdbcDriver();
-    const QString problem = RegistryStoreProblem();
+    // A read-only store is the user's choice: its refused writes say so when they are made.
+    const QString problem = RegistryStoreReadProblem();
     if (!problem.isEmpty()) MsgBox(problem, vbOKOnly | vbExclamation);
   });
   Step(110, [] { SaveLocation(); });
