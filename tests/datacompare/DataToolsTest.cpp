@@ -121,14 +121,24 @@ TEST_F(DataToolsOnStandin, ImportReadsLfAndCrLfLinesAndSkipsBlankOnes) {
 // Only the file's first byte order mark is dropped: a line that begins with
 // U+FEFF keeps it, so its fields stay where the layout puts them.
 TEST_F(DataToolsOnStandin, OnlyTheFilesFirstByteOrderMarkIsAMark) {
+  struct Lines : ImportProgress {
+    QStringList raw;
+    bool Line(qint32, qint32, const QString& pstrRaw) override {
+      raw << pstrRaw;
+      return true;
+    }
+  } lines;
   const QByteArray bom = "\xef\xbb\xbf";
   const QByteArray file = bom + Record("1", "Lee") + "\r\n" + bom + Record("2", "Kim") + "\r\n";
-  const ImportOutcome out = Import(WriteFile(file), false);
+  const ImportOutcome out = Import(WriteFile(file), false, &lines);
   EXPECT_EQ(out.status, ImportStatus::Done);
   EXPECT_EQ(out.lngRowsImported, 2);
-  // The second line's mark takes the first place: every field moves along by one.
-  EXPECT_EQ(Rows("SELECT OffenderNumber, OffLastName FROM Offenders ORDER BY OffLastName"),
-            (QList<QStringList>{{QStringLiteral("\ufeff2"), QStringLiteral("Kim")}, {"1", "Lee"}}));
+  ASSERT_EQ(lines.raw.size(), 3);
+  EXPECT_EQ(lines.raw[0], QString::fromLatin1(Record("1", "Lee")));
+  EXPECT_EQ(lines.raw[1], QChar(0xFEFF) + QString::fromLatin1(Record("2", "Kim")));
+  // The mark takes the line's first place: its fields move along by one.
+  EXPECT_EQ(CutImportFields(lines.raw[1]).value(1), QStringLiteral("Kim"));
+  EXPECT_EQ(CutImportFields(lines.raw[1]).value(0), QStringLiteral("\ufeff2"));
 }
 
 TEST_F(DataToolsOnStandin, ARefusedLineStopsTheImportAndKeepsTheRowsBefore) {
