@@ -505,6 +505,49 @@ TEST(QuorvexOnStandin, DataReplayWritesItsSavedExportInEveryMode) {
   }
 }
 
+// Under an address-space limit (as prlimit --as sets it) a replay that runs
+// out of memory, wherever that happens, still ends with its document: status
+// error, ENGINE_ERROR "out of memory", exit status 5. Swept across limits from
+// those the program cannot even load under to those it completes within.
+TEST(QuorvexOnStandin, AReplayThatRunsOutOfMemoryEndsWithItsDocument) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0));
+  const QString setup = writeDataSetup(dir);
+  const QString json = dir.filePath(QStringLiteral("r.json"));
+  int outOfMemory = 0, completed = 0;
+  for (rlim_t mb = 86; mb <= 150; mb += 3) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    QFile::remove(json);
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:9"), QStringLiteral("/JsonOut:") + json},
+                                    [mb] {
+                                      const rlimit l{mb << 20, mb << 20};
+                                      setrlimit(RLIMIT_AS, &l);
+                                    });
+    // 127: the loader could not map the libraries; 70: the stand-in could not
+    // build its servers. Neither reached the program.
+    if (r.exitCode == 127 || r.exitCode == 70) continue;
+    const QJsonObject doc = QJsonDocument::fromJson(readBytes(json)).object();
+    ASSERT_FALSE(doc.isEmpty()) << "exit " << r.exitCode << ": " << r.stderrText.toStdString();
+    if (r.exitCode == 0) {
+      EXPECT_EQ(doc.value("status").toString(), QStringLiteral("success"));
+      ++completed;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString();
+    EXPECT_EQ(doc.value("status").toString(), QStringLiteral("error"));
+    const QJsonArray errors = doc.value("errors").toArray();
+    ASSERT_FALSE(errors.isEmpty());
+    const QJsonObject last = errors.last().toObject();
+    EXPECT_EQ(last.value("code").toString(), QStringLiteral("ENGINE_ERROR"));
+    EXPECT_TRUE(last.value("message").toString().contains(QStringLiteral("out of memory")))
+        << last.value("message").toString().toStdString();
+    ++outOfMemory;
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(completed, 0);
+}
+
 namespace {
 
 struct ServerCounts {
