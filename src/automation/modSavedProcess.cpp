@@ -14,8 +14,8 @@
 
 #include <QFile>
 #include <QHash>
-#include <algorithm>
 #include <QLocale>
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <memory>

@@ -165,13 +165,17 @@ TEST_F(SavedCompsList, HostileEntriesAreListedExactlyWhenRunnable) {
         const QString name = GetSavedProcessNameById(id);
         const bool runnable = !name.isEmpty() && SavedProcessDefect(name).isEmpty();
         EXPECT_EQ(runnable, listed.contains(id)) << id;
-        if (runnable) EXPECT_EQ(name, listed.value(id)) << id;
+        if (runnable) {
+          EXPECT_EQ(name, listed.value(id)) << id;
+        }
       }
       EXPECT_LE(ResultWarnings().size(), 1);
       if (!goodFirst) continue;
       EXPECT_EQ(listed.value(1), QStringLiteral("Good"));
       EXPECT_EQ(list.size(), c.listedId ? 2 : 1);
-      if (c.listedId) EXPECT_FALSE(listed.value(c.listedId).isEmpty());
+      if (c.listedId) {
+        EXPECT_FALSE(listed.value(c.listedId).isEmpty());
+      }
       EXPECT_EQ(glngExitStatus, c.warning ? 1 : 0);
       if (!c.warning) continue;
       ASSERT_EQ(ResultWarnings().size(), 1);

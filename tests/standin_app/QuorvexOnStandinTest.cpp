@@ -496,7 +496,9 @@ TEST(QuorvexOnStandin, DataReplayWritesItsSavedExportInEveryMode) {
       if (!c.content) {
         EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString();
         EXPECT_FALSE(QFile::exists(QString::fromUtf8(c.file)));
-        if (json) EXPECT_TRUE(maskedDocument(document).contains("\"status\": \"error\""));
+        if (json) {
+          EXPECT_TRUE(maskedDocument(document).contains("\"status\": \"error\""));
+        }
         continue;
       }
       EXPECT_EQ(r.exitCode, json ? 0 : 1) << r.stderrText.toStdString();  // 1: the missing path's warning
