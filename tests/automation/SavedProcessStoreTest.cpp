@@ -434,3 +434,20 @@ TEST_F(SavedProcessStore, ANameThatCannotBeStoredIsRefused) {
   EXPECT_EQ(Read(gstrIniComps), before);
   EXPECT_EQ(LoadSavedProcessNames(), QStringList{"Kept"});
 }
+
+// One byte that is not UTF-8 in another entry garbles nothing else: the
+// name reads as saved, and a later save keeps it, and that byte, as they were.
+TEST_F(SavedProcessStore, AStrayByteElsewhereLeavesNamesAsSaved) {
+  const QString name = QStringLiteral("Caf\u00e9 \u00fcber");
+  ASSERT_TRUE(SaveComparisonProcess(name, Selective()));
+  Write(gstrIniComps, Read(gstrIniComps) + "\n[Old]\nName=Old\nCompType=1\nId=5\nServerName1=M\xfcnchen\n");
+  EXPECT_EQ(GetSavedProcessNameById(1), name);
+  EXPECT_EQ(LoadSavedProcessNames(), (QStringList{name, "Old"}));
+  ASSERT_TRUE(AddPrintInfoToSavedProcess(name, false));
+  const QByteArray after = Read(gstrIniComps);
+  EXPECT_TRUE(after.startsWith("[Caf\xc3\xa9 \xc3\xbc" "ber]\nName=Caf\xc3\xa9 \xc3\xbc" "ber\n")) << after.constData();
+  EXPECT_TRUE(after.endsWith("\nServerName1=M\xfcnchen\n")) << after.constData();
+  SavedProcess old;
+  GetSavedProcessDetails("Old", old);
+  EXPECT_EQ(old.ServerName1, QStringLiteral("M\u00fcnchen"));
+}
