@@ -90,7 +90,7 @@ bool WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QS
   const QString& file = gstrIniTablesComps;
   // Half of a surrogate pair has no form in the file: the settings would be
   // stored under another name, and a new section added at every save.
-  if (QString::fromUtf8(section.toUtf8()) != section) {
+  if (!ProfileNameStorable(section)) {
     MsgBox(QStringLiteral("The comparison settings of ") + section +
                QStringLiteral(" cannot be saved: the name holds a character that cannot be stored."),
            vbExclamation + vbOKOnly);

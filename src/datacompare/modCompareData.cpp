@@ -232,13 +232,17 @@ void DataCompare(DataCompareArgs& a) {
     s.plngOffsetStartRec_Target = a.plngOffsetStartRec_Target;
     s.penmCompMethod = a.penmCompMethod;
     CopyCompKeys(a, s);
-    // Without a differences window the run collects no grid.
-    s.pblnTrackDifferences = a.pblnTrackDifferences && bool(Windows().showDifferences);
+    // Without a differences window the run collects no grid; a JSON run only
+    // for the saved export of a replay.
+    const bool savedExport = a.pblnPlayingSavedComp && (a.penmExportType == 1 || a.penmExportType == 2) &&
+                             !a.pstrFullExportFilePath.isEmpty();
+    s.pblnTrackDifferences =
+        a.pblnTrackDifferences && bool(Windows().showDifferences) && (!json || savedExport);
     s.plngTableId1 = a.plngTableId1;
     s.plngTableId2 = a.plngTableId2;
     s.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
     s.pblnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
-    gblnDetailedComp = !json && s.pblnTrackDifferences;
+    gblnDetailedComp = s.pblnTrackDifferences;
     const CompareStatusResult r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
     a.plngRecsCount1 = r.plngRecsCount1;
     a.plngRecsCount2 = r.plngRecsCount2;

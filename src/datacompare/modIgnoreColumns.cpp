@@ -68,7 +68,7 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
   QStringList names = parrColumns;
   names << pstrTableKey;
   for (const QString& text : names) {
-    if (QString::fromUtf8(text.toUtf8()) == text) continue;
+    if (ProfileNameStorable(text)) continue;
     MsgBox(QStringLiteral("Saving list of ignored columns - the name ") + text +
                QStringLiteral(" holds a character that cannot be stored."),
            vbInformation + vbOKOnly);

@@ -19,6 +19,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
+#include "core/modRegistry.h"
 #include "datacompare/TableCompSettings.h"
 #include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modCompareData.h"
@@ -60,6 +61,14 @@ void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
     AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
                QStringLiteral("Permissions were not compared: comparing all objects does not cover them."),
                QStringLiteral("permissions"));
+}
+
+// A server is not found because the registered ones could not be read: that is what to say.
+QString UnknownServerMessage(const QString& notFound) {
+  const QString unreadable = RegistryStoreReadProblem();
+  return unreadable.isEmpty() ? notFound
+                              : QStringLiteral("Cannot run saved process - the registered servers are not known. ") +
+                                    unreadable;
 }
 
 }  // namespace
@@ -120,9 +129,11 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   // The panels' own handling of a server choice runs, unless nobody sees them.
   mblnBusy = m_commandLineMode;
   if (!SelectReplayServer(0, d.ServerName1))
-    return QStringLiteral("Cannot run saved process - path ") + d.ServerName1 + QStringLiteral(" not found.");
+    return UnknownServerMessage(QStringLiteral("Cannot run saved process - path ") + d.ServerName1 +
+                                QStringLiteral(" not found."));
   if (!SelectReplayServer(1, d.ServerName2))
-    return QStringLiteral("Cannot run saved process - server ") + d.ServerName2 + QStringLiteral(" not found.");
+    return UnknownServerMessage(QStringLiteral("Cannot run saved process - server ") + d.ServerName2 +
+                                QStringLiteral(" not found."));
   mblnBusy = true;
   if (!m_commandLineMode) InitializeDisplay(false);
   const QString dbNames[2] = {d.DbName1, d.DbName2};
