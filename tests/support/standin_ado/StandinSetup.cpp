@@ -88,6 +88,10 @@ bool InstallStandinFromEnvironment() {
   } catch (const StandinError& e) {
     std::fprintf(stderr, "stand-in setup failed: %s\n", e.message().toLocal8Bit().constData());
     return false;
+  } catch (const std::exception& e) {
+    // Out of memory under a test's limit: the servers were never built, the program never ran.
+    std::fprintf(stderr, "stand-in setup failed: %s\n", e.what());
+    return false;
   }
   return true;
 }

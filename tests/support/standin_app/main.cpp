@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdlib>
+#include <exception>
+
 #include "app/Main.h"
 #include "automation/modResultCollector.h"
 #include "standin/StandinServer.h"
@@ -35,7 +38,13 @@ void WriteCounts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InstallStandinFromEnvironment()) return 70;
+  // Out of memory while the servers are built (under a test's address-space
+  // limit a second failure can come while the first unwinds): the program
+  // never ran.
+  const std::terminate_handler previous = std::set_terminate([] { std::_Exit(70); });
+  const bool installed = InstallStandinFromEnvironment();
+  std::set_terminate(previous);
+  if (!installed) return 70;
   static ProcessExitHook ending;
   ending = SetProcessExitHook([](int status) {
     WriteCounts();
