@@ -59,7 +59,7 @@ QString StatusOf(DataCompareOutcome o) {
 
 // What the comparison found beyond the counts, one sentence each.
 QStringList ComparisonNotes(const CompareStatusResult& r) {
-  QStringList notes;
+  QStringList notes = r.arrNotes;
   auto names = [](const QStringList& columns) {
     QStringList out;
     for (const QString& c : columns) out << WrapStringIntoBrackets(c);
