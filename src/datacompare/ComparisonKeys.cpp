@@ -68,7 +68,10 @@ void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QString
     lead2 = ByName(own2, columns2, missing);
     lead1 = ByName(own2, names1, missing);
   }
-  if (!missing.isEmpty()) lead1.clear(), lead2.clear();
+  if (!missing.isEmpty()) {
+    lead1.clear();
+    lead2.clear();
+  }
   // Then the other columns both sides compare.
   QStringList rest1 = lead1, rest2 = lead2;
   for (const QString& n : names1) {
@@ -168,8 +171,8 @@ ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringLi
     const QString both = QStringLiteral("source %1, target %2").arg(Listed(own1), Listed(own2));
     if (own1.size() != own2.size()) {
       if (pblnRecordByRecordWithoutKey)
-        recordByRecord(QStringLiteral("the primary keys of the two tables are different columns (") + both + u')' +
-                       u'.');
+        recordByRecord(QStringLiteral("the primary keys of the two tables are different columns (") + both +
+                       QStringLiteral(")."));
       else
         r.strError = QStringLiteral("The primary keys of the two tables are different columns (") + both +
                      QStringLiteral("); choose the key columns of both tables in the data comparison options.");

@@ -362,11 +362,32 @@ void frmCompareDataOptions::Form_Load() {
       LoadTableCompSettings(side == 0, mstrDb[side], mstrKey[side], mstrSortKeys[side * 3],
                             mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side],
                             mstrKeys[side * 3], mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
-    // Without stored key columns a side offers its table's primary key, in key
-    // order, so that OK on the defaults matches rows by it. A key of more
-    // columns than the three levels would not identify a row: left unset.
+    // Without stored key columns a side offers the columns of the names the
+    // other side stored (never its own primary key against them), else its
+    // table's primary key, in key order, so that OK on the defaults matches
+    // rows by it. A key of more columns than the three levels would not
+    // identify a row: left unset.
+    const bool stored[2] = {IsKeyColumnUsed(mstrKeys[0]), IsKeyColumnUsed(mstrKeys[3])};
     for (int side = 0; side < 2; ++side) {
-      if (IsKeyColumnUsed(mstrKeys[side * 3]) || primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
+      if (stored[side]) continue;
+      if (stored[1 - side]) {
+        QString named[3];
+        bool all = true;
+        for (int level = 0; level < 3 && all; ++level) {
+          const QString& key = mstrKeys[(1 - side) * 3 + level];
+          if (!IsKeyColumnUsed(key)) break;
+          all = false;
+          for (qint32 c = 0; c <= mlngLastIndex[side] && c < marrColumns[side].size(); ++c)
+            if (marrColumns[side][c].strName.compare(key, Qt::CaseInsensitive) == 0) {
+              named[level] = marrColumns[side][c].strName;
+              all = true;
+            }
+        }
+        if (all)
+          for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = named[level];
+        continue;
+      }
+      if (primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
       for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = primaryKey[side].value(level);
     }
   });
