@@ -349,6 +349,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
     RecordCompareResult r;
     r.enmOutcome = DataCompareOutcome::Identical;
+    r.enmCompMethodUsed = a.enmCompMethod;
     return r;
   }
   WaitPointer pointer;
@@ -569,6 +570,9 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.strWarning = res.strWarning;
   out.arrNotes = res.arrNotes;
+  out.enmCompMethodUsed = res.enmCompMethodUsed;
+  out.lngSourceOnly = res.lngSourceOnly;
+  out.lngTargetOnly = res.lngTargetOnly;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;

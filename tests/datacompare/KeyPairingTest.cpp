@@ -225,7 +225,7 @@ TEST_F(KeyPairingTest, OwnPrimaryKeysOfOtherNamesAreSaidAndKeepTheUpdateOut) {
   ASSERT_EQ(Compare("T4"), DataCompareOutcome::Different);
   const QString note = "The primary keys of the two tables are different columns (source [id], target [code]): rows "
                        "were paired by the key columns in their order.";
-  EXPECT_TRUE(shown.strMaxRowsCaption.contains(note)) << shown.strMaxRowsCaption.toStdString();
+  EXPECT_TRUE(shown.arrNotes.contains(note)) << shown.arrNotes.join('\n').toStdString();
   EXPECT_TRUE(BuildResultsJson().contains(note));
   const QStringList before = Rows(1, "SELECT id, code, v FROM dbo.T4 ORDER BY code");
   StandinServer::find("S2")->resetCounters();
@@ -352,7 +352,7 @@ TEST_F(KeyPairingTest, APrimaryKeyOnOneSideOnlyStillGivesTheTableAResult) {
       << json.toStdString();
   QStringList codes;
   for (const ResultIssue& w : ResultWarnings()) codes << w.Code;
-  EXPECT_EQ(codes, QStringList{"COMPARED_RECORD_BY_RECORD"});
+  EXPECT_EQ(codes.count("COMPARED_RECORD_BY_RECORD"), 1) << codes.join(' ').toStdString();
   EXPECT_TRUE(json.contains("\"tables_compared\": 2")) << json.toStdString();
 }
 

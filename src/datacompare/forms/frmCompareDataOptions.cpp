@@ -362,34 +362,37 @@ void frmCompareDataOptions::Form_Load() {
       LoadTableCompSettings(side == 0, mstrDb[side], mstrKey[side], mstrSortKeys[side * 3],
                             mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side],
                             mstrKeys[side * 3], mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
-    // Without stored key columns a side offers the columns of the names the
-    // other side stored (never its own primary key against them), else its
-    // table's primary key, in key order, so that OK on the defaults matches
-    // rows by it. A key of more columns than the three levels would not
-    // identify a row: left unset.
+    // Without stored key columns a side offers its table's primary key, in key
+    // order, so that OK on the defaults matches rows by it; never where the
+    // other side stored keys (those name the columns here, below). A key of
+    // more columns than the three levels would not identify a row: left unset.
     const bool stored[2] = {IsKeyColumnUsed(mstrKeys[0]), IsKeyColumnUsed(mstrKeys[3])};
     for (int side = 0; side < 2; ++side) {
-      if (stored[side]) continue;
-      if (stored[1 - side]) {
-        QString named[3];
-        bool all = true;
-        for (int level = 0; level < 3 && all; ++level) {
-          const QString& key = mstrKeys[(1 - side) * 3 + level];
-          if (!IsKeyColumnUsed(key)) break;
-          all = false;
-          for (qint32 c = 0; c <= mlngLastIndex[side] && c < marrColumns[side].size(); ++c)
-            if (marrColumns[side][c].strName.compare(key, Qt::CaseInsensitive) == 0) {
-              named[level] = marrColumns[side][c].strName;
-              all = true;
-            }
-        }
-        if (all)
-          for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = named[level];
-        continue;
-      }
-      if (primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
+      if (stored[side] || stored[1 - side] || primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
       for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = primaryKey[side].value(level);
     }
+    // A side still without key columns takes the other side's by name, where
+    // its table has every one of them.
+    for (int side = 0; side < 2; ++side) {
+      const int other = 1 - side;
+      if (IsKeyColumnUsed(mstrKeys[side * 3]) || !IsKeyColumnUsed(mstrKeys[other * 3])) continue;
+      QStringList wanted, named;
+      for (int level = 0; level < 3 && IsKeyColumnUsed(mstrKeys[other * 3 + level]); ++level)
+        wanted << mstrKeys[other * 3 + level];
+      for (const QString& key : wanted) {
+        for (const TableLineRecord& c : marrColumns[side]) {
+          if (c.strName.compare(key, Qt::CaseInsensitive) != 0) continue;
+          named << c.strName;
+          break;
+        }
+      }
+      if (named.size() != wanted.size()) continue;
+      for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = named.value(level);
+    }
+    // No key to match by on a side: Primary Key would only be refused by OK.
+    // Such a table is compared Record by Record, as the comparison of many
+    // tables does.
+    if (menmCompMethod == 1 && (!IsKeyColumnUsed(mstrKeys[0]) || !IsKeyColumnUsed(mstrKeys[3]))) menmCompMethod = 0;
   });
   LoadStep([this] {
     SelectStoredSettings(true);
