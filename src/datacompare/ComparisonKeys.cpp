@@ -28,14 +28,6 @@ QStringList ByName(const QStringList& names, const QStringList& columns, QString
   return found;
 }
 
-// Types a server cannot sort by.
-bool IsOrderableType(const QString& type) {
-  static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),
-                                          QStringLiteral("image"),    QStringLiteral("xml"),
-                                          QStringLiteral("geometry"), QStringLiteral("geography")};
-  return !unorderable.contains(type.trimmed().toLower());
-}
-
 bool IsTextType(const QString& type) {
   static const QStringList text = {QStringLiteral("char"), QStringLiteral("varchar"), QStringLiteral("nchar"),
                                    QStringLiteral("nvarchar"), QStringLiteral("sysname")};
@@ -43,6 +35,13 @@ bool IsTextType(const QString& type) {
 }
 
 }  // namespace
+
+bool IsOrderableType(const QString& type) {
+  static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),
+                                          QStringLiteral("image"),    QStringLiteral("xml"),
+                                          QStringLiteral("geometry"), QStringLiteral("geography")};
+  return !unorderable.contains(type.trimmed().toLower());
+}
 
 void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QStringList& columns2,
                            const QStringList& stored1, const QStringList& stored2, const QStringList& own1,

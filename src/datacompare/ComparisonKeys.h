@@ -32,6 +32,10 @@ ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringLi
                                      const QStringList& own2, const QStringList& columns1,
                                      const QStringList& columns2, bool pblnRecordByRecordWithoutKey);
 
+// Whether a server can sort by a column of this type (not text, ntext, image,
+// xml, geometry, geography).
+bool IsOrderableType(const QString& type);
+
 // Both sides' ORDER BY of a comparison Record by Record, one order for both:
 // the stored key columns when both sides store them, else a primary key (the
 // source's, else the target's) whose columns the other side has by name; then
