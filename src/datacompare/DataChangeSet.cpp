@@ -17,10 +17,12 @@ qint32* CounterOf(DataChangeCounts& c, qint32 kind) {
 
 // What a held row costs, roughly: the list, each value and its payload.
 qint64 BytesOf(const DataChange& c) {
-  qint64 n = 64 + qint64(c.values.size()) * qint64(sizeof(QVariant)) + c.redCells.size() / 8;
-  for (const QVariant& v : c.values) {
-    if (v.typeId() == QMetaType::QString) n += 24 + 2 * static_cast<const QString*>(v.constData())->size();
-    else if (v.typeId() == QMetaType::QByteArray) n += 24 + static_cast<const QByteArray*>(v.constData())->size();
+  qint64 n = 64 + qint64(c.values.size() + c.targetKey.size()) * qint64(sizeof(QVariant)) + c.redCells.size() / 8;
+  for (const QList<QVariant>* list : {&c.values, &c.targetKey}) {
+    for (const QVariant& v : *list) {
+      if (v.typeId() == QMetaType::QString) n += 24 + 2 * static_cast<const QString*>(v.constData())->size();
+      else if (v.typeId() == QMetaType::QByteArray) n += 24 + static_cast<const QByteArray*>(v.constData())->size();
+    }
   }
   return n;
 }
@@ -39,6 +41,7 @@ void DataChangeSet::Clear() {
   m_columns.clear();
   m_keys[0].clear();
   m_keys[1].clear();
+  m_refusal.clear();
   m_rows.clear();
   m_rows.squeeze();
   m_held = m_found = DataChangeCounts();

@@ -29,13 +29,15 @@ struct ProgramRun {
 
 // counts: a file the run writes each server's logins and statements to.
 ProgramRun runProgram(const QString& setup, const QStringList& args,
-                      const std::function<void()>& inChild = nullptr, const QString& counts = QString()) {
+                      const std::function<void()>& inChild = nullptr, const QString& counts = QString(),
+                      const QList<QPair<QString, QString>>& extraEnv = {}) {
   QProcess p;
   if (inChild) p.setChildProcessModifier(inChild);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("QVX_STANDIN_SETUP"), setup);
   if (!counts.isEmpty()) env.insert(QStringLiteral("QVX_STANDIN_COUNTS"), counts);
+  for (const auto& [name, value] : extraEnv) env.insert(name, value);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(QVX_STANDIN_EXECUTABLE), args);
   if (!p.waitForFinished(60000)) {
@@ -518,6 +520,17 @@ TEST(QuorvexOnStandin, AReplayThatRunsOutOfMemoryEndsWithItsDocument) {
   writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0));
   const QString setup = writeDataSetup(dir);
   const QString json = dir.filePath(QStringLiteral("r.json"));
+  // Font caches written by a run short of memory come out empty; as root they
+  // would replace the machine's own and starve every other window of fonts.
+  const QString fontsConf = dir.filePath(QStringLiteral("fonts.conf"));
+  {
+    QFile f(fontsConf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
+                           "<cachedir>%1</cachedir></fontconfig>\n")
+                .arg(dir.filePath(QStringLiteral("fc-cache")))
+                .toUtf8());
+  }
   int outOfMemory = 0, completed = 0;
   for (rlim_t mb = 86; mb <= 150; mb += 3) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
@@ -526,7 +539,8 @@ TEST(QuorvexOnStandin, AReplayThatRunsOutOfMemoryEndsWithItsDocument) {
                                     [mb] {
                                       const rlimit l{mb << 20, mb << 20};
                                       setrlimit(RLIMIT_AS, &l);
-                                    });
+                                    },
+                                    QString(), {{QStringLiteral("FONTCONFIG_FILE"), fontsConf}});
     // 127: the loader could not map the libraries; 70: the stand-in could not
     // build its servers. Neither reached the program.
     if (r.exitCode == 127 || r.exitCode == 70) continue;

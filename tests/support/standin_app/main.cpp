@@ -3,6 +3,7 @@
 // QVX_STANDIN_COUNTS names a file, the run writes there, as it ends, what
 // each server saw: its logins and the statements with the session of each.
 #include <QFile>
+#include <new>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,13 +39,16 @@ void WriteCounts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Out of memory while the servers are built (under a test's address-space
-  // limit a second failure can come while the first unwinds): the program
-  // never ran.
+  // Under a tight memory cap the servers themselves may not fit: that run
+  // never reached the program. A second failure can come while the first
+  // unwinds: it ends the run the same way.
   const std::terminate_handler previous = std::set_terminate([] { std::_Exit(70); });
-  const bool installed = InstallStandinFromEnvironment();
+  try {
+    if (!InstallStandinFromEnvironment()) return 70;
+  } catch (const std::bad_alloc&) {
+    return 70;
+  }
   std::set_terminate(previous);
-  if (!installed) return 70;
   static ProcessExitHook ending;
   ending = SetProcessExitHook([](int status) {
     WriteCounts();
