@@ -279,6 +279,10 @@ TEST_F(StrictRules, BinaryValuesEqualUpToTrailingZeros) {
               QStringList{"1"});
     EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT G FROM %1) x").arg(table))),
               QStringList{"1"});
+    EXPECT_EQ(session->execute(QStringLiteral("UPDATE %1 SET G = 0x03 WHERE K = 0x0200").arg(table)).rowsAffected, 1);
+    EXPECT_EQ(Rows(session->execute(
+                  QStringLiteral("SELECT COUNT(*) FROM %1 a JOIN %1 b ON a.G = b.K").arg(table))),
+              QStringList{"1"});
   }
 }
 
