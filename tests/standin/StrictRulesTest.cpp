@@ -239,4 +239,88 @@ TEST_F(StrictRules, ACollateClauseSortsByTheCollationItNames) {
             "448 42000 Invalid collation 'Nope'.");
 }
 
+// Binary values that differ only in trailing 0x00 bytes are one value to SQL
+// Server (the shorter is padded): one key, one group, equal in WHERE.
+TEST_F(StrictRules, BinaryValuesEqualUpToTrailingZeros) {
+  struct Case {
+    const char* table;  // CREATE TABLE body; K is the key
+    const char* after;  // statement run after the table, "" none
+    const char* refused;  // start of the error of the second key
+  };
+  const Case cases[] = {
+      {"K varbinary(4) NOT NULL CONSTRAINT PK_Bin1 PRIMARY KEY, G varbinary(4) NULL", "",
+       "2627 23000 Violation of PRIMARY KEY constraint 'PK_Bin1'. Cannot insert duplicate key in object 'dbo.Bin1'."},
+      {"K varbinary(4) NOT NULL CONSTRAINT UQ_Bin2 UNIQUE, G varbinary(4) NULL", "",
+       "2627 23000 Violation of UNIQUE KEY constraint 'UQ_Bin2'. Cannot insert duplicate key in object 'dbo.Bin2'."},
+      {"K varbinary(4) NOT NULL, G varbinary(4) NULL", "CREATE UNIQUE INDEX IX_Bin3 ON dbo.Bin3 (K)",
+       "2601 23000 Cannot insert duplicate key row in object 'dbo.Bin3' with unique index 'IX_Bin3'."},
+      {"N int NOT NULL, K binary(2) NOT NULL, G varbinary(4) NULL, CONSTRAINT PK_Bin4 PRIMARY KEY (N, K)", "",
+       "2627 23000 Violation of PRIMARY KEY constraint 'PK_Bin4'. Cannot insert duplicate key in object 'dbo.Bin4'."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString table = QStringLiteral("dbo.Bin%1").arg(++n);
+    SCOPED_TRACE(table.toStdString());
+    session->execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, QLatin1String(c.table)));
+    if (*c.after) session->execute(QLatin1String(c.after));
+    const QString cols = n == 4 ? QStringLiteral("N, K, G") : QStringLiteral("K, G");
+    const QString first = n == 4 ? QStringLiteral("1, ") : QString();
+    EXPECT_EQ(failure(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3 0x01, 0x01)").arg(table, cols, first)), "");
+    EXPECT_TRUE(failure(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3 0x0100, 0x0100)").arg(table, cols, first))
+                    .startsWith(QLatin1String(c.refused)));
+    EXPECT_EQ(failure(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3 0x02, 0x0100)").arg(table, cols, first)), "");
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE K = 0x010000").arg(table))),
+              QStringList{"1"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE G = 0x01").arg(table))),
+              QStringList{"2"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE G <> 0x01").arg(table))),
+              QStringList{"0"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM (SELECT G FROM %1 GROUP BY G) x").arg(table))),
+              QStringList{"1"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT G FROM %1) x").arg(table))),
+              QStringList{"1"});
+    EXPECT_EQ(session->execute(QStringLiteral("UPDATE %1 SET G = 0x03 WHERE K = 0x0200").arg(table)).rowsAffected, 1);
+    EXPECT_EQ(Rows(session->execute(
+                  QStringLiteral("SELECT COUNT(*) FROM %1 a JOIN %1 b ON a.G = b.K").arg(table))),
+              QStringList{"1"});
+  }
+}
+
+// Under a Windows or SQL collation, precomposed U+00E9 and e + U+0301 are one
+// text: one key, one group, equal in WHERE. Binary collations keep them apart.
+TEST_F(StrictRules, CanonicallyEquivalentTextsAreOneValueUnderNonBinaryCollations) {
+  struct Case {
+    const char* collate;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"COLLATE Latin1_General_CI_AS", true},
+      {"COLLATE Latin1_General_CS_AS", true},
+      {"COLLATE Latin1_General_BIN2", false},
+      {"COLLATE Latin1_General_BIN", false},
+  };
+  const QString composed = QStringLiteral("caf\u00e9");
+  const QString decomposed = QStringLiteral("cafe\u0301");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.collate);
+    const QString table = QStringLiteral("dbo.Words%1").arg(++n);
+    session->execute(QStringLiteral("CREATE TABLE %1 (K nvarchar(10) %2 NOT NULL CONSTRAINT PK_Words%3 PRIMARY KEY, "
+                                    "G nvarchar(10) %2 NULL)")
+                         .arg(table, QLatin1String(c.collate))
+                         .arg(n));
+    EXPECT_EQ(failure(QStringLiteral("INSERT INTO %1 (K, G) VALUES (N'%2', N'%2')").arg(table, composed)), "");
+    const QString second = failure(QStringLiteral("INSERT INTO %1 (K, G) VALUES (N'%2', N'%2')").arg(table, decomposed));
+    EXPECT_EQ(second.startsWith(QLatin1String("2627 23000 Violation of PRIMARY KEY constraint")), c.equal) << second.toStdString();
+    if (c.equal) session->execute(QStringLiteral("INSERT INTO %1 (K, G) VALUES (N'x', N'%2')").arg(table, decomposed));
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE G = N'%2'").arg(table, decomposed))),
+              QStringList{c.equal ? "2" : "1"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM (SELECT G FROM %1 GROUP BY G) x").arg(table))),
+              QStringList{c.equal ? "1" : "2"});
+    EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT G FROM %1) x").arg(table))),
+              QStringList{c.equal ? "1" : "2"});
+  }
+}
+
 }  // namespace

@@ -783,8 +783,7 @@ private:
   }
 
   void createSqliteIndex(const SiTable& t, const SiIndex& idx) {
-    QStringList cols;
-    for (const QString& col : idx.columns) cols << QuoteSqliteName(col);
+    const QStringList cols = SqliteIndexKey(t, idx.columns);
     SqliteExec(db.admin(), QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
                                .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name + u'.' + idx.name),
                                     QuoteSqliteName(t.name), cols.join(u',')));
@@ -1246,6 +1245,20 @@ QString sqliteColumn(const SiColumn& col) {
   return s;
 }
 
+QStringList SqliteIndexKey(const SiTable& t, const QStringList& columns) {
+  QStringList key;
+  for (const QString& name : columns) {
+    const SiColumn* c = t.column(name);
+    const SqlTypeInfo* info = c ? c->type.info() : nullptr;
+    // Binary keys pad the shorter value with 0x00 when compared: 0x01 and 0x0100 are one key.
+    if (info && info->kind == SqlTypeInfo::Binary)
+      key << QStringLiteral("%1(%2)").arg(QLatin1String(kBinaryKeyFunction), QuoteSqliteName(name));
+    else
+      key << QuoteSqliteName(name);
+  }
+  return key;
+}
+
 void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
   sqlite3* admin = db.admin();
   const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
@@ -1255,8 +1268,7 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
   SqliteExec(admin, QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, cols.join(QStringLiteral(", "))));
   for (const SiIndex& idx : t.indexes) {
     if (!idx.unique) continue;
-    QStringList key;
-    for (const QString& c : idx.columns) key << QuoteSqliteName(c);
+    const QStringList key = SqliteIndexKey(t, idx.columns);
     SqliteExec(admin, QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
                           .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
   }
@@ -1426,7 +1438,22 @@ QString ConnectionResolver::resolved(const QString& alias, const QString& name) 
   if (schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
       schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
     m_catalog = true;
+  m_tables.push_back({alias, name});
   return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(name);
+}
+
+bool ConnectionResolver::binaryColumn(const QString& name) {
+  const QByteArray column = name.toUtf8();
+  for (const auto& [alias, table] : m_tables) {
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(m_conn, alias.toUtf8().constData(), table.toUtf8().constData(),
+                                      column.constData(), &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !declared)
+      continue;
+    const QByteArray type = QByteArray(declared).toLower();
+    if (type.startsWith("binary(") || type.startsWith("varbinary(")) return true;
+  }
+  return false;
 }
 
 QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {

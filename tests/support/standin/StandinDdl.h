@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include "StandinLexer.h"
 #include "StandinRewrite.h"
@@ -19,6 +21,9 @@ void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QS
 // Creates the SQLite table of a model table in its schema file, with its
 // unique indexes and the identity trigger.
 void CreateSqliteTable(StandinDatabase& db, const SiTable& table);
+
+// The SQLite key of a unique index on these columns of `table`.
+QStringList SqliteIndexKey(const SiTable& table, const QStringList& columns);
 
 // Foreign keys are checked by triggers (inserts and updates of the referencing
 // table, deletes and key updates of the referenced one). SQLite triggers see
@@ -38,6 +43,7 @@ public:
   ConnectionResolver(StandinServer& server, StandinDatabase* current, sqlite3* conn, QStringList* extraAliases)
       : m_server(server), m_current(current), m_conn(conn), m_extra(extraAliases) {}
   QString qualifyTable(const QStringList& parts) override;
+  bool binaryColumn(const QString& name) override;
   // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
   bool readsCatalog() const { return m_catalog; }
 
@@ -50,4 +56,5 @@ private:
   QStringList* m_extra;
   mutable QStringList m_checked;  // aliases whose parsed schema is known to be current
   bool m_catalog = false;
+  QVector<QPair<QString, QString>> m_tables;  // SQLite schema alias and name of each table qualified
 };

@@ -22,7 +22,8 @@ public:
     kForeignKeyConflict = 547,
     kUnknownDatabase = 911,
     kObjectExists = 2714,
-    kDuplicateKey = 2627,
+    kDuplicateKey = 2627,       // PRIMARY KEY or UNIQUE constraint
+    kDuplicateIndexRow = 2601,  // unique index
     kCannotOpenDatabase = 4060,
     kIdentityColumnList = 8101,
     kNoIdentityColumn = 8106,

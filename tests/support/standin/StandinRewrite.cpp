@@ -68,6 +68,8 @@ public:
     selectAliases();
     deleteFrom();
     qualifyTables();
+    distinctBinary();
+    binaryKeys();
     QStringList out;
     int count = 0;
     for (int i = 0; i < t.size(); ++i) {
@@ -312,6 +314,179 @@ private:
         if (k.is("ON")) inFrom[depth] = true;  // ... JOIN b ON x = y, c
       }
     }
+  }
+
+  // ---- binary values: SQL Server pads the shorter with 0x00 when comparing
+
+  QHash<QString, bool> binaryNames;
+  bool binaryName(const QString& name) {
+    const QString key = name.toLower();
+    auto it = binaryNames.constFind(key);
+    if (it == binaryNames.constEnd()) it = binaryNames.insert(key, host.binaryColumn(name));
+    return it.value();
+  }
+
+  // Last token of the name chain a.b.c starting at i.
+  int chainEnd(int i) const {
+    while (i + 2 < t.size() && t[i + 1].kind == TokKind::Dot && t[i + 2].isName()) i += 2;
+    return i;
+  }
+  // First token of the name chain ending at i.
+  int chainStart(int i) const {
+    while (i >= 2 && t[i - 1].kind == TokKind::Dot && t[i - 2].isName()) i -= 2;
+    return i;
+  }
+  // A column reference from..to (not a function name) of a binary column.
+  bool binaryRef(int from, int to) {
+    if (from < 0 || to >= t.size() || !t[from].isName() || chainEnd(from) != to) return false;
+    if (to + 1 < t.size() && t[to + 1].kind == TokKind::LParen) return false;
+    return binaryName(t[to].value);
+  }
+  void wrap(int from, int to) {
+    t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(from, synth(QLatin1String(kBinaryKeyFunction)));
+  }
+  static bool operand(const Token& k) {
+    return k.kind == TokKind::Binary || k.kind == TokKind::Param || k.kind == TokKind::String ||
+           k.kind == TokKind::Number;
+  }
+  // Index of the "(" matching the ")" at close, -1 when none.
+  int openingParen(int close) const {
+    int depth = 0;
+    for (int i = close; i >= 0; --i) {
+      if (t[i].kind == TokKind::RParen) ++depth;
+      if (t[i].kind == TokKind::LParen && --depth == 0) return i;
+    }
+    return -1;
+  }
+  // Left operand of the operator at op: its first token, -1 when not one simple operand.
+  int leftOperand(int op) const {
+    const int last = op - 1;
+    if (last < 0) return -1;
+    if (operand(t[last])) return last;
+    if (t[last].isName()) return chainStart(last);
+    if (t[last].kind == TokKind::RParen) {
+      int open = openingParen(last);
+      if (open > 0 && t[open - 1].isName() && !isWordToken(t[open - 1], {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING", "SELECT", "THEN", "ELSE"}))
+        open = chainStart(open - 1);
+      return open;
+    }
+    return -1;
+  }
+  // Right operand of the operator at op: its last token, -1 when not one simple operand.
+  int rightOperand(int op) const {
+    const int first = op + 1;
+    if (first >= t.size()) return -1;
+    if (operand(t[first])) return first;
+    if (t[first].kind == TokKind::LParen) return MatchingParen(t, first);
+    if (t[first].isName()) {
+      const int last = chainEnd(first);
+      if (last + 1 < t.size() && t[last + 1].kind == TokKind::LParen) return MatchingParen(t, last + 1);
+      return last;
+    }
+    return -1;
+  }
+
+  // SELECT DISTINCT a, b FROM ... with a binary column among plain columns
+  // -> SELECT a, b FROM ... GROUP BY a, b (binaryKeys wraps the binary ones).
+  void distinctBinary() {
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      if (!t[i].is("SELECT") || !t[i + 1].is("DISTINCT")) continue;
+      QVector<QPair<int, int>> items;
+      bool plain = true, binary = false;
+      int k = i + 2;
+      while (plain) {
+        if (k >= t.size() || !t[k].isName()) {
+          plain = false;
+          break;
+        }
+        const int last = chainEnd(k);
+        items.push_back({k, last});
+        binary |= binaryRef(k, last);
+        k = last + 1;
+        if (k < t.size() && t[k].is("AS")) ++k;
+        if (k < t.size() && t[k].isName() && !t[k].is("FROM")) ++k;
+        if (k < t.size() && t[k].kind == TokKind::Comma) {
+          ++k;
+          continue;
+        }
+        plain = k < t.size() && t[k].is("FROM");
+        break;
+      }
+      if (!plain || !binary) continue;
+      int depth = 0, end = k;
+      for (; end < t.size(); ++end) {
+        if (t[end].kind == TokKind::LParen) ++depth;
+        if (t[end].kind == TokKind::RParen && depth-- == 0) break;
+        if (depth != 0) continue;
+        if (t[end].is("GROUP")) {
+          plain = false;
+          break;
+        }
+        if (isWordToken(t[end], {"ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION"})) break;
+      }
+      if (!plain) continue;
+      Tokens group{synth(QStringLiteral("GROUP")), synth(QStringLiteral("BY"))};
+      for (int n = 0; n < items.size(); ++n) {
+        if (n) group << synth(QStringLiteral(","), TokKind::Comma);
+        for (int x = items[n].first; x <= items[n].second; ++x) group << t[x];
+      }
+      for (int n = 0; n < group.size(); ++n) t.insert(end + n, group[n]);
+      t.remove(i + 1);
+    }
+  }
+
+  void binaryKeys() {
+    int depth = 0;
+    int setDepth = -1;  // depth of an UPDATE's SET list, -1 outside it
+    for (int i = 0; i < t.size(); ++i) {
+      const Token& k = t[i];
+      if (k.kind == TokKind::LParen) ++depth;
+      if (k.kind == TokKind::RParen) --depth;
+      if (k.is("SET")) setDepth = depth;
+      if (depth == setDepth && isWordToken(k, {"WHERE", "FROM"})) setDepth = -1;
+      if ((k.is("GROUP") || k.is("ORDER")) && i + 1 < t.size() && t[i + 1].is("BY")) {
+        i = byList(i + 2);
+        continue;
+      }
+      static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+      if (k.kind != TokKind::Op || !comparisons.contains(k.text)) continue;
+      const int ls = leftOperand(i), re = rightOperand(i);
+      if (ls < 0 || re < 0) continue;
+      // The = of SET col = value assigns.
+      if (depth == setDepth && k.text == QLatin1String("=") && ls > 0 &&
+          (t[ls - 1].is("SET") || t[ls - 1].kind == TokKind::Comma))
+        continue;
+      const bool binary = binaryRef(ls, i - 1) || binaryRef(i + 1, re) ||
+                          (ls == i - 1 && t[ls].kind == TokKind::Binary) || (re == i + 1 && t[re].kind == TokKind::Binary);
+      if (!binary) continue;
+      wrap(i + 1, re);
+      wrap(ls, i - 1);
+      i = re + 6;
+    }
+  }
+
+  // Items of a GROUP BY or ORDER BY list from `from`; returns the index of its last token.
+  int byList(int from) {
+    int i = from;
+    while (i < t.size()) {
+      if (!t[i].isName()) return i - 1;
+      const int last = chainEnd(i);
+      const bool item = last + 1 >= t.size() || t[last + 1].kind == TokKind::Comma ||
+                        t[last + 1].kind == TokKind::RParen || t[last + 1].is("ASC") || t[last + 1].is("DESC") ||
+                        isWordToken(t[last + 1], {"HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ORDER", "FOR", "OPTION"});
+      if (!item) return i - 1;
+      int next = last + 1;
+      if (binaryRef(i, last)) {
+        wrap(i, last);
+        next += 3;
+      }
+      if (next < t.size() && (t[next].is("ASC") || t[next].is("DESC"))) ++next;
+      if (next >= t.size() || t[next].kind != TokKind::Comma) return next - 1;
+      i = next + 1;
+    }
+    return i - 1;
   }
 
   // Replaces the name at i with its SQLite form; returns the index of the

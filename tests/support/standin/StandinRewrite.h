@@ -11,6 +11,9 @@ public:
   // parts: [db.][schema.]name as written. Throws StandinError 208 when the
   // object does not exist.
   virtual QString qualifyTable(const QStringList& parts) = 0;
+  // Whether a table qualified so far in the statement has a binary or
+  // varbinary column of this name.
+  virtual bool binaryColumn(const QString&) { return false; }
 };
 
 // Turns one T-SQL statement (significant tokens) into SQLite text. The rules,
@@ -28,6 +31,8 @@ public:
 //    mapped to SQLite affinities (dates and character types to TEXT)
 //  - + next to a string literal becomes ||
 //  - DELETE name ... becomes DELETE FROM name ...
+//  - a binary column compared, grouped, sorted or made DISTINCT goes through
+//    binkey(), so values differing only in trailing 0x00 bytes are one value
 // Variables (@x, @@x) are not supported and fail loudly.
 // `original` is the statement as sent, for error messages (default: the tokens).
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,

@@ -144,7 +144,31 @@ QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
   return raw.toString();
 }
 
-StandinError mapSqliteError(sqlite3* conn, const QString& original, const QString& sql, const QString& db) {
+// The unique index a duplicate broke: SQLite names the index when its key has
+// expressions ("index 't.ix'"), else the table and key columns ("t.a, t.b").
+const SiIndex* brokenIndex(const SiDatabaseModel* m, const QString& what, const SiTable** table) {
+  if (!m) return nullptr;
+  const bool named = what.startsWith(QLatin1String("index '")) && what.endsWith(u'\'');
+  const QString indexName = named ? what.mid(7, what.size() - 8) : QString();
+  QStringList columns;
+  for (const QString& part : what.split(QStringLiteral(", "))) columns << part.section(u'.', 1);
+  const QString tableName = what.section(u'.', 0, 0);
+  for (const SiTable& t : m->tables) {
+    if (!named && t.name.compare(tableName, Qt::CaseInsensitive) != 0) continue;
+    for (const SiIndex& i : t.indexes) {
+      if (!i.unique) continue;
+      const bool same = named ? indexName.compare(t.name + u'.' + i.name, Qt::CaseInsensitive) == 0
+                              : QStringList(i.columns).join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
+      if (!same) continue;
+      *table = &t;
+      return &i;
+    }
+  }
+  return nullptr;
+}
+
+StandinError mapSqliteError(sqlite3* conn, const QString& original, const QString& sql, const QString& db,
+                            const SiDatabaseModel* model = nullptr) {
   const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
   const QString detail = QStringLiteral("%1; sent to SQLite: %2").arg(msg, sql);
   auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
@@ -172,6 +196,16 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
             QStringLiteral("Ambiguous column name '%1'.").arg(lastPart(after("ambiguous column name:")))};
   if (msg.startsWith(QLatin1String("UNIQUE constraint failed:"))) {
     const QString what = after("UNIQUE constraint failed:");
+    const SiTable* t = nullptr;
+    if (const SiIndex* i = brokenIndex(model, what, &t)) {
+      const QString object = model->schemaName(t->schemaId) + u'.' + t->name;
+      if (i->constraintType == 0)
+        return {StandinError::kDuplicateIndexRow, QStringLiteral("23000"),
+                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name)};
+      return {StandinError::kDuplicateKey, QStringLiteral("23000"),
+              QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
+                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object)};
+    }
     return {StandinError::kDuplicateKey, QStringLiteral("23000"),
             QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
                            "'%1'. [stand-in: %2]")
@@ -379,7 +413,7 @@ struct StandinSession::Impl {
     const int rc = sqlite3_step(st);
     const bool exists = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
     if (rc != SQLITE_ROW) {
-      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+      const StandinError err = mapSqliteError(conn, original, sql, current->name(), &current->model());
       sqlite3_finalize(st);
       detachExtra();
       throw err;
@@ -495,7 +529,7 @@ struct StandinSession::Impl {
     sqlite3_stmt* st = nullptr;
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
-      const StandinError err = mapSqliteError(conn, original, sql, current->name());
+      const StandinError err = mapSqliteError(conn, original, sql, current->name(), &current->model());
       sqlite3_finalize(st);
       throw err;
     }
@@ -554,7 +588,7 @@ struct StandinSession::Impl {
         raw << row;
       }
       if (rc != SQLITE_DONE) {
-        const StandinError err = mapSqliteError(conn, original, sql, current->name());
+        const StandinError err = mapSqliteError(conn, original, sql, current->name(), &current->model());
         sqlite3_finalize(st);
         detachExtra();
         throw err;
@@ -882,7 +916,7 @@ struct StandinSession::Impl {
       for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
       const int rc = sqlite3_step(st);
       if (rc != SQLITE_DONE) {
-        const StandinError err = mapSqliteError(conn, original, insert, current->name());
+        const StandinError err = mapSqliteError(conn, original, insert, current->name(), &current->model());
         sqlite3_finalize(st);
         throw err;
       }
@@ -961,7 +995,7 @@ struct RowCursor final : StandinRowStream {
       finish();
       return false;
     }
-    const StandinError err = mapSqliteError(impl->conn, original, sql, impl->current->name());
+    const StandinError err = mapSqliteError(impl->conn, original, sql, impl->current->name(), &impl->current->model());
     finish();
     throw err;
   }

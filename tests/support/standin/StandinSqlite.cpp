@@ -14,23 +14,25 @@ namespace {
 
 QString fromUtf8(const unsigned char* s, int n) { return QString::fromUtf8(reinterpret_cast<const char*>(s), n); }
 
-int collateSqlCi(void*, int n1, const void* s1, int n2, const void* s2) {
-  QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
-  QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
-  while (a.endsWith(u' ')) a.chop(1);
-  while (b.endsWith(u' ')) b.chop(1);
-  return a.compare(b, Qt::CaseInsensitive);
-}
-
 QString withoutTrailingBlanks(const void* s, int n) {
   QString a = QString::fromUtf8(static_cast<const char*>(s), n);
   while (a.endsWith(u' ')) a.chop(1);
   return a;
 }
 
+// Windows collations compare canonically equivalent texts as equal
+// (precomposed U+00E9 and e + U+0301); binary ones compare code points.
+QString canonical(const void* s, int n) {
+  return withoutTrailingBlanks(s, n).normalized(QString::NormalizationForm_C);
+}
+
+int collateSqlCi(void*, int n1, const void* s1, int n2, const void* s2) {
+  return canonical(s1, n1).compare(canonical(s2, n2), Qt::CaseInsensitive);
+}
+
 int collateSqlCs(void*, int n1, const void* s1, int n2, const void* s2) {
-  const QString a = withoutTrailingBlanks(s1, n1);
-  const QString b = withoutTrailingBlanks(s2, n2);
+  const QString a = canonical(s1, n1);
+  const QString b = canonical(s2, n2);
   if (const int r = a.compare(b, Qt::CaseInsensitive)) return r;
   return -a.compare(b, Qt::CaseSensitive);  // 'a' before 'A'
 }
@@ -410,6 +412,15 @@ void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, static_cast<int>(at + 1));
 }
 
+void fnBinaryKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
+  const auto* b = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+  int n = sqlite3_value_bytes(argv[0]);
+  while (n > 0 && b[n - 1] == 0) --n;
+  static const unsigned char none = 0;
+  sqlite3_result_blob(ctx, n ? b : &none, n, SQLITE_TRANSIENT);
+}
+
 void fnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
   resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
@@ -554,6 +565,8 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
     fns.push_back({"object_schema_name", 2, fnObjectSchemaName});
   }
   for (const Fn& f : fns) sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8, fc, f.fn, nullptr, nullptr);
+  sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
+                          nullptr);
 }
 
 sqlite3* OpenStandinConnection(FunctionContext* context) {

@@ -44,3 +44,6 @@ const char* ClauseCollation(const QString& name);
 inline const char* kDateCollation = "SQLDT";
 // decimal, numeric, money: texts compared as exact decimal numbers.
 inline const char* kDecimalCollation = "SQLDEC";
+// binkey(x): a binary value without its trailing 0x00 bytes, the form unique
+// indexes of binary and varbinary columns keep.
+inline const char* kBinaryKeyFunction = "binkey";
