@@ -49,6 +49,8 @@ struct RecordCompareSetup {
   QStringList arrKeys1, arrKeys2;
   // Per key column: compared with regard to case (a case-sensitive collation).
   QList<bool> arrKeyCaseSensitive;
+  // Per key column: the target column's collation ("" without one or unknown).
+  QStringList arrKeyCollations;
   bool blnOrphanedRecsSearch = false;
   bool blnDetailed = false;  // fill the grid
   qint32 lngMaxRowsInDiffTable = 500;

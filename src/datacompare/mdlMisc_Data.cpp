@@ -6,6 +6,7 @@
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "datacompare/CompKeys.h"
+#include "datacompare/MergeCompare.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoForwardReader.h"
 #include "platform/ado/AdoRowStore.h"
@@ -21,13 +22,23 @@
 
 namespace {
 
-class ReaderSource : public RowSource {
+class ReaderSource : public RestartableRowSource {
  public:
-  explicit ReaderSource(std::unique_ptr<AdoForwardReader> r) : m_reader(std::move(r)) {}
+  ReaderSource(AdoConnectionPtr cn, QString sql)
+      : m_cn(std::move(cn)), m_sql(std::move(sql)), m_reader(std::make_unique<AdoForwardReader>(*m_cn, m_sql)) {}
   const QList<AdoColumnInfo>& Columns() const override { return m_reader->Columns(); }
   bool Fetch(QList<QVariant>* row) override { return m_reader->Fetch(row); }
+  // The same statement again; the connection runs one statement at a time.
+  bool Restart() override {
+    m_reader.reset();
+    if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + m_sql);
+    m_reader = std::make_unique<AdoForwardReader>(*m_cn, m_sql);
+    return true;
+  }
 
  private:
+  AdoConnectionPtr m_cn;
+  QString m_sql;
   std::unique_ptr<AdoForwardReader> m_reader;
 };
 
@@ -36,7 +47,7 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   try {
     if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
-    return std::make_unique<ReaderSource>(std::make_unique<AdoForwardReader>(*cn, sql));
+    return std::make_unique<ReaderSource>(cn, sql);
   } catch (const AdoError& e) {
     error = e.description;
     return nullptr;
@@ -437,6 +448,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
       if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
     s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
+    s.arrKeyCollations << (i >= 0 ? collations[i] : QString());
   }
   QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0), a.strExtTableName2);
   if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
