@@ -204,6 +204,7 @@ struct Figures {
   qint64 raw = 0;
   qint32 diffs = 0;
   int restarts = 0;
+  int merged = 0;  // 1: the rows merged as they came; 2: paired by position
 };
 
 struct Case {
@@ -267,8 +268,14 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const Case& c, qint64 rows) 
     r = CompareRowSources(ps, pg, setup, nullptr, nullptr);
   } else {
     Reader s(a, sql), g(b, sql);
+    f.merged = c.method == 1 ? 1 : 2;
+    for (qsizetype k = 0; k < c.keys.size(); ++k) {
+      const MergeKeyKind kind = MergeKeyKindOf(s.Columns()[FindColumnByName(s.Columns(), c.keys[k])], c.collations[k]);
+      if (kind == MergeKeyKind::None && c.method == 1) f.merged = 0;
+    }
     r = CompareRowSources(s, g, setup, nullptr, nullptr);
     f.restarts = s.restarts + g.restarts;
+    if (f.restarts > 0) f.merged = 0;
   }
   f.ms = double(t.nsecsElapsed()) / 1e6;
   f.cpuMs = CpuMs() - cpu;
@@ -318,8 +325,8 @@ int RunChild(const QString& dir, qint64 rows, const QString& backEnd, bool shuff
     if (what == QLatin1String(c.id)) f = Compare(*a, *b, c, rows);
     if (what == QStringLiteral("read-") + QLatin1String(c.id)) f = ReadBoth(*a, *b, SelectOf(c));
   }
-  std::printf("%.3f %.3f %lld %lld %d %d\n", f.ms, f.cpuMs, static_cast<long long>(f.peak),
-              static_cast<long long>(f.raw), f.diffs, f.restarts);
+  std::printf("%.3f %.3f %lld %lld %d %d %d\n", f.ms, f.cpuMs, static_cast<long long>(f.peak),
+              static_cast<long long>(f.raw), f.diffs, f.restarts, f.merged);
   CloseConnection(a);
   CloseConnection(b);
   if (standin) {
@@ -374,21 +381,22 @@ bool Measure(const QString& dir, qint64 rows, const char* backEnd, bool shuffled
   }
   if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
   const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-  if (v.size() != 6) return false;
+  if (v.size() != 7) return false;
   out->ms = v[0].toDouble();
   out->cpuMs = v[1].toDouble();
   out->peak = v[2].toLongLong();
   out->raw = v[3].toLongLong();
   out->diffs = v[4].toInt();
   out->restarts = v[5].toInt();
+  out->merged = v[6].toInt();
   return true;
 }
 
 void PrintLine(const char* backEnd, const char* layout, const char* name, qint64 rows, const Figures& cmp,
                const Figures& read) {
-  std::printf("%-8s %-9s %-28s rows %lld  differences %d%s  time %.0f ms / read %.0f ms = %.2f  "
+  std::printf("%-8s %-9s %-28s %-9s rows %lld  differences %d%s  time %.0f ms / read %.0f ms = %.2f  "
               "(processor %.2f)  peak growth %.1f MB (read %.1f MB)\n",
-              backEnd, layout, name, static_cast<long long>(rows), cmp.diffs,
+              backEnd, layout, name, cmp.merged == 1 ? "merged" : (cmp.merged == 2 ? "streamed" : "in memory"), static_cast<long long>(rows), cmp.diffs,
               cmp.restarts > 0 ? " (read again)" : "", cmp.ms, read.ms, cmp.ms / read.ms, cmp.cpuMs / read.cpuMs,
               cmp.peak / 1e6, read.peak / 1e6);
   std::fflush(stdout);
@@ -445,6 +453,7 @@ int main(int argc, char** argv) {
             b.raw = f.raw;
             b.diffs = f.diffs;
             b.restarts = qMax(b.restarts, f.restarts);
+            b.merged = f.merged;
           }
         }
         PrintLine(backEnd, shuffled ? "shuffled" : "in order", c.name, rows, best[1], best[0]);

@@ -127,6 +127,8 @@ std::shared_ptr<StandinServer> StandinServer::find(const QString& name) {
 void StandinServer::remove(const QString& name) { registry().erase(name.toLower()); }
 void StandinServer::removeAll() { registry().clear(); }
 
+void StandinServer::removeFolders() { folderSweep().removeAll(); }
+
 QList<std::shared_ptr<StandinServer>> StandinServer::all() {
   QList<std::shared_ptr<StandinServer>> out;
   for (const auto& [key, server] : registry()) out << server;

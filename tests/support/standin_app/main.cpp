@@ -37,11 +37,14 @@ void WriteCounts() {
 int main(int argc, char** argv) {
   if (!InstallStandinFromEnvironment()) return 70;
   static ProcessExitHook ending;
+  // The program ends without exit handlers: the servers' folders go first.
   ending = SetProcessExitHook([](int status) {
     WriteCounts();
+    StandinServer::removeFolders();
     ending(status);
   });
   const int status = Main(argc, argv);
   WriteCounts();
+  StandinServer::removeFolders();
   return status;
 }
