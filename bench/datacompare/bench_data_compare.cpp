@@ -12,7 +12,9 @@
 // Both back ends stream their rows: SQLite's ODBC driver as SQLite steps
 // (StepAPI), the stand-in as the reader fetches them.
 //
-//   qvx_bench_data_compare [rows]      (default 100000; 1000000 is the full size)
+//   qvx_bench_data_compare [rows [back end [case,...]]]
+//       (default 100000 rows, both back ends "odbc" and "standin", every case
+//       of kCases; 1000000 is the full size)
 //   qvx_bench_data_compare --large [rows] [MB]
 //       (default 10000000 rows, 512 MB): the int key compared on SQLite in order,
 //       the comparison's process under prlimit --as of that many MB.
@@ -428,10 +430,14 @@ int main(int argc, char** argv) {
   if (args.size() > 1 && args[1] == u"--large")
     return RunLarge(dir.path(), args.size() > 2 ? args[2].toLongLong() : 10000000, args.size() > 3 ? args[3].toInt() : 512);
   const qint64 rows = args.size() > 1 ? args[1].toLongLong() : 100000;
-  WriteTables(dir.path(), rows, true);
+  const QString onlyBackEnd = args.value(2);
+  const QStringList onlyCases = args.size() > 3 ? args[3].split(u',') : QStringList();
+  WriteTables(dir.path(), rows, onlyBackEnd.isEmpty() || onlyBackEnd == u"standin");
   for (const char* backEnd : {"odbc", "standin"}) {
+    if (!onlyBackEnd.isEmpty() && onlyBackEnd != QLatin1String(backEnd)) continue;
     for (bool shuffled : {false, true}) {
       for (const Case& c : kCases) {
+        if (!onlyCases.isEmpty() && !onlyCases.contains(QLatin1String(c.id))) continue;
         if (c.method == 0 && shuffled) continue;  // both in key order anyway: the same as in order
         // Each measurement three times, the read and the comparison taking
         // turns; the lowest time of each counts (other programs only ever add
