@@ -136,6 +136,14 @@ void AddDataTableNote(const QString& pstrNote) {
   if (!m_results.arrDataTables.isEmpty()) m_results.arrDataTables.last().Notes << pstrNote;
 }
 
+void SetDataTableColumnsNotCompared(const QStringList& parrOnlyInSource, const QStringList& parrOnlyInTarget) {
+  if (m_results.arrDataTables.isEmpty() || (parrOnlyInSource.isEmpty() && parrOnlyInTarget.isEmpty())) return;
+  DataTableResult& d = m_results.arrDataTables.last();
+  d.ColumnsOnlyInSource = parrOnlyInSource;
+  d.ColumnsOnlyInTarget = parrOnlyInTarget;
+  d.Identical = false;
+}
+
 void AddDataTableOnlyInSource(const QString& pstrName) {
   if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
   m_results.arrDataOnlyInSource.append(pstrName);
@@ -242,10 +250,11 @@ QString BuildResultsJson() {
     }
     s += kCrLf + Blanks(4) + QStringLiteral("]") + kCrLf;
   } else {
-    qint32 identical = 0;
+    qint32 identical = 0, partlyCompared = 0;
     qint64 rowsDifferent = 0;
     for (const DataTableResult& d : r.arrDataTables) {
       if (d.Identical) ++identical;
+      if (!d.ColumnsOnlyInSource.isEmpty() || !d.ColumnsOnlyInTarget.isEmpty()) ++partlyCompared;
       rowsDifferent += qMax(0, d.RowsDifferent);
     }
     const qint32 compared = qint32(r.arrDataTables.size());
@@ -259,6 +268,8 @@ QString BuildResultsJson() {
     if (oneSided)
       summary << JsonPairNumber(QStringLiteral("total_only_in_source"), onlySource)
               << JsonPairNumber(QStringLiteral("total_only_in_target"), onlyTarget);
+    if (partlyCompared > 0)
+      summary << JsonPairNumber(QStringLiteral("tables_with_columns_not_compared"), partlyCompared);
     // A run that compared nothing has not shown the data to be identical.
     summary << JsonPairBool(QStringLiteral("is_identical"), compared > 0 && compared - identical == 0 && !oneSided);
     s += Blanks(4) + InnerObject(QStringLiteral("summary"), summary) + QStringLiteral(",") + kCrLf;
@@ -278,6 +289,11 @@ QString BuildResultsJson() {
                           JsonPairBool(QStringLiteral("identical"), d.Identical),
                           JsonPairBool(QStringLiteral("columns_ignored"), d.ColumnsIgnored)};
       if (!d.Status.isEmpty()) members << JsonPairString(QStringLiteral("status"), d.Status);
+      if (!d.ColumnsOnlyInSource.isEmpty() || !d.ColumnsOnlyInTarget.isEmpty())
+        members << QStringLiteral("\"columns_only_in_source\": ") +
+                       JsonNameList(d.ColumnsOnlyInSource, qint32(d.ColumnsOnlyInSource.size()))
+                << QStringLiteral("\"columns_only_in_target\": ") +
+                       JsonNameList(d.ColumnsOnlyInTarget, qint32(d.ColumnsOnlyInTarget.size()));
       if (!d.Notes.isEmpty()) members << QStringLiteral("\"notes\": ") + JsonNameList(d.Notes, qint32(d.Notes.size()));
       s += kCrLf + Blanks(6) + QStringLiteral("{ ") + members.join(QStringLiteral(", ")) + QStringLiteral(" }");
     }

@@ -36,6 +36,8 @@ struct DataTableResult {
   bool ColumnsIgnored = false;
   QString Status;  // "" compared; "failed" or "stopped": the table was not compared to its end
   QStringList Notes;  // what the comparison found beyond the counts (columns one side lacks, repeated keys)
+  // Columns of one side the other lacks: not compared, so the table is never identical.
+  QStringList ColumnsOnlyInSource, ColumnsOnlyInTarget;
 };
 
 inline constexpr qint32 kMaxListedNames = 200;
@@ -60,6 +62,9 @@ void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable
                   const QString& pstrStatus = QString());
 // A note on the data table added last.
 void AddDataTableNote(const QString& pstrNote);
+// Columns of the data table added last that were not compared (one side
+// lacks them); the table is then not identical.
+void SetDataTableColumnsNotCompared(const QStringList& parrOnlyInSource, const QStringList& parrOnlyInTarget);
 // The options a data comparison ran with: letter case of values (the data
 // option, not the structure one).
 void SetDataCompOptions(bool pblnCaseSensitive);

@@ -74,6 +74,23 @@ QString DiffGridModel::RowKind(qint32 row) const {
   }
 }
 
+qint32 DiffGridModel::Shown(qint32 backColor) const {
+  qint32 n = 0;
+  for (const DiffGridRow& r : m_rows) n += r.lngBackColor == backColor;
+  return n;
+}
+
+qint32 DiffGridModel::DifferencesShown() const {
+  return Shown(DiffRowColor::SourceOfPair) + Shown(DiffRowColor::SourceOnly) + Shown(DiffRowColor::TargetOnly);
+}
+
+QString DiffGridModel::PartialNote() const {
+  const qint32 shown = DifferencesShown();
+  if (shown >= m_stats[2]) return QString();
+  return FormatCount(shown) + QStringLiteral(" of ") + FormatCount(m_stats[2]) +
+         QStringLiteral(" differences are in this file, as many as the differences grid shows.");
+}
+
 QString DataValueText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return kNullText;
   switch (value.typeId()) {

@@ -70,6 +70,14 @@ class DiffGridModel : public DataDiffGrid, public ExportGrid {
   // "Line" for the header; "Source" and "Target" for the two rows of a
   // differing pair, "Only in Source", "Only in Target".
   QString RowKind(qint32 row) const override;
+  // "500 of 3,332 differences are in this file, ..." when the grid holds fewer
+  // differences than the count below it (Stat 2).
+  QString PartialNote() const override;
+
+  // Rows of that back colour; for SourceOfPair the differing pairs.
+  qint32 Shown(qint32 backColor) const;
+  // Differences the grid holds: a pair is one, a row on one side only one.
+  qint32 DifferencesShown() const;
 
   const DiffGridHeader& Header() const { return m_header; }
   // Data row r (1-based, as the grid numbers them).

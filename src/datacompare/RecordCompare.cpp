@@ -844,13 +844,16 @@ class Run {
     c.redCells = std::move(red);
     m_changes->Add(std::move(c));
   }
-  // A differing pair: source row, then target row, differing cells in red.
-  void AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b);
+  // A differing pair: source row, then target row; red the cells the
+  // comparison found different (red, per source column).
+  void AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b, const QBitArray& red);
   // A row found on one side only.
   void AddRecordToGrid(const QList<QVariant>& row, qint32 color) {
     m_grid->AppendRows({MakeDiffGridRow(m_res.lngDiffRecsCount, row, color)});
+    ++m_shown;
   }
-  bool PlaceInGrid() const { return m_grid && m_res.lngDiffRecsCount <= m_set.lngMaxRowsInDiffTable; }
+  // The limit counts differences, not grid lines: a pair is one difference.
+  bool PlaceInGrid() const { return m_grid && m_shown < qint64(m_set.lngMaxRowsInDiffTable); }
   // Lists rows start..end (row numbers) while the grid has room; fetch gives
   // the next row or false.
   template <class Next>
@@ -891,6 +894,7 @@ class Run {
   }
 
   RecordCompareResult m_res;
+  qint64 m_shown = 0;  // differences placed in the grid
   QElapsedTimer m_clock;
   quint32 m_sinceCheck = 0;
   // Views of the current source row and of a target row, with the texts of
@@ -943,28 +947,27 @@ void Run::PairColumnsByName() {
     if (!paired[k]) m_res.arrColumnsOnlyInTarget << tc[k].name;
 }
 
-void Run::AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b) {
+void Run::AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVariant>& b, const QBitArray& red) {
   DiffGridRow rs = MakeDiffGridRow(m_res.lngDiffRecsCount, a, DiffRowColor::SourceOfPair);
   DiffGridRow rt = MakeDiffGridRow(m_res.lngDiffRecsCount, InSourceOrder(b), DiffRowColor::TargetOfPair);
+  // A value the target lacks shows as an empty cell and is not compared.
   for (qsizetype i = 0; i < a.size(); ++i) {
     const qint32 j = m_map.value(i, -1);
-    // A value the target lacks shows as an empty cell and is not compared.
-    if (j < 0 || j >= b.size()) {
-      rt.texts[i].clear();
-      continue;
-    }
-    // NULL shows as "Null" yet differs from the text Null.
-    const bool red = rs.texts[i] != rt.texts[i] || rs.values[i].isNull() != b[j].isNull();
-    rs.redCells.setBit(i, red);
-    rt.redCells.setBit(i, red);
+    if (j < 0 || j >= b.size()) rt.texts[i].clear();
   }
+  // Red exactly where the comparison found a difference, not where the texts
+  // shown differ (letter case without the case option, trailing blanks).
+  rs.redCells = red;
+  rs.redCells.resize(a.size());
+  rt.redCells = rs.redCells;
   m_grid->AppendRows({std::move(rs), std::move(rt)});
+  ++m_shown;
 }
 
 template <class Next>
 void Run::AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next next) {
   if (!m_grid || end < start) return;
-  const qint64 room = qint64(m_set.lngMaxRowsInDiffTable) + 1 - m_grid->Rows();
+  const qint64 room = qint64(m_set.lngMaxRowsInDiffTable) - m_shown;
   const qint64 wanted = qMin(end - start + 1, room);
   QList<DiffGridRow> rows;
   QList<QVariant> values;
@@ -974,6 +977,7 @@ void Run::AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next 
     if (!next(values)) break;
     rows << MakeDiffGridRow(qint32(p), values, color);
   }
+  m_shown += rows.size();
   if (!rows.isEmpty()) m_grid->AppendRows(std::move(rows));
 }
 
@@ -1007,7 +1011,7 @@ bool Run::RecordByRecord() {
       if (Stopped()) return false;
       if (PlaceInGrid()) {
         ++m_res.lngDiffRowsInGrid;
-        AddRecordToGrid_MarkDiff(a, b);
+        AddRecordToGrid_MarkDiff(a, b, DifferingColumns(m_views, m_targetViews));
       }
     }
   }
@@ -1162,11 +1166,12 @@ bool Run::PrimaryKey() {
       if (m_set.blnOrphanedRecsSearch) return true;
       if (PairDiffers(e.views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
-        AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, DifferingColumns(e.views, m_targetViews));
+        const QBitArray red = DifferingColumns(e.views, m_targetViews);
+        AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, red);
         if (Stopped()) return false;
         if (PlaceInGrid()) {
           ++m_res.lngDiffRowsInGrid;
-          AddRecordToGrid_MarkDiff(e.row, arena.Values(found, tgtFields));
+          AddRecordToGrid_MarkDiff(e.row, arena.Values(found, tgtFields), red);
         }
       }
     } else {
@@ -1256,6 +1261,7 @@ bool Run::PrimaryKey() {
 RecordCompareResult Run::Go() {
   try {
     PairColumnsByName();
+    m_res.enmCompMethodUsed = m_set.enmCompMethod;
     const bool done = m_set.enmCompMethod == 0 ? RecordByRecord() : PrimaryKey();
     if (done) {
       m_res.enmOutcome = m_res.lngDiffRecsCount > 0 ? DataCompareOutcome::Different : DataCompareOutcome::Identical;

@@ -53,7 +53,7 @@ struct RecordCompareSetup {
   QStringList arrKeyCollations;
   bool blnOrphanedRecsSearch = false;
   bool blnDetailed = false;  // fill the grid
-  qint32 lngMaxRowsInDiffTable = 500;
+  qint32 lngMaxRowsInDiffTable = 500;  // differences placed in the grid at most; a pair is one
   bool blnCaseSensitive = true;
   const bool* pblnStop = nullptr;  // polled; unset: never stopped
   // Primary Key: every difference found also goes here (Reset by the run),
@@ -76,6 +76,7 @@ struct RecordCompareResult {
   // Primary Key: rows whose key an earlier row of the same side has.
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // set by the driver: compared otherwise than asked, and why
+  qint32 enmCompMethodUsed = 1;  // the method the rows were paired by (0 Record by Record)
 };
 
 // Compares the two streams. The grid (with blnDetailed) gets the differing

@@ -399,6 +399,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
     RecordCompareResult r;
     r.enmOutcome = DataCompareOutcome::Identical;
+    r.enmCompMethodUsed = a.enmCompMethod;
     return r;
   }
   WaitPointer pointer;
@@ -599,6 +600,9 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.strWarning = res.strWarning;
+  out.enmCompMethodUsed = res.enmCompMethodUsed;
+  out.lngSourceOnly = res.lngSourceOnly;
+  out.lngTargetOnly = res.lngTargetOnly;
   out.enmOutcome = res.enmOutcome;
   out.strError = res.strError;
   out.plngDiffRecsCount = res.lngDiffRecsCount;

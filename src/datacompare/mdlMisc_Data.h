@@ -140,6 +140,8 @@ struct CompareStatusResult {
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // a comparison made otherwise than asked, and why
+  qint32 enmCompMethodUsed = 1;  // how the rows were paired (0 Record by Record)
+  qint32 lngSourceOnly = 0, lngTargetOnly = 0;  // of plngDiffRecsCount: rows on one side only
 };
 
 // The work of the progress window: counts both tables (phases 1 and 2),

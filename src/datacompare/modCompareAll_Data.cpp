@@ -118,8 +118,8 @@ bool DataRun::Run() {
   } else {
     const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
     const bool schemaStrict = gt_Serv[0].NumVersion >= 9 && gt_Serv[1].NumVersion >= 9;
-    qint32 differing = 0, onlySource = 0, onlyTarget = 0, identical = 0;
-    QString onlySourceList, onlyTargetList, identicalList;
+    qint32 differing = 0, onlySource = 0, onlyTarget = 0, identical = 0, partly = 0, byRecord = 0;
+    QString onlySourceList, onlyTargetList, identicalList, partlyList, byRecordList;
     for (qint32 r = 0; r < sourceCount; ++r) {
       UpdateElapsed();
       if (Cancelled()) return false;
@@ -143,15 +143,34 @@ bool DataRun::Run() {
       QString result;
       qint32 count1 = 0, count2 = 0, diff = 0;
       DataCompareOutcome outcome = DataCompareOutcome::Stopped;
+      DataCompareFindings found;
       // Listed names, as the results of structure comparisons name tables; the ids name the tables.
       PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.listedName, tgt.listedName, force, true, result,
-                            false, same, count1, count2, diff, src.id, tgt.id, &outcome, true);
+                            false, same, count1, count2, diff, src.id, tgt.id, &outcome, true, &found);
       YieldToEvents();
       if (Cancelled() || outcome == DataCompareOutcome::Stopped) return false;
       ++m_compared;
-      if (outcome == DataCompareOutcome::Identical) {
+      if (outcome != DataCompareOutcome::Failed && found.enmCompMethodUsed == 0) {
+        byRecordList += kTab + src.listedName + kCrLf;
+        ++byRecord;
+      }
+      // Columns one side lacks were not compared: never among the identical tables.
+      const QString notCompared = found.AllColumnsCompared()
+                                      ? QString()
+                                      : QStringLiteral("; columns not compared: ") + ColumnsNotComparedText(found);
+      if (outcome == DataCompareOutcome::Identical && found.AllColumnsCompared()) {
         ++identical;
         identicalList += kTab + src.listedName + kCrLf;
+        continue;
+      }
+      if (outcome == DataCompareOutcome::Identical) {
+        if (partly == 0)
+          partlyList = QStringLiteral("List of ") + kTables +
+                       QStringLiteral(" whose compared columns hold identical data, with columns not compared:") +
+                       kCrLf;
+        partlyList += kTab + src.listedName + QStringLiteral(" - ") + notCompared.mid(2) + kCrLf;
+        ++partly;
+        hasDifferences = true;
         continue;
       }
       if (differing == 0)
@@ -159,7 +178,8 @@ bool DataRun::Run() {
       report += kTab + src.listedName +
                 (outcome == DataCompareOutcome::Failed
                      ? QStringLiteral(" - data could not be compared")
-                     : QStringLiteral(" - ") + QString::number(diff) + QStringLiteral(" different record(s)")) +
+                     : QStringLiteral(" - ") + QString::number(diff) + QStringLiteral(" different record(s)") +
+                           notCompared) +
                 kCrLf;
       ++differing;
       hasDifferences = true;
@@ -168,6 +188,7 @@ bool DataRun::Run() {
     YieldToEvents();
     if (Cancelled()) return false;
     if (differing > 0) report += CountLine(differing);
+    if (partly > 0) report += partlyList + CountLine(partly);
     if (!onlySourceList.isEmpty()) report += onlySourceList + CountLine(onlySource);
 
     for (qint32 r = 0; r < targetCount; ++r) {
@@ -186,6 +207,10 @@ bool DataRun::Run() {
       hasDifferences = true;
     }
     if (!onlyTargetList.isEmpty()) report += onlyTargetList + CountLine(onlyTarget);
+    // Rows paired by position, not by key: the reader weighs those results apart.
+    if (byRecord > 0)
+      report += QStringLiteral("List of ") + kTables + QStringLiteral(" compared Record by Record:") + kCrLf +
+                byRecordList + CountLine(byRecord);
     if (hasDifferences) {
       if (identical == 0) {
         report += QStringLiteral("There are no tables which have identical data in both databases.");

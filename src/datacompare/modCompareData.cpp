@@ -57,18 +57,22 @@ QString StatusOf(DataCompareOutcome o) {
   }
 }
 
+// "[a], [b]".
+QString BracketedNames(const QStringList& columns) {
+  QStringList out;
+  for (const QString& c : columns) out << WrapStringIntoBrackets(c);
+  return out.join(QStringLiteral(", "));
+}
+
 // What the comparison found beyond the counts, one sentence each.
 QStringList ComparisonNotes(const CompareStatusResult& r) {
   QStringList notes;
-  auto names = [](const QStringList& columns) {
-    QStringList out;
-    for (const QString& c : columns) out << WrapStringIntoBrackets(c);
-    return out.join(QStringLiteral(", "));
-  };
   if (!r.arrColumnsOnlyInSource.isEmpty())
-    notes << QStringLiteral("Not compared, only in the source table: ") + names(r.arrColumnsOnlyInSource) + u'.';
+    notes << QStringLiteral("Not compared, only in the source table: ") + BracketedNames(r.arrColumnsOnlyInSource) +
+                 u'.';
   if (!r.arrColumnsOnlyInTarget.isEmpty())
-    notes << QStringLiteral("Not compared, only in the target table: ") + names(r.arrColumnsOnlyInTarget) + u'.';
+    notes << QStringLiteral("Not compared, only in the target table: ") + BracketedNames(r.arrColumnsOnlyInTarget) +
+                 u'.';
   auto duplicates = [](qint32 n, const char* side) {
     return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
                           "order.")
@@ -77,6 +81,21 @@ QStringList ComparisonNotes(const CompareStatusResult& r) {
   if (r.lngDuplicateKeysSource > 0) notes << duplicates(r.lngDuplicateKeysSource, "source");
   if (r.lngDuplicateKeysTarget > 0) notes << duplicates(r.lngDuplicateKeysTarget, "target");
   return notes;
+}
+
+// The grid-limit line: the differences the grid shows, of each kind found.
+QString GridLimitCaption(const DiffGridModel& grid, const CompareStatusResult& r) {
+  const qint32 changed = r.plngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
+  QStringList kinds;
+  auto kind = [&](qint32 shown, qint32 found, const char* what) {
+    if (found > 0) kinds << FormatCount(shown) + QStringLiteral(" of ") + FormatCount(found) + QLatin1String(what);
+  };
+  kind(grid.Shown(DiffRowColor::SourceOfPair), changed, " changed rows");
+  kind(grid.Shown(DiffRowColor::SourceOnly), r.lngSourceOnly, " rows only in the source table");
+  kind(grid.Shown(DiffRowColor::TargetOnly), r.lngTargetOnly, " rows only in the target table");
+  return QStringLiteral("Only first ") + FormatCount(grid.DifferencesShown()) + QStringLiteral(" of ") +
+         FormatCount(r.plngDiffRecsCount) + QStringLiteral(" differences are shown: ") +
+         kinds.join(QStringLiteral(", ")) + u'.';
 }
 
 QString MaxRowsNote(qint32 diffCount) {
@@ -97,6 +116,15 @@ QString MaxRowsNote(qint32 diffCount) {
 }
 
 }  // namespace
+
+QString ColumnsNotComparedText(const DataCompareFindings& f) {
+  QStringList parts;
+  if (!f.arrColumnsOnlyInSource.isEmpty())
+    parts << BracketedNames(f.arrColumnsOnlyInSource) + QStringLiteral(" (only in the source table)");
+  if (!f.arrColumnsOnlyInTarget.isEmpty())
+    parts << BracketedNames(f.arrColumnsOnlyInTarget) + QStringLiteral(" (only in the target table)");
+  return parts.join(QStringLiteral("; "));
+}
 
 DataCompareWindows SetDataCompareWindows(DataCompareWindows windows) {
   if (!windows.runProgress) windows.runProgress = RunHeadless;
@@ -168,6 +196,7 @@ void DataCompare(DataCompareArgs& a) {
   a.pblnDataIdentical = false;
   a.plngRecsCount1 = a.plngRecsCount2 = a.plngDiffRecsCount = 0;
   a.enmOutcome = DataCompareOutcome::Failed;
+  a.findings = DataCompareFindings();
   try {
     YieldToEvents();
     if (gblnCancel) {
@@ -214,7 +243,12 @@ void DataCompare(DataCompareArgs& a) {
     a.plngRecsCount1 = r.plngRecsCount1;
     a.plngRecsCount2 = r.plngRecsCount2;
     a.plngDiffRecsCount = r.plngDiffRecsCount;
-    a.pblnDataIdentical = r.enmOutcome == DataCompareOutcome::Identical;
+    a.findings.arrColumnsOnlyInSource = r.arrColumnsOnlyInSource;
+    a.findings.arrColumnsOnlyInTarget = r.arrColumnsOnlyInTarget;
+    a.findings.enmCompMethodUsed = r.enmCompMethodUsed;
+    a.findings.strWarning = r.strWarning;
+    // Columns not compared are part of the result: never plainly identical.
+    a.pblnDataIdentical = r.enmOutcome == DataCompareOutcome::Identical && a.findings.AllColumnsCompared();
     a.enmOutcome = r.enmOutcome;
     YieldToEvents();
 
@@ -255,6 +289,13 @@ void DataCompare(DataCompareArgs& a) {
       notes.prepend(r.strWarning);
       AddWarning(QStringLiteral("COMPARED_RECORD_BY_RECORD"), r.strWarning, a.pstrPureTableName1);
     }
+    if (!a.findings.AllColumnsCompared()) {
+      SetDataTableColumnsNotCompared(r.arrColumnsOnlyInSource, r.arrColumnsOnlyInTarget);
+      AddWarning(QStringLiteral("COLUMNS_NOT_COMPARED"),
+                 QStringLiteral("Columns of table ") + a.pstrPureTableName1 + QStringLiteral(" not compared: ") +
+                     ColumnsNotComparedText(a.findings) + u'.',
+                 a.pstrPureTableName1);
+    }
     for (const QString& n : notes) {
       AddDataTableNote(n);
       WriteLog(a.pstrPureTableName1 + QStringLiteral(": ") + n);
@@ -266,8 +307,7 @@ void DataCompare(DataCompareArgs& a) {
       CompareDataShowUpArgs d;
       if (a.plngDiffRecsCount > glngMaxRowsInDiffTable) {
         MsgBox(MaxRowsNote(a.plngDiffRecsCount), vbInformation, QStringLiteral("Note"));
-        d.strMaxRowsCaption = QStringLiteral("Only first ") + FormatCount(glngMaxRowsInDiffTable) +
-                              QStringLiteral(" different records are shown");
+        d.strMaxRowsCaption = GridLimitCaption(CompareDataGrid(), r);
       }
       d.penmCompMethod = a.penmCompMethod;
       CopyCompKeys(a, d);
@@ -281,10 +321,8 @@ void DataCompare(DataCompareArgs& a) {
       d.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
       d.arrKeysUsed1 = r.arrKeysUsed1;
       d.arrKeysUsed2 = r.arrKeysUsed2;
-      if (!notes.isEmpty()) {
-        if (!d.strMaxRowsCaption.isEmpty()) d.strMaxRowsCaption += QStringLiteral("\n");
-        d.strMaxRowsCaption += notes.join(u'\n');
-      }
+      d.arrNotes = notes;
+      d.blnAllColumnsCompared = a.findings.AllColumnsCompared();
       Windows().showDifferences(d);
     } else {
       QString summary = QStringLiteral("Number of records in first table: ") + FormatCount(a.plngRecsCount1) +
@@ -319,11 +357,12 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
                            qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
                            qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome,
-                           bool pblnRecordByRecordWithoutKey) {
+                           bool pblnRecordByRecordWithoutKey, DataCompareFindings* pFindings) {
   pstrResult.clear();
   pblnDataIdentical = false;
   plngRecsCount1 = plngRecsCount2 = plngDiffRecsCount = 0;
   if (penmOutcome) *penmOutcome = DataCompareOutcome::Stopped;
+  if (pFindings) *pFindings = DataCompareFindings();
   const bool force = pblnForceOptions;
   pblnForceOptions = false;
   QString fullPath1;
@@ -390,6 +429,7 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
           plngRecsCount2 = a.plngRecsCount2;
           plngDiffRecsCount = a.plngDiffRecsCount;
           if (penmOutcome) *penmOutcome = a.enmOutcome;
+          if (pFindings) *pFindings = a.findings;
         }
       }
     }

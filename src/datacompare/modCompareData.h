@@ -15,8 +15,8 @@
 #include <QtGlobal>
 #include <functional>
 
-// frmCompareData.ShowUp's arguments, in its order, and the note the driver
-// puts into lblMaxRows first ("" leaves it hidden).
+// frmCompareData.ShowUp's arguments, in its order, then what the driver
+// shows beside them.
 struct CompareDataShowUpArgs {
   qint32 penmCompMethod = 1;
   QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
@@ -29,10 +29,30 @@ struct CompareDataShowUpArgs {
   bool pblnPlayingSavedComp = false;
   qint32 plngDiffRecsCount = 0;
   bool pblnOrphanedRecsSearch = false;
+  // The grid-limit line (lblMaxRows): how many differences of each kind the
+  // grid shows; "" when it shows them all.
   QString strMaxRowsCaption;
+  // What the comparison found beyond the counts (columns not compared,
+  // repeated keys, the method used), one sentence each; shown whatever the
+  // counts, also when no row differs.
+  QStringList arrNotes;
+  // False when columns of one side were not compared: no row differing then
+  // means identical in the compared columns only.
+  bool blnAllColumnsCompared = true;
   // Primary Key: the key columns the comparison used on each side.
   QStringList arrKeysUsed1, arrKeysUsed2;
 };
+
+// What a run found beyond its counts, for a caller that reports many tables.
+struct DataCompareFindings {
+  // Columns of one side the other lacks: not compared.
+  QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
+  qint32 enmCompMethodUsed = 1;  // 0: the rows were paired Record by Record
+  QString strWarning;            // compared otherwise than asked, and why
+  bool AllColumnsCompared() const { return arrColumnsOnlyInSource.isEmpty() && arrColumnsOnlyInTarget.isEmpty(); }
+};
+// "[a], [b] (only in the source table); [c] (only in the target table)".
+QString ColumnsNotComparedText(const DataCompareFindings& f);
 
 // frmCompareDataOptions.ShowUp: names and ids in (an id of 1 or more reads
 // the table's columns by id), the choices out; the stored per-table settings
@@ -113,8 +133,11 @@ struct DataCompareArgs {
   // (the data comparison of many tables, where every table gets a result).
   bool pblnRecordByRecordWithoutKey = false;
   // Out, beyond the classic arguments: how the run ended (a failed or stopped
-  // run is never identical).
+  // run is never identical; columns not compared make pblnDataIdentical
+  // false while the outcome says the compared columns hold the same data),
+  // and what it found beyond the counts.
   DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
+  DataCompareFindings findings;
 };
 
 // Runs one comparison with every setting given. A failed comparison (a table
@@ -136,7 +159,7 @@ void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
                            qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
                            qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome = nullptr,
-                           bool pblnRecordByRecordWithoutKey = false);
+                           bool pblnRecordByRecordWithoutKey = false, DataCompareFindings* pFindings = nullptr);
 
 // The orphaned-records search of two tables by their key columns (the
 // Find of frmFindOrphanedRecords): the counters, then DataCompare with the

@@ -143,9 +143,14 @@ ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, 
             file.Line(QStringLiteral("<BODY BGCOLOR = \"FFFFFF\">")) &&
             file.Line(QLatin1String("<p align='center'><b> ") + HtmlText(pHeading.strCaption) +
                       QLatin1String("</b><p> ") + HtmlText(pHeading.strTableName) + QLatin1String("<br> ") +
-                      secondLine + QLatin1String("<p>")) &&
-            file.Line(QStringLiteral("<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">")) &&
-            file.Line(QStringLiteral("<TR>"));
+                      secondLine + QLatin1String("<p>"));
+  // A shorter table than the counts below it says so before it starts.
+  const QString partial = pGrid.PartialNote();
+  if (ok && !partial.isEmpty())
+    ok = file.Line(QLatin1String("<p align='center'><FONT COLOR = FF0000><b>") + HtmlText(partial) +
+                   QLatin1String("</b></FONT><p>"));
+  ok = ok && file.Line(QStringLiteral("<TABLE BGCOLOR = \"000000\" WIDTH = \"100%\">")) &&
+       file.Line(QStringLiteral("<TR>"));
   if (!ok) return file.Finish(ExportResult::Failed);
   if (pProgress) pProgress->Init(rows - 1);
   if (rows > 0) {
@@ -226,6 +231,11 @@ ExportResult ExportGridToCSV(const QString& pstrFile, const ExportGrid& pGrid, b
       values << CsvValue(TrimBlanks(pGrid.TextMatrix(r, c)), pblnWrap, r > 0 && pGrid.CellIsNull(r, c));
     ok = file.Line(values.join(QLatin1Char(',')));
   }
+  // Fewer lines than differences: the last line says how many are in the file.
+  const QString partial = pGrid.PartialNote();
+  if (ok && !partial.isEmpty())
+    ok = file.Line((kinds ? CsvValue(QStringLiteral("Note"), pblnWrap) + QLatin1Char(',') : QString()) +
+                   CsvValue(partial, pblnWrap));
   return file.Finish(ok ? ExportResult::Written : ExportResult::Failed);
 }
 

@@ -31,6 +31,9 @@ class ExportGrid {
     Q_UNUSED(plngRow);
     return QString();
   }
+  // When the grid holds less than was found (a grid limit): what the file
+  // then holds, as "500 of 3,332 differences ..."; "" when it holds it all.
+  virtual QString PartialNote() const { return QString(); }
 };
 
 // The data analyzer's report: captions separate, rows from 0.
@@ -90,7 +93,8 @@ QString HtmlText(const QString& pstrText);
 // A NULL is an empty field without quotation marks.
 QString CsvValue(const QString& pstrText, bool pblnWrap, bool pblnNull = false);
 
-// Each writer replaces the file atomically. A stop keeps the lines written so
+// Each writer replaces the file atomically. A grid with a PartialNote says
+// so in the file: in the HTML heading, on the last CSV line ("Note"). A stop keeps the lines written so
 // far; a failure is logged with the row and leaves any earlier file untouched.
 ExportResult ExportGridToHtml(const QString& pstrFile, const ExportGrid& pGrid, const GridHtmlHeading& pHeading,
                               ExportProgress* pProgress = nullptr);

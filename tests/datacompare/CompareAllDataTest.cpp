@@ -178,4 +178,42 @@ TEST_F(CompareAllDataTest, NoKeyMeansRecordByRecordAndNothingComparedIsNotIdenti
   }
 }
 
+// Was: a table whose target has a column the source lacks was listed among
+// the identical ones. Columns not compared are named wherever the report
+// speaks of a table's data, and tables paired by position are listed.
+TEST_F(CompareAllDataTest, ColumnsNotComparedAndTablesComparedRecordByRecordAreNamed) {
+  const QString heap = QStringLiteral("CREATE TABLE dbo.Heap (Id int NULL, Name nvarchar(20) NULL)\nGO\n"
+                                      "INSERT INTO dbo.Heap VALUES (1, 'a')\nGO\n");
+  const QString common = Table("dbo.T1", 2) + heap;
+  const QString source = common + Table("dbo.Kept", 2) + Table("dbo.Diff", 2);
+  const QString target = common +
+                         QStringLiteral("CREATE TABLE dbo.Kept (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, "
+                                        "Added int NULL)\nGO\nINSERT INTO dbo.Kept VALUES (1, 'n1', 7)\n"
+                                        "INSERT INTO dbo.Kept VALUES (2, 'n2', 7)\nGO\n"
+                                        "CREATE TABLE dbo.Diff (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, "
+                                        "Added int NULL)\nGO\nINSERT INTO dbo.Diff VALUES (1, 'n1', 7)\n"
+                                        "INSERT INTO dbo.Diff VALUES (2, 'changed', 7)\nGO\n");
+  InitResultCollector(0, QString());
+  Servers(source, target);
+  ASSERT_TRUE(Run());
+  for (const char* part :
+       {"List of tables that differ:\r\n\tDiff - 1 different record(s); columns not compared: [Added] (only in the "
+        "target table)\r\n\t(1 table)\r\n",
+        "List of tables whose compared columns hold identical data, with columns not compared:\r\n\tKept - columns "
+        "not compared: [Added] (only in the target table)\r\n\t(1 table)\r\n",
+        "List of tables compared Record by Record:\r\n\tHeap\r\n\t(1 table)\r\n",
+        "All 2 remaining tables have identical data:"})
+    EXPECT_TRUE(gstrReportText.contains(QString::fromLatin1(part))) << gstrReportText.toStdString();
+  EXPECT_FALSE(gstrReportText.contains("Data in all tables")) << gstrReportText.toStdString();
+  const QString json = BuildResultsJson();
+  EXPECT_TRUE(json.contains("\"tables_compared\": 4, \"tables_identical\": 2, \"tables_different\": 2, "
+                            "\"total_rows_different\": 1, \"tables_with_columns_not_compared\": 2, "
+                            "\"is_identical\": false"))
+      << json.toStdString();
+  QStringList codes = WarningCodes();
+  codes.sort();
+  EXPECT_EQ(codes, (QStringList{"COLUMNS_NOT_COMPARED", "COLUMNS_NOT_COMPARED", "COMPARED_RECORD_BY_RECORD"}));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 }  // namespace

@@ -190,6 +190,57 @@ TEST_F(CompareDataOptions, DefaultsOfferEachTablesPrimaryKeyInKeyOrder) {
   });
 }
 
+// Was: a table without a key opened on Primary Key with "No Field", and OK on
+// those defaults refused them. Without a key to match by on a side the dialog
+// opens on Record by Record, as the comparison of many tables decides; a key
+// on one side names the same columns on the other where that table has them.
+TEST_F(CompareDataOptions, WithoutAKeyOnASideRecordByRecordIsPreselected) {
+  struct Case {
+    const char* table;
+    const char* source;
+    const char* target;
+    bool storedNoField;  // an older section: Primary Key with "No Field"
+    qint32 method;
+    const char* key1;
+    const char* key2;
+  };
+  const Case cases[] = {
+      {"dbo.Heap", "CREATE TABLE dbo.Heap (Id int NULL, V int NULL)", "CREATE TABLE dbo.Heap (Id int NULL, V int NULL)",
+       false, 0, "No Field", "No Field"},
+      {"dbo.Heap2", "CREATE TABLE dbo.Heap2 (Id int NULL)", "CREATE TABLE dbo.Heap2 (Id int NULL)", true, 0,
+       "No Field", "No Field"},
+      {"dbo.Half", "CREATE TABLE dbo.Half (Id int NOT NULL PRIMARY KEY, V int NULL)",
+       "CREATE TABLE dbo.Half (V int NULL, ID int NULL)", false, 1, "Id", "ID"},
+      {"dbo.Apart", "CREATE TABLE dbo.Apart (Id int NOT NULL PRIMARY KEY, V int NULL)",
+       "CREATE TABLE dbo.Apart (Code int NULL, V int NULL)", false, 0, "Id", "No Field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    StandinServer::find("SRC")->runScript("Shop", c.source);
+    StandinServer::find("TGT")->runScript("Shop", c.target);
+    if (c.storedNoField) {
+      TableCompSettings stored;
+      stored.lngCompMethod = 1;
+      stored.strCompKey = stored.strSecondaryCompKey = stored.strTertiaryCompKey = "No Field";
+      WriteTableCompSettings(true, "Shop", c.table, stored);
+      WriteTableCompSettings(false, "Shop", c.table, stored);
+    }
+    boxes.clear();
+    auto args = Args(QString::fromLatin1(c.table));
+    ASSERT_TRUE(Run(args, [&](Dialog& d) {
+      EXPECT_EQ(d.optGen[0]->isChecked(), c.method == 0);
+      EXPECT_EQ(d.optGen[1]->isChecked(), c.method == 1);
+      EXPECT_EQ(d.cmbPK[0]->isEnabled(), c.method == 1);
+      EXPECT_EQ(d.cmbPK[0]->currentText(), c.key1);
+      EXPECT_EQ(d.cmbPK[1]->currentText(), c.key2);
+      d.cmdOK->click();
+      EXPECT_FALSE(d.isVisible()) << "OK on the defaults";
+    }));
+    EXPECT_TRUE(boxes.isEmpty()) << LastPrompt().toStdString();
+    EXPECT_EQ(args.penmCompMethod, c.method);
+  }
+}
+
 TEST_F(CompareDataOptions, CancelHandsBackNothingAndStoresNothing) {
   auto args = Args();
   args.arrKeys1[0] = "stale";

@@ -58,6 +58,10 @@ INSERT INTO dbo.Notes VALUES (45, 'Null')
 INSERT INTO dbo.Notes VALUES (50, 'x,y')
 INSERT INTO dbo.Notes VALUES (60, '')
 GO
+CREATE TABLE dbo.Kept (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)
+GO
+INSERT INTO dbo.Kept VALUES (1, 'one')
+GO
 )";
 
 const char* kTarget = R"(CREATE TABLE dbo.Ord (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, Qty int NULL)
@@ -77,6 +81,10 @@ INSERT INTO dbo.Notes VALUES (40, 'Null')
 INSERT INTO dbo.Notes VALUES (45, NULL)
 INSERT INTO dbo.Notes VALUES (50, 'say "hi"')
 INSERT INTO dbo.Notes VALUES (70, NULL)
+GO
+CREATE TABLE dbo.Kept (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL, Added int NULL)
+GO
+INSERT INTO dbo.Kept VALUES (1, 'one', 5)
 GO
 )";
 
@@ -295,14 +303,81 @@ TEST_F(CompareWindowsTest, AColumnIgnoredOnBothSidesIsOneColumn) {
 TEST_F(CompareWindowsTest, GridLimitListsNoRowBeyondItAndSaysSo) {
   glngMaxRowsInDiffTable = 1;
   DataCompareArgs a = Args("Ord", 1, {"Id"});
-  const Seen s = Compare(a);
+  const Seen s = Compare(a, [](frmCompareData* w) { SaveShot(w, "frmCompareData_GridLimit"); });
   EXPECT_EQ(a.plngDiffRecsCount, 4);
   EXPECT_EQ(s.rows, (QStringList{"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6"}));
   EXPECT_TRUE(s.maxRowsVisible);
-  EXPECT_EQ(s.maxRows, "Only first 1 different records are shown");
+  EXPECT_EQ(s.maxRows, "Only first 1 of 4 differences are shown: 1 of 2 changed rows, 0 of 1 rows only in the source "
+                       "table, 0 of 1 rows only in the target table.");
   EXPECT_EQ(s.stats[5], "4");
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_TRUE(boxes.first().prompt.startsWith("Not all records will be shown"));
+}
+
+// Was: the note naming a column of one side was hidden whenever no row
+// differed, under "Data in both tables is identical".
+TEST_F(CompareWindowsTest, AColumnOnOneSideIsNamedUnderTheVerdictWhenNoRowDiffers) {
+  DataCompareArgs a = Args("Kept", 1, {"Id"});
+  QString said;
+  const Seen s = Compare(a, [&](frmCompareData* w) {
+    said = w->lblDataIdentical->text();
+    SaveShot(w, "frmCompareData_ColumnNotCompared");
+  });
+  EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Identical);
+  EXPECT_FALSE(a.pblnDataIdentical);
+  EXPECT_TRUE(s.identical);
+  EXPECT_EQ(said, "Data in the compared columns is identical\nNot compared, only in the target table: [Added].");
+  EXPECT_FALSE(said.contains("both tables"));
+}
+
+// Was: an export of a grid cut at its limit wrote the rows shown under a
+// message of success, the HTML the full count beside the shorter table. The
+// file and the message say how many of the differences are in it.
+TEST_F(CompareWindowsTest, AnExportOfACutGridSaysHowManyDifferencesItHolds) {
+  glngMaxRowsInDiffTable = 3;
+  const QString csv = TestHome() + "/cut.csv", html = TestHome() + "/cut.htm";
+  QString nextFile;
+  const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    d.SetFileName(nextFile);
+    return true;
+  });
+  QStringList said;
+  const MsgBoxHandler previousBox = SetMsgBoxHandler([&](const MsgBoxRequest& r) {
+    boxes.append(r);
+    if (r.title == "Comma Delimited File") return vbNo;
+    said << r.prompt;
+    return vbNo;
+  });
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  Compare(a, [&](frmCompareData* w) {
+    for (const QString& file : {csv, html}) {
+      nextFile = file;
+      const bool asHtml = file == html;
+      WhenShown<frmExport>(QString(), [asHtml](frmExport* ex) {
+        ex->optGen[asHtml ? 0 : 1]->setChecked(true);
+        ex->cmdOK_Click();
+      });
+      w->cmdExport->click();
+    }
+  });
+  SetFileDialogHook(previousDialog);
+  SetMsgBoxHandler(previousBox);
+  auto read = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+  };
+  const QString note = "3 of 4 differences are in this file, as many as the differences grid shows.";
+  const QString csvText = read(csv), page = read(html);
+  EXPECT_TRUE(csvText.endsWith("Only in Source,3,4,delta,8\r\nNote,\"" + note + "\"\r\n")) << csvText.toStdString();
+  // Said before the table, in the page's heading.
+  EXPECT_GT(page.indexOf(note), 0) << page.toStdString();
+  EXPECT_LT(page.indexOf(note), page.indexOf("<TABLE"));
+  const QStringList done = said.filter("exported to file") + said.filter("saved in file");
+  ASSERT_EQ(done.size(), 2) << said.join("\n---\n").toStdString();
+  for (const QString& m : done) {
+    EXPECT_TRUE(m.contains(note)) << m.toStdString();
+    EXPECT_FALSE(m.contains("successfully")) << m.toStdString();
+  }
 }
 
 TEST_F(CompareWindowsTest, SortAndSaveFromTheDifferencesWindow) {

@@ -7,6 +7,7 @@
 #include "DataCompareFixture.h"
 
 #include "automation/modCompResults.h"
+#include "automation/modResultCollector.h"
 #include "datacompare/DataChangeSet.h"
 #include "datacompare/RecordCompare.h"
 
@@ -49,6 +50,11 @@ GO
 INSERT INTO dbo.CasedCi VALUES ('A', 3)
 INSERT INTO dbo.CasedCi VALUES ('a', 4)
 GO
+CREATE TABLE dbo.Kept (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL)
+GO
+INSERT INTO dbo.Kept VALUES (1, 'a')
+INSERT INTO dbo.Kept VALUES (2, 'b')
+GO
 )";
 
 // Cols lacks Note and holds its columns in another order; Pairs declares its
@@ -89,6 +95,11 @@ CREATE TABLE dbo.CasedCi (K varchar(10) NOT NULL, V int NULL)
 GO
 INSERT INTO dbo.CasedCi VALUES ('A', 1)
 INSERT INTO dbo.CasedCi VALUES ('a', 1)
+GO
+CREATE TABLE dbo.Kept (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL, Added int NULL)
+GO
+INSERT INTO dbo.Kept VALUES (1, 'a', 10)
+INSERT INTO dbo.Kept VALUES (2, 'b', 20)
 GO
 )";
 
@@ -159,9 +170,55 @@ TEST_F(DataComparePairingTest, ColumnsAndKeysPairByNameAndEveryKeyColumnCounts) 
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].arrKeysUsed1, c.keysUsed1);
     EXPECT_EQ(shown[0].arrKeysUsed2, c.keysUsed2);
-    for (const QString& n : c.notes) EXPECT_TRUE(shown[0].strMaxRowsCaption.contains(n));
+    for (const QString& n : c.notes) EXPECT_TRUE(shown[0].arrNotes.contains(n));
     EXPECT_EQ(changes.Keys(0), c.keysUsed1);
     EXPECT_EQ(changes.Keys(1), c.keysUsed2);
+  }
+}
+
+// Was: "Data in both tables is identical", "identical": true and exit 0 beside a
+// note, for a target with a column the source lacks. The column is part of the
+// result: the table is not identical, the window and the JSON name it, and a
+// warning of its own code tells a script.
+TEST_F(DataComparePairingTest, AColumnOnOneSideIsNeverPlainlyIdentical) {
+  struct Case {
+    const char* table;
+    DataCompareOutcome outcome;  // of the compared columns
+    const char* columns;         // the table's members in the results
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"Kept", DataCompareOutcome::Identical, "\"columns_only_in_source\": [], \"columns_only_in_target\": [\"Added\"]",
+       "Columns of table Kept not compared: [Added] (only in the target table)."},
+      {"Cols", DataCompareOutcome::Different,
+       "\"columns_only_in_source\": [\"Note\"], \"columns_only_in_target\": [\"Extra\"]",
+       "Columns of table Cols not compared: [Note] (only in the source table); [Extra] (only in the target table)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    shown.clear();
+    InitResultCollector(0, QString());
+    BeginCompResults("S1", "A", "S2", "B");
+    SetComparisonType("data");
+    DataCompareArgs a = Args(c.table, 1, {"Id"});
+    DataCompare(a);
+    EXPECT_EQ(a.enmOutcome, c.outcome);
+    EXPECT_FALSE(a.pblnDataIdentical);
+    EXPECT_FALSE(a.findings.AllColumnsCompared());
+    const QString json = BuildResultsJson();
+    EXPECT_TRUE(json.contains("\"identical\": false")) << json.toStdString();
+    EXPECT_TRUE(json.contains(QString::fromLatin1(c.columns))) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"tables_with_columns_not_compared\": 1, \"is_identical\": false"))
+        << json.toStdString();
+    ASSERT_EQ(ResultWarnings().size(), 1);
+    EXPECT_EQ(ResultWarnings()[0].Code, "COLUMNS_NOT_COMPARED");
+    EXPECT_EQ(ResultWarnings()[0].Message.toStdString(), c.warning);
+    EXPECT_EQ(ResultWarnings()[0].Target, c.table);
+    // The differences window gets the notes and whether every column was compared, rows or no rows.
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0].blnAllColumnsCompared);
+    const QString notes = shown[0].arrNotes.join(u' ');
+    EXPECT_TRUE(notes.contains("Not compared, only in the target table: [")) << notes.toStdString();
   }
 }
 

@@ -46,6 +46,11 @@ INSERT INTO dbo.Nums VALUES (3)
 INSERT INTO dbo.Nums VALUES (4)
 INSERT INTO dbo.Nums VALUES (5)
 GO
+CREATE TABLE dbo.Marks (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL, Code varchar(10) NULL, Qty int NULL)
+GO
+INSERT INTO dbo.Marks VALUES (1, 'Alpha', 'ab  ', 1)
+INSERT INTO dbo.Marks VALUES (2, 'beta', 'cd', 5)
+GO
 )";
 
 const char* kTarget = R"(CREATE TABLE dbo.[Ord]]er's] (Id int NOT NULL PRIMARY KEY, Name nvarchar(50) NULL, Qty int NULL, Note nvarchar(20) NULL)
@@ -73,6 +78,11 @@ GO
 INSERT INTO dbo.Nums VALUES (3)
 INSERT INTO dbo.Nums VALUES (4)
 INSERT INTO dbo.Nums VALUES (5)
+GO
+CREATE TABLE dbo.Marks (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL, Code varchar(10) NULL, Qty int NULL)
+GO
+INSERT INTO dbo.Marks VALUES (1, 'ALPHA', 'ab', 2)
+INSERT INTO dbo.Marks VALUES (2, 'BETA', 'cd ', 5)
 GO
 )";
 
@@ -299,9 +309,78 @@ TEST_F(DataCompareTest, TheGridKeepsToItsLimitWhileTheCountGoesOn) {
   // One pair; the source-only row and the target-only row are beyond the limit.
   EXPECT_EQ(grid, "1:ffff00:2|beta|6|NULL*\n1:80ffff:2|beta|6|Null*");
   ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown[0].strMaxRowsCaption, "Only first 1 different records are shown");
+  EXPECT_EQ(shown[0].strMaxRowsCaption,
+            "Only first 1 of 4 differences are shown: 1 of 2 changed rows, 0 of 1 rows only in the source table, "
+            "0 of 1 rows only in the target table.");
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_TRUE(boxes[0].prompt.startsWith("Not all records will be shown"));
+}
+
+// Was: the limit counted grid lines, so a changed row took two of them and
+// rows only in the target dropped out without a word. It counts differences;
+// the caption says how many of each kind the grid holds.
+TEST_F(DataCompareTest, TheGridLimitCountsDifferencesNotLines) {
+  struct Case {
+    const char* name;
+    QString table;
+    qint32 method, offset2, limit;
+    QStringList grid;
+    const char* caption;  // "" when every difference is shown
+  };
+  const Case cases[] = {
+      // Two changed rows, one only in the source, one only in the target: four differences, six lines.
+      {"a limit of every difference shows every one", kOrders, 1, 0, 4,
+       {"1:ffff00:2|beta|6|NULL*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z", "2:80ffff:4|delta|9*|z",
+        "3:c0ffc0:5|eps|1|q", "4:c0e0ff:6|zeta|2|w"},
+       ""},
+      {"one less leaves out the row only in the target and says so", kOrders, 1, 0, 3,
+       {"1:ffff00:2|beta|6|NULL*", "1:80ffff:2|beta|6|Null*", "2:ffff00:4|delta|8*|z", "2:80ffff:4|delta|9*|z",
+        "3:c0ffc0:5|eps|1|q"},
+       "Only first 3 of 4 differences are shown: 2 of 2 changed rows, 1 of 1 rows only in the source table, "
+       "0 of 1 rows only in the target table."},
+      // Record by Record: source 1..5 against target 4..5, two changed pairs and three surplus source rows.
+      {"the surplus of the longer side after the pairs", "Nums", 0, 2, 4,
+       {"1:ffff00:1*", "1:80ffff:4*", "2:ffff00:2*", "2:80ffff:5*", "3:c0ffc0:3", "4:c0ffc0:4"},
+       "Only first 4 of 5 differences are shown: 2 of 2 changed rows, 2 of 3 rows only in the source table."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glngMaxRowsInDiffTable = c.limit;
+    InitializeRecordsets();
+    shown.clear();
+    DataCompareArgs a = Args(c.table, c.method, {c.table == "Nums" ? "n" : "Id"});
+    a.plngOffsetStartRec_Target = c.offset2;
+    DataCompare(a);
+    EXPECT_EQ(grid, c.grid.join(u'\n').toStdString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].strMaxRowsCaption.toStdString(), c.caption);
+  }
+}
+
+// Was: a cell was red when its text differed from the other row's, so letter
+// case (case option off) and trailing blanks showed as differences the
+// comparison and the update treat as equal.
+TEST_F(DataCompareTest, RedMarksExactlyTheCellsTheComparisonFoundDifferent) {
+  struct Case {
+    qint32 method;
+    bool caseSensitive;
+    QStringList grid;
+  };
+  const Case cases[] = {
+      // Row 1: Name differs in case only, Code by trailing blanks only, Qty by value; row 2 in case and blanks only.
+      {1, false, {"1:ffff00:1|Alpha|ab  |1*", "1:80ffff:1|ALPHA|ab|2*"}},
+      {0, false, {"1:ffff00:1|Alpha|ab  |1*", "1:80ffff:1|ALPHA|ab|2*"}},
+      {1, true,
+       {"1:ffff00:1|Alpha*|ab  |1*", "1:80ffff:1|ALPHA*|ab|2*", "2:ffff00:2|beta*|cd|5", "2:80ffff:2|BETA*|cd |5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "method " << c.method << ", case " << c.caseSensitive);
+    gblnDataCaseSensitive = c.caseSensitive;
+    InitializeRecordsets();
+    DataCompareArgs a = Args("Marks", c.method, {"Id"});
+    DataCompare(a);
+    EXPECT_EQ(grid, c.grid.join(u'\n').toStdString());
+  }
 }
 
 TEST_F(DataCompareTest, AStopEndsTheRunAsStoppedAndRecordsIt) {

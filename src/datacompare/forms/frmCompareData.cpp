@@ -187,13 +187,20 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
   lblColorDesc[4] = MakeLabel(this, Indexed("lblColorDesc", 4), QString::fromLatin1(legend[4]), kLegendLeft,
                               kStatsTop + 4 * kLineH, kClientW - kLegendLeft - 120);
   lblColorDesc[4]->setStyleSheet(QStringLiteral("color: red"));
-  lblMaxRows = MakeLabel(this, QStringLiteral("lblMaxRows"), QString(), 120, kMaxRowsTop, 4320);
+  // The grid-limit line and the comparison's notes: down to the buttons, wrapped.
+  lblMaxRows = MakeLabel(this, QStringLiteral("lblMaxRows"), QString(), 120, kMaxRowsTop, kLegendLeft - 240,
+                         kBottomTop - kMaxRowsTop);
   lblMaxRows->setStyleSheet(QStringLiteral("color: red"));
+  lblMaxRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblMaxRows->setWordWrap(true);
   lblMaxRows->hide();
+  // Where the legend stands when nothing differs; the notes follow the verdict.
   lblDataIdentical = MakeLabel(this, QStringLiteral("lblDataIdentical"),
                                QStringLiteral("Data in both tables is identical"), kLegendLeft, kStatsTop,
-                               kClientW - kLegendLeft - 120, 300);
+                               kClientW - kLegendLeft - 120, kBottomTop - kStatsTop);
   lblDataIdentical->setStyleSheet(QStringLiteral("font-weight: bold"));
+  lblDataIdentical->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblDataIdentical->setWordWrap(true);
   lblDataIdentical->hide();
 
   picBottom = new QWidget(this);
@@ -299,8 +306,11 @@ void frmCompareData::LoadData() {
 void frmCompareData::Show(const CompareDataShowUpArgs& args) {
   try {
     m_args = args;
-    lblMaxRows->setText(args.strMaxRowsCaption);
-    lblMaxRows->setVisible(!args.strMaxRowsCaption.isEmpty());
+    QStringList lines = args.arrNotes;
+    if (!args.strMaxRowsCaption.isEmpty()) lines.prepend(args.strMaxRowsCaption);
+    lblMaxRows->setText(lines.join(u'\n'));
+    lblMaxRows->setToolTip(lblMaxRows->text());
+    lblMaxRows->setVisible(!lines.isEmpty());
     DisplayComparisonMethod();
     MaintainDisplay(args.pblnOrphanedRecsSearch);
     // A command that cannot work here is off from the start, its reason on its tip.
@@ -397,9 +407,14 @@ void frmCompareData::MaintainDisplay(bool o) {
     }
     if (m_args.plngDiffRecsCount == 0) {
       for (QWidget* w : {lblColorDesc[4], lblMaxRows, lblStats[6], lblStats[7]}) w->hide();
-      // An orphan search compared keys only: it says nothing of the data.
-      lblDataIdentical->setText(o ? QStringLiteral("No orphaned records were found.")
-                                  : QStringLiteral("Data in both tables is identical"));
+      // An orphan search compared keys only: it says nothing of the data. Columns
+      // one side lacks were not compared: the verdict covers the others, and
+      // the notes (which name them) stand under it.
+      QStringList said{o                             ? QStringLiteral("No orphaned records were found.")
+                       : m_args.blnAllColumnsCompared ? QStringLiteral("Data in both tables is identical")
+                                                      : QStringLiteral("Data in the compared columns is identical")};
+      said << m_args.arrNotes;
+      lblDataIdentical->setText(said.join(u'\n'));
       lblDataIdentical->show();
       for (int i = 0; i < 4; ++i) {
         lblColor[i]->hide();

@@ -369,6 +369,28 @@ void frmCompareDataOptions::Form_Load() {
       if (IsKeyColumnUsed(mstrKeys[side * 3]) || primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
       for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = primaryKey[side].value(level);
     }
+    // A side still without key columns takes the other side's by name, where
+    // its table has every one of them.
+    for (int side = 0; side < 2; ++side) {
+      const int other = 1 - side;
+      if (IsKeyColumnUsed(mstrKeys[side * 3]) || !IsKeyColumnUsed(mstrKeys[other * 3])) continue;
+      QStringList wanted, named;
+      for (int level = 0; level < 3 && IsKeyColumnUsed(mstrKeys[other * 3 + level]); ++level)
+        wanted << mstrKeys[other * 3 + level];
+      for (const QString& key : wanted) {
+        for (const TableLineRecord& c : marrColumns[side]) {
+          if (c.strName.compare(key, Qt::CaseInsensitive) != 0) continue;
+          named << c.strName;
+          break;
+        }
+      }
+      if (named.size() != wanted.size()) continue;
+      for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = named.value(level);
+    }
+    // No key to match by on a side: Primary Key would only be refused by OK.
+    // Such a table is compared Record by Record, as the comparison of many
+    // tables does.
+    if (menmCompMethod == 1 && (!IsKeyColumnUsed(mstrKeys[0]) || !IsKeyColumnUsed(mstrKeys[3]))) menmCompMethod = 0;
   });
   LoadStep([this] {
     SelectStoredSettings(true);

@@ -221,11 +221,17 @@ void frmExport::Completed(bool pblnHtml, const QString& pstrFile) {
   // A replayed comparison asks nothing: no one is there to answer.
   if (gblnAutoClose || IsMsgBoxSuppressed()) return;
   const QString path = QDir::toNativeSeparators(pstrFile);
+  // A grid that holds fewer differences than were found: the file holds that part only.
+  const QString partial = m_grid && mlngMode == 1 ? m_grid->PartialNote() : QString();
+  const QString said = partial.isEmpty() ? QString() : partial + kCrLf + kCrLf;
   const QString text =
       pblnHtml ? QStringLiteral("HTML code was generated and saved in file ") + kCrLf + kCrLf + "'" + path + "'" +
-                     kCrLf + kCrLf + QStringLiteral("Do you want to view that file in your browser now?") + kCrLf
-               : QStringLiteral("Data was successfully exported to file") + kCrLf + kCrLf + "'" + path + "'" +
-                     kCrLf + kCrLf + QStringLiteral("Do you want to view that file now?") + kCrLf;
+                     kCrLf + kCrLf + said + QStringLiteral("Do you want to view that file in your browser now?") +
+                     kCrLf
+               : (partial.isEmpty() ? QStringLiteral("Data was successfully exported to file")
+                                    : QStringLiteral("Part of the differences was exported to file")) +
+                     kCrLf + kCrLf + "'" + path + "'" + kCrLf + kCrLf + said +
+                     QStringLiteral("Do you want to view that file now?") + kCrLf;
   if (MsgBox(text, vbYesNo | vbQuestion,
              pblnHtml ? QStringLiteral("HTML Code Generated") : QStringLiteral("Comma Delimited File Generated")) !=
       vbYes)

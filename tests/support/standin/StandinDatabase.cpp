@@ -221,10 +221,15 @@ const QVector<CatalogTable>& catalogTables() {
              "parent_column_id int", "definition nvarchar(4000) COLLATE SQLCI", "is_system_named bit"})},
       {"sys", "check_constraints", 9,
        cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
-             "parent_column_id int", "definition nvarchar(4000) COLLATE SQLCI", "is_system_named bit"})},
+             "parent_column_id int", "definition nvarchar(4000) COLLATE SQLCI", "is_system_named bit",
+             "is_disabled bit", "is_not_trusted bit"})},
       {"sys", "foreign_keys", 9,
        cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
-             "referenced_object_id int", "is_system_named bit"})},
+             "referenced_object_id int", "is_system_named bit", "is_disabled bit", "is_not_trusted bit"})},
+      {"sys", "types", 9,
+       cols({"name %N", "system_type_id tinyint", "user_type_id int", "schema_id int", "principal_id int",
+             "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
+             "is_user_defined bit", "is_assembly_type bit", "default_object_id int", "rule_object_id int"})},
       {"sys", "columns", 9,
        cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
              "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
@@ -459,7 +464,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   auto writeColumn = [&](RowWriter& w, int objectId, const SiColumn& c) {
     const SqlTypeInfo* ti = c.type.info();
     const int xtype = ti ? ti->xtype : 0;
-    const int xusertype = c.typeName == QLatin1String("sysname") ? 256 : xtype;
+    const int xusertype = c.userTypeId ? c.userTypeId : (c.typeName == QLatin1String("sysname") ? 256 : xtype);
     int status = 0;
     if (c.nullable) status |= 0x08;
     if (c.identity) status |= 0x80;
@@ -485,6 +490,15 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
       w->add({QLatin1String(t.name), t.xtype, 0, t.xusertype, t.length, t.prec, std::max(0, t.scale), 0, 0,
               major >= 9 ? 4 : 1, 0, chars ? QVariant(53256) : QVariant(), t.xusertype, t.variable ? 1 : 0, 1,
               t.xtype, QVariant(), t.prec, std::max(0, t.scale), chars ? QVariant(kCollationName) : QVariant()});
+    }
+    // Alias types: the base type's codes under their own name and id.
+    for (const SiUserType& u : m.userTypes) {
+      const SqlTypeInfo* t = u.base.info();
+      const bool chars = t->kind == SqlTypeInfo::Char || t->kind == SqlTypeInfo::NChar;
+      const QVariant xprec = t->kind == SqlTypeInfo::Decimal || t->kind == SqlTypeInfo::Fixed ? u.base.prec() : 0;
+      w->add({u.name, t->xtype, 0, u.id, u.base.bytes(), xprec, u.base.scaleValue().toInt(), 0, 0, u.schemaId, 0,
+              chars ? QVariant(53256) : QVariant(), u.id, t->variable ? 1 : 0, u.nullable ? 1 : 0, t->xtype,
+              QVariant(), u.base.prec(), u.base.scaleValue(), chars ? QVariant(kCollationName) : QVariant()});
     }
   }
   {
@@ -620,9 +634,11 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
             defaults->add({c.defaultName, c.defaultId, t.schemaId, t.id, QStringLiteral("D "), c.colid, c.defaultText,
                            c.defaultSystemNamed ? 1 : 0});
         for (const SiCheck& c : t.checks)
-          checks->add({c.name, c.id, t.schemaId, t.id, QStringLiteral("C "), c.colid, c.text, c.systemNamed ? 1 : 0});
+          checks->add({c.name, c.id, t.schemaId, t.id, QStringLiteral("C "), c.colid, c.text, c.systemNamed ? 1 : 0,
+                       c.disabled ? 1 : 0, c.notTrusted ? 1 : 0});
         for (const SiForeignKey& f : t.foreignKeys)
-          foreign->add({f.name, f.id, t.schemaId, t.id, QStringLiteral("F "), f.refTableId, f.systemNamed ? 1 : 0});
+          foreign->add({f.name, f.id, t.schemaId, t.id, QStringLiteral("F "), f.refTableId, f.systemNamed ? 1 : 0,
+                        f.disabled ? 1 : 0, f.notTrusted ? 1 : 0});
       }
     }
     {
@@ -632,7 +648,8 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
         const bool numeric = ti && (ti->kind == SqlTypeInfo::Decimal ||
                                     (ti->kind == SqlTypeInfo::Fixed && ti->scale >= 0 && !text));
-        w->add({objectId, c.name, c.colid, ti ? ti->xtype : 0, c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0),
+        w->add({objectId, c.name, c.colid, ti ? ti->xtype : 0,
+                c.userTypeId ? c.userTypeId : (c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0)),
                 c.type.bytes(), numeric ? c.type.prec() : 0, numeric ? c.type.scaleValue().toInt() : 0,
                 text ? QVariant(collationOf(c)) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, c.computed ? 1 : 0, 0, 0,
                 0, 0, 0, 0, 0, c.defaultId, 0});
@@ -641,6 +658,24 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         for (const SiColumn& c : t.columns) add(t.id, c);
       for (const SiModule& mod : m.modules)
         for (const SiColumn& c : mod.columns) add(mod.id, c);
+    }
+    {
+      // System types owned by sys (schema 4), then the alias types.
+      auto w = writer("sys", "types");
+      auto add = [&](const QString& name, const SqlTypeInfo& t, int userTypeId, int schemaId, const TypeSpec& spec,
+                     bool nullable, bool userDefined) {
+        const bool chars = t.kind == SqlTypeInfo::Char || t.kind == SqlTypeInfo::NChar;
+        const bool numeric = t.kind == SqlTypeInfo::Decimal || (t.kind == SqlTypeInfo::Fixed && t.scale >= 0 &&
+                                                                  QLatin1String(t.name) != QLatin1String("uniqueidentifier"));
+        w->add({name, t.xtype, userTypeId, schemaId, QVariant(), userDefined ? spec.bytes() : t.length,
+                numeric ? (userDefined ? spec.prec() : t.prec) : 0,
+                numeric ? (userDefined ? spec.scaleValue().toInt() : std::max(0, t.scale)) : 0,
+                chars ? QVariant(kCollationName) : QVariant(), nullable ? 1 : 0, userDefined ? 1 : 0, 0, 0, 0});
+      };
+      for (const SqlTypeInfo& t : SqlTypes())
+        if (t.minMajor <= major) add(QLatin1String(t.name), t, t.xusertype, 4, TypeSpec(), true, false);
+      for (const SiUserType& u : m.userTypes)
+        add(u.name, *u.base.info(), u.id, u.schemaId, u.base, u.nullable, true);
     }
     {
       auto w = writer("sys", "database_permissions");
@@ -697,6 +732,11 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   }
   {
     auto w = writer("INFORMATION_SCHEMA", "COLUMNS");
+    auto aliasSchema = [&](const SiColumn& c) {
+      for (const SiUserType& u : m.userTypes)
+        if (u.id == c.userTypeId) return m.schemaName(u.schemaId);
+      return QString();
+    };
     auto add = [&](int schemaId, const QString& owner, const SiColumn& c) {
       const InfoNumbers n = infoNumbers(c.type);
       const bool text = n.charset.isValid();
@@ -704,8 +744,11 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
               c.defaultId ? QVariant(c.defaultText) : QVariant(), c.nullable ? QStringLiteral("YES") : QStringLiteral("NO"),
               c.type.name == QLatin1String("sysname") ? QStringLiteral("nvarchar") : c.type.name, n.charMax, n.octet,
               n.precision, n.radix, n.scale, n.dtPrecision, QVariant(), QVariant(), n.charset, QVariant(), QVariant(),
-              text ? QVariant(collationOf(c)) : QVariant(), QVariant(), QVariant(),
-              c.typeName == QLatin1String("sysname") ? QVariant(QStringLiteral("sysname")) : QVariant()});
+              text ? QVariant(collationOf(c)) : QVariant(),
+              c.userTypeId ? QVariant(catalog) : QVariant(),
+              c.userTypeId ? QVariant(aliasSchema(c)) : QVariant(),
+              c.userTypeId ? QVariant(c.typeName)
+                           : (c.typeName == QLatin1String("sysname") ? QVariant(QStringLiteral("sysname")) : QVariant())});
     };
     for (const SiObjectRow& o : objects) {
       if (o.xtype == QLatin1String("U")) {

@@ -2,10 +2,12 @@
 
 #include <QDebug>
 
+#include "StandinAlterTable.h"
 #include "StandinDatabase.h"
 #include "StandinError.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
+#include "StandinUserTypes.h"
 
 QString sqliteColumn(const SiColumn& col);
 
@@ -126,6 +128,7 @@ TypeSpec parseType(Cur& c, QString* declared) {
   t.name = c.s[c.i++].value.toLower();
   if (t.name == QLatin1String("double") && c.accept("PRECISION")) t.name = QStringLiteral("float");
   if (t.name == QLatin1String("integer")) t.name = QStringLiteral("int");
+  if (t.name == QLatin1String("dec")) t.name = QStringLiteral("decimal");
   *declared = t.name;
   const SqlTypeInfo* info = FindSqlType(t.name);
   if (!info) throw StandinError::unsupported(QStringLiteral("type %1").arg(t.name), t.name);
@@ -208,6 +211,7 @@ public:
       if (c.accept("SCHEMA")) return createSchema();
       if (c.accept("USER")) return createUser();
       if (c.accept("ROLE")) return createRole();
+      if (c.accept("TYPE")) return CreateUserType(db, c.s, c.i, c.end);
       return createModule(false);
     }
     if (c.accept("ALTER")) {
@@ -278,7 +282,7 @@ private:
                                         "specified more than once.")
                              .arg(col.name, t.name));
     if (c.accept("AS")) computedColumn(col, stop);
-    else col.type = parseType(c, &col.typeName);
+    else columnType(col, int(t.columns.size()) + 1);
     col.colid = t.columns.isEmpty() ? 1 : t.columns.last().colid + 1;
     bool explicitNull = false;
     struct Pending {
@@ -371,6 +375,27 @@ private:
       if (p.kind == Pending::Check) addCheck(t, p.name, p.exprBegin, p.exprEnd, col.colid, col.name);
       if (p.kind == Pending::Foreign) addForeignKey(t, p.name, {col.name}, p.ref, p.refCols);
     }
+  }
+
+  // A system type, or an alias type ([schema.]name) with its nullability.
+  void columnType(SiColumn& col, int position) {
+    if (c.peek().isName() && !FindSqlType(c.peek().value) && !c.peek().is("dec") && !c.peek().is("integer") &&
+        !c.peek().is("double")) {
+      const int at = c.i;
+      const QStringList parts = c.qname();
+      if (const SiUserType* ut = FindUserType(m, parts)) {
+        col.type = ut->base;
+        col.typeName = ut->name;
+        col.userTypeId = ut->id;
+        col.nullable = ut->nullable;
+        return;
+      }
+      throw StandinError(2715, QStringLiteral("42000"),
+                         QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
+                             .arg(position)
+                             .arg(c.s[at].value));
+    }
+    col.type = parseType(c, &col.typeName);
   }
 
   void skipReferentialActions() {
@@ -573,20 +598,38 @@ private:
     const ObjName n = objectName(db, c.qname());
     SiTable* t = m.table(n.schemaId, n.name);
     if (!t) throw StandinError::invalidObject(n.name);
-    if (c.accept("WITH")) {
-      if (!c.accept("CHECK")) c.expect("NOCHECK");
+    int with = -1;  // WITH CHECK 1, WITH NOCHECK 0, neither -1
+    if (c.accept("WITH")) with = c.accept("CHECK") ? 1 : (c.expect("NOCHECK"), 0);
+    if (c.peek().is("CHECK") || c.peek().is("NOCHECK")) {
+      const bool enable = c.accept("CHECK") || (c.expect("NOCHECK"), false);
+      c.expect("CONSTRAINT");
+      QStringList names;
+      if (!c.accept("ALL")) {
+        do names << c.name();
+        while (c.acceptKind(TokKind::Comma));
+      }
+      SetConstraintsEnforced(db, *t, names, enable, with == 1);
+      return;
     }
-    if (c.accept("CHECK") || c.accept("NOCHECK")) return;  // enabling constraints changes nothing here
+    if (c.accept("ALTER")) return alterColumn(*t);
     if (c.accept("ADD")) {
       do {
         const int before = t->columns.size();
         const int fksBefore = t->foreignKeys.size();
+        const int checksBefore = t->checks.size();
         element(*t, c.end, true);
-        if (t->foreignKeys.size() > fksBefore) CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
         if (t->columns.size() > before) {
           const SiColumn& col = t->columns.last();
           SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
                                      .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name), sqliteColumn(col)));
+        }
+        if (t->checks.size() > checksBefore) {
+          addedWith(with, t->checks, [&](const SiCheck& k) { CheckCheckRows(db, *t, k); });
+          CreateCheckTriggers(db, *t, t->checks.last());
+        }
+        if (t->foreignKeys.size() > fksBefore) {
+          addedWith(with, t->foreignKeys, [&](const SiForeignKey& k) { CheckForeignKeyRows(db, *t, k); });
+          CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
         }
       } while (c.acceptKind(TokKind::Comma));
       return;
@@ -609,6 +652,7 @@ private:
         }
       for (int k = 0; k < t->checks.size(); ++k)
         if (t->checks[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+          DropCheckTriggers(db, *t, t->checks[k]);
           t->checks.remove(k);
           return;
         }
@@ -622,6 +666,49 @@ private:
       throw StandinError(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
     }
     throw StandinError::unsupported(QStringLiteral("ALTER TABLE form"), statementText());
+  }
+
+  // A constraint just added: WITH CHECK, the default, checks the rows there
+  // (a failure takes it out again); WITH NOCHECK leaves them, not trusted.
+  template <typename C, typename CheckRows>
+  static void addedWith(int with, QVector<C>& list, CheckRows checkRows) {
+    if (with == 0) {
+      list.last().notTrusted = true;
+      return;
+    }
+    try {
+      checkRows(list.last());
+    } catch (...) {
+      list.removeLast();
+      throw;
+    }
+  }
+
+  // ALTER COLUMN name type [COLLATE name] [NULL | NOT NULL]: without NOT NULL
+  // the column allows nulls (an alias type: its own nullability), and
+  // without COLLATE it takes the database's collation, as on SQL Server.
+  void alterColumn(SiTable& t) {
+    c.expect("COLUMN");
+    SiColumn col;
+    col.name = c.name();
+    int position = 1;
+    for (const SiColumn& x : t.columns)
+      if (x.name.compare(col.name, Qt::CaseInsensitive) == 0) position = x.colid;
+    col.nullable = true;
+    columnType(col, position);
+    while (!c.done()) {
+      if (c.accept("COLLATE")) {
+        col.collation = c.name();
+      } else if (c.accept("NOT")) {
+        c.expect("NULL");
+        col.nullable = false;
+      } else if (c.accept("NULL")) {
+        col.nullable = true;
+      } else {
+        throw StandinError::syntax(c.peek().text, QStringLiteral("NULL, NOT NULL or COLLATE expected"));
+      }
+    }
+    AlterColumn(db, t, col);
   }
 
   // ---- indexes
@@ -847,17 +934,36 @@ private:
     mod->parentId = parent;
     mod->text = batch;
     mod->returnType = returnType;
-    if (viewSelect >= 0) mod->columns = viewColumns(viewSelect, n.name);
+    if (viewSelect >= 0) {
+      mod->sqliteSelect.clear();
+      mod->columns = viewColumns(viewSelect, n.name, &mod->sqliteSelect);
+    }
   }
 
   // Columns of a view, as far as SQLite can prepare its SELECT: each column
   // that comes straight from a table column takes that column's definition.
-  QVector<SiColumn> viewColumns(int from, const QString& viewName) {
+  QVector<SiColumn> viewColumns(int from, const QString& viewName, QString* sqliteSelect) {
     QVector<SiColumn> cols;
     int to = c.end;
     if (to - from >= 3 && c.s[to - 1].is("OPTION") && c.s[to - 2].is("CHECK") && c.s[to - 3].is("WITH")) to -= 3;
     sqlite3* conn = db.admin();
-    ConnectionResolver host(*db.server(), &db, conn, nullptr);
+    ConnectionResolver tables(*db.server(), &db, conn, nullptr);
+    // A view over views reads each of them as the SELECT its columns came from.
+    struct ViewsAsQueries : RewriteHost {
+      StandinDatabase& db;
+      ConnectionResolver& tables;
+      ViewsAsQueries(StandinDatabase& d, ConnectionResolver& t) : db(d), tables(t) {}
+      QString qualifyTable(const QStringList& parts) override {
+        const bool here = parts.size() < 3 || parts[0].isEmpty() || parts[0].compare(db.name(), Qt::CaseInsensitive) == 0;
+        const QString schemaName = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                            : QStringLiteral("dbo");
+        const SiSchema* schema = here ? db.model().schema(schemaName) : nullptr;
+        const SiModule* view = schema ? db.model().module(schema->id, parts.last()) : nullptr;
+        if (view && view->xtype == QLatin1String("V") && !view->sqliteSelect.isEmpty())
+          return u'(' + view->sqliteSelect + u')';
+        return tables.qualifyTable(parts);
+      }
+    } host(db, tables);
     QString sql;
     try {
       sql = RewriteStatement(c.s, from, to, host);
@@ -887,6 +993,7 @@ private:
         if (src) {
           col.type = src->type;
           col.typeName = src->typeName;
+          col.userTypeId = src->userTypeId;
           col.nullable = src->nullable;
           copied = true;
         }
@@ -900,6 +1007,7 @@ private:
       cols.push_back(col);
     }
     sqlite3_finalize(st);
+    *sqliteSelect = sql;
     return cols;
   }
 
@@ -1149,6 +1257,7 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
                           .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
   }
   for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
+  for (const SiCheck& chk : t.checks) CreateCheckTriggers(db, t, chk);
   if (const SiColumn* id = t.identityColumn()) {
     SqliteExec(admin, QStringLiteral("INSERT OR REPLACE INTO %1.__identity VALUES (?, NULL, ?, ?)").arg(schema),
                {t.name, id->seed, id->increment});
@@ -1182,6 +1291,7 @@ QString triggerName(const SiTable& t, const SiForeignKey& fk, const char* what) 
 }  // namespace
 
 void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  if (fk.disabled) return;  // NOCHECK CONSTRAINT
   SiDatabaseModel& m = db.model();
   const SiTable* parent = m.tableById(fk.refTableId);
   if (!parent || parent->schemaId != t.schemaId) return;

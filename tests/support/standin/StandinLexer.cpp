@@ -115,7 +115,9 @@ Tokens Tokenize(const QString& sql) {
       i += 2;
       while (i < n && (sql[i].isDigit() || QStringLiteral("abcdefABCDEF").contains(sql[i]))) ++i;
       push(TokKind::Binary, start, i, sql.mid(start + 2, i - start - 2));
-    } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
+    } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit()) ||
+               (c == u'$' && i + 1 < n && (sql[i + 1].isDigit() || sql[i + 1] == u'.'))) {
+      if (c == u'$') ++i;  // a money constant: $12.50
       while (i < n && (sql[i].isDigit() || sql[i] == u'.')) ++i;
       if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
         int j = i + 1;

@@ -30,6 +30,17 @@ struct SiColumn {
   QString computedText;   // as the catalog stores it
   QString computedExpr;   // for SQLite's generated column
   QString collation;      // as declared (COLLATE ...); "" the database's default
+  int userTypeId = 0;     // an alias type's id (systypes.xusertype), 0 for a system type
+};
+
+// An alias data type (sp_addtype, CREATE TYPE ... FROM): a system type with
+// its own name and default nullability.
+struct SiUserType {
+  int id = 0;  // user type id, from 257 as SQL Server numbers them
+  QString name;
+  int schemaId = 1;
+  TypeSpec base;
+  bool nullable = true;
 };
 
 struct SiIndex {
@@ -52,6 +63,8 @@ struct SiForeignKey {
   QStringList columns;
   int refTableId = 0;
   QStringList refColumns;
+  bool disabled = false;    // ALTER TABLE ... NOCHECK CONSTRAINT: not enforced
+  bool notTrusted = false;  // enabled or added without checking the rows there
 };
 
 struct SiCheck {
@@ -60,6 +73,8 @@ struct SiCheck {
   bool systemNamed = false;
   QString text;  // catalog form, in parentheses
   int colid = 0;
+  bool disabled = false;
+  bool notTrusted = false;
 };
 
 struct SiTable {
@@ -87,6 +102,7 @@ struct SiModule {
   QString text;
   QDateTime created;
   QVector<SiColumn> columns;   // a view's columns, as far as they could be derived
+  QString sqliteSelect;        // a view's SELECT as SQLite prepared it, for views over this one
   QVector<SiIndex> indexes;    // indexed views
   QString returnType;          // a scalar function's type
 };
@@ -149,6 +165,8 @@ struct SiDatabaseModel {
   std::deque<SiTable> tables;      // stable addresses
   std::deque<SiModule> modules;
   QVector<SiPermission> permissions;
+  QVector<SiUserType> userTypes;
+  int nextUserTypeId = 257;
   // Filegroups named by ON clauses, data space id = position + 1; PRIMARY is 1.
   QStringList filegroups{QStringLiteral("PRIMARY")};
   int nextObjectId = 0;

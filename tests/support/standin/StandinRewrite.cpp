@@ -33,7 +33,7 @@ QString sqliteCastType(const QString& typeName) {
   static const QSet<QString> ints = {QStringLiteral("int"), QStringLiteral("bigint"), QStringLiteral("smallint"),
                                      QStringLiteral("tinyint"), QStringLiteral("bit")};
   static const QSet<QString> reals = {QStringLiteral("float"), QStringLiteral("real")};
-  static const QSet<QString> nums = {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("money"),
+  static const QSet<QString> nums = {QStringLiteral("decimal"), QStringLiteral("dec"), QStringLiteral("numeric"), QStringLiteral("money"),
                                      QStringLiteral("smallmoney")};
   static const QSet<QString> blobs = {QStringLiteral("binary"), QStringLiteral("varbinary"), QStringLiteral("image")};
   if (ints.contains(t)) return QStringLiteral("INTEGER");
@@ -78,10 +78,12 @@ public:
         case TokKind::Number: {
           // A decimal literal of more digits than a double holds goes as text,
           // so a decimal column stores every digit (SQLite keeps such text as it is).
+          // A money constant ($12.50) is its number.
+          const QString number = k.text.startsWith(u'$') ? k.text.mid(1) : k.text;
           int significant = 0;
-          for (QChar c : k.text) significant += c.isDigit() ? 1 : 0;
-          const bool plain = !k.text.contains(u'e', Qt::CaseInsensitive);
-          if (plain && (significant > 18 || (significant > 15 && k.text.contains(u'.')))) {
+          for (QChar c : number) significant += c.isDigit() ? 1 : 0;
+          const bool plain = !number.contains(u'e', Qt::CaseInsensitive);
+          if (plain && (significant > 18 || (significant > 15 && number.contains(u'.')))) {
             // A unary minus belongs to the text: "- 'x'" would make a double of it.
             const bool unary = i > 0 && t[i - 1].isOp("-") &&
                                (i < 2 || t[i - 2].kind == TokKind::Op || t[i - 2].kind == TokKind::LParen ||
@@ -89,9 +91,9 @@ public:
                                 t[i - 2].is("AND") || t[i - 2].is("OR") || t[i - 2].is("THEN") || t[i - 2].is("ELSE") ||
                                 t[i - 2].is("WHEN"));
             if (unary && !out.isEmpty()) out.removeLast();
-            out << QuoteSqlString(unary ? u'-' + k.text : k.text);
+            out << QuoteSqlString(unary ? u'-' + number : number);
           } else {
-            out << k.text;
+            out << number;
           }
           break;
         }
@@ -319,6 +321,9 @@ private:
     if (target) return i;
     // Optional alias, then table hints.
     int j = i + 1;
+    const bool aliased = j < t.size() && (t[j].is("AS") || (t[j].isName() && !endsTableRef(t[j])));
+    // A view read as its query keeps its name for column references.
+    if (!aliased && sqliteName.startsWith(u'(')) t[i] = synth(sqliteName + QStringLiteral(" AS ") + QuoteSqliteName(parts.last()));
     if (j < t.size() && t[j].is("AS")) ++j;
     if (j < t.size() && t[j].isName() && !endsTableRef(t[j])) ++j;
     if (j + 1 < t.size() && t[j].is("WITH") && t[j + 1].kind == TokKind::LParen) {

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "StandinDatabase.h"
+#include "StandinDates.h"
 #include "StandinDdl.h"
 #include "StandinLexer.h"
 #include "StandinRewrite.h"
+#include "StandinScript.h"
 #include "StandinServer.h"
 
 namespace {
@@ -15,7 +17,7 @@ bool isStatementStart(const Token& t) {
   static const char* words[] = {"SELECT", "INSERT", "UPDATE",  "DELETE", "USE",    "SET",      "EXEC",
                                 "EXECUTE", "CREATE", "ALTER",  "DROP",   "GRANT",  "DENY",     "REVOKE",
                                 "IF",     "BEGIN",  "COMMIT",  "ROLLBACK", "DECLARE", "PRINT", "TRUNCATE",
-                                "RETURN", "WHILE"};
+                                "RETURN", "WHILE", "RAISERROR"};
   for (const char* w : words)
     if (t.is(w)) return true;
   return false;
@@ -73,7 +75,8 @@ int statementEnd(const Tokens& s, int i) {
     if (depth != 0) continue;
     if (t.kind == TokKind::Semicolon) break;
     if (t.is("VALUES")) values = true;
-    if (t.kind == TokKind::Word && isStatementStart(t) &&
+    const bool alterColumn = t.is("ALTER") && first.is("ALTER") && j + 1 < n && s[j + 1].is("COLUMN");
+    if (t.kind == TokKind::Word && isStatementStart(t) && !alterColumn &&
         (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
       break;
   }
@@ -110,6 +113,8 @@ QVariant parseDateTime(const QString& text) {
   QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
   if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
   if (dt.isValid()) return dt;
+  SqlDateValue v;
+  if (ParseSqlServerDate(text, &v)) return QDateTime(v.date, QTime::fromMSecsSinceStartOfDay(int(v.ticks / 10000)));
   return text;
 }
 
@@ -144,13 +149,15 @@ StandinError mapSqliteError(sqlite3* conn, const QString& original, const QStrin
   if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
     return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
   if (msg.startsWith(QLatin1String("FK547|"))) {
-    // FK547|constraint|FOREIGN KEY or REFERENCE|schema.table|column
+    // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
     const QStringList p = msg.split(u'|');
     const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
+    // A table-level check names no column.
+    const QString column = p.value(4).isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(p.value(4));
     return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
             QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
-                           "database \"%4\", table \"%5\", column '%6'.")
-                .arg(verb, p.value(2), p.value(1), db, p.value(3), p.value(4))};
+                           "database \"%4\", table \"%5\"%6.")
+                .arg(verb, p.value(2), p.value(1), db, p.value(3), column)};
   }
   if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
   if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
@@ -200,6 +207,7 @@ struct StandinSession::Impl {
   StandinResult result;
   bool streamNext = false;          // the statement about to run may leave its rows to stream
   std::weak_ptr<RowCursor> cursor;  // a SELECT the client is still reading
+  std::optional<StandinError> raised;  // by RAISERROR: thrown when its batch ends
 
   ~Impl() {
     settleCursor();
@@ -243,11 +251,21 @@ struct StandinSession::Impl {
   void runBatch(const QString& text, bool stream = false) {
     const Tokens sig = Significant(Tokenize(text));
     const QVector<Range> ranges = splitStatements(sig);
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-      streamNext = stream && i == ranges.size() - 1;
-      runStatement(sig, ranges[i].begin, ranges[i].end, text, i == 0);
+    const std::optional<StandinError> outer = std::exchange(raised, std::nullopt);
+    try {
+      for (qsizetype i = 0; i < ranges.size(); ++i) {
+        streamNext = stream && i == ranges.size() - 1;
+        runStatement(sig, ranges[i].begin, ranges[i].end, text, i == 0);
+      }
+    } catch (...) {
+      streamNext = false;
+      // The client reads the errors in order: a RAISERROR before this one comes first.
+      std::optional<StandinError> first = std::exchange(raised, outer);
+      if (first) throw *first;
+      throw;
     }
     streamNext = false;
+    if (std::optional<StandinError> first = std::exchange(raised, outer)) throw *first;
   }
 
   // Reads what is left of an open SELECT into memory: the connection is needed.
@@ -278,6 +296,14 @@ struct StandinSession::Impl {
       return;
     }
     if (f.is("SET")) return setOption(s, b, e);
+    if (f.is("RAISERROR")) {
+      std::optional<StandinError> err = RaiseErrorStatement(s, b, e, server->majorVersion());
+      if (err && !raised) raised = err;
+      return;
+    }
+    if (f.is("PRINT")) return PrintStatement(s, b, e, text);
+    if (f.is("UPDATE") && b + 1 < e && s[b + 1].is("STATISTICS"))
+      return UpdateStatisticsStatement(*server, *current, s, b, e);
     if (f.is("IF")) return conditional(s, b, e, batch, text);
     if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e, text);
     if (f.is("BEGIN") || f.is("COMMIT") || f.is("ROLLBACK")) return transaction(s, b, e, text);
@@ -305,6 +331,12 @@ struct StandinSession::Impl {
     }
     if (f.is("INSERT")) {
       Tokens t = s.mid(b, e - b);
+      if (t.size() > 1 && !t[1].is("INTO")) {  // INSERT table VALUES: INTO is optional in T-SQL
+        Token into;
+        into.kind = TokKind::Word;
+        into.text = into.value = QStringLiteral("INTO");
+        t.insert(1, into);
+      }
       checkInsert(t);
       return dml(t, 0, t.size(), text);
     }
@@ -313,6 +345,8 @@ struct StandinSession::Impl {
       return dml(s, b, e, text);
     }
     if (f.is("DELETE")) return dml(s, b, e, text);
+    // A procedure named without EXEC: allowed as the first statement of a batch.
+    if (first && f.isName() && RunBatchProcedure(*current, s, b, e)) return;
     throw StandinError::unsupported(QStringLiteral("statement kind"), text);
   }
 
@@ -383,12 +417,20 @@ struct StandinSession::Impl {
         identityInsertName.clear();
       }
     }
+    // Date strings are read as us_english reads them (mdy): another order or
+    // language would change what they mean, which the stand-in does not follow.
+    if (b + 2 < e && s[b + 1].is("DATEFORMAT") && s[b + 2].value.compare(QLatin1String("mdy"), Qt::CaseInsensitive) != 0)
+      throw StandinError::unsupported(QStringLiteral("SET DATEFORMAT other than mdy"), TokenText(s, b, e));
+    if (b + 2 < e && s[b + 1].is("LANGUAGE") && s[b + 2].value.compare(QLatin1String("us_english"), Qt::CaseInsensitive) != 0 &&
+        s[b + 2].value.compare(QLatin1String("english"), Qt::CaseInsensitive) != 0)
+      throw StandinError::unsupported(QStringLiteral("SET LANGUAGE other than us_english"), TokenText(s, b, e));
     // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
   }
 
   // ---- EXEC ('...' + '...'): the string runs as a batch of its own; a USE
   // inside it ends with it, as on SQL Server.
   void exec(const Tokens& s, int b, int e, const QString& original) {
+    if (b + 1 < e && s[b + 1].isName() && RunBatchProcedure(*current, s, b + 1, e)) return;
     if (b + 1 >= e || s[b + 1].kind != TokKind::LParen)
       throw StandinError::unsupported(QStringLiteral("stored procedure call"), original);
     QString text;
@@ -799,6 +841,7 @@ struct StandinSession::Impl {
         if (src) {
           col.type = src->type;
           col.typeName = src->typeName;
+          col.userTypeId = src->userTypeId;
           col.nullable = src->nullable;
           if (src->identity && simple) {
             col.identity = true;

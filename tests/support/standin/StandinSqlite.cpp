@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "StandinDatabase.h"
+#include "StandinDates.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinServer.h"
@@ -85,7 +86,7 @@ QString normalizedDate(const QString& text) {
       parts << digits.toInt();
     }
   }
-  if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000) return {};
+  if (parts.size() < 3 || parts.size() > 7 || parts[0] < 1000 || parts[0] > 9999) return {};  // 20240201 10:00: the other parser
   while (parts.size() < 7) parts << 0;
   int ticks = parts[6];  // 100 ns, as datetime2 keeps them
   for (int d = fractionDigits; d < 7; ++d) ticks *= 10;
@@ -100,12 +101,20 @@ QString normalizedDate(const QString& text) {
       .arg(ticks, 7, 10, QLatin1Char('0'));
 }
 
+// ISO forms first; then the others SQL Server reads (4/15/98, Apr 15 1998).
+QString sqlDateKey(const QString& text) {
+  QString key = normalizedDate(text);
+  SqlDateValue v;
+  if (key.isEmpty() && ParseSqlServerDate(text, &v)) key = SqlDateIso(v);
+  return key;
+}
+
 // Date-time columns compare as points in time, whatever text form each side has.
 int collateSqlDate(void*, int n1, const void* s1, int n2, const void* s2) {
   const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
   const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
-  const QString da = normalizedDate(a);
-  const QString db = normalizedDate(b);
+  const QString da = sqlDateKey(a);
+  const QString db = sqlDateKey(b);
   if (!da.isEmpty() && !db.isEmpty()) return da.compare(db);
   return a.compare(b);
 }

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include "StandinDates.h"
+
 // Codes from systypes of SQL Server 2000/2005/2008 (the xtype values are the
 // system_type_id values of sys.types). prec/scale of the fixed types are the
 // values syscolumns shows (ODBC precision; scale NULL for non-numeric types as
@@ -153,7 +155,11 @@ bool TypeSpec::hasFractionScale() const {
 QString TypeSpec::temporalText(const QString& stored) const {
   static const QRegularExpression re(QStringLiteral(
       R"(^\s*(?:(\d{4})-?(\d{2})-?(\d{2}))?[ T]?(?:(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?\s*(?:([+-])(\d{2}):(\d{2})|Z)?\s*$)"));
-  const auto m = re.match(stored);
+  auto m = re.match(stored);
+  if (!m.hasMatch()) {
+    SqlDateValue v;  // 4/15/98 and the other forms SQL Server reads
+    if (ParseSqlServerDate(stored, &v)) m = re.match(SqlDateIso(v));
+  }
   if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(4).isEmpty())) return stored;
   QDate date(1900, 1, 1);
   if (!m.captured(1).isEmpty()) date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

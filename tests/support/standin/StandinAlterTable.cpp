@@ -1,0 +1,281 @@
+#include "StandinAlterTable.h"
+
+#include <QDebug>
+
+#include "StandinDatabase.h"
+#include "StandinDdl.h"
+#include "StandinError.h"
+#include "StandinRewrite.h"
+#include "StandinSqlite.h"
+
+namespace {
+
+StandinError dependsOn(const QString& object, const QString& column, bool index) {
+  return {5074, QStringLiteral("42000"),
+          QStringLiteral("The %1 '%2' is dependent on column '%3'. ALTER TABLE ALTER COLUMN %3 failed because one or "
+                         "more objects access this column.")
+              .arg(index ? QStringLiteral("index") : QStringLiteral("object"), object, column)};
+}
+
+bool variableLength(const TypeSpec& t) {
+  return t.name == QLatin1String("varchar") || t.name == QLatin1String("nvarchar") ||
+         t.name == QLatin1String("varbinary");
+}
+
+// Only the length of a variable-length column grows (or stays): what
+// SQL Server allows for a column an index or a UNIQUE / CHECK constraint uses.
+bool widensOnly(const SiColumn& a, const SiColumn& b) {
+  return variableLength(a.type) && a.type.name == b.type.name &&
+         (b.type.length == -1 || (a.type.length != -1 && b.type.length >= a.type.length)) &&
+         a.nullable == b.nullable;
+}
+
+bool uses(const QStringList& columns, const QString& name) { return columns.contains(name, Qt::CaseInsensitive); }
+
+void refuseDependents(StandinDatabase& db, const SiTable& t, const SiColumn& old, const SiColumn& now) {
+  if (old.computed)
+    throw StandinError(4928, QStringLiteral("42000"),
+                       QStringLiteral("Cannot alter column '%1' because it is 'COMPUTED'.").arg(old.name));
+  if (old.type.name == QLatin1String("timestamp"))
+    throw StandinError(4928, QStringLiteral("42000"),
+                       QStringLiteral("Cannot alter column '%1' because it is 'timestamp'.").arg(old.name));
+  for (const SiIndex& i : t.indexes) {
+    if (!uses(i.columns, old.name)) continue;
+    if (i.constraintType == 'P') throw dependsOn(i.name, old.name, false);
+    if (i.constraintType == 'U' && !widensOnly(old, now)) throw dependsOn(i.name, old.name, false);
+    if (!i.constraintType && !widensOnly(old, now)) throw dependsOn(i.name, old.name, true);
+  }
+  for (const SiForeignKey& f : t.foreignKeys)
+    if (uses(f.columns, old.name)) throw dependsOn(f.name, old.name, false);
+  for (const SiTable& other : db.model().tables)
+    for (const SiForeignKey& f : other.foreignKeys)
+      if (f.refTableId == t.id && uses(f.refColumns, old.name)) throw dependsOn(f.name, old.name, false);
+  const QString bracketed = u'[' + old.name + u']';
+  for (const SiCheck& c : t.checks)
+    if ((c.colid == old.colid || c.text.contains(bracketed, Qt::CaseInsensitive)) && !widensOnly(old, now))
+      throw dependsOn(c.name, old.name, false);
+  // A default stays when only the length, precision or scale changes.
+  if (old.defaultId && old.type.name != now.type.name) throw dependsOn(old.defaultName, old.name, false);
+  for (const SiColumn& c : t.columns)
+    if (c.computed && c.computedText.contains(old.name, Qt::CaseInsensitive))
+      throw StandinError(5074, QStringLiteral("42000"),
+                         QStringLiteral("The column '%1' is dependent on column '%2'. ALTER TABLE ALTER COLUMN %2 "
+                                        "failed because one or more objects access this column.")
+                             .arg(c.name, old.name));
+}
+
+// A check's condition for SQLite, its columns prefixed (NEW. in a trigger);
+// empty when the stand-in cannot translate it.
+QString checkCondition(const SiTable& t, const SiCheck& chk, const QString& prefix) {
+  try {
+    Tokens s = Significant(Tokenize(chk.text));
+    for (int i = 0; i < s.size(); ++i) {
+      if (!s[i].isName() || (i + 1 < s.size() && s[i + 1].kind == TokKind::LParen) ||
+          (i > 0 && s[i - 1].kind == TokKind::Dot) || !t.column(s[i].value))
+        continue;
+      s[i].kind = TokKind::Word;
+      s[i].text = prefix + QuoteSqliteName(t.column(s[i].value)->name);
+    }
+    struct NoTables : RewriteHost {
+      QString qualifyTable(const QStringList& parts) override {
+        throw StandinError::unsupported(QStringLiteral("table in a check"), parts.join(u'.'));
+      }
+    } host;
+    return RewriteStatement(s, 0, s.size(), host);
+  } catch (const StandinError& e) {
+    qWarning().noquote() << "stand-in: check" << chk.name << "not enforced:" << e.message();
+    return {};
+  }
+}
+
+QString checkTrigger(const SiTable& t, const SiCheck& chk, const char* what) {
+  return QuoteSqliteName(t.name + u'.' + chk.name + u'.' + QLatin1String(what));
+}
+
+QString checkColumn(const SiTable& t, const SiCheck& chk) {
+  for (const SiColumn& c : t.columns)
+    if (c.colid == chk.colid) return c.name;
+  return {};
+}
+
+// Every foreign key whose triggers name the table (its own and those that reference it).
+QVector<QPair<const SiTable*, const SiForeignKey*>> keysAround(StandinDatabase& db, int tableId) {
+  QVector<QPair<const SiTable*, const SiForeignKey*>> out;
+  for (const SiTable& other : db.model().tables)
+    for (const SiForeignKey& f : other.foreignKeys)
+      if (other.id == tableId || f.refTableId == tableId) out.push_back({&other, &f});
+  return out;
+}
+
+}  // namespace
+
+void AlterColumn(StandinDatabase& db, SiTable& table, const SiColumn& changed) {
+  SiColumn* old = nullptr;
+  for (SiColumn& c : table.columns)
+    if (c.name.compare(changed.name, Qt::CaseInsensitive) == 0) old = &c;
+  if (!old)
+    throw StandinError(4924, QStringLiteral("42000"),
+                       QStringLiteral("ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in table "
+                                      "'%2'.")
+                           .arg(changed.name, table.name));
+  SiColumn now = *old;
+  now.type = changed.type;
+  now.typeName = changed.typeName;
+  now.userTypeId = changed.userTypeId;
+  now.nullable = changed.nullable && !old->identity;
+  now.collation = changed.collation;
+  refuseDependents(db, table, *old, now);
+  SiDatabaseModel& m = db.model();
+  const QString schema = QuoteSqliteName(m.schemaName(table.schemaId));
+  const QString name = QuoteSqliteName(table.name);
+  sqlite3* admin = db.admin();
+  if (!now.nullable && old->nullable &&
+      !SqliteQuery(admin, QStringLiteral("SELECT 1 FROM %1.%2 WHERE %3 IS NULL LIMIT 1")
+                              .arg(schema, name, QuoteSqliteName(old->name)))
+           .isEmpty())
+    throw StandinError(StandinError::kNullNotAllowed, QStringLiteral("23000"),
+                       QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.%3.%4'; column does "
+                                      "not allow nulls. UPDATE fails.")
+                           .arg(old->name, m.name, m.schemaName(table.schemaId), table.name));
+  SiTable after = table;
+  for (SiColumn& c : after.columns)
+    if (c.colid == now.colid) c = now;
+  // Rebuild: the old table moves aside with its indexes and triggers, the new
+  // one takes the rows. Foreign key triggers of other tables name this one, so
+  // all of them are made again afterwards.
+  const auto keys = keysAround(db, table.id);
+  SqliteExec(admin, QStringLiteral("SAVEPOINT alter_column"));
+  try {
+    for (const auto& k : keys) DropForeignKeyTriggers(db, *k.first, *k.second);
+    for (const SiCheck& chk : table.checks) DropCheckTriggers(db, table, chk);
+    const auto cur = SqliteQuery(admin, QStringLiteral("SELECT cur FROM %1.__identity WHERE tbl = ?").arg(schema), {table.name});
+    SqliteExec(admin, QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    SqliteExec(admin, QStringLiteral("ALTER TABLE %1.%2 RENAME TO __rebuild").arg(schema, name));
+    SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, QuoteSqliteName(table.name + QStringLiteral(".identity"))));
+    for (const SiIndex& i : table.indexes)
+      SqliteExec(admin, QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, QuoteSqliteName(table.name + u'.' + i.name)));
+    CreateSqliteTable(db, after);
+    QStringList cols;
+    for (const SiColumn& c : after.columns)
+      if (!c.computed) cols << QuoteSqliteName(c.name);
+    SqliteExec(admin, QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %1.__rebuild").arg(schema, name, cols.join(u',')));
+    if (!cur.isEmpty())
+      SqliteExec(admin, QStringLiteral("UPDATE %1.__identity SET cur = ? WHERE tbl = ?").arg(schema), {cur[0].value(0), table.name});
+    SqliteExec(admin, QStringLiteral("DROP TABLE %1.__rebuild").arg(schema));
+    SqliteExec(admin, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    table = after;
+    for (const auto& k : keysAround(db, table.id))
+      if (k.first->id != table.id) CreateForeignKeyTriggers(db, *k.first, *k.second);
+    SqliteExec(admin, QStringLiteral("RELEASE alter_column"));
+  } catch (...) {
+    SqliteExec(admin, QStringLiteral("ROLLBACK TO alter_column"));
+    SqliteExec(admin, QStringLiteral("RELEASE alter_column"));
+    SqliteExec(admin, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    throw;
+  }
+}
+
+void CheckForeignKeyRows(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk) {
+  SiDatabaseModel& m = db.model();
+  const SiTable* parent = m.tableById(fk.refTableId);
+  if (!parent) return;
+  QStringList notNull, match;
+  for (int k = 0; k < fk.columns.size(); ++k) {
+    notNull << QStringLiteral("c.%1 IS NOT NULL").arg(QuoteSqliteName(fk.columns[k]));
+    match << QStringLiteral("p.%1 = c.%2").arg(QuoteSqliteName(fk.refColumns.value(k)), QuoteSqliteName(fk.columns[k]));
+  }
+  const QString sql = QStringLiteral("SELECT 1 FROM %1.%2 c WHERE %3 AND NOT EXISTS (SELECT 1 FROM %4.%5 p WHERE %6) LIMIT 1")
+                          .arg(QuoteSqliteName(m.schemaName(table.schemaId)), QuoteSqliteName(table.name),
+                               notNull.join(QStringLiteral(" AND ")), QuoteSqliteName(m.schemaName(parent->schemaId)),
+                               QuoteSqliteName(parent->name), match.join(QStringLiteral(" AND ")));
+  if (SqliteQuery(db.admin(), sql).isEmpty()) return;
+  throw StandinError(StandinError::kForeignKeyConflict, QStringLiteral("23000"),
+                     QStringLiteral("The ALTER TABLE statement conflicted with the FOREIGN KEY constraint \"%1\". The "
+                                    "conflict occurred in database \"%2\", table \"%3.%4\", column '%5'.")
+                         .arg(fk.name, m.name, m.schemaName(parent->schemaId), parent->name, fk.refColumns.value(0)));
+}
+
+void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringList& names, bool enable,
+                            bool withCheck) {
+  // Names first: an unknown one fails the statement before anything changes.
+  for (const QString& n : names) {
+    bool found = false;
+    for (const SiForeignKey& f : table.foreignKeys) found |= f.name.compare(n, Qt::CaseInsensitive) == 0;
+    for (const SiCheck& c : table.checks) found |= c.name.compare(n, Qt::CaseInsensitive) == 0;
+    if (found) continue;
+    for (const SiIndex& i : table.indexes)
+      if (i.constraintType && i.name.compare(n, Qt::CaseInsensitive) == 0)
+        throw StandinError(11415, QStringLiteral("42000"),
+                           QStringLiteral("Object '%1' cannot be disabled or enabled. This action applies only to "
+                                          "foreign key and check constraints.")
+                               .arg(i.name));
+    throw StandinError(4917, QStringLiteral("42000"), QStringLiteral("Constraint '%1' does not exist.").arg(n));
+  }
+  auto chosen = [&](const QString& name) { return names.isEmpty() || names.contains(name, Qt::CaseInsensitive); };
+  if (enable && withCheck) {
+    for (const SiForeignKey& f : table.foreignKeys)
+      if (chosen(f.name)) CheckForeignKeyRows(db, table, f);
+    for (const SiCheck& c : table.checks)
+      if (chosen(c.name)) CheckCheckRows(db, table, c);
+  }
+  for (SiForeignKey& f : table.foreignKeys) {
+    if (!chosen(f.name)) continue;
+    const bool wasDisabled = f.disabled;
+    f.disabled = !enable;
+    if (!enable) f.notTrusted = true;
+    else if (withCheck) f.notTrusted = false;
+    if (enable && wasDisabled) CreateForeignKeyTriggers(db, table, f);
+    if (!enable && !wasDisabled) DropForeignKeyTriggers(db, table, f);
+  }
+  for (SiCheck& c : table.checks) {
+    if (!chosen(c.name)) continue;
+    const bool wasDisabled = c.disabled;
+    if (enable && wasDisabled) {
+      c.disabled = false;
+      CreateCheckTriggers(db, table, c);
+    }
+    if (!enable && !wasDisabled) DropCheckTriggers(db, table, c);
+    c.disabled = !enable;
+    if (!enable) c.notTrusted = true;
+    else if (withCheck) c.notTrusted = false;
+  }
+}
+
+void CreateCheckTriggers(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  if (chk.disabled) return;
+  const QString condition = checkCondition(t, chk, QStringLiteral("NEW."));
+  if (condition.isEmpty()) return;
+  SiDatabaseModel& m = db.model();
+  const QString schema = QuoteSqliteName(m.schemaName(t.schemaId));
+  // The RAISE text is read back by the session, which writes SQL Server's message 547.
+  const QString body = QStringLiteral("FOR EACH ROW WHEN NOT (%1) BEGIN SELECT RAISE(ABORT, %2); END")
+                           .arg(condition, QuoteSqlString(QStringLiteral("FK547|%1|CHECK|%2|%3")
+                                                              .arg(chk.name, m.schemaName(t.schemaId) + u'.' + t.name,
+                                                                   checkColumn(t, chk))));
+  sqlite3* admin = db.admin();
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 %4")
+                        .arg(schema, checkTrigger(t, chk, "ins"), QuoteSqliteName(t.name), body));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE ON %3 %4")
+                        .arg(schema, checkTrigger(t, chk, "upd"), QuoteSqliteName(t.name), body));
+}
+
+void DropCheckTriggers(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  for (const char* what : {"ins", "upd"})
+    SqliteExec(db.admin(), QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, checkTrigger(t, chk, what)));
+}
+
+void CheckCheckRows(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  const QString condition = checkCondition(t, chk, QString());
+  if (condition.isEmpty()) return;
+  SiDatabaseModel& m = db.model();
+  const QString sql = QStringLiteral("SELECT 1 FROM %1.%2 WHERE NOT (%3) LIMIT 1")
+                          .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name), condition);
+  if (SqliteQuery(db.admin(), sql).isEmpty()) return;
+  const QString column = checkColumn(t, chk);
+  throw StandinError(StandinError::kForeignKeyConflict, QStringLiteral("23000"),
+                     QStringLiteral("The ALTER TABLE statement conflicted with the CHECK constraint \"%1\". The "
+                                    "conflict occurred in database \"%2\", table \"%3.%4\"%5.")
+                         .arg(chk.name, m.name, m.schemaName(t.schemaId), t.name,
+                              column.isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(column)));
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QStringList>
+
+class StandinDatabase;
+struct SiTable;
+struct SiColumn;
+struct SiForeignKey;
+struct SiCheck;
+
+// ALTER TABLE forms that change a table already holding rows.
+
+// ALTER COLUMN: `after` is `before` with the one column changed. Refused
+// as SQL Server refuses it (5074 a constraint or index depends on the
+// column, 4928 a computed or timestamp column, 515 NULL rows for NOT NULL);
+// otherwise the SQLite table is rebuilt with the rows, identity and keys.
+void AlterColumn(StandinDatabase& db, SiTable& table, const SiColumn& changed);
+
+// Fails with 547 when a row of `table` has no parent row for `fk`, as
+// WITH CHECK (the default of ADD) finds it.
+void CheckForeignKeyRows(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
+
+// [WITH CHECK | WITH NOCHECK] {CHECK | NOCHECK} CONSTRAINT {ALL | names}:
+// foreign keys and checks only. A disabled foreign key is not enforced; one
+// enabled without WITH CHECK stays not trusted.
+void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringList& names, bool enable,
+                            bool withCheck);
+
+// CHECK constraints are enforced by triggers on inserts and updates (a row
+// passes when the condition is true or unknown, as on SQL Server); a
+// disabled one has none. A condition SQLite cannot run is left unenforced,
+// with a warning.
+void CreateCheckTriggers(StandinDatabase& db, const SiTable& table, const SiCheck& check);
+void DropCheckTriggers(StandinDatabase& db, const SiTable& table, const SiCheck& check);
+// Fails with 547 when a row of `table` breaks `check` (WITH CHECK).
+void CheckCheckRows(StandinDatabase& db, const SiTable& table, const SiCheck& check);

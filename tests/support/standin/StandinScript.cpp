@@ -1,0 +1,214 @@
+#include "StandinScript.h"
+
+#include <QRegularExpression>
+
+#include "StandinDatabase.h"
+#include "StandinRewrite.h"
+#include "StandinServer.h"
+#include "StandinUserTypes.h"
+
+namespace {
+
+// Top-level comma-separated pieces of [from, to).
+QVector<QPair<int, int>> arguments(const Tokens& s, int from, int to) {
+  QVector<QPair<int, int>> out;
+  int depth = 0, start = from;
+  for (int i = from; i < to; ++i) {
+    if (s[i].kind == TokKind::LParen) ++depth;
+    if (s[i].kind == TokKind::RParen) --depth;
+    if (depth == 0 && s[i].kind == TokKind::Comma) {
+      out.push_back({start, i});
+      start = i + 1;
+    }
+  }
+  if (start < to) out.push_back({start, to});
+  return out;
+}
+
+// A constant argument: a string, a signed number or NULL.
+QVariant constant(const Tokens& s, QPair<int, int> r, const QString& original) {
+  const int n = r.second - r.first;
+  const Token& t = s[r.first];
+  if (t.kind == TokKind::Variable) throw StandinError::unsupported(QStringLiteral("variable %1").arg(t.text), original);
+  if (n == 1 && t.kind == TokKind::String) return t.value;
+  if (n == 1 && t.kind == TokKind::Number) return t.text.toLongLong();
+  if (n == 2 && (t.isOp("-") || t.isOp("+")) && s[r.first + 1].kind == TokKind::Number)
+    return (t.isOp("-") ? -1 : 1) * s[r.first + 1].text.toLongLong();
+  if (n == 1 && t.is("NULL")) return {};
+  throw StandinError::unsupported(QStringLiteral("argument other than a constant"), original);
+}
+
+// printf-style substitution as RAISERROR does it: %d %i %u %s %x %X %o, flags, width, precision.
+QString formatMessage(const QString& format, const QVariantList& args) {
+  static const QRegularExpression spec(QStringLiteral(R"(%([-+ 0#]*)(\d+)?(?:\.(\d+))?(?:h|l|I64)?([diouxXs])|%%)"));
+  QString out;
+  qsizetype at = 0;
+  int next = 0;
+  auto it = spec.globalMatch(format);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    out += format.mid(at, m.capturedStart() - at);
+    at = m.capturedEnd();
+    if (m.captured() == QLatin1String("%%")) {
+      out += u'%';
+      continue;
+    }
+    const QVariant v = args.value(next++);
+    const QChar type = m.captured(4)[0];
+    QString piece;
+    if (!v.isValid() || v.isNull()) {
+      piece = QStringLiteral("(null)");
+    } else if (type == u's') {
+      piece = v.toString();
+      if (!m.captured(3).isEmpty()) piece = piece.left(m.captured(3).toInt());
+    } else if (type == u'x' || type == u'X' || type == u'o') {
+      piece = QString::number(v.toULongLong(), type == u'o' ? 8 : 16);
+      if (type == u'X') piece = piece.toUpper();
+    } else {
+      piece = QString::number(v.toLongLong());
+      if (m.captured(1).contains(u'+') && v.toLongLong() >= 0) piece.prepend(u'+');
+    }
+    const int width = m.captured(2).toInt();
+    if (piece.size() < width)
+      piece = m.captured(1).contains(u'-') ? piece.leftJustified(width, u' ')
+                                           : piece.rightJustified(width, m.captured(1).contains(u'0') && type != u's' ? u'0' : u' ');
+    out += piece;
+  }
+  return out + format.mid(at);
+}
+
+}  // namespace
+
+std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, int major) {
+  const QString original = TokenText(s, b, e);
+  int number = 50000;
+  int severity = 16;
+  QString message;
+  int i = b + 1;
+  if (i < e && s[i].kind == TokKind::LParen) {
+    const int close = MatchingParen(s, i);
+    if (close < 0 || close >= e) throw StandinError::syntax(s[i].text, QStringLiteral("unbalanced parenthesis"));
+    const auto args = arguments(s, i + 1, close);
+    if (args.size() < 3) throw StandinError::syntax(s[close].text, QStringLiteral("severity and state expected"));
+    QVariantList values;
+    for (const auto& a : args) values << constant(s, a, original);
+    severity = qBound(0, int(values[1].toLongLong()), 25);
+    if (values[0].typeId() == QMetaType::QString) {
+      message = formatMessage(values[0].toString(), values.mid(3));
+    } else {
+      number = int(values[0].toLongLong());
+      if (number < 13000 || number == 50000)
+        return StandinError(2732, QStringLiteral("42000"),
+                            QStringLiteral("Error number %1 is invalid. The number must be from 13000 through "
+                                           "2147483647 and it cannot be 50000.")
+                                .arg(number));
+      // No message was added with sp_addmessage here.
+      return StandinError(18054, QStringLiteral("42000"),
+                          QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that error "
+                                         "number was found in sys.messages. If error is larger than 50000, make sure "
+                                         "the user-defined message is added using sp_addmessage.")
+                              .arg(number)
+                              .arg(severity)
+                              .arg(values[2].toLongLong()));
+    }
+    i = close + 1;
+    bool log = false;
+    if (i < e && s[i].is("WITH")) {
+      for (++i; i < e; ++i) {
+        if (s[i].kind == TokKind::Comma) continue;
+        if (s[i].is("LOG")) log = true;
+        else if (!s[i].is("NOWAIT") && !s[i].is("SETERROR")) throw StandinError::syntax(s[i].text, QStringLiteral("LOG, NOWAIT or SETERROR expected"));
+      }
+    }
+    if (i < e) throw StandinError::syntax(s[i].text, QString());
+    if (severity > 18 && !log)
+      return StandinError(2754, QStringLiteral("42000"),
+                          QStringLiteral("Error severity levels greater than 18 can only be specified by members of "
+                                         "the sysadmin role, using the WITH LOG option."));
+  } else if (major < 11 && i + 1 < e && s[i].kind == TokKind::Number && s[i + 1].kind == TokKind::String) {
+    // RAISERROR 50001 'text': severity 16, no substitution.
+    number = s[i].text.toInt();
+    message = s[i + 1].value;
+    if (i + 2 < e) throw StandinError::syntax(s[i + 2].text, QString());
+  } else {
+    throw StandinError::syntax(i < e ? s[i].text : s[b].text, QStringLiteral("'(' expected after RAISERROR"));
+  }
+  if (severity <= 10) return std::nullopt;  // a message, not an error
+  return StandinError(number, QStringLiteral("42000"), message, severity);
+}
+
+void UpdateStatisticsStatement(StandinServer& server, StandinDatabase& current, const Tokens& s, int b, int e) {
+  QStringList parts;
+  int i = ReadNameParts(s, b + 2, e, &parts);
+  const QString written = parts.join(u'.');
+  StandinDatabase* db = &current;
+  if (parts.size() == 3 && !parts[0].isEmpty()) db = server.database(parts[0]);
+  if (parts.size() > 3 || !db) throw StandinError::invalidObject(written);
+  const QString schemaName = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                      : QStringLiteral("dbo");
+  SiDatabaseModel& m = db->model();
+  const SiSchema* schema = m.schema(schemaName);
+  const SiTable* table = schema ? m.table(schema->id, parts.last()) : nullptr;
+  const SiModule* view = schema && !table ? m.module(schema->id, parts.last()) : nullptr;
+  if (!table && !(view && view->xtype == QLatin1String("V"))) throw StandinError::invalidObject(written);
+  const QVector<SiIndex>& indexes = table ? table->indexes : view->indexes;
+  QStringList names;
+  if (i < e && s[i].kind == TokKind::LParen) {
+    const int close = MatchingParen(s, i);
+    if (close < 0 || close >= e) throw StandinError::syntax(s[i].text, QStringLiteral("unbalanced parenthesis"));
+    for (int k = i + 1; k < close; ++k)
+      if (s[k].isName()) names << s[k].value;
+    i = close + 1;
+  } else if (i < e && s[i].isName() && !s[i].is("WITH")) {
+    names << s[i++].value;
+  }
+  for (const QString& n : names) {
+    bool found = false;
+    for (const SiIndex& x : indexes) found |= x.name.compare(n, Qt::CaseInsensitive) == 0;
+    if (!found)
+      throw StandinError::unsupported(QStringLiteral("statistics %1 that are not an index of %2").arg(n, written),
+                                      TokenText(s, b, e));
+  }
+  if (i < e && !s[i].is("WITH")) throw StandinError::syntax(s[i].text, QString());
+  // The statistics options (FULLSCAN, SAMPLE n PERCENT, ...) change nothing here.
+}
+
+void PrintStatement(const Tokens& s, int b, int e, const QString& original) {
+  if (b + 1 >= e) throw StandinError::syntax(s[b].text, QStringLiteral("expression expected"));
+  for (int i = b + 1; i < e; ++i) {
+    const Token& t = s[i];
+    if (t.kind == TokKind::String || t.kind == TokKind::Number || t.isOp("+") || t.kind == TokKind::LParen ||
+        t.kind == TokKind::RParen)
+      continue;
+    throw StandinError::unsupported(QStringLiteral("PRINT of anything but literals"), original);
+  }
+}
+
+bool RunBatchProcedure(StandinDatabase& db, const Tokens& s, int b, int e) {
+  QStringList parts;
+  const int i = ReadNameParts(s, b, e, &parts);
+  if (parts.last().compare(QLatin1String("sp_addtype"), Qt::CaseInsensitive) != 0) return false;
+  const QString original = TokenText(s, b, e);
+  static const QStringList names = {QStringLiteral("@typename"), QStringLiteral("@phystype"),
+                                    QStringLiteral("@nulltype"), QStringLiteral("@owner")};
+  QStringList values(names.size());
+  int position = 0;
+  for (auto a : arguments(s, i, e)) {
+    int slot = position++;
+    if (s[a.first].kind == TokKind::Variable && a.first + 1 < a.second && s[a.first + 1].isOp("=")) {
+      slot = int(names.indexOf(s[a.first].text.toLower()));
+      if (slot < 0)
+        throw StandinError(8145, QStringLiteral("42000"),
+                           QStringLiteral("%1 is not a parameter for procedure sp_addtype.").arg(s[a.first].text));
+      a.first += 2;
+    }
+    if (slot >= names.size())
+      throw StandinError(8144, QStringLiteral("42000"),
+                         QStringLiteral("Procedure or function sp_addtype has too many arguments specified."));
+    // A name without quotes is its own text (sp_addtype birthday, datetime).
+    if (a.second - a.first == 1 && s[a.first].isName() && !s[a.first].is("NULL")) values[slot] = s[a.first].value;
+    else values[slot] = constant(s, a, original).toString();
+  }
+  AddUserType(db, values[0], values[1], values[2], values[3]);
+  return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+
+#include "StandinError.h"
+#include "StandinLexer.h"
+
+class StandinDatabase;
+class StandinServer;
+
+// Statements of install scripts that the session runs itself.
+
+// RAISERROR ( msg_str | msg_id, severity, state [, argument ...] ) [WITH LOG |
+// NOWAIT | SETERROR], and before 2012 RAISERROR msg_id 'text'. Severity 11
+// and up gives the error raised (the batch goes on, as on SQL Server; the
+// client gets the error when it ends); 0 to 10 is a message, no error.
+std::optional<StandinError> RaiseErrorStatement(const Tokens& sig, int begin, int end, int major);
+
+// UPDATE STATISTICS table [index | (index, ...)] [WITH ...]: checks the names
+// (208 an unknown table or view) and changes nothing.
+void UpdateStatisticsStatement(StandinServer& server, StandinDatabase& current, const Tokens& sig, int begin, int end);
+
+// PRINT of literals: a message, nothing to do.
+void PrintStatement(const Tokens& sig, int begin, int end, const QString& original);
+
+// A system procedure named in a batch: EXEC name args, or name args as the
+// batch's first statement; `begin` is at the name. sp_addtype is run; false
+// for any other procedure.
+bool RunBatchProcedure(StandinDatabase& db, const Tokens& sig, int begin, int end);
