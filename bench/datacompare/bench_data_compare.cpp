@@ -341,8 +341,9 @@ int RunChild(const QString& dir, qint64 rows, const QString& backEnd, bool shuff
 
 // Writes the tables: for each back end a source and a target in key order
 // and shuffled. The stand-in's files are made by its own DDL.
-void WriteTables(const QString& dir, qint64 rows, bool withStandin) {
+void WriteTables(const QString& dir, qint64 rows, bool withStandin, bool withShuffled = true) {
   for (const char* layout : {"", "_shuffled"}) {
+    if (*layout && !withShuffled) continue;
     for (int side = 0; side < 2; ++side) {
       const QString file = dir + QStringLiteral("/odbc_") + (side == 0 ? "src" : "tgt") + QLatin1String(layout) + ".db";
       CreateTable(file);
@@ -404,9 +405,10 @@ void PrintLine(const char* backEnd, const char* layout, const char* name, qint64
   std::fflush(stdout);
 }
 
-// The int key on SQLite, in order, the comparison under the memory limit.
+// The int key on SQLite, in order, the comparison under the memory limit;
+// then the same with the target held in memory, which the limit stops.
 int RunLarge(const QString& dir, qint64 rows, int limitMb) {
-  WriteTables(dir, rows, false);
+  WriteTables(dir, rows, false, false);
   Figures read, cmp;
   if (!Measure(dir, rows, "odbc", false, QStringLiteral("read-int"), &read) ||
       !Measure(dir, rows, "odbc", false, QStringLiteral("int"), &cmp, limitMb)) {
@@ -416,6 +418,10 @@ int RunLarge(const QString& dir, qint64 rows, int limitMb) {
   char name[64];
   std::snprintf(name, sizeof name, "int key, under %d MB", limitMb);
   PrintLine("odbc", "in order", name, rows, cmp, read);
+  Figures inMemory;
+  const bool held = Measure(dir, rows, "odbc", false, QStringLiteral("int-mem"), &inMemory, limitMb);
+  std::printf("odbc     in order  int key, in memory, under %d MB: %s\n", limitMb,
+              held ? "completed" : "did not complete (out of memory)");
   return 0;
 }
 
