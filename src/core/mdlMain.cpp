@@ -231,6 +231,14 @@ bool GetFilterOfflineDbs() { return Flag(RegKeyServers(), "FilterOfflineDbs", 0)
 bool GetCursorConnectionUseServer() { return Flag(RegKeyServers(), "CursorConnectionUseServer", 1); }
 bool GetAutoConnect() { return Flag(RegKeyServers(), "AutoConnect", 1); }
 
+QString GetCompareAllTypes() {
+  return GetRegString(HKEY_CURRENT_USER, RegKeyComparisons(), QStringLiteral("CompareAllTypes"), QString());
+}
+
+void SaveCompareAllTypes(const QString& pstrEncObjTypes) {
+  SetRegString(HKEY_CURRENT_USER, RegKeyComparisons(), QStringLiteral("CompareAllTypes"), pstrEncObjTypes);
+}
+
 // ---- registered servers ------------------------------------------------------
 
 bool IsServerArrayDimensioned() { return !gServers.isEmpty(); }

@@ -121,6 +121,9 @@ bool GetAutoSaveSchemas();
 bool GetIgnoreSysObjects();
 bool GetAutoConnect();
 bool GetCursorConnectionUseServer();
+// The object types last ticked in Compare All (EncObjTypes text); empty before the first choice.
+QString GetCompareAllTypes();
+void SaveCompareAllTypes(const QString& pstrEncObjTypes);
 
 // ---- registered servers ------------------------------------------------------
 void ReadServersData();

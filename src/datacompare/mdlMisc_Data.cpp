@@ -609,3 +609,15 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.pblnDataIdentical = res.enmOutcome == DataCompareOutcome::Identical;
   return out;
 }
+
+// ---- the data viewer's order -------------------------------------------------------------
+
+QString DataViewOrderBy(const AdoConnectionPtr& pcn, const QString& pstrDbName, const QString& pstrExtTableName,
+                        const QList<TableLineRecord>& parrColumns, qint32 plngUBound) {
+  QStringList order;
+  for (const QString& key : OwnPrimaryKey(pcn, pstrDbName, pstrExtTableName)) order << WrapStringIntoBrackets(key);
+  if (order.isEmpty())
+    for (qint32 i = 0; i <= plngUBound && i < parrColumns.size(); ++i)
+      if (IsOrderableType(parrColumns[i].DataType)) order << WrapStringIntoBrackets(parrColumns[i].strName);
+  return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}

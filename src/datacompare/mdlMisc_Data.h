@@ -3,6 +3,7 @@
 // sides are read with, and CompareRecords, which reads both tables as forward
 // streams and hands them to CompareRowSources (RecordCompare.h).
 #include "core/ServerRecord.h"
+#include "core/TableLineRecord.h"
 #include "datacompare/DataCompareProgress.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/RecordCompare.h"
@@ -70,6 +71,13 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
 // when there is one; "" without a select-from clause.
 QString BuildSelectFromClauses(const QString& pstrUnused, const QString& pstrTableName, const QString& pstrOrderBy,
                                const QString& pstrSelectFrom);
+
+// The data viewer's " ORDER BY" for a table read on pcn: its primary key in key
+// order; without one (or when it cannot be read) every column a server can
+// sort by, in table order; "" when none can. Without it rows come in no
+// defined order.
+QString DataViewOrderBy(const AdoConnectionPtr& pcn, const QString& pstrDbName, const QString& pstrExtTableName,
+                        const QList<TableLineRecord>& parrColumns, qint32 plngUBound);
 
 // The column list "[a],[b],[c]" with the bracketed key column first.
 QString PrepareFilteredColsForOrphanedRecsSearch(const QString& pstrFilteredCols, const QString& pstrKeyColumn);

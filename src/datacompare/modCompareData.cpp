@@ -104,15 +104,11 @@ QString MaxRowsNote(qint32 diffCount) {
                         "tables.") +
          sep + QStringLiteral("There are ") + FormatCount(diffCount) +
          QStringLiteral(" differences found by the program.") + sep +
-         QStringLiteral("Please note that program's setting for maximum number of records displayed in differences "
-                        "table is currently set to ") +
-         FormatCount(glngMaxRowsInDiffTable) + QStringLiteral(".") + sep +
-         QStringLiteral("Since there is more different records than it is currently allowed to be shown in the "
-                        "table, only first ") +
-         FormatCount(glngMaxRowsInDiffTable) + QStringLiteral(" records will be shown.") + sep +
-         QStringLiteral("If you wish to increase the number of records shown in differences table, please click menu "
-                        "item Tools | Options, click tab 'Rows to Display', change the maximum number of rows and "
-                        "click button 'OK'.");
+         QStringLiteral("The differences table shows at most ") + FormatCount(glngMaxRowsInDiffTable) +
+         QStringLiteral(" records (a setting of the program), so only the first ") +
+         FormatCount(glngMaxRowsInDiffTable) + QStringLiteral(" are shown.") + sep +
+         QStringLiteral("To show more, choose Tools > Options, select 'Rows to Display' in the tree on the left, "
+                        "raise the maximum number of rows and click OK.");
 }
 
 }  // namespace

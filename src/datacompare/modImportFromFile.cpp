@@ -140,3 +140,16 @@ QString ImportOutcomeMessage(const ImportOutcome& pOutcome) {
   }
   return QString();
 }
+
+QStringList ImportColumnNames() {
+  QStringList names;
+  for (const ImportField& f : kFields) names << QLatin1String(f.column);
+  return names;
+}
+
+QStringList MissingImportColumns(const QStringList& parrTableColumns) {
+  QStringList missing;
+  for (const QString& column : ImportColumnNames())
+    if (!parrTableColumns.contains(column, Qt::CaseInsensitive)) missing << column;
+  return missing;
+}

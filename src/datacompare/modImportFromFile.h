@@ -19,6 +19,12 @@ QStringList CutImportFields(const QString& pstrLine);
 // the table name is bracketed part by part, "]" doubled.
 QString BuildImportInsertSql(const QString& pstrTableName);
 
+// The columns the import writes, in the order of the line's fields.
+QStringList ImportColumnNames();
+// Those of them the table's columns lack (letter case aside): a table without
+// all six cannot take the import.
+QStringList MissingImportColumns(const QStringList& parrTableColumns);
+
 class ImportProgress {
  public:
   virtual ~ImportProgress() = default;

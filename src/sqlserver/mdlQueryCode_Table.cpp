@@ -40,7 +40,7 @@ QVariant Field(const AdoRecordsetPtr& rs, const char* name) { return rs->Fields(
 
 QString TableStructureErrorText(const ServerRecord& p_Serv, const QString& db, const QString& table, qint32 number,
                                 const QString& description) {
-  QString text = QStringLiteral("Error occured while attempting to get the structure of table") + kCrLf + u'\'' +
+  QString text = QStringLiteral("Error occurred while attempting to get the structure of table") + kCrLf + u'\'' +
                  table + u'\'' + kCrLf + QStringLiteral("in SQL Server database") + kCrLf + u'\'' + p_Serv.strName +
                  u'.' + db + u'\'';
   if (number != 0)

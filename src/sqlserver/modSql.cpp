@@ -23,7 +23,7 @@ bool gblnSqlExecSilent = false;
 
 namespace {
 const QString kModule = QStringLiteral("modSql");
-const QString kAborting = QStringLiteral("Error occured - aborting.");
+const QString kAborting = QStringLiteral("Error occurred - aborting.");
 // "[schema].[name]" with its last part renamed; a name of another form
 // has every occurrence replaced.
 QString RenameQualifiedName(const QString& pstrQualified, const QString& pstrName, const QString& pstrNewName) {

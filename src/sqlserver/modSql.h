@@ -32,7 +32,7 @@ QString SQL_BuildCreateStatement(ServerRecord& p_Serv, const QString& pstrServer
 QString RenameInCreateHeader(const QString& pstrText, const QString& pstrName, const QString& pstrNewName);
 
 // Runs the statement in the database (nested EXEC) on a connection of its own.
-// False after a failure, reported as "Error occured - aborting.".
+// False after a failure, reported as "Error occurred - aborting.".
 bool SQL_Execute(const ServerRecord& p_Serv, const QString& pstrDbName, const QString& pstrSQL);
 // The same on an open connection; False at once, without a message, while gblnCancel is set.
 bool SQL_Execute_Proc_FAST(const AdoConnectionPtr& pcnConnection, const QString& pstrDbName, const QString& pstrSQL);

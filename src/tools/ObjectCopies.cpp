@@ -68,7 +68,7 @@ bool ValidateObjectsCount(const QString& pstrText, qint32& plngCount, QString& p
     return false;
   }
   if (!count || *count > kMaxObjectCopies) {
-    pstrMessage = QStringLiteral("Maximim number of objects cannot exceed 10,000.");
+    pstrMessage = QStringLiteral("Maximum number of objects cannot exceed 10,000.");
     return false;
   }
   plngCount = *count;

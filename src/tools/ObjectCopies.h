@@ -44,7 +44,7 @@ struct ObjectCopiesSource {
 
 // USE, SET ANSI_NULLS ON and SET QUOTED_IDENTIFIER ON, then the CREATE of
 // every copy, all on one connection to the database. Stops at the first
-// failure (reported as "Error occured - aborting.") or when asked to; copies made stay.
+// failure (reported as "Error occurred - aborting.") or when asked to; copies made stay.
 ObjectCopiesResult CreateObjectCopies(ObjectCopiesSource& src, qint32 plngCount, const QString& pstrSeparator,
                                       const QString& pstrFormat, ObjectCopiesProgress& progress);
 

@@ -140,7 +140,7 @@ TEST_F(DeployWizard, WalksThroughTheThreeStepsAndCancelDeliversNothing) {
     EXPECT_EQ(Child<QLabel>(w, QStringLiteral("lblSource"))->text(), QStringLiteral("Source Table"));
     EXPECT_EQ(Child<QLabel>(w, QStringLiteral("lblServerTarget"))->text(), QStringLiteral("TGT"));
     EXPECT_EQ(Child<QLabel>(w, QStringLiteral("lblTableTarget"))->text(), QStringLiteral("Customers"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Customers_\\d{12}$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Customers_\\d{14}$"))
                     .match(Child<FlatEdit>(w, QStringLiteral("txtBackupTableName"))->text())
                     .hasMatch());
     EXPECT_EQ(Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->text(),
@@ -155,7 +155,7 @@ TEST_F(DeployWizard, WalksThroughTheThreeStepsAndCancelDeliversNothing) {
     EXPECT_FALSE(Child<QWidget>(w, QStringLiteral("fraStep2"))->isVisible());
     EXPECT_TRUE(Child<QLabel>(w, QStringLiteral("lblStep1"))->isVisible());
     EXPECT_TRUE(Child<QLabel>(w, QStringLiteral("lblStepDim2"))->isVisible());
-    EXPECT_EQ(Child<QLabel>(w, QStringLiteral("lblStep3"))->text(), QStringLiteral("3. Apply Changes"));
+    EXPECT_EQ(Child<QLabel>(w, QStringLiteral("lblStep3"))->text(), QStringLiteral("3. Save or Copy"));
     SaveShot(w, QStringLiteral("frmDeploy_step1"));
 
     // Step 2: without a backup no connection is made.
@@ -184,7 +184,10 @@ TEST_F(DeployWizard, WalksThroughTheThreeStepsAndCancelDeliversNothing) {
     EXPECT_EQ(next->text(), QStringLiteral("&Finish"));
     EXPECT_EQ(next->toolTip(), QStringLiteral("Finish Wizard"));
     EXPECT_TRUE(Child<QWidget>(w, QStringLiteral("fraStep3"))->isVisible());
-    EXPECT_TRUE(Child<QLabel>(w, QStringLiteral("lblSummary"))->text().startsWith("Your deployment script is ready."));
+    const QString summary = Child<QLabel>(w, QStringLiteral("lblSummary"))->text();
+    EXPECT_TRUE(summary.startsWith("Your deployment script is ready."));
+    EXPECT_TRUE(summary.contains("Quorvex does not run it")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("Management Studio"));
     EXPECT_TRUE(Child<QCheckBox>(w, QStringLiteral("chkCopyScript"))->isChecked());
     EXPECT_FALSE(Child<QWidget>(w, QStringLiteral("txtScriptName"))->isEnabled());
     SaveShot(w, QStringLiteral("frmDeploy_step3"));

@@ -489,6 +489,8 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
   const ShellUrlOpener previousOpener = SetShellUrlOpener([](const QUrl&) { return true; });
   WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
     s = Read(w);
+    // A search that compares no values offers no update.
+    EXPECT_FALSE(w->cmdUpdate->isVisible());
     SaveShot(w, "frmCompareData_Orphaned");
     WhenShown<frmExport>(QString(), [](frmExport* ex) { ex->cmdOK_Click(); });
     w->cmdExport->click();
@@ -507,6 +509,7 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
   EXPECT_FALSE(html.contains("Fields for which data differs"));
   EXPECT_EQ(progressCaption, "Finding Orphaned Records...");
   EXPECT_EQ(s.caption, "Orphaned Records");
+  EXPECT_EQ(s.method, "Search: Rows matched by key only; no values compared\nSource key: Id\nTarget key: Id");
   EXPECT_EQ(s.rows, (QStringList{"1:c0ffc0:4|delta|8", "2:c0e0ff:5|eps|1"}));
   EXPECT_EQ(s.stats[2], "Orphaned records in Source Table:");
   EXPECT_EQ(s.stats[5], "1");
@@ -536,6 +539,23 @@ TEST_F(CompareWindowsTest, NoOrphansIsSaidAsSuchNotAsIdenticalData) {
   EXPECT_EQ(FindOrphanedRecords(search), DataCompareOutcome::Identical);
   EXPECT_TRUE(shown);
   EXPECT_EQ(said, "No orphaned records were found.");
+}
+
+TEST_F(CompareWindowsTest, OrphansOnlyInTheTargetAreShownWithTheirCount) {
+  StandinServer::find("S2")->runScript("B", "INSERT INTO dbo.Same VALUES (2, 'two')\nGO\n");
+  Seen s;
+  WhenShown<frmCompareData>("frmCompareData", [&](frmCompareData* w) {
+    s = Read(w);
+    SaveShot(w, "frmCompareData_TargetOrphans");
+    w->cmdExit->click();
+  });
+  EXPECT_EQ(FindOrphanedRecords(OrphanSearch("Same")), DataCompareOutcome::Different);
+  EXPECT_FALSE(s.identical);
+  EXPECT_EQ(s.rows, QStringList{"1:c0e0ff:2|two"});
+  EXPECT_EQ(s.stats[5], "0");
+  EXPECT_EQ(s.stats[6], "Orphaned records in Target Table:");
+  EXPECT_EQ(s.stats[7], "1");
+  EXPECT_TRUE(s.statsVisible[6] && s.statsVisible[7]);
 }
 
 TEST_F(CompareWindowsTest, JsonRunShowsNoWindowAndKeepsTheProgressOffScreen) {
@@ -735,4 +755,17 @@ TEST_F(CompareWindowsTest, NullStandsApartFromTheTextNullInTheGridAndBothExports
   editor.setFont(QFont("Monospace", 10));
   editor.setPlainText(csvQuoted + "\n" + csvPlain);
   SaveShot(&editor, "export_differences_csv");
+}
+
+TEST_F(CompareWindowsTest, TheDifferencesWindowOpensWhereAndAsLargeAsItWasLeft) {
+  QRect first, second;
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  Compare(a, [&](frmCompareData* w) {
+    first = QRect(w->pos(), w->size());
+    w->move(first.topLeft() + QPoint(7, 5));
+    w->resize(first.size() + QSize(0, 40));
+  });
+  DataCompareArgs b = Args("Ord", 1, {"Id"});
+  Compare(b, [&](frmCompareData* w) { second = QRect(w->pos(), w->size()); });
+  EXPECT_EQ(second, QRect(first.topLeft() + QPoint(7, 5), first.size() + QSize(0, 40)));
 }

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QAbstractItemModel>
 #include <QFont>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 
@@ -45,7 +46,7 @@ T* Modal() {
 // the event loop, and a driver running inside that would wait on itself.
 bool Idle(frmDataView* w) { return !w->Loading() && w->VSFlexGrid1->isVisible(); }
 bool Idle(frmDataAnalyze* w) { return !w->Running() && !w->lblGen[2]->text().isEmpty(); }
-bool Idle(frmImportFromFile* w) { return !w->Importing() && w->cmbTables->count() > 0; }
+bool Idle(frmImportFromFile* w) { return !w->Importing() && w->Activated(); }
 bool Idle(frmExport* w) { return !w->Running(); }
 
 // Runs the driver once a modal window of that class is up and idle.
@@ -121,6 +122,9 @@ const QList<QStringList> kPeople = {{"1", "1", "Ann", "Oslo"},
 
 class DataToolWindows : public DataToolsFixture {
  protected:
+  qint32 ObjectId(const QString& table) {
+    return Rows("SELECT object_id('" + table + "')").value(0).value(0).toInt();
+  }
   void SetUp() override {
     DataToolsFixture::SetUp();
     SetMsgBoxHandler([this](const MsgBoxRequest& r) {
@@ -168,9 +172,8 @@ class DataToolWindows : public DataToolsFixture {
 }  // namespace
 
 TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
-  // UnorderedRows relaxed: the viewer shows rows in the order the server gives
-  // them, and this test checks each row's texts against the fixture's rows.
-  srv->relax(StandinRule::UnorderedRows);
+  // The strict stand-in answers an unordered SELECT in reverse: the rows come
+  // in key order because the viewer asks for it.
   bool ran = false;
   WhenModal<frmDataView>([&](frmDataView* frm) {
     const DataViewModel& m = frm->Model();
@@ -204,7 +207,7 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
          << "</BODY></HTML>";
     EXPECT_EQ(Read(saveAnswer), Lines(html));
     EXPECT_EQ(launched, QStringList{saveAnswer});
-    EXPECT_TRUE(dialogTitles.contains("Save (H)yper (T)est (M)arkup (L)anguage Export File"));
+    EXPECT_TRUE(dialogTitles.contains("Save HTML Export File"));
 
     saveAnswer = dir.path() + "/view.csv";
     answers["Comma Delimited File"] = vbYes;
@@ -225,6 +228,52 @@ TEST_F(DataToolWindows, ViewerShowsEveryRowAndExportsThemWhole) {
   frmDataView::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
   EXPECT_TRUE(ran);
   EXPECT_EQ(glngGridRefreshNumber, 0);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DataToolWindows, ViewerOrdersRowsByTheKeyAndSortsThemOnAHeaderClick) {
+  auto s = srv->connect("Tools");
+  s->execute("CREATE TABLE dbo.NoKey (Note ntext NULL, Code int NULL, Name nvarchar(10) NULL)");
+  s->execute("INSERT INTO dbo.NoKey (Note, Code, Name) VALUES (N'x', 2, N'b')");
+  s->execute("INSERT INTO dbo.NoKey (Note, Code, Name) VALUES (N'y', 1, N'c')");
+  s->execute("INSERT INTO dbo.NoKey (Note, Code, Name) VALUES (N'z', 2, N'a')");
+  auto column = [](const DataViewModel& m, int c) {
+    QStringList out;
+    for (int r = 1; r < m.Rows(); ++r) out << m.TextMatrix(r, c);
+    return out;
+  };
+  auto clickHeader = [](frmDataView* frm, int c) {
+    QHeaderView* h = frm->VSFlexGrid1->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 4, h->height() / 2));
+  };
+  // Without a primary key: the columns a server can sort by, in table order (not the ntext).
+  WhenModal<frmDataView>([&](frmDataView* frm) {
+    EXPECT_EQ(column(frm->Model(), 2), QStringList({"1", "2", "2"}));
+    EXPECT_EQ(column(frm->Model(), 3), QStringList({"c", "a", "b"}));
+    frm->cmdExit_Click();
+  });
+  frmDataView::ShowUp("[dbo].[NoKey]", "NoKey", "Tools", 0, 0);
+
+  bool ran = false;
+  WhenModal<frmDataView>([&](frmDataView* frm) {
+    const DataViewModel& m = frm->Model();
+    EXPECT_EQ(column(m, 2), QStringList({"Ann", "Bob", "abc", "ABC", "Ann, Jr."}));
+    clickHeader(frm, 2);  // Name, letter case second
+    EXPECT_EQ(column(m, 2), QStringList({"ABC", "abc", "Ann", "Ann, Jr.", "Bob"}));
+    EXPECT_EQ(column(m, 0), QStringList({"4", "3", "1", "5", "2"}));  // each row keeps its record number
+    clickHeader(frm, 3);  // City: NULLs first
+    EXPECT_EQ(column(m, 0), QStringList({"2", "4", "3", "1", "5"}));
+    EXPECT_TRUE(m.index(0, 3).data(Qt::FontRole).value<QFont>().italic());
+    clickHeader(frm, 3);  // again: the other way round
+    EXPECT_EQ(column(m, 0), QStringList({"5", "1", "3", "4", "2"}));
+    EXPECT_TRUE(Shot(frm, "frmDataView-sorted"));
+    clickHeader(frm, 0);  // the record number: the order read
+    EXPECT_EQ(column(m, 0), QStringList({"1", "2", "3", "4", "5"}));
+    frm->cmdExit_Click();
+    ran = true;
+  });
+  frmDataView::ShowUp("[dbo].[People]", "People", "Tools", 0, 0);
+  EXPECT_TRUE(ran);
   EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -498,8 +547,9 @@ TEST_F(DataToolWindows, ImportDialogChecksTheFileAndReportsRowsAndStop) {
     srv->connect("Tools")->execute("DELETE FROM Offenders");
     boxes.clear();
     WhenModal<frmImportFromFile>([&](frmImportFromFile* frm) {
-      EXPECT_EQ(frm->cmbTables->currentText(), "Offenders");
       EXPECT_EQ(frm->lblTableTarget->text(), "Offenders");
+      EXPECT_TRUE(frm->cmdFinish->isEnabled());
+      if (!cancel) EXPECT_TRUE(Shot(frm, "frmImportFromFile"));
       frm->cmdFinish_Click();
       ASSERT_EQ(boxes.size(), 1);
       EXPECT_EQ(boxes.takeFirst().prompt, "Please enter full path of the file to be imported.");
@@ -517,10 +567,54 @@ TEST_F(DataToolWindows, ImportDialogChecksTheFileAndReportsRowsAndStop) {
         });
       frm->cmdFinish_Click();
     });
-    frmImportFromFile::ShowUp(0, "Tools", "Offenders");
+    frmImportFromFile::ShowUp(0, "Tools", "Offenders", ObjectId("dbo.Offenders"));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].prompt, cancel ? "The import was cancelled before line 2.\r\n\r\n1 row was imported."
                                       : "Data imported.\r\n\r\n3 rows were imported.");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Offenders"), (QList<QStringList>{{cancel ? "1" : "3"}}));
   }
+}
+
+TEST_F(DataToolWindows, ImportRefusesATableWithoutTheLayoutsColumns) {
+  bool checked = false;
+  WhenModal<frmImportFromFile>([&](frmImportFromFile* frm) {
+    EXPECT_FALSE(frm->cmdFinish->isEnabled());
+    EXPECT_EQ(frm->lblStatus->text(), "The table cannot take the import.");
+    EXPECT_TRUE(Shot(frm, "frmImportFromFile-refused"));
+    frm->cmdCancel_Click();
+    checked = true;
+  });
+  frmImportFromFile::ShowUp(0, "Tools", "People", ObjectId("dbo.People"));
+  EXPECT_TRUE(checked);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt,
+            "Table People cannot take the import: it has no column OffenderNumber, OffLastName, OffFirstName, "
+            "Origin, SenderlastName, SenderFirstName.\r\n\r\nEach line of the file fills the columns "
+            "OffenderNumber, OffLastName, OffFirstName, Origin, SenderlastName, SenderFirstName.");
+  EXPECT_EQ(boxes[0].title, "Import from File");
+  EXPECT_TRUE(errors.isEmpty());  // no crash-style report
+}
+
+TEST_F(DataToolWindows, ImportWritesIntoTheListRowsTableNotANamesakeOfItsText) {
+  // [Or].[ders] and dbo.[Or.ders]: one listed text could name either.
+  const QString columns = "(OffenderNumber varchar(8) NOT NULL, OffLastName varchar(15) NULL, "
+                          "OffFirstName varchar(15) NULL, Origin varchar(20) NULL, SenderlastName varchar(20) NULL, "
+                          "SenderFirstName varchar(15) NULL)";
+  srv->runScript("Tools", "CREATE SCHEMA [Or]\nGO\nCREATE TABLE [Or].[ders] " + columns +
+                              "\nGO\nCREATE TABLE dbo.[Or.ders] " + columns + "\nGO\n");
+  const QString path = dir.path() + "/one.txt";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("7       Lee\r\n");
+  }
+  WhenModal<frmImportFromFile>([&](frmImportFromFile* frm) {
+    frm->txtFile->setText(path);
+    frm->cmdFinish_Click();
+  });
+  frmImportFromFile::ShowUp(0, "Tools", "[Or].[ders]", ObjectId("[Or].[ders]"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Data imported.\r\n\r\n1 row was imported.");
+  EXPECT_EQ(Rows("SELECT OffenderNumber, OffLastName FROM [Or].[ders]"), (QList<QStringList>{{"7", "Lee"}}));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM dbo.[Or.ders]"), (QList<QStringList>{{"0"}}));
 }

@@ -676,6 +676,11 @@ TEST_F(DataUpdateTest, FromThePromptToTheMessage) {
         watched = true;
         EXPECT_EQ(w->windowTitle(), "Updating Data ...");
         EXPECT_EQ(w->lblTableName[1]->text(), "Items (Database: B, Server: S2)");
+        // Rows are what it counts: no idle "Current column: None" and empty bar beside them.
+        EXPECT_FALSE(w->lblCurColumn->isVisible());
+        EXPECT_FALSE(w->prbColumns->isVisible());
+        EXPECT_TRUE(w->prbRows->isVisible());
+        EXPECT_GT(w->prbRows->value(), 0);
         if (!c.cancelHalfWay) return;
         EXPECT_TRUE(w->grab().save(WidgetShotsDir() + "/frmDataUpdate.png"));
         w->cmdCancel->click();

@@ -1,6 +1,7 @@
 // The orphaned-records window on the stand-in: its key lists, the settings it
 // stores, and the search across a parent key with NULLs in the child table.
 #include "DataToolsFixture.h"
+#include "DialogTestSupport.h"
 
 #include "datacompare/TableCompSettings.h"
 #include "datacompare/forms/frmFindOrphanedRecords.h"
@@ -9,6 +10,7 @@
 #include "platform/widgets/CodeJockCombo.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +73,19 @@ class OrphanedRecordsWindow : public DataToolsFixture {
 TEST_F(OrphanedRecordsWindow, KeyListsFollowTheirLevelsAndSides) {
   Open([&](frmFindOrphanedRecords* frm) {
     EXPECT_EQ(frm->windowTitle(), "Find Orphaned Records");
+    // Each name stands beside its caption, under its side's heading.
+    auto* names = qobject_cast<QGridLayout*>(frm->lblServerSource->parentWidget()->layout()->itemAt(0)->layout());
+    ASSERT_NE(names, nullptr);
+    auto cell = [names](int row, int column) {
+      QLayoutItem* item = names->itemAtPosition(row, column);
+      auto* l = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      return l ? l->text() : QString("<none>");
+    };
+    EXPECT_EQ(QStringList({cell(0, 1), cell(0, 2)}), QStringList({"Source", "Target"}));
+    EXPECT_EQ(QStringList({cell(1, 0), cell(1, 1), cell(1, 2)}), QStringList({"Server:", "SRC", "SRC"}));
+    EXPECT_EQ(QStringList({cell(2, 0), cell(2, 1), cell(2, 2)}), QStringList({"Database:", "Tools", "Tools"}));
+    EXPECT_EQ(QStringList({cell(3, 0), cell(3, 1), cell(3, 2)}), QStringList({"Table:", "Parents", "Children"}));
+    EXPECT_TRUE(frm->grab().save(WidgetShotsDir() + "/frmFindOrphanedRecords.png"));
     EXPECT_EQ(frm->cmbPK[0]->count(), 4);  // No Field, Id, Name, Notes
     EXPECT_EQ(Shown(frm), QStringList(6, "No Field"));
     // A secondary key before its primary is refused.

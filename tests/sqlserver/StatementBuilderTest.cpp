@@ -114,7 +114,7 @@ TEST_F(ExecHelpers, FailuresReportAbortingOnce) {
   FailStatements(ServerError(adoErrCommand, QStringLiteral("Syntax.")));
   EXPECT_FALSE(SQL_Execute(sqlLogin, QStringLiteral("Sales"), QStringLiteral("bad")));
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes[0].prompt, "Error occured - aborting.");
+  EXPECT_EQ(boxes[0].prompt, "Error occurred - aborting.");
   EXPECT_EQ(boxes[0].icon(), vbInformation);
   EXPECT_EQ(errors.size(), 1) << "the runner's own log entry";
 
@@ -125,7 +125,7 @@ TEST_F(ExecHelpers, FailuresReportAbortingOnce) {
   EXPECT_FALSE(SQL_Execute_Proc_FAST(cn, QStringLiteral("Sales"), QStringLiteral("bad")));
   EXPECT_FALSE(SQL_Execute_FAST(cn, QStringLiteral("bad"), false));
   ASSERT_EQ(boxes.size(), 2);
-  EXPECT_EQ(boxes[1].prompt, "Error occured - aborting.");
+  EXPECT_EQ(boxes[1].prompt, "Error occurred - aborting.");
   CloseConnection(cn);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ExecHelpers, AbortingEndsAJsonRun) {
   ASSERT_TRUE(ADO_Connection_Open(cn, sqlLogin, QStringLiteral("Sales")));
   EXPECT_THROW(SQL_Execute_FAST(cn, QStringLiteral("bad"), false), ProcessEnded);
   ASSERT_EQ(ResultErrors().size(), 1);
-  EXPECT_EQ(ResultErrors()[0].Message, "Error occured - aborting.");
+  EXPECT_EQ(ResultErrors()[0].Message, "Error occurred - aborting.");
   EXPECT_FALSE(gblnSqlExecSilent);
 }
 

@@ -76,7 +76,7 @@ TEST_F(ObjectCopiesTest, NamesAndCounts) {
       {"  ", false, 0, "Please enter number of objects to be created."},
       {"abc", false, 0, "Please enter numeric value."},
       {"0", false, 0, "Please enter positive value."},
-      {"10001", false, 0, "Maximim number of objects cannot exceed 10,000."},
+      {"10001", false, 0, "Maximum number of objects cannot exceed 10,000."},
       {"10000", true, 10000, ""},
       {"10,000", true, 10000, ""},
       {" 2500 ", true, 2500, ""},
@@ -128,7 +128,7 @@ TEST_F(ObjectCopiesTest, FailurePartWayKeepsTheCopiesMade) {
   EXPECT_GT(ObjectId("GetCustomerOrders_0002"), 0);
   EXPECT_EQ(ObjectId("GetCustomerOrders_0004"), 0);
   ASSERT_FALSE(boxes.isEmpty());
-  EXPECT_EQ(boxes.last().prompt, "Error occured - aborting.");
+  EXPECT_EQ(boxes.last().prompt, "Error occurred - aborting.");
 
   p.steps.clear();
   p.stopAfter = 0;  // asked to stop before the first copy
@@ -176,5 +176,5 @@ TEST_F(ObjectCopiesTest, WindowShowsTheDefinitionAndMakesTheCopies) {
   SaveShot(&f, "frmDebugCreateObjects");
   f.fedObjectsCount->setText("10001");
   f.CreateObjects();
-  EXPECT_EQ(boxes.last().prompt, "Maximim number of objects cannot exceed 10,000.");
+  EXPECT_EQ(boxes.last().prompt, "Maximum number of objects cannot exceed 10,000.");
 }

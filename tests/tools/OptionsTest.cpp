@@ -225,7 +225,8 @@ TEST_F(OptionsTest, ClosingAsksAboutUnsavedChanges) {
     EXPECT_EQ(stillOpen, !c.closes);
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes[0].prompt, "Do you wish to save your changes?");
-    EXPECT_EQ(boxes[0].style, vbYesNoCancel | vbQuestion);
+    EXPECT_EQ(boxes[0].style, vbYesNoCancel | vbQuestion | vbDefaultButton2);
+    EXPECT_EQ(boxes[0].defaultAnswer(), vbNo);  // Enter on the question drops the change
     EXPECT_EQ(Stored("Software\\QVX51\\Comparisons", "IgnoreIndexes"), c.saved ? 1 : -12345);
   }
 }

@@ -134,7 +134,7 @@ TEST_F(TipOfDayTest, MissingFileExplainsAndStaysUsable) {
     frmTip f;
     EXPECT_EQ(f.lblTipText->text(),
               "That the TipOfDay.txt file was not found? \n\n"
-              "Create a text file named TipOfDay.txt using NotePad with 1 tip per line, leaving first 6 lines empty. "
+              "Create a text file named TipOfDay.txt using a text editor with 1 tip per line, leaving first 6 lines empty. "
               "Then place it in the same directory as the application. \n\nOptionally, reinstall this program.");
     EXPECT_EQ(f.lblTipNum->text(), "Error");
     f.cmdOK->click();

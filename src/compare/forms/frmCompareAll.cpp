@@ -44,7 +44,17 @@ void frmCompareAll::Form_Load() {
   chkObjType[6]->setVisible(gblnAnalyzeConstraints);
   chkObjType[7]->setVisible(false);
   lblTotAvailMem->hide();
+  if (!mblnPlayingSavedProc) TickLastChoice();
   if (json) tmrFormActivate->start();
+}
+
+void frmCompareAll::TickLastChoice() {
+  QString types = GetCompareAllTypes();
+  if (!ValidateEncObjTypes(types)) types = QStringLiteral("1,1,1,1,1,1,1,0");  // first run: every type
+  SetEncObjTypesToForm(*this, types);
+  // A hidden box must not carry a tick the user cannot see.
+  if (!gblnAnalyzeConstraints) chkObjType[6]->setChecked(false);
+  chkObjType[7]->setChecked(false);
 }
 
 void frmCompareAll::FirstActivation() {
@@ -59,6 +69,7 @@ void frmCompareAll::cmdCompare_Click() {
     ReportMessage(QStringLiteral("Please select at least one object type to be compared."));
     return;
   }
+  if (!mblnPlayingSavedProc) SaveCompareAllTypes(GetEncObjTypesFromForm(*this));
   BeginRun();
   CompareAllRunArgs args;
   args.sourceDb = m_dbName1;

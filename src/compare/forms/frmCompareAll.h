@@ -28,6 +28,7 @@ class frmCompareAll : public CompareAllDialog {
 
  private:
   void Form_Load();
+  void TickLastChoice();
 
   QString mstrEncObjTypes;
   bool mblnPlayingSavedProc = false;

@@ -43,6 +43,9 @@ void Warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation); }
 
 // Twelve digits: yyyyMMdd and HHmm.
 QString TimeStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")); }
+// Fourteen, with the seconds, as every other backup is named: two backups in one
+// minute get two names.
+QString BackupStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
 bool FolderExists(const QString& folder) {
   return gobjFSO ? gobjFSO->FolderExists(folder) : QFileInfo(folder).isDir();
@@ -246,7 +249,7 @@ void frmDeploy::ShowStepFrame(qint32 penmStepNum) {
 
 void frmDeploy::SetStepCaptions() {
   const QString captions[] = {QString(), QStringLiteral("1. Options"), QStringLiteral("2. Create Script"),
-                              QStringLiteral("3. Apply Changes")};
+                              QStringLiteral("3. Save or Copy")};
   for (int i = 1; i <= 3; ++i) {
     lblStep[i]->setText(captions[i]);
     lblStepDim[i]->setText(captions[i]);
@@ -406,8 +409,8 @@ bool frmDeploy::ProcessStep(qint32 penmStepNum) {
   } else if (penmStepNum == 2) {
     lblSummary->setText(
         QStringLiteral("Your deployment script is ready.") + kCrLf +
-        QStringLiteral("Please copy it to the clipboard or save it as a file, and execute using SQL Server Management "
-                       "Studio.") +
+        QStringLiteral("Save it as a file or copy it to the clipboard; Quorvex does not run it. Review it and run it "
+                       "on the target server in the query tool of your choice.") +
         kCrLf + QStringLiteral("It is strongly recommended to back up the target database before making any changes."));
   }
   return true;
@@ -436,7 +439,7 @@ bool frmDeploy::CopyToFile() {
 // ---- defaults --------------------------------------------------------------------
 
 void frmDeploy::PrefillDefaultBackupTableName(const QString& pstrObjectName) {
-  txtBackupTableName->setText(pstrObjectName + u'_' + TimeStamp());
+  txtBackupTableName->setText(pstrObjectName + u'_' + BackupStamp());
 }
 
 void frmDeploy::PrefillDefaultScriptName(const QString& pstrServer1, const QString& pstrDb1,

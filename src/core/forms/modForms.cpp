@@ -1,9 +1,12 @@
 #include "core/forms/modForms.h"
 
 #include "core/cInifile.h"
+#include "core/mdlMain.h"
+#include "core/modRegistry.h"
 #include "platform/widgets/WinUnits.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -79,4 +82,40 @@ void LoadFormPosition(cInifile& pIni, QWidget& pForm, qint32 plngMinWidth, qint3
   if (pIni.CLngDefault(pIni.Value(), 0) != 0) pForm.setWindowState(pForm.windowState() | Qt::WindowMaximized);
   pIni.setKey(key);
   pIni.setDefault(def);
+}
+
+void SaveWindowPlacement(const QWidget& pForm, const QString& pstrValueName) {
+  // move() places the frame, so the place saved is the frame's.
+  const bool maximised = pForm.isMaximized();
+  const QRect r = maximised || pForm.isMinimized() ? pForm.normalGeometry() : QRect(pForm.pos(), pForm.size());
+  if (!r.isValid()) return;
+  SetRegString(HKEY_CURRENT_USER, RegKeyRoot(), pstrValueName,
+               QStringLiteral("%1,%2,%3,%4,%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(maximised));
+}
+
+bool RestoreWindowPlacement(QWidget& pForm, const QString& pstrValueName) {
+  const QStringList parts =
+      GetRegString(HKEY_CURRENT_USER, RegKeyRoot(), pstrValueName, QString()).split(QLatin1Char(','));
+  if (parts.size() != 5) return false;
+  QList<int> v;
+  for (const QString& p : parts) {
+    bool ok = false;
+    v << p.trimmed().toInt(&ok);
+    if (!ok) return false;
+  }
+  QRect r(v[0], v[1], v[2], v[3]);
+  const QScreen* screen = QGuiApplication::screenAt(r.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect avail = screen ? screen->availableGeometry() : QRect();
+  r.setWidth(qMax(r.width(), pForm.width()));
+  r.setHeight(qMax(r.height(), pForm.height()));
+  if (avail.isValid()) {
+    r.setWidth(qMin(r.width(), avail.width()));
+    r.setHeight(qMin(r.height(), avail.height()));
+    if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
+  }
+  pForm.resize(r.size());
+  pForm.move(r.topLeft());
+  if (v[4] == 1) pForm.setWindowState(pForm.windowState() | Qt::WindowMaximized);
+  return true;
 }

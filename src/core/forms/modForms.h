@@ -21,3 +21,12 @@ void SaveFormPosition(cInifile& pIni, QWidget& pForm);
 // values, sizes not below the minimums (twips), the window kept 4 pixels
 // inside the screen; "Maximised" other than 0 maximises it.
 void LoadFormPosition(cInifile& pIni, QWidget& pForm, qint32 plngMinWidth, qint32 plngMinHeight);
+
+// The window's place, size and maximised state in the settings store under the
+// value name ("left,top,width,height,maximised"); a maximised or minimised
+// window keeps its normal place.
+void SaveWindowPlacement(const QWidget& pForm, const QString& pstrValueName);
+// Puts the window where SaveWindowPlacement left it: never smaller than it is
+// now, never larger than the screen it lands on, and on a screen. False when
+// nothing readable was kept (the window is left as it is).
+bool RestoreWindowPlacement(QWidget& pForm, const QString& pstrValueName);

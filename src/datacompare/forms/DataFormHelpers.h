@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 
 #include <functional>
+#include <tuple>
 #include <initializer_list>
 #include <utility>
 
@@ -72,17 +73,28 @@ inline void RunFinishOnConnection(QDialog& pDialog, bool pblnActivated, bool& pb
   if (close) pDialog.accept();
 }
 
-// Two columns of name labels under their headings, a row for each pair.
+// Two columns of name labels under their headings, a row for each pair, each
+// row led by its caption ("Server", "Database", ...).
 inline QGridLayout* MakeSideBySideLabels(QWidget* parent, const QString& pstrLeft, const QString& pstrRight,
-                                         std::initializer_list<std::pair<QLabel*, QLabel*>> rows) {
+                                         std::initializer_list<std::tuple<QString, QLabel*, QLabel*>> rows) {
   auto* g = new QGridLayout;
-  g->addWidget(new QLabel(pstrLeft, parent), 0, 0);
-  g->addWidget(new QLabel(pstrRight, parent), 0, 1);
+  QFont bold = parent->font();
+  bold.setBold(true);
+  auto heading = [&](const QString& text, int column) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(bold);
+    g->addWidget(l, 0, column);
+  };
+  heading(pstrLeft, 1);
+  heading(pstrRight, 2);
   int row = 1;
-  for (auto [left, right] : rows) {
-    g->addWidget(left, row, 0);
-    g->addWidget(right, row++, 1);
+  for (const auto& [caption, left, right] : rows) {
+    g->addWidget(new QLabel(caption, parent), row, 0);
+    g->addWidget(left, row, 1);
+    g->addWidget(right, row++, 2);
   }
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(2, 1);
   return g;
 }
 

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <algorithm>
+
 void DataViewModel::SetColumns(const QStringList& parrNames) {
   beginResetModel();
   m_captions = QStringList{QStringLiteral("Row")} + parrNames;
@@ -15,6 +17,7 @@ void DataViewModel::SetColumns(const QStringList& parrNames) {
 
 void DataViewModel::SetRecordCount(qint32 plngCount) {
   beginResetModel();
+  m_order.clear();
   m_records = qMax(0, plngCount);
   m_loaded = qMin(m_loaded, m_records);
   endResetModel();
@@ -38,6 +41,39 @@ int DataViewModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 int DataViewModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(m_captions.size());
+}
+
+void DataViewModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= m_captions.size() || m_loaded < 2) return;
+  QVector<qint32> records(m_loaded);
+  for (qint32 i = 0; i < m_loaded; ++i) records[i] = i + 1;
+  if (column > 0) {
+    QVector<QVariant> values(m_loaded + 1);
+    for (qint32 r = 1; r <= m_loaded; ++r) ValueAt(r, column, values[r]);
+    auto less = [&values](qint32 a, qint32 b) {
+      const QVariant& x = values[a];
+      const QVariant& y = values[b];
+      const bool xNull = !x.isValid() || x.isNull(), yNull = !y.isValid() || y.isNull();
+      if (xNull || yNull) return xNull && !yNull;
+      if (x.typeId() == QMetaType::QString && y.typeId() == QMetaType::QString) {
+        const int ci = QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive);
+        return ci != 0 ? ci < 0 : x.toString() < y.toString();
+      }
+      const QPartialOrdering c = QVariant::compare(x, y);
+      if (c == QPartialOrdering::Unordered) return x.toString() < y.toString();
+      return c == QPartialOrdering::Less;
+    };
+    std::stable_sort(records.begin(), records.end(), less);
+  }
+  if (order == Qt::DescendingOrder) std::reverse(records.begin(), records.end());
+  emit layoutAboutToBeChanged();
+  m_order = records;
+  for (qint32 r = m_loaded + 1; r <= m_records; ++r) m_order << r;
+  emit layoutChanged();
+}
+
+qint32 DataViewModel::RecordAt(qint32 plngRow) const {
+  return plngRow >= 1 && plngRow <= m_order.size() ? m_order[plngRow - 1] : plngRow;
 }
 
 QVariant DataViewModel::data(const QModelIndex& index, int role) const {
@@ -65,12 +101,13 @@ QVariant DataViewModel::headerData(int section, Qt::Orientation o, int role) con
   return {};
 }
 
-bool DataViewModel::ValueAt(qint32 plngRow, qint32 plngCol, QVariant& pvarValue) const {
-  if (plngCol < 1 || plngCol >= m_captions.size() || plngRow < 1 || plngRow > m_loaded || !m_reader) return false;
+bool DataViewModel::ValueAt(qint32 plngRecord, qint32 plngCol, QVariant& pvarValue) const {
+  if (plngCol < 1 || plngCol >= m_captions.size() || plngRecord < 1 || plngRecord > m_loaded || !m_reader)
+    return false;
   try {
-    if (m_readerRow != plngRow) {
-      m_reader->SetBookmark(double(plngRow));
-      m_readerRow = plngRow;
+    if (m_readerRow != plngRecord) {
+      m_reader->SetBookmark(double(plngRecord));
+      m_readerRow = plngRecord;
     }
     pvarValue = m_reader->Fields(plngCol - 1).Value();
     return true;
@@ -82,13 +119,14 @@ bool DataViewModel::ValueAt(qint32 plngRow, qint32 plngCol, QVariant& pvarValue)
 QString DataViewModel::TextMatrix(qint32 plngRow, qint32 plngCol) const {
   if (plngCol < 0 || plngCol >= m_captions.size()) return QString();
   if (plngRow == 0) return m_captions.at(plngCol);
-  if (plngRow < 1 || plngRow > m_loaded || !m_reader) return QString();
-  if (plngCol == 0) return QString::number(plngRow);
+  const qint32 record = RecordAt(plngRow);
+  if (record < 1 || record > m_loaded || !m_reader) return QString();
+  if (plngCol == 0) return QString::number(record);
   QVariant value;
-  return ValueAt(plngRow, plngCol, value) ? DataValueText(value) : QString();
+  return ValueAt(record, plngCol, value) ? DataValueText(value) : QString();
 }
 
 bool DataViewModel::CellIsNull(qint32 plngRow, qint32 plngCol) const {
   QVariant value;
-  return ValueAt(plngRow, plngCol, value) && (!value.isValid() || value.isNull());
+  return ValueAt(RecordAt(plngRow), plngCol, value) && (!value.isValid() || value.isNull());
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QVector>
 
 class DataViewModel : public QAbstractTableModel, public ExportGrid {
   Q_OBJECT
@@ -25,6 +26,10 @@ class DataViewModel : public QAbstractTableModel, public ExportGrid {
   void SetAlternate(qint32 plngColor) { m_alternate = plngColor; }
   qint32 Alternate() const { return m_alternate; }
 
+  // Orders the loaded rows by one column's values (NULLs first; column 0, the
+  // record number, gives back the order read); rows not loaded stay last.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -40,7 +45,9 @@ class DataViewModel : public QAbstractTableModel, public ExportGrid {
  private:
   // The loaded value of a data cell (an invalid one for a NULL); false when
   // there is none to read.
-  bool ValueAt(qint32 plngRow, qint32 plngCol, QVariant& pvarValue) const;
+  bool ValueAt(qint32 plngRecord, qint32 plngCol, QVariant& pvarValue) const;
+  // The record a grid row shows.
+  qint32 RecordAt(qint32 plngRow) const;
 
   QStringList m_captions;
   qint32 m_records = 0;
@@ -48,4 +55,5 @@ class DataViewModel : public QAbstractTableModel, public ExportGrid {
   qint32 m_alternate = -1;
   AdoRecordsetPtr m_reader;  // a clone: its own position, the same rows
   mutable qint32 m_readerRow = 0;
+  QVector<qint32> m_order;  // records in grid order once sorted; empty: as read
 };

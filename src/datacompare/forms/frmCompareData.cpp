@@ -257,7 +257,7 @@ void frmCompareData::Form_Load() {
     glngGridRefreshNumber = 0;
     if (IsJsonOutputMode())
       move(-30000, -30000);
-    else
+    else if (!RestoreWindowPlacement(*this, QStringLiteral("DataDiffWindowPlacement")))
       CenterForm(*this);
     mblnDataSaved = false;
     mstrProcessName.clear();
@@ -331,19 +331,23 @@ void frmCompareData::DisplayComparisonMethod() {
   if (IsJsonOutputMode()) return;
   QString method = GetCompMethodText(m_args.penmCompMethod);
   try {
-    if (m_args.penmCompMethod == 1 && !m_args.arrKeysUsed1.isEmpty()) {
-      // The keys the comparison used: the table's own primary key when none was stored.
-      method += QStringLiteral(" \nSource PK: ") + m_args.arrKeysUsed1.join(QStringLiteral(", ")) +
-                QStringLiteral("\nTarget PK: ") + m_args.arrKeysUsed2.join(QStringLiteral(", "));
-    } else if (m_args.penmCompMethod == 1) {
-      method += QStringLiteral(" \nSource PK: ") +
-                KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
-                        m_args.pstrTertiaryCompKey_Source) +
-                QStringLiteral("\nTarget PK: ") +
-                KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
-                        m_args.pstrTertiaryCompKey_Target);
+    // The keys the comparison used: the table's own primary key when none was stored.
+    const bool used = !m_args.arrKeysUsed1.isEmpty();
+    const QString keys1 = used ? m_args.arrKeysUsed1.join(QStringLiteral(", "))
+                               : KeyText(m_args.pstrPrimaryCompKey_Source, m_args.pstrSecondaryCompKey_Source,
+                                         m_args.pstrTertiaryCompKey_Source);
+    const QString keys2 = used ? m_args.arrKeysUsed2.join(QStringLiteral(", "))
+                               : KeyText(m_args.pstrPrimaryCompKey_Target, m_args.pstrSecondaryCompKey_Target,
+                                         m_args.pstrTertiaryCompKey_Target);
+    if (m_args.pblnOrphanedRecsSearch) {
+      // The search pairs the keys and reads no other value.
+      lblGen[11]->setText(QStringLiteral("Search: Rows matched by key only; no values compared\nSource key: ") +
+                          keys1 + QStringLiteral("\nTarget key: ") + keys2);
+    } else {
+      if (m_args.penmCompMethod == 1)
+        method += QStringLiteral(" \nSource PK: ") + keys1 + QStringLiteral("\nTarget PK: ") + keys2;
+      lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
     }
-    lblGen[11]->setText(QStringLiteral("Comparison method: ") + method);
     // Each table's own list, by schema and name as the comparison named it.
     const DiffGridHeader& h = CompareDataGrid().Header();
     const QString key1 = h.strExtTableName1.isEmpty() ? DataTableKeyName(0, mstrDbName1, mstrTableName1, mlngTableId1)
@@ -388,7 +392,8 @@ void frmCompareData::MaintainDisplay(bool o) {
     lblStats[7]->setVisible(o);
     for (QWidget* w : {static_cast<QWidget*>(lblColor[0]), static_cast<QWidget*>(lblColor[1]),
                        static_cast<QWidget*>(lblColorDesc[0]), static_cast<QWidget*>(lblColorDesc[1]),
-                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave)})
+                       static_cast<QWidget*>(lblColorDesc[4]), static_cast<QWidget*>(cmdSave),
+                       static_cast<QWidget*>(cmdUpdate)})
       w->setVisible(!o);
     if (o) {
       lblMaxRows->move(lblColorDesc[4]->x(), lblMaxRows->y());
@@ -587,6 +592,7 @@ void frmCompareData::cmdUpdate_Click() {
 
 void frmCompareData::done(int r) {
   tmrFormActivate->stop();
+  if (isVisible() && !IsJsonOutputMode()) SaveWindowPlacement(*this, QStringLiteral("DataDiffWindowPlacement"));
   hide();
   QApplication::processEvents();
   m_args.pblnPlayingSavedComp = false;

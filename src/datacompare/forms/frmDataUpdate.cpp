@@ -50,9 +50,12 @@ frmDataUpdate::frmDataUpdate(QWidget* parent) : QDialog(parent) {
   lblCurRec = label("lblCurRec", QString());
   lblProgress = label("lblProgress", QString());
   prbRows = bar("prbRows");
-  g->addWidget(new QLabel(QStringLiteral("Current column:"), grpProgress), 0, 0);
+  auto* columnCaption = new QLabel(QStringLiteral("Current column:"), grpProgress);
+  g->addWidget(columnCaption, 0, 0);
   g->addWidget(lblCurColumn, 0, 1);
   g->addWidget(prbColumns, 1, 0, 1, 2);
+  // Each change writes a whole row in one statement: there is no column to show.
+  for (QWidget* w : std::initializer_list<QWidget*>{columnCaption, lblCurColumn, prbColumns}) w->hide();
   g->addWidget(new QLabel(QStringLiteral("Time elapsed:"), grpProgress), 2, 0);
   g->addWidget(lblTime, 2, 1);
   g->addWidget(lblCur, 3, 0);

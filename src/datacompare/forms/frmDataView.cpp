@@ -6,6 +6,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
+#include "datacompare/mdlMisc_Data.h"
 #include "datacompare/forms/frmExport.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/widgets/ProgressBar.h"
@@ -13,6 +14,7 @@
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/mdlData.h"
 #include "sqlserver/mdlQueryCode.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,6 +63,8 @@ frmDataView::frmDataView(QWidget* parent) : QDialog(parent) {
   VSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   VSFlexGrid1->verticalHeader()->setDefaultSectionSize(VSFlexGrid1->fontMetrics().height() + 4);
   VSFlexGrid1->setWordWrap(false);
+  // No column sorted until the user clicks a heading (sorting is on once the rows are read).
+  VSFlexGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 
   cmdExport = MakeDialogButton(this, QStringLiteral("cmdExport"), QStringLiteral("&Export"),
                                QStringLiteral("Export data to HTML or CSV file"));
@@ -100,7 +104,11 @@ frmDataView::frmDataView(QWidget* parent) : QDialog(parent) {
   ProgressBarConfigure(*ProgressBar_, 0);
 }
 
-frmDataView::~frmDataView() { glngGridRefreshNumber = 0; }
+frmDataView::~frmDataView() {
+  glngGridRefreshNumber = 0;
+  m_model.SetSource(nullptr);
+  CloseConnection(m_cn);
+}
 
 void frmDataView::ShowUp(const QString& pstrExtTableName, const QString& pstrPureTableName,
                          const QString& pstrDbName, qint32 plngIndex, qint32 plngObjId, QWidget* parent) {
@@ -160,8 +168,12 @@ void frmDataView::LoadData() {
     QList<TableLineRecord> columns;
     qint32 last = -1;
     qint32 ignored = 0;
-    if (GetTableStructure(m_Serv, mstrDbName, mstrPureTableName, text, columns, last, false, ignored, 1, mlngObjId,
-                          QString()) &&
+    // One connection reads the columns, the key and the rows; a server-side
+    // recordset needs it for as long as the grid shows the rows.
+    AdoConnectionPtr& cn = m_cn;
+    if (!ADO_Connection_Open(cn, m_Serv, mstrDbName)) CloseConnection(cn);
+    if (cn && GetTableStructure(m_Serv, mstrDbName, mstrPureTableName, text, columns, last, false, ignored, 1,
+                                mlngObjId, QString(), cn) &&
         last >= 0) {
       QStringList names;
       for (qint32 i = 0; i <= last; ++i) names << columns.at(i).strName;
@@ -171,7 +183,9 @@ void frmDataView::LoadData() {
       for (int c = 1; c < m_model.columnCount(); ++c) VSFlexGrid1->setColumnWidth(c, TwipsToPixels(1440));
 
       AdoRecordsetPtr rs;
-      const bool opened = GetAdoRS(m_Serv, 1, QStringLiteral("SELECT * FROM ") + mstrExtTableName, rs, mstrDbName) != -1;
+      const QString sql = QStringLiteral("SELECT * FROM ") + mstrExtTableName +
+                          DataViewOrderBy(cn, mstrDbName, mstrExtTableName, columns, last);
+      const bool opened = GetAdoRS_FAST(cn, 1, sql, rs) != -1;
       QApplication::processEvents();
       if (opened && rs && !mblnExitRequested && !mblnStopRequested && !(rs->IsBOF() && rs->IsEOF())) {
         // Rows added after the count are not shown; rows gone since leave empty rows.
@@ -210,6 +224,7 @@ void frmDataView::LoadData() {
 
 void frmDataView::EndLoading() {
   mblnLoading = false;
+  VSFlexGrid1->setSortingEnabled(true);
   SetScreenPointer(vbDefault);
   if (mblnExitRequested) {
     mblnExitRequested = false;

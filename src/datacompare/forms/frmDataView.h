@@ -2,6 +2,7 @@
 // "Data in Table": every row of one table of a side in a read-only grid,
 // loaded with progress, stoppable, exportable to HTML or CSV.
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 #include "datacompare/forms/DataViewModel.h"
 
 #include <QDateTime>
@@ -62,6 +63,7 @@ class frmDataView : public QDialog {
 
   DataViewModel m_model;
   ServerRecord m_Serv;
+  AdoConnectionPtr m_cn;
   QString mstrExtTableName, mstrPureTableName, mstrDbName;
   qint32 mlngObjId = 0;
   qint32 mlngRecordCount = 0;

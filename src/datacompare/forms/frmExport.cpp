@@ -166,8 +166,8 @@ bool frmExport::ChooseFile(bool pblnHtml, QString& pstrFile) {
   dlgSave.SethWndParent(this);
   dlgSave.SetFileName(GetDefaultExportFileName(pblnHtml ? QStringLiteral("htm") : QStringLiteral("csv")));
   dlgSave.SetInitialDir(gstrDataFolder);
-  dlgSave.SetDialogTitle(pblnHtml ? QStringLiteral("Save (H)yper (T)est (M)arkup (L)anguage Export File")
-                                  : QStringLiteral("Save Excel - (C)omma (S)eparated (V)alues Export File"));
+  dlgSave.SetDialogTitle(pblnHtml ? QStringLiteral("Save HTML Export File")
+                                  : QStringLiteral("Save CSV Export File"));
   dlgSave.SetFilter(pblnHtml ? QStringLiteral("Export Files (*.htm)|*.htm") : QStringLiteral("Export Files (*.csv)|*.csv"));
   dlgSave.SetDefaultExt(pblnHtml ? QStringLiteral("htm") : QStringLiteral("csv"));
   dlgSave.SetFlags(OFN_OVERWRITEPROMPT);

@@ -80,7 +80,9 @@ frmFindOrphanedRecords::frmFindOrphanedRecords(QWidget* parent) : QDialog(parent
 
   QGridLayout* names = MakeSideBySideLabels(
       this, QStringLiteral("Source"), QStringLiteral("Target"),
-      {{lblServerSource, lblServerTarget}, {lblDatabaseSource, lblDatabaseTarget}, {lblTableSource, lblTableTarget}});
+      {{QStringLiteral("Server:"), lblServerSource, lblServerTarget},
+       {QStringLiteral("Database:"), lblDatabaseSource, lblDatabaseTarget},
+       {QStringLiteral("Table:"), lblTableSource, lblTableTarget}});
   auto* tables = new QHBoxLayout;
   tables->addWidget(frames[0]);
   tables->addWidget(frames[1]);

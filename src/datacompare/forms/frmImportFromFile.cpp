@@ -9,7 +9,6 @@
 #include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modImportFromFile.h"
 #include "platform/msgbox/MsgBox.h"
-#include "sqlserver/forms/ListAdapters.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
 #include "platform/widgets/ProgressBar.h"
@@ -17,11 +16,12 @@
 #include "sqlserver/modSql.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
+#include "sqlserver/mdlQueryCode.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,10 +64,6 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   cmdSelectFile = MakeDialogButton(this, QStringLiteral("cmdSelectFile"), QStringLiteral("Select File..."));
   chkSkipFirstLine = new QCheckBox(QStringLiteral("Skip first line"), this);
   chkSkipFirstLine->setObjectName(QStringLiteral("chkSkipFirstLine"));
-  cmbDbsTarget = new CodeJockCombo(this);
-  cmbDbsTarget->setObjectName(QStringLiteral("cmbDbsTarget"));
-  cmbTables = new CodeJockCombo(this);
-  cmbTables->setObjectName(QStringLiteral("cmbTables"));
   prbProgressBar = new ProgressBar(this);
   prbProgressBar->setObjectName(QStringLiteral("prbProgressBar"));
   lblCurRec = label(QStringLiteral("lblCurRec"));
@@ -79,18 +75,18 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   cmdCancel = MakeDialogButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
   auto* destination = new QGroupBox(QStringLiteral("Destination table"), this);
-  auto* gd = new QVBoxLayout(destination);
-  for (QLabel* l : {lblServerTarget, lblDatabaseTarget, lblTableTarget}) gd->addWidget(l);
+  auto* gd = new QFormLayout(destination);
+  gd->addRow(QStringLiteral("Server:"), lblServerTarget);
+  gd->addRow(QStringLiteral("Database:"), lblDatabaseTarget);
+  gd->addRow(QStringLiteral("Table:"), lblTableTarget);
   auto* filePanel = new QGroupBox(QStringLiteral("File to import"), this);
   auto* gf = new QHBoxLayout(filePanel);
   gf->addWidget(txtFile, 1);
   gf->addWidget(cmdSelectFile);
-  auto* choice = new QGroupBox(QStringLiteral("Destination table"), this);
-  auto* gc = new QGridLayout(choice);
-  gc->addWidget(new QLabel(QStringLiteral("Database"), choice), 0, 0);
-  gc->addWidget(cmbDbsTarget, 0, 1);
-  gc->addWidget(new QLabel(QStringLiteral("Table"), choice), 1, 0);
-  gc->addWidget(cmbTables, 1, 1);
+  lblLayout = label(QStringLiteral("lblLayout"),
+                    QStringLiteral("Each line of the file fills the columns ") +
+                        ImportColumnNames().join(QStringLiteral(", ")) + QStringLiteral(" of the table."));
+  lblLayout->setWordWrap(true);
   auto* progress = new QHBoxLayout;
   progress->addWidget(prbProgressBar, 1);
   progress->addWidget(lblCurRec);
@@ -101,7 +97,7 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   main->addWidget(destination);
   main->addWidget(filePanel);
   main->addWidget(chkSkipFirstLine);
-  main->addWidget(choice);
+  main->addWidget(lblLayout);
   main->addLayout(progress);
   main->addWidget(lblDebug);
   main->addLayout(buttons);
@@ -113,12 +109,13 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
 }
 
 void frmImportFromFile::ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName,
-                               QWidget* parent) {
+                               qint32 plngObjId, QWidget* parent) {
   frmImportFromFile frm(parent ? parent : QApplication::activeWindow());
   frm.mlngSide = plngSide == 1 ? 1 : 0;
   frm.mstrServer = gt_Serv[frm.mlngSide].strName;
   frm.mstrDb = pstrDbName;
   frm.mstrTable = pstrTableName;
+  frm.mlngObjId = plngObjId;
   // Loading: the destination and an empty progress.
   frm.ShowStatus(QString());
   frm.lblServerTarget->setText(frm.mstrServer);
@@ -143,13 +140,14 @@ void frmImportFromFile::Form_Activate() {
     if (!OpenConnectionOrSay(cn, gt_Serv[mlngSide], mstrDb, *lblStatus)) {
       cmdFinish->setEnabled(false);
     } else {
-      ShowStatus(QStringLiteral("Getting list of databases..."));
-      ShowStatus(QStringLiteral("Getting list of tables..."));
-      BlockedComboList tables(*cmbTables);
-      PopulateCombo_Objects(cn, tables, mstrDb, mlngSide, 50);
-      SelectComboText(*cmbTables, mstrTable);
+      ShowStatus(QStringLiteral("Reading the table's columns..."));
+      const QString problem = CheckDestination(cn);
       SetScreenPointer(vbDefault);
-      ShowStatus(QString());
+      ShowStatus(problem.isEmpty() ? QString() : QStringLiteral("The table cannot take the import."));
+      if (!problem.isEmpty()) {
+        cmdFinish->setEnabled(false);
+        MsgBox(problem, vbExclamation, QStringLiteral("Import from File"));
+      }
       mblnBusy = false;
     }
   } catch (const std::exception& e) {
@@ -159,6 +157,29 @@ void frmImportFromFile::Form_Activate() {
     ShowStatus(QStringLiteral("Error"));
   }
   CloseConnection(cn);
+}
+
+QString frmImportFromFile::CheckDestination(const AdoConnectionPtr& cn) {
+  // The list row's id names the table: its listed text may hold dots of the name itself.
+  QString schema, name;
+  if (mlngObjId == 0 || !GetTableSchemaAndName(cn, gt_Serv[mlngSide], mstrTable, mlngObjId, schema, name))
+    return QStringLiteral("Table ") + mstrTable + QStringLiteral(" was not found in database ") + mstrDb +
+           QStringLiteral(".");
+  mstrTarget = WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(name);
+  QString text;
+  QList<TableLineRecord> columns;
+  qint32 last = -1, ignored = 0;
+  if (!GetTableStructure(gt_Serv[mlngSide], mstrDb, mstrTable, text, columns, last, false, ignored, 1, mlngObjId,
+                         QString(), cn))
+    return QStringLiteral("The columns of table ") + mstrTable + QStringLiteral(" could not be read.");
+  QStringList present;
+  for (qint32 i = 0; i <= last && i < columns.size(); ++i) present << columns[i].strName;
+  const QStringList missing = MissingImportColumns(present);
+  if (missing.isEmpty()) return QString();
+  return QStringLiteral("Table ") + mstrTable + QStringLiteral(" cannot take the import: it has no column ") +
+         missing.join(QStringLiteral(", ")) + QStringLiteral(".") + kCrLf + kCrLf +
+         QStringLiteral("Each line of the file fills the columns ") + ImportColumnNames().join(QStringLiteral(", ")) +
+         QStringLiteral(".");
 }
 
 void frmImportFromFile::cmdSelectFile_Click() {
@@ -192,14 +213,7 @@ void frmImportFromFile::cmdFinish_Click() {
         mblnImporting = true;
         mdtStart = QDateTime::currentDateTime();
         ImportDialogProgress progress(*this);
-        // The list's id names the table: a listed name may hold dots of its own.
-        QString target = mstrTable;
-        const int row = cmbTables->currentIndex();
-        QString schema, name;
-        if (row >= 0 && cmbTables->itemText(row) == mstrTable &&
-            GetTableSchemaAndName(cn, gt_Serv[mlngSide], mstrTable, cmbTables->itemData32(row), schema, name))
-          target = WrapStringIntoBrackets(schema) + u'.' + WrapStringIntoBrackets(name);
-        const ImportOutcome outcome = ImportData(cn, target, path, chkSkipFirstLine->isChecked(), &progress);
+        const ImportOutcome outcome = ImportData(cn, mstrTarget, path, chkSkipFirstLine->isChecked(), &progress);
         mblnImporting = false;
         SetScreenPointer(vbDefault);
         MsgBox(ImportOutcomeMessage(outcome), outcome.status == ImportStatus::Done ? vbInformation : vbExclamation);

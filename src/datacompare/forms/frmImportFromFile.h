@@ -2,12 +2,12 @@
 // "Import Data from File": inserts the lines of a fixed-width text file into
 // the table given, over the window's own connection to its database.
 #include "core/ServerRecord.h"
+#include "platform/ado/AdoConnection.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
 
-class CodeJockCombo;
 class FlatEdit;
 class ProgressBar;
 class QCheckBox;
@@ -19,7 +19,8 @@ class frmImportFromFile : public QDialog {
  public:
   explicit frmImportFromFile(QWidget* parent = nullptr);
 
-  static void ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName,
+  // The table is the list row's: its text as listed and its object id.
+  static void ShowUp(qint32 plngSide, const QString& pstrDbName, const QString& pstrTableName, qint32 plngObjId,
                      QWidget* parent = nullptr);
 
   void cmdSelectFile_Click();
@@ -31,14 +32,15 @@ class frmImportFromFile : public QDialog {
   FlatEdit* txtFile;
   QPushButton* cmdSelectFile;
   QCheckBox* chkSkipFirstLine;
-  CodeJockCombo* cmbDbsTarget;
-  CodeJockCombo* cmbTables;
+  QLabel* lblLayout;
   ProgressBar* prbProgressBar;
   QLabel *lblCurRec, *lblPercentage, *lblTime, *lblDebug, *lblStatus;
   QPushButton* cmdFinish;
   QPushButton* cmdCancel;
 
   bool Importing() const { return mblnImporting; }
+  // The first activation has checked the table.
+  bool Activated() const { return mblnActivated && !mblnBusy; }
 
  public slots:
   // While the work runs this only asks it to stop; the window closes after it.
@@ -52,10 +54,15 @@ class frmImportFromFile : public QDialog {
   friend class ImportDialogProgress;
   void Form_Activate();
   void ShowStatus(const QString& pstrText) const;
+  // "" when the table is found and has the columns the import writes, else
+  // what to tell the user; sets the bracketed name the rows go to.
+  QString CheckDestination(const AdoConnectionPtr& cn);
   bool UpdateProgress(qint32 plngPos, qint32 plngTotal, const QString& pstrRaw);
 
   qint32 mlngSide = 0;
   QString mstrServer, mstrDb, mstrTable;
+  qint32 mlngObjId = 0;
+  QString mstrTarget;
   QDateTime mdtStart;
   bool mblnActivated = false;
   bool mblnBusy = false;

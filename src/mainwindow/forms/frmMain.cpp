@@ -8,6 +8,7 @@
 #include "core/ScreenPointer.h"
 #include "core/forms/HtmlHelp.h"
 #include "core/forms/mdlMisc_Screen.h"
+#include "core/forms/modForms.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
@@ -380,46 +381,13 @@ void frmMain::RunLayoutPass() {
 void frmMain::RestoreWindowPlacement() {
   const qint32 share = GetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainListShare"), -1);
   if (share >= 0 && share <= 1000) m_layout.setListShare(share / 1000.0);
-  const QStringList parts =
-      GetRegString(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainWindowPlacement"), QString())
-          .split(QLatin1Char(','));
-  if (parts.size() != 5) return;
-  QList<int> v;
-  for (const QString& p : parts) {
-    bool ok = false;
-    v << p.trimmed().toInt(&ok);
-    if (!ok) return;
-  }
-  QRect r(v[0], v[1], v[2], v[3]);
   // Never smaller than the window was designed, never larger than the screen it lands on.
-  const QScreen* screen = QGuiApplication::screenAt(r.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  const QRect avail = screen ? screen->availableGeometry() : QRect();
-  r.setWidth(qMax(r.width(), width()));
-  r.setHeight(qMax(r.height(), height()));
-  if (avail.isValid()) {
-    r.setWidth(qMin(r.width(), avail.width()));
-    r.setHeight(qMin(r.height(), avail.height()));
-    if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
-  }
-  resize(r.size());
-  move(r.topLeft());
-  if (v[4] == 1) setWindowState(windowState() | Qt::WindowMaximized);
+  ::RestoreWindowPlacement(*this, QStringLiteral("MainWindowPlacement"));
 }
 
 void frmMain::SaveWindowPlacement() {
   if (!mblnActivated) return;
-  // move() places the frame, so the place saved is the frame's.
-  const QRect r = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
-  if (r.isValid()) {
-    const QString text = QStringLiteral("%1,%2,%3,%4,%5")
-                             .arg(r.x())
-                             .arg(r.y())
-                             .arg(r.width())
-                             .arg(r.height())
-                             .arg(isMaximized() ? 1 : 0);
-    SetRegString(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainWindowPlacement"), text);
-  }
+  ::SaveWindowPlacement(*this, QStringLiteral("MainWindowPlacement"));
   const double share = m_layout.listShare();
   SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("MainListShare"),
               share < 0 ? -1 : qint32(qRound(share * 1000)));

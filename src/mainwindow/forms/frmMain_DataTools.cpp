@@ -137,7 +137,15 @@ void frmMain::MenuDebugImportFromFile() {
     MsgBox(QStringLiteral("Please connect to the server first."), vbExclamation);
     return;
   }
-  frmImportFromFile::ShowUp(0, pvlDb(0)->text(), pvlSqlObj(0)->text(), this);
+  if (!TablesAreActive()) return;
+  // The row's id names the table, as for the other data windows.
+  qint32 id = 0;
+  const QString table = GetSelectedItem(*pvlSqlObj(0), 2, id);
+  if (table.isEmpty() || id == 0) {
+    MsgBox(QStringLiteral("Please select the Source table to import into."), vbExclamation);
+    return;
+  }
+  frmImportFromFile::ShowUp(0, pvlDb(0)->text(), table, id, this);
 }
 
 void frmMain::MenuToolsFindOrphanedRecords() {

@@ -234,7 +234,8 @@ void frmOptions::cmdSave_Click() {
 }
 
 qint32 frmOptions::AskSaveChanges() {
-  return MsgBox(QStringLiteral("Do you wish to save your changes?"), vbYesNoCancel | vbQuestion);
+  // Only a closing request asks, so Enter must drop the edits rather than keep them.
+  return MsgBox(QStringLiteral("Do you wish to save your changes?"), vbYesNoCancel | vbQuestion | vbDefaultButton2);
 }
 
 void frmOptions::CheckUnsavedChanges(bool& pblnKeepOpen) {

@@ -24,7 +24,7 @@ QString MissingFileText() {
   const QString file = QString::fromLatin1(kTipsFileName);
   return QStringLiteral("That the ") + file + QStringLiteral(" file was not found? ") + kCrLf + kCrLf +
          QStringLiteral("Create a text file named ") + file +
-         QStringLiteral(" using NotePad with 1 tip per line, leaving first 6 lines empty. ") +
+         QStringLiteral(" using a text editor with 1 tip per line, leaving first 6 lines empty. ") +
          QStringLiteral("Then place it in the same directory as the application. ") + kCrLf + kCrLf +
          QStringLiteral("Optionally, reinstall this program.");
 }

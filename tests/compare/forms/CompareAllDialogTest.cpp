@@ -60,6 +60,7 @@ TEST_F(CompareAllDialogTest, NoTypeTickedSaysSoAndStaysOpen) {
   bool stillOpen = false;
   WhenShown("frmCompareAll", [&](QWidget* w) {
     SaveShot(w, "frmCompareAll");
+    for (QCheckBox* box : w->findChildren<QCheckBox*>()) box->setChecked(false);
     Click(w, "cmdCompare");
     stillOpen = w->isVisible();
     Click(w, "cmdCancel");  // no run: Cancel closes
@@ -73,6 +74,44 @@ TEST_F(CompareAllDialogTest, NoTypeTickedSaysSoAndStaysOpen) {
   EXPECT_EQ(boxes[0].icon(), vbInformation);
   EXPECT_EQ(enc, "");
   EXPECT_FALSE(gblnCancel);
+}
+
+TEST_F(CompareAllDialogTest, OpensWithTheTypesTickedLastTime) {
+  auto ticked = [](QWidget* w) {
+    QString flags;
+    for (int i = 0; i < 8; ++i)
+      flags += Child<QCheckBox>(w, QStringLiteral("chkObjType_%1").arg(i))->isChecked() ? '1' : '0';
+    return flags;
+  };
+  QString seen;
+  auto open = [&](const std::function<void(QWidget*)>& act) {
+    frmCompareAll form;
+    WhenShown("frmCompareAll", [&](QWidget* w) {
+      seen = ticked(w);
+      act(w);
+    });
+    QString enc;
+    form.ShowUp(1, "db1", "db2", enc);
+  };
+  // First run: every type shown is ticked; Constraints only with Analyze Constraints.
+  gblnAnalyzeConstraints = false;
+  open([](QWidget* w) { Click(w, "cmdCancel"); });
+  EXPECT_EQ(seen, "11111100");
+  gblnAnalyzeConstraints = true;
+  open([](QWidget* w) {
+    for (int i : {0, 2, 4, 5}) Child<QCheckBox>(w, QStringLiteral("chkObjType_%1").arg(i))->setChecked(false);
+    Click(w, "cmdCompare");
+  });
+  EXPECT_EQ(seen, "11111110");
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(calls[0].encObjTypesTicked, "0,1,0,1,0,0,1,0");
+  open([](QWidget* w) { Click(w, "cmdCancel"); });
+  EXPECT_EQ(seen, "01010010");
+  // A replay ticks its own types and leaves the user's choice alone.
+  frmCompareAll replay;
+  EXPECT_TRUE(replay.RunSavedProc(1, "db1", "db2", "1,0,0,0,0,0,0,0", 0, 0));
+  open([](QWidget* w) { Click(w, "cmdCancel"); });
+  EXPECT_EQ(seen, "01010010");
 }
 
 TEST_F(CompareAllDialogTest, ConstraintsOnlyWithAnalyzeConstraintsPermissionsNever) {

@@ -107,7 +107,18 @@ TEST_F(MainWindowTest, DebugModeAddsTheImportCommand) {
   EXPECT_EQ(import->text(), "&Import from File");
   EXPECT_EQ(w->CommandBars().menu(800)->title(), "&Debug");
   import->trigger();
-  EXPECT_TRUE(dialogs.contains("frmImportFromFile"));
+  EXPECT_TRUE(dialogs.isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, "Please select the Source table to import into.");
+  // The selected row's id goes with its listed text.
+  const QString id = AddTable();
+  w->pvlSqlObj(0)->setRows({{"dbo.Things", "", id}});
+  w->pvlSqlObj(0)->setSelected(0, true);
+  QStringList seen;
+  onModal = [&](QDialog* dlg) { seen << dlg->findChild<QLabel*>("lblTableTarget")->text(); };
+  import->trigger();
+  EXPECT_EQ(dialogs, QStringList{"frmImportFromFile"});
+  EXPECT_EQ(seen, QStringList{"dbo.Things"});
 }
 
 TEST_F(MainWindowTest, FindOrphanedRecordsNeedsBothTablesAndOpensItsWindow) {

@@ -104,7 +104,7 @@ TEST_F(DefsTest, FailedColumnQueryOnTheConnection) {
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0].pstrProcName, "GetTableStructure");
   EXPECT_EQ(errors[0].pstrExtraDesc,
-            "Error occured while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n"
+            "Error occurred while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n"
             "'SRC.Shop'\r\n");
   EXPECT_FALSE(gblnSilentErrors) << "the switch is restored";
   EXPECT_EQ(cn->State(), adStateOpen) << "the caller's connection stays open";

@@ -304,7 +304,7 @@ TEST_F(DefsTest, MissingTableAndFailedQuery) {
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0].pstrProcName, "GetTableStructure");
   EXPECT_TRUE(errors[0].pstrExtraDesc.startsWith(
-      QStringLiteral("Error occured while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n'SRC.Shop'\r\n\r\nError ")))
+      QStringLiteral("Error occurred while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n'SRC.Shop'\r\n\r\nError ")))
       << errors[0].pstrExtraDesc.toStdString();
   EXPECT_FALSE(gblnSilentErrors) << "the switch is restored";
 
