@@ -5,7 +5,8 @@
 // rows different; keys: an int, three columns (int, _BIN2 text, date), a
 // uniqueidentifier, a _BIN2 text and a case-insensitive text; rows written in
 // key order and shuffled. Prints the time of each comparison as a ratio to the
-// read, and the growth of its peak memory.
+// read (and to a read that takes a row from each side in turn, as a merge
+// does), and the growth of its peak memory.
 //
 // The tables are written once; every read and every comparison then runs in a
 // fresh process of this program, so no case's heap counts against another.
@@ -234,16 +235,28 @@ QString SelectOf(const Case& c) {
   return QStringLiteral("SELECT ") + QLatin1String(kColumns) + QStringLiteral(" FROM [T] ORDER BY ") + order.join(u',');
 }
 
-Figures ReadBoth(AdoConnection& a, AdoConnection& b, const QString& sql) {
+// Both tables read one after the other, or a row from each in turn (as a
+// merge takes them: both statements open at once).
+Figures ReadBoth(AdoConnection& a, AdoConnection& b, const QString& sql, bool inTurn = false) {
   Figures f;
   const qint64 base = ResetPeak();
   const double cpu = CpuMs();
   QElapsedTimer t;
   t.start();
-  for (AdoConnection* cn : {&a, &b}) {
-    PlainReader r(*cn, sql);
+  if (inTurn) {
+    PlainReader r(a, sql), s(b, sql);
     QList<QVariant> row;
-    while (r.Fetch(&row)) f.raw += RawBytes(row);
+    bool more[2] = {true, true};
+    while (more[0] || more[1]) {
+      if (more[0] && (more[0] = r.Fetch(&row))) f.raw += RawBytes(row);
+      if (more[1] && (more[1] = s.Fetch(&row))) f.raw += RawBytes(row);
+    }
+  } else {
+    for (AdoConnection* cn : {&a, &b}) {
+      PlainReader r(*cn, sql);
+      QList<QVariant> row;
+      while (r.Fetch(&row)) f.raw += RawBytes(row);
+    }
   }
   f.ms = double(t.nsecsElapsed()) / 1e6;
   f.cpuMs = CpuMs() - cpu;
@@ -326,6 +339,7 @@ int RunChild(const QString& dir, qint64 rows, const QString& backEnd, bool shuff
   for (const Case& c : kCases) {
     if (what == QLatin1String(c.id)) f = Compare(*a, *b, c, rows);
     if (what == QStringLiteral("read-") + QLatin1String(c.id)) f = ReadBoth(*a, *b, SelectOf(c));
+    if (what == QStringLiteral("inturn-") + QLatin1String(c.id)) f = ReadBoth(*a, *b, SelectOf(c), true);
   }
   std::printf("%.3f %.3f %lld %lld %d %d %d\n", f.ms, f.cpuMs, static_cast<long long>(f.peak),
               static_cast<long long>(f.raw), f.diffs, f.restarts, f.merged);
@@ -396,12 +410,15 @@ bool Measure(const QString& dir, qint64 rows, const char* backEnd, bool shuffled
 }
 
 void PrintLine(const char* backEnd, const char* layout, const char* name, qint64 rows, const Figures& cmp,
-               const Figures& read) {
+               const Figures& read, const Figures* inTurn = nullptr) {
   std::printf("%-8s %-9s %-28s %-9s rows %lld  differences %d%s  time %.0f ms / read %.0f ms = %.2f  "
-              "(processor %.2f)  peak growth %.1f MB (read %.1f MB)\n",
+              "(processor %.2f)  peak growth %.1f MB (read %.1f MB)",
               backEnd, layout, name, cmp.merged == 1 ? "merged" : (cmp.merged == 2 ? "streamed" : "in memory"), static_cast<long long>(rows), cmp.diffs,
               cmp.restarts > 0 ? " (read again)" : "", cmp.ms, read.ms, cmp.ms / read.ms, cmp.cpuMs / read.cpuMs,
               cmp.peak / 1e6, read.peak / 1e6);
+  // Both statements open at once cost the back end itself: a merge cannot do less.
+  if (inTurn) std::printf("  / read in turn %.0f ms = %.2f", inTurn->ms, cmp.ms / inTurn->ms);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -449,10 +466,11 @@ int main(int argc, char** argv) {
         // turns; the lowest time of each counts (other programs only ever add
         // to a time, and on a shared machine one slow run of either side in
         // two swung the ratio by a third).
-        Figures best[2];
-        const QString whats[2] = {QStringLiteral("read-") + QLatin1String(c.id), QLatin1String(c.id)};
+        Figures best[3];
+        const QString whats[3] = {QStringLiteral("read-") + QLatin1String(c.id), QLatin1String(c.id),
+                                  QStringLiteral("inturn-") + QLatin1String(c.id)};
         for (int round = 0; round < 3; ++round) {
-          for (int i = 0; i < 2; ++i) {
+          for (int i = 0; i < 3; ++i) {
             Figures f;
             if (!Measure(dir.path(), rows, backEnd, shuffled, whats[i], &f)) {
               std::fprintf(stderr, "Measuring %s on %s failed.\n", qPrintable(whats[i]), backEnd);
@@ -468,7 +486,7 @@ int main(int argc, char** argv) {
             b.merged = f.merged;
           }
         }
-        PrintLine(backEnd, shuffled ? "shuffled" : "in order", c.name, rows, best[1], best[0]);
+        PrintLine(backEnd, shuffled ? "shuffled" : "in order", c.name, rows, best[1], best[0], &best[2]);
       }
     }
   }
