@@ -8,6 +8,7 @@
 #include "datacompare/forms/frmCompareStatus.h"
 #include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modIgnoreColumns.h"
+#include "core/MemoryReserve.h"
 #include "core/ScreenPointer.h"
 #include "core/forms/ScreenPointerQt.h"
 #include "core/forms/JsonOutputMode.h"
@@ -25,8 +26,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <QEvent>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -79,15 +84,70 @@ struct NoPainting : QObject {
 // A command-line run whose process cannot start a thread would wait for ever
 // on work that never starts: it ends at once, with the reason and a status.
 QtMessageHandler g_previousMessageHandler = nullptr;
+[[noreturn]] void EndOutOfMemory(const char* detail = nullptr);
 void EndRunOnThreadFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
   else std::fprintf(stderr, "%s\n", qPrintable(message));
   if (!message.startsWith(QLatin1String("QThread::start: Thread creation error")) || !IsCommandLineMode()) return;
+  // No room for the thread's stack: the address space is used up.
+  if (AddressSpaceNearlyExhausted()) EndOutOfMemory(qPrintable(message));
   AddError(QStringLiteral("ENGINE_ERROR"), QStringLiteral("The program could not start a thread (") + message +
                                                QStringLiteral("); the run was stopped."),
            QString());
   if (!gstrJsonOut.isEmpty()) WriteJsonFile(gstrJsonOut, QString());
   ExitWithStatus();
+}
+
+// A command-line run that runs out of memory ends with its document: an
+// allocation that fails on the main thread ends it at once, with the room the
+// reserve gives back; a bad_alloc that is logged or never caught does the
+// same; a crash or an abort at the address-space limit is that same
+// out-of-memory (a C library that could not allocate).
+std::thread::id g_mainThread;
+std::terminate_handler g_previousTerminate = nullptr;
+QString g_previewJsonOut;  // the document's path before the command line is parsed
+
+[[noreturn]] void EndOutOfMemory(const char* detail) {
+  ReleaseMemoryReserve();  // before the detail takes any memory
+  if (gstrJsonOut.isEmpty()) gstrJsonOut = g_previewJsonOut;  // shares the text: no allocation
+  EndRunOutOfMemory(detail ? QString::fromLocal8Bit(detail) : QString());
+}
+
+void OnAllocationFailure() {
+  if (std::this_thread::get_id() == g_mainThread) EndOutOfMemory();
+  // Another thread: it fails as without a handler; the run ends where its
+  // failure reaches the main thread.
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+void OnTerminate() {
+  if (HandlingOutOfMemory()) EndOutOfMemory();
+  if (g_previousTerminate) g_previousTerminate();
+  std::abort();
+}
+
+void OnFatalSignal(int number) {
+  if (AddressSpaceNearlyExhausted()) {
+    for (int s : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(s, SIG_DFL);
+    EndOutOfMemory(number == SIGABRT ? "aborted" : "memory fault");
+  }
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+void InstallOutOfMemoryEnding(const QString& jsonOut) {
+  g_mainThread = std::this_thread::get_id();
+  g_previewJsonOut = jsonOut;
+  KeepMemoryReserve();
+  SetOutOfMemoryHandler([](const QString& detail) {
+    ReleaseMemoryReserve();
+    if (gstrJsonOut.isEmpty()) gstrJsonOut = g_previewJsonOut;
+    EndRunOutOfMemory(detail);
+  });
+  std::set_new_handler(OnAllocationFailure);
+  g_previousTerminate = std::set_terminate(OnTerminate);
+  for (int s : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(s, OnFatalSignal);
 }
 
 }  // namespace
@@ -129,7 +189,8 @@ void RunStartupSteps() {
   Step(100, [] {
     LoadSettings();
     ApplyStoredOdbcDriver();
-    const QString problem = RegistryStoreProblem();
+    // A read-only store is the user's choice: its refused writes say so when they are made.
+    const QString problem = RegistryStoreReadProblem();
     if (!problem.isEmpty()) MsgBox(problem, vbOKOnly | vbExclamation);
   });
   Step(110, [] { SaveLocation(); });
@@ -164,6 +225,7 @@ int Main(int argc, char** argv) {
   // that ends or replays without showing a window needs no display (without
   // one Qt would abort), and then nobody could answer a message box either.
   const CommandLinePreview preview = PreviewCommandLine(arguments);
+  if (preview.blnCommandLineMode) InstallOutOfMemoryEnding(preview.strJsonOut);
   const bool jsonOut = !preview.strJsonOut.isEmpty();
   bool headless = false;
   if ((preview.blnCommandLineMode || !preview.blnArgumentsOk) && !HasDisplay()) {

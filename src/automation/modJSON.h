@@ -6,8 +6,10 @@
 extern QString gstrResultsJson;  // "results" object of the last comparison, or empty
 
 // Builds the list of saved comparisons from "qvx_comps.ini" (gstrIniComps),
-// read as plain text lines. Returns the results text, or an empty text with
-// the reason in pstrError. A file it cannot scan ends the run (ENGINE_ERROR).
+// read as the replay reads it (ReadSavedComps): an entry that cannot be run is
+// left out with a BAD_SAVED_COMP warning. Returns the results text, or an
+// empty text with the reason in pstrError. A file it cannot read ends the run
+// (ENGINE_ERROR).
 QString BuildSavedCompsJson(QString& pstrError);
 // Writes the list as the document's results to gstrJsonOut; when there is no
 // list, records ENGINE_ERROR, writes the document and ends the run.

@@ -2,10 +2,14 @@
 
 #include "automation/modCmdLine.h"
 #include "automation/modResultCollector.h"
+#include "core/MemoryReserve.h"
 #include "core/ScreenPointer.h"
 #include "core/mdlMain.h"
 #include "platform/fso/FileSystemObject.h"
 #include "platform/msgbox/MsgBox.h"
+
+#include <atomic>
+#include <cstdlib>
 
 QString gstrJsonOut;
 bool gblnListSavedComps = false;
@@ -50,4 +54,22 @@ void EndRunWithEngineError(const ErrorReportArgs& args) {
   if (IsJsonOutputMode()) WriteJsonFile(gstrJsonOut, QString());
   UnloadAllForms();
   ExitWithStatus();
+}
+
+void EndRunOutOfMemory(const QString& pstrDetail) {
+  static std::atomic<bool> ending{false};
+  ReleaseMemoryReserve();
+  if (!ending.exchange(true)) {
+    try {
+      QString message = QStringLiteral("The program ran out of memory; the run was stopped.");
+      if (!pstrDetail.isEmpty()) message += QStringLiteral(" (") + pstrDetail + u')';
+      AddError(QStringLiteral("ENGINE_ERROR"), message, QString());
+      if (IsJsonOutputMode()) WriteJsonFile(gstrJsonOut, QString());
+    } catch (...) {
+      // Even the reserve did not suffice: the status still says it.
+      if (glngExitStatus == ExitSuccess || glngExitStatus == ExitWarnings) glngExitStatus = ExitEngineError;
+    }
+  }
+  ExitWithStatus();
+  std::_Exit(glngExitStatus);
 }

@@ -33,6 +33,13 @@ AutomationHook SetUnloadAllFormsHook(AutomationHook hook);
 // windows and ends the process.
 [[noreturn]] void EndRunWithEngineError(const ErrorReportArgs& args);
 
+// Ends a command-line run that ran out of memory: gives back the memory
+// reserve, records ENGINE_ERROR "out of memory" (with the detail, when there
+// is one), writes the document when a JSON path is set and ends the process
+// with status 5 (6 when the document could not be written). No window is
+// closed: that could need memory too. A second entry ends the process at once.
+[[noreturn]] void EndRunOutOfMemory(const QString& pstrDetail = QString());
+
 // Installs the error logger's handler: the command-line ending above while
 // IsCommandLineMode(), the handler installed before it (the error-report
 // dialog) otherwise.

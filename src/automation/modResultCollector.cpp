@@ -103,8 +103,12 @@ bool WriteJsonFile(const QString& pstrPath, const QString& pstrResultsJson) {
   EnsureResultCollector();
   const QByteArray bytes = (BuildJsonEnvelope(pstrResultsJson) + kCrLf).toLatin1();
   // The previous document stays whole until the new one is on the disk.
-  if (pstrPath.isEmpty() || !ReplaceFileAtomically(pstrPath, bytes, FileAccess::Default)) {
+  QString why = QStringLiteral("no /JsonOut path was given");
+  if (pstrPath.isEmpty() || !ReplaceFileAtomically(pstrPath, bytes, FileAccess::Default, &why)) {
     glngExitStatus = ExitJsonNotWritten;
+    // The document cannot say it: the one place left is the error stream.
+    std::fprintf(stderr, "Quorvex: the JSON result document was not written%s: %s\n",
+                 pstrPath.isEmpty() ? "" : qPrintable(QStringLiteral(" to ") + pstrPath), qPrintable(why));
     return false;
   }
   return true;

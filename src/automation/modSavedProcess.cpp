@@ -8,11 +8,14 @@
 #include "core/mdlMisc_Text.h"
 #include "core/modVBFileDisk.h"
 #include "platform/fso/AtomicWrite.h"
+#include "platform/fso/LineEscape.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/profile/Profile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -79,9 +82,17 @@ QString GetSavedObjectsFileName(qint32 plngId, const QString& pstrFolder, bool p
 }
 
 namespace {
+// A file of names that hold a line break begins with a byte order mark and
+// holds every name escaped (EscapeLine), so that each stays on its line. Any
+// other list is written, and read, as plain lines, as earlier versions did.
+const QByteArray kEscapedListMark = "\xEF\xBB\xBF";
+
 QByteArray ObjectListBytes(const QStringList& names) {
-  QByteArray bytes;
-  for (const QString& name : names) bytes += name.toUtf8() + "\r\n";
+  const bool escaped = std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+    return name.contains(u'\r') || name.contains(u'\n');
+  });
+  QByteArray bytes = escaped ? kEscapedListMark : QByteArray();
+  for (const QString& name : names) bytes += (escaped ? EscapeLine(name) : name).toUtf8() + "\r\n";
   return bytes;
 }
 }  // namespace
@@ -106,11 +117,16 @@ qint32 ArrayReadFromFile(QStringList& parrNames, qint32 plngId, const QString& p
     ShowFileError(QStringLiteral("ArrayReadFromFile"), 75, QStringLiteral("Path/File access error"));
     return 0;
   }
-  QString text = QString::fromUtf8(file.readAll());
+  QByteArray bytes = file.readAll();
   file.close();
+  const bool escaped = bytes.startsWith(kEscapedListMark);
+  if (escaped) bytes.remove(0, kEscapedListMark.size());
+  QString text = QString::fromUtf8(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   if (text.endsWith(u'\n')) text.chop(1);
   if (!text.isEmpty() || file.size() > 0) parrNames = text.split(u'\n');
+  if (escaped)
+    for (QString& name : parrNames) name = UnescapeLine(name).value_or(name);
   return qint32(parrNames.size());
 }
 
@@ -243,9 +259,9 @@ class HourglassPointer {
 // file once per comparison.
 using SavedCompsReadOnce = ProfileReadScope;
 
-cInifile CompsIni(const QString& section) {
+cInifile CompsIni(const QString& section, const QString& path = gstrIniComps) {
   cInifile ini;
-  ini.setPath(gstrIniComps);
+  ini.setPath(path);
   ini.setSection(section);
   return ini;
 }
@@ -286,10 +302,10 @@ void WriteBoolean(cInifile& ini, const QString& key, bool value) {
   WriteText(ini, key, value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-QStringList SectionNames() {
+QStringList SectionNames(const QString& path = gstrIniComps) {
   QStringList names;
   qint32 count = 0;
-  CompsIni(QString()).EnumerateAllSections(names, count);
+  CompsIni(QString(), path).EnumerateAllSections(names, count);
   return count > 0 ? names.mid(1, count) : QStringList();
 }
 
@@ -511,13 +527,17 @@ qint32 GetSavedProcessIdByName(const QString& pstrName) {
 }
 
 QString GetSavedProcessNameById(qint32 plngId) {
-  const SavedCompsReadOnce once;
   HourglassPointer hourglass;
-  for (const QString& s : SectionNames()) {
-    cInifile ini = CompsIni(s);
-    if (ReadInteger(ini, QStringLiteral("Id")) == plngId) return s;
+  // The one the list shows under that id; else the first holding it, so
+  // that the replay can say why it cannot run.
+  const QList<SavedCompListing> all = ReadSavedComps(gstrIniComps);
+  QString first;
+  for (const SavedCompListing& e : all) {
+    if (e.Id != plngId) continue;
+    if (e.Defect.isEmpty()) return e.Name;
+    if (first.isEmpty()) first = e.Name;
   }
-  return QString();
+  return first;
 }
 
 qint32 GetSavedProcessCount() {
@@ -579,25 +599,63 @@ QString SavedProcessDefectOfTexts(const std::optional<QString>& pstrId, const st
 
 QString SavedProcessDefect(const QString& pstrName) {
   const SavedCompsReadOnce once;
-  const QString stored = StoredSectionName(pstrName);
-  if (stored.isEmpty()) return QStringLiteral("it is not saved");
-  cInifile ini = CompsIni(stored);
-  auto text = [&ini](const QString& key) -> std::optional<QString> {
-    ini.setKey(key);
-    ini.setDefault(QStringLiteral("\x01"));  // tells a missing key from an empty one
-    const QString value = ini.Value();
-    ini.setDefault(QString());
-    if (value == QStringLiteral("\x01")) return std::nullopt;
-    return value;
+  // The section spelt as the windows show it first: a case variant of an
+  // earlier name is refused, not run as that earlier one.
+  const QList<SavedCompListing> all = ReadSavedComps(gstrIniComps);
+  for (const SavedCompListing& e : all)
+    if (e.Name == pstrName) return e.Defect;
+  for (const SavedCompListing& e : all)
+    if (e.Name.compare(pstrName, Qt::CaseInsensitive) == 0) return e.Defect;
+  return QStringLiteral("it is not saved");
+}
+
+QList<SavedCompListing> ReadSavedComps(const QString& pstrIniPath) {
+  const SavedCompsReadOnce once;
+  QList<SavedCompListing> all;
+  QHash<QString, QString> firstOfName;  // folded name -> the section its lookups reach
+  QHash<qint32, QString> owner;         // id -> the first runnable section holding it
+  auto join = [](QString side, const QString& db, const QString& table) {
+    for (const QString& part : {db, table})
+      if (!part.isEmpty()) side += QStringLiteral(".") + part;
+    return side;
   };
-  const QString defect =
-      SavedProcessDefectOfTexts(text(QStringLiteral("Id")), text(QStringLiteral("CompType")), text(QStringLiteral("CompMethod")));
-  if (!defect.isEmpty()) return defect;
-  const qint32 id = ReadInteger(ini, QStringLiteral("Id"));
-  const QString first = GetSavedProcessNameById(id);
-  if (first.compare(stored, Qt::CaseInsensitive) != 0)
-    return QStringLiteral("its id %1 is that of saved comparison '%2'").arg(id).arg(first);
-  return QString();
+  for (const QString& section : SectionNames(pstrIniPath)) {
+    cInifile ini = CompsIni(section, pstrIniPath);
+    auto text = [&ini](const QString& key) -> std::optional<QString> {
+      ini.setKey(key);
+      ini.setDefault(QStringLiteral("\x01"));  // tells a missing key from an empty one
+      const QString value = ini.Value();
+      ini.setDefault(QString());
+      if (value == QStringLiteral("\x01")) return std::nullopt;
+      return value;
+    };
+    SavedCompListing e;
+    e.Name = section;
+    QStringList keys;
+    qint32 keyCount = 0;
+    ini.EnumerateCurrentSection(keys, keyCount);
+    e.HasKeys = keyCount > 0;
+    e.Id = ReadInteger(ini, QStringLiteral("Id"));
+    e.Source = join(ReadText(ini, QStringLiteral("ServerName1")), ReadText(ini, QStringLiteral("DbName1")),
+                    ReadText(ini, QStringLiteral("TableName1")));
+    e.Target = join(ReadText(ini, QStringLiteral("ServerName2")), ReadText(ini, QStringLiteral("DbName2")),
+                    ReadText(ini, QStringLiteral("TableName2")));
+    const QString folded = section.toCaseFolded();
+    if (firstOfName.contains(folded)) {
+      e.Defect = QStringLiteral("its name is that of saved comparison '%1'").arg(firstOfName.value(folded));
+    } else {
+      firstOfName.insert(folded, section);
+      e.Defect = !text(QStringLiteral("Name"))
+                     ? QStringLiteral("it has no Name= line")
+                     : SavedProcessDefectOfTexts(text(QStringLiteral("Id")), text(QStringLiteral("CompType")),
+                                                 text(QStringLiteral("CompMethod")));
+      if (e.Defect.isEmpty() && owner.contains(e.Id))
+        e.Defect = QStringLiteral("its id %1 is that of saved comparison '%2'").arg(e.Id).arg(owner.value(e.Id));
+      if (e.Defect.isEmpty()) owner.insert(e.Id, section);
+    }
+    all << e;
+  }
+  return all;
 }
 
 void ShowSavedProcessProperties(const QString& pstrName) {

@@ -62,8 +62,23 @@ bool SavedProcessExists(const QString& pstrName);
 QString SavedProcessDefectOfTexts(const std::optional<QString>& pstrId, const std::optional<QString>& pstrCompType,
                                   const std::optional<QString>& pstrCompMethod);
 // The same for a stored comparison, and a section that shares its id with an
-// earlier one (a replay by id reaches only the first).
+// earlier runnable one, has no Name key, or repeats an earlier section's name
+// (letter case aside: its keys are never reached).
 QString SavedProcessDefect(const QString& pstrName);
+
+// One section of the store as the replay reads it. The list, the replay and
+// the windows all read the store through this one reading, so a comparison is
+// listed exactly when it can be run, and an id names one comparison.
+struct SavedCompListing {
+  QString Name;    // the section's name, which the replay and the windows use
+  qint32 Id = 0;   // as the replay reads it (0 when there is none)
+  QString Source;  // server, then "." database and "." table when stored
+  QString Target;
+  QString Defect;  // why it cannot be run; empty when it can
+  bool HasKeys = false;  // a section without any key is no comparison at all
+};
+// Every section of the file, in file order.
+QList<SavedCompListing> ReadSavedComps(const QString& pstrIniPath);
 
 // Removes the section and both object-list files of its id.
 bool DeleteSavedProcess(const QString& pstrName);

@@ -21,6 +21,7 @@
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -387,6 +388,9 @@ bool StructureRun::CompareType(int index, qint32& k) {
   qint32 included = 0;  // objects of the selection found on either side
   if (walk) {
     const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
+    // Picked names match as the catalog's collation matches them.
+    for (int side : {0, 1})
+      selection.MatchCase(lists[side], [&] { return CatalogNamesCaseSensitive(gt_Serv[side], m_cn.cn[side]); });
     const GeneratedNamesLookup generated = [this](int side, const QStringList&) { return Generated(side); };
     const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
     // Tables of 2005 and later pair only within their schema; older servers pair by name.
@@ -431,17 +435,17 @@ bool StructureRun::CompareType(int index, qint32& k) {
         if (src.name.isEmpty() || !selection.Includes(src)) continue;
         ++included;
         if (Cancelled()) return false;
-        if (!m_json) m_dlg.setCurrentObject(src.listedName);
+        if (!m_json) m_dlg.setCurrentObject(src.displayName);
         m_dlg.setProgress(r + 1, m_sourceCount);
 
         const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
         if (t < 0 && generatedPairs.contains(r)) {
-          identicalPair(src.listedName, QString());
+          identicalPair(src.displayName, QString());
           Yield();
           continue;
         }
         if (t < 0) {
-          onlyInSource(src.listedName);
+          onlyInSource(src.displayName);
           Yield();
           continue;
         }
@@ -460,7 +464,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
         // read) is neither identical nor missing on one side.
         const QString unreadable = UnreadableSuffix(sourceText.isEmpty(), targetText.isEmpty());
         if (!unreadable.isEmpty()) {
-          differs(src.listedName, suffix + unreadable, columnsIgnored);
+          differs(src.displayName, suffix + unreadable, columnsIgnored);
           Yield();
           continue;
         }
@@ -476,9 +480,9 @@ bool StructureRun::CompareType(int index, qint32& k) {
           same = CompareProcs_IgnoreColumnsOrder(m_dlg.definitionPane(0), m_dlg.definitionPane(1));
         }
         if (same) {
-          identicalPair(src.listedName, suffix);
+          identicalPair(src.displayName, suffix);
         } else {
-          differs(src.listedName, suffix, columnsIgnored);
+          differs(src.displayName, suffix, columnsIgnored);
           if (m_args.details) {
             AppendObjectDifferencesToReport(details, typeName, src.name, ++detailed, sourceText, targetText,
                                             m_options, [this] { return Cancelled(); });
@@ -505,15 +509,15 @@ bool StructureRun::CompareType(int index, qint32& k) {
       const CompareAllObject& tgt = lists[1][r];
       if (!selection.Includes(tgt)) continue;
       ++included;
-      if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
+      if (!m_json) m_dlg.setCurrentObject(tgt.displayName);
       m_dlg.setProgress(r + 1, m_targetCount);
       if (pairedTargets.contains(r) || index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
       if (onlyTargetList.isEmpty())
         onlyTargetList = QStringLiteral("List of ") + typeName +
                          QStringLiteral(" which exist in Target database but not in Source database:") + kCrLf;
-      onlyTargetList += kTab + tgt.listedName + kCrLf;
+      onlyTargetList += kTab + tgt.displayName + kCrLf;
       ++onlyTarget;
-      AddOnlyInTarget(tgt.listedName);
+      AddOnlyInTarget(tgt.displayName);
       hasDifferences = true;
     }
     if (!onlyTargetList.isEmpty()) m_report += onlyTargetList + CountLine(onlyTarget, typeName, singular) + kCrLf;

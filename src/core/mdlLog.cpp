@@ -1,5 +1,6 @@
 #include "core/mdlLog.h"
 
+#include "core/MemoryReserve.h"
 #include "core/ScreenPointer.h"
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <new>
 
 QString gstrLogDate;
 
@@ -19,6 +21,11 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 ErrorHandler g_handler;    // empty: ShowErrorReport
+OutOfMemoryHandler g_outOfMemory;  // empty: the failure is handled as any other
+
+void WriteDebugLogLine(const QString& text, const QString& prefix);
+void LogErrorReport(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstrModuleName,
+                    const QString& pstrProcName, const QString& pstrExtraDesc, const QString& pstrErl);
 ErrorHandler g_presenter;  // empty: nothing is shown
 
 // Blanks only, as the classic Trim does; tabs and line breaks stay.
@@ -44,6 +51,15 @@ QString LogFilePath(const QString& prefix) {
 }
 
 void WriteDebugLog(const QString& text, const QString& prefix) {
+  // Never fails: a line that cannot be written, for want of memory too, is lost.
+  try {
+    WriteDebugLogLine(text, prefix);
+  } catch (...) {
+  }
+}
+
+namespace {
+void WriteDebugLogLine(const QString& text, const QString& prefix) {
   const QString line = TrimBlanks(text);
   if (gstrLogDate.isEmpty()) gstrLogDate = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
   const QString path = LogFilePath(prefix);
@@ -54,6 +70,7 @@ void WriteDebugLog(const QString& text, const QString& prefix) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
   f.write((stamp + QStringLiteral(": v. ") + gstrVersion + QLatin1Char(' ') + line + kCrLf).toUtf8());
 }
+}  // namespace
 
 void WriteLog(const QString& text) {
   if (gblnDebugMode) WriteDebugLog(text);
@@ -74,6 +91,28 @@ QString BuildCommandLineErrorMessage(const ErrorReportArgs& a) {
 
 void LogError(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstrModuleName,
               const QString& pstrProcName, const QString& pstrExtraDesc, const QString& pstrErl) {
+  // Out of memory, the report below would fail in turn: the handler ends a
+  // command-line run with what its reserve allows.
+  if (g_outOfMemory) {
+    if (HandlingOutOfMemory()) g_outOfMemory(QString());
+    else if (AddressSpaceNearlyExhausted()) g_outOfMemory(pstrErrDesc);
+  }
+  try {
+    LogErrorReport(plngErrNum, pstrErrDesc, pstrModuleName, pstrProcName, pstrExtraDesc, pstrErl);
+  } catch (const std::bad_alloc&) {
+    if (g_outOfMemory) g_outOfMemory(QString());
+    throw;
+  }
+}
+
+OutOfMemoryHandler SetOutOfMemoryHandler(OutOfMemoryHandler handler) {
+  std::swap(g_outOfMemory, handler);
+  return handler;
+}
+
+namespace {
+void LogErrorReport(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstrModuleName,
+                    const QString& pstrProcName, const QString& pstrExtraDesc, const QString& pstrErl) {
   SetScreenPointer(vbDefault);
   QString msg = QStringLiteral("Error: ") + QString::number(plngErrNum) + QStringLiteral(": ") + pstrErrDesc +
                 kCrLf + QStringLiteral("in ") + pstrProcName;
@@ -84,6 +123,7 @@ void LogError(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstr
   if (g_handler) g_handler(args);
   else ShowErrorReport(args);
 }
+}  // namespace
 
 void ShowErrorReport(const ErrorReportArgs& args) {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();

@@ -29,6 +29,12 @@ void ShowErrorReport(const ErrorReportArgs& args);
 
 using ErrorHandler = std::function<void(const ErrorReportArgs&)>;
 ErrorHandler SetLogErrorHandler(ErrorHandler handler);       // returns the previous one
+// Called first when the failure being logged is std::bad_alloc (or logging
+// it runs out of memory), with an empty text, or when it happens at the
+// address-space limit (a thread or a buffer that could not be had), with its
+// description; returns the previous one.
+using OutOfMemoryHandler = std::function<void(const QString& detail)>;
+OutOfMemoryHandler SetOutOfMemoryHandler(OutOfMemoryHandler handler);
 ErrorHandler SetErrorReportPresenter(ErrorHandler presenter);  // the dialog behind ShowErrorReport
 
 // The result message of a command-line run's error: "Error n: desc (in

@@ -113,6 +113,13 @@ QString GetObjectDisplayName(const QString& pstrServerName, const QString& pstrD
   return name;
 }
 
+QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, bool pblnNamesake) {
+  const auto part = [](const QString& p) { return p.contains(u'.') ? WrapStringIntoBrackets(p) : p; };
+  if (!pstrName.contains(u'.'))
+    return pblnNamesake && !pstrSchema.isEmpty() ? part(pstrSchema) + u'.' + pstrName : pstrName;
+  return pstrSchema.isEmpty() ? part(pstrName) : part(pstrSchema) + u'.' + part(pstrName);
+}
+
 QString WrapStringIntoBrackets(const QString& pstrName) {
   QString name = pstrName;
   return u'[' + name.replace(u']', QStringLiteral("]]")) + u']';

@@ -7,6 +7,12 @@
 QString GetObjectDisplayName(const QString& pstrServerName, const QString& pstrDbName, const QString& pstrObjectName,
                              bool pblnLongForm);
 
+// The name a report or a result document gives an object so that each names
+// one: the bare name; schema.name for a namesake of another schema (as the
+// lists show it); schema and name with a part that holds "." bracketed
+// ("dbo.[Or.ders]"), which a listed name could not tell from schema Or.
+QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, bool pblnNamesake);
+
 // The one way a name goes into SQL as a delimited identifier: between "[" and
 // "]" with every "]" doubled. Every name is a plain name, also one that looks
 // bracketed already ("[x]" gives "[[x]]]"); nothing is trimmed ("" gives "[]").

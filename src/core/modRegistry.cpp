@@ -68,3 +68,8 @@ QString RegistryStoreProblem() {
   Store(HKEY_CURRENT_USER);
   return RegistryStore::User().problem();
 }
+
+QString RegistryStoreReadProblem() {
+  Store(HKEY_CURRENT_USER);
+  return RegistryStore::User().readProblem();
+}

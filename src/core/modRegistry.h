@@ -15,6 +15,9 @@ qint32 GetRegDWord(quint32 root, const QString& keyPath, const QString& valueNam
 QString SetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 value);
 QString DeleteRegKey(quint32 root, const QString& keyPath);
 
-// Empty while the settings store is readable; otherwise the message saying why
-// it is not (writes are refused meanwhile, so nothing is lost by overwriting).
+// Empty while the settings store is readable and may be written; otherwise
+// the message saying why not (writes are refused meanwhile: an unreadable
+// store is not overwritten, a read-only one is kept as it is).
 QString RegistryStoreProblem();
+// Only the first half: empty unless the store cannot be read.
+QString RegistryStoreReadProblem();

@@ -2,6 +2,7 @@
 
 #include "core/mdlMain.h"
 #include "core/modIniFile.h"
+#include "datacompare/modCompareData.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/profile/Profile.h"
 
@@ -61,7 +62,9 @@ void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QSt
   const QString& file = gstrIniTablesComps;
   if (!SectionExists(section, file)) {
     const QString old = TableKeyWithoutSchema(section);
-    if (!old.isEmpty() && SectionExists(old, file)) section = old;
+    // Only for the table it can have been written for, never for a namesake.
+    if (!old.isEmpty() && SectionExists(old, file) && OldTableKeyServes(pblnSource ? 0 : 1, pstrDbName, pstrTable))
+      section = old;
   }
   pstrPrimarySortKey = INIGetSettingString(section, QStringLiteral("PrimarySortKey"), file);
   pstrSecondarySortKey = INIGetSettingString(section, QStringLiteral("SecondarySortKey"), file);
@@ -87,7 +90,7 @@ bool WriteTableCompSettings(bool pblnSource, const QString& pstrDbName, const QS
   const QString& file = gstrIniTablesComps;
   // Half of a surrogate pair has no form in the file: the settings would be
   // stored under another name, and a new section added at every save.
-  if (QString::fromUtf8(section.toUtf8()) != section) {
+  if (!ProfileNameStorable(section)) {
     MsgBox(QStringLiteral("The comparison settings of ") + section +
                QStringLiteral(" cannot be saved: the name holds a character that cannot be stored."),
            vbExclamation + vbOKOnly);

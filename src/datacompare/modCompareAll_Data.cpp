@@ -12,6 +12,7 @@
 #include "datacompare/modCompareData.h"
 #include "sqlserver/RunnerSupport.h"
 #include "sqlserver/modObjects.h"
+#include "sqlserver/modSql_Catalog.h"
 
 #include <QDateTime>
 #include <exception>
@@ -46,21 +47,7 @@ class DataRun {
 };
 
 bool DataRun::LoadList(int side, QList<CompareAllObject>& out) {
-  const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
-  const AdoConnectionPtr cn = m_scope.Connections().Side(side, db);
-  if (!cn) return false;
-  QHash<qint32, QString> schemas;
-  GetObjectSchemas_FAST(cn, gt_Serv[side], schemas);
-  QList<TwoStr> list;
-  qint32 count = 0;
-  const bool read = LoadObjects_ToArray(cn, gt_Serv[side], 50, db, side, schemas, list, count);
-  out = CompareAllObjectsFromList(list, count, schemas);
-  // The comparisons name their tables from these schemas and names instead of asking the server per table.
-  QHash<qint32, QString> names;
-  for (const CompareAllObject& o : out) names.insert(o.id, o.name);
-  m_scope.Connections().SetKnownSchemas(side, db, schemas);
-  m_scope.Connections().SetKnownNames(side, db, names);
-  return read;
+  return LoadRunTables(m_scope.Connections(), side, side == 0 ? m_args.sourceDb : m_args.targetDb, out);
 }
 
 bool DataRun::Run() {
@@ -100,6 +87,12 @@ bool DataRun::Run() {
     UpdateElapsed();
     if (Cancelled()) return false;
   }
+  // Picked names match as the catalog's collation matches them.
+  for (int side = 0; side < 2; ++side)
+    selection.MatchCase(lists[side], [&] {
+      return CatalogNamesCaseSensitive(gt_Serv[side],
+                                       m_scope.Connections().Side(side, side == 0 ? m_args.sourceDb : m_args.targetDb));
+    });
   const qint32 sourceCount = qint32(lists[0].size()), targetCount = qint32(lists[1].size());
   if (!m_args.selective) report += kCrLf + BuildObjectCountSentences(kTables, sourceCount, targetCount) + kCrLf + kCrLf;
 
@@ -111,8 +104,8 @@ bool DataRun::Run() {
     const int side = sourceCount == 0 ? 1 : 0;
     for (const CompareAllObject& o : lists[side]) {
       if (o.name.isEmpty() || !selection.Includes(o)) continue;
-      if (side == 0) AddDataTableOnlyInSource(o.listedName);
-      else AddDataTableOnlyInTarget(o.listedName);
+      if (side == 0) AddDataTableOnlyInSource(o.displayName);
+      else AddDataTableOnlyInTarget(o.displayName);
     }
     hasDifferences = true;
   } else {
@@ -125,15 +118,15 @@ bool DataRun::Run() {
       if (Cancelled()) return false;
       const CompareAllObject& src = lists[0][r];
       if (src.name.isEmpty() || !selection.Includes(src)) continue;
-      if (!m_json) m_dlg.setCurrentObject(src.listedName);
+      if (!m_json) m_dlg.setCurrentObject(src.displayName);
       m_dlg.setProgress(r + 1, sourceCount);
       const qint32 t = index[1].Partner(src, index[0].Namesakes(src.name), schemaStrict);
       if (t < 0) {
         if (onlySourceList.isEmpty())
           onlySourceList = QStringLiteral("List of ") + kTables +
                            QStringLiteral(" which exist in Source database but not in Target database:") + kCrLf;
-        onlySourceList += kTab + src.listedName + kCrLf;
-        AddDataTableOnlyInSource(src.listedName);
+        onlySourceList += kTab + src.displayName + kCrLf;
+        AddDataTableOnlyInSource(src.displayName);
         ++onlySource;
         hasDifferences = true;
         continue;
@@ -145,13 +138,13 @@ bool DataRun::Run() {
       DataCompareOutcome outcome = DataCompareOutcome::Stopped;
       DataCompareFindings found;
       // Listed names, as the results of structure comparisons name tables; the ids name the tables.
-      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.listedName, tgt.listedName, force, true, result,
+      PerformDataComparison(m_args.sourceDb, m_args.targetDb, src.displayName, tgt.displayName, force, true, result,
                             false, same, count1, count2, diff, src.id, tgt.id, &outcome, true, &found);
       YieldToEvents();
       if (Cancelled() || outcome == DataCompareOutcome::Stopped) return false;
       ++m_compared;
       if (outcome != DataCompareOutcome::Failed && found.enmCompMethodUsed == 0) {
-        byRecordList += kTab + src.listedName + kCrLf;
+        byRecordList += kTab + src.displayName + kCrLf;
         ++byRecord;
       }
       // Columns one side lacks were not compared: never among the identical tables.
@@ -160,7 +153,7 @@ bool DataRun::Run() {
                                       : QStringLiteral("; columns not compared: ") + ColumnsNotComparedText(found);
       if (outcome == DataCompareOutcome::Identical && found.AllColumnsCompared()) {
         ++identical;
-        identicalList += kTab + src.listedName + kCrLf;
+        identicalList += kTab + src.displayName + kCrLf;
         continue;
       }
       if (outcome == DataCompareOutcome::Identical) {
@@ -168,14 +161,14 @@ bool DataRun::Run() {
           partlyList = QStringLiteral("List of ") + kTables +
                        QStringLiteral(" whose compared columns hold identical data, with columns not compared:") +
                        kCrLf;
-        partlyList += kTab + src.listedName + QStringLiteral(" - ") + notCompared.mid(2) + kCrLf;
+        partlyList += kTab + src.displayName + QStringLiteral(" - ") + notCompared.mid(2) + kCrLf;
         ++partly;
         hasDifferences = true;
         continue;
       }
       if (differing == 0)
         report += QStringLiteral("List of ") + kTables + QStringLiteral(" that differ:") + kCrLf;
-      report += kTab + src.listedName +
+      report += kTab + src.displayName +
                 (outcome == DataCompareOutcome::Failed
                      ? QStringLiteral(" - data could not be compared")
                      : QStringLiteral(" - ") + QString::number(diff) + QStringLiteral(" different record(s)") +
@@ -196,13 +189,13 @@ bool DataRun::Run() {
       if (Cancelled()) return false;
       const CompareAllObject& tgt = lists[1][r];
       if (tgt.name.isEmpty() || !selection.Includes(tgt)) continue;
-      if (!m_json) m_dlg.setCurrentObject(tgt.listedName);
+      if (!m_json) m_dlg.setCurrentObject(tgt.displayName);
       if (index[0].Partner(tgt, index[1].Namesakes(tgt.name), schemaStrict) >= 0) continue;
       if (onlyTargetList.isEmpty())
         onlyTargetList = QStringLiteral("List of ") + kTables +
                          QStringLiteral(" which exist in Target database but not in Source database:") + kCrLf;
-      onlyTargetList += kTab + tgt.listedName + kCrLf;
-      AddDataTableOnlyInTarget(tgt.listedName);
+      onlyTargetList += kTab + tgt.displayName + kCrLf;
+      AddDataTableOnlyInTarget(tgt.displayName);
       ++onlyTarget;
       hasDifferences = true;
     }

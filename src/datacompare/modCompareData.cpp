@@ -4,6 +4,7 @@
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
+#include "compare/CompareAllLists.h"
 #include "core/ScreenPointer.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -14,6 +15,9 @@
 #include "datacompare/modIgnoreColumns.h"
 #include "platform/msgbox/MsgBox.h"
 #include "sqlserver/RunnerSupport.h"
+#include "sqlserver/mdlData.h"
+#include "sqlserver/modObjects.h"
+#include "sqlserver/modSqlConnection.h"
 
 #include <exception>
 #include <optional>
@@ -228,13 +232,17 @@ void DataCompare(DataCompareArgs& a) {
     s.plngOffsetStartRec_Target = a.plngOffsetStartRec_Target;
     s.penmCompMethod = a.penmCompMethod;
     CopyCompKeys(a, s);
-    // Without a differences window the run collects no grid.
-    s.pblnTrackDifferences = a.pblnTrackDifferences && bool(Windows().showDifferences);
+    // Without a differences window the run collects no grid; a JSON run only
+    // for the saved export of a replay.
+    const bool savedExport = a.pblnPlayingSavedComp && (a.penmExportType == 1 || a.penmExportType == 2) &&
+                             !a.pstrFullExportFilePath.isEmpty();
+    s.pblnTrackDifferences =
+        a.pblnTrackDifferences && bool(Windows().showDifferences) && (!json || savedExport);
     s.plngTableId1 = a.plngTableId1;
     s.plngTableId2 = a.plngTableId2;
     s.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
     s.pblnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
-    gblnDetailedComp = !json && s.pblnTrackDifferences;
+    gblnDetailedComp = s.pblnTrackDifferences;
     const CompareStatusResult r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
     a.plngRecsCount1 = r.plngRecsCount1;
     a.plngRecsCount2 = r.plngRecsCount2;
@@ -339,6 +347,71 @@ void DataCompare(DataCompareArgs& a) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("DataCompare"), QString());
   }
   YieldToEvents();
+}
+
+bool LoadRunTables(DataCompareConnections& pConnections, int side, const QString& pstrDbName,
+                   QList<CompareAllObject>& pObjects) {
+  pObjects.clear();
+  const AdoConnectionPtr cn = pConnections.Side(side, pstrDbName);
+  if (!cn) return false;
+  QHash<qint32, QString> schemas;
+  GetObjectSchemas_FAST(cn, gt_Serv[side], schemas);
+  QList<TwoStr> list;
+  qint32 count = 0;
+  const bool read = LoadObjects_ToArray(cn, gt_Serv[side], 50, pstrDbName, side, schemas, list, count);
+  pObjects = CompareAllObjectsFromList(list, count, schemas);
+  QHash<qint32, QString> names;
+  for (const CompareAllObject& o : pObjects) names.insert(o.id, o.name);
+  pConnections.SetKnownSchemas(side, pstrDbName, schemas);
+  pConnections.SetKnownNames(side, pstrDbName, names);
+  return read;
+}
+
+bool FindSavedRunTable(DataCompareConnections& pConnections, int side, const QString& pstrDbName,
+                       const QString& pstrSavedName, qint32 plngSavedId, SavedRunTable& pTable) {
+  pTable = SavedRunTable();
+  QList<CompareAllObject> objects;
+  LoadRunTables(pConnections, side, pstrDbName, objects);
+  const qint32 row = FindSavedObject(objects, pstrSavedName, plngSavedId);
+  if (row < 0) return false;
+  pTable.listedName = objects[row].listedName;
+  pTable.displayName = objects[row].displayName;
+  pTable.id = objects[row].id;
+  return true;
+}
+
+bool OldTableKeyServes(int side, const QString& pstrDbName, const QString& pstrTableKey) {
+  // Key parts hold no "." of their own (TableKeyName writes it as %2E).
+  const qsizetype dot = pstrTableKey.indexOf(u'.');
+  if (dot < 0) return true;
+  if (TableKeyDisplayName(pstrTableKey.left(dot)).compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0) return true;
+  std::optional<DataCompareConnectionsScope> scope;
+  if (!g_runConnections) scope.emplace();
+  const AdoConnectionPtr cn = g_runConnections->Side(side, pstrDbName);
+  if (!cn) return false;
+  QString name = TableKeyDisplayName(pstrTableKey.mid(dot + 1));
+  const QString sql = QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE type = 'U' AND name = N'") +
+                      name.replace(u'\'', QStringLiteral("''")) + u'\'';
+  AdoRecordsetPtr rs;
+  qint32 tables = 0;
+  QString error;  // a failed count keeps the entry from the table, and says nothing
+  if (GetAdoRS_FAST(cn, 1, sql, rs, &error) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
+    tables = rs->Fields(0).Value().toInt();
+  CloseRecordset(rs);
+  return tables == 1;
+}
+
+bool OldTableFullKeyServes(const QString& pstrKey) {
+  const qsizetype nameDot = pstrKey.lastIndexOf(u'.');
+  const qsizetype schemaDot = nameDot > 0 ? pstrKey.lastIndexOf(u'.', nameDot - 1) : -1;
+  if (schemaDot < 1) return true;
+  const QString serverAndDb = pstrKey.left(schemaDot), table = pstrKey.mid(schemaDot + 1);
+  for (int side : {0, 1}) {
+    const QString prefix = gt_Serv[side].strName + u'.';
+    if (!gt_Serv[side].strName.isEmpty() && serverAndDb.startsWith(prefix, Qt::CaseInsensitive))
+      return OldTableKeyServes(side, serverAndDb.mid(prefix.size()), table);
+  }
+  return TableKeyDisplayName(table.left(table.indexOf(u'.'))).compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0;
 }
 
 QString DataTableKeyName(int side, const QString& pstrDbName, const QString& pstrTableName, qint32 plngTableId) {

@@ -15,6 +15,8 @@
 #include <QtGlobal>
 #include <functional>
 
+struct CompareAllObject;
+
 // frmCompareData.ShowUp's arguments, in its order, then what the driver
 // shows beside them.
 struct CompareDataShowUpArgs {
@@ -146,6 +148,35 @@ struct DataCompareArgs {
 // in a command-line run also as an ENGINE_ERROR; it is recorded in the results
 // model as failed. A stopped one is recorded as stopped.
 void DataCompare(DataCompareArgs& a);
+
+// The side's tables as its list names them (schema, bare name and id each),
+// read on the run's connection of the side: their schemas and the list, two
+// statements. The run then names these tables without asking again. False
+// when the side cannot be read.
+bool LoadRunTables(DataCompareConnections& pConnections, int side, const QString& pstrDbName,
+                   QList<CompareAllObject>& pObjects);
+
+// The table a saved single-table comparison names on a side, among the
+// side's tables (LoadRunTables, FindSavedObject): false when none bears the
+// saved name.
+struct SavedRunTable {
+  QString listedName;   // as the side's list shows it
+  QString displayName;  // as results and reports name it
+  qint32 id = 0;
+};
+bool FindSavedRunTable(DataCompareConnections& pConnections, int side, const QString& pstrDbName,
+                       const QString& pstrSavedName, qint32 plngSavedId, SavedRunTable& pTable);
+
+// Whether an entry stored under the bare table name (before keys held the
+// schema) can have been written for the side's table of this key
+// (TableKeyName): the table of schema dbo, or the one table of its name in the
+// database. Asked only when such an entry is there: one catalog query on the
+// run's connection of the side (or on one of its own outside a run).
+bool OldTableKeyServes(int side, const QString& pstrDbName, const QString& pstrTableKey);
+// The same for a whole key "server.database.schema.name" (ignored columns):
+// the side is the one whose current server begins the key; a key of neither
+// side's server serves only a table of schema dbo.
+bool OldTableFullKeyServes(const QString& pstrKey);
 
 // The table part of the side's settings and ignored-columns keys: schema and
 // name as the running comparison's connections name the table (by id when

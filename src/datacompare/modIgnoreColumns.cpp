@@ -4,6 +4,7 @@
 #include "core/mdlMain.h"
 #include "core/mdlMisc_Text.h"
 #include "datacompare/TableCompSettings.h"
+#include "datacompare/modCompareData.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/profile/Profile.h"
 #include "sqlserver/CatalogServices.h"
@@ -42,9 +43,12 @@ qint32 GetIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringL
   ini.setPath(file);
   ini.setSection(pstrTableKey);
   if (sectionKeys(ini).isEmpty()) {
-    // A list stored before keys held the schema.
+    // A list stored before keys held the schema: only for the table it can have been stored for.
     const QString old = TableKeyWithoutSchema(pstrTableKey);
-    if (!old.isEmpty()) ini.setSection(old);
+    if (!old.isEmpty()) {
+      ini.setSection(old);
+      if (!sectionKeys(ini).isEmpty() && !OldTableFullKeyServes(pstrTableKey)) return 0;
+    }
   }
   // File order decides, not the numbers in the key names: a hand-edited file
   // is read as it stands.
@@ -64,7 +68,7 @@ bool SaveIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, const QSt
   QStringList names = parrColumns;
   names << pstrTableKey;
   for (const QString& text : names) {
-    if (QString::fromUtf8(text.toUtf8()) == text) continue;
+    if (ProfileNameStorable(text)) continue;
     MsgBox(QStringLiteral("Saving list of ignored columns - the name ") + text +
                QStringLiteral(" holds a character that cannot be stored."),
            vbInformation + vbOKOnly);

@@ -22,7 +22,8 @@ QString GetIgnoredColumnsIniFile(qint32& penmMode);
 
 // The table's ignored columns in file order (0-based, emptied first); returns
 // their number. A key "server.database.schema.name" without a section reads
-// the section of "server.database.name" (stored before keys held the schema).
+// the section of "server.database.name" (stored before keys held the schema)
+// when that can have been stored for this table (OldTableFullKeyServes).
 // A missing file or section, or an unknown mode, gives 0.
 qint32 GetIgnoredColumns(qint32& penmMode, const QString& pstrTableKey, QStringList& parrColumns);
 

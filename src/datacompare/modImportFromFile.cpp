@@ -39,7 +39,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QStringList SplitImportLines(const QByteArray& pbytData) {
   if (pbytData.isEmpty()) return {};
-  QStringList lines = QString::fromLocal8Bit(pbytData).split(QLatin1Char('\n'));
+  // Only the file's first byte order mark is a mark; any other U+FEFF is text.
+  QStringDecoder decode(QStringDecoder::System, QStringDecoder::Flag::ConvertInitialBom);
+  QString text = decode(pbytData);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  QStringList lines = text.split(QLatin1Char('\n'));
   for (QString& line : lines)
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
   return lines;
@@ -96,8 +100,12 @@ ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableNa
       if (bytes.endsWith('\n')) bytes.chop(1);
       if (bytes.endsWith('\r')) bytes.chop(1);
       // A line the system code page cannot read is refused, never altered.
-      QStringDecoder decode(QStringDecoder::System, QStringDecoder::Flag::Stateless);
-      const QString text = decode(bytes);
+      // Only the file's first byte order mark is a mark: a U+FEFF that begins
+      // a later line is part of its text.
+      QStringDecoder decode(QStringDecoder::System,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+      QString text = decode(bytes);
+      if (i == 0 && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
       if (decode.hasError()) {
         out.status = ImportStatus::Failed;
         out.lngStoppedAtLine = line;

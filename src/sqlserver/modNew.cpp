@@ -14,7 +14,9 @@
 #include "sqlserver/modConstraints.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/modSql_Catalog.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 
@@ -237,15 +239,29 @@ QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, 
   if (!prs || prs->State() != adStateOpen || (prs->IsBOF() && prs->IsEOF())) return text;
   qint32 number = 0;
   try {
+    // The rows first: a name is told apart by its schema where it repeats.
+    QList<QPair<QString, qint32>> rows;
+    QHash<QString, qint32> uses;
     prs->MoveFirst();
-    while (!prs->IsEOF()) {
+    for (; !prs->IsEOF(); prs->MoveNext()) {
+      rows.append({prs->Fields(0).Value().toString(), prs->Fields(2).Value().toInt()});
+      ++uses[rows.last().first];
+    }
+    const auto needsSchema = [&](const QString& name) { return uses.value(name) > 1 || name.contains(u'.'); };
+    // Their schemas in one query, when any needs it.
+    QHash<qint32, QString> schemas;
+    QList<qint32> ids;
+    for (const auto& row : rows)
+      if (needsSchema(row.first)) ids << row.second;
+    if (!ids.isEmpty()) Db_GetObjSchemasById(p_Serv, pstrDbName, ids, schemas);
+    for (const auto& [rowName, id] : rows) {
       if (pfrmOwner && pfrmOwner->Cancelled()) break;
       ++number;
-      QString name = prs->Fields(0).Value().toString();
-      if (pfrmOwner) pfrmOwner->ShowName(name);
+      if (pfrmOwner) pfrmOwner->ShowName(rowName);
       YieldToEvents();
+      QString name = needsSchema(rowName) ? ObjectReportName(schemas.value(id), rowName, true) : rowName;
       if (penmObjectType == 50) {
-        QString table = GetExtendedObjectName(p_Serv, pstrDbName, name, 50, prs->Fields(2).Value().toInt());
+        QString table = GetExtendedObjectName(p_Serv, pstrDbName, rowName, 50, id);
         const qint32 count = CountTableRecords(p_Serv, table, pstrDbName);
         if (count == -1) {
           text += kCrLf + QStringLiteral("*** OPERATION ABORTED - ERROR OCCURRED.***") + kCrLf + kCrLf;
@@ -258,7 +274,6 @@ QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, 
       const QString prefix =
           pblnWithNumbers ? GetNumberPadding(number) + QString::number(number) + QStringLiteral("  ") : QString();
       text += prefix + name + kCrLf;
-      prs->MoveNext();
     }
   } catch (const AdoError& e) {
     LogError(e.number, e.description, kModule, QStringLiteral("RecordsetToString"),

@@ -53,7 +53,9 @@ class ListTextOwner {
 
 // One line per row of an object list (name in field 0, id in field 2): with
 // numbers, the running number right-aligned in four columns and two blanks;
-// tables (50) get " (n records)". Stops with the lines so far when the owner
+// tables (50) get " (n records)". A name that repeats in the list or holds "."
+// is given with its schema (ObjectReportName), so that each line names one
+// object. Stops with the lines so far when the owner
 // is cancelled, and with "*** OPERATION ABORTED - ERROR OCCURRED.***" when a
 // table cannot be counted.
 QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, qint32 penmObjectType,

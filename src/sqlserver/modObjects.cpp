@@ -83,6 +83,8 @@ void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectTy
     } else {
       ConvertRecordsetToTwoStrArray(rs, items, count, penmObjectType);
     }
+    // Read: its connection goes back to the pool, for the schema query of repeated names.
+    CloseRecordset(rs);
     YieldToEvents();
     if (gblnTerminating) {
       CloseRecordset(rs);

@@ -162,6 +162,21 @@ bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const
   }
 }
 
+bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPtr& pcn) {
+  if (!pcn) return true;
+  const QString sql = p_Serv.NumVersion >= 9
+                          ? QStringLiteral("SELECT collation_name FROM sys.databases WHERE database_id = DB_ID()")
+                          : QStringLiteral("SELECT DATABASEPROPERTYEX(DB_NAME(), 'Collation')");
+  AdoRecordsetPtr rs;
+  QString collation, error;
+  if (GetAdoRS_FAST(pcn, 1, sql, rs, &error) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
+    collation = rs->Fields(0).Value().toString();
+  CloseRecordset(rs);
+  if (collation.isEmpty()) return true;
+  return collation.contains(QStringLiteral("_CS"), Qt::CaseInsensitive) ||
+         collation.contains(QStringLiteral("_BIN"), Qt::CaseInsensitive);
+}
+
 bool GetAllObjectsIntoArray(qint32 penmObjectType, const AdoConnectionPtr& pcnConnection, const QString& pstrDbName,
                             qint32 penmServerIndex, QList<TwoStr>& parrObjects, qint32& plngCount) {
   parrObjects.clear();

@@ -36,6 +36,12 @@ bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const
 
 // The list of the type on an open connection (already in the database), Lng2
 // left 0. False while gblnCancel is set or when the query failed.
+// Whether the database of the open connection compares object names with
+// regard to letter case: its collation is case-sensitive (_CS) or binary
+// (_BIN). One query; a collation that cannot be read counts as
+// case-sensitive, so names then match only as they are written.
+bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPtr& pcn);
+
 bool GetAllObjectsIntoArray(qint32 penmObjectType, const AdoConnectionPtr& pcnConnection, const QString& pstrDbName,
                             qint32 penmServerIndex, QList<TwoStr>& parrObjects, qint32& plngCount);
 

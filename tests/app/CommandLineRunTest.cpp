@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -181,8 +182,15 @@ TEST_F(CommandLineRun, ListWithoutJsonPathOrWithUnwritablePathEndsWith6) {
   WriteComps(kTwoComps);
   EXPECT_EQ(Run({"/ListSavedComps"}), 6);
   EXPECT_TRUE(FilesIn(QStringLiteral("out")).isEmpty());
-  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + Home(QStringLiteral("missing/list.json"))}), 6);
+  EXPECT_TRUE(m_stderr.contains("no /JsonOut path was given")) << m_stderr.toStdString();
+  // The document cannot carry the reason: the error stream does.
+  const QString missing = Home(QStringLiteral("missing/list.json"));
+  EXPECT_EQ(Run({"/ListSavedComps", "/JsonOut:" + missing}), 6);
+  EXPECT_TRUE(m_stderr.contains("not written to " + missing + ": Cannot create a file beside " + missing +
+                                ": No such file or directory"))
+      << m_stderr.toStdString();
   EXPECT_EQ(Run({"/RunSavedComp:x", "/JsonOut:" + Home(QStringLiteral("missing/r.json"))}), 6);
+  EXPECT_TRUE(m_stderr.contains("missing/r.json")) << m_stderr.toStdString();
 }
 
 // Before any comparison is saved the list is empty: nothing failed.
@@ -251,6 +259,28 @@ TEST_F(CommandLineRun, RunSavedCompWithoutARegisteredServerEndsNamingIt) {
     EXPECT_EQ(Run(c.args), 5);
     EXPECT_EQ(Document(json), Envelope("error", {Issue("ENGINE_ERROR", c.error)}, {}, "null", c.id, c.name));
   }
+}
+
+// A settings file that cannot be read is named with its reason, not taken
+// for a missing server.
+TEST_F(CommandLineRun, UnreadableSettingsFileIsSaidAsSuch) {
+  WriteComps(kTwoComps);
+  const QString store = Home(QStringLiteral(".config/Quorvex/registry.dat"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+  QFile f(store);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("damaged");
+  f.close();
+  const QString json = Home(QStringLiteral("out/r.json"));
+  EXPECT_EQ(Run({"/RunSavedComp:2", "/JsonOut:" + json}), 5);
+  const QString doc = Document(json);
+  EXPECT_TRUE(doc.contains("Cannot run saved process - the registered servers are not known. The settings store " +
+                           store + " cannot be read (unknown format)"))
+      << doc.toStdString();
+  EXPECT_FALSE(doc.contains("not found"));
+  QFile check(store);
+  ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+  EXPECT_EQ(check.readAll(), "damaged");
 }
 
 TEST_F(CommandLineRun, HeadlessRunWithoutJsonPathOrServerEndsInsteadOfWaitingOnTheDialog) {

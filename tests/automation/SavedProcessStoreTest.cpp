@@ -397,3 +397,57 @@ TEST_F(SavedProcessStore, ObjectListsKeepEveryCharacterOfTheirNames) {
   EXPECT_EQ(read.TargetObjects, d.TargetObjects);
   EXPECT_TRUE(boxes.isEmpty());
 }
+
+// A name holding a line break stays one name: such a list is written escaped
+// (marked by a byte order mark), and a plain list of an earlier version,
+// '%' and all, still reads as it stands.
+TEST_F(SavedProcessStore, ObjectNamesWithLineBreaksReadBackExactly) {
+  SavedProcess d = Selective();
+  d.SourceObjects = {"dbo.a", "dbo.Two\r\nLines", "dbo.lf\nonly", "dbo.100%", "dbo.%41", "dbo.cr\r"};
+  d.TargetObjects = {"dbo.100%", "dbo.%41"};
+  d.SelCompCountSource = qint32(d.SourceObjects.size());
+  d.SelCompCountTarget = qint32(d.TargetObjects.size());
+  ASSERT_TRUE(SaveComparisonProcess("Breaks", d));
+  SavedProcess read;
+  GetSavedProcessDetails("Breaks", read);
+  EXPECT_EQ(read.SourceObjects, d.SourceObjects);
+  EXPECT_EQ(read.TargetObjects, d.TargetObjects);
+  EXPECT_TRUE(boxes.isEmpty());
+  const qint32 id = GetSavedProcessIdByName("Breaks");
+  EXPECT_TRUE(Read(GetSavedObjectsFileName(id, gstrDataFolder, true)).startsWith("\xEF\xBB\xBF"));
+  // Without a line break the file is as earlier versions wrote it.
+  EXPECT_EQ(Read(GetSavedObjectsFileName(id, gstrDataFolder, false)), "dbo.100%\r\ndbo.%41\r\n");
+  Write(GetSavedObjectsFileName(9, gstrDataFolder, true), "dbo.%41\r\nx%0Ay\r\n");
+  QStringList old;
+  EXPECT_EQ(ArrayReadFromFile(old, 9, gstrDataFolder, true), 2);
+  EXPECT_EQ(old, (QStringList{"dbo.%41", "x%0Ay"}));
+}
+
+// A name holding '\0' would never be found again: it is refused with a
+// message and the store is left as it was.
+TEST_F(SavedProcessStore, ANameThatCannotBeStoredIsRefused) {
+  ASSERT_TRUE(SaveComparisonProcess("Kept", Selective()));
+  const QByteArray before = Read(gstrIniComps);
+  EXPECT_FALSE(SaveComparisonProcess(QStringLiteral("a") + QChar(0) + QStringLiteral("b"), Selective()));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, QStringLiteral("Failed to save comparison's process name."));
+  EXPECT_EQ(Read(gstrIniComps), before);
+  EXPECT_EQ(LoadSavedProcessNames(), QStringList{"Kept"});
+}
+
+// One byte that is not UTF-8 in another entry garbles nothing else: the
+// name reads as saved, and a later save keeps it, and that byte, as they were.
+TEST_F(SavedProcessStore, AStrayByteElsewhereLeavesNamesAsSaved) {
+  const QString name = QStringLiteral("Caf\u00e9 \u00fcber");
+  ASSERT_TRUE(SaveComparisonProcess(name, Selective()));
+  Write(gstrIniComps, Read(gstrIniComps) + "\n[Old]\nName=Old\nCompType=1\nId=5\nServerName1=M\xfcnchen\n");
+  EXPECT_EQ(GetSavedProcessNameById(1), name);
+  EXPECT_EQ(LoadSavedProcessNames(), (QStringList{name, "Old"}));
+  ASSERT_TRUE(AddPrintInfoToSavedProcess(name, false));
+  const QByteArray after = Read(gstrIniComps);
+  EXPECT_TRUE(after.startsWith("[Caf\xc3\xa9 \xc3\xbc" "ber]\nName=Caf\xc3\xa9 \xc3\xbc" "ber\n")) << after.constData();
+  EXPECT_TRUE(after.endsWith("\nServerName1=M\xfcnchen\n")) << after.constData();
+  SavedProcess old;
+  GetSavedProcessDetails("Old", old);
+  EXPECT_EQ(old.ServerName1, QStringLiteral("M\u00fcnchen"));
+}

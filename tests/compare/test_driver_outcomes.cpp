@@ -180,6 +180,33 @@ TEST(CompareAllSelection, ExactEntriesAndEntriesThatPickNothing) {
   EXPECT_TRUE(CompareAllSelection(false, {"Gone"}, {"Gone"}).Unmatched(source, target).isEmpty());
 }
 
+// Where the database disregards letter case, a picked name matches in any
+// case; its collation is asked only when case alone tells a pick from an
+// object, and a case-sensitive database keeps matching names as written.
+TEST(CompareAllSelection, LetterCaseAsTheDatabaseCollationDecides) {
+  const auto object = [](const char* listed, const char* name, const char* schema) {
+    return CompareAllObject{QString::fromLatin1(listed), QString::fromLatin1(name), QString::fromLatin1(schema), 1};
+  };
+  const CompareAllSelection picked(true, {"dbo.Orders", SelectionEntry("sales", "Lines")}, {"Items"});
+  for (const bool caseSensitive : {false, true}) {
+    SCOPED_TRACE(caseSensitive);
+    QList<CompareAllObject> objects = {object("orders", "orders", "dbo"), object("LINES", "LINES", "sales"),
+                                       object("Items", "Items", "dbo"), object("other", "other", "dbo")};
+    int asked = 0;
+    picked.MatchCase(objects, [&] { ++asked; return caseSensitive; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(picked.Includes(objects[0]), !caseSensitive);
+    EXPECT_EQ(picked.Includes(objects[1]), !caseSensitive);
+    EXPECT_TRUE(picked.Includes(objects[2]));
+    EXPECT_FALSE(picked.Includes(objects[3]));
+    EXPECT_EQ(picked.Unmatched(objects, {}),
+              caseSensitive ? QStringList({"dbo.Orders", "[sales].[Lines]"}) : QStringList());
+  }
+  // Names as written: nothing to ask.
+  QList<CompareAllObject> exact = {object("Orders", "Orders", "dbo"), object("Items", "Items", "dbo")};
+  picked.MatchCase(exact, [] { ADD_FAILURE() << "asked"; return true; });
+}
+
 // Keys, unique constraints and defaults left unnamed: the server names them
 // differently in each database.
 const char* const kUnnamed =

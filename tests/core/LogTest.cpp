@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "core/MemoryReserve.h"
+
+#include <new>
+#include <stdexcept>
+
 using LogTest = CoreFixture;
 
 TEST_F(LogTest, FirstLineCreatesTheDatedFileInTheLogFolder) {
@@ -129,4 +134,35 @@ TEST_F(LogTest, RefusedMessageBoxesGoToTheLog) {
   EXPECT_EQ(MsgBox("Nobody sees this", vbYesNo | vbDefaultButton2, "Title"), vbNo);
   SetSuppressedMsgBoxSink(nullptr);
   EXPECT_EQ(LogTexts(), QStringList{"Message not shown (Title): Nobody sees this"});
+}
+
+// Out of memory the report would fail in turn: the logger hands the failure
+// to the out-of-memory handler first (a command-line run ends there), and a
+// failure of the report itself for want of memory goes there too.
+TEST_F(LogTest, AnOutOfMemoryGoesToItsHandlerBeforeAnyReport) {
+  QStringList called;
+  const OutOfMemoryHandler previous = SetOutOfMemoryHandler([&](const QString& detail) { called << detail; });
+  try {
+    throw std::bad_alloc();
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(HandlingOutOfMemory());
+    LogError(0, QString::fromLocal8Bit(e.what()), "modX", "Proc");
+  }
+  EXPECT_EQ(called, QStringList{QString()});
+  called.clear();
+  try {
+    throw std::runtime_error("other");
+  } catch (const std::exception& e) {
+    EXPECT_FALSE(HandlingOutOfMemory());
+    LogError(0, QString::fromLocal8Bit(e.what()), "modX", "Proc");
+  }
+  EXPECT_TRUE(called.isEmpty());  // no address-space limit here: an ordinary failure
+  ASSERT_EQ(errors.size(), 2);
+
+  // The report itself runs out of memory.
+  const ErrorHandler handler = SetLogErrorHandler([](const ErrorReportArgs&) { throw std::bad_alloc(); });
+  EXPECT_THROW(LogError(0, "x", "modX", "Proc"), std::bad_alloc);
+  EXPECT_EQ(called, QStringList{QString()});
+  SetLogErrorHandler(handler);
+  SetOutOfMemoryHandler(previous);
 }

@@ -58,6 +58,8 @@ TEST(DataTools, AnalyzeQueryAndRecordsToAnalyze) {
 TEST(DataTools, ImportLinesAndFields) {
   EXPECT_EQ(SplitImportLines("a\r\nb\nc\r\n"), (QStringList{"a", "b", "c", ""}));
   EXPECT_TRUE(SplitImportLines("").isEmpty());
+  // The file's first byte order mark is a mark; one that begins a later line is text.
+  EXPECT_EQ(SplitImportLines("\xef\xbb\xbf" "a\r\n\xef\xbb\xbf" "b"), (QStringList{"a", QStringLiteral("\ufeffb")}));
   // A 50-character line fills fields 1 to 4; field 4 holds characters 39 to 50.
   const QString line = QString("12345678") + QString("Smith").leftJustified(15) + QString("O'Neil").leftJustified(15) +
                        QString("Lagos-North");
@@ -114,6 +116,29 @@ TEST_F(DataToolsOnStandin, ImportReadsLfAndCrLfLinesAndSkipsBlankOnes) {
   EXPECT_EQ(Rows("SELECT OffenderNumber, OffLastName, Origin, SenderFirstName FROM Offenders ORDER BY OffenderNumber"),
             (QList<QStringList>{{"1", "O'Hara", "", "Sam"}, {"2", "Lee", "", "Sam"}, {"3", "Kim", "Seoul", "Sam"}}));
   EXPECT_EQ(ImportOutcomeMessage(out), "Data imported.\r\n\r\n3 rows were imported.");
+}
+
+// Only the file's first byte order mark is dropped: a line that begins with
+// U+FEFF keeps it, so its fields stay where the layout puts them.
+TEST_F(DataToolsOnStandin, OnlyTheFilesFirstByteOrderMarkIsAMark) {
+  struct Lines : ImportProgress {
+    QStringList raw;
+    bool Line(qint32, qint32, const QString& pstrRaw) override {
+      raw << pstrRaw;
+      return true;
+    }
+  } lines;
+  const QByteArray bom = "\xef\xbb\xbf";
+  const QByteArray file = bom + Record("1", "Lee") + "\r\n" + bom + Record("2", "Kim") + "\r\n";
+  const ImportOutcome out = Import(WriteFile(file), false, &lines);
+  EXPECT_EQ(out.status, ImportStatus::Done);
+  EXPECT_EQ(out.lngRowsImported, 2);
+  ASSERT_EQ(lines.raw.size(), 3);
+  EXPECT_EQ(lines.raw[0], QString::fromLatin1(Record("1", "Lee")));
+  EXPECT_EQ(lines.raw[1], QChar(0xFEFF) + QString::fromLatin1(Record("2", "Kim")));
+  // The mark takes the line's first place: its fields move along by one.
+  EXPECT_EQ(CutImportFields(lines.raw[1]).value(1), QStringLiteral("Kim"));
+  EXPECT_EQ(CutImportFields(lines.raw[1]).value(0), QStringLiteral("\ufeff2"));
 }
 
 TEST_F(DataToolsOnStandin, ARefusedLineStopsTheImportAndKeepsTheRowsBefore) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -146,6 +147,47 @@ TEST_F(AtomicWrite, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     const QByteArray now = readBytes(path());
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
   }
+}
+
+// Kills leave temporary files behind: the next write of that file removes
+// them, but not one a live writer (here, in a child process) is filling, nor
+// files of another name or pattern.
+TEST_F(AtomicWrite, TheNextWriteRemovesTemporaryFilesOfWritersThatDied) {
+  writeBytes(path(), "old");
+  // A live writer in another process holds its temporary file.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    AtomicFile live(path(), FileAccess::Default);
+    const char c = live.open() && live.write("live") && live.prepare() ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  for (int round = 0; round < 6; ++round)
+    KillWhileRunning([&] { ReplaceFileAtomically(path(), QByteArray(4 << 20, 'x'), FileAccess::Default); },
+                     int(QRandomGenerator::global()->bounded(1000, 20000)));
+  writeBytes(path() + QStringLiteral(".0badf00d.tmp"), "stale");
+  const QStringList others = {"data.ini.0badf00d.tmp.bak", "data.ini.nothex!!.tmp", "other.ini.0badf00d.tmp",
+                              "data.ini.0BADF00D.tmp"};
+  for (const QString& name : others) writeBytes(folder() + u'/' + name, "keep");
+  auto temporaries = [] {
+    static const QRegularExpression ours(QStringLiteral("^data\\.ini\\.[0-9a-f]{8}\\.tmp$"));
+    return Files().filter(ours);
+  };
+  EXPECT_GE(temporaries().size(), 2);
+
+  ASSERT_TRUE(ReplaceFileAtomically(path(), "new", FileAccess::Default));
+  EXPECT_EQ(readBytes(path()), "new");
+  EXPECT_EQ(temporaries().size(), 1) << temporaries().join(u' ').toStdString();  // the live writer's
+  for (const QString& name : others) EXPECT_TRUE(QFile::exists(folder() + u'/' + name)) << name.toStdString();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(ReplaceFileAtomically(path(), "newer", FileAccess::Default));
+  EXPECT_TRUE(temporaries().isEmpty());
 }
 
 // The lock belongs to a process: a lock file left by a copy that died, or

@@ -142,6 +142,25 @@ TEST_F(Profile, ReadsLatin1AndWritesUtf8KeepingTheByteOrderMark) {
   EXPECT_EQ(readBytes(iniPath(QStringLiteral("bom.ini"))), "\xef\xbb\xbf[S]\nname=Stra\xc3\x9f" "e\ncity=K\xc3\xb6ln\n");
 }
 
+// One byte that is not UTF-8 garbles nothing beyond its own line: the other
+// entries read as UTF-8, that one in the Windows code page, and a write that
+// does not touch a line keeps its bytes.
+TEST_F(Profile, EachLineIsDecodedOnItsOwn) {
+  const QByteArray before = "[Caf\xc3\xa9 \xc3\xbc" "ber]\r\nName=Caf\xc3\xa9 \xc3\xbc" "ber\r\nOld=Caf\xe9 \x80 \x81\r\n"
+                            "[b]\r\nk=1\r\n";
+  writeBytes(iniPath(), before);
+  const QString name = QStringLiteral("Caf\u00e9 \u00fcber");
+  EXPECT_EQ(read(std::nullopt, std::nullopt, iniPath()), name + QChar(0) + QStringLiteral("b") + QChar(0));
+  EXPECT_EQ(read(name, QStringLiteral("Name"), iniPath()), name);
+  EXPECT_EQ(read(name, QStringLiteral("Old"), iniPath()), QStringLiteral("Caf\u00e9 \u20ac \u0081"));
+  ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("b"), QStringLiteral("k"), QStringLiteral("\u00e9"), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), QByteArray(before).replace("k=1", "k=\xc3\xa9"));
+  // The line written anew is UTF-8.
+  ASSERT_TRUE(WritePrivateProfileString(name, QStringLiteral("Old"), QStringLiteral("\u20ac"), iniPath()));
+  EXPECT_TRUE(readBytes(iniPath()).contains("\r\nOld=\xe2\x82\xac\r\n"));
+  EXPECT_EQ(read(name, QStringLiteral("Name"), iniPath()), name);
+}
+
 TEST_F(Profile, ReadOnlyFileIsNotReplaced) {
   writeBytes(iniPath(), "[S]\nk=1\n");
   QFile::setPermissions(iniPath(), QFileDevice::ReadOwner);
@@ -229,6 +248,14 @@ TEST_F(Profile, TextsWithoutAUtf8FormAreRefused) {
   EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), lone, QStringLiteral("v"), iniPath()));
   EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), lone, iniPath()));
   EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QString(QChar(0xDC00)), iniPath()));
+  EXPECT_EQ(readBytes(iniPath()), "[S]\nk=1\n");
+  // '\0' ends every name in a list of names: such a name could never be found.
+  const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+  EXPECT_FALSE(ProfileNameStorable(nul));
+  EXPECT_FALSE(ProfileNameStorable(lone));
+  EXPECT_TRUE(ProfileNameStorable(pair));
+  EXPECT_FALSE(WritePrivateProfileString(nul, QStringLiteral("k"), QStringLiteral("v"), iniPath()));
+  EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), nul, QStringLiteral("v"), iniPath()));
   EXPECT_EQ(readBytes(iniPath()), "[S]\nk=1\n");
   // A whole pair is a character like any other.
   ASSERT_TRUE(WritePrivateProfileString(pair, pair, pair, iniPath()));

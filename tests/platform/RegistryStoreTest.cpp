@@ -132,6 +132,29 @@ TEST_F(RegistryStoreTest, UnreadableStoreIsReportedOnceAndNeverOverwritten) {
   SetRegistryProblemReporter(nullptr);
 }
 
+// A store the user made read-only is kept: writes fail and say why, reads go on.
+TEST_F(RegistryStoreTest, ReadOnlyStoreIsKeptAndWritesSayWhy) {
+  QStringList reports;
+  SetRegistryProblemReporter([&](const QString& m) { reports << m; });
+  RegistryStore s(path());
+  ASSERT_EQ(s.setValue("K", "x", RegValue::DWord(1)), RegStatus::Ok);
+  const QByteArray before = ReadAll(path());
+  QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  EXPECT_EQ(s.setValue("K", "x", RegValue::DWord(2)), RegStatus::WriteFailed);
+  EXPECT_EQ(s.createKey("Other"), RegStatus::WriteFailed);
+  EXPECT_EQ(ReadAll(path()), before);
+  EXPECT_FALSE(QFile::permissions(path()) & QFileDevice::WriteOwner);
+  EXPECT_EQ(s.value("K", "x")->number, 1u);
+  ASSERT_FALSE(reports.isEmpty());
+  EXPECT_TRUE(reports.back().contains("is read-only")) << reports.back().toStdString();
+  EXPECT_TRUE(s.readProblem().isEmpty());
+  EXPECT_EQ(s.problem(), reports.back());
+  QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(s.setValue("K", "x", RegValue::DWord(2)), RegStatus::Ok);
+  EXPECT_TRUE(s.problem().isEmpty());
+  SetRegistryProblemReporter(nullptr);
+}
+
 TEST_F(RegistryStoreTest, StoreIsCreatedForItsUserAlone) {
   RegistryStore s(path());
   ASSERT_EQ(s.setValue("Software\\QVX51", "Timeout", RegValue::DWord(45)), RegStatus::Ok);

@@ -28,13 +28,15 @@ struct ProgramRun {
 
 // counts: a file the run writes each server's logins and statements to.
 ProgramRun runProgram(const QString& setup, const QStringList& args,
-                      const std::function<void()>& inChild = nullptr, const QString& counts = QString()) {
+                      const std::function<void()>& inChild = nullptr, const QString& counts = QString(),
+                      const QList<QPair<QString, QString>>& extraEnv = {}) {
   QProcess p;
   if (inChild) p.setChildProcessModifier(inChild);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("QVX_STANDIN_SETUP"), setup);
   if (!counts.isEmpty()) env.insert(QStringLiteral("QVX_STANDIN_COUNTS"), counts);
+  for (const auto& [name, value] : extraEnv) env.insert(name, value);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(QVX_STANDIN_EXECUTABLE), args);
   if (!p.waitForFinished(60000)) {
@@ -326,12 +328,12 @@ QString writeDataSetup(const QTemporaryDir& dir, const QByteArray& extra = QByte
 }
 
 QByteArray savedData(const QByteArray& name, int id, int subType, const QByteArray& table, int selected,
-                     const QByteArray& exportPath = QByteArray()) {
+                     const QByteArray& exportPath = QByteArray(), int exportType = 0) {
   return "[" + name + "]\r\nName=" + name + "\r\nCompType=0\r\nCompSubType=" + QByteArray::number(subType) +
          "\r\nCompSubSubType=0\r\nEncObjTypes=\r\nCompMethod=1\r\nServerName1=SRC\r\nServerName2=TGT\r\n"
          "DbName1=Sales\r\nDbName2=Sales_QA\r\nTableName1=" + table + "\r\nTableName2=" + table +
-         "\r\nExportFilePath=" + exportPath + "\r\nExportType=0\r\nId=" + QByteArray::number(id) +
-         "\r\nSelCompCountSource=" + QByteArray::number(selected) + "\r\nSelCompCountTarget=" +
+         "\r\nExportFilePath=" + exportPath + "\r\nExportType=" + QByteArray::number(exportType) +
+         "\r\nId=" + QByteArray::number(id) + "\r\nSelCompCountSource=" + QByteArray::number(selected) + "\r\nSelCompCountTarget=" +
          QByteArray::number(selected) + "\r\nPrint=False\r\nObjId1=0\r\nObjId2=0\r\n"
          "CSVWrapInQuot=False\r\nAutoClose=False\r\n\r\n";
 }
@@ -467,6 +469,101 @@ TEST(QuorvexOnStandin, ReplayWritesItsSavedExportInEveryMode) {
   }
 }
 
+// A single-table data replay writes its saved HTML or CSV export with and
+// without /JsonOut; an export that cannot be written makes the run an error.
+TEST(QuorvexOnStandin, DataReplayWritesItsSavedExportInEveryMode) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  const QByteArray html = dir.filePath(QStringLiteral("orders.htm")).toUtf8();
+  const QByteArray csv = dir.filePath(QStringLiteral("orders.csv")).toUtf8();
+  const QByteArray nowhere = dir.filePath(QStringLiteral("missing/orders.csv")).toUtf8();
+  writeSavedComparisons(savedData("Html", 9, 40, "Orders", 0, html, 1) + savedData("Csv", 10, 40, "Orders", 0, csv, 2) +
+                        savedData("Nowhere", 11, 40, "Orders", 0, nowhere, 2));
+  const QString setup = writeDataSetup(dir);
+  struct Case {
+    const char* id;
+    QByteArray file;
+    const char* content;  // of the written file; nullptr: none can be written
+  };
+  const Case cases[] = {{"9", html, "&nbsp 25 &nbsp"}, {"10", csv, "25"}, {"11", nowhere, nullptr}};
+  for (const Case& c : cases) {
+    for (bool json : {false, true}) {
+      SCOPED_TRACE(std::string(c.id) + (json ? " with /JsonOut" : " without /JsonOut"));
+      QFile::remove(QString::fromUtf8(c.file));
+      const QString document = dir.filePath(QStringLiteral("r.json"));
+      QFile::remove(document);
+      QStringList args{QStringLiteral("/RunSavedComp:") + QLatin1String(c.id)};
+      if (json) args << QStringLiteral("/JsonOut:") + document;
+      const ProgramRun r = runProgram(setup, args);
+      if (!c.content) {
+        EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString();
+        EXPECT_FALSE(QFile::exists(QString::fromUtf8(c.file)));
+        if (json) {
+          EXPECT_TRUE(maskedDocument(document).contains("\"status\": \"error\""));
+        }
+        continue;
+      }
+      EXPECT_EQ(r.exitCode, json ? 0 : 1) << r.stderrText.toStdString();  // 1: the missing path's warning
+      EXPECT_TRUE(readBytes(QString::fromUtf8(c.file)).contains(c.content)) << readBytes(QString::fromUtf8(c.file)).constData();
+    }
+  }
+}
+
+// Under an address-space limit (as prlimit --as sets it) a replay that runs
+// out of memory, wherever that happens, still ends with its document: status
+// error, ENGINE_ERROR "out of memory", exit status 5. Swept across limits from
+// those the program cannot even load under to those it completes within.
+TEST(QuorvexOnStandin, AReplayThatRunsOutOfMemoryEndsWithItsDocument) {
+  ResetTestHome();
+  QTemporaryDir dir;
+  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0));
+  const QString setup = writeDataSetup(dir);
+  const QString json = dir.filePath(QStringLiteral("r.json"));
+  // Font caches written by a run short of memory come out empty; as root they
+  // would replace the machine's own and starve every other window of fonts.
+  const QString fontsConf = dir.filePath(QStringLiteral("fonts.conf"));
+  {
+    QFile f(fontsConf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
+                           "<cachedir>%1</cachedir></fontconfig>\n")
+                .arg(dir.filePath(QStringLiteral("fc-cache")))
+                .toUtf8());
+  }
+  int outOfMemory = 0, completed = 0;
+  for (rlim_t mb = 86; mb <= 150; mb += 3) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    QFile::remove(json);
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:9"), QStringLiteral("/JsonOut:") + json},
+                                    [mb] {
+                                      const rlimit l{mb << 20, mb << 20};
+                                      setrlimit(RLIMIT_AS, &l);
+                                    },
+                                    QString(), {{QStringLiteral("FONTCONFIG_FILE"), fontsConf}});
+    // 127: the loader could not map the libraries; 70: the stand-in could not
+    // build its servers. Neither reached the program.
+    if (r.exitCode == 127 || r.exitCode == 70) continue;
+    const QJsonObject doc = QJsonDocument::fromJson(readBytes(json)).object();
+    ASSERT_FALSE(doc.isEmpty()) << "exit " << r.exitCode << ": " << r.stderrText.toStdString();
+    if (r.exitCode == 0) {
+      EXPECT_EQ(doc.value("status").toString(), QStringLiteral("success"));
+      ++completed;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 5) << r.stderrText.toStdString();
+    EXPECT_EQ(doc.value("status").toString(), QStringLiteral("error"));
+    const QJsonArray errors = doc.value("errors").toArray();
+    ASSERT_FALSE(errors.isEmpty());
+    const QJsonObject last = errors.last().toObject();
+    EXPECT_EQ(last.value("code").toString(), QStringLiteral("ENGINE_ERROR"));
+    EXPECT_TRUE(last.value("message").toString().contains(QStringLiteral("out of memory")))
+        << last.value("message").toString().toStdString();
+    ++outOfMemory;
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(completed, 0);
+}
+
 namespace {
 
 struct ServerCounts {
@@ -497,23 +594,37 @@ QMap<QString, ServerCounts> readCounts(const QString& path) {
 TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
   ResetTestHome();
   QTemporaryDir dir;
-  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedProcedures("All procedures", 4, 20, 20) +
+  writeSavedComparisons(savedData("Data one", 9, 40, "Orders", 0) + savedData("Data all", 6, 60, "", 0) +
+                        savedProcedures("All procedures", 4, 20, 20) +
                         savedProcedures("One procedure", 5, 35, 0) + savedProcedures("All objects", 7, 10, 10));
   const QString data = writeDataSetup(dir), structure = writeCompareSetup(dir);
+  // A namesake in another schema is named on the side's one connection too,
+  // and the saved "Orders" is still the dbo table the list now calls dbo.Orders.
+  QTemporaryDir namesakeDir;
+  const QString namesake = writeDataSetup(namesakeDir, "CREATE SCHEMA sales\r\nGO\r\n"
+                                                       "CREATE TABLE sales.Orders (Code int NOT NULL PRIMARY KEY)\r\nGO\r\n");
   const struct {
     const char* id;
     int maxStatementsPerSide;
-  } cases[] = {{"9", 6}, {"4", 3}, {"5", 2}, {"7", 3}};
+    const QString& setup;
+    bool eachStatementOnce = true;
+  } cases[] = {{"9", 6, data},     {"4", 3, structure},    {"5", 2, structure},
+               {"7", 3, structure}, {"9", 6, namesake},
+               // The hidden window's table list and the run's own: read twice, but on one login.
+               {"6", 11, namesake, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
+    SCOPED_TRACE(c.setup.toStdString() + " " + c.id);
     const QString json = dir.filePath(QStringLiteral("r%1.json").arg(QLatin1String(c.id)));
     const QString counts = dir.filePath(QStringLiteral("c%1.json").arg(QLatin1String(c.id)));
-    const ProgramRun r = runProgram(c.id[0] == '9' ? data : structure,
+    const ProgramRun r = runProgram(c.setup,
                                     {QStringLiteral("/RunSavedComp:") + QLatin1String(c.id),
                                      QStringLiteral("/JsonOut:") + json},
                                     nullptr, counts);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_TRUE(maskedDocument(json).contains(QStringLiteral("\"results\": {"))) << maskedDocument(json).toStdString();
+    if (c.id[0] == '9')
+      EXPECT_TRUE(maskedDocument(json).contains(QStringLiteral("\"rows_source\": 2, \"rows_target\": 2, \"rows_different\": 1")))
+          << maskedDocument(json).toStdString();
     const QMap<QString, ServerCounts> seen = readCounts(counts);
     ASSERT_EQ(seen.keys(), QStringList({"SRC", "TGT"}));
     int logins = 0;
@@ -522,7 +633,8 @@ TEST(QuorvexOnStandin, ReplaysLogInAtMostThreeTimes) {
       logins += it->logins;
       const QString log = it->log.join(QStringLiteral("\n"));
       EXPECT_LE(it->log.size(), c.maxStatementsPerSide) << log.toStdString();
-      EXPECT_EQ(QSet<QString>(it->log.begin(), it->log.end()).size(), it->log.size()) << log.toStdString();
+      if (c.eachStatementOnce)
+        EXPECT_EQ(QSet<QString>(it->log.begin(), it->log.end()).size(), it->log.size()) << log.toStdString();
     }
     EXPECT_LE(logins, 3);
   }

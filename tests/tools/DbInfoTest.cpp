@@ -64,7 +64,7 @@ TEST_F(DbInfoTest, ListsEveryTypeWithRowCounts) {
   ASSERT_TRUE(GetDbInfo(serv, "Shop", 0, true, QDate(2024, 3, 5), p, report));
   EXPECT_EQ(report, Lines({"Mar 05, 2024", "", "Database: Shop", "",
                            "List of tables", "   1  AuditLog (0 records)", "   2  Customers (3 records)",
-                           "   3  Orders (4 records)", "   4  Orders (2 records)", "   5  Regions (2 records)", "",
+                           "   3  dbo.Orders (4 records)", "   4  sales.Orders (2 records)", "   5  Regions (2 records)", "",
                            "List of procedures", "   1  GetCustomerOrders", "",
                            "List of functions", "   1  CustomerOrders", "   2  OrderTotal", "   3  RegionCodes", "",
                            "List of views", "   1  vCustomerOrders", "   2  vRegions", "",
@@ -95,6 +95,20 @@ TEST_F(DbInfoTest, LargeCountsAreGrouped) {
       SetTableRecordCounter([](ServerRecord&, QString&, const QString&) { return 1234; });
   EXPECT_TRUE(Report().contains("\r\n   2  Customers (1,234 records)\r\n"));
   SetTableRecordCounter(previous);
+}
+
+// Each line names one table: a name holding "." with its schema, and
+// namesakes (also of such a schema) with theirs.
+TEST_F(DbInfoTest, DottedNamesAndNamesakesNameOneTableEach) {
+  srv->createDatabase("Dots");
+  srv->runScript("Dots", "CREATE SCHEMA [Or]\nGO\nCREATE TABLE dbo.[Or.ders] (Id int NULL)\n"
+                         "CREATE TABLE [Or].ders (Id int NULL)\nCREATE TABLE dbo.ders (Id int NULL)\nGO\n");
+  serv.Version = "9.00.3042.00";
+  serv.NumVersion = 9;
+  const QString report = Report(0, "Dots");
+  EXPECT_TRUE(report.contains(Lines({"List of tables", "   1  Or.ders (0 records)", "   2  dbo.ders (0 records)",
+                                     "   3  dbo.[Or.ders] (0 records)", ""})))
+      << report.toStdString();
 }
 
 TEST_F(DbInfoTest, SchemaFilterOfTheSideIsNamedAndApplied) {

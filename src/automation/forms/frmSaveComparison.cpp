@@ -6,6 +6,7 @@
 #include "core/forms/HtmlHelp.h"
 #include "core/mdlLog.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/profile/Profile.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -174,6 +175,9 @@ bool frmSaveComparison::ValidateProcessName() {
   if (mstrProcessName.contains(QLatin1Char('[')) || mstrProcessName.contains(QLatin1Char(']')))
     return refuse(QStringLiteral("Invalid character(s) in comparison process' name.") + kCrLf + kCrLf +
                   QStringLiteral("Square brackets - [ ] - are not allowed."));
+  if (!ProfileNameStorable(mstrProcessName))
+    return refuse(QStringLiteral("Invalid character(s) in comparison process' name.") + kCrLf + kCrLf +
+                  QStringLiteral("It holds a character that cannot be stored."));
   // The store finds a comparison by its name letter case aside: a name that
   // differs only in case would replace that comparison, so it asks as well.
   for (const QString& saved : m_savedNames) {

@@ -5,6 +5,7 @@
 #include "core/forms/DialogButtons.h"
 #include "automation/modMCP.h"
 #include "automation/modSavedProcess.h"
+#include "datacompare/modExport.h"
 #include "core/forms/BusyDots.h"
 #include "core/forms/modForms.h"
 #include "core/mdlLog.h"
@@ -244,12 +245,32 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
 frmCompareData::~frmCompareData() = default;
 
 void frmCompareData::ShowUp(const CompareDataShowUpArgs& args, QWidget* parent) {
-  // Nothing is shown in a JSON run.
-  if (IsJsonOutputMode()) return;
+  // Nothing is shown in a JSON run; a replay still writes its saved export.
+  if (IsJsonOutputMode()) {
+    if (args.pblnPlayingSavedComp) WriteSavedExport(args, parent);
+    return;
+  }
   frmCompareData frm(parent);
   frm.LoadData();
   frm.Show(args);
 }
+
+// The file the window's activation would write, from a window never shown.
+// A failed write ends the run through the error logger, as in a shown one.
+void frmCompareData::WriteSavedExport(const CompareDataShowUpArgs& args, QWidget* parent) {
+  if ((args.penmExportType != 1 && args.penmExportType != 2) || args.pstrFullExportFilePath.isEmpty()) return;
+  frmCompareData frm(parent);
+  frm.m_filledUnseen = true;
+  frm.LoadData();
+  if (!frm.Prepare(args)) return;
+  if (args.penmExportType == 1)
+    ExportGridToHtml(args.pstrFullExportFilePath, CompareDataGrid(), frm.ExportHeading());
+  else
+    ExportGridToCSV(args.pstrFullExportFilePath, CompareDataGrid(), args.pblnCSVWrapInQuot);
+}
+
+// Labels are filled when someone sees them, or an export shows them.
+bool frmCompareData::Unseen() const { return IsJsonOutputMode() && !m_filledUnseen; }
 
 void frmCompareData::Form_Load() {
   tmrFormActivate->stop();
@@ -284,7 +305,7 @@ void frmCompareData::LoadData() {
     mstrLongName2 = GetObjectDisplayName(mstrServerName2, mstrDbName2, mstrTableName2, true);
     mstrShortName1 = GetObjectDisplayName(mstrServerName1, mstrDbName1, mstrTableName1, false);
     mstrShortName2 = GetObjectDisplayName(mstrServerName2, mstrDbName2, mstrTableName2, false);
-    if (!IsJsonOutputMode()) {
+    if (!Unseen()) {
       lblTableName[0]->setText(QStringLiteral("Source Table: ") + mstrLongName1);
       lblTableName[1]->setText(QStringLiteral("Target Table: ") + mstrLongName2);
     }
@@ -304,6 +325,10 @@ void frmCompareData::LoadData() {
 }
 
 void frmCompareData::Show(const CompareDataShowUpArgs& args) {
+  if (Prepare(args)) exec();
+}
+
+bool frmCompareData::Prepare(const CompareDataShowUpArgs& args) {
   try {
     m_args = args;
     QStringList lines = args.arrNotes;
@@ -322,13 +347,13 @@ void frmCompareData::Show(const CompareDataShowUpArgs& args) {
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("ShowUp"),
              QStringLiteral("plngDiffRecsCount = ") + QString::number(args.plngDiffRecsCount));
-    return;
+    return false;
   }
-  exec();
+  return true;
 }
 
 void frmCompareData::DisplayComparisonMethod() {
-  if (IsJsonOutputMode()) return;
+  if (Unseen()) return;
   QString method = GetCompMethodText(m_args.penmCompMethod);
   try {
     // The keys the comparison used: the table's own primary key when none was stored.
@@ -383,7 +408,7 @@ void frmCompareData::DisplayComparisonMethod() {
 }
 
 void frmCompareData::MaintainDisplay(bool o) {
-  if (IsJsonOutputMode()) return;
+  if (Unseen()) return;
   try {
     setWindowTitle(o ? QStringLiteral("Orphaned Records") : QStringLiteral("Data Differences"));
     const DiffGridModel& grid = CompareDataGrid();

@@ -46,6 +46,10 @@ class frmCompareData : public QDialog {
   // Tables, names and the empty layout for the grid's current comparison.
   void LoadData();
   void Show(const CompareDataShowUpArgs& args);
+  // The controls filled for the comparison; false when that failed (logged).
+  bool Prepare(const CompareDataShowUpArgs& args);
+  // A replay's saved HTML or CSV export, written without showing the window.
+  static void WriteSavedExport(const CompareDataShowUpArgs& args, QWidget* parent = nullptr);
 
   void cmdExport_Click();
   void cmdSave_Click();
@@ -93,6 +97,8 @@ class frmCompareData : public QDialog {
   QString mstrTableName1, mstrTableName2;
   qint32 mlngTableId1 = 0, mlngTableId2 = 0;
   QString mstrLongName1, mstrLongName2, mstrShortName1, mstrShortName2;
+  bool Unseen() const;
+  bool m_filledUnseen = false;  // filled for an export nobody sees
   bool mblnActivated = false;
   bool mblnBusy = false;
   // Controls below the grid keep their distance from the bottom edge.

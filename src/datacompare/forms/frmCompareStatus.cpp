@@ -104,7 +104,7 @@ CompareStatusResult frmCompareStatus::ShowUp(const CompareStatusArgs& args, Data
   CompareStatusResult result;
   try {
     SetScreenPointer(vbHourglass);
-    gblnDetailedComp = !IsJsonOutputMode() && args.pblnTrackDifferences;
+    gblnDetailedComp = args.pblnTrackDifferences;  // the caller decides, a JSON run too
     frmCompareStatus frm;
     frm.m_args = args;
     frm.m_grid = grid;

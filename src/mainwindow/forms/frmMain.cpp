@@ -64,6 +64,9 @@ double LeadingNumber(const QString& text) {
 // message for the saved comparison's first server that is missing, when the
 // comparison names one.
 QString NoServerMessageForRun() {
+  // No server is known because none could be read: that is what to say.
+  if (const QString unreadable = RegistryStoreReadProblem(); !unreadable.isEmpty())
+    return QStringLiteral("Cannot run saved process - the registered servers are not known. ") + unreadable;
   const QString name = glngCmdRunSavedProc >= 1 ? GetSavedProcessNameById(glngCmdRunSavedProc) : QString();
   if (!name.isEmpty()) {
     SavedProcess saved;

@@ -19,6 +19,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
+#include "core/modRegistry.h"
 #include "datacompare/TableCompSettings.h"
 #include "datacompare/forms/modCompareData_Forms.h"
 #include "datacompare/modCompareData.h"
@@ -60,6 +61,14 @@ void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
     AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
                QStringLiteral("Permissions were not compared: comparing all objects does not cover them."),
                QStringLiteral("permissions"));
+}
+
+// A server is not found because the registered ones could not be read: that is what to say.
+QString UnknownServerMessage(const QString& notFound) {
+  const QString unreadable = RegistryStoreReadProblem();
+  return unreadable.isEmpty() ? notFound
+                              : QStringLiteral("Cannot run saved process - the registered servers are not known. ") +
+                                    unreadable;
 }
 
 }  // namespace
@@ -120,9 +129,11 @@ QString frmMain::ReplaySavedProcess(qint32 plngCompProcId) {
   // The panels' own handling of a server choice runs, unless nobody sees them.
   mblnBusy = m_commandLineMode;
   if (!SelectReplayServer(0, d.ServerName1))
-    return QStringLiteral("Cannot run saved process - path ") + d.ServerName1 + QStringLiteral(" not found.");
+    return UnknownServerMessage(QStringLiteral("Cannot run saved process - path ") + d.ServerName1 +
+                                QStringLiteral(" not found."));
   if (!SelectReplayServer(1, d.ServerName2))
-    return QStringLiteral("Cannot run saved process - server ") + d.ServerName2 + QStringLiteral(" not found.");
+    return UnknownServerMessage(QStringLiteral("Cannot run saved process - server ") + d.ServerName2 +
+                                QStringLiteral(" not found."));
   mblnBusy = true;
   if (!m_commandLineMode) InitializeDisplay(false);
   const QString dbNames[2] = {d.DbName1, d.DbName2};
@@ -307,8 +318,9 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
     mlngCompSubSubType = d.CompSubSubType;
     mstrEncObjTypes = d.EncObjTypes;
     mstrExportFilePath = d.ExportFilePath;
-    // A command-line run loads no lists at start-up: every data replay works on the table lists.
-    if (m_commandLineMode) LoadReplayObjectLists(otTable);
+    // A command-line run loads no lists at start-up: the replays of many tables work on the
+    // table lists; one table pair reads its sides' tables itself.
+    if (m_commandLineMode && d.CompSubType != 40) LoadReplayObjectLists(otTable);
     bool dispatched = true;
     switch (d.CompSubType) {
       case 40:
@@ -343,27 +355,25 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
                                           qint32 ExportType, bool pblnTrackDiffs, qint32 ObjId1, qint32 ObjId2,
                                           bool CSVWrapInQuot) {
   try {
+    // One pair of connections reads both sides' tables, names them and runs the comparison.
+    DataCompareConnectionsScope scope;
+    const QString dbs[2] = {DbName1, DbName2};
     const QString tables[2] = {TableName1, TableName2};
+    const qint32 savedIds[2] = {ObjId1, ObjId2};
+    SavedRunTable found[2];
     for (int side : {0, 1}) {
-      // The server resolves a name in any letter case: so does the list.
-      PVListBox& list = *pvlSqlObj(side);
-      // A command-line run shows no definition: the hidden pane loads none.
-      const QString tag = list.tag();
-      if (m_commandLineMode) list.setTag(QStringLiteral("OFF"));
-      qint32 row = SelectItemInPVListBoxByText(list, tables[side], false, true);
-      for (int r = 0; row < 0 && r < list.listCount(); ++r)
-        if (list.subItem(r, 0).compare(tables[side], Qt::CaseInsensitive) == 0)
-          row = SelectItemInPVListBoxByText(list, list.subItem(r, 0), false, true);
-      list.setTag(tag);
-      if (row < 0) {
+      // The saved name is the name the list showed; the saved id counts only
+      // while it names a table of that name (tables are re-created, databases
+      // restored elsewhere).
+      if (!FindSavedRunTable(scope.Connections(), side, dbs[side], tables[side], savedIds[side], found[side])) {
         ReportMessage(QStringLiteral("Cannot run saved process - table ") + tables[side] + QStringLiteral(" not found."));
         return;
       }
+      // The window shows the table compared when its list holds it; nobody sees a command-line run's list.
+      if (!m_commandLineMode) SelectItemInPVListBoxById(*pvlSqlObj(side), QString::number(found[side].id), 2);
     }
-    // One pair of connections names the tables and runs the comparison.
-    DataCompareConnectionsScope scope;
-    const QString key1 = DataTableKeyName(0, DbName1, TableName1, ObjId1);
-    const QString key2 = DataTableKeyName(1, DbName2, TableName2, ObjId2);
+    const QString key1 = DataTableKeyName(0, DbName1, found[0].listedName, found[0].id);
+    const QString key2 = DataTableKeyName(1, DbName2, found[1].listedName, found[1].id);
     DataCompareArgs a;
     a.pstrTableFullPath1 = GetObjectDisplayName(gt_Serv[0].strName, DbName1, key1, false);
     a.pstrTableFullPath2 = GetObjectDisplayName(gt_Serv[1].strName, DbName2, key2, false);
@@ -371,8 +381,9 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
     const TableCompSettings target = LoadTableCompSettings(false, DbName2, key2);
     a.pstrDbName1 = DbName1;
     a.pstrDbName2 = DbName2;
-    a.pstrPureTableName1 = TableName1;
-    a.pstrPureTableName2 = TableName2;
+    // Results name the tables found, each by a name of its own.
+    a.pstrPureTableName1 = found[0].displayName;
+    a.pstrPureTableName2 = found[1].displayName;
     a.pstrSortString_Source =
         BuildOrderByClause(source.strPrimarySortKey, source.strSecondarySortKey, source.strTertiarySortKey);
     a.pstrSortString_Target =
@@ -386,8 +397,8 @@ void frmMain::RunSavedProcess_Data_Single(const QString& DbName1, const QString&
     a.pstrFullExportFilePath = ExportFilePath;
     a.penmExportType = ExportType;
     a.pblnTrackDifferences = pblnTrackDiffs;
-    a.plngTableId1 = ObjId1;
-    a.plngTableId2 = ObjId2;
+    a.plngTableId1 = found[0].id;
+    a.plngTableId2 = found[1].id;
     a.pblnCSVWrapInQuot = CSVWrapInQuot;
     a.pblnPlayingSavedComp = true;
     DataCompare(a);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,6 +46,46 @@ void SyncFolder(const QString& file) {
   ::close(dir);
 }
 
+// Our temporary files are named "<file>.<8 hex digits>.tmp".
+bool IsTemporaryOf(const QByteArray& name, const QByteArray& prefix) {
+  if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) || !name.endsWith(".tmp")) return false;
+  for (qsizetype i = prefix.size(); i < prefix.size() + 8; ++i) {
+    const char c = name.at(i);
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool SameFile(int fd, const QByteArray& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+         held.st_dev == named.st_dev;
+}
+
+// A writer holds its temporary file locked from its creation to its rename or
+// removal: one that can be locked was left by a writer that died (killed, or
+// the machine stopped) and is removed. Only regular files of this user.
+void RemoveStaleTemporaries(const QString& target) {
+  const QFileInfo info(target);
+  const QByteArray folder = Native(info.absolutePath());
+  const QByteArray prefix = info.fileName().toLocal8Bit() + '.';
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (!IsTemporaryOf(name, prefix)) continue;
+    const QByteArray path = folder + '/' + name;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+      ::unlink(path.constData());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const QString& path, FileAccess access) : m_path(path), m_access(access) {}
@@ -56,13 +97,14 @@ bool AtomicFile::fail(const QString& what, int number) {
     m_errno = number;
     m_error = number ? what + QStringLiteral(": ") + OsText(number) : what;
   }
-  if (m_fd >= 0) {
-    ::close(m_fd);
-    m_fd = -1;
-  }
+  // Removed while still locked: no sweeper takes it for a stale one meanwhile.
   if (!m_temp.isEmpty()) {
     ::unlink(Native(m_temp).constData());
     m_temp.clear();
+  }
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
   }
   return false;
 }
@@ -75,13 +117,21 @@ bool AtomicFile::open() {
   const bool exists = ::stat(Native(m_target).constData(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) return fail(m_path + QStringLiteral(" is not a file"), 0);
   const mode_t mode = m_access == FileAccess::Default ? 0666 : 0600;  // the umask applies
+  RemoveStaleTemporaries(m_target);
   for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
     m_temp = m_target + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    m_fd = ::open(Native(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const QByteArray temp = Native(m_temp);
+    m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (m_fd < 0 && errno != EEXIST) {
       const int number = errno;
       m_temp.clear();
       return fail(QStringLiteral("Cannot create a file beside ") + m_path, number);
+    }
+    // Locked for its whole life, so that no other copy takes it for a stale
+    // one; a sweeper that got to it first removes it, and we take another name.
+    if (m_fd >= 0 && (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || !SameFile(m_fd, temp))) {
+      ::close(m_fd);
+      m_fd = -1;
     }
   }
   if (m_fd < 0) {
@@ -132,9 +182,7 @@ bool AtomicFile::prepare() {
   if (m_prepared) return true;
   if (!flushBuffer()) return false;
   if (::fsync(m_fd) != 0) return fail(QStringLiteral("Cannot write ") + m_path, errno);
-  const int fd = m_fd;
-  m_fd = -1;
-  if (::close(fd) != 0) return fail(QStringLiteral("Cannot write ") + m_path, errno);
+  // Kept open, and so locked, until it is renamed or removed.
   m_prepared = true;
   return true;
 }
@@ -146,17 +194,20 @@ bool AtomicFile::commit() {
     return fail(QStringLiteral("Cannot replace ") + m_path, errno);
   m_temp.clear();
   m_committed = true;
+  // Every byte reached the disk at prepare(); closing only lets the lock go.
+  ::close(m_fd);
+  m_fd = -1;
   SyncFolder(m_target);
   return true;
 }
 
 void AtomicFile::discard() {
+  if (!m_temp.isEmpty() && !m_committed) ::unlink(Native(m_temp).constData());
+  m_temp.clear();
   if (m_fd >= 0) {
     ::close(m_fd);
     m_fd = -1;
   }
-  if (!m_temp.isEmpty() && !m_committed) ::unlink(Native(m_temp).constData());
-  m_temp.clear();
 }
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access, QString* why) {

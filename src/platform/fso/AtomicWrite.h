@@ -16,7 +16,9 @@ enum class FileAccess {
 // the file and forces the folder. Until commit() succeeds the old file is
 // untouched, whatever failed (a full disk, a size limit) and even when the
 // process is killed; an object destroyed uncommitted removes its temporary
-// file. A symbolic link is followed: the file it names is replaced.
+// file. A symbolic link is followed: the file it names is replaced. The
+// temporary file stays locked while its writer lives: open() removes those
+// of the same file left by a writer that died ("<file>.<8 hex digits>.tmp").
 class AtomicFile {
  public:
   AtomicFile(const QString& path, FileAccess access);

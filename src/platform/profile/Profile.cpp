@@ -15,6 +15,20 @@ namespace {
 
 enum class LineKind { Other, Section, Key };
 
+// Windows-1252: Latin-1 but for 0x80-0x9F; its five unused bytes keep their code.
+QString DecodeWindows1252(QByteArrayView raw) {
+  static constexpr char16_t k80[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  QString text(raw.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const auto b = static_cast<unsigned char>(raw.at(i));
+    text[i] = QChar(b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : char16_t(b));
+  }
+  return text;
+}
+
 struct ParsedLine {
   LineKind kind = LineKind::Other;
   QString name;
@@ -51,6 +65,7 @@ struct ProfileDocument {
   QString eol = QStringLiteral("\n");
   QStringList lines;
   QByteArray original;
+  QHash<QString, QByteArray> foreign;  // lines read as Windows code page -> their bytes
   QList<ParsedLine> parsed;             // one per line
   QList<qsizetype> headers;             // lines that open a section, in file order
   QHash<QString, qsizetype> firstHeader;  // folded section name -> its first header line
@@ -61,23 +76,38 @@ struct ProfileDocument {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) return doc;
     doc.exists = true;
     doc.original = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8(doc.original);
-    if (utf8.hasError()) text = QString::fromLatin1(doc.original);
-    if (text.startsWith(QChar(0xFEFF))) {
+    QByteArrayView text(doc.original);
+    if (text.startsWith("\xEF\xBB\xBF")) {
       doc.bom = true;
-      text.remove(0, 1);
+      text = text.sliced(3);
     }
-    const qsizetype lf = text.indexOf(u'\n');
-    if (lf > 0 && text.at(lf - 1) == u'\r') doc.eol = QStringLiteral("\r\n");
-    if (!text.isEmpty()) {
-      if (text.endsWith(u'\n')) text.chop(1);
-      doc.lines = text.split(u'\n');
-      for (QString& l : doc.lines)
-        if (l.endsWith(u'\r')) l.chop(1);
+    const qsizetype lf = text.indexOf('\n');
+    if (lf > 0 && text.at(lf - 1) == '\r') doc.eol = QStringLiteral("\r\n");
+    if (text.endsWith('\n')) text.chop(1);
+    if (!text.isEmpty() || doc.original.size() > (doc.bom ? 3 : 0)) {
+      for (qsizetype from = 0;;) {
+        const qsizetype end = text.indexOf('\n', from);
+        QByteArrayView raw = text.sliced(from, end < 0 ? text.size() - from : end - from);
+        if (raw.endsWith('\r')) raw.chop(1);
+        doc.lines << doc.decodeLine(raw);
+        if (end < 0) break;
+        from = end + 1;
+      }
     }
     doc.reindex();
     return doc;
+  }
+
+  // Each line on its own: UTF-8 where its bytes are UTF-8, else the Windows
+  // code page, so one stray byte garbles nothing beyond its own entry. Such a
+  // line keeps its bytes when it is written back unchanged.
+  QString decodeLine(QByteArrayView raw) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString line = utf8(raw);
+    if (!utf8.hasError()) return line;
+    line = DecodeWindows1252(raw);
+    foreign.insert(line, raw.toByteArray());
+    return line;
   }
 
   // After any change of the lines.
@@ -96,9 +126,13 @@ struct ProfileDocument {
   }
 
   QByteArray bytes() const {
-    QString text = bom ? QString(QChar(0xFEFF)) : QString();
-    for (const QString& l : lines) text += l + eol;
-    return text.toUtf8();
+    QByteArray data = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const QByteArray end = eol.toLatin1();
+    for (const QString& l : lines) {
+      const auto kept = foreign.constFind(l);
+      data += (kept != foreign.constEnd() ? *kept : l.toUtf8()) + end;
+    }
+    return data;
   }
 
   // The new content on the disk beside the file, not yet in place; `out`
@@ -408,13 +442,15 @@ qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 d
   return qint32(value);
 }
 
+bool ProfileNameStorable(const QString& name) { return !name.contains(QChar(0)) && !hasLoneSurrogate(name); }
+
 static bool WriteEntry(const ProfileName& section, const ProfileName& key, const ProfileName& value,
                        const QString& fileName) {
   if (fileName.isEmpty() || !section) return false;
   const QString sectionName = section->trimmed();
   if (sectionName.contains(u']') || hasLineBreak(sectionName)) return false;
 
-  if (hasLoneSurrogate(sectionName) || (key && hasLoneSurrogate(*key)) || (value && hasLoneSurrogate(*value)))
+  if (!ProfileNameStorable(sectionName) || (key && !ProfileNameStorable(*key)) || (value && hasLoneSurrogate(*value)))
     return false;
 
   // Nothing to delete in a file that is not there (nor in a batch's new file).

@@ -3,8 +3,10 @@
 // functions: "[section]" lines and "key=value" lines; section and key names
 // match without regard to letter case; sections and keys keep their file
 // order; a write changes only the lines it concerns and keeps every other line
-// (comments, blank lines, anything else) as it stands. Files are read as UTF-8
-// (Latin-1 when the bytes are not valid UTF-8) and written as UTF-8. A write
+// (comments, blank lines, anything else) as it stands. Each line is read as
+// UTF-8 when its bytes are UTF-8 and in the Windows code page (1252) when they
+// are not; lines a write does not change keep their bytes, changed and new
+// lines are written as UTF-8. A write
 // reads, changes and replaces the file atomically under a lock file, so two
 // running copies lose nothing; a new file is readable by its owner alone.
 #include <QString>
@@ -79,10 +81,16 @@ qint32 GetPrivateProfileInt(const QString& section, const QString& key, qint32 d
 // Key absent: every section of that name is removed with all its lines. Value absent: the key is removed. A value is cut at its first '\0';
 // line breaks inside it become blanks, so it stays on its line.
 // Returns false when the file cannot be written, or when a name cannot be
-// stored (empty file name, section name with ']' or a line break, key name
-// with '=' or a line break or starting with '[' or ';').
+// stored (empty file name, a name that ProfileNameStorable refuses, section
+// name with ']' or a line break, key name with '=' or a line break or
+// starting with '[' or ';').
 bool WritePrivateProfileString(const ProfileName& section, const ProfileName& key, const ProfileName& value,
                                const QString& fileName);
+
+// False for a name that would not read back as itself: one holding '\0'
+// (every list of names is '\0'-separated) or half of a surrogate pair (it has
+// no UTF-8 form). Callers refuse such names with a message of their own.
+bool ProfileNameStorable(const QString& name);
 
 // For files holding sections whose names differ only in letter case (written
 // by hand or by another program): the key's value in the first section spelt

@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
 #include "platform/fso/AtomicWrite.h"
+#include "platform/fso/LineEscape.h"
 #include "platform/paths/SpecialFolders.h"
 
 #include <QDir>
@@ -37,40 +38,9 @@ QString NormalizePath(const QString& keyPath) {
   return keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
 }
 
-// '%' and control characters as %XX, so every item stays on one line and
-// tab-separated fields cannot run into each other.
-QString Escape(const QString& s) {
-  QString out;
-  out.reserve(s.size());
-  for (QChar c : s) {
-    if (c == QLatin1Char('%') || c.unicode() < 0x20 || c.unicode() == 0x7f) {
-      out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<QString> Unescape(const QString& s) {
-  QString out;
-  out.reserve(s.size());
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const QChar c = s[i];
-    if (c.unicode() < 0x20) return std::nullopt;
-    if (c != QLatin1Char('%')) {
-      out += c;
-      continue;
-    }
-    if (i + 2 >= s.size()) return std::nullopt;
-    bool ok = false;
-    const uint code = s.mid(i + 1, 2).toUInt(&ok, 16);
-    if (!ok) return std::nullopt;
-    out += QChar(static_cast<char16_t>(code));
-    i += 2;
-  }
-  return out;
-}
+// Every item stays on one line and tab-separated fields cannot run into each other.
+QString Escape(const QString& s) { return EscapeLine(s); }
+std::optional<QString> Unescape(const QString& s) { return UnescapeLine(s); }
 
 Key& EnsureKey(Data& d, const QString& path) {
   // Every key above exists too, as in the registry.
@@ -152,6 +122,19 @@ QString ProblemMessage(const QString& path, const QString& why) {
       .arg(QDir::toNativeSeparators(path), why);
 }
 
+// A file without any write permission was made read-only to be kept: it is
+// never replaced, for every user (root too).
+bool IsReadOnlyFile(const QString& path) {
+  const QFileInfo info(path);
+  const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  return info.isFile() && (!info.isWritable() || !(info.permissions() & anyWrite));
+}
+
+QString ReadOnlyMessage(const QString& path) {
+  return QStringLiteral("The settings store %1 is read-only; settings are not saved until it may be written.")
+      .arg(QDir::toNativeSeparators(path));
+}
+
 void Report(const QString& path, const QString& why) {
   if (why.isEmpty()) {
     g_lastReported.clear();
@@ -200,14 +183,24 @@ template <class Fn>
 RegStatus Modify(const QString& path, Fn change) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return RegStatus::WriteFailed;
   FileUpdateLock lock(path);
-  if (!lock.locked()) return RegStatus::WriteFailed;
+  if (!lock.locked()) {
+    if (g_reporter) g_reporter(lock.errorString());
+    return RegStatus::WriteFailed;
+  }
   auto d = LoadReported(path);
   if (!d) return RegStatus::StoreUnreadable;
   const RegStatus st = change(*d);
   if (st != RegStatus::Ok) return st;
+  if (IsReadOnlyFile(path)) {
+    if (g_reporter) g_reporter(ReadOnlyMessage(path));
+    return RegStatus::WriteFailed;
+  }
   // It holds the protected passwords: no other user may read it, whatever
   // mode an earlier build gave the file.
-  return ReplaceFileAtomically(path, Serialize(*d), FileAccess::Private) ? RegStatus::Ok : RegStatus::WriteFailed;
+  QString why;
+  if (ReplaceFileAtomically(path, Serialize(*d), FileAccess::Private, &why)) return RegStatus::Ok;
+  if (g_reporter) g_reporter(QStringLiteral("The settings store %1 could not be written: %2").arg(path, why));
+  return RegStatus::WriteFailed;
 }
 
 }  // namespace
@@ -267,11 +260,17 @@ RegStatus RegistryStore::deleteKey(const QString& keyPath) {
   });
 }
 
-QString RegistryStore::problem() const {
+QString RegistryStore::readProblem() const {
   QString why;
   Load(m_path, &why);
   Report(m_path, why);
   return ProblemMessage(m_path, why);
+}
+
+QString RegistryStore::problem() const {
+  const QString unreadable = readProblem();
+  if (!unreadable.isEmpty()) return unreadable;
+  return IsReadOnlyFile(m_path) ? ReadOnlyMessage(m_path) : QString();
 }
 
 void SetRegistryProblemReporter(RegistryProblemReporter reporter) {

@@ -4,7 +4,8 @@
 // the registry does. Every call reads the file afresh, so two running copies
 // of the program see each other's changes; writes replace the file atomically
 // under a lock file. A file that cannot be read is reported and never written
-// over: writes are refused until it is repaired or removed.
+// over: writes are refused until it is repaired or removed; so are writes to a
+// file the user made read-only.
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -43,6 +44,9 @@ class RegistryStore {
 
   // Empty while the file is readable or absent; otherwise the message that
   // says why it is not (the same text the reporter gets).
+  QString readProblem() const;
+  // readProblem(), or the message that the file is read-only (no write
+  // permission at all): a read-only file is never replaced, writes fail.
   QString problem() const;
 
  private:

@@ -140,6 +140,13 @@ TEST_F(SaveComparisonTest, NamesWithoutTextOrWithBracketsAreRefused) {
     // Cancelled after the refusal: the last trimmed name tried comes back.
     EXPECT_EQ(out.name, QString::fromLatin1(c.typed).trimmed());
   }
+  // A name that could never be found again is refused as well.
+  boxes.clear();
+  const Outcome nul = Save(Selective(), {QStringLiteral("a") + QChar(0) + QStringLiteral("b")});
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, QStringLiteral("Invalid character(s) in comparison process' name.\r\n\r\n"
+                                            "It holds a character that cannot be stored."));
+  EXPECT_FALSE(nul.saved);
   EXPECT_EQ(GetSavedProcessCount(), 0);
   // Other punctuation is fine, and with nothing saved yet nobody is asked.
   boxes.clear();

@@ -9,11 +9,13 @@
 #include "compare/forms/CompareAllDialog.h"
 #include "compare/forms/frmReport.h"
 #include "datacompare/modCompareAll_Data.h"
+#include "datacompare/modIgnoreColumns.h"
 #include "core/mdlMain.h"
 #include "core/modRegistry.h"
 #include "mainwindow/forms/CompareCommands.h"
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "sqlserver/CatalogServices.h"
 #include "standin/StandinServer.h"
 #include "standin_ado/StandinRegistration.h"
 
@@ -21,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -207,6 +210,23 @@ TEST_F(ReplayTest, EachStructureSubTypeWritesItsResultsAndEndsWithSuccess) {
     EXPECT_EQ(Names(procs, "different"), c.different);
     EXPECT_EQ(Names(procs, "only_in_source"), c.onlyInSource);
   }
+}
+
+// A saved selective list picks its objects as the server's catalog matches
+// names: in any letter case where the database disregards it.
+TEST_F(ReplayTest, ASavedSelectionPicksItsObjectsInAnyLetterCase) {
+  SavedProcess selective = Structure(30, 40, kProcedures);
+  selective.SelCompCountSource = selective.SelCompCountTarget = 2;
+  selective.SourceObjects = QStringList{"P1", "[dbo].[P2]"};
+  selective.TargetObjects = QStringList{"P1", "[DBO].[p2]"};
+  const qint32 id = Save("Selective", selective);
+  const QString json = dir.filePath(QStringLiteral("r%1.json").arg(id));
+  EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+  const QJsonObject doc = Document(json);
+  EXPECT_TRUE(doc.value("warnings").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+  const QJsonObject procs = ProcedureResults(doc);
+  EXPECT_EQ(Names(procs, "identical"), QStringList{"p1"});
+  EXPECT_EQ(Names(procs, "different"), QStringList{"p2"});
 }
 
 TEST_F(ReplayTest, FailuresBeforeOrAtTheDispatchEndTheRunWithTheirReason) {
@@ -512,6 +532,26 @@ TEST_F(ReplayTest, InteractiveReplayOpensTheReportInReplayModeAndKeepsTheWindow)
   EXPECT_TRUE(gblnTerminating);
 }
 
+// From the menu a data replay finds its table as a command-line run does,
+// whatever the window's list shows, and reports it.
+TEST_F(ReplayTest, InteractiveDataReplayComparesTheSavedTable) {
+  SavedProcess data = Structure(40, 0, QString());
+  data.CompType = 0;
+  data.TableName1 = "dbo.t1";
+  data.TableName2 = "T1";
+  const qint32 id = Save("Data", data);
+  auto w = Open("S1");
+  boxes.clear();
+  w->RunSavedProcess(id);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt,
+            "Number of records in first table: 0\r\nNumber of records in second table: 0\r\n"
+            "Number of different records: 0");
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_FALSE(w->mblnBusy);
+  EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
   SavedProcess unknownSource = Structure(10, 10, kProcedures);
   unknownSource.ServerName1 = "Gone";
@@ -526,6 +566,16 @@ TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
   EXPECT_TRUE(ResultErrors().isEmpty());
 }
 
+// A name holding a dot beside a table named like its tail and one in a schema
+// named like its head, and Orders in dbo and in sales; the batch is left open.
+const char* const kDottedAndNamesakes =
+    "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
+    "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
+    "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n";
+
 }  // namespace
 
 // Saved data comparisons replayed from the command line reach the tables they
@@ -533,14 +583,8 @@ TEST_F(ReplayTest, InteractiveFailureIsAMessageAndTheWindowStays) {
 // like its tail and a schema named like its head), and a selective one picking
 // one of two namesakes by schema and name.
 TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
-  const QString tables = QStringLiteral(
-      "CREATE SCHEMA [Or]\nGO\nCREATE SCHEMA sales\nGO\n"
-      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE dbo.Orders (OrderId int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\n"
-      "CREATE TABLE sales.Orders (Code nvarchar(10) NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n"
-      "INSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
+  const QString tables = QString::fromLatin1(kDottedAndNamesakes) + QStringLiteral(
+      "GO\nINSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
       "INSERT INTO [Or].ders VALUES (1, 'a')\nINSERT INTO dbo.Orders VALUES (1, 'a')\n"
       "INSERT INTO sales.Orders VALUES ('k1', 'a')\nGO\n");
   const char* names[2] = {"S1", "S2"};
@@ -575,7 +619,7 @@ TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
     SavedProcess d;
     QString table;
     int rowsDifferent;
-  } cases[] = {{"one pair", one, "Or.ders", 1}, {"selective", picked, "sales.Orders", 1}};
+  } cases[] = {{"one pair", one, "dbo.[Or.ders]", 1}, {"selective", picked, "sales.Orders", 1}};
   const CompareAllDataDriver previousDriver = SetCompareAllDataDriver(CompareAll_Data);
   // As the program runs: names carry their schema.
   const bool qualify = gblnQualifyObjectNames;
@@ -590,6 +634,175 @@ TEST_F(ReplayTest, DataReplaysReachTheTablesTheyWereSavedFor) {
     EXPECT_EQ(compared[0].toObject().value("source_table").toString(), c.table);
     EXPECT_EQ(compared[0].toObject().value("rows_different").toInt(), c.rowsDifferent);
     EXPECT_FALSE(results.value("summary").toObject().value("is_identical").toBool());
+  }
+  SetCompareAllDataDriver(previousDriver);
+  gblnQualifyObjectNames = qualify;
+}
+
+// A saved single-table comparison reaches the table it was saved for, with
+// that table's figures and settings, whatever changed since: an id of 0 (an
+// older or hand-written store), an id that now names another table or none,
+// a namesake created in another schema, a name qualified by hand, and table
+// settings written by the earlier program (keyed by the bare name), which
+// serve the dbo table and never its namesake.
+TEST_F(ReplayTest, ASavedTableIsFoundByTheNameTheListShowedWhateverChangedSince) {
+  const QString tables = QString::fromLatin1(kDottedAndNamesakes) + QStringLiteral(
+      "CREATE TABLE dbo.[[x]]] (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE dbo.x (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE dbo.Dup (OrderId int NOT NULL, Name nvarchar(20) NULL)\n"
+      "CREATE TABLE sales.Dup (Code int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n"
+      "INSERT INTO dbo.[Or.ders] VALUES (1, 'a')\nINSERT INTO dbo.ders VALUES (1, 'a')\n"
+      "INSERT INTO [Or].ders VALUES (1, 'a')\nINSERT INTO [Or].ders VALUES (2, 'a')\n"
+      "INSERT INTO dbo.Orders VALUES (1, 'a')\nINSERT INTO sales.Orders VALUES ('k1', 'a')\n"
+      "INSERT INTO dbo.x VALUES (1)\nINSERT INTO sales.Dup VALUES (1, 'a')\nGO\n");
+  const char* servers[2] = {"S1", "S2"};
+  const char* dbs[2] = {"A", "B"};
+  for (int side : {0, 1}) {
+    auto srv = StandinServer::find(servers[side]);
+    srv->runScript(dbs[side], tables);
+    // Each table the cases reach differs in its own way; their namesakes do not differ.
+    srv->runScript(dbs[side], side == 0 ? "INSERT INTO dbo.[[x]]] VALUES (1)\n"
+                                          "INSERT INTO dbo.Dup VALUES (1, 'a')\nINSERT INTO dbo.Dup VALUES (2, 'b')\n"
+                                        : "UPDATE dbo.[Or.ders] SET Name = 'b'\nINSERT INTO sales.Orders VALUES ('k2', 'b')\n"
+                                          "INSERT INTO dbo.[[x]]] VALUES (2)\n"
+                                          "INSERT INTO dbo.Dup VALUES (2, 'b')\nINSERT INTO dbo.Dup VALUES (1, 'z')\n"
+                                          "INSERT INTO sales.Dup VALUES (2, 'b')\n");
+  }
+  const auto id = [&](int side, const char* table) {
+    return StandinServer::find(servers[side])
+        ->connect(dbs[side])
+        ->execute(QStringLiteral("SELECT object_id('%1')").arg(QLatin1String(table)))
+        .sets.at(0).rows.at(0).at(0).toInt();
+  };
+  // The key of dbo.Dup (it has no primary key), as the options window stores it, and as the earlier program did.
+  const QString byWindows = QStringLiteral("[S1.A.dbo.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n"
+                                           "[S2.B.dbo.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n");
+  const QString earlier = QStringLiteral("[S1.A.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n"
+                                         "[S2.B.Dup]\r\nCompKey=OrderId\r\nCompMethod=1\r\n");
+  struct Case {
+    const char* name;
+    QString table1, table2;
+    qint32 id1, id2;
+    QString settings;
+    QString found;  // source_table and target_table
+    int rowsSource, rowsTarget, rowsDifferent;
+    bool earlierIgnoredColumns = false;  // Name ignored under the bare name, as the earlier program kept it
+  } cases[] = {
+      {"a dotted name with id 0", "Or.ders", "Or.ders", 0, 0, "", "dbo.[Or.ders]", 1, 1, 1},
+      {"a bracketed name with id 0", "[x]", "[x]", 0, 0, "", "[x]", 1, 1, 2},
+      {"the source id right, the target's absent", "Or.ders", "Or.ders", id(0, "dbo.[Or.ders]"), 0, "",
+       "dbo.[Or.ders]", 1, 1, 1},
+      {"ids now of another table", "Or.ders", "Or.ders", id(0, "dbo.ders"), id(1, "dbo.ders"), "", "dbo.[Or.ders]", 1,
+       1, 1},
+      {"ids of no table", "Or.ders", "Or.ders", 99999, 99999, "", "dbo.[Or.ders]", 1, 1, 1},
+      {"the namesake listed as schema.name", "[Or].[ders]", "Or.ders", 0, id(1, "[Or].ders"), "", "Or.ders", 2, 2, 0},
+      {"a namesake created after the save", "Orders", "Orders", 0, id(1, "dbo.Orders"), "", "dbo.Orders", 1, 1, 0},
+      {"names qualified by hand", "[sales].[Orders]", "sales.Orders", 0, 0, "", "sales.Orders", 1, 2, 1},
+      {"a qualified name of a table listed bare", "dbo.x", "[dbo].[x]", 0, 0, "", "x", 1, 1, 0},
+      {"the key the windows stored, id 0", "Dup", "Dup", 0, 0, byWindows, "dbo.Dup", 2, 2, 1},
+      {"earlier settings serve the dbo table", "dbo.Dup", "dbo.Dup", 0, 0, earlier, "dbo.Dup", 2, 2, 1},
+      {"earlier settings never serve its namesake", "sales.Dup", "sales.Dup", 0, 0, earlier, "sales.Dup", 1, 2, 1},
+      {"earlier ignored columns serve the dbo table", "dbo.Dup", "dbo.Dup", 0, 0, byWindows, "dbo.Dup", 2, 2, 0, true},
+      {"earlier ignored columns never serve its namesake", "sales.Dup", "sales.Dup", 0, 0, "", "sales.Dup", 1, 2, 1,
+       true},
+  };
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = true;
+  // As the program starts: the catalog readers leave ignored columns out.
+  const IgnoredColumnsReader previousReader = SetIgnoredColumnsReader(GetIgnoredColumns);
+  InstallIgnoredColumnsReader();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile settings(gstrIniTablesComps);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(c.settings.toUtf8());
+    settings.close();
+    QFile::remove(gstrIniIgnoredColsData);
+    qint32 mode = 1;
+    if (c.earlierIgnoredColumns)
+      for (const char* key : {"S1.A.Dup", "S2.B.Dup"}) ASSERT_TRUE(SaveIgnoredColumns(mode, key, {"Name"}, 1));
+    SavedProcess d = Structure(40, 0, QString());
+    d.CompType = 0;
+    d.CompMethod = 1;
+    d.TableName1 = c.table1;
+    d.TableName2 = c.table2;
+    d.ObjId1 = c.id1;
+    d.ObjId2 = c.id2;
+    const QString json = dir.filePath(QString::fromLatin1(c.name) + ".json");
+    EXPECT_EQ(RunFromCommandLine(Save(QString::fromLatin1(c.name), d), json), ExitSuccess);
+    const QJsonObject doc = Document(json);
+    EXPECT_TRUE(doc.value("errors").toArray().isEmpty()) << QJsonDocument(doc).toJson().toStdString();
+    const QJsonArray compared = doc.value("results").toObject().value("data_tables").toArray();
+    ASSERT_EQ(compared.size(), 1) << QJsonDocument(doc).toJson().toStdString();
+    const QJsonObject t = compared[0].toObject();
+    EXPECT_EQ(t.value("source_table").toString().toStdString(), c.found.toStdString());
+    EXPECT_EQ(t.value("target_table").toString().toStdString(), c.found.toStdString());
+    EXPECT_EQ(QList<int>({t.value("rows_source").toInt(), t.value("rows_target").toInt(),
+                          t.value("rows_different").toInt()}),
+              QList<int>({c.rowsSource, c.rowsTarget, c.rowsDifferent}));
+    EXPECT_EQ(t.value("columns_ignored").toBool(), c.earlierIgnoredColumns && c.found == "dbo.Dup");
+  }
+  QFile::remove(gstrIniTablesComps);
+  QFile::remove(gstrIniIgnoredColsData);
+  SetIgnoredColumnsReader(previousReader);
+  SetIgnoredColumnsPresence([](qint32, const QString&, const QString&) { return false; });
+  gblnQualifyObjectNames = qualify;
+}
+
+// Namesakes and dotted names are told apart wherever a table is named: a
+// data and a structure comparison of all tables of a database holding
+// dbo.[Or.ders], [Or].ders and dbo.ders name three tables three ways in the
+// results and in the report.
+TEST_F(ReplayTest, ResultsAndReportsNameNamesakesAndDottedNamesApart) {
+  const QString tables = QStringLiteral(
+      "CREATE SCHEMA [Or]\nGO\n"
+      "CREATE TABLE dbo.[Or.ders] (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE [Or].ders (Id int NOT NULL PRIMARY KEY)\n"
+      "CREATE TABLE dbo.ders (Id int NOT NULL PRIMARY KEY)\nGO\n");
+  for (const char* server : {"S1", "S2"}) StandinServer::find(server)->runScript(server[1] == '1' ? "A" : "B", tables);
+  // The target's dbo.[Or.ders] has a row and a column more.
+  StandinServer::find("S2")->runScript("B", "ALTER TABLE dbo.[Or.ders] ADD Name int NULL\nGO\n"
+                                            "INSERT INTO dbo.[Or.ders] VALUES (1, 1)\nGO\n");
+  SavedProcess data = Structure(60, 0, QString());
+  data.CompType = 0;
+  data.CompMethod = 1;
+  data.ExportFilePath = dir.filePath("data.txt");
+  SavedProcess structure = Structure(20, 20, QStringLiteral("1,0,0,0,0,0,0,0"));
+  structure.ExportFilePath = dir.filePath("structure.txt");
+  const CompareAllDataDriver previousDriver = SetCompareAllDataDriver(CompareAll_Data);
+  const bool qualify = gblnQualifyObjectNames;
+  gblnQualifyObjectNames = true;
+  // Beside t1 of the fixture, which differs in structure only.
+  const QStringList three = {"Or.ders", "dbo.[Or.ders]", "dbo.ders", "t1"};
+
+  // The extra column is not compared, which the run warns about.
+  EXPECT_EQ(RunFromCommandLine(Save("Data", data), dir.filePath("data.json")), ExitWarnings);
+  QStringList named;
+  for (const QJsonValue& t : Document(dir.filePath("data.json")).value("results").toObject().value("data_tables").toArray()) {
+    named << t.toObject().value("source_table").toString();
+    EXPECT_EQ(t.toObject().value("rows_different").toInt(), named.last() == "dbo.[Or.ders]" ? 1 : 0);
+  }
+  named.sort();
+  EXPECT_EQ(named, three);
+
+  EXPECT_EQ(RunFromCommandLine(Save("Structure", structure), dir.filePath("structure.json")), ExitSuccess);
+  QJsonObject tablesResult;
+  for (const QJsonValue& v : Document(dir.filePath("structure.json")).value("results").toObject().value("object_types").toArray())
+    if (v.toObject().value("object_type").toString() == "tables") tablesResult = v.toObject();
+  EXPECT_EQ(Names(tablesResult, "different"), QStringList({"dbo.[Or.ders]", "t1"}));
+  QStringList identical = Names(tablesResult, "identical");
+  identical.sort();
+  EXPECT_EQ(identical, QStringList({"Or.ders", "dbo.ders"}));
+
+  // The reports name each table as the results do.
+  for (const char* file : {"data.txt", "structure.txt"}) {
+    SCOPED_TRACE(file);
+    QFile f(dir.filePath(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(report.contains("\tdbo.[Or.ders]")) << report.toStdString();
+    EXPECT_FALSE(report.contains("\tOr.ders -") || report.contains(QRegularExpression("\\tOr\\.ders\\r\\n.*\\tOr\\.ders\\r\\n")))
+        << report.toStdString();
   }
   SetCompareAllDataDriver(previousDriver);
   gblnQualifyObjectNames = qualify;

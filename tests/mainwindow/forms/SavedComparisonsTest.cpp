@@ -441,7 +441,8 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
     gstrSchemaFilterSource = texts[0];
     gstrSchemaFilterTarget = texts[1];
     QStringList expected;
-    for (const QString& n : c.picked) expected << odd + "." + n;
+    // Schema and name; a name holding "." bracketed, so that it reads as one name.
+    for (const QString& n : c.picked) expected << odd + "." + (n.contains('.') ? "[" + n + "]" : n);
     expected.sort();
     EXPECT_EQ(NamesIn(json).join(" | ").toStdString(), expected.join(" | ").toStdString());
   }

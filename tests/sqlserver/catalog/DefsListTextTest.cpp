@@ -34,8 +34,8 @@ TEST_F(DefsTest, TablesWithTheirRowCounts) {
   ServerRecord s = Server();
   RecordingOwner owner;
   const QString text = RecordsetToString(&owner, UserTables(s), 50, s, QStringLiteral("Shop"), true);
-  // The two Orders tables are counted each in its own schema.
-  EXPECT_EQ(text, DefsLines({"   1  Customers (3 records)", "   2  Orders (4 records)", "   3  Orders (2 records)",
+  // The two Orders tables are counted each in its own schema, and named so.
+  EXPECT_EQ(text, DefsLines({"   1  Customers (3 records)", "   2  dbo.Orders (4 records)", "   3  sales.Orders (2 records)",
                              "   4  Regions (2 records)", ""}));
   EXPECT_EQ(owner.shown, QStringList({QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("Orders"),
                                       QStringLiteral("Regions")}));
@@ -59,7 +59,7 @@ TEST_F(DefsTest, CountsAreFormattedAndSingular) {
     return table.contains(QStringLiteral("Customers")) ? 1 : 1234;
   });
   EXPECT_EQ(RecordsetToString(nullptr, UserTables(s), 50, s, QStringLiteral("Shop"), false),
-            DefsLines({"Customers (1 record)", "Orders (1,234 records)", "Orders (1,234 records)",
+            DefsLines({"Customers (1 record)", "dbo.Orders (1,234 records)", "sales.Orders (1,234 records)",
                        "Regions (1,234 records)", ""}));
   SetTableRecordCounter(previous);
 }
@@ -69,7 +69,7 @@ TEST_F(DefsTest, CancelAndFailedCountStopTheText) {
   RecordingOwner owner;
   owner.cancelAfter = 2;
   EXPECT_EQ(RecordsetToString(&owner, UserTables(s), 30, s, QStringLiteral("Shop"), true),
-            DefsLines({"   1  Customers", "   2  Orders", ""}));
+            DefsLines({"   1  Customers", "   2  dbo.Orders", ""}));
 
   int calls = 0;
   const TableRecordCounter previous = SetTableRecordCounter([&](ServerRecord&, QString&, const QString&) {

@@ -3,6 +3,7 @@
 // QVX_STANDIN_COUNTS names a file, the run writes there, as it ends, what
 // each server saw: its logins and the statements with the session of each.
 #include <QFile>
+#include <new>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,7 +36,13 @@ void WriteCounts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InstallStandinFromEnvironment()) return 70;
+  // Under a tight memory cap the servers themselves may not fit: that run
+  // never reached the program.
+  try {
+    if (!InstallStandinFromEnvironment()) return 70;
+  } catch (const std::bad_alloc&) {
+    return 70;
+  }
   static ProcessExitHook ending;
   // The program ends without exit handlers: the servers' folders go first.
   ending = SetProcessExitHook([](int status) {
