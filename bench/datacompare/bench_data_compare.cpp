@@ -276,7 +276,10 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const Case& c, qint64 rows) 
   setup.enmCompMethod = c.method;
   setup.arrKeys1 = setup.arrKeys2 = c.keys;
   setup.arrKeyCollations = c.collations;
-  for (const QString& collation : c.collations) setup.arrKeyCaseSensitive << collation.contains(QLatin1String("_BIN"));
+  for (const QString& collation : c.collations) {
+    setup.arrKeyCaseSensitive << collation.contains(QLatin1String("_BIN"));
+    setup.arrKeyBinary << collation.contains(QLatin1String("_BIN"));
+  }
   RecordCompareResult r;
   if (c.inMemory) {
     PlainReader ps(a, sql), pg(b, sql);

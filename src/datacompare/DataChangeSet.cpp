@@ -20,10 +20,12 @@ qint32* CounterOf(DataChangeCounts& c, qint32 kind) {
 
 // What a held row costs, roughly: the list, each value and its payload.
 qint64 BytesOf(const DataChange& c) {
-  qint64 n = 64 + qint64(c.values.size()) * qint64(sizeof(QVariant)) + c.redCells.size() / 8;
-  for (const QVariant& v : c.values) {
-    if (v.typeId() == QMetaType::QString) n += 24 + 2 * static_cast<const QString*>(v.constData())->size();
-    else if (v.typeId() == QMetaType::QByteArray) n += 24 + static_cast<const QByteArray*>(v.constData())->size();
+  qint64 n = 64 + qint64(c.values.size() + c.targetKey.size()) * qint64(sizeof(QVariant)) + c.redCells.size() / 8;
+  for (const QList<QVariant>* list : {&c.values, &c.targetKey}) {
+    for (const QVariant& v : *list) {
+      if (v.typeId() == QMetaType::QString) n += 24 + 2 * static_cast<const QString*>(v.constData())->size();
+      else if (v.typeId() == QMetaType::QByteArray) n += 24 + static_cast<const QByteArray*>(v.constData())->size();
+    }
   }
   return n;
 }
@@ -42,6 +44,7 @@ void DataChangeSet::Clear() {
   m_columns.clear();
   m_keys[0].clear();
   m_keys[1].clear();
+  m_refusal.clear();
   m_rows.clear();
   m_rows.squeeze();
   m_held = m_found = DataChangeCounts();
@@ -85,7 +88,7 @@ bool DataChangeSet::Spill(const DataChange& change) {
   if (m_spill->pos() != m_spill->size() && !m_spill->seek(m_spill->size())) return false;
   const qint64 at = m_spill->pos();
   QDataStream out(m_spill.get());
-  out << change.lngRowNumber << change.lngKind << change.values << change.redCells;
+  out << change.lngRowNumber << change.lngKind << change.values << change.redCells << change.targetKey;
   if (out.status() != QDataStream::Ok) return false;
   m_spilled.push_back(at);
   return true;
@@ -100,7 +103,7 @@ const DataChange& DataChangeSet::At(qint32 i) const {
     if (m_spill->pos() != at) m_spill->seek(at);
     QDataStream in(m_spill.get());
     m_read = DataChange();
-    in >> m_read.lngRowNumber >> m_read.lngKind >> m_read.values >> m_read.redCells;
+    in >> m_read.lngRowNumber >> m_read.lngKind >> m_read.values >> m_read.redCells >> m_read.targetKey;
     m_readRow = row;
   }
   return m_read;

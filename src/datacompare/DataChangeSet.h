@@ -25,6 +25,9 @@ struct DataChange {
   qint32 lngKind = 0;       // a DiffRowColor: SourceOfPair, SourceOnly or TargetOnly
   QList<QVariant> values;   // an invalid QVariant is NULL
   QBitArray redCells;       // SourceOfPair: the columns whose values differ
+  // SourceOfPair and TargetOnly: the target row's own values of the target key
+  // columns (Keys(1), in order), which find it in the target.
+  QList<QVariant> targetKey;
 };
 
 // Rows of each kind of change.
@@ -59,6 +62,9 @@ class DataChangeSet {
   const DataChange& At(qint32 i) const;
   const DataChangeCounts& Held() const { return m_held; }
   const DataChangeCounts& Found() const { return m_found; }
+  // Why the target must not be updated from these differences ("" when it may).
+  void SetUpdateRefusal(const QString& why) { m_refusal = why; }
+  const QString& UpdateRefusal() const { return m_refusal; }
   bool IsComplete() const { return m_found.Total() == m_held.Total(); }
 
   void SetByteLimit(qint64 bytes) { m_limit = bytes; }
@@ -69,6 +75,7 @@ class DataChangeSet {
  private:
   QStringList m_columns;
   QStringList m_keys[2];
+  QString m_refusal;
   QList<DataChange> m_rows;
   DataChangeCounts m_held, m_found;
   qint64 m_bytes = 0;

@@ -480,6 +480,8 @@ class RowArena {
       default: return p;
     }
   }
+
+ public:
   static QVariant ToVariantOf(const FieldView& f) {
     switch (f.tag) {
       case TNull: return QVariant();
@@ -498,6 +500,7 @@ class RowArena {
     return QVariant();
   }
 
+ private:
   std::vector<Block> m_blocks;
   BigArray<uchar*> m_rows;  // where each row starts
   uchar* m_at = nullptr;    // the next free byte of the last block
@@ -557,10 +560,24 @@ char16_t UnitAt(QLatin1StringView s, qsizetype i) { return uchar(s.data()[i]); }
 
 // A text key part whose trailing U+0020 are already dropped (as SQL Server
 // pads), folded unless case-sensitive; Latin-1 and 16-bit texts give one key.
+// nfc: composed as NFC first (a collation that is not binary takes the two
+// spellings of a character as one); Latin-1 texts are NFC already.
 template <typename View>
-void AppendTextKey(std::string& key, View kept, bool cs) {
+void AppendTextKey(std::string& key, View kept, bool cs, bool nfc) {
   const qsizetype n = kept.size();
   if constexpr (std::is_same_v<View, QStringView>) {
+    if (nfc) {
+      // Below U+0300 no character changes in NFC or composes with another.
+      bool plain = true;
+      for (qsizetype i = 0; i < n && plain; ++i) plain = kept[i].unicode() < 0x300;
+      if (!plain) {
+        const QString composed = kept.toString().normalized(QString::NormalizationForm_C);
+        if (QStringView(composed) != kept) {
+          AppendTextKey(key, QStringView(composed), cs, false);
+          return;
+        }
+      }
+    }
     if (cs) {
       AppendLong(key, n);
       AppendUnits(key, kept);
@@ -594,8 +611,8 @@ bool BoolFromText(QStringView s, bool* value) {
 }
 
 // Appends one key value in the form of the target key column's type; false
-// when the value cannot equal any value of that column.
-bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) {
+// when the value cannot equal any value of that column. nfc: see AppendTextKey.
+bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, bool nfc) {
   if (f.tag == TNull) {
     key.push_back('\0');
     return true;
@@ -608,9 +625,9 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) 
       w.tag = TText;
       w.s = wide;
       key.pop_back();
-      return AppendKeyPart(key, w, kind, cs);
+      return AppendKeyPart(key, w, kind, cs, nfc);
     }
-    AppendTextKey(key, TrimBlanksRight(f.l), cs);
+    AppendTextKey(key, TrimBlanksRight(f.l), cs, false);
     return true;
   }
   QString tmp;
@@ -618,7 +635,7 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) 
   const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
   switch (kind) {
     case KeyKind::Text:
-      AppendTextKey(key, TrimBlanksRight(text), cs);
+      AppendTextKey(key, TrimBlanksRight(text), cs, nfc);
       return true;
     case KeyKind::Exact: {
       // A whole number within 64 bits as its value, any other as its plain decimal text.
@@ -681,6 +698,10 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs) 
         bytes = QByteArray::fromHex(h.toLatin1());
         if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
       }
+      // SQL Server pads the shorter value with 0x00: trailing zero bytes make no other key.
+      qsizetype n = bytes.size();
+      while (n > 0 && bytes[n - 1] == '\0') --n;
+      bytes.truncate(n);
       AppendLong(key, bytes.size());
       key.append(bytes.constData(), size_t(bytes.size()));
       return true;
@@ -835,13 +856,15 @@ class Run {
   // lacks holds an empty text.
   QList<QVariant> InSourceOrder(const QList<QVariant>& b) const;
   void PairColumnsByName();
-  void AddChange(const QList<QVariant>& values, qint32 kind, qint32 rowNumber, QBitArray red = QBitArray()) {
+  void AddChange(const QList<QVariant>& values, qint32 kind, qint32 rowNumber, QBitArray red = QBitArray(),
+                 QList<QVariant> targetKey = {}) {
     if (!m_changes) return;
     DataChange c;
     c.lngRowNumber = rowNumber;
     c.lngKind = kind;
     c.values = values;
     c.redCells = std::move(red);
+    c.targetKey = std::move(targetKey);
     m_changes->Add(std::move(c));
   }
   // A differing pair: source row, then target row; red the cells the
@@ -863,7 +886,7 @@ class Run {
   // Both sides as they come in key order (MergeCompareWalk.inc).
   enum class MergeEnd { Done, Stopped, InMemory };
   MergeEnd MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos, const QList<KeyKind>& forms,
-                      const QList<bool>& cs);
+                      const QList<bool>& cs, const QList<bool>& nfc);
   bool ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKind>& kinds);
   void Stats() {
     if (m_grid) m_grid->SetStats(m_set.lngRecsCount1, m_set.lngRecsCount2, m_res.lngDiffRecsCount);
@@ -1072,12 +1095,15 @@ bool Run::PrimaryKey() {
   QList<KeyKind> kinds;
   if (!ResolveKeys(srcPos, tgtPos, kinds)) return false;
   const qsizetype tgtFields = m_tgt.Columns().size();
-  QList<bool> cs;
-  for (qsizetype k = 0; k < kinds.size(); ++k) cs << m_set.arrKeyCaseSensitive.value(k, false);
+  QList<bool> cs, nfc;
+  for (qsizetype k = 0; k < kinds.size(); ++k) {
+    cs << m_set.arrKeyCaseSensitive.value(k, false);
+    nfc << !m_set.arrKeyBinary.value(k, false);
+  }
   auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, std::string& out) {
     out.clear();  // keeps the buffer
     for (qsizetype k = 0; k < pos.size(); ++k)
-      if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k])) return false;
+      if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k], nfc[k])) return false;
     return true;
   };
   auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
@@ -1090,7 +1116,7 @@ bool Run::PrimaryKey() {
     }
     m_changes->Reset(columns, keys1, keys2);
   }
-  switch (MergeByKey(srcPos, tgtPos, kinds, cs)) {
+  switch (MergeByKey(srcPos, tgtPos, kinds, cs, nfc)) {
     case MergeEnd::Done: return true;
     case MergeEnd::Stopped: return false;
     case MergeEnd::InMemory: break;
@@ -1167,7 +1193,12 @@ bool Run::PrimaryKey() {
       if (PairDiffers(e.views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
         const QBitArray red = DifferingColumns(e.views, m_targetViews);
-        AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, red);
+        if (m_changes) {
+          // The target row is found by its own key values, not by the source's spelling of them.
+          QList<QVariant> targetKey;
+          for (qint32 p : tgtPos) targetKey << RowArena::ToVariantOf(m_targetViews[p]);
+          AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, red, std::move(targetKey));
+        }
         if (Stopped()) return false;
         if (PlaceInGrid()) {
           ++m_res.lngDiffRowsInGrid;
@@ -1248,7 +1279,10 @@ bool Run::PrimaryKey() {
       qint32 n = 0;
       for (qint32 t = 0; t < arena.Rows(); ++t) {
         if (takenRows[size_t(t)]) continue;
-        AddChange(InSourceOrder(arena.Values(t, tgtFields)), DiffRowColor::TargetOnly, ++n);
+        const QList<QVariant> values = arena.Values(t, tgtFields);
+        QList<QVariant> targetKey;
+        for (qint32 p : tgtPos) targetKey << values.value(p);
+        AddChange(InSourceOrder(values), DiffRowColor::TargetOnly, ++n, QBitArray(), std::move(targetKey));
         if ((n & 1023) == 0 && Stopped()) return false;
       }
     }

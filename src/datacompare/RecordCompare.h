@@ -13,7 +13,12 @@
 // never equal to the text 'Null'. Leading blanks count, as in SQL Server.
 // Keys match as the key columns' types compare: text without regard to trailing
 // blanks (U+0020 only) and, unless the key column's collation is
-// case-sensitive, to case; numbers by value, NULL only with NULL.
+// case-sensitive, to case; under a collation that is not binary, texts that
+// differ only in Unicode normalisation are one key (compared in NFC), under a
+// binary one code point by code point; binary values without regard to
+// trailing 0x00 (0x01 and 0x0100 are one key, as SQL Server pads them); numbers
+// by value, NULL only with NULL. Values, binary ones too, compare as they are:
+// a key pair spelt apart is a differing row, which the update makes alike.
 //
 // Columns pair by name: a column one side lacks is not compared and is named
 // in the result. Every key column is used, however many there are.
@@ -51,6 +56,8 @@ struct RecordCompareSetup {
   QList<bool> arrKeyCaseSensitive;
   // Per key column: the target column's collation ("" without one or unknown).
   QStringList arrKeyCollations;
+  // Per key column: under a binary collation (code points, no normalisation).
+  QList<bool> arrKeyBinary;
   bool blnOrphanedRecsSearch = false;
   bool blnDetailed = false;  // fill the grid
   qint32 lngMaxRowsInDiffTable = 500;  // differences placed in the grid at most; a pair is one
@@ -76,6 +83,7 @@ struct RecordCompareResult {
   // Primary Key: rows whose key an earlier row of the same side has.
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // set by the driver: compared otherwise than asked, and why
+  QStringList arrNotes;  // set by the driver: how the rows were paired, where it needs saying
   qint32 enmCompMethodUsed = 1;  // the method the rows were paired by (0 Record by Record)
 };
 

@@ -7,6 +7,7 @@
 #include "core/mdlMisc_Text.h"
 #include "datacompare/CompKeys.h"
 #include "datacompare/MergeCompare.h"
+#include "datacompare/ComparisonKeys.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoForwardReader.h"
 #include "platform/ado/AdoRowStore.h"
@@ -135,26 +136,16 @@ QString TargetSelect(const QStringList& columns, const QStringList& ignored, boo
 }
 
 // "ORDER BY" the key columns; "" without one, or when one is not among the
-// columns read (orderAll: "ORDER BY" those, "" when unknown), which the
-// comparison then reports in its own words.
-QString KeyOrderBy(const QStringList& keys, const QString& orderAll) {
+// columns read (known; empty when not known), which the comparison then
+// reports in its own words.
+QString KeyOrderBy(const QStringList& keys, const QStringList& known) {
   QStringList parts;
-  for (qsizetype k = 0; k < keys.size() && IsKeyColumnUsed(keys[k]); ++k) parts << WrapStringIntoBrackets(keys[k]);
-  if (parts.isEmpty()) return QString();
-  if (!orderAll.isEmpty()) {
-    const QStringList known = orderAll.mid(9).toLower().split(u',');
-    for (const QString& p : parts)
-      if (!known.contains(p.toLower())) return QString();
+  for (qsizetype k = 0; k < keys.size() && IsKeyColumnUsed(keys[k]); ++k) {
+    if (!known.isEmpty() && !known.contains(keys[k], Qt::CaseInsensitive)) return QString();
+    parts << WrapStringIntoBrackets(keys[k]);
   }
+  if (parts.isEmpty()) return QString();
   return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
-}
-
-// Types a server cannot sort by.
-bool IsOrderableType(const QString& type) {
-  static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),
-                                          QStringLiteral("image"),    QStringLiteral("xml"),
-                                          QStringLiteral("geometry"), QStringLiteral("geography")};
-  return !unorderable.contains(type.trimmed().toLower());
 }
 
 RecordCompareResult Stopped() {
@@ -294,9 +285,9 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
                                         const QString& pstrKeyColumn, const AdoConnectionPtr& pcn,
-                                        QString* pstrOrderByAll) {
+                                        QList<TableLineRecord>* pColumns) {
   pstrSelectFrom.clear();
-  if (pstrOrderByAll) pstrOrderByAll->clear();
+  if (pColumns) pColumns->clear();
   try {
     QString definition;
     QList<TableLineRecord> columns;
@@ -307,12 +298,7 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
                           plngObjId >= 1 ? plngObjId : 0, QString(), pcn) &&
         ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
       if (pblnOrphanedRecsSearch) list = PrepareFilteredColsForOrphanedRecsSearch(list, pstrKeyColumn);
-      if (pstrOrderByAll) {
-        QStringList order;
-        for (qint32 i = 0; i <= ubound && i < columns.size(); ++i)
-          if (IsOrderableType(columns[i].DataType)) order << WrapStringIntoBrackets(columns[i].strName);
-        if (!order.isEmpty()) *pstrOrderByAll = QStringLiteral("ORDER BY ") + order.join(u',');
-      }
+      if (pColumns) *pColumns = columns.mid(0, qMax(0, ubound + 1));
       pstrSelectFrom = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ");
       return pstrSelectFrom + pstrExtTableName;
     }
@@ -365,31 +351,6 @@ void TrimEmptyGridRows(DataDiffGrid& pGrid) {
 
 // ---- the comparison --------------------------------------------------------------------
 
-void ResolveComparisonKeys(const QString (&stored1)[3], const QString (&stored2)[3], const QStringList& own1,
-                           const QStringList& own2, QStringList& keys1, QStringList& keys2) {
-  auto stored = [](const QString (&keys)[3]) {
-    QStringList out;
-    for (const QString& k : keys) {
-      if (!IsKeyColumnUsed(k)) break;
-      out << k;
-    }
-    return out;
-  };
-  keys1 = stored(stored1);
-  keys2 = stored(stored2);
-  const bool ownBoth = keys1.isEmpty() && keys2.isEmpty();
-  if (keys1.isEmpty()) keys1 = own1;
-  if (keys2.isEmpty()) keys2 = own2;
-  if (!ownBoth || keys1.size() != keys2.size()) return;
-  // The same columns in another order of the key: paired by name.
-  QStringList byName;
-  for (const QString& k : keys1) {
-    for (const QString& t : keys2)
-      if (t.compare(k, Qt::CaseInsensitive) == 0) byName << t;
-  }
-  if (byName.size() == keys2.size()) keys2 = byName;
-}
-
 RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnectionPtr& pcnSource,
                                    const AdoConnectionPtr& pcnTarget, DataDiffGrid* pGrid,
                                    DataCompareProgress* pProgress, DataChangeSet* pChanges) {
@@ -409,66 +370,84 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
 
   RecordCompareSetup s;
   qint32 method = a.enmCompMethod;
-  QString warning;
-  // The keys before any rows stream: a connection runs one statement at a time.
-  if (method == 1) {
-    const bool own1 = !IsKeyColumnUsed(a.arrKeys1[0]), own2 = !IsKeyColumnUsed(a.arrKeys2[0]);
+  QString warning, refusal;
+  QStringList notes;
+  const QStringList stored1 = StoredKeyColumns(a.arrKeys1), stored2 = StoredKeyColumns(a.arrKeys2);
+  const bool givenOrder = !a.strOrderBy1.isEmpty() || !a.strOrderBy2.isEmpty();
+  // The primary keys pair the rows where neither side stores keys, and lead
+  // the order of a comparison Record by Record. Read before any rows stream:
+  // a connection runs one statement at a time.
+  QStringList pk1, pk2;
+  if ((method == 1 && stored1.isEmpty() && stored2.isEmpty()) ||
+      (method == 0 && !givenOrder && !a.blnOrphanedRecsSearch)) {
     QString failed[2];
-    const QStringList pk1 = own1 ? OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1, &failed[0]) : QStringList();
-    const QStringList pk2 = own2 ? OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2, &failed[1]) : QStringList();
+    pk1 = OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1, &failed[0]);
+    pk2 = OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2, &failed[1]);
     if (!failed[0].isEmpty()) return Failed(QStringLiteral("Reading the primary key of the source table failed: ") + failed[0]);
     if (!failed[1].isEmpty()) return Failed(QStringLiteral("Reading the primary key of the target table failed: ") + failed[1]);
-    ResolveComparisonKeys(a.arrKeys1, a.arrKeys2, pk1, pk2, s.arrKeys1, s.arrKeys2);
-    if (s.arrKeys1.isEmpty() && s.arrKeys2.isEmpty() && a.blnRecordByRecordWithoutKey && !a.blnOrphanedRecsSearch) {
-      method = 0;
-      warning = QStringLiteral("Compared Record by Record: the table has no primary key and no key columns are "
-                               "stored for it.");
-    }
-  }
-  if (method == 0) {
-    for (int k = 0; k < 3; ++k) {
-      s.arrKeys1 << a.arrKeys1[k];
-      s.arrKeys2 << a.arrKeys2[k];
-    }
   }
   if (pProgress) pProgress->ShowHideControls(3);
 
   const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
                               IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
-  QString selectFrom, orderAll;
+  QString selectFrom;
+  QList<TableLineRecord> sourceColumns;
   // The qualified names also key the ignored columns by schema and name.
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
-                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch,
-                                                 s.arrKeys1.value(0), pcnSource, &orderAll);
+                                                 selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, stored1.value(0),
+                                                 pcnSource, &sourceColumns);
   // The target with its own columns, paired by name: a column one side lacks is not compared.
-  // The target's columns and collations: a key column's collation says whether its letter case counts.
+  // The target's columns and collations: a key column's collation says how its texts compare.
   QStringList targetColumns, collations;
   TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations);
+  QStringList compared1, compared2;
+  for (const TableLineRecord& c : sourceColumns) compared1 << c.strName;
+  for (const QString& c : targetColumns)
+    if (!IsInStringArray(ignored, c)) compared2 << c;
+  if (method == 1) {
+    const ComparisonKeys k = ResolveComparisonKeys(stored1, stored2, pk1, pk2, compared1, compared2,
+                                                   a.blnRecordByRecordWithoutKey && !a.blnOrphanedRecsSearch);
+    if (!k.strError.isEmpty()) return Failed(k.strError);
+    s.arrKeys1 = k.arrKeys1;
+    s.arrKeys2 = k.arrKeys2;
+    notes = k.arrNotes;
+    refusal = k.strUpdateRefusal;
+    if (k.blnRecordByRecord) {
+      method = 0;
+      warning = k.strWarning;
+    }
+  }
+  if (method == 0) {
+    s.arrKeys1 = stored1;
+    s.arrKeys2 = stored2;
+  }
   for (const QString& k : s.arrKeys2) {
     qsizetype i = -1;
     for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
       if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
     s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
     s.arrKeyCollations << (i >= 0 ? collations[i] : QString());
+    s.arrKeyBinary << (i >= 0 && collations[i].contains(QLatin1String("_BIN"), Qt::CaseInsensitive));
   }
-  QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, s.arrKeys2.value(0), a.strExtTableName2);
+  QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, stored2.value(0), a.strExtTableName2);
   if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
-  // Rows come in the order asked for, and in no promised order otherwise:
-  // without stored sort columns both sides are read in key order, else
-  // (Record by Record without a key) by every orderable column.
-  if (!orderAll.isEmpty() && !targetColumns.isEmpty()) {
-    // Both sides by the same columns: those the target has too.
-    QStringList common;
-    for (const QString& c : orderAll.mid(9).split(u','))
-      for (const QString& t : targetColumns)
-        if (WrapStringIntoBrackets(t).compare(c, Qt::CaseInsensitive) == 0) common << c;
-    orderAll = common.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + common.join(u',');
-  }
+  // Rows come in the order asked for, and in no promised order otherwise.
+  // By key, both sides are read in key order (the engine pairs by key either
+  // way; in one order it seldom needs its index). Record by Record pairs by
+  // position: both sides in one order, whatever their collations.
   QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
-  if (orderBy1.isEmpty()) orderBy1 = KeyOrderBy(s.arrKeys1, orderAll);
-  if (orderBy2.isEmpty()) orderBy2 = KeyOrderBy(s.arrKeys2, orderAll);
-  if (orderBy1.isEmpty() && method == 0) orderBy1 = orderAll;
-  if (orderBy2.isEmpty() && method == 0) orderBy2 = orderAll;
+  QString order1, order2;
+  if (method == 0) {
+    RecordByRecordOrderBy(sourceColumns, compared2, stored1, stored2, pk1, pk2, gblnDataCaseSensitive, order1,
+                          order2);
+  } else {
+    QStringList known;
+    for (const TableLineRecord& c : sourceColumns) known << c.strName;
+    order1 = KeyOrderBy(s.arrKeys1, known);
+    order2 = KeyOrderBy(s.arrKeys2, compared2);
+  }
+  if (orderBy1.isEmpty()) orderBy1 = order1;
+  if (orderBy2.isEmpty()) orderBy2 = order2;
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
   if (!orderBy2.isEmpty()) sql2 += u' ' + orderBy2;
   QString error;
@@ -511,7 +490,9 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
   r.strWarning = warning;
+  r.arrNotes = notes + r.arrNotes;
   if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
+  else changes.SetUpdateRefusal(refusal);
   // A column one side ignores is not missing from the other.
   for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget})
     names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
@@ -600,6 +581,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.strWarning = res.strWarning;
+  out.arrNotes = res.arrNotes;
   out.enmCompMethodUsed = res.enmCompMethodUsed;
   out.lngSourceOnly = res.lngSourceOnly;
   out.lngTargetOnly = res.lngTargetOnly;

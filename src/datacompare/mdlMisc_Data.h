@@ -59,13 +59,13 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
 // ignored columns left out, bracketed with "]" doubled); in an orphaned-records
 // search the key column comes first. pstrSelectFrom receives the part up to
 // and including "FROM ". "SELECT * FROM " when the columns cannot be read.
-// pstrOrderByAll, when given, receives "ORDER BY" every orderable column of
-// the list in column order ("" when there is none).
+// pColumns, when given, receives the columns of the list with their types
+// (none when they cannot be read).
 QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
                                         const QString& pstrKeyColumn, const AdoConnectionPtr& pcn = nullptr,
-                                        QString* pstrOrderByAll = nullptr);
+                                        QList<TableLineRecord>* pColumns = nullptr);
 
 // The select-from clause, " " and the table, then " " and the ORDER BY clause
 // when there is one; "" without a select-from clause.
@@ -101,14 +101,10 @@ struct CompareRecordsArgs {
   bool blnRecordByRecordWithoutKey = false;
 };
 
-// A Primary Key comparison's key columns: the stored ones (up to three per
-// side), or where a side has none its table's own primary key, every column
-// of it; when both sides use their own primary keys the target's columns are
-// paired with the source's by name, whatever their order in the key.
-void ResolveComparisonKeys(const QString (&stored1)[3], const QString (&stored2)[3], const QStringList& own1,
-                           const QStringList& own2, QStringList& keys1, QStringList& keys2);
-
-// Reads and compares both tables on the two connections. Settings read:
+// Reads and compares both tables on the two connections. The key columns
+// are those ResolveComparisonKeys (ComparisonKeys.h) gives; Record by Record
+// reads both sides in the order of RecordByRecordOrderBy unless an order is
+// given. Settings read:
 // gblnDetailedComp (the grid is prepared with LoadData and filled),
 // glngMaxRowsInDiffTable, gblnDataCaseSensitive, gblnCancel; gblnStopCompare is
 // polled. The update counters glngDiffRecsCount, glngSourceOnlyRecsCount and
@@ -148,6 +144,7 @@ struct CompareStatusResult {
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // a comparison made otherwise than asked, and why
+  QStringList arrNotes;  // how the rows were paired, where it needs saying
   qint32 enmCompMethodUsed = 1;  // how the rows were paired (0 Record by Record)
   qint32 lngSourceOnly = 0, lngTargetOnly = 0;  // of plngDiffRecsCount: rows on one side only
 };

@@ -70,7 +70,7 @@ QString BracketedNames(const QStringList& columns) {
 
 // What the comparison found beyond the counts, one sentence each.
 QStringList ComparisonNotes(const CompareStatusResult& r) {
-  QStringList notes;
+  QStringList notes = r.arrNotes;
   if (!r.arrColumnsOnlyInSource.isEmpty())
     notes << QStringLiteral("Not compared, only in the source table: ") + BracketedNames(r.arrColumnsOnlyInSource) +
                  u'.';

@@ -94,6 +94,13 @@ class Updater {
       m_keysSrc = changes.Keys(0);
       m_keysTgt = changes.Keys(1);
     }
+    // The rows carry the target's own values of the keys the comparison paired by.
+    const QStringList& paired = changes.Keys(1);
+    m_targetKeyHeld = !paired.isEmpty();
+    for (qsizetype k = 0; k < paired.size(); ++k)
+      m_targetKeyHeld = m_targetKeyHeld && paired[k].compare(m_keysTgt.value(k), Qt::CaseInsensitive) == 0;
+    for (qsizetype k = paired.size(); k < m_keysTgt.size(); ++k)
+      m_targetKeyHeld = m_targetKeyHeld && !IsKeyColumnUsed(m_keysTgt[k]);
   }
   ~Updater() {
     CloseConnection(m_cnSource);
@@ -114,9 +121,12 @@ class Updater {
   void RecordRemove(qint32 row);
   QString GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const;
   QString GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const;
-  QString Criteria(qint32 row, const QStringList& names, const QList<AdoColumnInfo>& columns,
+  QString Criteria(const QList<QVariant>& key, const QStringList& names, const QList<AdoColumnInfo>& columns,
                    QList<Param>& params) const;
-  QString KeyText(qint32 row, const QStringList& names) const;
+  // The row's key values on the side: the source's from its values, the
+  // target's as the target row holds them.
+  QList<QVariant> KeyValues(qint32 row, int side) const;
+  QString KeyText(qint32 row, int side) const;
   void ExpectOneRow(qint64 changed) const;
   void Rollback();
   bool Stopped() {
@@ -142,6 +152,7 @@ class Updater {
   QList<AdoColumnInfo> m_colsSource, m_colsTarget;
   bool m_cancelled = false;
   bool m_inTransaction = false;
+  bool m_targetKeyHeld = false;  // the keys are those DataChange::targetKey holds values of
   DataUpdateResult m_res;
 };
 
@@ -161,6 +172,7 @@ DataUpdateResult Updater::UpdateData() {
     return Finish(DataUpdateOutcome::Failed);
   };
   try {
+    if (!m_changes.UpdateRefusal().isEmpty()) return fail(m_changes.UpdateRefusal());
     // Nothing runs with keys that do not name grid columns.
     if (!GetPrimaryColsIndexes()) {
       return fail(QStringLiteral("Cannot get indexes of primary key columns."));
@@ -297,9 +309,8 @@ bool Updater::ProcessRecords() {
   QString action;  // of the statement running, for the message
   const QString undone = QStringLiteral("\r\n\r\nAll changes have been rolled back: the target table is as it was.");
   auto rowText = [&] {
-    const QStringList& names = action == u"add" ? m_keysSrc : m_keysTgt;
     return QStringLiteral("the target row with %1 (row %2 of the differences grid)")
-        .arg(KeyText(row, names))
+        .arg(KeyText(row, action == u"add" ? 0 : 1))
         .arg(m_changes.At(row).lngRowNumber);
   };
   try {
@@ -431,22 +442,31 @@ void Updater::RecordRemove(qint32 row) {
 }
 
 QString Updater::GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const {
-  return Criteria(row, m_keysSrc, m_colsSource, params);
+  return Criteria(KeyValues(row, 0), m_keysSrc, m_colsSource, params);
 }
 
 QString Updater::GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const {
-  return Criteria(row, m_keysTgt, m_colsTarget, params);
+  return Criteria(KeyValues(row, 1), m_keysTgt, m_colsTarget, params);
+}
+
+QList<QVariant> Updater::KeyValues(qint32 row, int side) const {
+  const DataChange& r = m_changes.At(row);
+  if (side == 1 && m_targetKeyHeld && r.targetKey.size() == m_keyCount) return r.targetKey;
+  // A row only in the source, or a set without the target's own values:
+  // under the key columns of the source, which pair with the target's.
+  QList<QVariant> key;
+  for (int k = 0; k < m_keyCount; ++k) key << r.values.value(m_keyPos[k] - 1);
+  return key;
 }
 
 // Each key value goes as a parameter of its column's type, so dates, floats and
 // binary keys find their rows; a NULL key part matches NULL, as the comparison
 // paired it.
-QString Updater::Criteria(qint32 row, const QStringList& names, const QList<AdoColumnInfo>& columns,
+QString Updater::Criteria(const QList<QVariant>& key, const QStringList& names, const QList<AdoColumnInfo>& columns,
                           QList<Param>& params) const {
-  const DataChange& r = m_changes.At(row);
   QStringList parts;
   for (int k = 0; k < m_keyCount; ++k) {
-    const QVariant value = r.values.value(m_keyPos[k] - 1);
+    const QVariant value = key.value(k);
     if (!value.isValid() || value.isNull()) {
       parts << Bracket(names[k]) + QStringLiteral(" IS NULL");
     } else {
@@ -457,11 +477,12 @@ QString Updater::Criteria(qint32 row, const QStringList& names, const QList<AdoC
   return QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-QString Updater::KeyText(qint32 row, const QStringList& names) const {
-  const DataChange& r = m_changes.At(row);
+QString Updater::KeyText(qint32 row, int side) const {
+  const QStringList& names = side == 0 ? m_keysSrc : m_keysTgt;
+  const QList<QVariant> key = KeyValues(row, side);
   QStringList parts;
   for (int k = 0; k < m_keyCount; ++k)
-    parts << names[k] + QStringLiteral(" = ") + DataValueText(r.values.value(m_keyPos[k] - 1));
+    parts << names[k] + QStringLiteral(" = ") + DataValueText(key.value(k));
   return parts.join(QStringLiteral(", "));
 }
 

@@ -190,6 +190,32 @@ TEST_F(CompareDataOptions, DefaultsOfferEachTablesPrimaryKeyInKeyOrder) {
   });
 }
 
+// A key stored for one table only (its pair in a new target database has no
+// settings yet) offers the other table's column of that name, never that
+// table's own primary key; without such a column nothing is preselected.
+TEST_F(CompareDataOptions, AKeyStoredForOneTableOffersTheSameColumnOnTheOther) {
+  for (const auto& [side, script] :
+       {std::pair{0, "CREATE TABLE dbo.Codes (Id int NOT NULL PRIMARY KEY, Code int NOT NULL, V int NULL)"},
+        std::pair{1, "CREATE TABLE dbo.Codes (Id int NOT NULL, Code int NOT NULL PRIMARY KEY, V int NULL)"}})
+    StandinServer::find(side == 0 ? "SRC" : "TGT")->runScript("Shop", script);
+  struct Case {
+    const char* stored;
+    const char* offered;  // on the target
+  };
+  for (const Case& c : {Case{"id", "Id"}, Case{"Nope", "No Field"}}) {
+    SCOPED_TRACE(c.stored);
+    TableCompSettings source;
+    source.strCompKey = c.stored;
+    WriteTableCompSettings(true, "Shop", "dbo.Codes", source);
+    auto args = Args(QStringLiteral("dbo.Codes"));
+    Run(args, [&](Dialog& d) {
+      EXPECT_EQ(d.cmbPK[1]->currentText(), QString::fromLatin1(c.offered));
+      EXPECT_EQ(d.cmbPK[3]->currentText(), "No Field");
+      d.cmdCancel->click();
+    });
+  }
+}
+
 // Was: a table without a key opened on Primary Key with "No Field", and OK on
 // those defaults refused them. Without a key to match by on a side the dialog
 // opens on Record by Record, as the comparison of many tables decides; a key

@@ -20,6 +20,7 @@ DataChange ChangeOf(qint32 i) {
               QVariant(QByteArray("\x00\x01", 2) + QByteArray::number(i)),
               QVariant(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i)), QVariant(qlonglong(i) << 40),
               QVariant(i / 7.0), QVariant(i % 2 == 0), QVariant(QString())};
+  if (c.lngKind != DiffRowColor::SourceOnly) c.targetKey = {QVariant(i), QVariant(QStringLiteral("k%1").arg(i))};
   if (c.lngKind == DiffRowColor::SourceOfPair) {
     c.redCells = QBitArray(c.values.size());
     c.redCells.setBit(i % c.values.size());
@@ -31,6 +32,7 @@ void ExpectSame(const DataChange& a, const DataChange& b) {
   EXPECT_EQ(a.lngRowNumber, b.lngRowNumber);
   EXPECT_EQ(a.lngKind, b.lngKind);
   EXPECT_EQ(a.redCells, b.redCells);
+  EXPECT_EQ(a.targetKey, b.targetKey);
   ASSERT_EQ(a.values.size(), b.values.size());
   for (qsizetype v = 0; v < a.values.size(); ++v) {
     EXPECT_EQ(a.values[v].typeId(), b.values[v].typeId()) << "value " << v;

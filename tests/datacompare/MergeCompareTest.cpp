@@ -142,7 +142,8 @@ const QList<KeyType>& KeyTypes() {
        [](QRandomGenerator& g) {
          QByteArray b;
          const int n = 1 + g.bounded(3);
-         for (int i = 0; i < n; ++i) b += char(g.bounded(1, 4) * 0x41);  // never a trailing 0x00
+         for (int i = 0; i < n; ++i) b += char(g.bounded(1, 4) * 0x41);
+         if (g.bounded(4) == 0) b += QByteArray(1 + g.bounded(2), '\0');  // the same key padded
          return QVariant(b);
        },
        [](const QVariant& a, const QVariant& b) { return CompareBinaryKeys(a.toByteArray(), b.toByteArray()); }},
@@ -225,6 +226,7 @@ void Compare(const QList<KeyType>& key, const Rows& source, const Rows& target, 
     const QString collation = QString::fromLatin1(key[k].collation);
     setup.arrKeyCollations << collation;
     setup.arrKeyCaseSensitive << collation.contains(QLatin1String("_BIN"));
+    setup.arrKeyBinary << collation.contains(QLatin1String("_BIN"));
   }
   for (const char* c : {"v", "w"}) {
     sc << Column(QString::fromLatin1(c), c[0] == 'v' ? adVarWChar : adInteger);
@@ -279,6 +281,7 @@ void ExpectSameResults(const Outcome& a, const Outcome& b) {
     EXPECT_EQ(p.lngKind, q.lngKind) << "change " << i;
     EXPECT_EQ(p.values, q.values) << "change " << i;
     EXPECT_EQ(p.redCells, q.redCells) << "change " << i;
+    EXPECT_EQ(p.targetKey, q.targetKey) << "change " << i;
   }
 }
 

@@ -111,6 +111,16 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
        {{"true", "a"}, {0, "b"}, {"maybe", "c"}},
        {{true, "a"}, {false, "b"}, {true, "c"}},
        {2, 2, 1, 1}},
+      // SQL Server pads binary with 0x00 to compare: one key; the values still differ byte for byte.
+      {"binary keys without regard to trailing 0x00", adVarBinary,
+       {{QByteArray("\x01", 1), "a"}, {QByteArray("\x00\x02", 2), "b"}, {QByteArray("\x03", 1), "c"}},
+       {{QByteArray("\x01\x00\x00", 3), "a"}, {QByteArray("\x02", 1), "b"}, {QByteArray("\x03", 1), "c"}},
+       {2, 1, 1, 1}},
+      // Precomposed against base letter and combining mark: one key under a collation that is not binary.
+      {"texts in either Unicode normalisation", adVarWChar,
+       {{QString::fromUtf8("caf\u00e9"), "a"}, {QString::fromUtf8("\u00c5ngstr\u00f6m"), "b"}},
+       {{QString::fromUtf8("cafe\u0301"), "a"}, {QString::fromUtf8("A\u030angstro\u0308m"), "b"}},
+       {2, 2, 0, 0}},
       {"binary against hexadecimal text", adVarBinary,
        {{"0x0aff", "a"}, {"zz", "b"}},
        {{QByteArray("\x0a\xff", 2), "a"}, {QByteArray("zz"), "b"}},

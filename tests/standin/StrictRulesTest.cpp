@@ -208,4 +208,35 @@ TEST_F(StrictRules, NamesResolveInAnyLetterCase) {
   EXPECT_EQ(Rows(session->execute(QStringLiteral("select count(*) from [items]"))), QStringList{"3"});
 }
 
+// A COLLATE clause sorts and compares by the collation it names, whatever the
+// column's own; UPPER changes every letter; a name that is no collation fails.
+TEST_F(StrictRules, ACollateClauseSortsByTheCollationItNames) {
+  session->execute(QString::fromUtf8("CREATE TABLE dbo.Words (W nvarchar(10) COLLATE Latin1_General_CS_AS NOT NULL)"));
+  for (const char* w : {"b", "A", "\xc3\xa4", "B", "a"})
+    session->execute(QStringLiteral("INSERT INTO dbo.Words VALUES (N'%1')").arg(QString::fromUtf8(w)));
+  struct Case {
+    const char* orderBy;
+    QStringList ordered;
+  };
+  const Case cases[] = {
+      {"W", {"a", "A", "b", "B", QString::fromUtf8("\xc3\xa4")}},
+      {"W COLLATE Latin1_General_BIN2", {"A", "B", "a", "b", QString::fromUtf8("\xc3\xa4")}},
+      {"UPPER(W) COLLATE Latin1_General_BIN2, W COLLATE Latin1_General_BIN2",
+       {"A", "a", "B", "b", QString::fromUtf8("\xc3\xa4")}},
+      {"W COLLATE database_default, W COLLATE Latin1_General_BIN2", {"A", "a", "B", "b", QString::fromUtf8("\xc3\xa4")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orderBy);
+    EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT W FROM dbo.Words ORDER BY ") +
+                                           QLatin1String(c.orderBy))),
+              c.ordered);
+  }
+  EXPECT_EQ(FirstColumn(session->execute(QString::fromUtf8("SELECT UPPER(N'\xc3\xa4" "b')"))),
+            QStringList{QString::fromUtf8("\xc3\x84" "B")});
+  EXPECT_EQ(failure(QStringLiteral("SELECT W FROM dbo.Words ORDER BY W COLLATE Latin1_Nonsense")),
+            "448 42000 Invalid collation 'Latin1_Nonsense'.");
+  EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.Bad (W nvarchar(10) COLLATE Nope NULL)")),
+            "448 42000 Invalid collation 'Nope'.");
+}
+
 }  // namespace

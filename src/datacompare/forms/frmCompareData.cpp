@@ -591,7 +591,7 @@ QString frmCompareData::UpdateRefusal() const {
   // The keys the comparison used, also a table's own primary key when none was stored.
   if (!CompareDataChanges().IsPrepared() || CompareDataChanges().Keys(0).isEmpty())
     return QStringLiteral("Differences can be updated only when indexes of primary key columns are set.");
-  return QString();
+  return CompareDataChanges().UpdateRefusal();
 }
 
 void frmCompareData::cmdUpdate_Click() {

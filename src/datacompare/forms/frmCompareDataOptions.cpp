@@ -363,10 +363,12 @@ void frmCompareDataOptions::Form_Load() {
                             mstrSortKeys[side * 3 + 1], mstrSortKeys[side * 3 + 2], mlngOffset[side],
                             mstrKeys[side * 3], mstrKeys[side * 3 + 1], mstrKeys[side * 3 + 2], menmCompMethod);
     // Without stored key columns a side offers its table's primary key, in key
-    // order, so that OK on the defaults matches rows by it. A key of more
-    // columns than the three levels would not identify a row: left unset.
+    // order, so that OK on the defaults matches rows by it; never where the
+    // other side stored keys (those name the columns here, below). A key of
+    // more columns than the three levels would not identify a row: left unset.
+    const bool stored[2] = {IsKeyColumnUsed(mstrKeys[0]), IsKeyColumnUsed(mstrKeys[3])};
     for (int side = 0; side < 2; ++side) {
-      if (IsKeyColumnUsed(mstrKeys[side * 3]) || primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
+      if (stored[side] || stored[1 - side] || primaryKey[side].isEmpty() || primaryKey[side].size() > 3) continue;
       for (int level = 0; level < 3; ++level) mstrKeys[side * 3 + level] = primaryKey[side].value(level);
     }
     // A side still without key columns takes the other side's by name, where

@@ -300,6 +300,7 @@ private:
       if (c.accept("CONSTRAINT")) cname = c.name();
       if (c.accept("COLLATE")) {
         col.collation = c.name();
+        ClauseCollation(col.collation);  // an unknown name fails as SQL Server fails it
       } else if (c.accept("IDENTITY")) {
         col.identity = true;
         col.nullable = false;

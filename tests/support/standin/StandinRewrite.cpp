@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "StandinError.h"
+#include "StandinSqlite.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ public:
   QString run(int* params) {
     rejectVariables();
     convertFunctions();
+    collations();
     moveTop();
     selectAliases();
     deleteFrom();
@@ -163,6 +165,16 @@ private:
         t.remove(as + 1, close - as - 1);
         t.insert(as + 1, synth(type));
       }
+    }
+  }
+
+  // expr COLLATE name: sorted and compared under that collation.
+  void collations() {
+    for (int i = 0; i < t.size(); ++i) {
+      if (!t[i].is("COLLATE")) continue;
+      if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
+        throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
+      t[i + 1] = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text)));
     }
   }
 

@@ -1,6 +1,7 @@
 #include "StandinSqlite.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include "StandinDatabase.h"
@@ -393,6 +394,16 @@ void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) {
   resultText(ctx, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
 
+// UPPER and LOWER change every letter, not only A to Z as SQLite's own do.
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  resultText(ctx, argText(argv[0]).toUpper());
+}
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  resultText(ctx, argText(argv[0]).toLower());
+}
+
 // LEN ignores trailing blanks.
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -521,6 +532,17 @@ const char* TextCollation(const QString& declared) {
   return kCollation;
 }
 
+const char* ClauseCollation(const QString& name) {
+  if (name.compare(QLatin1String("database_default"), Qt::CaseInsensitive) == 0) return kCollation;
+  // Windows and SQL collation names: a locale, then binary or case and accent sensitivity with options.
+  static const QRegularExpression valid(
+      QStringLiteral("^[A-Za-z][A-Za-z0-9]*(_[A-Za-z0-9]+)*_(BIN2?|C[IS]_A[IS](_KS)?(_WS)?(_VSS)?(_SC)?(_UTF8)?)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (!valid.match(name).hasMatch())
+    throw StandinError(448, QStringLiteral("42000"), QStringLiteral("Invalid collation '%1'.").arg(name));
+  return TextCollation(name);
+}
+
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collateSqlCi);
   sqlite3_create_collation(db, kCaseCollation, SQLITE_UTF8, nullptr, collateSqlCs);
@@ -542,7 +564,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
       {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"getdate", 0, fnGetDate},
       {"getutcdate", 0, fnGetUtcDate},        {"len", 1, fnLen},                  {"datalength", 1, fnDataLength},
       {"charindex", 2, fnCharIndex},          {"charindex", 3, fnCharIndex},      {"newid", 0, fnNewId},
-      {"filegroup_name", 1, fnFilegroupName},
+      {"filegroup_name", 1, fnFilegroupName}, {"upper", 1, fnUpper},             {"lower", 1, fnLower},
   };
   if (v9) {
     fns.push_back({"schema_name", 0, fnSchemaName});

@@ -38,6 +38,9 @@ inline const char* kBinaryCollation = "SQLBIN";
 inline const char* kGuidCollation = "SQLGUID";
 // The SQLite collation of a text column declared with this collation ("": the default).
 const char* TextCollation(const QString& declared);
+// The same for the name of a COLLATE clause (also database_default); a name
+// that is no SQL Server collation fails with 448 "Invalid collation".
+const char* ClauseCollation(const QString& name);
 // Date-time values compare as points in time ('2024-02-01' equals
 // '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
 inline const char* kDateCollation = "SQLDT";

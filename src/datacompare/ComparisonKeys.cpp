@@ -1,0 +1,212 @@
+#include "datacompare/ComparisonKeys.h"
+
+#include "core/mdlMain_Names.h"
+#include "datacompare/RecordCompare.h"
+
+namespace {
+
+const QString kSide[2] = {QStringLiteral("source"), QStringLiteral("target")};
+
+QString Listed(const QStringList& names) {
+  QStringList out;
+  for (const QString& n : names) out << WrapStringIntoBrackets(n);
+  return out.join(QStringLiteral(", "));
+}
+
+// The columns named so among the side's columns, spelt as the side spells
+// them; the names it lacks go to missing. No columns: every name as given.
+QStringList ByName(const QStringList& names, const QStringList& columns, QStringList& missing) {
+  if (columns.isEmpty()) return names;
+  QStringList found;
+  for (const QString& n : names) {
+    qsizetype i = -1;
+    for (qsizetype c = 0; c < columns.size() && i < 0; ++c)
+      if (columns[c].compare(n, Qt::CaseInsensitive) == 0) i = c;
+    if (i >= 0) found << columns[i];
+    else missing << n;
+  }
+  return found;
+}
+
+bool IsTextType(const QString& type) {
+  static const QStringList text = {QStringLiteral("char"), QStringLiteral("varchar"), QStringLiteral("nchar"),
+                                   QStringLiteral("nvarchar"), QStringLiteral("sysname")};
+  return text.contains(type.trimmed().toLower());
+}
+
+}  // namespace
+
+bool IsOrderableType(const QString& type) {
+  static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),
+                                          QStringLiteral("image"),    QStringLiteral("xml"),
+                                          QStringLiteral("geometry"), QStringLiteral("geography")};
+  return !unorderable.contains(type.trimmed().toLower());
+}
+
+void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QStringList& columns2,
+                           const QStringList& stored1, const QStringList& stored2, const QStringList& own1,
+                           const QStringList& own2, bool pblnCaseSensitive, QString& pstrOrderBy1,
+                           QString& pstrOrderBy2) {
+  pstrOrderBy1.clear();
+  pstrOrderBy2.clear();
+  QStringList names1;
+  for (const TableLineRecord& c : columns1) names1 << c.strName;
+  // The leading columns, paired by position.
+  QStringList lead1, lead2, missing;
+  if (!stored1.isEmpty() && stored1.size() == stored2.size()) {
+    lead1 = ByName(stored1, names1, missing);
+    lead2 = ByName(stored2, columns2, missing);
+  }
+  if (lead1.isEmpty() || !missing.isEmpty()) {
+    missing.clear();
+    lead1 = ByName(own1, names1, missing);
+    lead2 = ByName(own1, columns2, missing);
+  }
+  if (lead1.isEmpty() || !missing.isEmpty()) {
+    missing.clear();
+    lead2 = ByName(own2, columns2, missing);
+    lead1 = ByName(own2, names1, missing);
+  }
+  if (!missing.isEmpty()) {
+    lead1.clear();
+    lead2.clear();
+  }
+  // Then the other columns both sides compare.
+  QStringList rest1 = lead1, rest2 = lead2;
+  for (const QString& n : names1) {
+    if (rest1.contains(n, Qt::CaseInsensitive)) continue;
+    QStringList none;
+    const QStringList t = ByName({n}, columns2, none);
+    if (!none.isEmpty()) continue;
+    rest1 << n;
+    rest2 << t.value(0);
+  }
+  auto typeOf = [&](const QString& name) {
+    for (const TableLineRecord& c : columns1)
+      if (c.strName.compare(name, Qt::CaseInsensitive) == 0) return c.DataType;
+    return QString();
+  };
+  QStringList parts1, parts2;
+  for (qsizetype i = 0; i < rest1.size() && i < rest2.size(); ++i) {
+    const QString type = typeOf(rest1[i]);
+    if (!IsOrderableType(type)) continue;
+    QString a = WrapStringIntoBrackets(rest1[i]), b = WrapStringIntoBrackets(rest2[i]);
+    if (IsTextType(type)) {
+      const QString upper = pblnCaseSensitive ? QString() : QStringLiteral("UPPER(");
+      const QString close = pblnCaseSensitive ? QString() : QStringLiteral(")");
+      a = upper + a + close + QStringLiteral(" COLLATE Latin1_General_BIN2");
+      b = upper + b + close + QStringLiteral(" COLLATE Latin1_General_BIN2");
+    }
+    parts1 << a;
+    parts2 << b;
+  }
+  if (parts1.isEmpty()) return;
+  pstrOrderBy1 = QStringLiteral("ORDER BY ") + parts1.join(QStringLiteral(", "));
+  pstrOrderBy2 = QStringLiteral("ORDER BY ") + parts2.join(QStringLiteral(", "));
+}
+
+QStringList StoredKeyColumns(const QString (&keys)[3]) {
+  QStringList out;
+  for (const QString& k : keys) {
+    if (!IsKeyColumnUsed(k)) break;
+    out << k;
+  }
+  return out;
+}
+
+ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringList& stored2, const QStringList& own1,
+                                     const QStringList& own2, const QStringList& columns1,
+                                     const QStringList& columns2, bool pblnRecordByRecordWithoutKey) {
+  ComparisonKeys r;
+  const QStringList* columns[2] = {&columns1, &columns2};
+  QStringList* keys[2] = {&r.arrKeys1, &r.arrKeys2};
+  auto recordByRecord = [&](const QString& why) {
+    r.arrKeys1.clear();
+    r.arrKeys2.clear();
+    r.blnRecordByRecord = true;
+    r.strWarning = QStringLiteral("Compared Record by Record: ") + why;
+  };
+
+  if (!stored1.isEmpty() && !stored2.isEmpty()) {
+    r.arrKeys1 = stored1;
+    r.arrKeys2 = stored2;
+    return r;
+  }
+  // A key stored for one side names the same columns on the other.
+  if (!stored1.isEmpty() || !stored2.isEmpty()) {
+    const int from = stored1.isEmpty() ? 1 : 0, to = 1 - from;
+    const QStringList& named = from == 0 ? stored1 : stored2;
+    QStringList missing;
+    const QStringList found = ByName(named, *columns[to], missing);
+    if (!missing.isEmpty()) {
+      r.strError = QStringLiteral("No key for the %1 table: key columns are stored for the %2 table only (%3), and "
+                                  "the %1 table has no column %4.")
+                       .arg(kSide[to], kSide[from], Listed(named), Listed(missing));
+      return r;
+    }
+    *keys[from] = named;
+    *keys[to] = found;
+    r.arrNotes << QStringLiteral("No key columns are stored for the %1 table: its rows are matched by the columns "
+                                 "of the same names, %2.")
+                      .arg(kSide[to], Listed(found));
+    return r;
+  }
+
+  if (own1.isEmpty() && own2.isEmpty()) {
+    if (pblnRecordByRecordWithoutKey) recordByRecord(QStringLiteral("the table has no primary key and no key columns "
+                                                                    "are stored for it."));
+    else r.strError = QStringLiteral("No key column is set for the source table, and it has no primary key.");
+    return r;
+  }
+  if (!own1.isEmpty() && !own2.isEmpty()) {
+    // The same columns, in whatever order the keys list them: paired by name.
+    QStringList missing;
+    const QStringList found = ByName(own1, own2, missing);
+    if (missing.isEmpty() && found.size() == own2.size()) {
+      r.arrKeys1 = own1;
+      r.arrKeys2 = found;
+      return r;
+    }
+    const QString both = QStringLiteral("source %1, target %2").arg(Listed(own1), Listed(own2));
+    if (own1.size() != own2.size()) {
+      if (pblnRecordByRecordWithoutKey)
+        recordByRecord(QStringLiteral("the primary keys of the two tables are different columns (") + both +
+                       QStringLiteral(")."));
+      else
+        r.strError = QStringLiteral("The primary keys of the two tables are different columns (") + both +
+                     QStringLiteral("); choose the key columns of both tables in the data comparison options.");
+      return r;
+    }
+    r.arrKeys1 = own1;
+    r.arrKeys2 = own2;
+    r.arrNotes << QStringLiteral("The primary keys of the two tables are different columns (") + both +
+                      QStringLiteral("): rows were paired by the key columns in their order.");
+    r.strUpdateRefusal = QStringLiteral("The target table cannot be updated from this comparison: the primary keys "
+                                        "of the two tables are different columns (") +
+                         both +
+                         QStringLiteral("), and rows were paired by the order of the key columns, not by their names."
+                                        "\r\n\r\nChoose the key columns of both tables in the data comparison "
+                                        "options and compare again.");
+    return r;
+  }
+  // A primary key on one side only: its columns, where the other side has them.
+  const int from = own1.isEmpty() ? 1 : 0, to = 1 - from;
+  const QStringList& own = from == 0 ? own1 : own2;
+  QStringList missing;
+  const QStringList found = ByName(own, *columns[to], missing);
+  if (missing.isEmpty()) {
+    *keys[from] = own;
+    *keys[to] = found;
+    r.arrNotes << QStringLiteral("The %1 table has no primary key: its rows are matched by the %2 table's primary "
+                                 "key columns, %3.")
+                      .arg(kSide[to], kSide[from], Listed(found));
+    return r;
+  }
+  const QString why = QStringLiteral("the %1 table has no primary key and no column %2 of the %3 table's primary key.")
+                          .arg(kSide[to], Listed(missing), kSide[from]);
+  if (pblnRecordByRecordWithoutKey) recordByRecord(why);
+  else r.strError = QStringLiteral("No key for the %1 table: it has no primary key, no key columns are stored for it, "
+                                   "and it has no column %2 of the %3 table's primary key.")
+                        .arg(kSide[to], Listed(missing), kSide[from]);
+  return r;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Which columns pair the rows of a comparison by key, decided before any row
+// is read. Keys pair by name wherever the two sides' own choices do not say
+// otherwise; a side's stored key is never set against the other side's
+// primary key, and pairing that rests on a guess is said and keeps the target
+// update out.
+#include "core/TableLineRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct ComparisonKeys {
+  QStringList arrKeys1, arrKeys2;  // paired in this order
+  // No key to pair by and the run must give every table a result: compared
+  // Record by Record, strWarning says why.
+  bool blnRecordByRecord = false;
+  QString strWarning;
+  QString strError;            // the table cannot be compared: why
+  QStringList arrNotes;        // said beside the result
+  QString strUpdateRefusal;    // the target must not be updated from this pairing: why
+};
+
+// The stored key columns of a side, up to the first unused one ("" or "No Field").
+QStringList StoredKeyColumns(const QString (&keys)[3]);
+
+// stored: each side's stored key columns; own: each side's primary key (read
+// where neither side stores keys); columns: the columns each side compares.
+// pblnRecordByRecordWithoutKey: a table with nothing to pair by is compared
+// Record by Record instead of failing (the comparison of many tables).
+ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringList& stored2, const QStringList& own1,
+                                     const QStringList& own2, const QStringList& columns1,
+                                     const QStringList& columns2, bool pblnRecordByRecordWithoutKey);
+
+// Whether a server can sort by a column of this type (not text, ntext, image,
+// xml, geometry, geography).
+bool IsOrderableType(const QString& type);
+
+// Both sides' ORDER BY of a comparison Record by Record, one order for both:
+// the stored key columns when both sides store them, else a primary key (the
+// source's, else the target's) whose columns the other side has by name; then
+// every other column both sides compare, in the source's order, less those a
+// server cannot sort. Text columns sort under one binary collation (upper-cased
+// first when letter case does not count), so both servers sort alike whatever
+// their own collations. "" when nothing can be sorted. columns2 empty: the
+// target's columns are not known and taken to be the source's.
+void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QStringList& columns2,
+                           const QStringList& stored1, const QStringList& stored2, const QStringList& own1,
+                           const QStringList& own2, bool pblnCaseSensitive, QString& pstrOrderBy1,
+                           QString& pstrOrderBy2);
