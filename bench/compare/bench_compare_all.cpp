@@ -6,6 +6,8 @@
 // statements per side and logins; then the object-by-object reads of before
 // in the same run: their statements counted on the full databases without
 // the delay, and timed with the delay on a twentieth of the objects, scaled.
+// Every statement runs under the Timeout setting (30 s here): each line
+// gives the longest wait for a statement's answer beside it.
 // Not a test: run it by hand,
 //   build/bench/compare/qvx_bench_compare_all [procedures [tables [delay-ms]]]
 // (5000 procedures, 1000 tables per side and 30 ms unless given).
@@ -16,6 +18,7 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/modSqlConnection.h"
+#include "platform/ado/AdoBackend.h"
 #include "platform/ado/AdoConnectionPool.h"
 #include "platform/msgbox/MsgBox.h"
 #include "standin/StandinServer.h"
@@ -80,6 +83,7 @@ struct Outcome {
   qint64 ms = 0;
   int statements[2] = {0, 0};
   int logins[2] = {0, 0};
+  qint64 longestMs = 0;  // the longest statement
 };
 
 Outcome RunCompareAll(Servers& s, bool inBulk, int delayMs) {
@@ -99,10 +103,12 @@ Outcome RunCompareAll(Servers& s, bool inBulk, int delayMs) {
   args.catalogInBulk = inBulk;
   QString enc;
   QElapsedTimer timer;
+  ResetAdoCounters();
   timer.start();
   Outcome o;
   o.ok = CompareAll_Structure(dialog, enc, args);
   o.ms = timer.elapsed();
+  o.longestMs = GetAdoCounters().longestStatementMs;
   for (int side = 0; side < 2; ++side) {
     o.statements[side] = s.side[side]->statementsRun();
     o.logins[side] = s.side[side]->connectionsOpened();
@@ -112,8 +118,9 @@ Outcome RunCompareAll(Servers& s, bool inBulk, int delayMs) {
 }
 
 void Print(const char* what, const Outcome& o) {
-  std::printf("%-44s %s %8lld ms  statements %6d + %6d  logins %d + %d\n", what, o.ok ? "ok    " : "FAILED",
-              static_cast<long long>(o.ms), o.statements[0], o.statements[1], o.logins[0], o.logins[1]);
+  std::printf("%-44s %s %8lld ms  statements %6d + %6d  logins %d + %d  longest statement %lld ms (Timeout %d s)\n",
+              what, o.ok ? "ok    " : "FAILED", static_cast<long long>(o.ms), o.statements[0], o.statements[1],
+              o.logins[0], o.logins[1], static_cast<long long>(o.longestMs), glngTimeout);
 }
 
 bool ReadSize(const char* text, int* out) {

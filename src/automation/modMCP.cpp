@@ -4,6 +4,7 @@
 #include "automation/modResultCollector.h"
 #include "core/MemoryReserve.h"
 #include "core/ScreenPointer.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlMain.h"
 #include "platform/fso/FileSystemObject.h"
 #include "platform/msgbox/MsgBox.h"
@@ -49,8 +50,23 @@ void ReportMessage(const QString& pstrMessage) {
   MsgBox(pstrMessage, vbOKOnly | vbInformation, QString::fromLatin1(kProgramTitle));
 }
 
+void ReportTimeout(const QString& pstrMessage) {
+  SetScreenPointer(vbDefault);
+  if (IsJsonOutputMode()) {
+    AddError(QStringLiteral("TIMEOUT"), pstrMessage, QString());
+    WriteJsonFile(gstrJsonOut, QString());
+    UnloadAllForms();
+    ExitWithStatus();
+  }
+  if (IsCommandLineMode()) AddError(QStringLiteral("TIMEOUT"), pstrMessage, QString());
+  MsgBox(pstrMessage, vbOKOnly | vbExclamation, QString::fromLatin1(kProgramTitle));
+}
+
 void EndRunWithEngineError(const ErrorReportArgs& args) {
-  AddError(QStringLiteral("ENGINE_ERROR"), BuildCommandLineErrorMessage(args), QString());
+  if (IsTimeoutError(args.plngErrNum))
+    AddError(QStringLiteral("TIMEOUT"), args.pstrErrDesc, QString());
+  else
+    AddError(QStringLiteral("ENGINE_ERROR"), BuildCommandLineErrorMessage(args), QString());
   if (IsJsonOutputMode()) WriteJsonFile(gstrJsonOut, QString());
   UnloadAllForms();
   ExitWithStatus();

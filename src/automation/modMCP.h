@@ -21,6 +21,10 @@ void UnloadAllForms();
 // results and ends the process; otherwise shows an information box and returns.
 void ReportMessage(const QString& pstrMessage);
 
+// A statement the server did not answer in time (the text of TimeoutMessage):
+// as ReportMessage, but recorded as TIMEOUT (exit status 7), in a warning box.
+void ReportTimeout(const QString& pstrMessage);
+
 // Closing the windows is the forms layer's: the start-up code installs a hook
 // that closes every top-level window, the last loaded first. Returns the
 // previous hook.
@@ -28,7 +32,8 @@ using AutomationHook = std::function<void()>;
 AutomationHook SetUnloadAllFormsHook(AutomationHook hook);
 
 // What the error logger does in command-line mode: records ENGINE_ERROR
-// ("Error n: desc (in module.proc - Line: x - context)"),
+// ("Error n: desc (in module.proc - Line: x - context)"), or TIMEOUT with the
+// time-out's own text,
 // writes the document (null results) when a JSON path is set, unloads the
 // windows and ends the process.
 [[noreturn]] void EndRunWithEngineError(const ErrorReportArgs& args);

@@ -11,6 +11,7 @@
 #include "compare/modCompareObjects.h"
 #include "compare/modIgnoreColumnsOrder.h"
 #include "core/ScreenPointer.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -18,6 +19,7 @@
 #include "sqlserver/CatalogBulk.h"
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modNew.h"
+#include "sqlserver/modObjectTypes.h"
 #include "sqlserver/modObjects.h"
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSqlConnection.h"
@@ -138,6 +140,7 @@ bool StructureRun::LoadList(int side, qint32 type, QList<CompareAllObject>& out,
   QList<TwoStr> list;
   qint32 count = 0;
   const QString& db = side == 0 ? m_args.sourceDb : m_args.targetDb;
+  const StatementKind kind(QStringLiteral("reading the list of ") + GetObjectTypeName(type, false));
   // Quietly: a type whose list fails is an error of that type, and the run goes on with the others.
   const bool read =
       LoadObjects_ToArray(m_cn.cn[side], gt_Serv[side], type, db, side, m_schemas[side], list, count, error);
@@ -305,8 +308,20 @@ bool StructureRun::Run(QString& encObjTypes) {
 
   // One schema query per side: the lists pair objects by schema and name.
   for (int side = 0; side < 2; ++side) GetObjectSchemas_FAST(m_cn.cn[side], gt_Serv[side], m_schemas[side]);
-  if (m_args.catalogInBulk)
-    for (int side = 0; side < 2; ++side) m_bulk[side] = std::make_unique<CatalogBulk>(gt_Serv[side], m_cn.cn[side]);
+  if (m_args.catalogInBulk) {
+    for (int side = 0; side < 2; ++side) {
+      m_bulk[side] = std::make_unique<CatalogBulk>(gt_Serv[side], m_cn.cn[side]);
+      // A whole catalog may keep a busy server a while: said, and the Cancel button heard, meanwhile.
+      m_bulk[side]->SetProgress([this, side](const QString& what) {
+        if (!m_json)
+          m_dlg.setCurrentObject(what.left(1).toUpper() + what.mid(1) +
+                                 (side == 0 ? QStringLiteral(" in Source database...")
+                                            : QStringLiteral(" in Target database...")));
+        UpdateElapsed();
+        return !Cancelled();
+      });
+    }
+  }
 
   const int lastIndex = gblnAnalyzeConstraints ? 6 : 5;
   qint32 k = 0;
@@ -379,7 +394,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
                               (side == 0 ? QStringLiteral("Source") : QStringLiteral("Target")) +
                               (cause.isEmpty() ? QStringLiteral(" database.") : QStringLiteral(" database: ") + cause);
       m_report += message + kCrLf;
-      AddError(QStringLiteral("ENGINE_ERROR"), message, typeName);
+      AddError(IsTimeoutMessage(cause) ? QStringLiteral("TIMEOUT") : QStringLiteral("ENGINE_ERROR"), message, typeName);
     }
   } else if (!m_args.selective) {
     m_report += BuildObjectCountSentences(typeName, m_sourceCount, m_targetCount) + kCrLf;

@@ -2,6 +2,7 @@
 
 #include "core/MemoryReserve.h"
 #include "core/ScreenPointer.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/paths/SpecialFolders.h"
@@ -119,13 +120,19 @@ void LogErrorReport(qint32 plngErrNum, const QString& pstrErrDesc, const QString
   if (!pstrErl.isEmpty()) msg += kCrLf + QStringLiteral("Line:") + pstrErl;
   if (!pstrExtraDesc.isEmpty()) msg += kCrLf + pstrExtraDesc;
   WriteDebugLog(msg);
-  const ErrorReportArgs args{plngErrNum, pstrErrDesc, pstrModuleName, pstrProcName, pstrExtraDesc, pstrErl};
+  // A time-out is no fault of the program: it is said as such, naming what was read.
+  const QString description = IsTimeoutError(plngErrNum) ? TimeoutMessage() : pstrErrDesc;
+  const ErrorReportArgs args{plngErrNum, description, pstrModuleName, pstrProcName, pstrExtraDesc, pstrErl};
   if (g_handler) g_handler(args);
   else ShowErrorReport(args);
 }
 }  // namespace
 
 void ShowErrorReport(const ErrorReportArgs& args) {
+  if (IsTimeoutError(args.plngErrNum)) {
+    MsgBox(args.pstrErrDesc, vbOKOnly | vbExclamation);
+    return;
+  }
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   if (g_presenter) g_presenter(args);
 }

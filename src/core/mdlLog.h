@@ -22,6 +22,9 @@ struct ErrorReportArgs {
 // Logs the failure, then hands it to the installed error handler: the
 // error-report dialog in an interactive run (default: ShowErrorReport), the
 // command-line handler (ENGINE_ERROR, JSON document, process end) otherwise.
+// A statement time-out goes on with TimeoutMessage() as its description:
+// ShowErrorReport shows it in a message box, the command-line handler records
+// TIMEOUT.
 void LogError(qint32 plngErrNum, const QString& pstrErrDesc, const QString& pstrModuleName,
               const QString& pstrProcName, const QString& pstrExtraDesc = QString(),
               const QString& pstrErl = QString());

@@ -78,6 +78,8 @@ struct RecordCompareResult {
   QString strError;       // Failed: why
   // Columns of one side that the other lacks: not compared.
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
+  // Row-version columns of either side, set by the server: not compared (set by the driver).
+  QStringList arrRowVersionColumns;
   // Primary Key: the key columns paired, by their names on each side.
   QStringList arrKeysUsed1, arrKeysUsed2;
   // Primary Key: rows whose key an earlier row of the same side has.

@@ -1,6 +1,7 @@
 #include "datacompare/mdlMisc_Data.h"
 
 #include "automation/modMCP.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -43,14 +44,18 @@ class ReaderSource : public RestartableRowSource {
   std::unique_ptr<AdoForwardReader> m_reader;
 };
 
-// The reader of a SELECT, or nullptr with the reason.
-std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, QString& error) {
+// The reader of a SELECT, or nullptr with the reason (a time-out's naming
+// what: "reading the rows of the source table"). A connection the failure
+// left unfit is opened afresh for the next table of the run.
+std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, const QString& what,
+                                         QString& error) {
   try {
     if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
     return std::make_unique<ReaderSource>(cn, sql);
   } catch (const AdoError& e) {
-    error = e.description;
+    error = IsTimeoutError(e.number) ? TimeoutMessage(what) : e.description;
+    ReopenIfBroken(cn);
     return nullptr;
   }
 }
@@ -78,6 +83,9 @@ QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) 
   return ignored;
 }
 
+// The type id of a row-version (timestamp) column.
+constexpr int kRowVersionType = 189;
+
 // Whether a collation compares letter case: "_CS" in its name, or a binary one.
 bool IsCaseSensitiveCollation(const QString& pstrCollation) {
   return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
@@ -86,33 +94,45 @@ bool IsCaseSensitiveCollation(const QString& pstrCollation) {
 
 // The target's columns in their order with their collations ("" for a column
 // without one), from the catalog in one statement; false when it cannot be read.
+// Row-version columns go to rowVersions instead.
 bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
-                   QStringList& collations) {
+                   QStringList& collations, QStringList& rowVersions) {
   names.clear();
   collations.clear();
+  rowVersions.clear();
   if (!cn) return false;
   const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
                      QStringLiteral("')");
+  // Type 189: a row version (timestamp), which the server sets: never compared.
   const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
-                          ? QStringLiteral("SELECT name, collation_name FROM sys.columns WHERE object_id = ") + id +
-                                QStringLiteral(" ORDER BY column_id")
-                          : QStringLiteral("SELECT name, collation FROM syscolumns WHERE id = ") + id +
+                          ? QStringLiteral("SELECT name, collation_name, system_type_id FROM sys.columns WHERE "
+                                           "object_id = ") + id + QStringLiteral(" ORDER BY column_id")
+                          : QStringLiteral("SELECT name, collation, xtype FROM syscolumns WHERE id = ") + id +
                                 QStringLiteral(" ORDER BY colid");
   try {
     AdoForwardReader reader(*cn, sql);
     QList<QVariant> row;
     while (reader.Fetch(&row)) {
+      if (row.value(2).toInt() == kRowVersionType) {
+        rowVersions << row.value(0).toString();
+        continue;
+      }
       names << row.value(0).toString();
       collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
     }
   } catch (const AdoError&) {
     names.clear();
+    rowVersions.clear();
   }
   if (!names.isEmpty()) return true;
   // A catalog that does not answer: the columns of a statement that returns no row.
   try {
     AdoForwardReader probe(*cn, QStringLiteral("SELECT * FROM ") + ext + QStringLiteral(" WHERE 1 = 0"));
     for (const AdoColumnInfo& c : probe.Columns()) {
+      if (c.typeName == QLatin1String("timestamp")) {
+        rowVersions << c.name;
+        continue;
+      }
       names << c.name;
       collations << QString();
     }
@@ -258,7 +278,9 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
           name = qualified;
           continue;
         }
-        error = e.description;
+        error = IsTimeoutError(e.number) ? TimeoutMessage(QStringLiteral("counting the rows of ") + name)
+                                         : e.description;
+        ReopenIfBroken(cn);
         break;
       }
     }
@@ -285,18 +307,26 @@ QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pst
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
                                         const QString& pstrKeyColumn, const AdoConnectionPtr& pcn,
-                                        QList<TableLineRecord>* pColumns) {
+                                        QList<TableLineRecord>* pColumns, QStringList* pstrRowVersions) {
   pstrSelectFrom.clear();
   if (pColumns) pColumns->clear();
+  if (pstrRowVersions) pstrRowVersions->clear();
   try {
     QString definition;
     QList<TableLineRecord> columns;
     qint32 ubound = -1;
     qint32 ignored = 0;
     QString list;
-    if (GetTableStructure(p_Serv, pstrDbName, pstrPureTableName, definition, columns, ubound, true, ignored, 1,
-                          plngObjId >= 1 ? plngObjId : 0, QString(), pcn) &&
-        ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
+    const bool read = GetTableStructure(p_Serv, pstrDbName, pstrPureTableName, definition, columns, ubound, true,
+                                        ignored, 1, plngObjId >= 1 ? plngObjId : 0, QString(), pcn);
+    // A row version is set by the server, differently in every table: never compared.
+    for (qsizetype i = columns.size() - 1; read && i >= 0; --i) {
+      if (columns[i].DataType.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) != 0) continue;
+      if (pstrRowVersions) pstrRowVersions->prepend(columns[i].strName);
+      columns.removeAt(i);
+      --ubound;
+    }
+    if (read && ColTypeArrayToString(columns, ubound, list, QStringLiteral(","), true) > 0 && !list.isEmpty()) {
       if (pblnOrphanedRecsSearch) list = PrepareFilteredColsForOrphanedRecsSearch(list, pstrKeyColumn);
       if (pColumns) *pColumns = columns.mid(0, qMax(0, ubound + 1));
       pstrSelectFrom = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ");
@@ -392,14 +422,15 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
                               IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
   QString selectFrom;
   QList<TableLineRecord> sourceColumns;
+  QStringList rowVersions[2];
   // The qualified names also key the ignored columns by schema and name.
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, stored1.value(0),
-                                                 pcnSource, &sourceColumns);
+                                                 pcnSource, &sourceColumns, &rowVersions[0]);
   // The target with its own columns, paired by name: a column one side lacks is not compared.
   // The target's columns and collations: a key column's collation says how its texts compare.
   QStringList targetColumns, collations;
-  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations);
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations, rowVersions[1]);
   QStringList compared1, compared2;
   for (const TableLineRecord& c : sourceColumns) compared1 << c.strName;
   for (const QString& c : targetColumns)
@@ -451,12 +482,13 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
   if (!orderBy2.isEmpty()) sql2 += u' ' + orderBy2;
   QString error;
-  auto source = OpenReader(pcnSource, sql1, error);
+  auto source = OpenReader(pcnSource, sql1, QStringLiteral("reading the rows of the source table"), error);
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
   if (pProgress) pProgress->ShowHideControls(4);
-  std::unique_ptr<ReaderSource> target = OpenReader(pcnTarget, sql2, error);
+  std::unique_ptr<ReaderSource> target =
+      OpenReader(pcnTarget, sql2, QStringLiteral("reading the rows of the target table"), error);
   if (!target) return Failed(QStringLiteral("Reading the target table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();
@@ -491,6 +523,9 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
   r.strWarning = warning;
   r.arrNotes = notes + r.arrNotes;
+  for (const QStringList& side : rowVersions)
+    for (const QString& n : side)
+      if (!IsInStringArray(r.arrRowVersionColumns, n) && !IsInStringArray(ignored, n)) r.arrRowVersionColumns << n;
   if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
   else changes.SetUpdateRefusal(refusal);
   // A column one side ignores is not missing from the other.
@@ -578,6 +613,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   out.arrKeysUsed2 = res.arrKeysUsed2;
   out.arrColumnsOnlyInSource = res.arrColumnsOnlyInSource;
   out.arrColumnsOnlyInTarget = res.arrColumnsOnlyInTarget;
+  out.arrRowVersionColumns = res.arrRowVersionColumns;
   out.lngDuplicateKeysSource = res.lngDuplicateKeysSource;
   out.lngDuplicateKeysTarget = res.lngDuplicateKeysTarget;
   out.strWarning = res.strWarning;

@@ -60,12 +60,14 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
 // search the key column comes first. pstrSelectFrom receives the part up to
 // and including "FROM ". "SELECT * FROM " when the columns cannot be read.
 // pColumns, when given, receives the columns of the list with their types
-// (none when they cannot be read).
+// (none when they cannot be read). Row-version (timestamp) columns are left
+// out, named in pstrRowVersions when given.
 QString BuildSqlSelectStringWithColumns(ServerRecord& p_Serv, const QString& pstrDbName,
                                         const QString& pstrPureTableName, const QString& pstrExtTableName,
                                         QString& pstrSelectFrom, qint32 plngObjId, bool pblnOrphanedRecsSearch,
                                         const QString& pstrKeyColumn, const AdoConnectionPtr& pcn = nullptr,
-                                        QList<TableLineRecord>* pColumns = nullptr);
+                                        QList<TableLineRecord>* pColumns = nullptr,
+                                        QStringList* pstrRowVersions = nullptr);
 
 // The select-from clause, " " and the table, then " " and the ORDER BY clause
 // when there is one; "" without a select-from clause.
@@ -142,6 +144,7 @@ struct CompareStatusResult {
   // What the comparison found beyond the counts (see RecordCompareResult).
   QStringList arrKeysUsed1, arrKeysUsed2;
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
+  QStringList arrRowVersionColumns;
   qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // a comparison made otherwise than asked, and why
   QStringList arrNotes;  // how the rows were paired, where it needs saying

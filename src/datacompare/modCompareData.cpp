@@ -6,6 +6,7 @@
 #include "automation/modResultCollector.h"
 #include "compare/CompareAllLists.h"
 #include "core/ScreenPointer.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -76,6 +77,9 @@ QStringList ComparisonNotes(const CompareStatusResult& r) {
                  u'.';
   if (!r.arrColumnsOnlyInTarget.isEmpty())
     notes << QStringLiteral("Not compared, only in the target table: ") + BracketedNames(r.arrColumnsOnlyInTarget) +
+                 u'.';
+  if (!r.arrRowVersionColumns.isEmpty())
+    notes << QStringLiteral("Not compared, row versions the server sets: ") + BracketedNames(r.arrRowVersionColumns) +
                  u'.';
   auto duplicates = [](qint32 n, const char* side) {
     return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
@@ -277,7 +281,9 @@ void DataCompare(DataCompareArgs& a) {
       } else {
         const QString message = QStringLiteral("Cannot compare the data of table ") + a.pstrPureTableName1 +
                                 QStringLiteral(" - ") + r.strError;
-        if (IsCommandLineMode()) AddError(QStringLiteral("ENGINE_ERROR"), message, a.pstrPureTableName1);
+        if (IsCommandLineMode())
+          AddError(IsTimeoutMessage(message) ? QStringLiteral("TIMEOUT") : QStringLiteral("ENGINE_ERROR"), message,
+                   a.pstrPureTableName1);
         WriteLog(message);
         if (a.pblnSilent) a.pstrResult = message;
         else if (!json) MsgBox(message, vbExclamation);

@@ -1,5 +1,6 @@
 #include "datacompare/modDataUpdate.h"
 
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -78,6 +79,11 @@ qint64 ExecuteCounted(const AdoConnectionPtr& cn, const QString& sql, const QLis
 void ExecutePlain(const AdoConnectionPtr& cn, const QString& sql) { cn->Execute(sql, nullptr, adCmdText | adExecuteNoRecords); }
 
 QString Bracket(const QString& name) { return WrapStringIntoBrackets(name); }
+
+// The server's reason; a time-out's is said as one.
+QString Reason(const AdoError& e) {
+  return IsTimeoutError(e.number) ? TimeoutMessage(QStringLiteral("updating the target table")) : e.description;
+}
 
 class Updater {
  public:
@@ -214,7 +220,7 @@ DataUpdateResult Updater::UpdateData() {
   } catch (const Refusal& r) {
     return fail(r.message);
   } catch (const AdoError& e) {
-    return fail(QStringLiteral("Cannot update the target table: ") + e.description +
+    return fail(QStringLiteral("Cannot update the target table: ") + Reason(e) +
                 QStringLiteral("\r\n\r\nNothing has been changed."));
   } catch (const std::exception& e) {
     LogError(0, QString::fromLocal8Bit(e.what()), kModule, QStringLiteral("UpdateData"), QString());
@@ -256,16 +262,24 @@ void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, Q
     columns = reader.Columns();
   }
   if (side != 1) return;
-  // A computed column is the server's to fill: SQL Server refuses to write it
-  // (Msg 271), and a result set does not always say which columns are.
+  // Computed and row-version columns are the server's to fill (SQL Server
+  // refuses to write them: Msg 271, 272, 273) and an identity column takes its
+  // values only under IDENTITY_INSERT. Not every driver marks them in a
+  // result's columns: the catalog says which they are.
   QString literal = ref;
   literal.replace(u'\'', QLatin1String("''"));
-  AdoForwardReader computed(*cn, QStringLiteral("SELECT name FROM syscolumns WHERE id = OBJECT_ID(N'") + literal +
-                                     QStringLiteral("') AND iscomputed = 1"));
+  AdoForwardReader catalog(*cn, QStringLiteral("SELECT name, iscomputed, CASE WHEN status & 128 = 128 THEN 1 ELSE 0 "
+                                               "END AS isidentity, CASE WHEN xtype = 189 THEN 1 ELSE 0 END AS "
+                                               "isrowversion FROM syscolumns WHERE id = OBJECT_ID(N'") +
+                                    literal + QStringLiteral("')"));
   QList<QVariant> row;
-  while (computed.Fetch(&row))
-    for (AdoColumnInfo& c : columns)
-      if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) == 0) c.readOnly = true;
+  while (catalog.Fetch(&row)) {
+    for (AdoColumnInfo& c : columns) {
+      if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) != 0) continue;
+      c.readOnly = row.value(1).toInt() == 1 || row.value(3).toInt() == 1;
+      c.autoIncrement = row.value(2).toInt() == 1;
+    }
+  }
 }
 
 // Every column a statement names exists in the target, before anything runs.
@@ -360,7 +374,7 @@ bool Updater::ProcessRecords() {
   } catch (const AdoError& e) {
     Rollback();
     const QString what = action.isEmpty() ? QStringLiteral("save the changes") : action + u' ' + rowText();
-    MsgBox(QStringLiteral("Cannot ") + what + QStringLiteral(": ") + e.description + undone, vbExclamation);
+    MsgBox(QStringLiteral("Cannot ") + what + QStringLiteral(": ") + Reason(e) + undone, vbExclamation);
   } catch (...) {
     Rollback();
     throw;

@@ -1,5 +1,6 @@
 #include "sqlserver/CatalogBulk.h"
 
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "platform/ado/AdoError.h"
@@ -7,60 +8,80 @@
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modConstraints.h"
 #include "sqlserver/modNew.h"
+#include "sqlserver/modObjectTypes.h"
+#include "sqlserver/modSqlConnection.h"
 
 CatalogBulk::CatalogBulk(const ServerRecord& p_Serv, AdoConnectionPtr pcnConnection)
     : m_serv(p_Serv), m_cn(std::move(pcnConnection)) {}
 
 CatalogBulk::~CatalogBulk() { EndTexts(); }
 
-const CatalogRowTable* CatalogBulk::Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& sql,
-                                         QList<QStringList> groupings) {
+// Rows read between two progress calls.
+constexpr qint64 kRowsPerProgress = 2000;
+
+const CatalogRowTable* CatalogBulk::Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& what,
+                                         const QString& sql, QList<QStringList> groupings) {
   if (tried) return table.get();
   if (gblnCancel || !m_cn) return nullptr;
   FinishStream();
   tried = true;
   auto read = std::make_unique<CatalogRowTable>(std::move(groupings));
+  const StatementKind kind(what);
   try {
-    AdoForwardReader reader(*m_cn, sql);
+    if (!GoOn(what)) return nullptr;
+    AdoForwardReader reader(*m_cn, sql, m_progress ? std::function<bool()>([this, what] { return GoOn(what); })
+                                                   : std::function<bool()>());
     QStringList names;
     for (const AdoColumnInfo& c : reader.Columns()) names << c.name;
     read->SetColumns(names);
     QList<QVariant> row;
-    while (reader.Fetch(&row)) read->Append(row);
+    qint64 rows = 0;
+    while (reader.Fetch(&row)) {
+      read->Append(row);
+      if (++rows % kRowsPerProgress == 0 && !GoOn(what)) return nullptr;
+    }
     table = std::move(read);
   } catch (const AdoError& e) {
-    // The per-object reads take over; they report what they cannot read.
+    // The per-object reads take over; they report what they cannot read. A
+    // busy server may not answer a whole catalog in time, nor acknowledge the
+    // cancel: they run on a fresh connection.
     WriteLog(QStringLiteral("CatalogBulk: read failed, objects read one by one (") + QString::number(e.number) +
-             QStringLiteral(" ") + e.description + u')');
+             QStringLiteral(" ") + (IsTimeoutError(e.number) ? TimeoutMessage() : e.description) + u')');
+    if (!gblnCancel) ReopenIfBroken(m_cn);
   }
   return table.get();
 }
 
 const CatalogRowTable* CatalogBulk::Columns() {
-  return Read(m_columns, m_triedColumns, TableColumnsSql(m_serv, QString(), 0, true), {{QStringLiteral("table_id")}});
+  return Read(m_columns, m_triedColumns, QStringLiteral("reading the list of columns"),
+              TableColumnsSql(m_serv, QString(), 0, true), {{QStringLiteral("table_id")}});
 }
 
 const CatalogRowTable* CatalogBulk::DefaultTexts() {
-  return Read(m_defaultTexts, m_triedDefaultTexts, TableDefaultTextsSql(),
+  return Read(m_defaultTexts, m_triedDefaultTexts, QStringLiteral("reading the column defaults"), TableDefaultTextsSql(),
               {{QStringLiteral("table_id"), QStringLiteral("col_id")}});
 }
 
 const CatalogRowTable* CatalogBulk::DefaultNames() {
-  return Read(m_defaultNames, m_triedDefaultNames, TableDefaultNamesSql(),
+  return Read(m_defaultNames, m_triedDefaultNames, QStringLiteral("reading the names of the defaults"),
+              TableDefaultNamesSql(),
               {{QStringLiteral("parent_object_id"), QStringLiteral("object_id")}});
 }
 
 const CatalogRowTable* CatalogBulk::Indexes() {
-  return Read(m_indexes, m_triedIndexes, TableIndexesSql(QString(), 0, false, true), {{QStringLiteral("table_id")}});
+  return Read(m_indexes, m_triedIndexes, QStringLiteral("reading the list of indexes"),
+              TableIndexesSql(QString(), 0, false, true), {{QStringLiteral("table_id")}});
 }
 
 const CatalogRowTable* CatalogBulk::ForeignKeys() {
-  return Read(m_foreignKeys, m_triedForeignKeys, ForeignKeySql(m_serv, QString()),
+  return Read(m_foreignKeys, m_triedForeignKeys, QStringLiteral("reading the list of foreign keys"),
+              ForeignKeySql(m_serv, QString()),
               {{QStringLiteral("fkid")}, {QStringLiteral("tableid")}});
 }
 
 const CatalogRowTable* CatalogBulk::PrimaryKeys() {
-  return Read(m_primaryKeys, m_triedPrimaryKeys, PrimaryKeyColumnsSql(), {{QStringLiteral("id")}});
+  return Read(m_primaryKeys, m_triedPrimaryKeys, QStringLiteral("reading the list of primary keys"),
+              PrimaryKeyColumnsSql(), {{QStringLiteral("id")}});
 }
 
 // ---- the text stream ----------------------------------------------------------------
@@ -68,8 +89,13 @@ const CatalogRowTable* CatalogBulk::PrimaryKeys() {
 bool CatalogBulk::BeginTexts(qint32 penmObjectType, const QSet<qint32>& plngWanted) {
   EndTexts();
   if (plngWanted.isEmpty() || gblnCancel || !m_cn) return false;
+  const QString what = QStringLiteral("reading the definitions of ") + GetObjectTypeName(penmObjectType, false);
+  const StatementKind kind(what);
   try {
-    m_reader = std::make_unique<AdoForwardReader>(*m_cn, ProgrammableTextsSql(penmObjectType));
+    if (!GoOn(what)) return false;
+    m_reader = std::make_unique<AdoForwardReader>(
+        *m_cn, ProgrammableTextsSql(penmObjectType),
+        m_progress ? std::function<bool()>([this, what] { return GoOn(what); }) : std::function<bool()>());
     QStringList names;
     for (const AdoColumnInfo& c : m_reader->Columns()) names << c.name;
     auto columns = std::make_shared<CatalogColumns>();
@@ -79,6 +105,7 @@ bool CatalogBulk::BeginTexts(qint32 penmObjectType, const QSet<qint32>& plngWant
     m_reader.reset();
     WriteLog(QStringLiteral("CatalogBulk: texts not read in one, objects read one by one (") +
              QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
+    if (!gblnCancel) ReopenIfBroken(m_cn);
     return false;
   }
   m_textType = penmObjectType;
@@ -136,6 +163,7 @@ void CatalogBulk::FinishStream() {
              QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
   }
   m_reader.reset();
+  ReopenIfBroken(m_cn);
 }
 
 std::unique_ptr<CatalogRows> CatalogBulk::TakeTextRows(qint32 penmObjectType, qint32 plngObjId) {
@@ -164,6 +192,7 @@ std::unique_ptr<CatalogRows> CatalogBulk::TakeTextRows(qint32 penmObjectType, qi
     m_reader.reset();
     WriteLog(QStringLiteral("CatalogBulk: text stream broke off, objects read one by one (") +
              QString::number(e.number) + QStringLiteral(" ") + e.description + u')');
+    ReopenIfBroken(m_cn);
     return nullptr;
   }
   // Not in the catalog's texts: an object without a text.

@@ -11,7 +11,9 @@
 // only the texts the walk will still ask for and that came early are held.
 //
 // Any read that fails gives nullptr, and the builder then runs its own
-// per-object query: the texts are the same either way. All statements go over
+// per-object query: the texts are the same either way. A read that left the
+// connection unfit (a time-out on a busy server, a lost link) opens it afresh
+// first, so the per-object reads reach the server. All statements go over
 // the run's connection (already in the database). While a type's texts are
 // being streamed nothing else may run on it (a server without MARS allows one
 // open result per connection): a read of another kind, or a text the stream
@@ -25,6 +27,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class AdoForwardReader;
@@ -33,6 +36,13 @@ class CatalogBulk {
  public:
   CatalogBulk(const ServerRecord& p_Serv, AdoConnectionPtr pcnConnection);
   ~CatalogBulk();
+
+  // Called with what is being read ("reading the list of columns") while a
+  // whole-catalog read waits for the server and as its rows come; false
+  // stops the read (the objects are then read one by one, or not at all
+  // once the run is cancelled).
+  using Progress = std::function<bool(const QString& what)>;
+  void SetProgress(Progress progress) { m_progress = std::move(progress); }
   CatalogBulk(const CatalogBulk&) = delete;
   CatalogBulk& operator=(const CatalogBulk&) = delete;
 
@@ -60,8 +70,9 @@ class CatalogBulk {
   void EndTexts();
 
  private:
-  const CatalogRowTable* Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& sql,
-                              QList<QStringList> groupings);
+  const CatalogRowTable* Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& what,
+                              const QString& sql, QList<QStringList> groupings);
+  bool GoOn(const QString& what) { return !m_progress || m_progress(what); }
   bool ReadGroup();  // the next object's pieces of the stream into m_pending
   // Reads what is left of the stream (keeping the wanted texts) and closes it,
   // so that another statement can run on the connection.
@@ -69,6 +80,7 @@ class CatalogBulk {
 
   ServerRecord m_serv;
   AdoConnectionPtr m_cn;
+  Progress m_progress;
   std::unique_ptr<CatalogRowTable> m_columns, m_defaultTexts, m_defaultNames, m_indexes, m_foreignKeys,
       m_primaryKeys;
   bool m_triedColumns = false, m_triedDefaultTexts = false, m_triedDefaultNames = false, m_triedIndexes = false,

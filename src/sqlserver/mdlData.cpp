@@ -3,6 +3,7 @@
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
 #include "core/mdlLog.h"
+#include "core/StatementTimeout.h"
 #include "core/mdlMain.h"
 #include "platform/msgbox/MsgBox.h"
 #include "sqlserver/RunnerSupport.h"
@@ -188,9 +189,13 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
     if (plngErrNum) *plngErrNum = e.number;
     if (pstrErrDesc) *pstrErrDesc = e.description;
     if (gblnSilentErrors) {
-      if (IsCommandLineMode())
-        ReportMessage(QStringLiteral("GetAdoRS Error ") + QString::number(e.number) + QStringLiteral(": ") +
-                      e.description);
+      if (IsCommandLineMode()) {
+        if (IsTimeoutError(e.number))
+          ReportTimeout(TimeoutMessage());
+        else
+          ReportMessage(QStringLiteral("GetAdoRS Error ") + QString::number(e.number) + QStringLiteral(": ") +
+                        e.description);
+      }
     } else if (e.number == adoErrLoginFailed) {
       ReportMessage(e.description + kCrLf + QStringLiteral("(Server ") + p_Serv.strName +
                     QStringLiteral(", Database ") + pstrDbName + QLatin1Char(')'));
@@ -224,7 +229,7 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
 }
 
 qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
-                     AdoRecordsetPtr& prsOut, QString* pstrError) {
+                     AdoRecordsetPtr& prsOut, QString* pstrError, qint32* plngErrNum) {
   YieldToEvents();
   // A query that never ran read nothing: callers must not take it for an empty answer.
   if (gblnCancel) {
@@ -253,11 +258,18 @@ qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QStr
   } catch (const AdoError& e) {
     cmd.reset();
     if (recordsetMade) prsOut.reset();
+    // The run goes on with its next statement: not on a connection the failure left unfit.
+    ReopenIfBroken(pcn);
+    const bool timeout = IsTimeoutError(e.number);
     QString msg = QStringLiteral("Server connection failed.") + kCrLf + kCrLf + QStringLiteral("Run time error: ") +
                   QString::number(e.number) + kCrLf + e.description + kCrLf + kCrLf;
+    if (plngErrNum) *plngErrNum = e.number;
     if (pstrError) {
-      *pstrError = e.description;
+      *pstrError = timeout ? TimeoutMessage() : e.description;
       WriteLog(msg + pstrSQL);
+    } else if (timeout) {
+      WriteLog(msg + pstrSQL);
+      if (!gblnSilentErrors || IsCommandLineMode()) ReportTimeout(TimeoutMessage());
     } else if (!gblnSilentErrors) {
       msg += QStringLiteral("Command failed: ") + kCrLf + kCrLf + pstrSQL;
       ReportMessage(msg);

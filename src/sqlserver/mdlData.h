@@ -45,11 +45,13 @@ qint32 GetAdoRS(const ServerRecord& p_Serv, qint32 plngCmdType, const QString& p
 
 // The same on the caller's open connection, without parameters; -1 and no
 // recordset while gblnCancel is set (nothing is reported). The connection
-// stays open whatever happens. With pstrError a failure is not reported (a
-// command-line run would end there): its description comes back for the
-// caller to record.
+// stays open whatever happens: one that the failure left unfit (a time-out,
+// a lost link) is opened afresh (ReopenIfBroken). With pstrError a failure is
+// not reported (a command-line run would end there): its description (for a
+// time-out, TimeoutMessage()) comes back for the caller to record, and its
+// number in plngErrNum. A time-out is reported through ReportTimeout.
 qint32 GetAdoRS_FAST(const AdoConnectionPtr& pcn, qint32 plngCmdType, const QString& pstrSQL,
-                     AdoRecordsetPtr& prsOut, QString* pstrError = nullptr);
+                     AdoRecordsetPtr& prsOut, QString* pstrError = nullptr, qint32* plngErrNum = nullptr);
 
 // Runs a command that returns no rows, in the database, on a connection of
 // its own. The "Return" value; -1 after a failure and, without running or

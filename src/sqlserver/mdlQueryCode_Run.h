@@ -10,8 +10,9 @@
 #include <QtGlobal>
 
 // GetAdoRS in the database when pcnConnection is unset, else GetAdoRS_FAST on
-// it (the connection already points at the database). -1 after a failure; only
-// the first form hands out the failure's number and text.
+// it (the connection already points at the database). -1 after a failure,
+// whose number and text go to the outs when given; GetAdoRS_FAST then reports
+// nothing itself.
 qint32 RunCatalogQuery(const AdoConnectionPtr& pcnConnection, const ServerRecord& p_Serv, const QString& pstrDbName,
                        const QString& pstrSQL, AdoRecordsetPtr& prsOut, qint32* plngErrNum = nullptr,
                        QString* pstrErrDesc = nullptr);

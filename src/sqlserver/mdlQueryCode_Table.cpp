@@ -1,4 +1,5 @@
 // Table definition text: column lines, index lines, defaults.
+#include "core/StatementTimeout.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -37,6 +38,15 @@ qint32 IntValue(const QVariant& v) {
 }
 
 QVariant Field(const AdoRecordsetPtr& rs, const char* name) { return rs->Fields(QString::fromLatin1(name)).Value(); }
+
+// A default's text from syscomments.ctext (its UTF-16 bytes).
+QString DefaultText(const QVariant& v) {
+  if (v.typeId() == QMetaType::QByteArray) {
+    const QByteArray bytes = v.toByteArray();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  }
+  return v.isNull() ? QString() : v.toString();
+}
 
 QString TableStructureErrorText(const ServerRecord& p_Serv, const QString& db, const QString& table, qint32 number,
                                 const QString& description) {
@@ -88,14 +98,23 @@ QString TableColumnsSql(const ServerRecord& p_Serv, const QString& pstrTable, qi
   // The identity functions take a name: the row's own schema-qualified one,
   // so that a namesake table in dbo is not read instead.
   const QString qualified = CatalogQualifiedNameSql(p_Serv, QStringLiteral("sob"));
+  // One table's column defaults (2005 and later: text and constraint name)
+  // come with its columns: a statement or two per default would cost a round
+  // trip each. The whole catalog reads them in statements of their own.
+  const bool defaults = !pblnAllTables && p_Serv.NumVersion >= 9;
   return QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, ") +
          QStringLiteral("sco.length, sco.prec, sco.scale, sty.[name] AS datatype, ") + QStringLiteral("ident_seed(") +
          qualified + QStringLiteral(") AS identityseed, ident_incr(") + qualified +
          QStringLiteral(") AS identityincrement, ") +
          QStringLiteral("isID=case when sco.status&128=0 then '' else 'Y' end ") +
          QStringLiteral(", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id] ") +
+         (defaults ? QStringLiteral(", sdt.[ctext] AS [default_text], sdn.[name] AS [default_name] ") : QString()) +
          QStringLiteral("FROM sysobjects sob INNER JOIN syscolumns sco ON sob.id = sco.id ") +
          QStringLiteral("INNER JOIN systypes sty ON sco.xtype = sty.xtype AND sco.xusertype = sty.xusertype ") +
+         (defaults ? QStringLiteral("LEFT JOIN syscomments sdt ON sdt.id = sco.cdefault AND sdt.colid = 1 "
+                                    "LEFT JOIN sys.objects sdn ON sdn.object_id = sco.cdefault AND "
+                                    "sdn.parent_object_id = sob.id AND sdn.type_desc LIKE 'DEFAULT_CONSTRAINT' ")
+                   : QString()) +
          (pblnAllTables ? QStringLiteral("WHERE sob.xtype = 'U' ORDER BY sob.id, sco.colorder")
                         : QStringLiteral("WHERE sob.id = ") + CatalogObjectIdSql(pstrTable, plngObjId, kTableXtypes) +
                               QStringLiteral(" ORDER BY sco.colorder"));
@@ -119,6 +138,7 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
   YieldToEvents();
   if (gblnCancel || gblnTerminating) return false;
 
+  const StatementKind kind(QStringLiteral("reading the list of columns"));
   const bool silent = gblnSilentErrors;
   gblnSilentErrors = true;
   parrColumns.clear();
@@ -180,8 +200,14 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
           const qint32 tableId = IntValue(r.Field("table_id"));
           const qint32 colId = IntValue(r.Field("col_id"));
           if (colId > 0) {
-            defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId, pcnConnection, bulk);
-            constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId, pcnConnection, bulk);
+            if (held) {
+              defaultText = GetDefaultValue(p_Serv, pstrDbName, tableId, colId, pcnConnection, bulk);
+              constraintName = GetDefaultConstraintName(p_Serv, pstrDbName, tableId, defaultId, pcnConnection, bulk);
+            } else {
+              defaultText = DefaultText(r.Field("default_text"));
+              const QVariant name = r.Field("default_name");
+              if (!name.isNull()) constraintName = name.toString();
+            }
             hasDefault = true;
           }
         }
@@ -251,15 +277,7 @@ QString GetDefaultValue(const ServerRecord& p_Serv, const QString& pstrDbName, q
       if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) == -1) rs.reset();
       rows = std::make_unique<RecordsetRows>(rs);
     }
-    if (!rows->IsEOF()) {
-      const QVariant v = rows->Field("ctext");
-      if (v.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = v.toByteArray();
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-      } else if (!v.isNull()) {
-        text = v.toString();
-      }
-    }
+    if (!rows->IsEOF()) text = DefaultText(rows->Field("ctext"));
   } catch (const AdoError& e) {
     LogError(e.number, e.description, kModule, QStringLiteral("GetDefaultValue"));
   }

@@ -85,6 +85,9 @@ AdoConnectionPtr NewServerConnection(const ServerConnection& target) {
   cn->SetConnectionSpec(target.spec);
   cn->SetCursorLocation(CursorLocationEnum(glngCursorLocation));
   cn->SetConnectionTimeout(glngTimeout > 0 ? glngTimeout : 15);
+  // Every statement on it, catalog reads of a long run included, waits as
+  // long as the user allows (0: no limit), not the data layer's default.
+  cn->SetCommandTimeout(glngTimeout);
   return cn;
 }
 
@@ -107,6 +110,19 @@ bool ADO_Connection_Open(AdoConnectionPtr& pcn, const ServerRecord& p_Serv, cons
   }
   YieldToEvents();
   return ok;
+}
+
+bool ReopenIfBroken(const AdoConnectionPtr& pcn) {
+  if (!pcn || !pcn->SessionFailed()) return false;
+  try {
+    if (pcn->State() == adStateOpen) pcn->Close();
+    pcn->Open(QString(), QString(), QString(), adOptionUnspecified);
+    WriteLog(QStringLiteral("A connection left unfit by a failed statement was opened again."));
+    return true;
+  } catch (const AdoError& e) {
+    WriteLog(QStringLiteral("A connection left unfit could not be opened again: ") + e.description);
+    return false;
+  }
 }
 
 void CloseConnection(AdoConnectionPtr& pcn) {

@@ -44,9 +44,10 @@ struct ServerConnection {
 // "Provider=...;Persist Security Info=False;Data Source=server;" then, with
 // pblnCatalog, "Initial Catalog=db;", then the authentication part.
 ServerConnection BuildServerConnection(const ServerRecord& p_Serv, const QString& pstrDatabase, bool pblnCatalog);
-// A closed connection set up for it: cursor location glngCursorLocation and a
+// A closed connection set up for it: cursor location glngCursorLocation, a
 // login time-out of glngTimeout seconds (15 when that is 0), so an unreachable
-// server never keeps the program waiting.
+// server never keeps the program waiting, and glngTimeout as the time-out of
+// every statement run on it.
 AdoConnectionPtr NewServerConnection(const ServerConnection& target);
 
 // Opens a connection for a long run. plngUnused is what callers pass (2 or 0).
@@ -54,6 +55,11 @@ AdoConnectionPtr NewServerConnection(const ServerConnection& target);
 // connection that is not open: release it with CloseConnection.
 bool ADO_Connection_Open(AdoConnectionPtr& pcn, const ServerRecord& p_Serv, const QString& pstrDatabase,
                          qint32 plngUnused = 2);
+
+// A long run's connection that a failed statement left unfit (a time-out, a
+// lost link) is opened afresh in its place, so that the run's next statement
+// reaches the server. False when it was fit, or could not be opened again.
+bool ReopenIfBroken(const AdoConnectionPtr& pcn);
 
 // Close when open, then release; failures are ignored.
 void CloseConnection(AdoConnectionPtr& pcn);

@@ -58,22 +58,39 @@ TEST_F(OutcomeTest, ObjectsOfATypeOnOneSideOnlyAreListed) {
 }
 
 TEST_F(OutcomeTest, AListThatCannotBeReadIsAnErrorNeverIdentical) {
-  Scripts(QStringLiteral("CREATE PROCEDURE dbo.p AS SELECT 1\n"), QStringLiteral("CREATE PROCEDURE dbo.p AS SELECT 1\n"));
-  InitResultCollector(0, QString());
-  tgt->injectFailure(QStringLiteral("IsTrigger"), StandinError::timeout());
-  ASSERT_TRUE(Run({1, 4}));
-  const QString report = Report();
-  // The server's reason goes with it.
-  EXPECT_TRUE(report.contains(
-      "Comparison of triggers\r\nThe list of triggers could not be read in Target database: Query timeout expired\r\n"))
-      << report.toStdString();
-  EXPECT_FALSE(report.contains("All triggers in both databases are identical.")) << report.toStdString();
-  EXPECT_TRUE(report.contains("All procedures in both databases are identical.")) << "the other types go on";
-  EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
-  ASSERT_EQ(ResultErrors().size(), 1);
-  EXPECT_EQ(ResultErrors()[0].Code, "ENGINE_ERROR");
-  EXPECT_EQ(ResultErrors()[0].Message, "The list of triggers could not be read in Target database: Query timeout expired");
-  EXPECT_EQ(glngExitStatus, ExitEngineError);
+  // The server's reason goes with it; a time-out is said as one, under its own code.
+  struct Case {
+    StandinError error;
+    const char* reason;
+    const char* code;
+    qint32 exit;
+  } cases[] = {
+      {StandinError(229, "42000", "The SELECT permission was denied on the object 'sysobjects'."),
+       "The SELECT permission was denied on the object 'sysobjects'.", "ENGINE_ERROR", ExitEngineError},
+      {StandinError::timeout(),
+       "The server did not answer within 30 s while reading the list of triggers; raise Tools \u203A Options \u203A "
+       "Timeout",
+       "TIMEOUT", ExitTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Scripts(QStringLiteral("CREATE PROCEDURE dbo.p AS SELECT 1\n"), QStringLiteral("CREATE PROCEDURE dbo.p AS SELECT 1\n"));
+    dialog = PlainCompareAllProgress();
+    InitResultCollector(0, QString());
+    tgt->injectFailure(QStringLiteral("IsTrigger"), c.error);
+    ASSERT_TRUE(Run({1, 4}));
+    const QString report = Report();
+    const QString message = QStringLiteral("The list of triggers could not be read in Target database: ") +
+                            QString::fromUtf8(c.reason);
+    EXPECT_TRUE(report.contains("Comparison of triggers\r\n" + message + "\r\n")) << report.toStdString();
+    EXPECT_FALSE(report.contains("All triggers in both databases are identical.")) << report.toStdString();
+    EXPECT_TRUE(report.contains("All procedures in both databases are identical.")) << "the other types go on";
+    EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
+    ASSERT_EQ(ResultErrors().size(), 1);
+    EXPECT_EQ(ResultErrors()[0].Code, c.code);
+    EXPECT_EQ(ResultErrors()[0].Message, message);
+    EXPECT_EQ(glngExitStatus, c.exit);
+  }
   InitResultCollector(0, QString());
 }
 

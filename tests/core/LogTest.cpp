@@ -1,5 +1,8 @@
 #include "CoreFixture.h"
 
+#include "core/StatementTimeout.h"
+#include "platform/ado/AdoError.h"
+
 #include <QDate>
 #include <QDir>
 #include <QRegularExpression>
@@ -85,6 +88,30 @@ TEST_F(LogTest, DefaultHandlerIsTheErrorReportPresenter) {
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].pstrProcName, "cmdGo_Click");
   EXPECT_EQ(shown[0].pstrErl, "10");
+}
+
+// A time-out is no fault to report: it is said in a message box with what
+// was being read, and the error report is not shown.
+TEST_F(LogTest, ATimeOutIsSaidAsOneWithWhatWasBeingRead) {
+  SetLogErrorHandler(nullptr);
+  QList<ErrorReportArgs> shown;
+  SetErrorReportPresenter([&](const ErrorReportArgs& a) { shown << a; });
+  glngTimeout = 45;
+  {
+    const StatementKind kind(QStringLiteral("reading the list of columns"));
+    LogError(adoErrTimeout, "Query timeout expired", "mdlQueryCode", "GetTableStructure");
+  }
+  LogError(adoErrTimeout, "Query timeout expired", "mdlData", "GetAdoRS");
+  EXPECT_TRUE(shown.isEmpty());
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0].prompt, QStringLiteral("The server did not answer within 45 s while reading the list of columns; "
+                                            "raise Tools \u203A Options \u203A Timeout"));
+  EXPECT_EQ(boxes[1].prompt, QStringLiteral("The server did not answer within 45 s while running a statement; "
+                                            "raise Tools \u203A Options \u203A Timeout"));
+  EXPECT_TRUE(IsTimeoutMessage(QStringLiteral("Cannot compare: ") + boxes[0].prompt));
+  EXPECT_FALSE(IsTimeoutMessage(QStringLiteral("Query timeout expired")));
+  glngTimeout = 30;
+  SetErrorReportPresenter(nullptr);
 }
 
 TEST_F(LogTest, CommandLineMessageLayout) {

@@ -18,6 +18,7 @@
 
 #include "TestEnv.h"
 #include "core/mdlMain.h"
+#include "core/modRegistry.h"
 
 namespace {
 
@@ -694,4 +695,57 @@ TEST(QuorvexOnStandin, AFailedTypeListIsAnErrorOfThatTypeAndTheOthersKeepTheirRe
   const QByteArray report = readBytes(QString::fromUtf8(exported));
   EXPECT_TRUE(report.contains("p_changed") && report.contains("The list of views could not be read in Target database: "))
       << report.toStdString();
+}
+
+// A saved compare-all of tables on a busy source server, under a Timeout of
+// 1 s: when only the whole-catalog column read is slow the run ends with its
+// results (the tables read one by one on a fresh connection); when every
+// column read is slow it ends with the time-out said as one: TIMEOUT, exit 7.
+TEST(QuorvexOnStandin, ACatalogReadBeyondTheTimeoutEndsWithResultsOrWithTimeout) {
+  struct Case {
+    const char* slow;
+    int exitCode;
+    const char* error;  // "" for none
+  } cases[] = {
+      {"ORDER BY sob\\\\.id, sco\\\\.colorder", 0, ""},
+      {"sco\\\\.colorder", 7,
+       "The server did not answer within 1 s while reading the list of columns; raise Tools \u203A Options \u203A "
+       "Timeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slow);
+    ResetTestHome();
+    QTemporaryDir dir;
+    QByteArray saved = savedProcedures("Tables", 8, 10, 10);
+    saved.replace("EncObjTypes=0,1,0,0,0,0,0,0", "EncObjTypes=1,0,0,0,0,0,0,0");
+    writeSavedComparisons(saved);
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("Timeout"), 1);
+    const QString setup = dir.filePath(QStringLiteral("busy.json"));
+    writeBytes(setup, QStringLiteral(R"({"servers": [
+        {"name": "SRC", "version": "9.00.3042.00",
+         "databases": [{"name": "Sales", "scripts": ["%1/compare_all_source.sql"]}],
+         "register": {"database": "Sales"},
+         "slow": [{"pattern": "%2", "ms": 5000}]},
+        {"name": "TGT", "version": "9.00.3042.00",
+         "databases": [{"name": "Sales_QA", "scripts": ["%1/compare_all_target.sql"]}],
+         "register": {"database": "Sales_QA"}}]})")
+                          .arg(QStringLiteral(QVX_STANDIN_FIXTURES), QString::fromLatin1(c.slow))
+                          .toUtf8());
+    const QString json = dir.filePath(QStringLiteral("r.json"));
+    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:8"), QStringLiteral("/JsonOut:") + json});
+    const QString text = maskedDocument(json);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString() << text.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonArray errors = doc.value("errors").toArray();
+    if (*c.error) {
+      ASSERT_EQ(errors.size(), 1) << text.toStdString();
+      EXPECT_EQ(errors[0].toObject().value("code").toString(), "TIMEOUT");
+      EXPECT_EQ(errors[0].toObject().value("message").toString(), QString::fromUtf8(c.error));
+    } else {
+      EXPECT_TRUE(errors.isEmpty()) << text.toStdString();
+      const QJsonArray types = doc.value("results").toObject().value("object_types").toArray();
+      ASSERT_EQ(types.size(), 1) << text.toStdString();
+      EXPECT_FALSE(types[0].toObject().value("different").toArray().isEmpty()) << text.toStdString();
+    }
+  }
 }

@@ -12,6 +12,7 @@ AdoBackendFactory g_factory;
 std::atomic<qint64> g_connections{0};
 std::atomic<qint64> g_reused{0};
 std::atomic<qint64> g_statements{0};
+std::atomic<qint64> g_longest{0};
 }  // namespace
 
 void SetAdoBackendFactory(AdoBackendFactory factory) {
@@ -40,14 +41,23 @@ std::unique_ptr<AdoBackendSession> OpenAdoBackendSession(const AdoConnectTarget&
   return OpenOdbcSession(target);
 }
 
-AdoCounters GetAdoCounters() { return AdoCounters{g_connections.load(), g_reused.load(), g_statements.load()}; }
+AdoCounters GetAdoCounters() {
+  return AdoCounters{g_connections.load(), g_reused.load(), g_statements.load(), g_longest.load()};
+}
 
 void ResetAdoCounters() {
   g_connections = 0;
   g_reused = 0;
   g_statements = 0;
+  g_longest = 0;
 }
 
 void CountAdoConnection() { ++g_connections; }
 void CountAdoConnectionReused() { ++g_reused; }
 void CountAdoStatement() { ++g_statements; }
+
+void CountAdoStatementTime(qint64 ms) {
+  qint64 seen = g_longest.load();
+  while (ms > seen && !g_longest.compare_exchange_weak(seen, ms)) {
+  }
+}

@@ -19,6 +19,7 @@
 #include "platform/ado/AdoConnectionString.h"
 #include "platform/ado/AdoTypes.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -123,9 +124,23 @@ struct AdoCounters {
   qint64 connectionsOpened = 0;  // logins
   qint64 connectionsReused = 0;  // opens served by a pooled session
   qint64 statementsExecuted = 0;
+  qint64 longestStatementMs = 0;  // the longest wait for a statement's answer
 };
 AdoCounters GetAdoCounters();
 void ResetAdoCounters();
 void CountAdoConnection();
 void CountAdoConnectionReused();
 void CountAdoStatement();
+void CountAdoStatementTime(qint64 ms);
+
+// Counts, while it lives, the time a statement waits for the server.
+class AdoStatementClock {
+ public:
+  AdoStatementClock() { m_timer.start(); }
+  ~AdoStatementClock() { CountAdoStatementTime(m_timer.elapsed()); }
+  AdoStatementClock(const AdoStatementClock&) = delete;
+  AdoStatementClock& operator=(const AdoStatementClock&) = delete;
+
+ private:
+  QElapsedTimer m_timer;
+};

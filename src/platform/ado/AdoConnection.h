@@ -50,6 +50,9 @@ class AdoConnection : public std::enable_shared_from_this<AdoConnection> {
   // The link failed or a statement had to be cancelled: closing drops the
   // session instead of pooling it.
   void MarkSessionFailed();
+  // Whether a statement left the session unfit (see MarkSessionFailed): only
+  // closing and opening the connection again makes it usable.
+  bool SessionFailed() const { return m_sessionFailed; }
 
  private:
   QString m_connectionString;

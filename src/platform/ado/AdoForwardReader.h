@@ -11,13 +11,17 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class AdoForwardReader {
  public:
   // Runs the statement on the open connection (its CommandTimeout applies).
-  // Throws AdoError when it cannot run or returns no rows.
-  AdoForwardReader(AdoConnection& connection, const QString& sql);
+  // Throws AdoError when it cannot run or returns no rows. With waiting, the
+  // statement runs on a thread of its own until its first rows while this one
+  // calls waiting() every 50 ms (to keep a window alive); once that returns
+  // false the statement is cancelled (adoErrCancelled, the session unfit).
+  AdoForwardReader(AdoConnection& connection, const QString& sql, const std::function<bool()>& waiting = {});
   ~AdoForwardReader();
   AdoForwardReader(const AdoForwardReader&) = delete;
   AdoForwardReader& operator=(const AdoForwardReader&) = delete;

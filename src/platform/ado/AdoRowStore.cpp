@@ -51,6 +51,7 @@ int AdoRowStore::FirstAliveFrom(int row) {
 AdoExecResult AdoExecute(AdoConnection& connection, const AdoStatement& statement) {
   AdoBackendSession& session = connection.Session();
   CountAdoStatement();
+  const AdoStatementClock clock;
   AdoTimeoutGuard guard(session, statement.timeoutSeconds);
   try {
     AdoExecResult out;
@@ -76,7 +77,7 @@ AdoExecResult AdoExecute(AdoConnection& connection, const AdoStatement& statemen
       throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), session.SourceName(),
                      QStringLiteral("HYT00"));
     }
-    if (AdoIsLinkFailure(e)) connection.MarkSessionFailed();
+    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) connection.MarkSessionFailed();
     throw;
   }
 }

@@ -1,6 +1,7 @@
 #include "tools/forms/frmExecSp.h"
 
 #include "core/mdlLog.h"
+#include "core/mdlMain.h"
 #include "platform/ado/AdoCommand.h"
 #include "platform/ado/AdoError.h"
 #include "platform/msgbox/MsgBox.h"
@@ -106,6 +107,7 @@ void frmExecSp::cmd_get_Click() {
     auto cmd = std::make_shared<AdoCommand>();
     cmd->SetActiveConnection(m_cn);
     cmd->SetCommandType(adCmdStoredProc);
+    cmd->SetCommandTimeout(glngTimeout);
     cmd->SetCommandText(QStringLiteral("empdetails"));
     cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("empid"), adVarChar, adParamInput, 6, m_empId));
     CloseRecordset(m_rs);
@@ -128,6 +130,7 @@ void frmExecSp::cmd_update_Click() {
     auto cmd = std::make_shared<AdoCommand>();
     cmd->SetActiveConnection(m_cn);
     cmd->SetCommandType(adCmdStoredProc);
+    cmd->SetCommandTimeout(glngTimeout);
     cmd->SetCommandText(QStringLiteral("update_empdetails"));
     const struct {
       const char* name;

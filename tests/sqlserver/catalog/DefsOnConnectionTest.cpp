@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, DefsOnConnection,
                          });
 
 // A failed column query on the connection is logged as with the server record,
-// without the number the connection runner keeps to itself.
+// with its number; a time-out is said as one, naming what was read.
 TEST_F(DefsTest, FailedColumnQueryOnTheConnection) {
   const ServerRecord s = Server();
   AdoConnectionPtr cn;
@@ -103,9 +103,14 @@ TEST_F(DefsTest, FailedColumnQueryOnTheConnection) {
   EXPECT_TRUE(boxes.isEmpty()) << "the query layer stays silent";
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0].pstrProcName, "GetTableStructure");
+  const QString timeout = QStringLiteral(
+      "The server did not answer within 30 s while reading the list of columns; raise Tools \u203A Options \u203A "
+      "Timeout");
+  EXPECT_EQ(errors[0].plngErrNum, adoErrTimeout);
+  EXPECT_EQ(errors[0].pstrErrDesc, timeout);
   EXPECT_EQ(errors[0].pstrExtraDesc,
             "Error occurred while attempting to get the structure of table\r\n'Orders'\r\nin SQL Server database\r\n"
-            "'SRC.Shop'\r\n");
+            "'SRC.Shop'\r\n\r\nError " + QString::number(adoErrTimeout) + " (" + timeout + ").\r\n");
   EXPECT_FALSE(gblnSilentErrors) << "the switch is restored";
   EXPECT_EQ(cn->State(), adStateOpen) << "the caller's connection stays open";
   CloseConnection(cn);

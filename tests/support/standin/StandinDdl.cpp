@@ -1239,6 +1239,10 @@ QString sqliteColumn(const SiColumn& col) {
   if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);
   // The identity column stays nullable in SQLite: the trigger fills it after the insert.
   if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
+  // A row version: each row gets its own value, unlike any other in the database.
+  if (col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
+      col.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0)
+    return s + QStringLiteral(" DEFAULT (randomblob(8))");
   s += sqliteDefault(col);
   return s;
 }

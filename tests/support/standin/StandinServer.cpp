@@ -216,6 +216,20 @@ void StandinServer::clearFailures() {
   m_connectInjections.clear();
 }
 
+void StandinServer::slowStatement(const QString& pattern, int ms, int times) {
+  m_slow.push_back({QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), ms, times});
+}
+
+int StandinServer::slowness(const QString& sql) {
+  for (auto it = m_slow.begin(); it != m_slow.end(); ++it) {
+    if (!it->pattern.match(sql).hasMatch()) continue;
+    const int ms = it->ms;
+    if (it->remaining > 0 && --it->remaining == 0) m_slow.erase(it);
+    return ms;
+  }
+  return 0;
+}
+
 void StandinServer::resetCounters() {
   m_connections = 0;
   m_statements = 0;

@@ -162,6 +162,21 @@ public:
   int statementDelayMs() const { return m_statementDelayMs; }
   int loginDelayMs() const { return m_loginDelayMs; }
 
+  // A busy server: the next `times` statements (-1: every one) whose text
+  // matches `pattern` (a regular expression, any letter case) take `ms` more
+  // before they answer. One that the client cancels meanwhile (its time-out)
+  // fails with HY008, and the server does not acknowledge the cancel in time:
+  // that session's link is gone, everything it sends after fails with 08S01.
+  void slowStatement(const QString& pattern, int ms, int times = -1);
+  // Used by sessions: how much longer this statement takes (0: not slow).
+  int slowness(const QString& sql);
+
+  // Result sets say nothing of identity, computed or row-version columns (a
+  // row version comes as binary(8)), as some servers' drivers leave them:
+  // only the catalog knows. Off by default.
+  void setBareResultMetadata(bool bare) { m_bareMetadata = bare; }
+  bool bareResultMetadata() const { return m_bareMetadata; }
+
   int connectionsOpened() const { return m_connections; }
   int statementsRun() const { return m_statements; }
   const QStringList& statementLog() const { return m_log; }
@@ -207,6 +222,13 @@ private:
   bool m_integrated = true;
   std::vector<Injection> m_injections;
   std::vector<Injection> m_connectInjections;
+  struct Slowness {
+    QRegularExpression pattern;
+    int ms;
+    int remaining;
+  };
+  std::vector<Slowness> m_slow;
+  bool m_bareMetadata = false;
   int m_connections = 0;
   int m_statements = 0;
   int m_statementDelayMs = 0;

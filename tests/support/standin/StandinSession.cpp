@@ -1,6 +1,9 @@
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <atomic>
 #include <optional>
 
 #include "StandinDatabase.h"
@@ -207,6 +210,8 @@ struct StandinSession::Impl {
   StandinResult result;
   bool streamNext = false;          // the statement about to run may leave its rows to stream
   std::weak_ptr<RowCursor> cursor;  // a SELECT the client is still reading
+  std::atomic<bool> cancelled{false};  // set by the client's cancel, from its own thread
+  bool linkLost = false;               // a slow statement was cancelled: the server never answered it
   std::optional<StandinError> raised;  // by RAISERROR: thrown when its batch ends
 
   ~Impl() {
@@ -1030,8 +1035,21 @@ namespace {
 
 StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::Impl& impl, const QString& sql,
                              const QVariantList& params, bool stream) {
+  if (impl.linkLost) throw StandinError(20006, QStringLiteral("08S01"), QStringLiteral("Communication link failure"));
   impl.startStatement();
+  impl.cancelled = false;
   server.countStatement(sql, serial);
+  if (const int ms = server.slowness(sql); ms > 0) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+      if (impl.cancelled) {
+        impl.linkLost = true;
+        throw StandinError(0, QStringLiteral("HY008"), QStringLiteral("Operation canceled"));
+      }
+      QThread::msleep(5);
+    }
+  }
   server.checkInjected(sql);
   impl.result = StandinResult();
   impl.params = params;
@@ -1062,7 +1080,8 @@ QString StandinSession::currentDatabase() const { return m_impl->current ? m_imp
 
 bool StandinSession::resetForReuse(const QString& database) {
   m_impl->settleCursor();
-  if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections()) return false;
+  if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections() || m_impl->linkLost)
+    return false;
   if (!sqlite3_get_autocommit(m_impl->conn)) SqliteExec(m_impl->conn, QStringLiteral("ROLLBACK"));
   if (database.isEmpty()) return true;
   StandinDatabase* db = m_server->database(database);
@@ -1076,4 +1095,7 @@ void StandinSession::checkNoActiveResult() const {
     throw StandinError::invalidCursorState();
 }
 
-void StandinSession::cancel() { sqlite3_interrupt(m_impl->conn); }
+void StandinSession::cancel() {
+  m_impl->cancelled = true;
+  sqlite3_interrupt(m_impl->conn);
+}

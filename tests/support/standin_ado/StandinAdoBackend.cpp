@@ -50,18 +50,19 @@ bool isFractionScaled(const QString& typeName) {
          typeName == QLatin1String("datetimeoffset");
 }
 
-AdoColumnInfo adoColumn(const StandinColumn& c) {
+// bare: as a driver that leaves identity and row versions unmarked reports them.
+AdoColumnInfo adoColumn(const StandinColumn& c, bool bare) {
   AdoColumnInfo info;
   info.name = c.name;
   info.type = adoType(c);
-  info.typeName = c.typeName;
+  info.typeName = bare && c.typeName == QLatin1String("timestamp") ? QStringLiteral("binary") : c.typeName;
   info.definedSize = c.size < 0 ? 2147483647 : c.size;
   if (isFractionScaled(c.typeName)) info.definedSize = c.precision;  // characters of the written value
   info.precision = quint8(qBound(0, c.precision, 255));
   info.numericScale = quint8(qBound(0, c.scale, 255));
   info.nullable = c.nullable;
-  info.autoIncrement = c.identity;
-  info.readOnly = c.typeName == QLatin1String("timestamp");
+  info.autoIncrement = c.identity && !bare;
+  info.readOnly = c.typeName == QLatin1String("timestamp") && !bare;
   info.baseCatalog = c.baseCatalog;
   info.baseSchema = c.baseSchema;
   info.baseTable = c.baseTable;
@@ -206,7 +207,8 @@ public:
     QList<ListResults::Part> parts;
     for (const StandinResultSet& set : r.sets) {
       ListResults::Part part;
-      for (const StandinColumn& c : set.columns) part.columns << adoColumn(c);
+      const bool bare = m_session->server().bareResultMetadata();
+      for (const StandinColumn& c : set.columns) part.columns << adoColumn(c, bare);
       for (const QVariantList& row : set.rows) part.rows << adoRow(row, part.columns);
       part.stream = set.stream;
       parts << part;

@@ -65,6 +65,12 @@ void LoadStandinSetup(const QString& path) {
                                          f.value(QStringLiteral("message")).toString()),
                             f.value(QStringLiteral("times")).toInt(-1));
     }
+    // Statements made slow, as slowStatement does it (times -1: every one).
+    for (const QJsonValue& sv : s.value(QStringLiteral("slow")).toArray()) {
+      const QJsonObject w = sv.toObject();
+      server->slowStatement(w.value(QStringLiteral("pattern")).toString(), w.value(QStringLiteral("ms")).toInt(),
+                            w.value(QStringLiteral("times")).toInt(-1));
+    }
     const QJsonObject reg = s.value(QStringLiteral("register")).toObject();
     if (!reg.isEmpty() && !listed(name))
       RegisterStandinServer(name, reg.value(QStringLiteral("sqlAuth")).toBool(), reg.value(QStringLiteral("login")).toString(),
@@ -81,6 +87,10 @@ bool InstallStandinFromEnvironment() {
     LoadStandinSetup(path);
   } catch (const StandinError& e) {
     std::fprintf(stderr, "stand-in setup failed: %s\n", e.message().toLocal8Bit().constData());
+    return false;
+  } catch (const std::exception& e) {
+    // Out of memory under a test's limit: the servers were never built, the program never ran.
+    std::fprintf(stderr, "stand-in setup failed: %s\n", e.what());
     return false;
   }
   return true;

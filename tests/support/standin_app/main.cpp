@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdlib>
+#include <exception>
+
 #include "app/Main.h"
 #include "automation/modResultCollector.h"
 #include "standin/StandinServer.h"
@@ -37,12 +40,15 @@ void WriteCounts() {
 
 int main(int argc, char** argv) {
   // Under a tight memory cap the servers themselves may not fit: that run
-  // never reached the program.
+  // never reached the program. A second failure can come while the first
+  // unwinds: it ends the run the same way.
+  const std::terminate_handler previous = std::set_terminate([] { std::_Exit(70); });
   try {
     if (!InstallStandinFromEnvironment()) return 70;
   } catch (const std::bad_alloc&) {
     return 70;
   }
+  std::set_terminate(previous);
   static ProcessExitHook ending;
   // The program ends without exit handlers: the servers' folders go first.
   ending = SetProcessExitHook([](int status) {

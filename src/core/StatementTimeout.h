@@ -1,0 +1,29 @@
+#pragma once
+// A statement the server did not answer within the user's Timeout setting is
+// said as such, with what it was reading, never as a failed link.
+#include <QString>
+#include <QtGlobal>
+
+// What the statements run while it lives read ("reading the list of
+// columns"); the innermost one names a time-out. The program's one thread.
+class StatementKind {
+ public:
+  explicit StatementKind(const QString& pstrWhat);
+  ~StatementKind();
+  StatementKind(const StatementKind&) = delete;
+  StatementKind& operator=(const StatementKind&) = delete;
+  // "running a statement" outside every scope.
+  static QString Current();
+
+ private:
+  QString m_previous;
+};
+
+// The error number of a statement time-out.
+bool IsTimeoutError(qint32 plngErrNum);
+// "The server did not answer within 30 s while reading the list of columns;
+// raise Tools › Options › Timeout" (glngTimeout seconds).
+QString TimeoutMessage(const QString& pstrKind = StatementKind::Current());
+// Whether a failure text (as a quiet reader hands one back, maybe after words
+// of its caller's) holds a time-out's message.
+bool IsTimeoutMessage(const QString& pstrText);
