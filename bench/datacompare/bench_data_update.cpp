@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
   }
   std::printf("stand-in  update of %lld differing rows  time %.0f ms / the same statements alone %.0f ms = %.2f\n",
               static_cast<long long>(rows), update, alone, update / alone);
+  // Pooled sessions hold their servers: without them the servers' folders go.
+  RemoveStandinAdoBackend();
   StandinServer::removeAll();
   return 0;
 }

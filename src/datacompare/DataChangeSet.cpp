@@ -3,6 +3,9 @@
 #include "datacompare/modDataCompareGlobals.h"
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QDir>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -47,23 +50,63 @@ void DataChangeSet::Clear() {
   m_held = m_found = DataChangeCounts();
   m_bytes = 0;
   m_prepared = m_full = false;
+  m_spill.reset();
+  m_spilled.clear();
+  m_spilled.shrink_to_fit();
+  m_readRow = -1;
+  m_read = DataChange();
 }
 
 bool DataChangeSet::Add(DataChange change) {
-  qint32* found = CounterOf(m_found, change.lngKind);
+  const qint32 kind = change.lngKind;
+  qint32* found = CounterOf(m_found, kind);
   if (!found) return false;
   ++*found;
   if (m_full) return false;
-  const qint64 bytes = BytesOf(change);
-  if (m_bytes + bytes > m_limit) {
-    // Once full, later rows are not taken either: what is held is a prefix.
-    m_full = true;
-    return false;
+  const qint64 bytes = m_spill ? 0 : BytesOf(change);
+  if (m_spill || m_bytes + bytes > m_limit) {
+    // Once the file fails, later rows are not taken either: what is held is a prefix.
+    if (!Spill(change)) {
+      m_full = true;
+      return false;
+    }
+  } else {
+    m_bytes += bytes;
+    m_rows.append(std::move(change));
   }
-  m_bytes += bytes;
-  ++*CounterOf(m_held, change.lngKind);
-  m_rows.append(std::move(change));
+  ++*CounterOf(m_held, kind);
   return true;
+}
+
+bool DataChangeSet::Spill(const DataChange& change) {
+  if (!m_spill) {
+    const QString folder = m_spillFolder.isEmpty() ? QDir::tempPath() : m_spillFolder;
+    auto file = std::make_shared<QTemporaryFile>(folder + QStringLiteral("/qvx_changes_XXXXXX"));
+    if (!file->open()) return false;
+    m_spill = std::move(file);
+  }
+  if (m_spill->pos() != m_spill->size() && !m_spill->seek(m_spill->size())) return false;
+  const qint64 at = m_spill->pos();
+  QDataStream out(m_spill.get());
+  out << change.lngRowNumber << change.lngKind << change.values << change.redCells << change.targetKey;
+  if (out.status() != QDataStream::Ok) return false;
+  m_spilled.push_back(at);
+  return true;
+}
+
+const DataChange& DataChangeSet::At(qint32 i) const {
+  if (i < m_rows.size()) return m_rows.at(i);
+  const qint64 row = qint64(i) - m_rows.size();
+  if (row != m_readRow) {
+    // Read in order, as the update goes, the file needs no seek.
+    const qint64 at = m_spilled.at(size_t(row));
+    if (m_spill->pos() != at) m_spill->seek(at);
+    QDataStream in(m_spill.get());
+    m_read = DataChange();
+    in >> m_read.lngRowNumber >> m_read.lngKind >> m_read.values >> m_read.redCells >> m_read.targetKey;
+    m_readRow = row;
+  }
+  return m_read;
 }
 
 DataChangeSet& CompareDataChanges() {

@@ -1,17 +1,24 @@
 #pragma once
 // Every difference a comparison by key found, kept for the target update. The
 // differences grid shows at most Rows to Display of them; the update applies
-// what this set holds, which is every difference unless the set reached its
-// memory limit (ByteLimit): it then keeps counting and says how many it holds
-// of how many were found. Memory grows with the differing rows only.
+// what this set holds, which is every difference: past its memory budget
+// (ByteLimit) the rows go to a temporary file and are read back one at a time.
+// Only when that file cannot be written does the set stop holding rows: it
+// then keeps counting and says how many it holds of how many were found.
 //
 // Rows stand in the source's column order (Columns): a row only in the target
 // is placed under the source's columns by name.
 #include <QBitArray>
 #include <QList>
 #include <QStringList>
+#include <QString>
 #include <QVariant>
 #include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class QFile;
 
 struct DataChange {
   qint32 lngRowNumber = 0;  // as the differences grid numbers it
@@ -33,7 +40,7 @@ struct DataChangeCounts {
 
 class DataChangeSet {
  public:
-  // 1 GiB of values: the update then works on at most that much at once.
+  // 1 GiB of values in memory; the rest in a temporary file.
   static constexpr qint64 kDefaultByteLimit = qint64(1) << 30;
 
   // A new comparison by key over these columns and key columns (every key
@@ -43,13 +50,16 @@ class DataChangeSet {
   void Clear();
   bool IsPrepared() const { return m_prepared; }
 
-  // Counts the change and holds it while under the limit; false when not held.
+  // Counts the change and holds it; false when not held.
   bool Add(DataChange change);
+  // From now on changes are only counted.
+  void StopHolding() { m_full = true; }
 
   const QStringList& Columns() const { return m_columns; }
   const QStringList& Keys(int side) const { return m_keys[side ? 1 : 0]; }
-  qint32 Count() const { return qint32(m_rows.size()); }
-  const DataChange& At(qint32 i) const { return m_rows.at(i); }
+  qint32 Count() const { return qint32(m_rows.size() + m_spilled.size()); }
+  // Row i; a row from the file stays valid until another such row is read.
+  const DataChange& At(qint32 i) const;
   const DataChangeCounts& Held() const { return m_held; }
   const DataChangeCounts& Found() const { return m_found; }
   // Why the target must not be updated from these differences ("" when it may).
@@ -59,6 +69,8 @@ class DataChangeSet {
 
   void SetByteLimit(qint64 bytes) { m_limit = bytes; }
   qint64 ByteLimit() const { return m_limit; }
+  // Where the temporary file goes (default: the system's temporary folder).
+  void SetSpillFolder(const QString& folder) { m_spillFolder = folder; }
 
  private:
   QStringList m_columns;
@@ -70,6 +82,13 @@ class DataChangeSet {
   qint64 m_limit = kDefaultByteLimit;
   bool m_prepared = false;
   bool m_full = false;
+  // Rows past the budget: the file and where each row starts in it.
+  bool Spill(const DataChange& change);
+  QString m_spillFolder;
+  std::shared_ptr<QFile> m_spill;  // a copy of the set reads the same file
+  std::vector<qint64> m_spilled;
+  mutable DataChange m_read;
+  mutable qint64 m_readRow = -1;
 };
 
 // The differences of the last comparison shown in the differences window, one

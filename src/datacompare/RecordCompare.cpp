@@ -1,5 +1,6 @@
 #include "datacompare/RecordCompare.h"
 
+#include "datacompare/MergeCompare.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoCriteria.h"
 #include "platform/ado/AdoError.h"
@@ -882,6 +883,10 @@ class Run {
   void AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next next);
   bool RecordByRecord();
   bool PrimaryKey();
+  // Both sides as they come in key order (MergeCompareWalk.inc).
+  enum class MergeEnd { Done, Stopped, InMemory };
+  MergeEnd MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos, const QList<KeyKind>& forms,
+                      const QList<bool>& cs, const QList<bool>& nfc);
   bool ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKind>& kinds);
   void Stats() {
     if (m_grid) m_grid->SetStats(m_set.lngRecsCount1, m_set.lngRecsCount2, m_res.lngDiffRecsCount);
@@ -1111,6 +1116,11 @@ bool Run::PrimaryKey() {
     }
     m_changes->Reset(columns, keys1, keys2);
   }
+  switch (MergeByKey(srcPos, tgtPos, kinds, cs, nfc)) {
+    case MergeEnd::Done: return true;
+    case MergeEnd::Stopped: return false;
+    case MergeEnd::InMemory: break;
+  }
 
   // The target, once: rows in the store, keys in the index. A row's key goes
   // into the index a row later: its slot is fetched from memory meanwhile.
@@ -1279,6 +1289,8 @@ bool Run::PrimaryKey() {
   }
   return true;
 }
+
+#include "datacompare/MergeCompareWalk.inc"
 
 RecordCompareResult Run::Go() {
   try {

@@ -54,6 +54,8 @@ struct RecordCompareSetup {
   QStringList arrKeys1, arrKeys2;
   // Per key column: compared with regard to case (a case-sensitive collation).
   QList<bool> arrKeyCaseSensitive;
+  // Per key column: the target column's collation ("" without one or unknown).
+  QStringList arrKeyCollations;
   // Per key column: under a binary collation (code points, no normalisation).
   QList<bool> arrKeyBinary;
   bool blnOrphanedRecsSearch = false;

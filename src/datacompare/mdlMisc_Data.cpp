@@ -7,6 +7,7 @@
 #include "core/mdlMain_Names.h"
 #include "core/mdlMisc_Text.h"
 #include "datacompare/CompKeys.h"
+#include "datacompare/MergeCompare.h"
 #include "datacompare/ComparisonKeys.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "platform/ado/AdoForwardReader.h"
@@ -23,13 +24,23 @@
 
 namespace {
 
-class ReaderSource : public RowSource {
+class ReaderSource : public RestartableRowSource {
  public:
-  explicit ReaderSource(std::unique_ptr<AdoForwardReader> r) : m_reader(std::move(r)) {}
+  ReaderSource(AdoConnectionPtr cn, QString sql)
+      : m_cn(std::move(cn)), m_sql(std::move(sql)), m_reader(std::make_unique<AdoForwardReader>(*m_cn, m_sql)) {}
   const QList<AdoColumnInfo>& Columns() const override { return m_reader->Columns(); }
   bool Fetch(QList<QVariant>* row) override { return m_reader->Fetch(row); }
+  // The same statement again; the connection runs one statement at a time.
+  bool Restart() override {
+    m_reader.reset();
+    if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + m_sql);
+    m_reader = std::make_unique<AdoForwardReader>(*m_cn, m_sql);
+    return true;
+  }
 
  private:
+  AdoConnectionPtr m_cn;
+  QString m_sql;
   std::unique_ptr<AdoForwardReader> m_reader;
 };
 
@@ -41,7 +52,7 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   try {
     if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
-    return std::make_unique<ReaderSource>(std::make_unique<AdoForwardReader>(*cn, sql));
+    return std::make_unique<ReaderSource>(cn, sql);
   } catch (const AdoError& e) {
     error = IsTimeoutError(e.number) ? TimeoutMessage(what) : e.description;
     ReopenIfBroken(cn);
@@ -446,6 +457,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     for (qsizetype c = 0; c < targetColumns.size() && i < 0; ++c)
       if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
     s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
+    s.arrKeyCollations << (i >= 0 ? collations[i] : QString());
     s.arrKeyBinary << (i >= 0 && collations[i].contains(QLatin1String("_BIN"), Qt::CaseInsensitive));
   }
   QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, stored2.value(0), a.strExtTableName2);

@@ -469,13 +469,36 @@ TEST_F(DataUpdateTest, EveryDifferenceIsAppliedNotOnlyThoseTheGridShows) {
   EXPECT_EQ(outcome, DataCompareOutcome::Identical);
 }
 
-// Differences beyond what the update can hold: the prompt says how many of
-// how many change, and the end never says "successfully".
-TEST_F(DataUpdateTest, APartialSyncSaysHowManyRemain) {
+// Differences past the memory budget wait in a temporary file: the update
+// still applies every one of them.
+TEST_F(DataUpdateTest, DifferencesPastTheMemoryBudgetAreAllApplied) {
   const qint64 limit = CompareDataChanges().ByteLimit();
   CompareDataChanges().SetByteLimit(450);  // about two rows of Items
   Compare("Items", {"Id"});
   CompareDataChanges().SetByteLimit(limit);
+  ASSERT_EQ(outcome, DataCompareOutcome::Different);
+  EXPECT_EQ(changes.Found().Total(), 4);
+  EXPECT_TRUE(changes.IsComplete());
+  PlainUpdateProgress progress;
+  const DataUpdateResult r = UpdateData(changes, UpdateArgs(true, true, true), progress);
+  EXPECT_EQ(r.enmOutcome, DataUpdateOutcome::Updated);
+  EXPECT_EQ(r.lngAdded + r.lngUpdated + r.lngRemoved, 4);
+  EXPECT_EQ(r.lngRemaining, 0);
+  EXPECT_EQ(DataUpdatedMessage(r), "Data updated successfully.");
+  Compare("Items", {"Id"});
+  EXPECT_EQ(outcome, DataCompareOutcome::Identical);
+}
+
+// Differences beyond what the update can hold (past the memory budget, and
+// the temporary file cannot be written): the prompt says how many of how many
+// change, and the end never says "successfully".
+TEST_F(DataUpdateTest, APartialSyncSaysHowManyRemain) {
+  const qint64 limit = CompareDataChanges().ByteLimit();
+  CompareDataChanges().SetByteLimit(450);  // about two rows of Items
+  CompareDataChanges().SetSpillFolder(QStringLiteral("/nonexistent/qvx"));
+  Compare("Items", {"Id"});
+  CompareDataChanges().SetByteLimit(limit);
+  CompareDataChanges().SetSpillFolder(QString());
   ASSERT_EQ(outcome, DataCompareOutcome::Different);
   EXPECT_EQ(changes.Found().Total(), 4);
   ASSERT_LT(changes.Held().Total(), 4);

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "StandinDatabase.h"
@@ -19,6 +22,39 @@ QString folderName(const QString& name) {
   QString out;
   for (QChar c : name.toLower()) out += c.isLetterOrNumber() ? c : u'_';
   return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+// The folders of the servers alive, removed at the latest as the process
+// ends: a session kept in the connection pool holds its server past the end
+// of its test, and the pool is never torn down. Never destroyed itself, so a
+// server that outlives the exit handler still finds it.
+class FolderSweep {
+ public:
+  void add(const QString& folder) {
+    QMutexLocker lock(&m_mutex);
+    m_folders.insert(folder);
+  }
+  void remove(const QString& folder) {
+    QMutexLocker lock(&m_mutex);
+    m_folders.remove(folder);
+  }
+  void removeAll() {
+    QMutexLocker lock(&m_mutex);
+    for (const QString& f : std::as_const(m_folders)) QDir(f).removeRecursively();
+    m_folders.clear();
+  }
+
+ private:
+  QMutex m_mutex;
+  QSet<QString> m_folders;
+};
+
+FolderSweep& folderSweep() {
+  static FolderSweep* sweep = [] {
+    std::atexit([] { folderSweep().removeAll(); });
+    return new FolderSweep;
+  }();
+  return *sweep;
 }
 
 void waitMs(int ms) {
@@ -37,6 +73,7 @@ StandinServer::StandinServer(const QString& name, const QString& version) : m_na
   m_major = version.section(u'.', 0, 0).toInt();
   m_folder = m_dir.path() + u'/' + folderName(name);
   QDir().mkpath(m_folder);
+  folderSweep().add(m_dir.path());
   const StandinProcedure attach = [](StandinServer& server, QList<StandinProcArg>& args) {
     if (args.isEmpty()) throw StandinError(201, QStringLiteral("42000"), QStringLiteral("Procedure expects parameter '@dbname'."));
     server.createDatabase(args[0].value.toString());
@@ -64,7 +101,10 @@ StandinResult StandinServer::callProcedure(const QString& name, QList<StandinPro
   return it.value()(*this, args);
 }
 
-StandinServer::~StandinServer() { m_databases.clear(); }
+StandinServer::~StandinServer() {
+  m_databases.clear();
+  folderSweep().remove(m_dir.path());
+}
 
 std::shared_ptr<StandinServer> StandinServer::create(const QString& name, const QString& productVersion) {
   std::shared_ptr<StandinServer> server(new StandinServer(name, productVersion));
@@ -86,6 +126,8 @@ std::shared_ptr<StandinServer> StandinServer::find(const QString& name) {
 
 void StandinServer::remove(const QString& name) { registry().erase(name.toLower()); }
 void StandinServer::removeAll() { registry().clear(); }
+
+void StandinServer::removeFolders() { folderSweep().removeAll(); }
 
 QList<std::shared_ptr<StandinServer>> StandinServer::all() {
   QList<std::shared_ptr<StandinServer>> out;

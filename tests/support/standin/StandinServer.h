@@ -106,6 +106,9 @@ public:
   static std::shared_ptr<StandinServer> find(const QString& name);
   static void remove(const QString& name);
   static void removeAll();
+  // Deletes the folders of every server still alive (done at exit; a process
+  // that ends without running its exit handlers calls it first).
+  static void removeFolders();
   // Every registered server, in the order of their names.
   static QList<std::shared_ptr<StandinServer>> all();
 

@@ -10,6 +10,8 @@
 #include "StandinLexer.h"
 #include "StandinServer.h"
 
+#include <algorithm>
+
 namespace {
 
 QString fromUtf8(const unsigned char* s, int n) { return QString::fromUtf8(reinterpret_cast<const char*>(s), n); }
@@ -38,7 +40,26 @@ int collateSqlCs(void*, int n1, const void* s1, int n2, const void* s2) {
 }
 
 int collateSqlBin(void*, int n1, const void* s1, int n2, const void* s2) {
-  return withoutTrailingBlanks(s1, n1).compare(withoutTrailingBlanks(s2, n2), Qt::CaseSensitive);
+  // By code point: a character past U+FFFF after U+FFFF, as SQL Server's _BIN2.
+  const QList<uint> a = withoutTrailingBlanks(s1, n1).toUcs4(), b = withoutTrailingBlanks(s2, n2).toUcs4();
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end())) return -1;
+  return a == b ? 0 : 1;
+}
+
+// uniqueidentifier as SQL Server orders it: the text's bytes 10-15, then 8-9,
+// 7-6, 5-4, 3-0. A text that is no uniqueidentifier after every one that is.
+int collateSqlGuid(void*, int n1, const void* s1, int n2, const void* s2) {
+  const QUuid a(QString::fromUtf8(static_cast<const char*>(s1), n1).trimmed());
+  const QUuid b(QString::fromUtf8(static_cast<const char*>(s2), n2).trimmed());
+  if (a.isNull() || b.isNull()) {
+    if (a.isNull() != b.isNull()) return a.isNull() ? 1 : -1;
+    return collateSqlCi(nullptr, n1, s1, n2, s2);
+  }
+  const QByteArray x = a.toRfc4122(), y = b.toRfc4122();
+  static const int kOrder[16] = {10, 11, 12, 13, 14, 15, 8, 9, 7, 6, 5, 4, 3, 2, 1, 0};
+  for (int i : kOrder)
+    if (x[i] != y[i]) return uchar(x[i]) < uchar(y[i]) ? -1 : 1;
+  return 0;
 }
 
 // "2024-02-01", "2024-02-01 10:00", "2024-02-01T10:00:00.5", "20240201" ->
@@ -537,6 +558,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collateSqlCi);
   sqlite3_create_collation(db, kCaseCollation, SQLITE_UTF8, nullptr, collateSqlCs);
   sqlite3_create_collation(db, kBinaryCollation, SQLITE_UTF8, nullptr, collateSqlBin);
+  sqlite3_create_collation(db, kGuidCollation, SQLITE_UTF8, nullptr, collateSqlGuid);
   sqlite3_create_collation(db, kDateCollation, SQLITE_UTF8, nullptr, collateSqlDate);
   sqlite3_create_collation(db, kDecimalCollation, SQLITE_UTF8, nullptr, collateSqlDecimal);
   struct Fn {

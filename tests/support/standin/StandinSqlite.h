@@ -34,6 +34,8 @@ inline const char* kCollation = "SQLCI";
 // Trailing blanks stay insignificant in both.
 inline const char* kCaseCollation = "SQLCS";
 inline const char* kBinaryCollation = "SQLBIN";
+// uniqueidentifier: SQL Server's order of its 16 bytes, not its text's.
+inline const char* kGuidCollation = "SQLGUID";
 // The SQLite collation of a text column declared with this collation ("": the default).
 const char* TextCollation(const QString& declared);
 // The same for the name of a COLLATE clause (also database_default); a name

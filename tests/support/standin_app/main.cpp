@@ -50,11 +50,14 @@ int main(int argc, char** argv) {
   }
   std::set_terminate(previous);
   static ProcessExitHook ending;
+  // The program ends without exit handlers: the servers' folders go first.
   ending = SetProcessExitHook([](int status) {
     WriteCounts();
+    StandinServer::removeFolders();
     ending(status);
   });
   const int status = Main(argc, argv);
   WriteCounts();
+  StandinServer::removeFolders();
   return status;
 }
