@@ -92,10 +92,12 @@ void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QString
     if (!IsOrderableType(type)) continue;
     QString a = WrapStringIntoBrackets(rest1[i]), b = WrapStringIntoBrackets(rest2[i]);
     if (IsTextType(type)) {
+      // One binary collation both servers know (_BIN2 came only with SQL
+      // Server 2005): rows pair by position, so the order only has to agree.
       const QString upper = pblnCaseSensitive ? QString() : QStringLiteral("UPPER(");
       const QString close = pblnCaseSensitive ? QString() : QStringLiteral(")");
-      a = upper + a + close + QStringLiteral(" COLLATE Latin1_General_BIN2");
-      b = upper + b + close + QStringLiteral(" COLLATE Latin1_General_BIN2");
+      a = upper + a + close + QStringLiteral(" COLLATE Latin1_General_BIN");
+      b = upper + b + close + QStringLiteral(" COLLATE Latin1_General_BIN");
     }
     parts1 << a;
     parts2 << b;

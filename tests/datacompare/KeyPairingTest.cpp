@@ -271,9 +271,9 @@ TEST_F(KeyPairingTest, RecordByRecordReadsBothSidesInOneOrder) {
     const char* orderBy;  // of the target's SELECT
   };
   const Case cases[] = {
-      {"Late", true, 1, "ORDER BY [Id], [Name] COLLATE Latin1_General_BIN2"},
-      {"Words", true, 0, "ORDER BY [W] COLLATE Latin1_General_BIN2, [N]"},
-      {"Words", false, 0, "ORDER BY UPPER([W]) COLLATE Latin1_General_BIN2, [N]"},
+      {"Late", true, 1, "ORDER BY [Id], [Name] COLLATE Latin1_General_BIN"},
+      {"Words", true, 0, "ORDER BY [W] COLLATE Latin1_General_BIN, [N]"},
+      {"Words", false, 0, "ORDER BY UPPER([W]) COLLATE Latin1_General_BIN, [N]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + (c.caseSensitive ? " case-sensitive" : " case-insensitive"));
