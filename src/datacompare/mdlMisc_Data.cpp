@@ -15,6 +15,7 @@
 #include "platform/msgbox/MsgBox.h"
 #include "sqlserver/mdlQueryCode.h"
 #include "sqlserver/modSchema.h"
+#include "sqlserver/modSql_Catalog.h"
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
@@ -85,12 +86,6 @@ QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) 
 
 // The type id of a row-version (timestamp) column.
 constexpr int kRowVersionType = 189;
-
-// Whether a collation compares letter case: "_CS" in its name, or a binary one.
-bool IsCaseSensitiveCollation(const QString& pstrCollation) {
-  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
-         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
-}
 
 // The target's columns in their order with their collations ("" for a column
 // without one), from the catalog in one statement; false when it cannot be read.

@@ -162,6 +162,11 @@ bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const
   }
 }
 
+bool IsCaseSensitiveCollation(const QString& pstrCollation) {
+  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
+         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+}
+
 bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPtr& pcn) {
   if (!pcn) return true;
   const QString sql = p_Serv.NumVersion >= 9
@@ -172,9 +177,7 @@ bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPt
   if (GetAdoRS_FAST(pcn, 1, sql, rs, &error) != -1 && rs && rs->State() == adStateOpen && !rs->IsEOF())
     collation = rs->Fields(0).Value().toString();
   CloseRecordset(rs);
-  if (collation.isEmpty()) return true;
-  return collation.contains(QStringLiteral("_CS"), Qt::CaseInsensitive) ||
-         collation.contains(QStringLiteral("_BIN"), Qt::CaseInsensitive);
+  return collation.isEmpty() || IsCaseSensitiveCollation(collation);
 }
 
 bool GetAllObjectsIntoArray(qint32 penmObjectType, const AdoConnectionPtr& pcnConnection, const QString& pstrDbName,

@@ -34,14 +34,17 @@ bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 plngUnused, const QString&
 bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const QList<qint32>& parrIds,
                           QHash<qint32, QString>& pSchemas);
 
-// The list of the type on an open connection (already in the database), Lng2
-// left 0. False while gblnCancel is set or when the query failed.
+// Whether a collation compares letter case: "_CS" in its name, or a binary one.
+bool IsCaseSensitiveCollation(const QString& pstrCollation);
+
 // Whether the database of the open connection compares object names with
 // regard to letter case: its collation is case-sensitive (_CS) or binary
 // (_BIN). One query; a collation that cannot be read counts as
 // case-sensitive, so names then match only as they are written.
 bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPtr& pcn);
 
+// The list of the type on an open connection (already in the database), Lng2
+// left 0. False while gblnCancel is set or when the query failed.
 bool GetAllObjectsIntoArray(qint32 penmObjectType, const AdoConnectionPtr& pcnConnection, const QString& pstrDbName,
                             qint32 penmServerIndex, QList<TwoStr>& parrObjects, qint32& plngCount);
 
