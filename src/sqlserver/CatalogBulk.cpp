@@ -29,8 +29,7 @@ const CatalogRowTable* CatalogBulk::Read(std::unique_ptr<CatalogRowTable>& table
   const StatementKind kind(what);
   try {
     if (!GoOn(what)) return nullptr;
-    AdoForwardReader reader(*m_cn, sql, m_progress ? std::function<bool()>([this, what] { return GoOn(what); })
-                                                   : std::function<bool()>());
+    AdoForwardReader reader(*m_cn, sql, Waiting(what));
     QStringList names;
     for (const AdoColumnInfo& c : reader.Columns()) names << c.name;
     read->SetColumns(names);
@@ -93,9 +92,7 @@ bool CatalogBulk::BeginTexts(qint32 penmObjectType, const QSet<qint32>& plngWant
   const StatementKind kind(what);
   try {
     if (!GoOn(what)) return false;
-    m_reader = std::make_unique<AdoForwardReader>(
-        *m_cn, ProgrammableTextsSql(penmObjectType),
-        m_progress ? std::function<bool()>([this, what] { return GoOn(what); }) : std::function<bool()>());
+    m_reader = std::make_unique<AdoForwardReader>(*m_cn, ProgrammableTextsSql(penmObjectType), Waiting(what));
     QStringList names;
     for (const AdoColumnInfo& c : m_reader->Columns()) names << c.name;
     auto columns = std::make_shared<CatalogColumns>();

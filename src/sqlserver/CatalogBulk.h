@@ -73,6 +73,10 @@ class CatalogBulk {
   const CatalogRowTable* Read(std::unique_ptr<CatalogRowTable>& table, bool& tried, const QString& what,
                               const QString& sql, QList<QStringList> groupings);
   bool GoOn(const QString& what) { return !m_progress || m_progress(what); }
+  // What a reader asks while the server works on `what`; none without progress.
+  std::function<bool()> Waiting(const QString& what) {
+    return m_progress ? std::function<bool()>([this, what] { return GoOn(what); }) : std::function<bool()>();
+  }
   bool ReadGroup();  // the next object's pieces of the stream into m_pending
   // Reads what is left of the stream (keeping the wanted texts) and closes it,
   // so that another statement can run on the connection.
