@@ -107,10 +107,15 @@ std::thread::id g_mainThread;
 std::terminate_handler g_previousTerminate = nullptr;
 QString g_previewJsonOut;  // the document's path before the command line is parsed
 
+[[noreturn]] void EndOutOfMemoryWith(const QString& detail) {
+  ReleaseMemoryReserve();
+  if (gstrJsonOut.isEmpty()) gstrJsonOut = g_previewJsonOut;  // shares the text: no allocation
+  EndRunOutOfMemory(detail);
+}
+
 [[noreturn]] void EndOutOfMemory(const char* detail) {
   ReleaseMemoryReserve();  // before the detail takes any memory
-  if (gstrJsonOut.isEmpty()) gstrJsonOut = g_previewJsonOut;  // shares the text: no allocation
-  EndRunOutOfMemory(detail ? QString::fromLocal8Bit(detail) : QString());
+  EndOutOfMemoryWith(detail ? QString::fromLocal8Bit(detail) : QString());
 }
 
 void OnAllocationFailure() {
@@ -140,11 +145,7 @@ void InstallOutOfMemoryEnding(const QString& jsonOut) {
   g_mainThread = std::this_thread::get_id();
   g_previewJsonOut = jsonOut;
   KeepMemoryReserve();
-  SetOutOfMemoryHandler([](const QString& detail) {
-    ReleaseMemoryReserve();
-    if (gstrJsonOut.isEmpty()) gstrJsonOut = g_previewJsonOut;
-    EndRunOutOfMemory(detail);
-  });
+  SetOutOfMemoryHandler(EndOutOfMemoryWith);
   std::set_new_handler(OnAllocationFailure);
   g_previousTerminate = std::set_terminate(OnTerminate);
   for (int s : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(s, OnFatalSignal);
