@@ -65,8 +65,7 @@ double LeadingNumber(const QString& text) {
 // comparison names one.
 QString NoServerMessageForRun() {
   // No server is known because none could be read: that is what to say.
-  if (const QString unreadable = RegistryStoreReadProblem(); !unreadable.isEmpty())
-    return QStringLiteral("Cannot run saved process - the registered servers are not known. ") + unreadable;
+  if (const QString unknown = ReplayServersUnknownMessage(); !unknown.isEmpty()) return unknown;
   const QString name = glngCmdRunSavedProc >= 1 ? GetSavedProcessNameById(glngCmdRunSavedProc) : QString();
   if (!name.isEmpty()) {
     SavedProcess saved;

@@ -308,3 +308,7 @@ class frmMain : public QMainWindow {
 
 // The one process-wide instance, or nullptr when none is loaded.
 frmMain* MainForm();
+
+// Why a replay finds no server when the registered servers could not be read;
+// empty when they could.
+QString ReplayServersUnknownMessage();

@@ -65,13 +65,18 @@ void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
 
 // A server is not found because the registered ones could not be read: that is what to say.
 QString UnknownServerMessage(const QString& notFound) {
-  const QString unreadable = RegistryStoreReadProblem();
-  return unreadable.isEmpty() ? notFound
-                              : QStringLiteral("Cannot run saved process - the registered servers are not known. ") +
-                                    unreadable;
+  const QString unknown = ReplayServersUnknownMessage();
+  return unknown.isEmpty() ? notFound : unknown;
 }
 
 }  // namespace
+
+QString ReplayServersUnknownMessage() {
+  const QString unreadable = RegistryStoreReadProblem();
+  return unreadable.isEmpty()
+             ? QString()
+             : QStringLiteral("Cannot run saved process - the registered servers are not known. ") + unreadable;
+}
 
 // ---- entry ----------------------------------------------------------------------------
 
