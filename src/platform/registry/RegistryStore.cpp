@@ -38,10 +38,6 @@ QString NormalizePath(const QString& keyPath) {
   return keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
 }
 
-// Every item stays on one line and tab-separated fields cannot run into each other.
-QString Escape(const QString& s) { return EscapeLine(s); }
-std::optional<QString> Unescape(const QString& s) { return UnescapeLine(s); }
-
 Key& EnsureKey(Data& d, const QString& path) {
   // Every key above exists too, as in the registry.
   const QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -73,15 +69,15 @@ std::optional<Data> Parse(const QString& text, QString* why) {
     const QString where = QStringLiteral("line %1").arg(n + 1);
     if (line.isEmpty()) continue;
     if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      const auto path = Unescape(line.mid(1, line.size() - 2));
+      const auto path = UnescapeLine(line.mid(1, line.size() - 2));
       if (!path) { *why = where; return std::nullopt; }
       current = &EnsureKey(d, NormalizePath(*path));
       continue;
     }
     const QStringList f = line.split(QLatin1Char('\t'));
     if (!current || f.size() != 3) { *why = where; return std::nullopt; }
-    const auto name = Unescape(f[1]);
-    const auto data = Unescape(f[2]);
+    const auto name = UnescapeLine(f[1]);
+    const auto data = UnescapeLine(f[2]);
     if (!name || !data) { *why = where; return std::nullopt; }
     RegValue v;
     if (f[0] == QLatin1String("sz")) {
@@ -100,14 +96,15 @@ std::optional<Data> Parse(const QString& text, QString* why) {
   return d;
 }
 
+// Every item escaped: it stays on one line and tab-separated fields cannot run into each other.
 QByteArray Serialize(const Data& d) {
   QString out = QLatin1String(kMagic) + QLatin1Char('\n');
   for (const Key& k : d.keys) {
-    out += QStringLiteral("\n[") + Escape(k.path) + QStringLiteral("]\n");
+    out += QStringLiteral("\n[") + EscapeLine(k.path) + QStringLiteral("]\n");
     for (const Entry& e : k.values) {
       const bool sz = e.value.type == RegType::Sz;
-      out += (sz ? QLatin1String("sz") : QLatin1String("dword")) + QLatin1Char('\t') + Escape(e.name) +
-             QLatin1Char('\t') + (sz ? Escape(e.value.text) : QString::number(e.value.number)) +
+      out += (sz ? QLatin1String("sz") : QLatin1String("dword")) + QLatin1Char('\t') + EscapeLine(e.name) +
+             QLatin1Char('\t') + (sz ? EscapeLine(e.value.text) : QString::number(e.value.number)) +
              QLatin1Char('\n');
     }
   }
