@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QSet>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -109,6 +110,12 @@ class StructureRun {
   QString Context(const QString& typeName, qint32 row) const;
   // The server-named constraints of a side, read once per run when first needed.
   GeneratedNames Generated(int side);
+  // Whether a side's catalog tells names apart by case, asked once per run when first needed.
+  bool NamesCaseSensitive(int side) {
+    if (!m_namesCaseSensitive[side])
+      m_namesCaseSensitive[side] = CatalogNamesCaseSensitive(gt_Serv[side], m_cn.cn[side]);
+    return *m_namesCaseSensitive[side];
+  }
   bool PairGeneratedNames(qint32 type, const QList<CompareAllObject> (&lists)[2], const CompareAllIndex (&index)[2],
                           const CompareAllSelection& selection, bool schemaStrict, QHash<qint32, qint32>& pairs);
 
@@ -122,6 +129,7 @@ class StructureRun {
   QHash<qint32, QString> m_schemas[2];
   GeneratedNames m_generated[2];
   bool m_generatedRead[2] = {false, false};
+  std::optional<bool> m_namesCaseSensitive[2];
   QString m_report;
   bool m_someColumnsIgnored = false;
   CompareOptions m_options;
@@ -405,7 +413,7 @@ bool StructureRun::CompareType(int index, qint32& k) {
     const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
     // Picked names match as the catalog's collation matches them.
     for (int side : {0, 1})
-      selection.MatchCase(lists[side], [&] { return CatalogNamesCaseSensitive(gt_Serv[side], m_cn.cn[side]); });
+      selection.MatchCase(lists[side], [this, side] { return NamesCaseSensitive(side); });
     const GeneratedNamesLookup generated = [this](int side, const QStringList&) { return Generated(side); };
     const CompareAllIndex index[2] = {CompareAllIndex(lists[0]), CompareAllIndex(lists[1])};
     // Tables of 2005 and later pair only within their schema; older servers pair by name.
