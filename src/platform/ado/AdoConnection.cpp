@@ -4,6 +4,7 @@
 
 #include "platform/ado/AdoRecordset.h"
 #include "platform/ado/AdoRowStore.h"
+#include "platform/ado/AdoWatchdog.h"
 
 void AdoThrowInvalidConnection() {
   throw AdoError(adErrInvalidConnection,
@@ -25,6 +26,21 @@ void AdoConnection::ReleaseSession() {
 }
 
 void AdoConnection::MarkSessionFailed() { m_sessionFailed = true; }
+
+void MarkSessionFailedBy(AdoConnection& connection, const AdoError& error) {
+  if (AdoIsLinkFailure(error) || error.number == adoErrTimeout) connection.MarkSessionFailed();
+}
+
+void RethrowStatementError(AdoConnection& connection, AdoTimeoutGuard& guard, const AdoError& error) {
+  if (guard.Disarm()) {
+    // Cancelled mid-statement: what the session holds now is unknown.
+    connection.MarkSessionFailed();
+    throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), connection.Session().SourceName(),
+                   QStringLiteral("HYT00"));
+  }
+  MarkSessionFailedBy(connection, error);
+  throw;
+}
 
 void AdoConnection::SetConnectionString(const QString& text) {
   if (m_session)

@@ -83,14 +83,7 @@ AdoForwardReader::AdoForwardReader(AdoConnection& connection, const QString& sql
       run();
     if (!stopped) m_columns = m_results->Columns();
   } catch (const AdoError& e) {
-    if (guard.Disarm()) {
-      // Cancelled mid-statement: what the session holds now is unknown.
-      connection.MarkSessionFailed();
-      throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), session.SourceName(),
-                     QStringLiteral("HYT00"));
-    }
-    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) connection.MarkSessionFailed();
-    throw;
+    RethrowStatementError(connection, guard, e);
   }
   if (stopped) {
     m_results.reset();
@@ -114,7 +107,7 @@ bool AdoForwardReader::Fetch(QList<QVariant>* row) {
   try {
     if (m_results->Fetch(row)) return true;
   } catch (const AdoError& e) {
-    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) m_connection.MarkSessionFailed();
+    MarkSessionFailedBy(m_connection, e);
     throw;
   }
   m_atEnd = true;

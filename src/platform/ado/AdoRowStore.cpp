@@ -71,14 +71,7 @@ AdoExecResult AdoExecute(AdoConnection& connection, const AdoStatement& statemen
     out.outputs = results->OutputValues();
     return out;
   } catch (const AdoError& e) {
-    if (guard.Disarm()) {
-      // Cancelled mid-statement: what the session holds now is unknown.
-      connection.MarkSessionFailed();
-      throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), session.SourceName(),
-                     QStringLiteral("HYT00"));
-    }
-    if (AdoIsLinkFailure(e) || e.number == adoErrTimeout) connection.MarkSessionFailed();
-    throw;
+    RethrowStatementError(connection, guard, e);
   }
 }
 
