@@ -43,9 +43,6 @@ void Warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation); }
 
 // Twelve digits: yyyyMMdd and HHmm.
 QString TimeStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")); }
-// Fourteen, with the seconds, as every other backup is named: two backups in one
-// minute get two names.
-QString BackupStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
 bool FolderExists(const QString& folder) {
   return gobjFSO ? gobjFSO->FolderExists(folder) : QFileInfo(folder).isDir();
@@ -439,7 +436,8 @@ bool frmDeploy::CopyToFile() {
 // ---- defaults --------------------------------------------------------------------
 
 void frmDeploy::PrefillDefaultBackupTableName(const QString& pstrObjectName) {
-  txtBackupTableName->setText(pstrObjectName + u'_' + BackupStamp());
+  // Fourteen digits, with the seconds, as every other backup is named: two backups in one minute get two names.
+  txtBackupTableName->setText(GetUniqueObjectName(pstrObjectName, false));
 }
 
 void frmDeploy::PrefillDefaultScriptName(const QString& pstrServer1, const QString& pstrDb1,
