@@ -86,10 +86,14 @@ QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) 
 // The type id of a row-version (timestamp) column.
 constexpr int kRowVersionType = 189;
 
+// Whether a collation is binary (_BIN or _BIN2): code points, no normalisation.
+bool IsBinaryCollation(const QString& pstrCollation) {
+  return pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+}
+
 // Whether a collation compares letter case: "_CS" in its name, or a binary one.
 bool IsCaseSensitiveCollation(const QString& pstrCollation) {
-  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
-         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) || IsBinaryCollation(pstrCollation);
 }
 
 // The target's columns in their order with their collations ("" for a column
@@ -458,7 +462,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
       if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
     s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
     s.arrKeyCollations << (i >= 0 ? collations[i] : QString());
-    s.arrKeyBinary << (i >= 0 && collations[i].contains(QLatin1String("_BIN"), Qt::CaseInsensitive));
+    s.arrKeyBinary << (i >= 0 && IsBinaryCollation(collations[i]));
   }
   QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, stored2.value(0), a.strExtTableName2);
   if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);
