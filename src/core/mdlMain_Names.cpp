@@ -125,6 +125,12 @@ QString WrapStringIntoBrackets(const QString& pstrName) {
   return u'[' + name.replace(u']', QStringLiteral("]]")) + u']';
 }
 
+QString BracketList(const QStringList& names) {
+  QStringList out;
+  for (const QString& n : names) out << WrapStringIntoBrackets(n);
+  return out.join(QStringLiteral(", "));
+}
+
 QString WrapStringIntoQuotes(const QString& pstrList) {
   QString list = trimBlanks(pstrList);
   if (list.isEmpty() || list.startsWith(u'\'')) return list;

@@ -1,6 +1,7 @@
 #pragma once
 // Display and SQL forms of object names, and the options line of the status bar.
 #include <QString>
+#include <QStringList>
 
 // Long form: object " (Database: " database ", Server: " server ")"; short
 // form: server "." database, then "." object when the object name is not empty.
@@ -17,6 +18,8 @@ QString ObjectReportName(const QString& pstrSchema, const QString& pstrName, boo
 // "]" with every "]" doubled. Every name is a plain name, also one that looks
 // bracketed already ("[x]" gives "[[x]]]"); nothing is trimmed ("" gives "[]").
 QString WrapStringIntoBrackets(const QString& pstrName);
+// The names so delimited, joined by ", ": "[a], [b]".
+QString BracketList(const QStringList& names);
 
 // The table part of a settings section or an ignored-columns key: schema "."
 // name, each with "%", ".", "]", CR and LF written as %25, %2E, %5D, %0D, %0A

@@ -7,12 +7,6 @@ namespace {
 
 const QString kSide[2] = {QStringLiteral("source"), QStringLiteral("target")};
 
-QString Listed(const QStringList& names) {
-  QStringList out;
-  for (const QString& n : names) out << WrapStringIntoBrackets(n);
-  return out.join(QStringLiteral(", "));
-}
-
 // The columns named so among the side's columns, spelt as the side spells
 // them; the names it lacks go to missing. No columns: every name as given.
 QStringList ByName(const QStringList& names, const QStringList& columns, QStringList& missing) {
@@ -143,14 +137,14 @@ ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringLi
     if (!missing.isEmpty()) {
       r.strError = QStringLiteral("No key for the %1 table: key columns are stored for the %2 table only (%3), and "
                                   "the %1 table has no column %4.")
-                       .arg(kSide[to], kSide[from], Listed(named), Listed(missing));
+                       .arg(kSide[to], kSide[from], BracketList(named), BracketList(missing));
       return r;
     }
     *keys[from] = named;
     *keys[to] = found;
     r.arrNotes << QStringLiteral("No key columns are stored for the %1 table: its rows are matched by the columns "
                                  "of the same names, %2.")
-                      .arg(kSide[to], Listed(found));
+                      .arg(kSide[to], BracketList(found));
     return r;
   }
 
@@ -169,7 +163,7 @@ ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringLi
       r.arrKeys2 = found;
       return r;
     }
-    const QString both = QStringLiteral("source %1, target %2").arg(Listed(own1), Listed(own2));
+    const QString both = QStringLiteral("source %1, target %2").arg(BracketList(own1), BracketList(own2));
     if (own1.size() != own2.size()) {
       if (pblnRecordByRecordWithoutKey)
         recordByRecord(QStringLiteral("the primary keys of the two tables are different columns (") + both +
@@ -201,14 +195,14 @@ ComparisonKeys ResolveComparisonKeys(const QStringList& stored1, const QStringLi
     *keys[to] = found;
     r.arrNotes << QStringLiteral("The %1 table has no primary key: its rows are matched by the %2 table's primary "
                                  "key columns, %3.")
-                      .arg(kSide[to], kSide[from], Listed(found));
+                      .arg(kSide[to], kSide[from], BracketList(found));
     return r;
   }
   const QString why = QStringLiteral("the %1 table has no primary key and no column %2 of the %3 table's primary key.")
-                          .arg(kSide[to], Listed(missing), kSide[from]);
+                          .arg(kSide[to], BracketList(missing), kSide[from]);
   if (pblnRecordByRecordWithoutKey) recordByRecord(why);
   else r.strError = QStringLiteral("No key for the %1 table: it has no primary key, no key columns are stored for it, "
                                    "and it has no column %2 of the %3 table's primary key.")
-                        .arg(kSide[to], Listed(missing), kSide[from]);
+                        .arg(kSide[to], BracketList(missing), kSide[from]);
   return r;
 }

@@ -710,6 +710,24 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
   return false;
 }
 
+// A row's whole key, its key columns' parts in order, into out (its buffer
+// kept); false when a part cannot equal any value of its column.
+bool KeyOf(const QList<FieldView>& views, const QList<qint32>& pos, const QList<KeyKind>& kinds,
+           const QList<bool>& cs, const QList<bool>& nfc, std::string& out) {
+  out.clear();
+  for (qsizetype k = 0; k < pos.size(); ++k)
+    if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k], nfc[k])) return false;
+  return true;
+}
+
+// The values of a row's key columns, as the update finds the row by them.
+QList<QVariant> KeyValues(const QList<FieldView>& views, const QList<qint32>& pos) {
+  QList<QVariant> out;
+  out.reserve(pos.size());
+  for (qint32 p : pos) out << RowArena::ToVariantOf(views[p]);
+  return out;
+}
+
 // Target rows by key: an open-addressing table of key hashes, each slot the
 // chain of its rows in target order.
 class KeyIndex {
@@ -1101,10 +1119,7 @@ bool Run::PrimaryKey() {
     nfc << !m_set.arrKeyBinary.value(k, false);
   }
   auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, std::string& out) {
-    out.clear();  // keeps the buffer
-    for (qsizetype k = 0; k < pos.size(); ++k)
-      if (!AppendKeyPart(out, views[pos[k]], kinds[k], cs[k], nfc[k])) return false;
-    return true;
+    return KeyOf(views, pos, kinds, cs, nfc, out);
   };
   auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
   if (m_changes) {
@@ -1193,12 +1208,9 @@ bool Run::PrimaryKey() {
       if (PairDiffers(e.views, m_targetViews)) {
         ++m_res.lngDiffRecsCount;
         const QBitArray red = DifferingColumns(e.views, m_targetViews);
-        if (m_changes) {
-          // The target row is found by its own key values, not by the source's spelling of them.
-          QList<QVariant> targetKey;
-          for (qint32 p : tgtPos) targetKey << RowArena::ToVariantOf(m_targetViews[p]);
-          AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, red, std::move(targetKey));
-        }
+        // The target row is found by its own key values, not by the source's spelling of them.
+        if (m_changes)
+          AddChange(e.row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, red, KeyValues(m_targetViews, tgtPos));
         if (Stopped()) return false;
         if (PlaceInGrid()) {
           ++m_res.lngDiffRowsInGrid;

@@ -453,7 +453,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
       if (targetColumns[c].compare(k, Qt::CaseInsensitive) == 0) i = c;
     s.arrKeyCaseSensitive << (i >= 0 && IsCaseSensitiveCollation(collations[i]));
     s.arrKeyCollations << (i >= 0 ? collations[i] : QString());
-    s.arrKeyBinary << (i >= 0 && collations[i].contains(QLatin1String("_BIN"), Qt::CaseInsensitive));
+    s.arrKeyBinary << (i >= 0 && IsBinaryCollation(collations[i]));
   }
   QString sql2 = TargetSelect(targetColumns, ignored, a.blnOrphanedRecsSearch, stored2.value(0), a.strExtTableName2);
   if (sql2.isEmpty()) sql2 = BuildSelectFromClauses(sql1, a.strExtTableName2, QString(), selectFrom);

@@ -62,24 +62,17 @@ QString StatusOf(DataCompareOutcome o) {
   }
 }
 
-// "[a], [b]".
-QString BracketedNames(const QStringList& columns) {
-  QStringList out;
-  for (const QString& c : columns) out << WrapStringIntoBrackets(c);
-  return out.join(QStringLiteral(", "));
-}
-
 // What the comparison found beyond the counts, one sentence each.
 QStringList ComparisonNotes(const CompareStatusResult& r) {
   QStringList notes = r.arrNotes;
   if (!r.arrColumnsOnlyInSource.isEmpty())
-    notes << QStringLiteral("Not compared, only in the source table: ") + BracketedNames(r.arrColumnsOnlyInSource) +
+    notes << QStringLiteral("Not compared, only in the source table: ") + BracketList(r.arrColumnsOnlyInSource) +
                  u'.';
   if (!r.arrColumnsOnlyInTarget.isEmpty())
-    notes << QStringLiteral("Not compared, only in the target table: ") + BracketedNames(r.arrColumnsOnlyInTarget) +
+    notes << QStringLiteral("Not compared, only in the target table: ") + BracketList(r.arrColumnsOnlyInTarget) +
                  u'.';
   if (!r.arrRowVersionColumns.isEmpty())
-    notes << QStringLiteral("Not compared, row versions the server sets: ") + BracketedNames(r.arrRowVersionColumns) +
+    notes << QStringLiteral("Not compared, row versions the server sets: ") + BracketList(r.arrRowVersionColumns) +
                  u'.';
   auto duplicates = [](qint32 n, const char* side) {
     return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
@@ -124,9 +117,9 @@ QString MaxRowsNote(qint32 diffCount) {
 QString ColumnsNotComparedText(const DataCompareFindings& f) {
   QStringList parts;
   if (!f.arrColumnsOnlyInSource.isEmpty())
-    parts << BracketedNames(f.arrColumnsOnlyInSource) + QStringLiteral(" (only in the source table)");
+    parts << BracketList(f.arrColumnsOnlyInSource) + QStringLiteral(" (only in the source table)");
   if (!f.arrColumnsOnlyInTarget.isEmpty())
-    parts << BracketedNames(f.arrColumnsOnlyInTarget) + QStringLiteral(" (only in the target table)");
+    parts << BracketList(f.arrColumnsOnlyInTarget) + QStringLiteral(" (only in the target table)");
   return parts.join(QStringLiteral("; "));
 }
 

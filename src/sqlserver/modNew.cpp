@@ -100,12 +100,6 @@ QList<ForeignKey> ReadForeignKeys(CatalogRows&& rows) {
   return keys;
 }
 
-QString BracketList(const QStringList& names) {
-  QStringList out;
-  for (const QString& n : names) out << WrapStringIntoBrackets(n);
-  return out.join(QStringLiteral(", "));
-}
-
 QString QualifiedName(const QString& schema, const QString& name) {
   const QString bare = WrapStringIntoBrackets(name);
   return schema.isEmpty() ? bare : WrapStringIntoBrackets(schema) + u'.' + bare;

@@ -162,9 +162,12 @@ bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const
   }
 }
 
+bool IsBinaryCollation(const QString& pstrCollation) {
+  return pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+}
+
 bool IsCaseSensitiveCollation(const QString& pstrCollation) {
-  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
-         pstrCollation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+  return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) || IsBinaryCollation(pstrCollation);
 }
 
 bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPtr& pcn) {

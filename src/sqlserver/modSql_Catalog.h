@@ -34,6 +34,9 @@ bool Db_GetObjSchemaById(ServerRecord& p_Serv, qint32 plngUnused, const QString&
 bool Db_GetObjSchemasById(ServerRecord& p_Serv, const QString& pstrDbName, const QList<qint32>& parrIds,
                           QHash<qint32, QString>& pSchemas);
 
+// Whether a collation is binary (_BIN or _BIN2): code points, no normalisation.
+bool IsBinaryCollation(const QString& pstrCollation);
+
 // Whether a collation compares letter case: "_CS" in its name, or a binary one.
 bool IsCaseSensitiveCollation(const QString& pstrCollation);
 
