@@ -5,6 +5,7 @@
 
 #include "standin_ado/StandinTestBase.h"
 
+#include "automation/modCmdLine.h"
 #include "automation/modCompResults.h"
 #include "automation/modMCP.h"
 #include "automation/modResultCollector.h"
@@ -213,6 +214,47 @@ TEST_F(CompareAllDataTest, ColumnsNotComparedAndTablesComparedRecordByRecordAreN
   QStringList codes = WarningCodes();
   codes.sort();
   EXPECT_EQ(codes, (QStringList{"COLUMNS_NOT_COMPARED", "COLUMNS_NOT_COMPARED", "COMPARED_RECORD_BY_RECORD"}));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// On a busy target server one table's rows outlast the Timeout and the server
+// never acknowledges the cancel. That table fails with the time-out said as
+// one (TIMEOUT in a command-line run); the tables after it are compared on a
+// fresh connection.
+class DataTimeoutTest : public CompareAllDataTest {
+ protected:
+  void TearDown() override {
+    glngCmdRunSavedProc = 0;
+    glngTimeout = 30;
+    CompareAllDataTest::TearDown();
+    InitResultCollector(0, QString());
+  }
+};
+
+TEST_F(DataTimeoutTest, ATableWhoseRowsOutlastTheTimeoutFailsAsATimeOutAndTheOthersGoOn) {
+  QString script;
+  for (const char* t : {"T1", "T2", "T3"})
+    script += QStringLiteral("CREATE TABLE dbo.%1 (Id int NOT NULL PRIMARY KEY, Name nvarchar(20) NULL)\nGO\n"
+                             "INSERT INTO dbo.%1 VALUES (1, 'a')\nGO\n")
+                  .arg(QLatin1String(t));
+  Servers(script, script);
+  srv[1]->slowStatement(QStringLiteral("^SELECT \\[Id\\],\\[Name\\] FROM .*T2"), 5000, 1);
+  glngTimeout = 1;
+  glngCmdRunSavedProc = 1;  // a command-line run records its errors
+  InitResultCollector(1, QStringLiteral("busy"));
+
+  ASSERT_TRUE(Run());
+
+  ASSERT_EQ(ResultErrors().size(), 1) << ResultErrors().value(0).Message.toStdString();
+  EXPECT_EQ(ResultErrors()[0].Code, "TIMEOUT");
+  EXPECT_EQ(ResultErrors()[0].Message,
+            QStringLiteral("Cannot compare the data of table T2 - Reading the target table failed: The server did "
+                           "not answer within 1 s while reading the rows of the target table; raise Tools \u203A "
+                           "Options \u203A Timeout"));
+  EXPECT_EQ(glngExitStatus, ExitTimeout);
+  // T3 came after the lost link and was read all the same.
+  const QString json = BuildResultsJson();
+  EXPECT_TRUE(json.contains("\"tables_identical\": 2")) << json.toStdString();
   EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -35,6 +35,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The window's caption and the refusal both say which columns a line fills.
+QString ColumnsFilledText() {
+  return QStringLiteral("Each line of the file fills the columns ") + ImportColumnNames().join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 class ImportDialogProgress : public ImportProgress {
@@ -83,9 +88,7 @@ frmImportFromFile::frmImportFromFile(QWidget* parent) : QDialog(parent) {
   auto* gf = new QHBoxLayout(filePanel);
   gf->addWidget(txtFile, 1);
   gf->addWidget(cmdSelectFile);
-  lblLayout = label(QStringLiteral("lblLayout"),
-                    QStringLiteral("Each line of the file fills the columns ") +
-                        ImportColumnNames().join(QStringLiteral(", ")) + QStringLiteral(" of the table."));
+  lblLayout = label(QStringLiteral("lblLayout"), ColumnsFilledText() + QStringLiteral(" of the table."));
   lblLayout->setWordWrap(true);
   auto* progress = new QHBoxLayout;
   progress->addWidget(prbProgressBar, 1);
@@ -178,8 +181,7 @@ QString frmImportFromFile::CheckDestination(const AdoConnectionPtr& cn) {
   if (missing.isEmpty()) return QString();
   return QStringLiteral("Table ") + mstrTable + QStringLiteral(" cannot take the import: it has no column ") +
          missing.join(QStringLiteral(", ")) + QStringLiteral(".") + kCrLf + kCrLf +
-         QStringLiteral("Each line of the file fills the columns ") + ImportColumnNames().join(QStringLiteral(", ")) +
-         QStringLiteral(".");
+         ColumnsFilledText() + QStringLiteral(".");
 }
 
 void frmImportFromFile::cmdSelectFile_Click() {
