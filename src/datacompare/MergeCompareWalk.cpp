@@ -1,14 +1,24 @@
 // The comparison by key of two key-ordered streams (MergeCompare.h), a part
-// of the record comparison: RecordCompare.cpp includes it after its Run, so
-// the walk shares the run's key building, value comparison, grid and kept
-// differences with the in-memory walk and gives the same results, only as the
-// rows come.
+// of the record comparison: it shares the run's key building, value
+// comparison, grid and kept differences with the in-memory walk and gives the
+// same results, only as the rows come.
 //
 // Pairing: the in-memory walk gives the n-th source row of a key the n-th
 // target row of that key. In key order those rows meet in the merge, so a run
 // of equal keys needs no memory. Rows only in the target are numbered after
 // every other difference: the walk counts them, keeps the grid's first ones
 // and their changes, and lists them at the end.
+#include "datacompare/MergeCompare.h"
+#include "datacompare/RecordCompareRun.h"
+
+#include <QByteArrayView>
+
+#include <cmath>
+#include <cstring>
+
+namespace recordcompare {
+
+namespace {
 
 // Reads the key parts AppendKeyPart wrote and orders them as the server does.
 class KeyOrder {
@@ -139,6 +149,8 @@ struct MergeSide {
   bool has = false;
   bool repeated = false;  // the key of the row before it
 };
+
+}  // namespace
 
 Run::MergeEnd Run::MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos, const QList<KeyKind>& forms,
                               const QList<bool>& cs, const QList<bool>& nfc) {
@@ -299,3 +311,5 @@ Run::MergeEnd Run::MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& 
   }
   return MergeEnd::Done;
 }
+
+}  // namespace recordcompare

@@ -1,0 +1,217 @@
+#include "datacompare/RecordKeys.h"
+
+#include "platform/ado/AdoCriteria.h"
+
+#include <QDateTime>
+
+#include <type_traits>
+
+namespace recordcompare {
+
+KeyKind KindOf(DataTypeEnum t) {
+  if (t == adSingle || t == adDouble) return KeyKind::Float;
+  if (AdoIsNumericType(t)) return KeyKind::Exact;
+  if (t == adDBDate) return KeyKind::Date;
+  if (t == adDBTime) return KeyKind::Time;
+  if (AdoIsDateType(t)) return KeyKind::DateTime;
+  if (t == adBoolean) return KeyKind::Bool;
+  if (AdoIsBinaryType(t)) return KeyKind::Binary;
+  return KeyKind::Text;
+}
+
+namespace {
+
+// Plain decimal text in one spelling ("-012.50" -> "-12.5"); empty when the
+// text is not a plain decimal.
+QString CanonicalDecimal(QStringView text) {
+  text = text.trimmed();
+  bool negative = false;
+  if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+    negative = text[0] == u'-';
+    text = text.mid(1);
+  }
+  const qsizetype dot = text.indexOf(u'.');
+  QStringView ip = dot < 0 ? text : text.first(dot);
+  QStringView fp = dot < 0 ? QStringView() : text.mid(dot + 1);
+  if (ip.isEmpty() && fp.isEmpty()) return QString();
+  for (QChar c : ip)
+    if (c < u'0' || c > u'9') return QString();
+  for (QChar c : fp)
+    if (c < u'0' || c > u'9') return QString();
+  while (!ip.isEmpty() && ip[0] == u'0') ip = ip.mid(1);
+  while (!fp.isEmpty() && fp.back() == u'0') fp.chop(1);
+  if (ip.isEmpty() && fp.isEmpty()) return QStringLiteral("0");
+  QString out = negative ? QStringLiteral("-") : QString();
+  out += ip.isEmpty() ? QStringLiteral("0") : ip.toString();
+  if (!fp.isEmpty()) out += u'.' + fp.toString();
+  return out;
+}
+
+void AppendUnits(std::string& key, QStringView s) {
+  key.append(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2);
+}
+void AppendLong(std::string& key, qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+char16_t UnitAt(QStringView s, qsizetype i) { return s[i].unicode(); }
+char16_t UnitAt(QLatin1StringView s, qsizetype i) { return uchar(s.data()[i]); }
+
+// A text key part whose trailing U+0020 are already dropped (as SQL Server
+// pads), folded unless case-sensitive; Latin-1 and 16-bit texts give one key.
+// nfc: composed as NFC first (a collation that is not binary takes the two
+// spellings of a character as one); Latin-1 texts are NFC already.
+template <typename View>
+void AppendTextKey(std::string& key, View kept, bool cs, bool nfc) {
+  const qsizetype n = kept.size();
+  if constexpr (std::is_same_v<View, QStringView>) {
+    if (nfc) {
+      // Below U+0300 no character changes in NFC or composes with another.
+      bool plain = true;
+      for (qsizetype i = 0; i < n && plain; ++i) plain = kept[i].unicode() < 0x300;
+      if (!plain) {
+        const QString composed = kept.toString().normalized(QString::NormalizationForm_C);
+        if (QStringView(composed) != kept) {
+          AppendTextKey(key, QStringView(composed), cs, false);
+          return;
+        }
+      }
+    }
+    if (cs) {
+      AppendLong(key, n);
+      AppendUnits(key, kept);
+      return;
+    }
+  }
+  bool ascii = true;
+  for (qsizetype i = 0; i < n; ++i) ascii = ascii && UnitAt(kept, i) < 0x80;
+  if (!cs && !ascii) {
+    const QString folded = kept.toString().toCaseFolded();
+    AppendLong(key, folded.size());
+    AppendUnits(key, folded);
+    return;
+  }
+  // Plain ASCII folds in place, as Qt's case folding would.
+  AppendLong(key, n);
+  const qsizetype at = key.size();
+  key.resize(size_t(at + n * 2));
+  char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = UnitAt(kept, i);
+    out[i] = !cs && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+  }
+}
+
+bool BoolFromText(QStringView s, bool* value) {
+  s = s.trimmed();
+  if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"-1" || s == u"1") return *value = true, true;
+  if (s.compare(u"false", Qt::CaseInsensitive) == 0 || s == u"0") return *value = false, true;
+  return false;
+}
+
+}  // namespace
+
+bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, bool nfc) {
+  if (f.tag == TNull) {
+    key.push_back('\0');
+    return true;
+  }
+  key.push_back('\1');
+  if (f.tag == TLatin1) {
+    if (kind != KeyKind::Text) {
+      const QString wide(f.l);
+      FieldView w = f;
+      w.tag = TText;
+      w.s = wide;
+      key.pop_back();
+      return AppendKeyPart(key, w, kind, cs, nfc);
+    }
+    AppendTextKey(key, TrimBlanksRight(f.l), cs, false);
+    return true;
+  }
+  QString tmp;
+  const bool integer = f.tag == TInt || f.tag == TLong;
+  const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
+  switch (kind) {
+    case KeyKind::Text:
+      AppendTextKey(key, TrimBlanksRight(text), cs, nfc);
+      return true;
+    case KeyKind::Exact: {
+      // A whole number within 64 bits as its value, any other as its plain decimal text.
+      if (integer) {
+        key.push_back('I');
+        AppendLong(key, f.i);
+        return true;
+      }
+      const QString c = CanonicalDecimal(f.tag == TDouble ? QStringView(tmp = QString::number(f.d, 'f', 15)) : text);
+      if (c.isEmpty()) return false;
+      bool whole = false;
+      const qint64 n = c.contains(u'.') ? 0 : c.toLongLong(&whole);
+      if (whole) {
+        key.push_back('I');
+        AppendLong(key, n);
+      } else {
+        key.push_back('D');
+        AppendLong(key, c.size());
+        AppendUnits(key, c);
+      }
+      return true;
+    }
+    case KeyKind::Float: {
+      bool ok = true;
+      double d = f.tag == TDouble ? f.d : (f.tag == TInt || f.tag == TLong) ? double(f.i) : text.toDouble(&ok);
+      if (!ok) return false;
+      if (d == 0) d = 0;  // -0 equals 0
+      qint64 bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      AppendLong(key, bits);
+      return true;
+    }
+    case KeyKind::DateTime: case KeyKind::Date: case KeyKind::Time: {
+      QDateTime t;
+      if (f.tag == TDateTime) t = QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC);
+      else if (f.tag == TDate) t = QDateTime(QDate::fromJulianDay(f.i), QTime(0, 0), Qt::UTC);
+      else if (f.tag == TTime) t = QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(int(f.i)), Qt::UTC);
+      else t = AdoParseDateText(text.toString());
+      if (!t.isValid()) return false;
+      if (kind == KeyKind::Date) AppendLong(key, t.date().toJulianDay());
+      else if (kind == KeyKind::Time) AppendLong(key, t.time().msecsSinceStartOfDay());
+      else AppendLong(key, QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch());
+      return true;
+    }
+    case KeyKind::Bool: {
+      bool b = false;
+      if (f.tag == TTrue || f.tag == TFalse) b = f.tag == TTrue;
+      else if (f.tag == TInt || f.tag == TLong) b = f.i != 0;
+      else if (!BoolFromText(text, &b)) return false;
+      key.push_back(b ? 'T' : 'F');
+      return true;
+    }
+    case KeyKind::Binary: {
+      QByteArray bytes;
+      if (f.tag == TBytes) {
+        bytes = f.b.toByteArray();
+      } else {
+        QStringView h = text.trimmed();
+        if (h.startsWith(u"0x", Qt::CaseInsensitive)) h = h.mid(2);
+        bytes = QByteArray::fromHex(h.toLatin1());
+        if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
+      }
+      // SQL Server pads the shorter value with 0x00: trailing zero bytes make no other key.
+      qsizetype n = bytes.size();
+      while (n > 0 && bytes[n - 1] == '\0') --n;
+      bytes.truncate(n);
+      AppendLong(key, bytes.size());
+      key.append(bytes.constData(), size_t(bytes.size()));
+      return true;
+    }
+  }
+  return false;
+}
+
+QList<QVariant> KeyValues(const QList<FieldView>& views, const QList<qint32>& pos) {
+  QList<QVariant> out;
+  out.reserve(pos.size());
+  for (qint32 p : pos) out << RowArena::ToVariantOf(views[p]);
+  return out;
+}
+
+}  // namespace recordcompare
