@@ -10,6 +10,7 @@ struct TableLineRecord {
   QString Size;
   QString TypeText;   // the type as scripts write it
   QString LineText;   // the column's definition line
+  QString Collation;  // a text column's collation as the catalog names it; "" otherwise
   qint16 Found = 0;
   qint32 Status = 0;  // ColumnStatus
   QString IndexText;  // index entries: the index line

@@ -28,7 +28,34 @@ bool IsTextType(const QString& type) {
   return text.contains(type.trimmed().toLower());
 }
 
+// A collation name as the catalog spells one: nothing that could end the name.
+bool IsPlainCollationName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (QChar c : name)
+    if (!(c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+      return false;
+  return true;
+}
+
 }  // namespace
+
+QStringList SourceKeyCollations(const QList<TableLineRecord>& columns1, const QStringList& keys1,
+                                const QStringList& targetCollations) {
+  QStringList out;
+  for (qsizetype k = 0; k < keys1.size(); ++k) {
+    QString collate;
+    const QString target = targetCollations.value(k);
+    for (const TableLineRecord& c : columns1) {
+      if (c.strName.compare(keys1[k], Qt::CaseInsensitive) != 0) continue;
+      if (IsTextType(c.DataType) && !c.Collation.isEmpty() && IsPlainCollationName(target) &&
+          c.Collation.compare(target, Qt::CaseInsensitive) != 0)
+        collate = target;
+      break;
+    }
+    out << collate;
+  }
+  return out;
+}
 
 bool IsOrderableType(const QString& type) {
   static const QStringList unorderable = {QStringLiteral("text"),     QStringLiteral("ntext"),

@@ -48,3 +48,11 @@ void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QString
                            const QStringList& stored1, const QStringList& stored2, const QStringList& own1,
                            const QStringList& own2, bool pblnCaseSensitive, QString& pstrOrderBy1,
                            QString& pstrOrderBy2);
+
+// Per key column of the source (keys1, paired with the target's key columns in
+// order), the collation its ORDER BY sorts under so that both sides come in
+// the target's order: the target column's collation (targetCollations) where
+// the source column is text under another collation, else "". A name goes
+// into SQL only when it is a plain identifier (letters, digits, "_").
+QStringList SourceKeyCollations(const QList<TableLineRecord>& columns1, const QStringList& keys1,
+                                const QStringList& targetCollations);

@@ -152,12 +152,14 @@ QString TargetSelect(const QStringList& columns, const QStringList& ignored, boo
 
 // "ORDER BY" the key columns; "" without one, or when one is not among the
 // columns read (known; empty when not known), which the comparison then
-// reports in its own words.
-QString KeyOrderBy(const QStringList& keys, const QStringList& known) {
+// reports in its own words. collate: per key column, a collation to sort it
+// under ("" its own; checked plain names only).
+QString KeyOrderBy(const QStringList& keys, const QStringList& known, const QStringList& collate = {}) {
   QStringList parts;
   for (qsizetype k = 0; k < keys.size() && IsKeyColumnUsed(keys[k]); ++k) {
     if (!known.isEmpty() && !known.contains(keys[k], Qt::CaseInsensitive)) return QString();
-    parts << WrapStringIntoBrackets(keys[k]);
+    const QString c = collate.value(k);
+    parts << WrapStringIntoBrackets(keys[k]) + (c.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + c);
   }
   if (parts.isEmpty()) return QString();
   return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
@@ -469,8 +471,12 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   } else {
     QStringList known;
     for (const TableLineRecord& c : sourceColumns) known << c.strName;
-    order1 = KeyOrderBy(s.arrKeys1, known);
+    // The source's text keys sort under the target's collations: the order the
+    // comparison walks, so rows in it are read once. A stored sort by the key
+    // columns is that order too.
+    order1 = KeyOrderBy(s.arrKeys1, known, SourceKeyCollations(sourceColumns, s.arrKeys1, s.arrKeyCollations));
     order2 = KeyOrderBy(s.arrKeys2, compared2);
+    if (orderBy1.simplified() == KeyOrderBy(s.arrKeys1, known)) orderBy1.clear();
   }
   if (orderBy1.isEmpty()) orderBy1 = order1;
   if (orderBy2.isEmpty()) orderBy2 = order2;

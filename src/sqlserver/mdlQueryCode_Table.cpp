@@ -107,7 +107,7 @@ QString TableColumnsSql(const ServerRecord& p_Serv, const QString& pstrTable, qi
          qualified + QStringLiteral(") AS identityseed, ident_incr(") + qualified +
          QStringLiteral(") AS identityincrement, ") +
          QStringLiteral("isID=case when sco.status&128=0 then '' else 'Y' end ") +
-         QStringLiteral(", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id] ") +
+         QStringLiteral(", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id], sco.collation ") +
          (defaults ? QStringLiteral(", sdt.[ctext] AS [default_text], sdn.[name] AS [default_name] ") : QString()) +
          QStringLiteral("FROM sysobjects sob INNER JOIN syscolumns sco ON sob.id = sco.id ") +
          QStringLiteral("INNER JOIN systypes sty ON sco.xtype = sty.xtype AND sco.xusertype = sty.xusertype ") +
@@ -232,6 +232,8 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
       col.strName = column;
       col.DataType = datatype;
       col.LineText = line;
+      const QVariant collation = r.Field("collation");
+      if (!collation.isNull()) col.Collation = collation.toString();
       parrColumns.append(col);
       ++plngUBound;
       r.MoveNext();

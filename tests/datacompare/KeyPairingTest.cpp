@@ -420,4 +420,37 @@ TEST(ComparisonKeysDecision, KeysPairByNameAndAGuessIsSaid) {
   }
 }
 
+TEST(ComparisonKeysDecision, SourceTextKeysSortUnderTheTargetsCheckedCollation) {
+  auto column = [](const char* name, const char* type, const char* collation) {
+    TableLineRecord c;
+    c.strName = QString::fromLatin1(name);
+    c.DataType = QString::fromLatin1(type);
+    c.Collation = QString::fromLatin1(collation);
+    return c;
+  };
+  const QList<TableLineRecord> cols1 = {column("Code", "nvarchar", "Latin1_General_CI_AS"),
+                                        column("Same", "varchar", "Latin1_General_BIN2"),
+                                        column("Id", "int", ""), column("Tag", "mytype", "Latin1_General_CI_AS")};
+  struct Case {
+    const char* name;
+    QStringList keys1, targetCollations, expected;
+  };
+  const Case cases[] = {
+      {"text under another collation", {"code"}, {"Latin1_General_BIN2"}, {"Latin1_General_BIN2"}},
+      {"text under the same collation", {"Same"}, {"latin1_general_bin2"}, {""}},
+      {"not text", {"Id"}, {"Latin1_General_BIN2"}, {""}},
+      {"a type that is not known as text", {"Tag"}, {"Latin1_General_BIN2"}, {""}},
+      {"the target's collation unknown", {"Code"}, {""}, {""}},
+      {"a name that is no plain identifier", {"Code"}, {"Latin1_General_BIN2 DESC; DROP TABLE x"}, {""}},
+      {"a bracket in the name", {"Code"}, {"[Latin1_General_BIN2]"}, {""}},
+      {"per key column, in order", {"Id", "Code"}, {"", "SQL_Latin1_General_CP1_CS_AS"},
+       {"", "SQL_Latin1_General_CP1_CS_AS"}},
+      {"a key column the source lacks", {"Missing"}, {"Latin1_General_BIN2"}, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SourceKeyCollations(cols1, c.keys1, c.targetCollations), c.expected);
+  }
+}
+
 }  // namespace

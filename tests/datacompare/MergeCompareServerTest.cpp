@@ -11,7 +11,8 @@
 namespace {
 
 // Rows inserted out of key order; uniqueidentifiers whose text order is not
-// SQL Server's order; code points past U+FFFF under _BIN2.
+// SQL Server's order; code points past U+FFFF under _BIN2; a key case-blind on
+// the source and _BIN2 on the target, whose letter cases sort otherwise.
 const char* kSource = R"(CREATE TABLE dbo.G (Id uniqueidentifier NOT NULL PRIMARY KEY, V nvarchar(10) NULL)
 GO
 INSERT INTO dbo.G VALUES ('00000000-0000-0000-0000-000000000002', 'b')
@@ -33,6 +34,13 @@ INSERT INTO dbo.N VALUES (3, 1)
 INSERT INTO dbo.N VALUES (1, 3)
 INSERT INTO dbo.N VALUES (2, 2)
 INSERT INTO dbo.N VALUES (4, 0)
+GO
+CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_CI_AS NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.K VALUES (N'b', 1)
+INSERT INTO dbo.K VALUES (N'C', 2)
+INSERT INTO dbo.K VALUES (N'a', 3)
+INSERT INTO dbo.K VALUES (N'D', 4)
 GO
 )";
 const char* kTarget = R"(CREATE TABLE dbo.G (Id uniqueidentifier NOT NULL PRIMARY KEY, V nvarchar(10) NULL)
@@ -56,6 +64,13 @@ INSERT INTO dbo.N VALUES (2, 2)
 INSERT INTO dbo.N VALUES (1, 3)
 INSERT INTO dbo.N VALUES (5, 9)
 INSERT INTO dbo.N VALUES (3, 8)
+GO
+CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_BIN2 NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.K VALUES (N'a', 3)
+INSERT INTO dbo.K VALUES (N'C', 9)
+INSERT INTO dbo.K VALUES (N'b', 1)
+INSERT INTO dbo.K VALUES (N'E', 5)
 GO
 )";
 
@@ -102,6 +117,8 @@ TEST_F(MergeCompareServerTest, KeyOrderedRowsAreReadOnceAndRowsInAnotherOrderAga
       {"_BIN2 text by code points", "T2", "Code", "", 1, 3, 1, 1},
       {"int key", "N", "Id", "", 1, 3, 1, 1},
       {"source sorted by another column: read again", "N", "Id", " ORDER BY [V] ", 2, 3, 1, 1},
+      {"_CI_AS source key sorted under the target's _BIN2", "K", "Code", "", 1, 3, 1, 1},
+      {"the same key read again in memory", "K", "Code", " ORDER BY [V] ", 2, 3, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
