@@ -239,6 +239,57 @@ TEST_F(StrictRules, ACollateClauseSortsByTheCollationItNames) {
             "448 42000 Invalid collation 'Nope'.");
 }
 
+// A collation newer than the server is no collation to it: 448, in a COLLATE
+// clause as in a column's definition; from the version that brought it, it is known.
+TEST_F(StrictRules, ACollationNewerThanTheServerIsInvalid) {
+  struct Case {
+    const char* version;
+    const char* collation;
+    bool known;
+  };
+  const Case cases[] = {
+      {"8.00.2039", "Latin1_General_BIN2", false},
+      {"8.00.2039", "Latin1_General_BIN", true},
+      {"8.00.2039", "SQL_Latin1_General_CP1_CS_AS", true},
+      {"8.00.2039", "Japanese_90_CI_AS", false},
+      {"9.00.5000.00", "Latin1_General_BIN2", true},
+      {"9.00.5000.00", "Latin1_General_100_CI_AS", false},
+      {"10.0.1600.22", "Latin1_General_100_BIN2", true},
+      {"10.0.1600.22", "Japanese_XJIS_140_CI_AS", false},
+      {"10.50.1600.1", "Latin1_General_100_CI_AS_SC", false},
+      {"11.0.2100.60", "Latin1_General_100_CI_AS_SC", true},
+      {"13.0.1601.5", "Japanese_Bushu_Kakusu_140_CS_AS_VSS", false},
+      {"14.0.1000.169", "Japanese_XJIS_140_BIN2", true},
+      {"14.0.1000.169", "Latin1_General_100_CI_AS_SC_UTF8", false},
+      {"15.0.2000.5", "Latin1_General_100_BIN2_UTF8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.collation);
+    auto old = StandinServer::create(QStringLiteral("OLD"), QString::fromLatin1(c.version));
+    old->createDatabase(QStringLiteral("Db"));
+    auto s = old->connect(QStringLiteral("Db"));
+    s->execute(QStringLiteral("CREATE TABLE dbo.W (W varchar(10) NOT NULL)"));
+    s->execute(QStringLiteral("INSERT INTO dbo.W VALUES ('b')"));
+    s->execute(QStringLiteral("INSERT INTO dbo.W VALUES ('B')"));
+    const QString collation = QString::fromLatin1(c.collation);
+    const QString refused = QStringLiteral("448 42000 Invalid collation '%1'.").arg(collation);
+    auto failure = [&s](const QString& sql) {
+      try {
+        s->execute(sql);
+      } catch (const StandinError& e) {
+        return QStringLiteral("%1 %2 %3").arg(e.number()).arg(e.sqlState(), e.message());
+      }
+      return QString();
+    };
+    const QString select = QStringLiteral("SELECT W FROM dbo.W ORDER BY W COLLATE ") + collation;
+    EXPECT_EQ(failure(select), c.known ? QString() : refused);
+    EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.C (W varchar(10) COLLATE %1 NULL)").arg(collation)),
+              c.known ? QString() : refused);
+    s.reset();
+    StandinServer::remove(QStringLiteral("OLD"));
+  }
+}
+
 // Binary values that differ only in trailing 0x00 bytes are one value to SQL
 // Server (the shorter is padded): one key, one group, equal in WHERE.
 TEST_F(StrictRules, BinaryValuesEqualUpToTrailingZeros) {

@@ -300,7 +300,7 @@ private:
       if (c.accept("CONSTRAINT")) cname = c.name();
       if (c.accept("COLLATE")) {
         col.collation = c.name();
-        ClauseCollation(col.collation);  // an unknown name fails as SQL Server fails it
+        ClauseCollation(col.collation, m.major);  // an unknown name fails as SQL Server fails it
       } else if (c.accept("IDENTITY")) {
         col.identity = true;
         col.nullable = false;
@@ -427,10 +427,13 @@ private:
     col.computed = true;
     col.computedText = CatalogExpression(s, from, to, m.major, false);
     struct NoTables : RewriteHost {
+      int major;
+      explicit NoTables(int m) : major(m) {}
       QString qualifyTable(const QStringList& parts) override {
         throw StandinError::unsupported(QStringLiteral("table in a computed column"), parts.join(u'.'));
       }
-    } host;
+      int serverMajor() const override { return major; }
+    } host(m.major);
     col.computedExpr = RewriteStatement(s, from, to, host);
     col.type = ParseDeclType(QStringLiteral("int"));
     col.typeName = QStringLiteral("int");
@@ -470,10 +473,13 @@ private:
     col.defaultSystemNamed = cname.isEmpty();
     col.defaultText = CatalogExpression(c.s, from, to, m.major, false);
     struct NoTables : RewriteHost {
+      int major;
+      explicit NoTables(int m) : major(m) {}
       QString qualifyTable(const QStringList& parts) override {
         throw StandinError::unsupported(QStringLiteral("table in a default"), parts.join(u'.'));
       }
-    } host;
+      int serverMajor() const override { return major; }
+    } host(m.major);
     col.defaultExpr = RewriteStatement(c.s, from, to, host);
   }
 
@@ -700,6 +706,7 @@ private:
     while (!c.done()) {
       if (c.accept("COLLATE")) {
         col.collation = c.name();
+        ClauseCollation(col.collation, m.major);
       } else if (c.accept("NOT")) {
         c.expect("NULL");
         col.nullable = false;
@@ -963,6 +970,7 @@ private:
           return u'(' + view->sqliteSelect + u')';
         return tables.qualifyTable(parts);
       }
+      int serverMajor() const override { return tables.serverMajor(); }
     } host(db, tables);
     QString sql;
     try {
@@ -1442,6 +1450,8 @@ QString ConnectionResolver::resolved(const QString& alias, const QString& name) 
   m_tables.push_back({alias, name});
   return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(name);
 }
+
+int ConnectionResolver::serverMajor() const { return m_server.majorVersion(); }
 
 bool ConnectionResolver::binaryColumn(const QString& name) {
   const QByteArray column = name.toUtf8();

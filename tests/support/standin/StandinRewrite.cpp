@@ -176,7 +176,7 @@ private:
       if (!t[i].is("COLLATE")) continue;
       if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
         throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
-      t[i + 1] = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text)));
+      t[i + 1] = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
     }
   }
 

@@ -14,6 +14,9 @@ public:
   // Whether a table qualified so far in the statement has a binary or
   // varbinary column of this name.
   virtual bool binaryColumn(const QString&) { return false; }
+  // The server's product major version: a COLLATE name newer than it fails
+  // with 448. 0 for text the server accepted before (a stored check).
+  virtual int serverMajor() const { return 0; }
 };
 
 // Turns one T-SQL statement (significant tokens) into SQLite text. The rules,

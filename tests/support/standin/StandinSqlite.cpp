@@ -543,13 +543,35 @@ const char* TextCollation(const QString& declared) {
   return kCollation;
 }
 
-const char* ClauseCollation(const QString& name) {
+namespace {
+
+// The first product major version that knows a collation name: _BIN2 and the
+// version-90 names came with 9.0 (2005), version-100 names with 10.0 (2008),
+// _SC with 11.0 (2012), version-140 names and _VSS with 14.0 (2017), _UTF8
+// with 15.0 (2019). A version number in a name is the major version times ten.
+int collationMajor(const QString& name) {
+  int major = 8;
+  for (const QString& part : name.split(u'_')) {
+    bool number = false;
+    const int version = part.toInt(&number);
+    if (number) major = qMax(major, version / 10);
+    else if (part.compare(QLatin1String("BIN2"), Qt::CaseInsensitive) == 0) major = qMax(major, 9);
+    else if (part.compare(QLatin1String("SC"), Qt::CaseInsensitive) == 0) major = qMax(major, 11);
+    else if (part.compare(QLatin1String("VSS"), Qt::CaseInsensitive) == 0) major = qMax(major, 14);
+    else if (part.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) major = qMax(major, 15);
+  }
+  return major;
+}
+
+}  // namespace
+
+const char* ClauseCollation(const QString& name, int serverMajor) {
   if (name.compare(QLatin1String("database_default"), Qt::CaseInsensitive) == 0) return kCollation;
   // Windows and SQL collation names: a locale, then binary or case and accent sensitivity with options.
   static const QRegularExpression valid(
-      QStringLiteral("^[A-Za-z][A-Za-z0-9]*(_[A-Za-z0-9]+)*_(BIN2?|C[IS]_A[IS](_KS)?(_WS)?(_VSS)?(_SC)?(_UTF8)?)$"),
+      QStringLiteral("^[A-Za-z][A-Za-z0-9]*(_[A-Za-z0-9]+)*_(BIN|BIN2(_UTF8)?|C[IS]_A[IS](_KS)?(_WS)?(_VSS)?(_SC)?(_UTF8)?)$"),
       QRegularExpression::CaseInsensitiveOption);
-  if (!valid.match(name).hasMatch())
+  if (!valid.match(name).hasMatch() || (serverMajor > 0 && collationMajor(name) > serverMajor))
     throw StandinError(448, QStringLiteral("42000"), QStringLiteral("Invalid collation '%1'.").arg(name));
   return TextCollation(name);
 }

@@ -39,8 +39,9 @@ inline const char* kGuidCollation = "SQLGUID";
 // The SQLite collation of a text column declared with this collation ("": the default).
 const char* TextCollation(const QString& declared);
 // The same for the name of a COLLATE clause (also database_default); a name
-// that is no SQL Server collation fails with 448 "Invalid collation".
-const char* ClauseCollation(const QString& name);
+// that is no SQL Server collation, or one newer than the server's major
+// version (0: any version), fails with 448 "Invalid collation".
+const char* ClauseCollation(const QString& name, int serverMajor);
 // Date-time values compare as points in time ('2024-02-01' equals
 // '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
 inline const char* kDateCollation = "SQLDT";
