@@ -2,6 +2,7 @@
 
 #include "core/mdlMain_Names.h"
 #include "datacompare/RecordCompare.h"
+#include "sqlserver/modSql_Catalog.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool IsPlainCollationName(const QString& name) {
 }  // namespace
 
 QStringList SourceKeyCollations(const QList<TableLineRecord>& columns1, const QStringList& keys1,
-                                const QStringList& targetCollations) {
+                                const QStringList& targetCollations, qint32 sourceMajor) {
   QStringList out;
   for (qsizetype k = 0; k < keys1.size(); ++k) {
     QString collate;
@@ -48,7 +49,8 @@ QStringList SourceKeyCollations(const QList<TableLineRecord>& columns1, const QS
     for (const TableLineRecord& c : columns1) {
       if (c.strName.compare(keys1[k], Qt::CaseInsensitive) != 0) continue;
       if (IsTextType(c.DataType) && !c.Collation.isEmpty() && IsPlainCollationName(target) &&
-          c.Collation.compare(target, Qt::CaseInsensitive) != 0)
+          c.Collation.compare(target, Qt::CaseInsensitive) != 0 &&
+          (sourceMajor <= 0 || CollationFirstMajorVersion(target) <= sourceMajor))
         collate = target;
       break;
     }

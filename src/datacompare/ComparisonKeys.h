@@ -53,6 +53,8 @@ void RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QString
 // order), the collation its ORDER BY sorts under so that both sides come in
 // the target's order: the target column's collation (targetCollations) where
 // the source column is text under another collation, else "". A name goes
-// into SQL only when it is a plain identifier (letters, digits, "_").
+// into SQL only when it is a plain identifier (letters, digits, "_"), and not
+// when the source server's major version (0: not known) is older than the
+// collation, which that server refuses.
 QStringList SourceKeyCollations(const QList<TableLineRecord>& columns1, const QStringList& keys1,
-                                const QStringList& targetCollations);
+                                const QStringList& targetCollations, qint32 sourceMajor = 0);

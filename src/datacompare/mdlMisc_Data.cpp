@@ -17,6 +17,7 @@
 #include "sqlserver/modSchema.h"
 #include "sqlserver/modSql_Catalog.h"
 #include "sqlserver/modSqlConnection.h"
+#include "sqlserver/CatalogSelection.h"
 #include "sqlserver/CatalogServices.h"
 #include "sqlserver/RunnerSupport.h"
 
@@ -48,13 +49,15 @@ class ReaderSource : public RestartableRowSource {
 // The reader of a SELECT, or nullptr with the reason (a time-out's naming
 // what: "reading the rows of the source table"). A connection the failure
 // left unfit is opened afresh for the next table of the run.
+// nativeError, when given, gets the server's own error number (0 without one).
 std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, const QString& what,
-                                         QString& error) {
+                                         QString& error, qint32* nativeError = nullptr) {
   try {
     if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
     return std::make_unique<ReaderSource>(cn, sql);
   } catch (const AdoError& e) {
+    if (nativeError) *nativeError = e.nativeError;
     error = IsTimeoutError(e.number) ? TimeoutMessage(what) : e.description;
     ReopenIfBroken(cn);
     return nullptr;
@@ -83,6 +86,9 @@ QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) 
   ReadIgnoredColumns(mode, GetObjectDisplayName(gt_Serv[side].strName, db, table, false), ignored);
   return ignored;
 }
+
+// SQL Server's "Invalid collation '...'": a name the server does not know.
+constexpr qint32 kInvalidCollationError = 448;
 
 // The type id of a row-version (timestamp) column.
 constexpr int kRowVersionType = 189;
@@ -464,7 +470,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // way; in one order it seldom needs its index). Record by Record pairs by
   // position: both sides in one order, whatever their collations.
   QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
-  QString order1, order2;
+  QString order1, order2, ownOrder1;
   if (method == 0) {
     RecordByRecordOrderBy(sourceColumns, compared2, stored1, stored2, pk1, pk2, gblnDataCaseSensitive, order1,
                           order2);
@@ -473,17 +479,31 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     for (const TableLineRecord& c : sourceColumns) known << c.strName;
     // The source's text keys sort under the target's collations: the order the
     // comparison walks, so rows in it are read once. A stored sort by the key
-    // columns is that order too.
-    order1 = KeyOrderBy(s.arrKeys1, known, SourceKeyCollations(sourceColumns, s.arrKeys1, s.arrKeyCollations));
+    // columns is that order too. A collation newer than the source server
+    // (its version as the run knows it) is left out: that server refuses it.
+    order1 = KeyOrderBy(s.arrKeys1, known,
+                        SourceKeyCollations(sourceColumns, s.arrKeys1, s.arrKeyCollations,
+                                            CatalogMajorVersion(gt_Serv[0])));
     order2 = KeyOrderBy(s.arrKeys2, compared2);
-    if (orderBy1.simplified() == KeyOrderBy(s.arrKeys1, known)) orderBy1.clear();
+    ownOrder1 = KeyOrderBy(s.arrKeys1, known);
+    if (orderBy1.simplified() == ownOrder1) orderBy1.clear();
   }
+  // The source's SELECT in its own order, should its server not know a
+  // collation sorted under: the rows then come as before this order existed.
+  QString ownSql1;
+  if (method == 1 && orderBy1.isEmpty() && order1 != ownOrder1) ownSql1 = sql1 + u' ' + ownOrder1;
   if (orderBy1.isEmpty()) orderBy1 = order1;
   if (orderBy2.isEmpty()) orderBy2 = order2;
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
   if (!orderBy2.isEmpty()) sql2 += u' ' + orderBy2;
   QString error;
-  auto source = OpenReader(pcnSource, sql1, QStringLiteral("reading the rows of the source table"), error);
+  const QString reading1 = QStringLiteral("reading the rows of the source table");
+  qint32 sourceError = 0;
+  auto source = OpenReader(pcnSource, sql1, reading1, error, &sourceError);
+  if (!source && sourceError == kInvalidCollationError && !ownSql1.isEmpty()) {
+    error.clear();
+    source = OpenReader(pcnSource, ownSql1, reading1, error);
+  }
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();

@@ -170,6 +170,22 @@ bool IsCaseSensitiveCollation(const QString& pstrCollation) {
   return pstrCollation.contains(QLatin1String("_CS"), Qt::CaseInsensitive) || IsBinaryCollation(pstrCollation);
 }
 
+qint32 CollationFirstMajorVersion(const QString& pstrCollation) {
+  qint32 major = 8;
+  // Whole parts of the name only: SQL_Scandinavian_... has no _SC flag.
+  for (const QString& part : pstrCollation.split(u'_')) {
+    bool number = false;
+    const qint32 version = part.toInt(&number);
+    // A version in the name is the major version times ten (Latin1_General_100_CI_AS).
+    if (number) major = qMax(major, version / 10);
+    else if (part.compare(QLatin1String("BIN2"), Qt::CaseInsensitive) == 0) major = qMax(major, 9);
+    else if (part.compare(QLatin1String("SC"), Qt::CaseInsensitive) == 0) major = qMax(major, 11);
+    else if (part.compare(QLatin1String("VSS"), Qt::CaseInsensitive) == 0) major = qMax(major, 14);
+    else if (part.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) major = qMax(major, 15);
+  }
+  return major;
+}
+
 bool CatalogNamesCaseSensitive(const ServerRecord& p_Serv, const AdoConnectionPtr& pcn) {
   if (!pcn) return true;
   const QString sql = p_Serv.NumVersion >= 9

@@ -40,6 +40,12 @@ bool IsBinaryCollation(const QString& pstrCollation);
 // Whether a collation compares letter case: "_CS" in its name, or a binary one.
 bool IsCaseSensitiveCollation(const QString& pstrCollation);
 
+// The first SQL Server major version that knows a collation, from its name:
+// _BIN2 and version-90 names 9 (2005), version-100 names 10 (2008), _SC 11
+// (2012), version-140 names and _VSS 14 (2017), _UTF8 15 (2019), else 8. An
+// older server refuses the name (error 448).
+qint32 CollationFirstMajorVersion(const QString& pstrCollation);
+
 // Whether the database of the open connection compares object names with
 // regard to letter case: its collation is case-sensitive (_CS) or binary
 // (_BIN). One query; a collation that cannot be read counts as

@@ -434,6 +434,7 @@ TEST(ComparisonKeysDecision, SourceTextKeysSortUnderTheTargetsCheckedCollation) 
   struct Case {
     const char* name;
     QStringList keys1, targetCollations, expected;
+    qint32 sourceMajor = 0;  // the source server's version, 0 not known
   };
   const Case cases[] = {
       {"text under another collation", {"code"}, {"Latin1_General_BIN2"}, {"Latin1_General_BIN2"}},
@@ -446,10 +447,20 @@ TEST(ComparisonKeysDecision, SourceTextKeysSortUnderTheTargetsCheckedCollation) 
       {"per key column, in order", {"Id", "Code"}, {"", "SQL_Latin1_General_CP1_CS_AS"},
        {"", "SQL_Latin1_General_CP1_CS_AS"}},
       {"a key column the source lacks", {"Missing"}, {"Latin1_General_BIN2"}, {""}},
+      {"_BIN2 on a 2000 source", {"Code"}, {"Latin1_General_BIN2"}, {""}, 8},
+      {"_BIN2 on a 2005 source", {"Code"}, {"Latin1_General_BIN2"}, {"Latin1_General_BIN2"}, 9},
+      {"_100_ on a 2005 source", {"Code"}, {"Latin1_General_100_BIN2"}, {""}, 9},
+      {"_SC on a 2008 R2 source", {"Code"}, {"Latin1_General_100_CS_AS_SC"}, {""}, 10},
+      {"_SC on a 2012 source", {"Code"}, {"Latin1_General_100_CS_AS_SC"}, {"Latin1_General_100_CS_AS_SC"}, 11},
+      {"_140_ on a 2016 source", {"Code"}, {"Japanese_XJIS_140_BIN2"}, {""}, 13},
+      {"_UTF8 on a 2017 source", {"Code"}, {"Latin1_General_100_BIN2_UTF8"}, {""}, 14},
+      {"_UTF8 on a 2019 source", {"Code"}, {"Latin1_General_100_BIN2_UTF8"}, {"Latin1_General_100_BIN2_UTF8"}, 15},
+      {"a SQL collation on a 2000 source", {"Code"}, {"SQL_Scandinavian_CP850_CS_AS"},
+       {"SQL_Scandinavian_CP850_CS_AS"}, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(SourceKeyCollations(cols1, c.keys1, c.targetCollations), c.expected);
+    EXPECT_EQ(SourceKeyCollations(cols1, c.keys1, c.targetCollations, c.sourceMajor), c.expected);
   }
 }
 

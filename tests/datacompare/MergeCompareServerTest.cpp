@@ -138,4 +138,78 @@ TEST_F(MergeCompareServerTest, KeyOrderedRowsAreReadOnceAndRowsInAnotherOrderAga
   }
 }
 
+// A source server older than the target's key collation does not know it. The
+// run knows the source's version: the source is read in its own order at once.
+// It does not: the SELECT sorted under the collation is refused (448) and run
+// again in the source's order. Either way the source's case-blind order is not
+// the target's, so both tables are read once more and compared in memory,
+// with the figures of servers that know the collation.
+TEST_F(MergeCompareServerTest, ACollationTheSourceServerDoesNotKnowGivesTheSameFigures) {
+  struct Case {
+    const char* name;
+    const char* sourceVersion;
+    const char* targetVersion;
+    const char* collation;  // the target key's
+    bool versionKnown;      // the source's version, as the run has it
+    int refused;            // source SELECTs sorted under the collation
+  };
+  const Case cases[] = {
+      {"2000 source, _BIN2 target, version known", "8.00.2039", "10.50.1600.1", "Latin1_General_BIN2", true, 0},
+      {"2008 source, _140_ target, version known", "10.0.1600.22", "14.0.1000.169", "Japanese_XJIS_140_BIN2", true, 0},
+      {"2008 source, _140_ target, version not known", "10.0.1600.22", "14.0.1000.169", "Japanese_XJIS_140_BIN2",
+       false, 1},
+      {"2017 source, _UTF8 target, version not known", "14.0.1000.169", "15.0.2000.5", "Latin1_General_100_BIN2_UTF8",
+       false, 1},
+  };
+  const char* source = R"(CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_CI_AS NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.K VALUES (N'b', 1)
+INSERT INTO dbo.K VALUES (N'C', 2)
+INSERT INTO dbo.K VALUES (N'a', 3)
+INSERT INTO dbo.K VALUES (N'D', 4)
+GO
+)";
+  const QString target = QStringLiteral(R"(CREATE TABLE dbo.K (Code nvarchar(10) COLLATE %1 NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.K VALUES (N'a', 3)
+INSERT INTO dbo.K VALUES (N'C', 9)
+INSERT INTO dbo.K VALUES (N'b', 1)
+INSERT INTO dbo.K VALUES (N'E', 5)
+GO
+)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString collation = QString::fromLatin1(c.collation);
+    auto s1 = StandinServer::create(QStringLiteral("S1"), QString::fromLatin1(c.sourceVersion));
+    s1->createDatabase(QStringLiteral("A"));
+    s1->runScript(QStringLiteral("A"), QString::fromLatin1(source));
+    auto s2 = StandinServer::create(QStringLiteral("S2"), QString::fromLatin1(c.targetVersion));
+    s2->createDatabase(QStringLiteral("B"));
+    s2->runScript(QStringLiteral("B"), target.arg(collation));
+    gt_Serv[0].Version = c.versionKnown ? QString::fromLatin1(c.sourceVersion) : QString();
+    gt_Serv[0].NumVersion = c.versionKnown ? QString::fromLatin1(c.sourceVersion).section(u'.', 0, 0).toInt() : 0;
+    gt_Serv[1].Version = QString::fromLatin1(c.targetVersion);
+    gt_Serv[1].NumVersion = gt_Serv[1].Version.section(u'.', 0, 0).toInt();
+    InitializeRecordsets();
+    s1->resetCounters();
+    s2->resetCounters();
+    DataCompareArgs a = Args(QStringLiteral("K"), 1, {QStringLiteral("Code")});
+    DataCompare(a);
+    EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+    EXPECT_EQ(a.plngDiffRecsCount, 3);
+    EXPECT_EQ(glngSourceOnlyRecsCount, 1);
+    EXPECT_EQ(glngTargetOnlyRecsCount, 1);
+    EXPECT_EQ(changesFound, 3);
+    EXPECT_EQ(gridRows, 1 + 2 * 1 + 1 + 1);
+    int refused = 0;
+    for (const QString& sql : s1->statementLog())
+      if (sql.contains(QStringLiteral("COLLATE ") + collation)) ++refused;
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(RowReads("S1", QStringLiteral("K")), 2 + c.refused);
+    EXPECT_EQ(RowReads("S2", QStringLiteral("K")), 2);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+  }
+}
+
 }  // namespace
