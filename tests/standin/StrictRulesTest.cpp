@@ -240,7 +240,7 @@ TEST_F(StrictRules, ACollateClauseSortsByTheCollationItNames) {
 }
 
 // A collation newer than the server is no collation to it: 448, in a COLLATE
-// clause as in a column's definition; from the version that brought it, it is known.
+// clause as in a column's definition or change; from the version that brought it, it is known.
 TEST_F(StrictRules, ACollationNewerThanTheServerIsInvalid) {
   struct Case {
     const char* version;
@@ -267,25 +267,17 @@ TEST_F(StrictRules, ACollationNewerThanTheServerIsInvalid) {
     SCOPED_TRACE(std::string(c.version) + " " + c.collation);
     auto old = StandinServer::create(QStringLiteral("OLD"), QString::fromLatin1(c.version));
     old->createDatabase(QStringLiteral("Db"));
-    auto s = old->connect(QStringLiteral("Db"));
-    s->execute(QStringLiteral("CREATE TABLE dbo.W (W varchar(10) NOT NULL)"));
-    s->execute(QStringLiteral("INSERT INTO dbo.W VALUES ('b')"));
-    s->execute(QStringLiteral("INSERT INTO dbo.W VALUES ('B')"));
+    session = old->connect(QStringLiteral("Db"));
+    session->execute(QStringLiteral("CREATE TABLE dbo.W (W varchar(10) NOT NULL)"));
     const QString collation = QString::fromLatin1(c.collation);
     const QString refused = QStringLiteral("448 42000 Invalid collation '%1'.").arg(collation);
-    auto failure = [&s](const QString& sql) {
-      try {
-        s->execute(sql);
-      } catch (const StandinError& e) {
-        return QStringLiteral("%1 %2 %3").arg(e.number()).arg(e.sqlState(), e.message());
-      }
-      return QString();
-    };
     const QString select = QStringLiteral("SELECT W FROM dbo.W ORDER BY W COLLATE ") + collation;
     EXPECT_EQ(failure(select), c.known ? QString() : refused);
     EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.C (W varchar(10) COLLATE %1 NULL)").arg(collation)),
               c.known ? QString() : refused);
-    s.reset();
+    EXPECT_EQ(failure(QStringLiteral("ALTER TABLE dbo.W ALTER COLUMN W varchar(10) COLLATE %1 NULL").arg(collation)),
+              c.known ? QString() : refused);
+    session.reset();
     StandinServer::remove(QStringLiteral("OLD"));
   }
 }
