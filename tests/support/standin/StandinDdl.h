@@ -22,6 +22,10 @@ void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QS
 // unique indexes and the identity trigger.
 void CreateSqliteTable(StandinDatabase& db, const SiTable& table);
 
+// A column's definition in SQLite's CREATE TABLE or ALTER TABLE ADD.
+struct SiColumn;
+QString sqliteColumn(const SiColumn& col);
+
 // The SQLite key of a unique index on these columns of `table`.
 QStringList SqliteIndexKey(const SiTable& table, const QStringList& columns);
 

@@ -1,0 +1,119 @@
+#include "StandinDdl.h"
+
+#include "StandinDatabase.h"
+#include "StandinError.h"
+#include "StandinServer.h"
+#include "StandinSqlite.h"
+
+bool ConnectionResolver::existsIn(const QString& alias, const QString& name) const {
+  if (name.startsWith(QLatin1String("__")) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+    return false;
+  // Looked up in the connection's parsed schema (any letter case), not by a
+  // scan of sqlite_master: every statement asks. The parsed schema is brought
+  // up to date first (the admin connection may have changed the file): any
+  // read of the file checks its schema cookie and parses it again if needed.
+  if (!m_checked.contains(alias, Qt::CaseInsensitive)) {
+    try {
+      SqliteQuery(m_conn, QStringLiteral("SELECT 1 FROM %1.sqlite_master LIMIT 1").arg(QuoteSqliteName(alias)));
+    } catch (const StandinError&) {
+      return false;
+    }
+    m_checked << alias;
+  }
+  const QByteArray db = alias.toUtf8();
+  const QByteArray table = name.toUtf8();
+  return sqlite3_table_column_metadata(m_conn, db.constData(), table.constData(), nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK;
+}
+
+QString ConnectionResolver::resolved(const QString& alias, const QString& name) {
+  const QString schema = alias.section(u'.', -1);
+  if (schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+      schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
+    m_catalog = true;
+  m_tables.push_back({alias, name});
+  return QuoteSqliteName(alias) + u'.' + QuoteSqliteName(name);
+}
+
+int ConnectionResolver::serverMajor() const { return m_server.majorVersion(); }
+
+bool ConnectionResolver::binaryColumn(const QString& name) {
+  const QByteArray column = name.toUtf8();
+  for (const auto& [alias, table] : m_tables) {
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(m_conn, alias.toUtf8().constData(), table.toUtf8().constData(),
+                                      column.constData(), &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !declared)
+      continue;
+    const QByteArray type = QByteArray(declared).toLower();
+    if (type.startsWith("binary(") || type.startsWith("varbinary(")) return true;
+  }
+  return false;
+}
+
+QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
+  QStringList parts = partsIn;
+  const QString written = parts.join(u'.');
+  if (parts.size() > 3) throw StandinError::unsupported(QStringLiteral("four-part name"), written);
+  if (parts.last().startsWith(u'#')) throw StandinError::unsupported(QStringLiteral("temporary table"), written);
+  auto viewCheck = [&](StandinDatabase* db, const QString& schema, const QString& name) {
+    const SiSchema* s = db->model().schema(schema);
+    if (s && db->model().module(s->id, name))
+      throw StandinError::unsupported(QStringLiteral("reading rows of view or function %1").arg(name), written);
+  };
+  if (parts.size() == 1) {
+    const QString& name = parts[0];
+    if (existsIn(QStringLiteral("dbo"), name)) return resolved(QStringLiteral("dbo"), name);
+    if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
+      return resolved(QStringLiteral("sys"), name);
+    viewCheck(m_current, QStringLiteral("dbo"), name);
+    throw StandinError::invalidObject(written);
+  }
+  StandinDatabase* db = m_current;
+  if (parts.size() == 3) {
+    if (!parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0) {
+      db = m_server.database(parts[0]);
+      if (!db || !m_extra) throw StandinError::invalidObject(written);
+    }
+    parts.removeFirst();
+  }
+  const QString schemaWritten = parts[0].isEmpty() ? QStringLiteral("dbo") : parts[0];
+  // Another database's schema is attached under "db.schema".
+  auto attached = [&](const QString& schemaName) {
+    const QString alias = db->name() + u'.' + schemaName;
+    if (!m_extra->contains(alias, Qt::CaseInsensitive)) {
+      SqliteExec(m_conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
+                 {db->schemaFile(schemaName)});
+      SqliteExec(m_conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
+      m_extra->append(alias);
+      db->forgetSchemaFiles();  // the ATTACH may have made the file
+    }
+    return alias;
+  };
+  // dbo.sysobjects, master.dbo.sysdatabases and the like: the compatibility
+  // views answer under dbo too, of this database or another.
+  if (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 &&
+      parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive)) {
+    if (db == m_current) {
+      if (!existsIn(QStringLiteral("dbo"), parts[1]) && existsIn(QStringLiteral("sys"), parts[1]))
+        return resolved(QStringLiteral("sys"), parts[1]);
+    } else if (const SiSchema* sys = db->model().schema(QStringLiteral("sys"));
+               sys && !existsIn(attached(QStringLiteral("dbo")), parts[1]) && existsIn(attached(sys->name), parts[1])) {
+      return resolved(attached(sys->name), parts[1]);
+    }
+  }
+  const SiSchema* schema = db->model().schema(schemaWritten);
+  if (!schema) throw StandinError::invalidObject(written);
+  QString alias = schema->name;
+  if (db != m_current) {
+    alias = attached(schema->name);
+  } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
+    viewCheck(db, schema->name, parts[1]);
+    throw StandinError::invalidObject(written);
+  }
+  if (!existsIn(alias, parts[1])) {
+    viewCheck(db, schema->name, parts[1]);
+    throw StandinError::invalidObject(written);
+  }
+  return resolved(alias, parts[1]);
+}

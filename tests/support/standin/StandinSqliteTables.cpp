@@ -1,0 +1,131 @@
+#include "StandinDdl.h"
+
+#include "StandinAlterTable.h"
+#include "StandinDatabase.h"
+#include "StandinModel.h"
+#include "StandinSqlite.h"
+
+namespace {
+
+QString sqliteDefault(const SiColumn& col) {
+  return col.defaultExpr.isEmpty() ? QString() : QStringLiteral(" DEFAULT (%1)").arg(col.defaultExpr);
+}
+
+}  // namespace
+
+QString sqliteColumn(const SiColumn& col) {
+  QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
+  if (col.type.name == QLatin1String("uniqueidentifier")) s += QStringLiteral(" COLLATE ") + QLatin1String(kGuidCollation);
+  else if (col.type.isText()) s += QStringLiteral(" COLLATE ") + QLatin1String(TextCollation(col.collation));
+  if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
+  if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
+  if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);
+  // The identity column stays nullable in SQLite: the trigger fills it after the insert.
+  if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
+  // A row version: each row gets its own value, unlike any other in the database.
+  if (col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
+      col.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0)
+    return s + QStringLiteral(" DEFAULT (randomblob(8))");
+  s += sqliteDefault(col);
+  return s;
+}
+
+QStringList SqliteIndexKey(const SiTable& t, const QStringList& columns) {
+  QStringList key;
+  for (const QString& name : columns) {
+    const SiColumn* c = t.column(name);
+    const SqlTypeInfo* info = c ? c->type.info() : nullptr;
+    // Binary keys pad the shorter value with 0x00 when compared: 0x01 and 0x0100 are one key.
+    if (info && info->kind == SqlTypeInfo::Binary)
+      key << QStringLiteral("%1(%2)").arg(QLatin1String(kBinaryKeyFunction), QuoteSqliteName(name));
+    else
+      key << QuoteSqliteName(name);
+  }
+  return key;
+}
+
+void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
+  sqlite3* admin = db.admin();
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  const QString table = QuoteSqliteName(t.name);
+  QStringList cols;
+  for (const SiColumn& c : t.columns) cols << sqliteColumn(c);
+  SqliteExec(admin, QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, cols.join(QStringLiteral(", "))));
+  for (const SiIndex& idx : t.indexes) {
+    if (!idx.unique) continue;
+    const QStringList key = SqliteIndexKey(t, idx.columns);
+    SqliteExec(admin, QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
+                          .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
+  }
+  for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
+  for (const SiCheck& chk : t.checks) CreateCheckTriggers(db, t, chk);
+  if (const SiColumn* id = t.identityColumn()) {
+    SqliteExec(admin, QStringLiteral("INSERT OR REPLACE INTO %1.__identity VALUES (?, NULL, ?, ?)").arg(schema),
+               {t.name, id->seed, id->increment});
+    const QString c = QuoteSqliteName(id->name);
+    const QString name = QuoteSqlString(t.name);
+    SqliteExec(admin,
+               QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW BEGIN "
+                              "UPDATE __identity SET cur = CASE WHEN NEW.%4 IS NULL THEN "
+                              "(CASE WHEN cur IS NULL THEN seed ELSE cur + incr END) "
+                              "WHEN cur IS NULL OR (incr > 0 AND NEW.%4 > cur) OR (incr < 0 AND NEW.%4 < cur) "
+                              "THEN NEW.%4 ELSE cur END WHERE tbl = %5; "
+                              "UPDATE %3 SET %4 = (SELECT cur FROM __identity WHERE tbl = %5) "
+                              "WHERE rowid = NEW.rowid AND NEW.%4 IS NULL; END")
+                   .arg(schema, QuoteSqliteName(t.name + QStringLiteral(".identity")), table, c, name));
+  }
+}
+
+namespace {
+
+QString keyMatch(const QStringList& a, const QString& aPrefix, const QStringList& b, const QString& bPrefix) {
+  QStringList parts;
+  for (int i = 0; i < a.size(); ++i)
+    parts << aPrefix + QuoteSqliteName(a[i]) + QStringLiteral(" = ") + bPrefix + QuoteSqliteName(b.value(i));
+  return parts.join(QStringLiteral(" AND "));
+}
+
+QString triggerName(const SiTable& t, const SiForeignKey& fk, const char* what) {
+  return QuoteSqliteName(t.name + u'.' + fk.name + u'.' + QLatin1String(what));
+}
+
+}  // namespace
+
+void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  if (fk.disabled) return;  // NOCHECK CONSTRAINT
+  SiDatabaseModel& m = db.model();
+  const SiTable* parent = m.tableById(fk.refTableId);
+  if (!parent || parent->schemaId != t.schemaId) return;
+  sqlite3* admin = db.admin();
+  const QString schema = QuoteSqliteName(m.schemaName(t.schemaId));
+  const QString child = QuoteSqliteName(t.name);
+  const QString par = QuoteSqliteName(parent->name);
+  QStringList notNull;
+  for (const QString& c : fk.columns) notNull << QStringLiteral("NEW.%1 IS NOT NULL").arg(QuoteSqliteName(c));
+  // RAISE texts are read back by the session, which writes SQL Server's message 547.
+  const QString childCheck = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, '%4'); END")
+                                 .arg(notNull.join(QStringLiteral(" AND ")), par,
+                                      keyMatch(fk.refColumns, QString(), fk.columns, QStringLiteral("NEW.")),
+                                      QStringLiteral("FK547|%1|FOREIGN KEY|%2|%3").arg(fk.name, m.schemaName(parent->schemaId) + u'.' + parent->name, fk.refColumns.value(0)));
+  QStringList cols;
+  for (const QString& c : fk.columns) cols << QuoteSqliteName(c);
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 FOR EACH ROW %4")
+                        .arg(schema, triggerName(t, fk, "ins"), child, childCheck));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 FOR EACH ROW %5")
+                        .arg(schema, triggerName(t, fk, "upd"), cols.join(u','), child, childCheck));
+  const QString parentCheck = QStringLiteral("WHEN EXISTS (SELECT 1 FROM %1 WHERE %2) BEGIN SELECT RAISE(ABORT, '%3'); END")
+                                  .arg(child, keyMatch(fk.columns, QString(), fk.refColumns, QStringLiteral("OLD.")),
+                                       QStringLiteral("FK547|%1|REFERENCE|%2|%3").arg(fk.name, m.schemaName(t.schemaId) + u'.' + t.name, fk.columns.value(0)));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE DELETE ON %3 FOR EACH ROW %4")
+                        .arg(schema, triggerName(t, fk, "del"), par, parentCheck));
+  QStringList refCols;
+  for (const QString& c : fk.refColumns) refCols << QuoteSqliteName(c);
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 FOR EACH ROW %5")
+                        .arg(schema, triggerName(t, fk, "key"), refCols.join(u','), par, parentCheck));
+}
+
+void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& t, const SiForeignKey& fk) {
+  const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
+  for (const char* what : {"ins", "upd", "del", "key"})
+    SqliteExec(db.admin(), QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, triggerName(t, fk, what)));
+}
