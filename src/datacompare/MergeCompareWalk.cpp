@@ -160,7 +160,8 @@ Run::MergeEnd Run::MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& 
   QList<MergeKeyKind> kinds;
   for (qsizetype k = 0; k < forms.size(); ++k) {
     const QString collation = m_set.arrKeyCollations.value(k);
-    const MergeKeyKind a = MergeKeyKindOf(m_src.Columns()[srcPos[k]], collation);
+    const QString sourceOrder = m_set.arrSourceKeyOrder.value(k);
+    const MergeKeyKind a = MergeKeyKindOf(m_src.Columns()[srcPos[k]], sourceOrder.isEmpty() ? collation : sourceOrder);
     const MergeKeyKind b = MergeKeyKindOf(m_tgt.Columns()[tgtPos[k]], collation);
     if (a != b || !BuiltAs(b, forms[k])) return MergeEnd::InMemory;
     kinds << b;

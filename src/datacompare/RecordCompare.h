@@ -56,6 +56,10 @@ struct RecordCompareSetup {
   QList<bool> arrKeyCaseSensitive;
   // Per key column: the target column's collation ("" without one or unknown).
   QStringList arrKeyCollations;
+  // Per key column: the collation the source's rows came sorted under where
+  // it is not the target column's (a source server that does not know that
+  // one); empty: the target column's.
+  QStringList arrSourceKeyOrder;
   // Per key column: under a binary collation (code points, no normalisation).
   QList<bool> arrKeyBinary;
   bool blnOrphanedRecsSearch = false;

@@ -471,6 +471,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // position: both sides in one order, whatever their collations.
   QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
   QString order1, order2, ownOrder1;
+  QStringList sortedUnder1;
   if (method == 0) {
     RecordByRecordOrderBy(sourceColumns, compared2, stored1, stored2, pk1, pk2, gblnDataCaseSensitive, order1,
                           order2);
@@ -481,9 +482,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     // comparison walks, so rows in it are read once. A stored sort by the key
     // columns is that order too. A collation newer than the source server
     // (its version as the run knows it) is left out: that server refuses it.
-    order1 = KeyOrderBy(s.arrKeys1, known,
-                        SourceKeyCollations(sourceColumns, s.arrKeys1, s.arrKeyCollations,
-                                            CatalogMajorVersion(gt_Serv[0])));
+    sortedUnder1 = SourceKeyCollations(sourceColumns, s.arrKeys1, s.arrKeyCollations, CatalogMajorVersion(gt_Serv[0]));
+    order1 = KeyOrderBy(s.arrKeys1, known, sortedUnder1);
     order2 = KeyOrderBy(s.arrKeys2, compared2);
     ownOrder1 = KeyOrderBy(s.arrKeys1, known);
     if (orderBy1.simplified() == ownOrder1) orderBy1.clear();
@@ -492,6 +492,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // collation sorted under: the rows then come as before this order existed.
   QString ownSql1;
   if (method == 1 && orderBy1.isEmpty() && order1 != ownOrder1) ownSql1 = sql1 + u' ' + ownOrder1;
+  const bool keyOrdered1 = method == 1 && orderBy1.isEmpty();
   if (orderBy1.isEmpty()) orderBy1 = order1;
   if (orderBy2.isEmpty()) orderBy2 = order2;
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
@@ -503,6 +504,18 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   if (!source && sourceError == kInvalidCollationError && !ownSql1.isEmpty()) {
     error.clear();
     source = OpenReader(pcnSource, ownSql1, reading1, error);
+    sortedUnder1 = QStringList();
+  }
+  // A key the source sorts under its own collation, not the target's: the
+  // comparison knows that order is not the target's and needs no second read.
+  if (keyOrdered1) {
+    for (qsizetype k = 0; k < s.arrKeyCollations.size(); ++k) {
+      QString own;
+      if (sortedUnder1.value(k).isEmpty())
+        for (const TableLineRecord& c : sourceColumns)
+          if (c.strName.compare(s.arrKeys1.value(k), Qt::CaseInsensitive) == 0) own = c.Collation;
+      s.arrSourceKeyOrder << own;
+    }
   }
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();

@@ -205,8 +205,9 @@ GO
     for (const QString& sql : s1->statementLog())
       if (sql.contains(QStringLiteral("COLLATE ") + collation)) ++refused;
     EXPECT_EQ(refused, c.refused);
-    EXPECT_EQ(RowReads("S1", QStringLiteral("K")), 2 + c.refused);
-    EXPECT_EQ(RowReads("S2", QStringLiteral("K")), 2);
+    // Read in its own order, the source is known not to be in the target's: each side is read once.
+    EXPECT_EQ(RowReads("S1", QStringLiteral("K")), 1 + c.refused);
+    EXPECT_EQ(RowReads("S2", QStringLiteral("K")), 1);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
   }
