@@ -122,8 +122,8 @@ void MarkObjectTypeUnread() {
   if (ObjectTypeResult* t = LastObjectType()) t->ListUnread = true;
 }
 
-void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint64 plngRowsSource,
+                  qint64 plngRowsTarget, qint64 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
                   const QString& pstrStatus) {
   if (!m_results.blnInitialised) BeginCompResults(QString(), QString(), QString(), QString());
   m_results.arrDataTables.append({pstrSourceTable, pstrTargetTable, plngRowsSource, plngRowsTarget, plngRowsDifferent,
@@ -237,9 +237,9 @@ QString BuildResultsJson() {
     }
     s += Blanks(4) +
          InnerObject(QStringLiteral("summary"),
-                     {JsonPairNumber(QStringLiteral("total_different"), qint32(different)),
-                      JsonPairNumber(QStringLiteral("total_only_in_source"), qint32(onlySource)),
-                      JsonPairNumber(QStringLiteral("total_only_in_target"), qint32(onlyTarget)),
+                     {JsonPairNumber(QStringLiteral("total_different"), different),
+                      JsonPairNumber(QStringLiteral("total_only_in_source"), onlySource),
+                      JsonPairNumber(QStringLiteral("total_only_in_target"), onlyTarget),
                       JsonPairBool(QStringLiteral("is_identical"),
                                    !unread && different == 0 && onlySource == 0 && onlyTarget == 0)}) +
          QStringLiteral(",") + kCrLf;
@@ -255,7 +255,7 @@ QString BuildResultsJson() {
     for (const DataTableResult& d : r.arrDataTables) {
       if (d.Identical) ++identical;
       if (!d.ColumnsOnlyInSource.isEmpty() || !d.ColumnsOnlyInTarget.isEmpty()) ++partlyCompared;
-      rowsDifferent += qMax(0, d.RowsDifferent);
+      rowsDifferent += qMax<qint64>(0, d.RowsDifferent);
     }
     const qint32 compared = qint32(r.arrDataTables.size());
     const qint32 onlySource = qint32(r.arrDataOnlyInSource.size()), onlyTarget = qint32(r.arrDataOnlyInTarget.size());
@@ -264,7 +264,7 @@ QString BuildResultsJson() {
     QStringList summary{JsonPairNumber(QStringLiteral("tables_compared"), compared),
                         JsonPairNumber(QStringLiteral("tables_identical"), identical),
                         JsonPairNumber(QStringLiteral("tables_different"), compared - identical),
-                        JsonPairNumber(QStringLiteral("total_rows_different"), qint32(rowsDifferent))};
+                        JsonPairNumber(QStringLiteral("total_rows_different"), rowsDifferent)};
     if (oneSided)
       summary << JsonPairNumber(QStringLiteral("total_only_in_source"), onlySource)
               << JsonPairNumber(QStringLiteral("total_only_in_target"), onlyTarget);
@@ -278,7 +278,7 @@ QString BuildResultsJson() {
       const DataTableResult& d = r.arrDataTables.at(i);
       if (i > 0) s += QStringLiteral(",");
       // A count that failed is no count: null, with the table's status.
-      auto count = [](const QString& key, qint32 n) {
+      auto count = [](const QString& key, qint64 n) {
         return n < 0 ? QStringLiteral("\"") + key + QStringLiteral("\": null") : JsonPairNumber(key, n);
       };
       QStringList members{JsonPairString(QStringLiteral("source_table"), d.SourceTable),

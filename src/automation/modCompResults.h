@@ -29,9 +29,9 @@ struct ObjectTypeResult {
 struct DataTableResult {
   QString SourceTable;
   QString TargetTable;
-  qint32 RowsSource = 0;
-  qint32 RowsTarget = 0;
-  qint32 RowsDifferent = 0;
+  qint64 RowsSource = 0;  // below 0: not counted
+  qint64 RowsTarget = 0;
+  qint64 RowsDifferent = 0;
   bool Identical = false;
   bool ColumnsIgnored = false;
   QString Status;  // "" compared; "failed" or "stopped": the table was not compared to its end
@@ -57,8 +57,8 @@ void AddOnlyInTarget(const QString& pstrName);
 // The last object type could not be listed on a side; the comparison is then
 // never reported identical.
 void MarkObjectTypeUnread();
-void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint32 plngRowsSource,
-                  qint32 plngRowsTarget, qint32 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
+void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint64 plngRowsSource,
+                  qint64 plngRowsTarget, qint64 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,
                   const QString& pstrStatus = QString());
 // A note on the data table added last.
 void AddDataTableNote(const QString& pstrNote);

@@ -155,7 +155,7 @@ QString JsonPairString(const QString& pstrKey, const QString& pstrValue) {
   return QStringLiteral("\"") + JsonEscape(pstrKey) + QStringLiteral("\": \"") + JsonEscape(pstrValue) + QStringLiteral("\"");
 }
 
-QString JsonPairNumber(const QString& pstrKey, qint32 plngValue) {
+QString JsonPairNumber(const QString& pstrKey, qint64 plngValue) {
   return QStringLiteral("\"") + JsonEscape(pstrKey) + QStringLiteral("\": ") + QString::number(plngValue);
 }
 

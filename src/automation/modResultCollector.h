@@ -58,6 +58,6 @@ QString UtcTimestampOf(const QDateTime& pdtmWhen);
 // holds only the characters 32 to 126, CR and LF.
 QString JsonEscape(const QString& pstrText);
 QString JsonPairString(const QString& pstrKey, const QString& pstrValue);
-QString JsonPairNumber(const QString& pstrKey, qint32 plngValue);
+QString JsonPairNumber(const QString& pstrKey, qint64 plngValue);
 QString JsonPairBool(const QString& pstrKey, bool pblnValue);
 QString JsonIssueArray(const QList<ResultIssue>& parrIssues, qint32 plngCount);

@@ -9,7 +9,7 @@
 
 namespace {
 
-qint32* CounterOf(DataChangeCounts& c, qint32 kind) {
+qint64* CounterOf(DataChangeCounts& c, qint32 kind) {
   switch (kind) {
     case DiffRowColor::SourceOnly: return &c.lngCopy;
     case DiffRowColor::SourceOfPair: return &c.lngUpdate;
@@ -59,7 +59,7 @@ void DataChangeSet::Clear() {
 
 bool DataChangeSet::Add(DataChange change) {
   const qint32 kind = change.lngKind;
-  qint32* found = CounterOf(m_found, kind);
+  qint64* found = CounterOf(m_found, kind);
   if (!found) return false;
   ++*found;
   if (m_full) return false;
@@ -94,9 +94,9 @@ bool DataChangeSet::Spill(const DataChange& change) {
   return true;
 }
 
-const DataChange& DataChangeSet::At(qint32 i) const {
+const DataChange& DataChangeSet::At(qint64 i) const {
   if (i < m_rows.size()) return m_rows.at(i);
-  const qint64 row = qint64(i) - m_rows.size();
+  const qint64 row = i - m_rows.size();
   if (row != m_readRow) {
     // Read in order, as the update goes, the file needs no seek.
     const qint64 at = m_spilled.at(size_t(row));

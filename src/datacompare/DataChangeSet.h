@@ -21,7 +21,7 @@
 class QFile;
 
 struct DataChange {
-  qint32 lngRowNumber = 0;  // as the differences grid numbers it
+  qint64 lngRowNumber = 0;  // as the differences grid numbers it
   qint32 lngKind = 0;       // a DiffRowColor: SourceOfPair, SourceOnly or TargetOnly
   QList<QVariant> values;   // an invalid QVariant is NULL
   QBitArray redCells;       // SourceOfPair: the columns whose values differ
@@ -32,10 +32,10 @@ struct DataChange {
 
 // Rows of each kind of change.
 struct DataChangeCounts {
-  qint32 lngCopy = 0;    // only in the source
-  qint32 lngUpdate = 0;  // differing pairs
-  qint32 lngDelete = 0;  // only in the target
-  qint64 Total() const { return qint64(lngCopy) + lngUpdate + lngDelete; }
+  qint64 lngCopy = 0;    // only in the source
+  qint64 lngUpdate = 0;  // differing pairs
+  qint64 lngDelete = 0;  // only in the target
+  qint64 Total() const { return lngCopy + lngUpdate + lngDelete; }
 };
 
 class DataChangeSet {
@@ -57,9 +57,9 @@ class DataChangeSet {
 
   const QStringList& Columns() const { return m_columns; }
   const QStringList& Keys(int side) const { return m_keys[side ? 1 : 0]; }
-  qint32 Count() const { return qint32(m_rows.size() + m_spilled.size()); }
+  qint64 Count() const { return qint64(m_rows.size()) + qint64(m_spilled.size()); }
   // Row i; a row from the file stays valid until another such row is read.
-  const DataChange& At(qint32 i) const;
+  const DataChange& At(qint64 i) const;
   const DataChangeCounts& Held() const { return m_held; }
   const DataChangeCounts& Found() const { return m_found; }
   // Why the target must not be updated from these differences ("" when it may).

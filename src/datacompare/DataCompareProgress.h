@@ -19,7 +19,7 @@ class DataCompareProgress {
   // 4 reading the second, 5 walking the rows.
   virtual void ShowHideControls(qint32 phase) = 0;
   // lblRecsCount1 (side 0) / lblRecsCount2 (side 1) after counting.
-  virtual void ShowRecordsCount(int side, qint32 count) = 0;
+  virtual void ShowRecordsCount(int side, qint64 count) = 0;
   // One step of the walk (lblCurRec, the bar, the elapsed time) and one turn
   // of the message loop, so Stop gets through. The engine calls it a few
   // times a second, not per row.
@@ -31,14 +31,14 @@ class DataCompareProgress {
 class PlainDataCompareProgress : public DataCompareProgress {
  public:
   QList<qint32> phases;
-  qint32 counts[2] = {0, 0};
+  qint64 counts[2] = {0, 0};
   qint64 step = 0;
   qint64 total = 0;
   qint32 updates = 0;
   std::function<void(qint64 step, qint64 total)> onStep;
 
   void ShowHideControls(qint32 phase) override { phases << phase; }
-  void ShowRecordsCount(int side, qint32 count) override { counts[side ? 1 : 0] = count; }
+  void ShowRecordsCount(int side, qint64 count) override { counts[side ? 1 : 0] = count; }
   void UpdateDisplay(qint64 s, qint64 t) override {
     step = s;
     total = t;

@@ -18,7 +18,7 @@ void DiffGridModel::AppendRows(QList<DiffGridRow> rows) {
   ++m_revision;
 }
 
-qint32 DiffGridModel::RowNumberAt(qint32 row) const {
+qint64 DiffGridModel::RowNumberAt(qint32 row) const {
   return row >= 1 && row <= m_rows.size() ? m_rows.at(row - 1).lngRowNumber : 0;
 }
 
@@ -27,7 +27,7 @@ void DiffGridModel::RemoveLastRow() {
   ++m_revision;
 }
 
-void DiffGridModel::SetStats(qint32 count1, qint32 count2, qint32 diffCount) {
+void DiffGridModel::SetStats(qint64 count1, qint64 count2, qint64 diffCount) {
   m_stats[0] = count1;
   m_stats[1] = count2;
   m_stats[2] = diffCount;
@@ -111,7 +111,7 @@ QString DataValueText(const QVariant& value) {
   }
 }
 
-DiffGridRow MakeDiffGridRow(qint32 rowNumber, const QList<QVariant>& values, qint32 backColor) {
+DiffGridRow MakeDiffGridRow(qint64 rowNumber, const QList<QVariant>& values, qint32 backColor) {
   DiffGridRow r;
   r.lngRowNumber = rowNumber;
   r.values = values;

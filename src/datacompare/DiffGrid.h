@@ -16,7 +16,7 @@
 #include <QtGlobal>
 
 struct DiffGridRow {
-  qint32 lngRowNumber = 0;  // column 0
+  qint64 lngRowNumber = 0;  // column 0
   QList<QVariant> values;   // as read; an invalid QVariant is NULL
   QStringList texts;        // as shown: NULL as "NULL" (DataValueText); the values tell it from the text
   qint32 lngBackColor = 0;  // a DiffRowColor value
@@ -43,12 +43,12 @@ class DataDiffGrid {
   // Appends a block of rows in one go.
   virtual void AppendRows(QList<DiffGridRow> rows) = 0;
   // Column 0 of a row as a number (0 for the header or an empty cell).
-  virtual qint32 RowNumberAt(qint32 row) const = 0;
+  virtual qint64 RowNumberAt(qint32 row) const = 0;
   virtual void RemoveLastRow() = 0;
   // Repaints off while the comparison fills the grid.
   virtual void SetRedraw(bool on) { Q_UNUSED(on); }
   // The three counts below the grid (source rows, target rows, differences).
-  virtual void SetStats(qint32 count1, qint32 count2, qint32 diffCount) = 0;
+  virtual void SetStats(qint64 count1, qint64 count2, qint64 diffCount) = 0;
 };
 
 // The grid held in memory.
@@ -57,9 +57,9 @@ class DiffGridModel : public DataDiffGrid, public ExportGrid {
   void LoadData(const DiffGridHeader& header) override;
   qint32 Rows() const override { return qint32(m_rows.size()) + 1; }
   void AppendRows(QList<DiffGridRow> rows) override;
-  qint32 RowNumberAt(qint32 row) const override;
+  qint64 RowNumberAt(qint32 row) const override;
   void RemoveLastRow() override;
-  void SetStats(qint32 count1, qint32 count2, qint32 diffCount) override;
+  void SetStats(qint64 count1, qint64 count2, qint64 diffCount) override;
 
   // ExportGrid
   qint32 Cols() const override;
@@ -82,14 +82,14 @@ class DiffGridModel : public DataDiffGrid, public ExportGrid {
   const DiffGridHeader& Header() const { return m_header; }
   // Data row r (1-based, as the grid numbers them).
   const DiffGridRow& Row(qint32 r) const { return m_rows.at(r - 1); }
-  qint32 Stat(int index) const { return m_stats[index]; }  // 0 source, 1 target, 2 differences
+  qint64 Stat(int index) const { return m_stats[index]; }  // 0 source, 1 target, 2 differences
   // Every change of the rows (a view adapter resets itself on it).
   quint64 Revision() const { return m_revision; }
 
  private:
   DiffGridHeader m_header;
   QList<DiffGridRow> m_rows;
-  qint32 m_stats[3] = {0, 0, 0};
+  qint64 m_stats[3] = {0, 0, 0};
   quint64 m_revision = 0;
 };
 
@@ -100,7 +100,7 @@ class DiffGridModel : public DataDiffGrid, public ExportGrid {
 QString DataValueText(const QVariant& value);
 
 // One table row for the grid, texts made from the values.
-DiffGridRow MakeDiffGridRow(qint32 rowNumber, const QList<QVariant>& values, qint32 backColor);
+DiffGridRow MakeDiffGridRow(qint64 rowNumber, const QList<QVariant>& values, qint32 backColor);
 
 // A count as the windows show it: "#,##0".
 QString FormatCount(qint64 count);

@@ -44,10 +44,11 @@ class RowSource {
 enum class DataCompareOutcome { Identical, Different, Failed, Stopped };
 
 struct RecordCompareSetup {
-  qint32 lngRecsCount1 = 0;
-  qint32 lngRecsCount2 = 0;
-  qint32 lngOffsetStartRec1 = 0;  // first row compared, 1-based; 1 or less: the first
-  qint32 lngOffsetStartRec2 = 0;
+  // Row counts and offsets are 64-bit: a table may hold more than 2^31 rows.
+  qint64 lngRecsCount1 = 0;
+  qint64 lngRecsCount2 = 0;
+  qint64 lngOffsetStartRec1 = 0;  // first row compared, 1-based; 1 or less: the first
+  qint64 lngOffsetStartRec2 = 0;
   qint32 enmCompMethod = 1;  // 0 Record by Record, 1 Primary Key
   // The key columns of each side in pairing order; the list ends at the
   // first "" or "No Field".
@@ -74,11 +75,11 @@ struct RecordCompareSetup {
 
 struct RecordCompareResult {
   DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
-  qint32 lngDiffRecsCount = 0;   // differing rows + rows only in one side
-  qint32 lngDiffRowsInGrid = 0;  // differing pairs placed in the grid
-  qint32 lngSourceOnly = 0;
-  qint32 lngTargetOnly = 0;
-  qint32 lngMatched = 0;  // Primary Key: source rows that found their target row
+  qint64 lngDiffRecsCount = 0;   // differing rows + rows only in one side
+  qint32 lngDiffRowsInGrid = 0;  // differing pairs placed in the grid (within the grid limit)
+  qint64 lngSourceOnly = 0;
+  qint64 lngTargetOnly = 0;
+  qint64 lngMatched = 0;  // Primary Key: source rows that found their target row
   QString strError;       // Failed: why
   // Columns of one side that the other lacks: not compared.
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
@@ -87,7 +88,7 @@ struct RecordCompareResult {
   // Primary Key: the key columns paired, by their names on each side.
   QStringList arrKeysUsed1, arrKeysUsed2;
   // Primary Key: rows whose key an earlier row of the same side has.
-  qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
+  qint64 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // set by the driver: compared otherwise than asked, and why
   QStringList arrNotes;  // set by the driver: how the rows were paired, where it needs saying
   qint32 enmCompMethodUsed = 1;  // the method the rows were paired by (0 Record by Record)

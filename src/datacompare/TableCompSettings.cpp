@@ -13,24 +13,25 @@
 
 namespace {
 
-// The start record as a 32-bit number: leading blanks and a sign, then the
-// digits up to the first other character; beyond 32 bits it is held at the
-// limit. A 16-bit read would stop a silent run with an overflow message for a
-// table's 40000th record.
-qint32 offsetFromText(const QString& text) {
+// The start record as a 64-bit number, since a table may hold more rows than
+// 32 bits count: leading blanks and a sign, then the digits up to the first
+// other character; beyond 64 bits it is held at the limit. A 16-bit read would
+// stop a silent run with an overflow message for a table's 40000th record.
+qint64 offsetFromText(const QString& text) {
   const QString t = text.trimmed();
   qsizetype i = 0;
   bool negative = false;
   if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) negative = t.at(i++) == u'-';
   qint64 value = 0;
   for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
-    value = value * 10 + (t.at(i).unicode() - u'0');
-    if (value > std::numeric_limits<qint32>::max()) {
-      value = std::numeric_limits<qint32>::max();
+    const int digit = t.at(i).unicode() - u'0';
+    if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
+      value = std::numeric_limits<qint64>::max();
       break;
     }
+    value = value * 10 + digit;
   }
-  return qint32(negative ? -value : value);
+  return negative ? -value : value;
 }
 
 // Whether the section has any key.
@@ -47,7 +48,7 @@ QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, con
 
 void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
                            QString& pstrPrimarySortKey, QString& pstrSecondarySortKey,
-                           QString& pstrTertiarySortKey, qint32& plngOffsetStartRec, QString& pstrCompKey,
+                           QString& pstrTertiarySortKey, qint64& plngOffsetStartRec, QString& pstrCompKey,
                            QString& pstrSecondaryCompKey, QString& pstrTertiaryCompKey, qint32& plngCompMethod) {
   pstrPrimarySortKey.clear();
   pstrSecondarySortKey.clear();

@@ -10,7 +10,7 @@ struct TableCompSettings {
   QString strPrimarySortKey;
   QString strSecondarySortKey;
   QString strTertiarySortKey;
-  qint32 lngOffsetStartRec = 0;  // 1-based start record; below 2 means the first
+  qint64 lngOffsetStartRec = 0;  // 1-based start record; below 2 means the first
   qint32 lngCompMethod = 1;      // 0 record by record, 1 primary key
   QString strCompKey;            // "No Field" or "" when not used
   QString strSecondaryCompKey;
@@ -27,7 +27,7 @@ QString TableCompSettingsSection(bool pblnSource, const QString& pstrDbName, con
 // then the target side into the same method variable.
 void LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable,
                            QString& pstrPrimarySortKey, QString& pstrSecondarySortKey,
-                           QString& pstrTertiarySortKey, qint32& plngOffsetStartRec, QString& pstrCompKey,
+                           QString& pstrTertiarySortKey, qint64& plngOffsetStartRec, QString& pstrCompKey,
                            QString& pstrSecondaryCompKey, QString& pstrTertiaryCompKey, qint32& plngCompMethod);
 TableCompSettings LoadTableCompSettings(bool pblnSource, const QString& pstrDbName, const QString& pstrTable);
 

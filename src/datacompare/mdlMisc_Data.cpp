@@ -247,13 +247,13 @@ QString DataCompareConnections::ExtendedName(int side, const QString& pstrDbName
 
 // ---- counting --------------------------------------------------------------------------
 
-qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
+qint64 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
                                  const AdoConnectionPtr& pcn, QString* pstrError) {
   if (pstrExtTableName.isEmpty()) return 0;
   const bool silent = gblnSilentErrors;
   gblnSilentErrors = true;
   YieldToEvents();
-  qint32 count = -1;
+  qint64 count = -1;
   QString error;
   AdoConnectionPtr own;
   try {
@@ -267,9 +267,10 @@ qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
     bool retried = false;
     while (cn && !gblnCancel) {
       try {
-        AdoRecordsetPtr rs = cn->Execute(QStringLiteral("SELECT COUNT(*) AS RecsCount FROM ") + name);
+        // COUNT gives an int, which fails (8115) past 2^31-1 rows; COUNT_BIG a bigint.
+        AdoRecordsetPtr rs = cn->Execute(QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ") + name);
         count = rs && rs->State() == adStateOpen && !rs->IsEOF()
-                    ? rs->Fields(QStringLiteral("RecsCount")).Value().toInt()
+                    ? rs->Fields(QStringLiteral("RecsCount")).Value().toLongLong()
                     : -1;
         if (count < 0) error = QStringLiteral("the count returned no row");
         else if (retried) pstrExtTableName = name;
@@ -597,7 +598,7 @@ CompareStatusResult StartCompare(const CompareStatusArgs& a, DataCompareProgress
   const QString tables[2] = {a.pstrPureTableName1, a.pstrPureTableName2};
   const qint32 ids[2] = {a.plngTableId1, a.plngTableId2};
   QString ext[2];
-  qint32 counts[2] = {0, 0};
+  qint64 counts[2] = {0, 0};
   AdoConnectionPtr cn[2];
   const char* sides[2] = {"source", "target"};
   for (int side = 0; side < 2; ++side) {

@@ -52,7 +52,7 @@ class DataCompareConnections {
 // With pstrError the reason of a failure goes there; without it a failure is
 // shown ("Error while attempting to count records in table: ...") outside
 // JSON-output mode. Runs on pcn when given, else on a connection of its own.
-qint32 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
+qint64 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDatabaseName,
                                  const AdoConnectionPtr& pcn = nullptr, QString* pstrError = nullptr);
 
 // The SELECT of one table with its compared columns (the data-comparison
@@ -89,11 +89,11 @@ void TrimEmptyGridRows(DataDiffGrid& pGrid);
 
 struct CompareRecordsArgs {
   QString strDbName1, strTableName1, strExtTableName1;  // source: database, bare and qualified name
-  qint32 lngRecsCount1 = 0;
+  qint64 lngRecsCount1 = 0;
   QString strDbName2, strTableName2, strExtTableName2;
-  qint32 lngRecsCount2 = 0;
+  qint64 lngRecsCount2 = 0;
   QString strOrderBy1, strOrderBy2;
-  qint32 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
+  qint64 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
   qint32 enmCompMethod = 1;
   QString arrKeys1[3], arrKeys2[3];
   qint32 lngObjId1 = 0, lngObjId2 = 0;
@@ -123,7 +123,7 @@ struct CompareStatusArgs {
   QString pstrDbName1, pstrDbName2;
   QString pstrPureTableName1, pstrPureTableName2;
   QString lstrSortString_Source, lstrSortString_Target;
-  qint32 plngOffsetStartRec_Source = 0, plngOffsetStartRec_Target = 0;
+  qint64 plngOffsetStartRec_Source = 0, plngOffsetStartRec_Target = 0;
   qint32 penmCompMethod = 1;
   QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
   QString pstrPrimaryCompKey_Target, pstrSecondaryCompKey_Target, pstrTertiaryCompKey_Target;
@@ -135,9 +135,9 @@ struct CompareStatusArgs {
 
 // What it hands back.
 struct CompareStatusResult {
-  qint32 plngRecsCount1 = 0;
-  qint32 plngRecsCount2 = 0;
-  qint32 plngDiffRecsCount = 0;
+  qint64 plngRecsCount1 = 0;
+  qint64 plngRecsCount2 = 0;
+  qint64 plngDiffRecsCount = 0;
   bool pblnDataIdentical = false;
   DataCompareOutcome enmOutcome = DataCompareOutcome::Failed;
   QString strError;  // Failed: why, naming no table (the caller does)
@@ -145,11 +145,11 @@ struct CompareStatusResult {
   QStringList arrKeysUsed1, arrKeysUsed2;
   QStringList arrColumnsOnlyInSource, arrColumnsOnlyInTarget;
   QStringList arrRowVersionColumns;
-  qint32 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
+  qint64 lngDuplicateKeysSource = 0, lngDuplicateKeysTarget = 0;
   QString strWarning;  // a comparison made otherwise than asked, and why
   QStringList arrNotes;  // how the rows were paired, where it needs saying
   qint32 enmCompMethodUsed = 1;  // how the rows were paired (0 Record by Record)
-  qint32 lngSourceOnly = 0, lngTargetOnly = 0;  // of plngDiffRecsCount: rows on one side only
+  qint64 lngSourceOnly = 0, lngTargetOnly = 0;  // of plngDiffRecsCount: rows on one side only
 };
 
 // The work of the progress window: counts both tables (phases 1 and 2),

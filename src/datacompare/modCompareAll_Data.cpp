@@ -134,7 +134,7 @@ bool DataRun::Run() {
       const CompareAllObject& tgt = lists[1][t];
       bool force = false, same = false;
       QString result;
-      qint32 count1 = 0, count2 = 0, diff = 0;
+      qint64 count1 = 0, count2 = 0, diff = 0;
       DataCompareOutcome outcome = DataCompareOutcome::Stopped;
       DataCompareFindings found;
       // Listed names, as the results of structure comparisons name tables; the ids name the tables.

@@ -25,9 +25,9 @@
 
 bool gblnStopCompare = false;
 bool gblnDetailedComp = false;
-qint32 glngDiffRecsCount = 0;
-qint32 glngSourceOnlyRecsCount = 0;
-qint32 glngTargetOnlyRecsCount = 0;
+qint64 glngDiffRecsCount = 0;
+qint64 glngSourceOnlyRecsCount = 0;
+qint64 glngTargetOnlyRecsCount = 0;
 
 namespace {
 
@@ -74,7 +74,7 @@ QStringList ComparisonNotes(const CompareStatusResult& r) {
   if (!r.arrRowVersionColumns.isEmpty())
     notes << QStringLiteral("Not compared, row versions the server sets: ") + BracketList(r.arrRowVersionColumns) +
                  u'.';
-  auto duplicates = [](qint32 n, const char* side) {
+  auto duplicates = [](qint64 n, const char* side) {
     return QStringLiteral("Duplicate keys: %1 %2 %3 the key of an earlier row; rows of one key are paired in reading "
                           "order.")
         .arg(FormatCount(n), QString::fromLatin1(side), n == 1 ? QStringLiteral("row repeats") : QStringLiteral("rows repeat"));
@@ -86,9 +86,9 @@ QStringList ComparisonNotes(const CompareStatusResult& r) {
 
 // The grid-limit line: the differences the grid shows, of each kind found.
 QString GridLimitCaption(const DiffGridModel& grid, const CompareStatusResult& r) {
-  const qint32 changed = r.plngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
+  const qint64 changed = r.plngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
   QStringList kinds;
-  auto kind = [&](qint32 shown, qint32 found, const char* what) {
+  auto kind = [&](qint32 shown, qint64 found, const char* what) {
     if (found > 0) kinds << FormatCount(shown) + QStringLiteral(" of ") + FormatCount(found) + QLatin1String(what);
   };
   kind(grid.Shown(DiffRowColor::SourceOfPair), changed, " changed rows");
@@ -99,7 +99,7 @@ QString GridLimitCaption(const DiffGridModel& grid, const CompareStatusResult& r
          kinds.join(QStringLiteral(", ")) + u'.';
 }
 
-QString MaxRowsNote(qint32 diffCount) {
+QString MaxRowsNote(qint64 diffCount) {
   const QString sep = QStringLiteral("\r\n\r\n");
   return QStringLiteral("Not all records will be shown in the table displaying differences between two selected "
                         "tables.") +
@@ -423,7 +423,7 @@ QString DataTableKeyName(int side, const QString& pstrDbName, const QString& pst
 void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
                            const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
-                           qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
+                           qint64& plngRecsCount1, qint64& plngRecsCount2, qint64& plngDiffRecsCount,
                            qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome,
                            bool pblnRecordByRecordWithoutKey, DataCompareFindings* pFindings) {
   pstrResult.clear();

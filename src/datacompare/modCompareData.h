@@ -29,7 +29,7 @@ struct CompareDataShowUpArgs {
   QString pstrIgnoredColsList;
   bool pblnCSVWrapInQuot = false;
   bool pblnPlayingSavedComp = false;
-  qint32 plngDiffRecsCount = 0;
+  qint64 plngDiffRecsCount = 0;
   bool pblnOrphanedRecsSearch = false;
   // The grid-limit line (lblMaxRows): how many differences of each kind the
   // grid shows; "" when it shows them all.
@@ -69,7 +69,7 @@ struct DataCompareOptionsArgs {
   // pblnDefaultOrders is False.
   QString arrSort1[3], arrSort2[3];
   bool pblnDefaultOrders = false;
-  qint32 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
+  qint64 lngOffsetStartRec1 = 0, lngOffsetStartRec2 = 0;
   qint32 penmCompMethod = 1;  // 0 record by record, 1 primary key
   // The key-column texts of each side, "No Field" for a level not chosen.
   QString arrKeys1[3], arrKeys2[3];
@@ -116,7 +116,7 @@ struct DataCompareArgs {
   QString pstrDbName1, pstrDbName2;
   QString pstrPureTableName1, pstrPureTableName2;
   QString pstrSortString_Source, pstrSortString_Target;
-  qint32 plngOffsetStartRec_Source = 0, plngOffsetStartRec_Target = 0;
+  qint64 plngOffsetStartRec_Source = 0, plngOffsetStartRec_Target = 0;
   qint32 penmCompMethod = 1;
   QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
   QString pstrPrimaryCompKey_Target, pstrSecondaryCompKey_Target, pstrTertiaryCompKey_Target;
@@ -126,7 +126,7 @@ struct DataCompareArgs {
   QString pstrResult;  // out
   bool pblnSilent = false;
   bool pblnDataIdentical = false;  // out
-  qint32 plngRecsCount1 = 0, plngRecsCount2 = 0, plngDiffRecsCount = 0;  // out
+  qint64 plngRecsCount1 = 0, plngRecsCount2 = 0, plngDiffRecsCount = 0;  // out
   qint32 plngTableId1 = 0, plngTableId2 = 0;
   bool pblnCSVWrapInQuot = false;
   bool pblnPlayingSavedComp = false;
@@ -188,7 +188,7 @@ QString DataTableKeyName(int side, const QString& pstrDbName, const QString& pst
 void PerformDataComparison(const QString& pstrDbName1, const QString& pstrDbName2, const QString& pstrTableName1,
                            const QString& pstrTableName2, bool& pblnForceOptions, bool pblnSilent,
                            QString& pstrResult, bool pblnTrackDifferences, bool& pblnDataIdentical,
-                           qint32& plngRecsCount1, qint32& plngRecsCount2, qint32& plngDiffRecsCount,
+                           qint64& plngRecsCount1, qint64& plngRecsCount2, qint64& plngDiffRecsCount,
                            qint32 plngTableId1, qint32 plngTableId2, DataCompareOutcome* penmOutcome = nullptr,
                            bool pblnRecordByRecordWithoutKey = false, DataCompareFindings* pFindings = nullptr);
 

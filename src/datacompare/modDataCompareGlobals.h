@@ -11,9 +11,9 @@ extern bool gblnDetailedComp;
 // Update candidates of the last comparison, every one found (not only those
 // the grid shows): differing rows, rows only in the source, rows only in the
 // target.
-extern qint32 glngDiffRecsCount;
-extern qint32 glngSourceOnlyRecsCount;
-extern qint32 glngTargetOnlyRecsCount;
+extern qint64 glngDiffRecsCount;
+extern qint64 glngSourceOnlyRecsCount;
+extern qint64 glngTargetOnlyRecsCount;
 
 // The back colours of the differences grid (0x00BBGGRR), the contract between
 // the comparison that writes the grid and the target update that reads it.

@@ -122,17 +122,17 @@ class Updater {
   void CheckColumns();
   void CheckKeyUnique();
   bool ProcessRecords();
-  void RecordAdd(qint32 row);
-  void RecordUpdate(qint32 row);
-  void RecordRemove(qint32 row);
-  QString GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const;
-  QString GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const;
+  void RecordAdd(qint64 row);
+  void RecordUpdate(qint64 row);
+  void RecordRemove(qint64 row);
+  QString GetSQLWhereCrit_Source(qint64 row, QList<Param>& params) const;
+  QString GetSQLWhereCrit_Target(qint64 row, QList<Param>& params) const;
   QString Criteria(const QList<QVariant>& key, const QStringList& names, const QList<AdoColumnInfo>& columns,
                    QList<Param>& params) const;
   // The row's key values on the side: the source's from its values, the
   // target's as the target row holds them.
-  QList<QVariant> KeyValues(qint32 row, int side) const;
-  QString KeyText(qint32 row, int side) const;
+  QList<QVariant> KeyValues(qint64 row, int side) const;
+  QString KeyText(qint64 row, int side) const;
   void ExpectOneRow(qint64 changed) const;
   void Rollback();
   bool Stopped() {
@@ -300,9 +300,9 @@ void Updater::CheckKeyUnique() {
   QStringList keys;
   for (int k = 0; k < m_keyCount; ++k) keys << Bracket(m_keysTgt[k]);
   const QString list = keys.join(QStringLiteral(", "));
-  AdoForwardReader reader(*m_cnTarget, QStringLiteral("SELECT TOP 1 ") + list + QStringLiteral(", COUNT(*) FROM ") +
+  AdoForwardReader reader(*m_cnTarget, QStringLiteral("SELECT TOP 1 ") + list + QStringLiteral(", COUNT_BIG(*) FROM ") +
                                            m_refTarget + QStringLiteral(" GROUP BY ") + list +
-                                           QStringLiteral(" HAVING COUNT(*) > 1"));
+                                           QStringLiteral(" HAVING COUNT_BIG(*) > 1"));
   QList<QVariant> row;
   if (!reader.Fetch(&row)) return;
   QStringList parts;
@@ -316,10 +316,10 @@ void Updater::CheckKeyUnique() {
 bool Updater::ProcessRecords() {
   m_progress.DisplayProgress(QString(), 0, 0);
   if (Stopped()) return false;
-  const qint64 total = qint64(m_todo.lngCopy) + m_todo.lngUpdate + m_todo.lngDelete;
+  const qint64 total = m_todo.Total();
   qint64 done = 0;
   bool identityChecked = false, identityOn = false;
-  qint32 row = 0;
+  qint64 row = 0;
   QString action;  // of the statement running, for the message
   const QString undone = QStringLiteral("\r\n\r\nAll changes have been rolled back: the target table is as it was.");
   auto rowText = [&] {
@@ -401,7 +401,7 @@ void Updater::ExpectOneRow(qint64 changed) const {
   throw RowFailure{QStringLiteral("the statement changed %1 rows instead of 1").arg(changed)};
 }
 
-void Updater::RecordAdd(qint32 row) {
+void Updater::RecordAdd(qint64 row) {
   QList<Param> params;
   const QString sql = QStringLiteral("SELECT * FROM ") + m_refSource + u' ' + GetSQLWhereCrit_Source(row, params);
   AdoRecordsetPtr rs = NewCommand(m_cnSource, sql, params)->Execute();
@@ -427,7 +427,7 @@ void Updater::RecordAdd(qint32 row) {
   ++m_res.lngAdded;
 }
 
-void Updater::RecordUpdate(qint32 row) {
+void Updater::RecordUpdate(qint64 row) {
   const DataChange& r = m_changes.At(row);
   const QStringList& columns = m_changes.Columns();
   QStringList sets;
@@ -448,22 +448,22 @@ void Updater::RecordUpdate(qint32 row) {
   ++m_res.lngUpdated;
 }
 
-void Updater::RecordRemove(qint32 row) {
+void Updater::RecordRemove(qint64 row) {
   QList<Param> params;
   const QString sql = QStringLiteral("DELETE FROM ") + m_refTarget + u' ' + GetSQLWhereCrit_Target(row, params);
   ExpectOneRow(ExecuteCounted(m_cnTarget, sql, params));
   ++m_res.lngRemoved;
 }
 
-QString Updater::GetSQLWhereCrit_Source(qint32 row, QList<Param>& params) const {
+QString Updater::GetSQLWhereCrit_Source(qint64 row, QList<Param>& params) const {
   return Criteria(KeyValues(row, 0), m_keysSrc, m_colsSource, params);
 }
 
-QString Updater::GetSQLWhereCrit_Target(qint32 row, QList<Param>& params) const {
+QString Updater::GetSQLWhereCrit_Target(qint64 row, QList<Param>& params) const {
   return Criteria(KeyValues(row, 1), m_keysTgt, m_colsTarget, params);
 }
 
-QList<QVariant> Updater::KeyValues(qint32 row, int side) const {
+QList<QVariant> Updater::KeyValues(qint64 row, int side) const {
   const DataChange& r = m_changes.At(row);
   if (side == 1 && m_targetKeyHeld && r.targetKey.size() == m_keyCount) return r.targetKey;
   // A row only in the source, or a set without the target's own values:
@@ -491,7 +491,7 @@ QString Updater::Criteria(const QList<QVariant>& key, const QStringList& names, 
   return QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-QString Updater::KeyText(qint32 row, int side) const {
+QString Updater::KeyText(qint64 row, int side) const {
   const QStringList& names = side == 0 ? m_keysSrc : m_keysTgt;
   const QList<QVariant> key = KeyValues(row, side);
   QStringList parts;

@@ -27,7 +27,7 @@ struct DataUpdateArgs {
   bool pblnCopyRecords = false;
   bool pblnUpdateRecords = false;
   bool pblnDeleteRecords = false;
-  qint32 plngDiffRecsCount = 0;
+  qint64 plngDiffRecsCount = 0;
   qint32 penmCompMethod = 1;
   // Unset ("" primary): the key columns the comparison used, every one of them.
   QString pstrPrimaryCompKey_Source, pstrSecondaryCompKey_Source, pstrTertiaryCompKey_Source;
@@ -55,7 +55,7 @@ enum class DataUpdateOutcome { Updated, Cancelled, Failed };
 
 struct DataUpdateResult {
   DataUpdateOutcome enmOutcome = DataUpdateOutcome::Failed;
-  qint32 lngAdded = 0, lngUpdated = 0, lngRemoved = 0;  // committed
+  qint64 lngAdded = 0, lngUpdated = 0, lngRemoved = 0;  // committed
   // Updated: differences of the chosen kinds the comparison found that the
   // set could not hold, so still in the target.
   qint64 lngRemaining = 0;

@@ -57,21 +57,21 @@ TableRecordCounter SetTableRecordCounter(TableRecordCounter counter) {
   return previous;
 }
 
-qint32 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
+qint64 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
   return recordCounter()(p_Serv, pstrExtTableName, pstrDbName);
 }
 
-qint32 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
+qint64 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
   if (gblnCancel) return -1;
   const bool silent = gblnSilentErrors;
   gblnSilentErrors = true;
-  qint32 count = -1;
+  qint64 count = -1;
   AdoRecordsetPtr rs;
-  if (GetAdoRS(p_Serv, 1, QStringLiteral("SELECT COUNT(*) AS RecsCount FROM ") + pstrExtTableName, rs, pstrDbName) !=
+  if (GetAdoRS(p_Serv, 1, QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ") + pstrExtTableName, rs, pstrDbName) !=
           -1 &&
       rs) {
     try {
-      if (!rs->IsEOF()) count = rs->Fields(QStringLiteral("RecsCount")).Value().toInt();
+      if (!rs->IsEOF()) count = rs->Fields(QStringLiteral("RecsCount")).Value().toLongLong();
     } catch (const AdoError&) {
       count = -1;
     }

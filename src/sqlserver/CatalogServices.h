@@ -31,10 +31,10 @@ bool MayHaveIgnoredColumns(qint32 penmMode, const QString& pstrServerName, const
 // Rows of a table named as used after FROM; -1 when it cannot be counted or
 // while gblnCancel is set. The name may come back qualified.
 using TableRecordCounter =
-    std::function<qint32(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName)>;
+    std::function<qint64(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName)>;
 TableRecordCounter SetTableRecordCounter(TableRecordCounter counter);  // returns the previous one
-qint32 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);
+qint64 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);
 
-// The plain count: "SELECT COUNT(*) AS RecsCount FROM " with the
-// silent-errors switch set.
-qint32 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);
+// The plain count: "SELECT COUNT_BIG(*) AS RecsCount FROM " with the
+// silent-errors switch set (COUNT's int fails past 2^31-1 rows).
+qint64 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);

@@ -256,7 +256,7 @@ QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, 
       QString name = needsSchema(rowName) ? ObjectReportName(schemas.value(id), rowName, true) : rowName;
       if (penmObjectType == 50) {
         QString table = GetExtendedObjectName(p_Serv, pstrDbName, rowName, 50, id);
-        const qint32 count = CountTableRecords(p_Serv, table, pstrDbName);
+        const qint64 count = CountTableRecords(p_Serv, table, pstrDbName);
         if (count == -1) {
           text += kCrLf + QStringLiteral("*** OPERATION ABORTED - ERROR OCCURRED.***") + kCrLf + kCrLf;
           break;

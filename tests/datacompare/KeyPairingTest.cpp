@@ -145,7 +145,7 @@ class KeyPairingTest : public DataCompareFixture {
     SetComparisonType("data");
     QString result;
     bool force = false, identical = false;
-    qint32 n1 = 0, n2 = 0;
+    qint64 n1 = 0, n2 = 0;
     DataCompareOutcome outcome = DataCompareOutcome::Failed;
     // By the tables' ids, as the main window's lists give them.
     qint32 ids[2];
@@ -200,7 +200,7 @@ class KeyPairingTest : public DataCompareFixture {
   CompareDataShowUpArgs shown;
   DiffGridHeader header;
   DataChangeSet changes;
-  qint32 different = 0;
+  qint64 different = 0;
 };
 
 // Source key id, target key code, chosen in the options: each statement finds

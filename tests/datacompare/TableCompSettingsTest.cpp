@@ -62,7 +62,8 @@ void ExpectSame(const TableCompSettings& a, const TableCompSettings& b) {
 
 TEST_F(TableComp, ANeverComparedTableReadsTheDefaults) {
   QString p = "x", s = "x", t = "x", k1 = "x", k2 = "x", k3 = "x";
-  qint32 offset = 9, method = 9;
+  qint64 offset = 9;
+  qint32 method = 9;
   LoadTableCompSettings(true, "Sales", "Orders", p, s, t, offset, k1, k2, k3, method);
   EXPECT_TRUE(p.isEmpty() && s.isEmpty() && t.isEmpty() && k1.isEmpty() && k2.isEmpty() && k3.isEmpty());
   EXPECT_EQ(offset, 0);
@@ -97,7 +98,8 @@ TEST_F(TableComp, TheTargetSectionDecidesTheMethod) {
   WriteTableCompSettings(true, "Sales", "Orders", Sample(0));
   WriteTableCompSettings(false, "Sales", "Orders2", Sample(0));
   QString p, s, t, k1, k2, k3;
-  qint32 offset = 0, method = -1;
+  qint64 offset = 0;
+  qint32 method = -1;
   LoadTableCompSettings(true, "Sales", "Orders", p, s, t, offset, k1, k2, k3, method);
   LoadTableCompSettings(false, "Sales", "Orders2", p, s, t, offset, k1, k2, k3, method);
   EXPECT_EQ(method, 0);

@@ -379,7 +379,7 @@ TEST_F(TableNamesTest, AComparisonReadsTheSettingsOfItsOwnTable) {
   }
   QString result;
   bool force = false, identical = false;
-  qint32 n1 = 0, n2 = 0, diff = 0;
+  qint64 n1 = 0, n2 = 0, diff = 0;
   DataCompareOutcome outcome = DataCompareOutcome::Failed;
   PerformDataComparison("A", "B", "Or.ders", "Or.ders", force, true, result, false, identical, n1, n2, diff,
                         Id(0, "[dbo].[Or.ders]"), Id(1, "[dbo].[Or.ders]"), &outcome);

@@ -48,13 +48,15 @@ QLabel* MakeText(QWidget* parent, const QString& text) {
 QString SideCaption(int side) { return side == 0 ? QStringLiteral("Source Table") : QStringLiteral("Target Table"); }
 
 // The start record at the beginning of a box's text; an empty box gives 0.
-qint32 LeadingNumber(const QString& text) {
+// The box takes 18 digits at most, which a 64-bit number always holds.
+qint64 LeadingNumber(const QString& text) {
   qint64 value = 0;
   for (QChar c : text) {
     if (c < u'0' || c > u'9') break;
-    value = qMin<qint64>(value * 10 + (c.unicode() - u'0'), std::numeric_limits<qint32>::max());
+    if (value > (std::numeric_limits<qint64>::max() - 9) / 10) break;
+    value = value * 10 + (c.unicode() - u'0');
   }
-  return qint32(value);
+  return value;
 }
 
 template <typename Step>
@@ -216,8 +218,8 @@ QWidget* frmCompareDataOptions::BuildOffsetPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* frames = new QHBoxLayout;
-  // Digits only, and no more than a 32-bit number holds.
-  auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this);
+  // Digits only, and no more than a 64-bit number holds: tables may pass 2^31 rows.
+  auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), this);
   for (int side = 0; side < 2; ++side) {
     auto* frame = new QGroupBox(SideCaption(side), page);
     frame->setObjectName(side == 0 ? QStringLiteral("Frame7") : QStringLiteral("Frame8"));

@@ -100,7 +100,7 @@ class frmCompareDataOptions : public QDialog {
   qint32 mlngLastIndex[2] = {-1, -1};
   QString mstrSortKeys[6];
   bool mblnDefaultOrder = true;
-  qint32 mlngOffset[2] = {0, 0};
+  qint64 mlngOffset[2] = {0, 0};
   qint32 menmCompMethod = 0;
   QString mstrKeys[6];  // source primary, secondary, tertiary, then the target's
   bool mblnActivated = false;

@@ -216,7 +216,7 @@ void frmCompareStatus::ShowHideControls(qint32 phase) {
   QApplication::processEvents();
 }
 
-void frmCompareStatus::ShowRecordsCount(int side, qint32 count) {
+void frmCompareStatus::ShowRecordsCount(int side, qint64 count) {
   if (IsJsonOutputMode()) return;
   (side == 1 ? lblRecsCount2 : lblRecsCount1)->setText(FormatCount(count));
 }

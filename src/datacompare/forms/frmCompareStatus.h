@@ -27,7 +27,7 @@ class frmCompareStatus : public QDialog, public DataCompareProgress {
 
   // DataCompareProgress
   void ShowHideControls(qint32 phase) override;
-  void ShowRecordsCount(int side, qint32 count) override;
+  void ShowRecordsCount(int side, qint64 count) override;
   void UpdateDisplay(qint64 step, qint64 total) override;
 
   void UpdateTimeElapsed();

@@ -148,9 +148,9 @@ void frmDataUpdatePrompt::showEvent(QShowEvent* e) {
   if (!mblnActivated) QTimer::singleShot(0, this, [this] { mblnActivated = true; });
 }
 
-bool frmDataUpdatePrompt::UpdateRecordsCountLabel(QLabel* label, qint32 counter, qint32 held) {
+bool frmDataUpdatePrompt::UpdateRecordsCountLabel(QLabel* label, qint64 counter, qint64 held) {
   try {
-    const qint32 found = qMax(counter, held);
+    const qint64 found = qMax(counter, held);
     const QString unit = (found == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
     if (held < found) {
       label->setText(FormatCount(held) + QStringLiteral(" of ") + FormatCount(found) + unit);
@@ -163,7 +163,7 @@ bool frmDataUpdatePrompt::UpdateRecordsCountLabel(QLabel* label, qint32 counter,
   return false;
 }
 
-void frmDataUpdatePrompt::SetCheckbox(QCheckBox* box, qint32 held) {
+void frmDataUpdatePrompt::SetCheckbox(QCheckBox* box, qint64 held) {
   try {
     box->setChecked(held >= 1);
     box->setEnabled(held >= 1);

@@ -57,8 +57,8 @@ class frmDataUpdatePrompt : public QDialog {
 
  private:
   // Returns whether the update holds fewer rows than the comparison found.
-  bool UpdateRecordsCountLabel(QLabel* label, qint32 found, qint32 held);
-  void SetCheckbox(QCheckBox* box, qint32 held);
+  bool UpdateRecordsCountLabel(QLabel* label, qint64 found, qint64 held);
+  void SetCheckbox(QCheckBox* box, qint64 held);
   qint64 GetTotalChangesCount() const;
 
   DataUpdatePromptArgs m_a;

@@ -3,6 +3,7 @@
 #include "core/ScreenPointer.h"
 #include "core/forms/DialogButtons.h"
 #include "core/forms/modCodeJock.h"
+#include "core/forms/modFlexGrid.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
 #include "core/mdlMain_Names.h"
@@ -27,6 +28,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -189,14 +192,16 @@ void frmDataView::LoadData() {
       QApplication::processEvents();
       if (opened && rs && !mblnExitRequested && !mblnStopRequested && !(rs->IsBOF() && rs->IsEOF())) {
         // Rows added after the count are not shown; rows gone since leave empty rows.
-        const qint32 available = qint32(qMin<qint64>(rs->RecordCount(), mlngRecordCount));
-        m_model.SetRecordCount(mlngRecordCount);
+        // A grid holds at most INT_MAX rows, whatever the table's count.
+        const qint32 rows = qint32(qMin<qint64>(mlngRecordCount, std::numeric_limits<int>::max()));
+        const qint32 available = qint32(qMin<qint64>(rs->RecordCount(), rows));
+        m_model.SetRecordCount(rows);
         m_model.SetSource(rs);
         VSFlexGrid1->show();
         FocusExitOrStop();
         QElapsedTimer paint;
         paint.start();
-        for (qint32 n = 1; n <= mlngRecordCount && n <= available; ++n) {
+        for (qint32 n = 1; n <= rows && n <= available; ++n) {
           mlngCurRec = n;
           // Repaints and yields by time; the requests can only change while it yields.
           if (n == 1 || paint.elapsed() >= kRepaintMs) {
@@ -212,6 +217,7 @@ void frmDataView::LoadData() {
           m_model.SetLoaded(available);
           lblCurRec->setText(QLocale().toString(available));
           ProgressBar_->setValue(100);
+          if (rows < mlngRecordCount) ShowRecordLimitMessage(rows);
         }
       }
     }

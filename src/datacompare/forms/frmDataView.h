@@ -66,7 +66,7 @@ class frmDataView : public QDialog {
   AdoConnectionPtr m_cn;
   QString mstrExtTableName, mstrPureTableName, mstrDbName;
   qint32 mlngObjId = 0;
-  qint32 mlngRecordCount = 0;
+  qint64 mlngRecordCount = 0;  // 64-bit: a table may pass 2^31 rows
   qint32 mlngCurRec = 0;
   QDateTime mdtStart;
   bool mblnActivated = false;

@@ -51,7 +51,7 @@ void frmMain::cmdCompData_Click() {
       return;
     QString result;
     bool identical = false;
-    qint32 count1 = 0, count2 = 0, diffCount = 0;
+    qint64 count1 = 0, count2 = 0, diffCount = 0;
     PerformDataComparison(db[0], db[1], table[0], table[1], mblnShiftDown, false, result, true, identical, count1,
                           count2, diffCount, id[0], id[1]);
   } catch (const std::exception& e) {

@@ -130,6 +130,9 @@ private:
       if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
       if (t[i].is("ISNULL")) {
         t[i] = synth(QStringLiteral("IFNULL"));
+      } else if (t[i].is("COUNT_BIG")) {
+        // SQLite's count is 64-bit already; the result column is typed bigint by the session.
+        t[i] = synth(QStringLiteral("COUNT"));
       } else if (t[i].is("SUBSTRING")) {
         t[i] = synth(QStringLiteral("SUBSTR"));
       } else if (t[i].is("CONVERT")) {
