@@ -149,14 +149,14 @@ bool Run::InMemoryByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos
     if (!match(ring[matched++ % (kLag + 1)])) return false;
   Stats();
   if (Stopped()) return false;
-  const qint32 targetOnly = arena.Rows() - m_res.lngMatched;
+  const qint64 targetOnly = arena.Rows() - m_res.lngMatched;
   if (targetOnly > 0) {
     m_res.lngTargetOnly = targetOnly;
     m_res.lngDiffRecsCount += targetOnly;
     Stats();
     qint32 r = 0;
     // Numbered on from the differences before them: a row number names one line (or one pair).
-    const qint64 first = qint64(m_res.lngDiffRecsCount) - targetOnly + 1;
+    const qint64 first = m_res.lngDiffRecsCount - targetOnly + 1;
     AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
       while (r < arena.Rows() && takenRows[size_t(r)]) ++r;
       if (r >= arena.Rows()) return false;

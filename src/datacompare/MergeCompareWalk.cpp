@@ -284,11 +284,11 @@ Run::MergeEnd Run::MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& 
   Stats();
   if (Stopped()) return MergeEnd::Stopped;
   if (targetOnly > 0) {
-    m_res.lngTargetOnly = qint32(targetOnly);
-    m_res.lngDiffRecsCount += qint32(targetOnly);
+    m_res.lngTargetOnly = targetOnly;
+    m_res.lngDiffRecsCount += targetOnly;
     Stats();
     size_t r = 0;
-    const qint64 first = qint64(m_res.lngDiffRecsCount) - targetOnly + 1;
+    const qint64 first = m_res.lngDiffRecsCount - targetOnly + 1;
     AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
       if (r >= targetOnlyInGrid.size()) return false;
       out = targetOnlyInGrid[r++];
@@ -296,7 +296,7 @@ Run::MergeEnd Run::MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& 
     });
     if (Stopped()) return MergeEnd::Stopped;
     if (m_changes) {
-      for (qint32 n = 0; n < targetOnlyChanges.Count();) {
+      for (qint64 n = 0; n < targetOnlyChanges.Count();) {
         const DataChange& change = targetOnlyChanges.At(n);
         AddChange(change.values, DiffRowColor::TargetOnly, n + 1, QBitArray(), change.targetKey);
         if ((++n & 1023) == 0 && Stopped()) return MergeEnd::Stopped;

@@ -68,15 +68,15 @@ void Run::AddRecordToGrid_MarkDiff(const QList<QVariant>& a, const QList<QVarian
 
 // Makes row plngRow (1-based) the next one a forward-only source gives: the
 // rows before it are read and dropped; it stops early at the end.
-void RewindRecordset(RowSource& prs, qint32 plngRow) {
+void RewindRecordset(RowSource& prs, qint64 plngRow) {
   QList<QVariant> skipped;
-  for (qint32 i = 1; i < plngRow; ++i)
+  for (qint64 i = 1; i < plngRow; ++i)
     if (!prs.Fetch(&skipped)) break;
 }
 
 bool Run::RecordByRecord() {
-  auto remaining = [](qint32 count, qint32 offset) {
-    return offset > 1 ? qMax<qint64>(0, qint64(count) - offset + 1) : qint64(count);
+  auto remaining = [](qint64 count, qint64 offset) {
+    return offset > 1 ? qMax<qint64>(0, count - offset + 1) : count;
   };
   const qint64 m1 = remaining(m_set.lngRecsCount1, m_set.lngOffsetStartRec1);
   const qint64 m2 = remaining(m_set.lngRecsCount2, m_set.lngOffsetStartRec2);
@@ -101,9 +101,9 @@ bool Run::RecordByRecord() {
     }
   }
   const qint64 surplus = m1 > m2 ? m1 - m2 : m2 - m1;
-  m_res.lngDiffRecsCount += qint32(surplus);
-  if (m1 > m2) m_res.lngSourceOnly += qint32(surplus);
-  else m_res.lngTargetOnly += qint32(surplus);
+  m_res.lngDiffRecsCount += surplus;
+  if (m1 > m2) m_res.lngSourceOnly += surplus;
+  else m_res.lngTargetOnly += surplus;
   Stats();
   if (Stopped()) return false;
   if (surplus > 0) {

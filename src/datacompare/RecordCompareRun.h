@@ -64,7 +64,7 @@ class Run {
   // lacks holds an empty text.
   QList<QVariant> InSourceOrder(const QList<QVariant>& b) const;
   void PairColumnsByName();
-  void AddChange(const QList<QVariant>& values, qint32 kind, qint32 rowNumber, QBitArray red = QBitArray(),
+  void AddChange(const QList<QVariant>& values, qint32 kind, qint64 rowNumber, QBitArray red = QBitArray(),
                  QList<QVariant> targetKey = {}) {
     if (!m_changes) return;
     DataChange c;
@@ -148,7 +148,7 @@ void Run::AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next 
     Display(p - start + 1, wanted);
     if (Stopped()) return;  // nothing of a stopped listing is shown
     if (!next(values)) break;
-    rows << MakeDiffGridRow(qint32(p), values, color);
+    rows << MakeDiffGridRow(p, values, color);
   }
   m_shown += rows.size();
   if (!rows.isEmpty()) m_grid->AppendRows(std::move(rows));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "datacompare/DataChangeSet.h"
+#include "datacompare/DiffGrid.h"
 #include "datacompare/RecordCompare.h"
 #include "datacompare/modDataCompareGlobals.h"
 
@@ -41,7 +42,7 @@ AdoColumnInfo Column(const char* name, DataTypeEnum type) {
 }
 
 struct Outcome {
-  qint32 matched, differing, sourceOnly, targetOnly;
+  qint64 matched, differing, sourceOnly, targetOnly;
   bool operator==(const Outcome& o) const {
     return matched == o.matched && differing == o.differing && sourceOnly == o.sourceOnly && targetOnly == o.targetOnly;
   }
@@ -305,8 +306,50 @@ TEST(RecordCompare, RowsInTheSameOrderPairAsAPlainSearchPairsThem) {
       ++expected.matched;
       if (source[i][1] != target[j][1]) ++expected.differing;
     }
-    expected.targetOnly = qint32(c.target.size()) - expected.matched;
+    expected.targetOnly = c.target.size() - expected.matched;
     EXPECT_EQ(ComparedByKey(adInteger, source, target, adInteger), expected);
+  }
+}
+
+// Record by Record over tables past 2^31 rows, with offsets past 2^31: the
+// counts the comparison is given come back to the row in the result and the
+// grid's statistics. The sources end at once, as a table emptied after its
+// count does, so no row is generated.
+TEST(RecordCompare, CountsAndOffsetsPast32BitsComeBackExact) {
+  const qint64 k2g = qint64(1) << 31;
+  struct Case {
+    const char* name;
+    qint64 count1, offset1, count2, offset2;
+    qint64 sourceOnly, targetOnly;
+  };
+  const Case cases[] = {
+      // 3 * 2^31 rows from row 2^31 + 1 on: 2^32 against 2.
+      {"the source longer", 3 * k2g, k2g + 1, 2, 0, 4294967294LL, 0},
+      {"the target longer", 5, 0, 5000000000LL, k2g + 7, 0, 5000000000LL - k2g - 6 - 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListSource s({Column("v", adInteger)}, {{1}, {2}, {3}});
+    ListSource t({Column("v", adInteger)}, {{1}, {2}});
+    RecordCompareSetup setup;
+    setup.enmCompMethod = 0;
+    setup.blnDetailed = true;
+    setup.lngRecsCount1 = c.count1;
+    setup.lngOffsetStartRec1 = c.offset1;
+    setup.lngRecsCount2 = c.count2;
+    setup.lngOffsetStartRec2 = c.offset2;
+    DiffGridModel grid;
+    DiffGridHeader header;
+    header.arrColumns = QStringList{QStringLiteral("v")};
+    grid.LoadData(header);
+    const RecordCompareResult r = CompareRowSources(s, t, setup, &grid, nullptr);
+    EXPECT_EQ(r.enmOutcome, DataCompareOutcome::Different);
+    EXPECT_EQ(r.lngSourceOnly, c.sourceOnly);
+    EXPECT_EQ(r.lngTargetOnly, c.targetOnly);
+    EXPECT_EQ(r.lngDiffRecsCount, c.sourceOnly + c.targetOnly);
+    EXPECT_EQ(grid.Stat(0), c.count1);
+    EXPECT_EQ(grid.Stat(1), c.count2);
+    EXPECT_EQ(grid.Stat(2), r.lngDiffRecsCount);
   }
 }
 

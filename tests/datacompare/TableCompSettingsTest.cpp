@@ -139,13 +139,14 @@ TEST_F(TableComp, StoredOffsetsAndMethods) {
   struct Case {
     const char* offset;
     const char* method;
-    qint32 wantOffset;
+    qint64 wantOffset;
     qint32 wantMethod;
   } cases[] = {
       {"0", "1", 0, 1},
       {"1", "0", 1, 0},
       {"40000", "1", 40000, 1},             // beyond 16 bits: read whole, no message
-      {"99999999999", "1", 2147483647, 1},  // beyond 32 bits: held at the limit
+      {"99999999999", "1", 99999999999LL, 1},                     // beyond 32 bits: a table may be that long
+      {"99999999999999999999", "1", 9223372036854775807LL, 1},  // beyond 64 bits: held at the limit
       {" 12abc", "", 12, 1},                // leading digits; an empty method reads as missing
       {"", "0", 0, 0},
       {"-5", "1", -5, 1},
