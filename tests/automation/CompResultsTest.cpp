@@ -206,21 +206,6 @@ TEST(CompResults, DataTablesThatWereNotComparedToTheEnd) {
   EXPECT_TRUE(json.contains("\"identical\": false, \"columns_ignored\": false, \"status\": \"stopped\" }"));
 }
 
-// Tables past 2^31 rows: every count, and the total past 2^32, is written to the row.
-TEST(CompResults, DataCountsPast32BitsAreWrittenExactly) {
-  BeginCompResults("S1", "db1", "S2", "db2");
-  SetComparisonType("data");
-  AddDataTable("dbo.big", "dbo.big", 3000000000LL, 3000000123LL, 2500000000LL, false, false);
-  AddDataTable("dbo.huge", "dbo.huge", 9000000000000LL, 9000000000001LL, 2500000001LL, false, false);
-  const QString json = BuildResultsJson();
-  EXPECT_TRUE(json.contains("\"total_rows_different\": 5000000001,")) << json.toStdString();
-  EXPECT_TRUE(json.contains("\"rows_source\": 3000000000, \"rows_target\": 3000000123, \"rows_different\": 2500000000,"))
-      << json.toStdString();
-  EXPECT_TRUE(json.contains("\"rows_source\": 9000000000000, \"rows_target\": 9000000000001, "
-                            "\"rows_different\": 2500000001,"))
-      << json.toStdString();
-}
-
 TEST(CompResults, AdditionsWithoutObjectTypeAreIgnored) {
   BeginCompResults("S", "d", "T", "e");
   AddOnlyInSource("x");

@@ -217,6 +217,36 @@ TEST_F(CompareAllDataTest, ColumnsNotComparedAndTablesComparedRecordByRecordAreN
   EXPECT_TRUE(errors.isEmpty());
 }
 
+// Tables past 2^31 rows: the report and the results give their counts to the
+// row, and the total of the run past 2^32. (The progress window is the seam:
+// it hands back the counts; no table that long is made.)
+TEST_F(CompareAllDataTest, CountsPast32BitsAreReportedExactly) {
+  DataCompareWindows w;
+  w.runProgress = [](const CompareStatusArgs& a, DataDiffGrid*, DataCompareConnections*) {
+    const bool big = a.pstrPureTableName1 == u"Big";
+    CompareStatusResult r;
+    r.plngRecsCount1 = big ? 3000000000LL : 9000000000000LL;
+    r.plngRecsCount2 = big ? 3000000123LL : 9000000000001LL;
+    r.plngDiffRecsCount = big ? 2500000000LL : 2500000001LL;
+    r.enmOutcome = DataCompareOutcome::Different;
+    return r;
+  };
+  const DataCompareWindows previous = SetDataCompareWindows(w);
+  const QString tables = Table("dbo.Big", 1) + Table("dbo.Huge", 1);
+  Servers(tables, tables);
+  const bool finished = Run();
+  SetDataCompareWindows(previous);
+  ASSERT_TRUE(finished);
+  EXPECT_TRUE(gstrReportText.contains("List of tables that differ:\r\n\tBig - 2500000000 different record(s)\r\n"
+                                      "\tHuge - 2500000001 different record(s)\r\n"))
+      << gstrReportText.toStdString();
+  const QString json = BuildResultsJson();
+  for (const char* part : {"\"total_rows_different\": 5000000001,",
+                           "\"rows_source\": 3000000000, \"rows_target\": 3000000123, \"rows_different\": 2500000000,",
+                           "\"rows_source\": 9000000000000, \"rows_target\": 9000000000001, \"rows_different\": 2500000001,"})
+    EXPECT_TRUE(json.contains(QString::fromLatin1(part))) << part << "\n" << json.toStdString();
+}
+
 // On a busy target server one table's rows outlast the Timeout and the server
 // never acknowledges the cancel. That table fails with the time-out said as
 // one (TIMEOUT in a command-line run); the tables after it are compared on a

@@ -314,6 +314,36 @@ TEST_F(CompareWindowsTest, GridLimitListsNoRowBeyondItAndSaysSo) {
   EXPECT_TRUE(boxes.first().prompt.startsWith("Not all records will be shown"));
 }
 
+// Counts past 2^31 are shown to the row: the progress window's table counts
+// and the differences window's statistics, an orphan search's both sides.
+TEST_F(CompareWindowsTest, CountsPast32BitsAreShownToTheRow) {
+  frmCompareStatus status;
+  status.ShowRecordsCount(0, 3000000000LL);
+  status.ShowRecordsCount(1, 9000000000001LL);
+  EXPECT_EQ(status.lblRecsCount1->text(), "3,000,000,000");
+  EXPECT_EQ(status.lblRecsCount2->text(), "9,000,000,000,001");
+
+  DiffGridHeader header;
+  header.arrColumns = QStringList{"Id"};
+  CompareDataGrid().LoadData(header);
+  CompareDataGrid().SetStats(3000000000LL, 3000000123LL, 2500000000LL);
+  glngSourceOnlyRecsCount = 2200000000LL;
+  glngTargetOnlyRecsCount = 2147483649LL;
+  CompareDataShowUpArgs args;
+  args.plngDiffRecsCount = 2500000000LL;
+  frmCompareData differences;
+  ASSERT_TRUE(differences.Prepare(args));
+  EXPECT_EQ(differences.lblStats[3]->text(), "3,000,000,000");
+  EXPECT_EQ(differences.lblStats[4]->text(), "3,000,000,123");
+  EXPECT_EQ(differences.lblStats[5]->text(), "2,500,000,000");
+  args.pblnOrphanedRecsSearch = true;
+  frmCompareData orphans;
+  ASSERT_TRUE(orphans.Prepare(args));
+  EXPECT_EQ(orphans.lblStats[5]->text(), "2,200,000,000");
+  EXPECT_EQ(orphans.lblStats[7]->text(), "2,147,483,649");
+  CompareDataGrid().LoadData(DiffGridHeader());
+}
+
 // Was: the note naming a column of one side was hidden whenever no row
 // differed, under "Data in both tables is identical".
 TEST_F(CompareWindowsTest, AColumnOnOneSideIsNamedUnderTheVerdictWhenNoRowDiffers) {

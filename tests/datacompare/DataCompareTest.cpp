@@ -209,10 +209,55 @@ TEST_F(DataCompareTest, OneComparisonNamesCountsAndReadsItsTablesOverOneConnecti
   DataCompareArgs a = Args(kOrders, 1, {"Id"});
   DataCompare(a);
   EXPECT_EQ(a.enmOutcome, DataCompareOutcome::Different);
+  EXPECT_EQ(a.plngRecsCount1, 5);
   for (const char* name : {"S1", "S2"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(StandinServer::find(name)->connectionsOpened(), 1);
+    // Counted as a bigint: SQL Server's COUNT is an int and fails past 2^31-1 rows.
+    const QStringList log = StandinServer::find(name)->statementLog();
+    EXPECT_EQ(log.filter(QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ")).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("COUNT(*)")).size(), 0);
   }
+}
+
+// Tables past 2^31 rows: the counts the progress window hands back reach the
+// summary, the differences window's grid-limit line and the results to the
+// row. (The window is the seam: no table that long is made.)
+TEST_F(DataCompareTest, CountsPast32BitsReachTheSummaryTheDifferencesWindowAndTheResults) {
+  DataCompareWindows w = Windows();
+  w.runProgress = [](const CompareStatusArgs&, DataDiffGrid*, DataCompareConnections*) {
+    CompareStatusResult r;
+    r.plngRecsCount1 = 3000000000LL;
+    r.plngRecsCount2 = 3000000123LL;
+    r.plngDiffRecsCount = 2500000000LL;
+    r.lngSourceOnly = 2200000000LL;
+    r.lngTargetOnly = 100;
+    r.enmOutcome = DataCompareOutcome::Different;
+    return r;
+  };
+  SetDataCompareWindows(w);
+  DataCompareArgs a = Args(kOrders, 1, {"Id"});
+  a.pblnSilent = true;
+  a.pblnTrackDifferences = false;
+  DataCompare(a);
+  EXPECT_EQ(a.plngRecsCount1, 3000000000LL);
+  EXPECT_EQ(a.plngRecsCount2, 3000000123LL);
+  EXPECT_EQ(a.plngDiffRecsCount, 2500000000LL);
+  EXPECT_EQ(a.pstrResult, "Number of records in first table: 3,000,000,000\r\nNumber of records in second table: "
+                          "3,000,000,123\r\nNumber of different records: 2,500,000,000");
+  const QString json = BuildResultsJson();
+  EXPECT_TRUE(json.contains("\"rows_source\": 3000000000, \"rows_target\": 3000000123, \"rows_different\": 2500000000,"))
+      << json.toStdString();
+
+  DataCompareArgs shownRun = Args(kOrders, 1, {"Id"});
+  DataCompare(shownRun);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].plngDiffRecsCount, 2500000000LL);
+  EXPECT_EQ(shown[0].strMaxRowsCaption,
+            "Only first 0 of 2,500,000,000 differences are shown: 0 of 299,999,900 changed rows, 0 of 2,200,000,000 "
+            "rows only in the source table, 0 of 100 rows only in the target table.");
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_TRUE(boxes.last().prompt.contains("There are 2,500,000,000 differences found")) << boxes.last().prompt.toStdString();
 }
 
 TEST_F(DataCompareTest, RecordByRecordPairsRowsByPosition) {

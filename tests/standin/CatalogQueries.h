@@ -184,7 +184,7 @@ inline QString SchemaById(int id, bool objectSchemaName) {
 }
 
 inline QString RecordCount(const QString& bracketedTable) {
-  return "SELECT COUNT(*) AS RecsCount FROM " + bracketedTable;
+  return "SELECT COUNT_BIG(*) AS RecsCount FROM " + bracketedTable;
 }
 
 // BuildExecWrapper with a database name: the statement runs nested in that database.

@@ -36,7 +36,17 @@ int errorOf(StandinSession& s, const QString& sql) {
 
 TEST_F(DataStatements, CountingRecordsAndTheRetryWithTheSchema) {
   EXPECT_EQ(Rows(src->execute(q::RecordCount(QStringLiteral("[Orders]")))), QStringList{"4"});
-  EXPECT_EQ(src->execute(q::RecordCount(QStringLiteral("[Orders]"))).sets[0].columns[0].name, QStringLiteral("RecsCount"));
+  const StandinResult count = src->execute(q::RecordCount(QStringLiteral("[Orders]")));
+  EXPECT_EQ(count.sets[0].columns[0].name, QStringLiteral("RecsCount"));
+  // COUNT_BIG is a bigint however few the rows; COUNT an int, as SQL Server types them.
+  EXPECT_EQ(count.sets[0].columns[0].typeName, QStringLiteral("bigint"));
+  EXPECT_EQ(count.sets[0].rows[0][0].typeId(), QMetaType::LongLong);
+  const StandinResult both = src->execute(
+      QStringLiteral("SELECT COUNT(*), n = COUNT_BIG([OrderId]), COUNT(*) + 1 AS more, COUNT_BIG(*) FROM [Orders]"));
+  QStringList types;
+  for (const StandinColumn& c : both.sets[0].columns) types << c.typeName;
+  EXPECT_EQ(types, (QStringList{"int", "bigint", "int", "bigint"}));
+  EXPECT_EQ(Rows(both), QStringList{"4|4|5|4"});
   // sales.Regions is not reachable by its bare name: invalid object name, then
   // the schema-qualified retry works.
   EXPECT_EQ(errorOf(*src, q::RecordCount(QStringLiteral("[Regions]"))), StandinError::kInvalidObject);
