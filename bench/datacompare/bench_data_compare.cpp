@@ -272,7 +272,7 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const Case& c, qint64 rows) 
   QElapsedTimer t;
   t.start();
   RecordCompareSetup setup;
-  setup.lngRecsCount1 = setup.lngRecsCount2 = qint32(rows);
+  setup.lngRecsCount1 = setup.lngRecsCount2 = rows;
   setup.enmCompMethod = c.method;
   setup.arrKeys1 = setup.arrKeys2 = c.keys;
   setup.arrKeyCollations = c.collations;

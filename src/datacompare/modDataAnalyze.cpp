@@ -3,11 +3,13 @@
 #include "core/mdlLog.h"
 #include "core/mdlMain_Names.h"
 #include "datacompare/DiffGrid.h"
+#include "core/NumberText.h"
 #include "core/mdlMisc_Text.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/AdoRecordset.h"
 #include "sqlserver/mdlData.h"
 
+#include <cmath>
 #include <utility>
 
 void ColumnValueCounter::Add(const QVariant& pvarValue) {
@@ -40,30 +42,31 @@ QList<TwoStr> ColumnValueCounter::Take() {
   return std::exchange(m_values, {});
 }
 
-QString BuildAnalyzeColumnSql(const QString& pstrColumn, qint32 plngRecords, qint32 plngRecordCount,
+QString BuildAnalyzeColumnSql(const QString& pstrColumn, qint64 plngRecords, qint64 plngRecordCount,
                               const QString& pstrExtTableName) {
-  const qint32 n = qMax(1, plngRecords);
+  const qint64 n = qMax<qint64>(1, plngRecords);
   QString sql = QStringLiteral("SELECT ");
   if (n < plngRecordCount) sql += QStringLiteral("TOP ") + QString::number(n) + QLatin1Char(' ');
   return sql + WrapStringIntoBrackets(pstrColumn) + QStringLiteral(" FROM ") + pstrExtTableName;
 }
 
-qint32 ValidateRecordsToAnalyze(const QString& pstrText, qint32 plngRecordCount) {
+qint64 ValidateRecordsToAnalyze(const QString& pstrText, qint64 plngRecordCount) {
   const QString text = pstrText.trimmed();
   if (text.isEmpty()) return plngRecordCount;
   bool numeric = false;
   QString(text).remove(QLatin1Char(',')).toDouble(&numeric);
   if (!numeric) return plngRecordCount;
-  const qint32 n = StringToLong(text);
-  return n >= 1 && n < plngRecordCount ? n : plngRecordCount;
+  // As StringToLong reads it (halves to even), but past 32 bits too.
+  const double n = std::nearbyint(parseNumber(text).value_or(0.0));
+  return n >= 1 && n < double(plngRecordCount) ? qint64(n) : plngRecordCount;
 }
 
-AnalyzeStatus AnalyzeColumn(const AdoConnectionPtr& pcn, const QString& pstrColumn, qint32 plngRecords,
-                            qint32 plngRecordCount, const QString& pstrExtTableName, AnalyzeProgress* pProgress,
+AnalyzeStatus AnalyzeColumn(const AdoConnectionPtr& pcn, const QString& pstrColumn, qint64 plngRecords,
+                            qint64 plngRecordCount, const QString& pstrExtTableName, AnalyzeProgress* pProgress,
                             QList<TwoStr>& parrValues) {
   parrValues.clear();
-  const qint32 n = qMax(1, plngRecords);
-  const qint32 rows = n >= plngRecordCount ? plngRecordCount : n;
+  const qint64 n = qMax<qint64>(1, plngRecords);
+  const qint64 rows = n >= plngRecordCount ? plngRecordCount : n;
   AdoRecordsetPtr rs;
   if (GetAdoRS_FAST(pcn, 1, BuildAnalyzeColumnSql(pstrColumn, n, plngRecordCount, pstrExtTableName), rs) == -1 ||
       !rs)
@@ -73,7 +76,7 @@ AnalyzeStatus AnalyzeColumn(const AdoConnectionPtr& pcn, const QString& pstrColu
   try {
     if (rs->IsBOF() && rs->IsEOF()) return AnalyzeStatus::Done;
     AdoField field = rs->Fields(0);
-    for (qint32 r = 1; r <= rows; ++r) {
+    for (qint64 r = 1; r <= rows; ++r) {
       if (r == 1) rs->MoveFirst();
       else rs->MoveNext();
       if (rs->IsEOF()) break;

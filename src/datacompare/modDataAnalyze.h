@@ -31,24 +31,25 @@ class ColumnValueCounter {
 bool IsNullValueEntry(const TwoStr& pEntry);
 
 // "SELECT [col] FROM t", with "TOP n" when n is below the record count.
-QString BuildAnalyzeColumnSql(const QString& pstrColumn, qint32 plngRecords, qint32 plngRecordCount,
+QString BuildAnalyzeColumnSql(const QString& pstrColumn, qint64 plngRecords, qint64 plngRecordCount,
                               const QString& pstrExtTableName);
 
 // The records to analyse from the field's text: a number from 1 to the record
-// count less one is kept, anything else means the record count.
-qint32 ValidateRecordsToAnalyze(const QString& pstrText, qint32 plngRecordCount);
+// count less one is kept, anything else means the record count. Counts are
+// 64-bit: a table may hold more than 2^31 rows.
+qint64 ValidateRecordsToAnalyze(const QString& pstrText, qint64 plngRecordCount);
 
 class AnalyzeProgress {
  public:
   virtual ~AnalyzeProgress() = default;
   // Before row r of total is counted; false: stop (the row is not counted).
-  virtual bool Row(qint32 plngRow, qint32 plngTotal) = 0;
+  virtual bool Row(qint64 plngRow, qint64 plngTotal) = 0;
 };
 
 enum class AnalyzeStatus { Done, Stopped, Failed };
 
 // Reads the column on the open connection and counts its first rows. A stop
 // keeps the counts of the rows read so far; a failed query has been reported.
-AnalyzeStatus AnalyzeColumn(const AdoConnectionPtr& pcn, const QString& pstrColumn, qint32 plngRecords,
-                            qint32 plngRecordCount, const QString& pstrExtTableName, AnalyzeProgress* pProgress,
+AnalyzeStatus AnalyzeColumn(const AdoConnectionPtr& pcn, const QString& pstrColumn, qint64 plngRecords,
+                            qint64 plngRecordCount, const QString& pstrExtTableName, AnalyzeProgress* pProgress,
                             QList<TwoStr>& parrValues);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <ostream>
@@ -299,7 +300,9 @@ TEST_F(CompareDataOptions, OkStoresBothTablesAndHandsTheChoicesBack) {
     Choose(d.cmbPK[0], "OrderId");
     Choose(d.cmbPK[2], "CustomerId");
     Choose(d.cmbGen[3], "OrderDate");  // a target sort column alone
-    d.txtOffset[0]->setText("12");
+    // Typed: the box takes a start record past 2^31.
+    d.txtOffset[0]->clear();
+    QTest::keyClicks(d.txtOffset[0], "3000000012");
     d.tbcContainer->setCurrentIndex(3);
     TickColumn(d.pvlSqlObj[0], "Comment", false);
     d.tbcContainer->setCurrentIndex(0);
@@ -311,7 +314,7 @@ TEST_F(CompareDataOptions, OkStoresBothTablesAndHandsTheChoicesBack) {
   EXPECT_FALSE(args.pblnDefaultOrders);
   EXPECT_EQ(args.arrSort1[0], "");
   EXPECT_EQ(args.arrSort2[0], "OrderDate");
-  EXPECT_EQ(args.lngOffsetStartRec1, 12);
+  EXPECT_EQ(args.lngOffsetStartRec1, 3000000012LL);
   EXPECT_EQ(args.lngOffsetStartRec2, 1);
   EXPECT_EQ(args.penmCompMethod, 1);
   EXPECT_EQ(args.arrKeys1[0], "OrderId");
@@ -323,7 +326,7 @@ TEST_F(CompareDataOptions, OkStoresBothTablesAndHandsTheChoicesBack) {
 
   const TableCompSettings s = LoadTableCompSettings(true, "Shop", kOrders);
   EXPECT_EQ(s.strPrimarySortKey, "");
-  EXPECT_EQ(s.lngOffsetStartRec, 12);
+  EXPECT_EQ(s.lngOffsetStartRec, 3000000012LL);
   EXPECT_EQ(s.strCompKey, "OrderId");
   EXPECT_EQ(s.strSecondaryCompKey, "CustomerId");
   EXPECT_EQ(s.strTertiaryCompKey, "No Field");
@@ -347,13 +350,13 @@ TEST_F(CompareDataOptions, OkStoresBothTablesAndHandsTheChoicesBack) {
   ASSERT_TRUE(Run(again, [](Dialog& d) {
     EXPECT_EQ(d.cmbPK[2]->currentText(), "CustomerId");
     EXPECT_EQ(d.cmbGen[3]->currentText(), "OrderDate");
-    EXPECT_EQ(d.txtOffset[0]->text(), "12");
+    EXPECT_EQ(d.txtOffset[0]->text(), "3000000012");
     EXPECT_EQ(UntickedColumns(d.pvlSqlObj[0]), QStringList{"Comment"});
     d.cmdOK->click();
   }));
   EXPECT_EQ(again.arrKeys1[1], args.arrKeys1[1]);
   EXPECT_EQ(again.arrSort2[0], args.arrSort2[0]);
-  EXPECT_EQ(again.lngOffsetStartRec1, 12);
+  EXPECT_EQ(again.lngOffsetStartRec1, 3000000012LL);
   EXPECT_EQ(GetIgnoredColumns(mode, kSourceKey, cols), 1);
 }
 

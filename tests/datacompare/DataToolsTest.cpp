@@ -53,6 +53,9 @@ TEST(DataTools, AnalyzeQueryAndRecordsToAnalyze) {
   } cases[] = {{"", 1000}, {"abc", 1000}, {"0", 1000}, {"-3", 1000}, {"1000", 1000},
                {"5000", 1000}, {"1", 1}, {" 999 ", 999}, {"1,000", 1000}, {"12.4", 12}};
   for (const auto& c : cases) EXPECT_EQ(ValidateRecordsToAnalyze(c.text, 1000), c.expected) << c.text.toStdString();
+  // A table past 2^31 rows: its first 3,000,000,000 are read, not a 32-bit remainder.
+  EXPECT_EQ(ValidateRecordsToAnalyze("3,000,000,000", 9000000000LL), 3000000000LL);
+  EXPECT_EQ(BuildAnalyzeColumnSql("Name", 3000000000LL, 9000000000LL, "[t]"), "SELECT TOP 3000000000 [Name] FROM [t]");
 }
 
 TEST(DataTools, ImportLinesAndFields) {

@@ -76,11 +76,11 @@ class ReportExportSource : public ExportReport {
 class AnalyzerRowProgress : public AnalyzeProgress {
  public:
   explicit AnalyzerRowProgress(frmDataAnalyze& form) : m_form(form) {}
-  bool Row(qint32 plngRow, qint32 plngTotal) override {
+  bool Row(qint64 plngRow, qint64 plngTotal) override {
     if (!m_paint.isValid() || m_paint.elapsed() >= kRepaintMs || plngRow == plngTotal) {
       m_paint.start();
       m_form.lblCurRec->setText(QLocale().toString(plngRow));
-      m_form.prbRows->setValue(int(qint64(plngRow) * 100 / qMax(1, plngTotal)));
+      m_form.prbRows->setValue(int(plngRow * 100 / qMax<qint64>(1, plngTotal)));
       m_form.ShowElapsedTime();
     }
     return !m_form.StopAsked();
@@ -309,7 +309,7 @@ void frmDataAnalyze::LoadData() {
     // The qualified name keys the table's own ignored columns.
     if (GetTableStructure(m_Serv, mstrDbName, mstrExtTableName, text, columns, last, true, ignored, 3, mlngObjId,
                           QString())) {
-      const qint32 records = ValidateRecordsToAnalyze(fedRecsToAnalyze->text(), mlngRecordCount);
+      const qint64 records = ValidateRecordsToAnalyze(fedRecsToAnalyze->text(), mlngRecordCount);
       fedRecsToAnalyze->setText(QLocale().toString(records));
       ProgressBarConfigure(*prbColumns, 0xFFFFFF);
       ProgressBarConfigure(*prbRows, 0xFFFFFF);
@@ -366,7 +366,7 @@ void frmDataAnalyze::LoadData() {
 }
 
 void frmDataAnalyze::ShowStoppedNote(qint32 plngAnalyzed, qint32 plngColumns, const QString& pstrPartialColumn,
-                                     qint64 plngPartialRows, qint32 plngRecords) {
+                                     qint64 plngPartialRows, qint64 plngRecords) {
   mblnPartial = true;
   QString text = QStringLiteral("Analysis stopped: the results are partial. ");
   if (!pstrPartialColumn.isEmpty())

@@ -72,7 +72,7 @@ class frmDataAnalyze : public QDialog {
                             bool pblnPartial = false);
   // After a stop: says which figures are partial and what was not analyzed.
   void ShowStoppedNote(qint32 plngAnalyzed, qint32 plngColumns, const QString& pstrPartialColumn,
-                       qint64 plngPartialRows, qint32 plngRecords);
+                       qint64 plngPartialRows, qint64 plngRecords);
   // The window's caption for exports and prints, marked after a stop.
   QString ResultsCaption() const;
   bool RepControl_NoData(const QString& pstrText);
@@ -87,7 +87,7 @@ class frmDataAnalyze : public QDialog {
   qint32 mlngSide = 0;
   QString mstrExtTableName, mstrPureTableName, mstrDbName, mstrDisplayName;
   qint32 mlngObjId = 0;
-  qint32 mlngRecordCount = 0;
+  qint64 mlngRecordCount = 0;  // 64-bit: a table may pass 2^31 rows
   QDateTime mdtStart;
   bool mblnRunning = false;
   bool mblnStopRequested = false;
