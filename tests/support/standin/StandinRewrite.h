@@ -29,7 +29,7 @@ public:
 //  - table hints WITH (NOLOCK ...) are dropped
 //  - SELECT [DISTINCT] TOP n ... gets LIMIT n at the end of its query
 //  - "alias = expression" in a select list becomes "expression AS alias"
-//  - ISNULL( -> IFNULL(, SUBSTRING( -> SUBSTR(
+//  - ISNULL( -> IFNULL(, SUBSTRING( -> SUBSTR(, COUNT_BIG( -> COUNT( (SQLite's is 64-bit)
 //  - CONVERT(type, expr[, style]) -> CAST(expr AS type); CAST target types are
 //    mapped to SQLite affinities (dates and character types to TEXT)
 //  - + next to a string literal becomes ||
@@ -40,6 +40,11 @@ public:
 // `original` is the statement as sent, for error messages (default: the tokens).
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
                          const QString& original = QString());
+
+// Per item of a SELECT's own column list: 1 when it is COUNT(...), 2 when
+// COUNT_BIG(...) (either maybe named "x =" or "AS x"), else 0. SQL Server
+// gives COUNT as an int, failing past 2^31-1, and COUNT_BIG as a bigint.
+QVector<int> SelectCountKinds(const Tokens& sig, int begin, int end);
 
 // Pieces of a name: [a].[b].c -> a, b, c; a..c -> a, "", c. Returns the index
 // after the name.

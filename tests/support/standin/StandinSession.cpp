@@ -519,49 +519,6 @@ struct StandinSession::Impl {
     return -1;
   }
 
-  // Per item of a SELECT's own column list: 1 when it is COUNT(...), 2 when
-  // COUNT_BIG(...) (either maybe named "x =" or "AS x"), else 0. SQL Server
-  // gives COUNT as an int, failing past 2^31-1, and COUNT_BIG as a bigint.
-  static QVector<int> selectCountKinds(const Tokens& s, int b, int e) {
-    QVector<int> kinds;
-    if (b >= e || !s[b].is("SELECT")) return kinds;
-    int i = b + 1;
-    if (i < e && (s[i].is("DISTINCT") || s[i].is("ALL"))) ++i;
-    if (i < e && s[i].is("TOP")) {
-      ++i;
-      if (i < e && s[i].kind == TokKind::LParen) i = MatchingParen(s, i) + 1;
-      else ++i;
-      if (i <= b) return kinds;
-      if (i < e && s[i].is("PERCENT")) ++i;
-    }
-    int start = i, depth = 0;
-    auto item = [&](int from, int to) {
-      if (from + 1 < to && s[from].isName() && s[from + 1].isOp("=")) from += 2;
-      int kind = 0;
-      if (from + 1 < to && (s[from].is("COUNT") || s[from].is("COUNT_BIG")) && s[from + 1].kind == TokKind::LParen) {
-        const int close = MatchingParen(s, from + 1);
-        const bool whole = close > 0 && (close + 1 == to || s[close + 1].is("AS") ||
-                                         (close + 2 == to && s[close + 1].isName()));
-        if (whole) kind = s[from].is("COUNT") ? 1 : 2;
-      }
-      kinds << kind;
-    };
-    for (; i < e; ++i) {
-      if (s[i].kind == TokKind::LParen) ++depth;
-      else if (s[i].kind == TokKind::RParen) --depth;
-      if (depth != 0) continue;
-      if (s[i].kind == TokKind::Comma) {
-        item(start, i);
-        start = i + 1;
-      } else if (s[i].is("FROM") || s[i].is("WHERE") || s[i].is("UNION") || s[i].is("ORDER") ||
-                 s[i].kind == TokKind::Semicolon) {
-        break;
-      }
-    }
-    item(start, i);
-    return kinds;
-  }
-
   QVariantList takeParams(int count) {
     QVariantList out;
     for (int i = 0; i < count; ++i) out << params.value(paramPos++);
@@ -644,7 +601,7 @@ struct StandinSession::Impl {
       return;
     }
     // Expression columns take their type from their values, counts from the server's rules.
-    const QVector<int> countKinds = selectCountKinds(s, b, e);
+    const QVector<int> countKinds = SelectCountKinds(s, b, e);
     for (int c = 0; c < columns; ++c) {
       if (declared[c]) continue;
       TypeSpec t;
