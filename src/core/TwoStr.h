@@ -9,6 +9,6 @@ struct TwoStr {
   QString Str1;     // the name (object, column)
   QString Str2;     // reference date, table name or permission type description
   qint32 Lng1 = 0;  // object id (column lists: ordinal position)
-  qint64 Lng2 = 0;  // type code the list was built with; sort key; a count of rows (64-bit)
+  qint64 Lng2 = 0;  // type code the list was built with; sort key (the data analyzer: a row count)
   QString Str3;     // schema, where names were qualified
 };
