@@ -13,93 +13,10 @@
 #include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinServer.h"
+#include "StandinSqliteErrors.h"
+#include "StandinStatements.h"
 
 namespace {
-
-bool isStatementStart(const Token& t) {
-  static const char* words[] = {"SELECT", "INSERT", "UPDATE",  "DELETE", "USE",    "SET",      "EXEC",
-                                "EXECUTE", "CREATE", "ALTER",  "DROP",   "GRANT",  "DENY",     "REVOKE",
-                                "IF",     "BEGIN",  "COMMIT",  "ROLLBACK", "DECLARE", "PRINT", "TRUNCATE",
-                                "RETURN", "WHILE", "RAISERROR"};
-  for (const char* w : words)
-    if (t.is(w)) return true;
-  return false;
-}
-
-// Whether word `t` at depth 0 continues the statement that began with `first`.
-bool continues(const Token& first, const Token& prev, const Token& t) {
-  if (first.is("GRANT") || first.is("DENY") || first.is("REVOKE")) return true;
-  if (t.is("SELECT"))
-    return prev.is("UNION") || prev.is("ALL") || prev.is("EXCEPT") || prev.is("INTERSECT") || first.is("INSERT");
-  if (t.is("SET")) return first.is("UPDATE") || first.is("ALTER");
-  if (t.is("EXEC") || t.is("EXECUTE")) return first.is("INSERT");
-  if (t.is("DELETE") || t.is("UPDATE")) return prev.is("ON");
-  if (t.is("DROP")) return first.is("ALTER");
-  if (t.is("IF")) return prev.is("TABLE") || prev.is("VIEW") || prev.is("PROCEDURE") || prev.is("PROC") ||
-                         prev.is("FUNCTION") || prev.is("TRIGGER") || prev.is("INDEX");
-  return false;
-}
-
-struct Range {
-  int begin;
-  int end;
-};
-
-// Index after the statement that begins at i.
-int statementEnd(const Tokens& s, int i) {
-  const int n = s.size();
-  const Token& first = s[i];
-  if ((first.is("CREATE") || first.is("ALTER")) && i + 1 < n &&
-      (s[i + 1].is("PROC") || s[i + 1].is("PROCEDURE") || s[i + 1].is("FUNCTION") || s[i + 1].is("VIEW") ||
-       s[i + 1].is("TRIGGER")))
-    return n;  // the rest of the batch is the body
-  if (first.is("USE")) return std::min(n, i + 2);
-  if ((first.is("EXEC") || first.is("EXECUTE")) && i + 1 < n && s[i + 1].kind == TokKind::LParen) {
-    const int close = MatchingParen(s, i + 1);
-    return close < 0 ? n : close + 1;
-  }
-  if (first.is("IF")) {
-    // IF [NOT] EXISTS (...) takes the one statement after its condition.
-    int j = i + 1;
-    if (j < n && s[j].is("NOT")) ++j;
-    if (j + 1 < n && s[j].is("EXISTS") && s[j + 1].kind == TokKind::LParen) {
-      const int close = MatchingParen(s, j + 1);
-      if (close > 0 && close + 1 < n) return statementEnd(s, close + 1);
-    }
-    return n;
-  }
-  int depth = 0;
-  int j = i + 1;
-  bool values = false;  // INSERT ... VALUES (...): a SELECT after it is a statement of its own
-  for (; j < n; ++j) {
-    const Token& t = s[j];
-    if (t.kind == TokKind::LParen) ++depth;
-    if (t.kind == TokKind::RParen) --depth;
-    if (depth != 0) continue;
-    if (t.kind == TokKind::Semicolon) break;
-    if (t.is("VALUES")) values = true;
-    const bool alterColumn = t.is("ALTER") && first.is("ALTER") && j + 1 < n && s[j + 1].is("COLUMN");
-    if (t.kind == TokKind::Word && isStatementStart(t) && !alterColumn &&
-        (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
-      break;
-  }
-  return j;
-}
-
-QVector<Range> splitStatements(const Tokens& s) {
-  QVector<Range> out;
-  int i = 0;
-  while (i < s.size()) {
-    if (s[i].kind == TokKind::Semicolon) {
-      ++i;
-      continue;
-    }
-    const int end = statementEnd(s, i);
-    out.push_back({i, end});
-    i = end;
-  }
-  return out;
-}
 
 bool plainIdentifier(const QString& s) {
   static const QRegularExpression re(QStringLiteral("^[A-Za-z_#@][A-Za-z0-9_#@$]*$"));
@@ -142,88 +59,6 @@ QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
   if ((n == QLatin1String("char") || n == QLatin1String("nchar")) && t.length > 0)
     return raw.toString().leftJustified(t.length, u' ');  // fixed length: padded with blanks
   return raw.toString();
-}
-
-// The unique index a duplicate broke: SQLite names the index when its key has
-// expressions ("index 't.ix'"), else the table and key columns ("t.a, t.b").
-const SiIndex* brokenIndex(const SiDatabaseModel* m, const QString& what, const SiTable** table) {
-  if (!m) return nullptr;
-  const bool named = what.startsWith(QLatin1String("index '")) && what.endsWith(u'\'');
-  const QString indexName = named ? what.mid(7, what.size() - 8) : QString();
-  QStringList columns;
-  for (const QString& part : what.split(QStringLiteral(", "))) columns << part.section(u'.', 1);
-  const QString tableName = what.section(u'.', 0, 0);
-  for (const SiTable& t : m->tables) {
-    if (!named && t.name.compare(tableName, Qt::CaseInsensitive) != 0) continue;
-    for (const SiIndex& i : t.indexes) {
-      if (!i.unique) continue;
-      const bool same = named ? indexName.compare(t.name + u'.' + i.name, Qt::CaseInsensitive) == 0
-                              : QStringList(i.columns).join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
-      if (!same) continue;
-      *table = &t;
-      return &i;
-    }
-  }
-  return nullptr;
-}
-
-StandinError mapSqliteError(sqlite3* conn, const QString& original, const QString& sql, const QString& db,
-                            const SiDatabaseModel* model = nullptr) {
-  const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
-  const QString detail = QStringLiteral("%1; sent to SQLite: %2").arg(msg, sql);
-  auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
-  auto lastPart = [](const QString& s) { return s.section(u'.', -1); };
-  if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
-    return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
-  if (msg.startsWith(QLatin1String("FK547|"))) {
-    // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
-    const QStringList p = msg.split(u'|');
-    const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
-    // A table-level check names no column.
-    const QString column = p.value(4).isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(p.value(4));
-    return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
-            QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
-                           "database \"%4\", table \"%5\"%6.")
-                .arg(verb, p.value(2), p.value(1), db, p.value(3), column)};
-  }
-  if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
-  if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
-  if (msg.startsWith(QLatin1String("no such function:")))
-    return {StandinError::kUnknownFunction, QStringLiteral("42000"),
-            QStringLiteral("'%1' is not a recognized built-in function name.").arg(after("no such function:"))};
-  if (msg.startsWith(QLatin1String("ambiguous column name:")))
-    return {StandinError::kAmbiguousColumn, QStringLiteral("42000"),
-            QStringLiteral("Ambiguous column name '%1'.").arg(lastPart(after("ambiguous column name:")))};
-  if (msg.startsWith(QLatin1String("UNIQUE constraint failed:"))) {
-    const QString what = after("UNIQUE constraint failed:");
-    const SiTable* t = nullptr;
-    if (const SiIndex* i = brokenIndex(model, what, &t)) {
-      const QString object = model->schemaName(t->schemaId) + u'.' + t->name;
-      if (i->constraintType == 0)
-        return {StandinError::kDuplicateIndexRow, QStringLiteral("23000"),
-                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name)};
-      return {StandinError::kDuplicateKey, QStringLiteral("23000"),
-              QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
-                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object)};
-    }
-    return {StandinError::kDuplicateKey, QStringLiteral("23000"),
-            QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
-                           "'%1'. [stand-in: %2]")
-                .arg(what.section(u'.', 0, 0), detail)};
-  }
-  if (msg.startsWith(QLatin1String("NOT NULL constraint failed:"))) {
-    const QString what = after("NOT NULL constraint failed:");
-    return {StandinError::kNullNotAllowed, QStringLiteral("23000"),
-            QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.%3'; column does not allow nulls. "
-                           "INSERT fails.")
-                .arg(what.section(u'.', 1), db, what.section(u'.', 0, 0))};
-  }
-  if (msg == QLatin1String("incomplete input"))
-    return StandinError::syntax(original.trimmed().section(u' ', -1), QStringLiteral("%1; statement: %2").arg(detail, original));
-  static const QRegularExpression near(QStringLiteral(R"re(near "([^"]*)": syntax error)re"));
-  const auto m = near.match(msg);
-  if (m.hasMatch()) return StandinError::syntax(m.captured(1), QStringLiteral("%1; statement: %2").arg(detail, original));
-  return StandinError::unsupported(detail, original);
 }
 
 struct RowCursor;
@@ -289,7 +124,7 @@ struct StandinSession::Impl {
   // stream: the batch's last statement may leave its rows to stream.
   void runBatch(const QString& text, bool stream = false) {
     const Tokens sig = Significant(Tokenize(text));
-    const QVector<Range> ranges = splitStatements(sig);
+    const QVector<StatementRange> ranges = SplitStatements(sig);
     const std::optional<StandinError> outer = std::exchange(raised, std::nullopt);
     try {
       for (qsizetype i = 0; i < ranges.size(); ++i) {
@@ -413,7 +248,7 @@ struct StandinSession::Impl {
     const int rc = sqlite3_step(st);
     const bool exists = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
     if (rc != SQLITE_ROW) {
-      const StandinError err = mapSqliteError(conn, original, sql, current->name(), &current->model());
+      const StandinError err = SqliteStatementError(conn, original, sql, current->name(), &current->model());
       sqlite3_finalize(st);
       detachExtra();
       throw err;
@@ -529,7 +364,7 @@ struct StandinSession::Impl {
     sqlite3_stmt* st = nullptr;
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
-      const StandinError err = mapSqliteError(conn, original, sql, current->name(), &current->model());
+      const StandinError err = SqliteStatementError(conn, original, sql, current->name(), &current->model());
       sqlite3_finalize(st);
       throw err;
     }
@@ -588,7 +423,7 @@ struct StandinSession::Impl {
         raw << row;
       }
       if (rc != SQLITE_DONE) {
-        const StandinError err = mapSqliteError(conn, original, sql, current->name(), &current->model());
+        const StandinError err = SqliteStatementError(conn, original, sql, current->name(), &current->model());
         sqlite3_finalize(st);
         detachExtra();
         throw err;
@@ -930,7 +765,7 @@ struct StandinSession::Impl {
       for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
       const int rc = sqlite3_step(st);
       if (rc != SQLITE_DONE) {
-        const StandinError err = mapSqliteError(conn, original, insert, current->name(), &current->model());
+        const StandinError err = SqliteStatementError(conn, original, insert, current->name(), &current->model());
         sqlite3_finalize(st);
         throw err;
       }
@@ -1009,7 +844,7 @@ struct RowCursor final : StandinRowStream {
       finish();
       return false;
     }
-    const StandinError err = mapSqliteError(impl->conn, original, sql, impl->current->name(), &impl->current->model());
+    const StandinError err = SqliteStatementError(impl->conn, original, sql, impl->current->name(), &impl->current->model());
     finish();
     throw err;
   }

@@ -1,0 +1,90 @@
+#include "StandinSqliteErrors.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// The unique index a duplicate broke: SQLite names the index when its key has
+// expressions ("index 't.ix'"), else the table and key columns ("t.a, t.b").
+const SiIndex* brokenIndex(const SiDatabaseModel* m, const QString& what, const SiTable** table) {
+  if (!m) return nullptr;
+  const bool named = what.startsWith(QLatin1String("index '")) && what.endsWith(u'\'');
+  const QString indexName = named ? what.mid(7, what.size() - 8) : QString();
+  QStringList columns;
+  for (const QString& part : what.split(QStringLiteral(", "))) columns << part.section(u'.', 1);
+  const QString tableName = what.section(u'.', 0, 0);
+  for (const SiTable& t : m->tables) {
+    if (!named && t.name.compare(tableName, Qt::CaseInsensitive) != 0) continue;
+    for (const SiIndex& i : t.indexes) {
+      if (!i.unique) continue;
+      const bool same = named ? indexName.compare(t.name + u'.' + i.name, Qt::CaseInsensitive) == 0
+                              : QStringList(i.columns).join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
+      if (!same) continue;
+      *table = &t;
+      return &i;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+StandinError SqliteStatementError(sqlite3* conn, const QString& original, const QString& sql, const QString& db,
+                                  const SiDatabaseModel* model) {
+  const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
+  const QString detail = QStringLiteral("%1; sent to SQLite: %2").arg(msg, sql);
+  auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
+  auto lastPart = [](const QString& s) { return s.section(u'.', -1); };
+  if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
+    return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
+  if (msg.startsWith(QLatin1String("FK547|"))) {
+    // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
+    const QStringList p = msg.split(u'|');
+    const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
+    // A table-level check names no column.
+    const QString column = p.value(4).isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(p.value(4));
+    return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
+            QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict occurred in "
+                           "database \"%4\", table \"%5\"%6.")
+                .arg(verb, p.value(2), p.value(1), db, p.value(3), column)};
+  }
+  if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
+  if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
+  if (msg.startsWith(QLatin1String("no such function:")))
+    return {StandinError::kUnknownFunction, QStringLiteral("42000"),
+            QStringLiteral("'%1' is not a recognized built-in function name.").arg(after("no such function:"))};
+  if (msg.startsWith(QLatin1String("ambiguous column name:")))
+    return {StandinError::kAmbiguousColumn, QStringLiteral("42000"),
+            QStringLiteral("Ambiguous column name '%1'.").arg(lastPart(after("ambiguous column name:")))};
+  if (msg.startsWith(QLatin1String("UNIQUE constraint failed:"))) {
+    const QString what = after("UNIQUE constraint failed:");
+    const SiTable* t = nullptr;
+    if (const SiIndex* i = brokenIndex(model, what, &t)) {
+      const QString object = model->schemaName(t->schemaId) + u'.' + t->name;
+      if (i->constraintType == 0)
+        return {StandinError::kDuplicateIndexRow, QStringLiteral("23000"),
+                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name)};
+      return {StandinError::kDuplicateKey, QStringLiteral("23000"),
+              QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
+                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object)};
+    }
+    return {StandinError::kDuplicateKey, QStringLiteral("23000"),
+            QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
+                           "'%1'. [stand-in: %2]")
+                .arg(what.section(u'.', 0, 0), detail)};
+  }
+  if (msg.startsWith(QLatin1String("NOT NULL constraint failed:"))) {
+    const QString what = after("NOT NULL constraint failed:");
+    return {StandinError::kNullNotAllowed, QStringLiteral("23000"),
+            QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.%3'; column does not allow nulls. "
+                           "INSERT fails.")
+                .arg(what.section(u'.', 1), db, what.section(u'.', 0, 0))};
+  }
+  if (msg == QLatin1String("incomplete input"))
+    return StandinError::syntax(original.trimmed().section(u' ', -1), QStringLiteral("%1; statement: %2").arg(detail, original));
+  static const QRegularExpression near(QStringLiteral(R"re(near "([^"]*)": syntax error)re"));
+  const auto m = near.match(msg);
+  if (m.hasMatch()) return StandinError::syntax(m.captured(1), QStringLiteral("%1; statement: %2").arg(detail, original));
+  return StandinError::unsupported(detail, original);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What SQL Server says where SQLite refused a statement of a client: the
+// error number, state and text a client of SQL Server would get.
+#include <sqlite3.h>
+
+#include <QString>
+
+#include "StandinError.h"
+#include "StandinModel.h"
+
+// original: the client's statement; sql: what was sent to SQLite; db: the
+// current database; model: its catalog, to name a unique index or key broken.
+StandinError SqliteStatementError(sqlite3* conn, const QString& original, const QString& sql, const QString& db,
+                                  const SiDatabaseModel* model = nullptr);
