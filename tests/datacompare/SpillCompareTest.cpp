@@ -1,0 +1,313 @@
+// The comparison by key of a target past the memory budget (text keys under
+// linguistic collations, whose server order the program cannot follow): the
+// rows go to a temporary file in parts by key and each part is compared in
+// memory. Against the whole target held in memory, on generated tables with
+// case, accent, trailing-blank and normalisation variants of keys, composite
+// keys, repeated keys, rows on one side only and NULL keys: the same counts,
+// grid and kept differences. A stop and a full disk end the run with nothing
+// left behind.
+#include <gtest/gtest.h>
+
+#include "datacompare/DataChangeSet.h"
+#include "datacompare/DiffGrid.h"
+#include "datacompare/RecordCompare.h"
+#include "datacompare/modDataCompareGlobals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+class ListSource : public RowSource {
+ public:
+  ListSource(QList<AdoColumnInfo> columns, QList<QList<QVariant>> rows)
+      : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+  const QList<AdoColumnInfo>& Columns() const override { return m_columns; }
+  bool Fetch(QList<QVariant>* row) override {
+    if (m_next >= m_rows.size()) return false;
+    *row = m_rows[m_next++];
+    return true;
+  }
+
+ private:
+  QList<AdoColumnInfo> m_columns;
+  QList<QList<QVariant>> m_rows;
+  qsizetype m_next = 0;
+};
+
+AdoColumnInfo Column(const QString& name, DataTypeEnum type) {
+  AdoColumnInfo c;
+  c.name = name;
+  c.type = type;
+  return c;
+}
+
+struct KeyColumn {
+  DataTypeEnum type;
+  const char* collation;  // "" without one
+  std::function<QVariant(QRandomGenerator&)> make;
+};
+
+// Spellings SQL Server takes as one key under a case- and accent-sensitive or
+// case-insensitive collation, or not: letter case, trailing blanks, composed
+// and decomposed accents, letters whose case folds otherwise.
+QVariant LinguisticText(QRandomGenerator& g) {
+  static const QStringList words = {
+      QStringLiteral("abc"),     QStringLiteral("ABC"),      QStringLiteral("Abc  "),      QString::fromUtf8("\u00e1bc"),
+      QString::fromUtf8("a\u0301bc"), QString::fromUtf8("\u00c1BC "), QStringLiteral("x"),  QStringLiteral("X "),
+      QString::fromUtf8("\u0130stanbul"), QString::fromUtf8("i\u0307stanbul"), QString::fromUtf8("Stra\u00dfe"),
+      QStringLiteral("STRASSE"), QString::fromUtf8("\u00c5ngstr\u00f6m"), QString::fromUtf8("A\u030angstro\u0308m"),
+      QStringLiteral(" lead"),   QStringLiteral("lead"),     QString::fromUtf8("\U0001F600"), QString()};
+  QString w = words[g.bounded(words.size())];
+  if (w.isEmpty()) w = QStringLiteral("k%1").arg(g.bounded(40));
+  return QVariant(w);
+}
+
+QVariant SmallInt(QRandomGenerator& g) {
+  // Now and then a value no int column holds: a row whose key cannot be built.
+  if (g.bounded(60) == 0) return QVariant(QStringLiteral("n/a"));
+  return QVariant(int(g.bounded(-3, 4)));
+}
+
+const KeyColumn kCiAs{adVarWChar, "Latin1_General_CI_AS", LinguisticText};
+const KeyColumn kCsAs{adVarWChar, "Latin1_General_CS_AS", LinguisticText};
+const KeyColumn kInt{adInteger, "", SmallInt};
+
+using Rows = QList<QList<QVariant>>;
+
+// Key columns, then "v" (text) and "w" (int): each key of a pool is on each
+// side zero to three times, some with NULL parts; values differ now and then;
+// rows in no order.
+void Generate(const QList<KeyColumn>& key, quint32 seed, int keys, Rows& source, Rows& target) {
+  QRandomGenerator g(seed);
+  for (int i = 0; i < keys; ++i) {
+    QList<QVariant> k;
+    for (const KeyColumn& c : key) k << (g.bounded(30) == 0 ? QVariant() : c.make(g));
+    for (int side = 0; side < 2; ++side) {
+      const int r = g.bounded(20);
+      const int n = r < 3 ? 0 : (r < 16 ? 1 : (r < 19 ? 2 : 3));
+      for (int j = 0; j < n; ++j) {
+        QList<QVariant> row = k;
+        // Another spelling of the same key now and then.
+        if (side == 1 && g.bounded(4) == 0)
+          for (qsizetype c = 0; c < key.size(); ++c)
+            if (key[c].type == adVarWChar && !row[c].isNull()) row[c] = row[c].toString().toUpper() + u' ';
+        row << (g.bounded(8) == 0 ? QVariant() : QVariant(QStringLiteral("v%1").arg(g.bounded(3))));
+        row << QVariant(int(g.bounded(2)));
+        (side == 0 ? source : target) << row;
+      }
+    }
+  }
+  for (Rows* rows : {&source, &target})
+    for (qsizetype i = rows->size() - 1; i > 0; --i) rows->swapItemsAt(i, g.bounded(i + 1));
+}
+
+struct Outcome {
+  RecordCompareResult result;
+  DiffGridModel grid;
+  DataChangeSet changes;
+};
+
+struct Options {
+  bool orphaned = false;
+  qint64 budget = 0;  // 0: the default
+  qint32 gridRows = 40;
+  bool keepChanges = true;
+  bool detailed = true;
+  const bool* stop = nullptr;
+  DataCompareProgress* progress = nullptr;
+};
+
+void Compare(const QList<KeyColumn>& key, const Rows& source, const Rows& target, const Options& o, Outcome& run) {
+  QList<AdoColumnInfo> sc, tc;
+  RecordCompareSetup setup;
+  for (qsizetype k = 0; k < key.size(); ++k) {
+    const QString name = QStringLiteral("k%1").arg(k);
+    sc << Column(name, key[k].type);
+    tc << Column(name.toUpper(), key[k].type);
+    setup.arrKeys1 << name;
+    setup.arrKeys2 << name.toUpper();
+    const QString collation = QString::fromLatin1(key[k].collation);
+    setup.arrKeyCollations << collation;
+    setup.arrKeyCaseSensitive << collation.contains(QLatin1String("_CS"));
+    setup.arrKeyBinary << false;
+  }
+  sc << Column("v", adVarWChar) << Column("w", adInteger);
+  tc << Column("v", adVarWChar) << Column("w", adInteger);
+  ListSource s(sc, source), t(tc, target);
+  setup.lngRecsCount1 = qint32(source.size());
+  setup.lngRecsCount2 = qint32(target.size());
+  setup.blnDetailed = o.detailed;
+  setup.lngMaxRowsInDiffTable = o.gridRows;
+  setup.blnOrphanedRecsSearch = o.orphaned;
+  setup.lngMemoryBudget = o.budget;
+  setup.pblnStop = o.stop;
+  run.changes.SetByteLimit(6000);
+  setup.pChanges = o.keepChanges ? &run.changes : nullptr;
+  run.grid.LoadData(DiffGridHeader());
+  run.result = CompareRowSources(s, t, setup, o.detailed ? &run.grid : nullptr, o.progress);
+}
+
+void ExpectSameResults(const Outcome& a, const Outcome& b) {
+  const RecordCompareResult &x = a.result, &y = b.result;
+  EXPECT_EQ(x.enmOutcome, y.enmOutcome);
+  EXPECT_EQ(x.strError, y.strError);
+  EXPECT_EQ(x.lngDiffRecsCount, y.lngDiffRecsCount);
+  EXPECT_EQ(x.lngDiffRowsInGrid, y.lngDiffRowsInGrid);
+  EXPECT_EQ(x.lngSourceOnly, y.lngSourceOnly);
+  EXPECT_EQ(x.lngTargetOnly, y.lngTargetOnly);
+  EXPECT_EQ(x.lngMatched, y.lngMatched);
+  EXPECT_EQ(x.lngDuplicateKeysSource, y.lngDuplicateKeysSource);
+  EXPECT_EQ(x.lngDuplicateKeysTarget, y.lngDuplicateKeysTarget);
+  EXPECT_EQ(x.arrKeysUsed1, y.arrKeysUsed1);
+  EXPECT_EQ(x.arrKeysUsed2, y.arrKeysUsed2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.grid.Stat(i), b.grid.Stat(i)) << "stat " << i;
+  ASSERT_EQ(a.grid.Rows(), b.grid.Rows());
+  for (qint32 r = 1; r < a.grid.Rows(); ++r) {
+    const DiffGridRow &p = a.grid.Row(r), &q = b.grid.Row(r);
+    EXPECT_EQ(p.lngRowNumber, q.lngRowNumber) << "grid row " << r;
+    EXPECT_EQ(p.lngBackColor, q.lngBackColor) << "grid row " << r;
+    EXPECT_EQ(p.values, q.values) << "grid row " << r;
+    EXPECT_EQ(p.texts, q.texts) << "grid row " << r;
+    EXPECT_EQ(p.redCells, q.redCells) << "grid row " << r;
+  }
+  EXPECT_EQ(a.changes.Found().Total(), b.changes.Found().Total());
+  EXPECT_EQ(a.changes.Found().lngDelete, b.changes.Found().lngDelete);
+  EXPECT_EQ(a.changes.Held().Total(), b.changes.Held().Total());
+  ASSERT_EQ(a.changes.Count(), b.changes.Count());
+  for (qint32 i = 0; i < a.changes.Count(); ++i) {
+    const DataChange p = a.changes.At(i);
+    const DataChange& q = b.changes.At(i);
+    EXPECT_EQ(p.lngRowNumber, q.lngRowNumber) << "change " << i;
+    EXPECT_EQ(p.lngKind, q.lngKind) << "change " << i;
+    EXPECT_EQ(p.values, q.values) << "change " << i;
+    EXPECT_EQ(p.redCells, q.redCells) << "change " << i;
+    EXPECT_EQ(p.targetKey, q.targetKey) << "change " << i;
+  }
+}
+
+// Temporary files this process holds open (unnamed ones show as deleted).
+int OpenTemporaryFiles() {
+  int n = 0;
+  const QString temp = QDir::tempPath();
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    const QString target = fd.symLinkTarget();
+    if (target.startsWith(temp) && target.endsWith(QLatin1String(" (deleted)"))) ++n;
+  }
+  return n;
+}
+
+// Counts the temporary files open while the rows are walked.
+class WatchingProgress : public PlainDataCompareProgress {
+ public:
+  int most = 0;
+  WatchingProgress() {
+    onStep = [this](qint64, qint64) { most = qMax(most, OpenTemporaryFiles()); };
+  }
+};
+
+TEST(SpillCompare, APartitionedComparisonGivesTheInMemoryResults) {
+  const QList<QList<KeyColumn>> keys = {{kCiAs}, {kCsAs}, {kCiAs, kInt}, {kInt, kCsAs}, {kCiAs, kCiAs}};
+  quint32 seed = 10;
+  for (const QList<KeyColumn>& key : keys) {
+    for (bool orphaned : {false, true}) {
+      // 1 byte: the target goes to the file at its first row; 6,000 bytes: after
+      // some rows, in parts that are split again.
+      for (qint64 budget : {qint64(1), qint64(6000)}) {
+        for (qint32 gridRows : {40, 100000}) {
+          SCOPED_TRACE(testing::Message() << "key columns " << key.size() << " seed " << seed + 1 << " orphaned "
+                                          << orphaned << " budget " << budget << " grid " << gridRows);
+          Rows source, target;
+          Generate(key, ++seed, 400, source, target);
+          Outcome spilled, inMemory;
+          WatchingProgress watch;
+          Options o;
+          o.orphaned = orphaned;
+          o.gridRows = gridRows;
+          Compare(key, source, target, o, inMemory);
+          o.budget = budget;
+          o.progress = &watch;
+          Compare(key, source, target, o, spilled);
+          EXPECT_EQ(spilled.result.enmOutcome, DataCompareOutcome::Different);
+          EXPECT_GT(spilled.result.lngDuplicateKeysSource, 0);
+          EXPECT_GT(spilled.result.lngDuplicateKeysTarget, 0);
+          EXPECT_GT(spilled.result.lngTargetOnly, 0);
+          EXPECT_GT(watch.most, 0);
+          EXPECT_EQ(OpenTemporaryFiles(), 0);
+          ExpectSameResults(spilled, inMemory);
+        }
+      }
+    }
+  }
+}
+
+TEST(SpillCompare, CountsAloneAndTheGridAloneAreTheInMemoryOnes) {
+  Rows source, target;
+  Generate({kCiAs, kInt}, 99, 600, source, target);
+  for (int mode = 0; mode < 2; ++mode) {
+    SCOPED_TRACE(mode == 0 ? "counts only" : "grid without kept differences");
+    Outcome spilled, inMemory;
+    Options o;
+    o.detailed = mode == 1;
+    o.keepChanges = false;
+    o.gridRows = 25;
+    Compare({kCiAs, kInt}, source, target, o, inMemory);
+    o.budget = 3000;
+    Compare({kCiAs, kInt}, source, target, o, spilled);
+    ExpectSameResults(spilled, inMemory);
+  }
+}
+
+TEST(SpillCompare, AStopEndsThePartitionedComparisonAndRemovesItsFile) {
+  Rows source, target;
+  Generate({kCiAs}, 7, 3000, source, target);
+  for (qint64 stopAt : {1, 500, 2500}) {
+    SCOPED_TRACE(stopAt);
+    bool stop = false;
+    PlainDataCompareProgress progress;
+    int open = 0;
+    progress.onStep = [&](qint64 step, qint64) {
+      open = qMax(open, OpenTemporaryFiles());
+      if (step >= stopAt) stop = true;
+    };
+    Options o;
+    o.budget = 4000;
+    o.stop = &stop;
+    o.progress = &progress;
+    Outcome run;
+    Compare({kCiAs}, source, target, o, run);
+    EXPECT_EQ(run.result.enmOutcome, DataCompareOutcome::Stopped);
+    EXPECT_GT(open, 0);
+    EXPECT_EQ(OpenTemporaryFiles(), 0);
+  }
+}
+
+TEST(SpillCompare, AFullDiskFailsWithItsReasonAndNoFigures) {
+  Rows source, target;
+  Generate({kCiAs}, 8, 3000, source, target);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 32 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  Options o;
+  o.budget = 4000;
+  Outcome run;
+  Compare({kCiAs}, source, target, o, run);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(run.result.enmOutcome, DataCompareOutcome::Failed);
+  EXPECT_TRUE(run.result.strError.startsWith(
+      QStringLiteral("The target table does not fit in the memory budget, and keeping its rows in a temporary file "
+                     "failed: Writing a temporary file failed: ")))
+      << qPrintable(run.result.strError);
+  EXPECT_EQ(OpenTemporaryFiles(), 0);
+}
+
+}  // namespace
