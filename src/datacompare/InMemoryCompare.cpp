@@ -16,15 +16,18 @@ bool Run::InMemoryByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos
   auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
   // The target, once: rows in the store, keys in the index. A row's key goes
   // into the index a row later: its slot is fetched from memory meanwhile.
-  RowArena arena(m_set.lngRecsCount2);
-  KeyIndex index(m_set.lngRecsCount2);
+  // Made ready for the rows expected as far as the budget goes (about 64 bytes
+  // a row for the index and the list of rows).
+  const qint64 expected = qMin(qint64(m_set.lngRecsCount2), m_budget / 128);
+  RowArena arena(expected, m_budget);
+  KeyIndex index(expected);
   QList<QVariant> row;
   std::string key, tkey;
   size_t pendingHash = 0;
   qint32 pendingRow = -1;
   // Target rows whose key another target row has too.
   std::vector<bool> repeatedRows;
-  repeatedRows.reserve(size_t(qBound(qint64(0), qint64(m_set.lngRecsCount2), qint64(1) << 28)));
+  repeatedRows.reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
   auto addPending = [&] {
     if (pendingRow < 0) return;
     // A hash seen before is a repeated key (64 bits of hash: equal keys).
@@ -48,6 +51,12 @@ bool Run::InMemoryByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos
       pendingRow = r;
     }
     if (Stopped()) return false;
+    if (const qint64 held = arena.Bytes() + index.Bytes(); held > m_budget) {
+      // Past the budget: the rows held go to the file with the rest.
+      index = KeyIndex(0);
+      std::vector<bool>().swap(repeatedRows);
+      return SpillByKey(arena, held, srcPos, tgtPos, kinds, cs, nfc);
+    }
   }
   addPending();
   // Keys of the source rows not found in the target: a repeat among them is a

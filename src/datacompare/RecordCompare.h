@@ -71,6 +71,10 @@ struct RecordCompareSetup {
   // Primary Key: every difference found also goes here (Reset by the run),
   // for the target update; the grid keeps to its limit.
   DataChangeSet* pChanges = nullptr;
+  // Primary Key in memory: bytes the target may take; past them the rows go to
+  // a temporary file in parts by key, compared part by part with the same
+  // results. 0: DefaultCompareMemoryBudget().
+  qint64 lngMemoryBudget = 0;
 };
 
 struct RecordCompareResult {
@@ -99,6 +103,11 @@ struct RecordCompareResult {
 // the walk's steps (throttled by time). A read error gives Failed.
 RecordCompareResult CompareRowSources(RowSource& source, RowSource& target, const RecordCompareSetup& setup,
                                       DataDiffGrid* grid, DataCompareProgress* progress);
+
+// The memory budget of a comparison by key in memory: 1 GiB, or a quarter of
+// the physical memory or of the address space the process may take, whichever
+// is least.
+qint64 DefaultCompareMemoryBudget();
 
 // A key column counts when it is neither empty nor "No Field".
 bool IsKeyColumnUsed(const QString& pstrKey);

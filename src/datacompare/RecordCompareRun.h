@@ -36,7 +36,8 @@ class Run {
         m_set(setup),
         m_grid(setup.blnDetailed ? grid : nullptr),
         m_progress(progress),
-        m_changes(setup.enmCompMethod == 1 && !setup.blnOrphanedRecsSearch ? setup.pChanges : nullptr) {}
+        m_changes(setup.enmCompMethod == 1 && !setup.blnOrphanedRecsSearch ? setup.pChanges : nullptr),
+        m_budget(setup.lngMemoryBudget > 0 ? setup.lngMemoryBudget : DefaultCompareMemoryBudget()) {}
 
   RecordCompareResult Go();
 
@@ -94,6 +95,11 @@ class Run {
   // The target held in memory, the source streamed (InMemoryCompare.cpp).
   bool InMemoryByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos, const QList<KeyKind>& kinds,
                      const QList<bool>& cs, const QList<bool>& nfc);
+  // The in-memory walk once the target it holds (held, heldBytes) passes the
+  // budget: both sides in parts by key through a temporary file
+  // (SpillCompareWalk.cpp).
+  bool SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcPos, const QList<qint32>& tgtPos,
+                  const QList<KeyKind>& kinds, const QList<bool>& cs, const QList<bool>& nfc);
   // Both sides as they come in key order (MergeCompareWalk.cpp).
   enum class MergeEnd { Done, Stopped, InMemory };
   MergeEnd MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos, const QList<KeyKind>& forms,
@@ -109,6 +115,7 @@ class Run {
   DataDiffGrid* m_grid;
   DataCompareProgress* m_progress;
   DataChangeSet* m_changes;
+  qint64 m_budget;  // bytes the target may take in memory
   QList<qint32> m_map;  // per source column: the target column of its name, or -1
   // Views of a fetched row; values of unknown types go as their text.
   void ViewsOf(const QList<QVariant>& values, QList<FieldView>& views, QList<QString>& texts) {

@@ -44,6 +44,8 @@ class KeyIndex {
     Resize(Capacity(expected));
     m_next.Reserve(size_t(qBound(qint64(0), expected, qint64(1) << 28)));
   }
+  // Bytes of the slots and the chains.
+  qint64 Bytes() const { return qint64(m_slots.Size() * sizeof(Slot) + m_next.Size() * sizeof(qint32)); }
   // Asks the processor for the slot of a hash ahead of its use.
   void Prefetch(size_t h) const { __builtin_prefetch(&m_slots[h & (m_slots.Size() - 1)]); }
   // Where the first row of the hash's chain is kept, when the hash sits in its

@@ -88,7 +88,9 @@ class BigArray {
 // store grows without copying; the blocks grow with the rows expected.
 class RowArena {
  public:
-  explicit RowArena(qint64 expectedRows) : m_expected(qBound(qint64(0), expectedRows, qint64(1) << 28)) {
+  // byteLimit: no block is made that takes the store past it while it is below it.
+  explicit RowArena(qint64 expectedRows, qint64 byteLimit = 0)
+      : m_expected(qBound(qint64(0), expectedRows, qint64(1) << 28)), m_limit(byteLimit) {
     m_rows.Reserve(size_t(m_expected));
   }
   void Append(const QList<FieldView>& views) {
@@ -103,6 +105,8 @@ class RowArena {
     m_at = p;
   }
   qint32 Rows() const { return qint32(m_rows.Size()); }
+  // Bytes of the rows and of the list of where they start.
+  qint64 Bytes() const { return qint64(m_used) + qint64(m_rows.Size()) * qint64(sizeof(uchar*)); }
   // Where row r is kept.
   const uchar* At(qint32 r) const { return m_rows[size_t(r)]; }
   // The value views of row r into out (texts and bytes point into the store).
@@ -134,6 +138,8 @@ class RowArena {
       const double perRow = double(m_used) / double(rows);
       size = qMax(size, size_t(qMin(double(kLargestBlock), perRow * double(m_expected - rows) * 1.0625 + 4096)));
     }
+    if (m_limit > 0) size = qMin(size, size_t(qMax(qint64(kFirstBlock), m_limit - m_allocated)));
+    m_allocated += qint64(qMax(size, most));
     m_blocks.emplace_back(qMax(size, most));
     m_at = m_blocks.back().Data();
     m_free = m_blocks.back().Size();
@@ -313,6 +319,8 @@ class RowArena {
   size_t m_free = 0;
   size_t m_used = 0;  // bytes of the rows
   qint64 m_expected = 0;
+  qint64 m_limit = 0;
+  qint64 m_allocated = 0;  // bytes of the blocks
 };
 
 }  // namespace recordcompare

@@ -29,10 +29,12 @@ class ListSource : public RowSource {
       : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
   const QList<AdoColumnInfo>& Columns() const override { return m_columns; }
   bool Fetch(QList<QVariant>* row) override {
-    if (m_next >= m_rows.size()) return false;
-    *row = m_rows[m_next++];
-    return true;
+    const bool more = m_next < m_rows.size();
+    if (more) *row = m_rows[m_next++];
+    if (onFetch) onFetch(m_next, !more);
+    return more;
   }
+  std::function<void(qsizetype fetched, bool atEnd)> onFetch;
 
  private:
   QList<AdoColumnInfo> m_columns;
@@ -121,6 +123,7 @@ struct Options {
   bool detailed = true;
   const bool* stop = nullptr;
   DataCompareProgress* progress = nullptr;
+  std::function<void(qsizetype, bool)> onSourceFetch, onTargetFetch;
 };
 
 void Compare(const QList<KeyColumn>& key, const Rows& source, const Rows& target, const Options& o, Outcome& run) {
@@ -140,6 +143,8 @@ void Compare(const QList<KeyColumn>& key, const Rows& source, const Rows& target
   sc << Column("v", adVarWChar) << Column("w", adInteger);
   tc << Column("v", adVarWChar) << Column("w", adInteger);
   ListSource s(sc, source), t(tc, target);
+  s.onFetch = o.onSourceFetch;
+  t.onFetch = o.onTargetFetch;
   setup.lngRecsCount1 = qint32(source.size());
   setup.lngRecsCount2 = qint32(target.size());
   setup.blnDetailed = o.detailed;
@@ -147,7 +152,6 @@ void Compare(const QList<KeyColumn>& key, const Rows& source, const Rows& target
   setup.blnOrphanedRecsSearch = o.orphaned;
   setup.lngMemoryBudget = o.budget;
   setup.pblnStop = o.stop;
-  run.changes.SetByteLimit(6000);
   setup.pChanges = o.keepChanges ? &run.changes : nullptr;
   run.grid.LoadData(DiffGridHeader());
   run.result = CompareRowSources(s, t, setup, o.detailed ? &run.grid : nullptr, o.progress);
@@ -266,22 +270,27 @@ TEST(SpillCompare, CountsAloneAndTheGridAloneAreTheInMemoryOnes) {
 TEST(SpillCompare, AStopEndsThePartitionedComparisonAndRemovesItsFile) {
   Rows source, target;
   Generate({kCiAs}, 7, 3000, source, target);
-  for (qint64 stopAt : {1, 500, 2500}) {
-    SCOPED_TRACE(stopAt);
+  // Stop pressed while the target goes to the file, while the source does, and
+  // once both are there (the parts being compared).
+  for (int when = 0; when < 3; ++when) {
+    SCOPED_TRACE(when);
     bool stop = false;
-    PlainDataCompareProgress progress;
     int open = 0;
-    progress.onStep = [&](qint64 step, qint64) {
-      open = qMax(open, OpenTemporaryFiles());
-      if (step >= stopAt) stop = true;
-    };
     Options o;
     o.budget = 4000;
     o.stop = &stop;
-    o.progress = &progress;
+    auto press = [&](bool now) {
+      open = qMax(open, OpenTemporaryFiles());
+      if (now) stop = true;
+    };
+    if (when == 0) o.onTargetFetch = [&](qsizetype n, bool) { press(n == target.size() / 2); };
+    if (when == 1) o.onSourceFetch = [&](qsizetype n, bool) { press(n == source.size() / 2); };
+    if (when == 2) o.onSourceFetch = [&](qsizetype, bool atEnd) { press(atEnd); };
     Outcome run;
     Compare({kCiAs}, source, target, o, run);
     EXPECT_EQ(run.result.enmOutcome, DataCompareOutcome::Stopped);
+    EXPECT_TRUE(run.result.strError.isEmpty());
+    EXPECT_EQ(run.grid.Rows(), 1);
     EXPECT_GT(open, 0);
     EXPECT_EQ(OpenTemporaryFiles(), 0);
   }
