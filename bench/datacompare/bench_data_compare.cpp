@@ -4,9 +4,11 @@
 // SQLite through its ODBC driver. Two tables of N rows x 14 columns, 1% of the
 // rows different; keys: an int, three columns (int, _BIN2 text, date), a
 // uniqueidentifier, a _BIN2 text and a case-insensitive text; rows written in
-// key order and shuffled. Prints the time of each comparison as a ratio to the
-// read (and to a read that takes a row from each side in turn, as a merge
-// does), and the growth of its peak memory.
+// key order and shuffled; the case-insensitive key also with a memory budget of
+// 16 bytes a row, so that its target goes to a temporary file in parts. Prints
+// the time of each comparison as a ratio to the read (and to a read that takes
+// a row from each side in turn, as a merge does), and the growth of its peak
+// memory.
 //
 // The tables are written once; every read and every comparison then runs in a
 // fresh process of this program, so no case's heap counts against another.
@@ -16,9 +18,12 @@
 //   qvx_bench_data_compare [rows [back end [case,...]]]
 //       (default 100000 rows, both back ends "odbc" and "standin", every case
 //       of kCases; 1000000 is the full size)
-//   qvx_bench_data_compare --large [rows] [MB]
-//       (default 10000000 rows, 512 MB): the int key compared on SQLite in order,
-//       the comparison's process under prlimit --as of that many MB.
+//   qvx_bench_data_compare --large [rows] [MB] [back end]
+//       (default 10000000 rows, 512 MB, both back ends): the int key compared on
+//       SQLite in order and the case-insensitive key on each back end (its
+//       target past the budget the address space leaves: through the
+//       temporary file), the comparison's process under prlimit --as of that
+//       many MB.
 #include "../BenchMemory.h"
 #include "core/mdlMain.h"
 #include "datacompare/MergeCompare.h"
@@ -207,7 +212,7 @@ struct Figures {
   qint64 raw = 0;
   qint32 diffs = 0;
   int restarts = 0;
-  int merged = 0;  // 1: the rows merged as they came; 2: paired by position
+  int merged = 0;  // 1: the rows merged as they came; 2: paired by position; 3: in parts through a file
 };
 
 struct Case {
@@ -217,6 +222,7 @@ struct Case {
   QStringList keys;
   QStringList collations;  // of the key columns
   bool inMemory;           // the reference: the target held in memory
+  qint64 budgetPerRow = 0;  // the memory budget, bytes a row of the table (0: the default)
 };
 const Case kCases[] = {
     {"int", "int key", 1, {"id"}, {""}, false},
@@ -225,6 +231,7 @@ const Case kCases[] = {
     {"guid", "uniqueidentifier key", 1, {"g"}, {""}, false},
     {"bin2", "_BIN2 text key", 1, {"tb"}, {"Latin1_General_BIN2"}, false},
     {"ci", "_CI_AS text key", 1, {"tc"}, {"SQL_Latin1_General_CP1_CI_AS"}, false},
+    {"ci-spill", "_CI_AS text key, 16 B a row", 1, {"tc"}, {"SQL_Latin1_General_CP1_CI_AS"}, false, 16},
     {"rbr", "Record by Record", 0, {"id"}, {""}, false},
 };
 
@@ -276,6 +283,7 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const Case& c, qint64 rows) 
   setup.enmCompMethod = c.method;
   setup.arrKeys1 = setup.arrKeys2 = c.keys;
   setup.arrKeyCollations = c.collations;
+  setup.lngMemoryBudget = c.budgetPerRow * rows;
   for (const QString& collation : c.collations) {
     setup.arrKeyCaseSensitive << collation.contains(QLatin1String("_BIN"));
     setup.arrKeyBinary << collation.contains(QLatin1String("_BIN"));
@@ -294,6 +302,7 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const Case& c, qint64 rows) 
     r = CompareRowSources(s, g, setup, nullptr, nullptr);
     f.restarts = s.restarts + g.restarts;
     if (f.restarts > 0) f.merged = 0;
+    if (r.lngSpilledParts > 0) f.merged = 3;
   }
   f.ms = double(t.nsecsElapsed()) / 1e6;
   f.cpuMs = CpuMs() - cpu;
@@ -416,7 +425,9 @@ void PrintLine(const char* backEnd, const char* layout, const char* name, qint64
                const Figures& read, const Figures* inTurn = nullptr) {
   std::printf("%-8s %-9s %-28s %-9s rows %lld  differences %d%s  time %.0f ms / read %.0f ms = %.2f  "
               "(processor %.2f)  peak growth %.1f MB (read %.1f MB)",
-              backEnd, layout, name, cmp.merged == 1 ? "merged" : (cmp.merged == 2 ? "streamed" : "in memory"), static_cast<long long>(rows), cmp.diffs,
+              backEnd, layout, name,
+              cmp.merged == 1 ? "merged" : (cmp.merged == 2 ? "streamed" : (cmp.merged == 3 ? "in parts" : "in memory")),
+              static_cast<long long>(rows), cmp.diffs,
               cmp.restarts > 0 ? " (read again)" : "", cmp.ms, read.ms, cmp.ms / read.ms, cmp.cpuMs / read.cpuMs,
               cmp.peak / 1e6, read.peak / 1e6);
   // Both statements open at once cost the back end itself: a merge cannot do less.
@@ -426,22 +437,33 @@ void PrintLine(const char* backEnd, const char* layout, const char* name, qint64
 }
 
 // The int key on SQLite, in order, the comparison under the memory limit;
-// then the same with the target held in memory, which the limit stops.
-int RunLarge(const QString& dir, qint64 rows, int limitMb) {
-  WriteTables(dir, rows, false, false);
-  Figures read, cmp;
-  if (!Measure(dir, rows, "odbc", false, QStringLiteral("read-int"), &read) ||
-      !Measure(dir, rows, "odbc", false, QStringLiteral("int"), &cmp, limitMb)) {
-    std::fprintf(stderr, "Measuring %lld rows under %d MB failed.\n", static_cast<long long>(rows), limitMb);
-    return 1;
-  }
+// then the same with the target held in memory, which the limit stops. Then
+// the case-insensitive key on each back end under the limit: its target past
+// the budget the limit leaves goes through the temporary file.
+int RunLarge(const QString& dir, qint64 rows, int limitMb, const QString& onlyBackEnd) {
+  const bool withStandin = onlyBackEnd.isEmpty() || onlyBackEnd == u"standin";
+  WriteTables(dir, rows, withStandin, false);
   char name[64];
-  std::snprintf(name, sizeof name, "int key, under %d MB", limitMb);
-  PrintLine("odbc", "in order", name, rows, cmp, read);
-  Figures inMemory;
-  const bool held = Measure(dir, rows, "odbc", false, QStringLiteral("int-mem"), &inMemory, limitMb);
-  std::printf("odbc     in order  int key, in memory, under %d MB: %s\n", limitMb,
-              held ? "completed" : "did not complete (out of memory)");
+  for (const char* backEnd : {"odbc", "standin"}) {
+    if (!onlyBackEnd.isEmpty() && onlyBackEnd != QLatin1String(backEnd)) continue;
+    for (const char* id : {"int", "ci"}) {
+      if (*id == 'i' && *backEnd == 's') continue;
+      Figures read, cmp;
+      if (!Measure(dir, rows, backEnd, false, QStringLiteral("read-") + QLatin1String(id), &read) ||
+          !Measure(dir, rows, backEnd, false, QLatin1String(id), &cmp, limitMb)) {
+        std::fprintf(stderr, "Measuring %s on %s, %lld rows under %d MB failed.\n", id, backEnd,
+                     static_cast<long long>(rows), limitMb);
+        return 1;
+      }
+      std::snprintf(name, sizeof name, "%s key, under %d MB", *id == 'i' ? "int" : "_CI_AS text", limitMb);
+      PrintLine(backEnd, "in order", name, rows, cmp, read);
+      if (*id != 'i') continue;
+      Figures inMemory;
+      const bool held = Measure(dir, rows, backEnd, false, QStringLiteral("int-mem"), &inMemory, limitMb);
+      std::printf("%-8s in order  int key, in memory, under %d MB: %s\n", backEnd, limitMb,
+                  held ? "completed" : "did not complete (out of memory)");
+    }
+  }
   return 0;
 }
 
@@ -454,7 +476,8 @@ int main(int argc, char** argv) {
     return RunChild(args[2], args[3].toLongLong(), args[4], args[5] == u"shuffled", args[6]);
   QTemporaryDir dir;
   if (args.size() > 1 && args[1] == u"--large")
-    return RunLarge(dir.path(), args.size() > 2 ? args[2].toLongLong() : 10000000, args.size() > 3 ? args[3].toInt() : 512);
+    return RunLarge(dir.path(), args.size() > 2 ? args[2].toLongLong() : 10000000, args.size() > 3 ? args[3].toInt() : 512,
+                    args.value(4));
   const qint64 rows = args.size() > 1 ? args[1].toLongLong() : 100000;
   const QString onlyBackEnd = args.value(2);
   const QStringList onlyCases = args.size() > 3 ? args[3].split(u',') : QStringList();

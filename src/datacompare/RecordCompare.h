@@ -96,6 +96,9 @@ struct RecordCompareResult {
   QString strWarning;  // set by the driver: compared otherwise than asked, and why
   QStringList arrNotes;  // set by the driver: how the rows were paired, where it needs saying
   qint32 enmCompMethodUsed = 1;  // the method the rows were paired by (0 Record by Record)
+  // Primary Key in memory: the parts the rows were compared in through a
+  // temporary file, the target past the memory budget (0: none).
+  qint32 lngSpilledParts = 0;
 };
 
 // Compares the two streams. The grid (with blnDetailed) gets the differing

@@ -88,6 +88,48 @@ class SpillOrderedReader {
   size_t m_last = size_t(-1);
 };
 
+// The views of a record's values, as the views of the values read back would
+// be (texts and binary values seen where they lie in the record). A value of
+// another type is read back into held and seen there.
+bool RecordViews(SpillRecordReader& rd, QList<FieldView>& views, QList<QVariant>& held, QList<QString>& texts) {
+  const qint64 n = rd.ValueCount();
+  if (!rd.Ok() || n < 0 || n > (qint64(1) << 20)) return false;
+  views.resize(n);
+  if (held.size() < n) held.resize(n);
+  if (texts.size() < n) texts.resize(n);
+  SpillValue v;
+  bool ok = true;
+  for (qint64 i = 0; i < n; ++i) {
+    if (!rd.NextValue(&v)) return false;
+    FieldView& f = views[i];
+    f.i = v.i;
+    switch (v.kind) {
+      case SpillValue::Null: f.tag = TNull; break;
+      case SpillValue::Int: f.tag = TInt; break;
+      case SpillValue::Long: f.tag = TLong; break;
+      case SpillValue::Double: f.tag = TDouble, f.d = v.d; break;
+      case SpillValue::False: f.tag = TFalse; break;
+      case SpillValue::True: f.tag = TTrue; break;
+      case SpillValue::Latin1: f.tag = TLatin1, f.l = QLatin1StringView(v.data, v.size); break;
+      case SpillValue::Utf16: f.tag = TText, f.s = QStringView(reinterpret_cast<const char16_t*>(v.data), v.size); break;
+      case SpillValue::Bytes: f.tag = TBytes, f.b = QByteArrayView(v.data, v.size); break;
+      case SpillValue::DateTime: f.tag = TDateTime; break;
+      case SpillValue::Date: f.tag = TDate; break;
+      case SpillValue::Time: f.tag = TTime; break;
+      case SpillValue::Streamed:
+        held[i] = SpillRecordReader::VariantOf(v, &ok);
+        ViewInto(held[i], f);
+        if (NeedsText(held[i], f)) {
+          texts[i] = held[i].toString();
+          f.tag = TText;
+          f.s = texts[i];
+        }
+        break;
+    }
+  }
+  return ok && rd.Ok();
+}
+
 }  // namespace
 
 bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcPos, const QList<qint32>& tgtPos,
@@ -115,6 +157,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
     return Fail(QStringLiteral("The target table does not fit in the memory budget, and keeping its rows in a "
                                "temporary file failed: ") + store.Error());
   };
+  auto damaged = [&] { return Fail(QStringLiteral("A temporary file of the comparison could not be read back.")); };
   if (!store.Open()) return failed();
 
   // The target: the rows held, then the rest as it comes. A row whose key
@@ -126,7 +169,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
   SpillRecordWriter w;
   std::string key, tkey;
   QList<FieldView> views;
-  QList<QVariant> stored;
+  QList<QVariant> stored, holders;
   auto putTarget = [&](const QList<QVariant>& values, const QList<FieldView>& v) {
     w.Begin();
     w.PutLong(ordinal++);
@@ -235,6 +278,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
       continue;
     }
 
+    ++m_res.lngSpilledParts;
     // The part's target, as the in-memory walk holds a whole target.
     RowArena arena(rows);
     KeyIndex index(rows);
@@ -246,9 +290,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
         SpillRecordReader rd(rec);
         places.push_back(rd.Long());
         const size_t h = size_t(rd.Long());
-        rd.Values(&row);
-        if (!rd.Ok()) return Fail(QStringLiteral("A temporary file of the comparison is damaged."));
-        ViewsOf(row, m_targetViews, m_targetTexts);
+        if (!RecordViews(rd, m_targetViews, holders, m_targetTexts)) return damaged();
         const qint32 t = arena.Rows();
         arena.Append(m_targetViews);
         if (index.Add(h, t, arena.At(t)) >= 0) ++duplicatesTarget;
@@ -269,9 +311,15 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
       SpillRecordReader rd(rec);
       const qint64 place = rd.Long();
       const size_t h = size_t(rd.Long());
-      rd.Values(&row);
-      if (!rd.Ok()) return Fail(QStringLiteral("A temporary file of the comparison is damaged."));
-      ViewsOf(row, m_views, m_texts);
+      if (!RecordViews(rd, m_views, holders, m_texts)) return damaged();
+      // The source row itself only where it is written out.
+      auto sourceRow = [&]() -> const QList<QVariant>& {
+        SpillRecordReader again(rec);
+        again.Long();
+        again.Long();
+        again.Values(&row);
+        return row;
+      };
       keyOf(m_views, srcPos, key);
       qint32 firstTaken = -1;
       // As the in-memory walk: the candidate last tried stays in m_targetViews.
@@ -292,7 +340,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
         w.Begin();
         w.PutLong(place);
         w.PutByte(kSpillPair);
-        w.PutValues(row);
+        w.PutValues(sourceRow());
         w.PutBits(DifferingColumns(m_views, m_targetViews));
         w.PutValues(KeyValues(m_targetViews, tgtPos));
         // The target row only where the grid may show it.
@@ -308,7 +356,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
         w.Begin();
         w.PutLong(place);
         w.PutByte(kSpillSourceOnly);
-        w.PutValues(row);
+        w.PutValues(sourceRow());
         ok = store.Append(found, w.Record());
       }
       if (!ok) return failed();
@@ -351,14 +399,14 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
         rd.Values(&targetKey);
         const bool withTarget = rd.Byte() != 0;
         if (withTarget) rd.Values(&targetRow);
-        if (!rd.Ok()) return Fail(QStringLiteral("A temporary file of the comparison is damaged."));
+        if (!rd.Ok()) return damaged();
         AddChange(row, DiffRowColor::SourceOfPair, m_res.lngDiffRecsCount, red, targetKey);
         if (PlaceInGrid() && withTarget) {
           ++m_res.lngDiffRowsInGrid;
           AddRecordToGrid_MarkDiff(row, targetRow, red);
         }
       } else {
-        if (!rd.Ok()) return Fail(QStringLiteral("A temporary file of the comparison is damaged."));
+        if (!rd.Ok()) return damaged();
         AddChange(row, DiffRowColor::SourceOnly, m_res.lngDiffRecsCount);
         if (PlaceInGrid()) AddRecordToGrid(row, DiffRowColor::SourceOnly);
       }

@@ -68,8 +68,9 @@ bool SpillStore::WriteBlock(Part& p, const char* data, qint64 size) {
 bool SpillStore::Append(qint32 part, QByteArrayView record) {
   if (Failed()) return false;
   Part& p = m_parts[size_t(part)];
-  const quint32 n = quint32(record.size());
-  const qsizetype need = qsizetype(sizeof n) + record.size();
+  // Each record 8-aligned after its length, so that its values can be read in place.
+  const quint64 n = quint64(record.size());
+  const qsizetype need = qsizetype(sizeof n) + ((record.size() + 7) & ~qsizetype(7));
   if (qsizetype(p.buffer.size()) + need > p.blockBytes && !p.buffer.empty()) {
     if (!WriteBlock(p, p.buffer.data(), qint64(p.buffer.size()))) return false;
     p.buffer.clear();
@@ -77,6 +78,7 @@ bool SpillStore::Append(qint32 part, QByteArrayView record) {
   if (p.buffer.capacity() == 0) p.buffer.reserve(size_t(qMax(p.blockBytes, need)));
   p.buffer.append(reinterpret_cast<const char*>(&n), sizeof n);
   p.buffer.append(record.data(), size_t(record.size()));
+  p.buffer.append(size_t(need - qsizetype(sizeof n) - record.size()), '\0');
   ++p.records;
   p.bytes += need;
   return true;
@@ -118,13 +120,15 @@ bool SpillStore::Reader::Next(QByteArrayView* record) {
     if (!m_store->ReadBlock(p.blocks[m_block++], m_buffer)) return false;
     m_at = 0;
   }
-  quint32 n;
-  if (qsizetype(m_buffer.size()) - m_at < qsizetype(sizeof n)) return m_store->Fail(QStringLiteral("A temporary file is damaged"), EIO);
+  quint64 n;
+  const qsizetype left = qsizetype(m_buffer.size()) - m_at;
+  if (left < qsizetype(sizeof n)) return m_store->Fail(QStringLiteral("A temporary file is damaged"), EIO);
   std::memcpy(&n, m_buffer.data() + m_at, sizeof n);
-  m_at += sizeof n;
-  if (qsizetype(m_buffer.size()) - m_at < qsizetype(n)) return m_store->Fail(QStringLiteral("A temporary file is damaged"), EIO);
-  *record = QByteArrayView(m_buffer.data() + m_at, qsizetype(n));
-  m_at += n;
+  const qsizetype padded = (qsizetype(n) + 7) & ~qsizetype(7);
+  if (n > quint64(left) || left - qsizetype(sizeof n) < padded)
+    return m_store->Fail(QStringLiteral("A temporary file is damaged"), EIO);
+  *record = QByteArrayView(m_buffer.data() + m_at + sizeof n, qsizetype(n));
+  m_at += qsizetype(sizeof n) + padded;
   return true;
 }
 
@@ -132,7 +136,12 @@ bool SpillStore::Reader::Next(QByteArrayView* record) {
 
 namespace {
 
-enum SpillTag : quint8 { SNull, SInt, SLong, SDouble, SFalse, STrue, SLatin1, SUtf16, SBytes, SDateTime, SDate, STime, SStream };
+enum SpillTag : quint8 {
+  SNull = SpillValue::Null, SInt = SpillValue::Int, SLong = SpillValue::Long, SDouble = SpillValue::Double,
+  SFalse = SpillValue::False, STrue = SpillValue::True, SLatin1 = SpillValue::Latin1, SUtf16 = SpillValue::Utf16,
+  SBytes = SpillValue::Bytes, SDateTime = SpillValue::DateTime, SDate = SpillValue::Date, STime = SpillValue::Time,
+  SStream = SpillValue::Streamed
+};
 
 }  // namespace
 
@@ -187,6 +196,8 @@ void SpillRecordWriter::PutValue(const QVariant& v) {
         m_out.resize(at + size_t(n));
         for (qsizetype i = 0; i < n; ++i) m_out[at + size_t(i)] = char(u[i]);
       } else {
+        // Units at an even place of the record, to be read in place.
+        if (m_out.size() & 1) m_out.push_back('\0');
         m_out.append(reinterpret_cast<const char*>(u), size_t(n) * 2);
       }
       return;
@@ -256,68 +267,76 @@ QBitArray SpillRecordReader::Bits() {
 }
 
 void SpillRecordReader::Values(QList<QVariant>* out) {
-  const qint64 n = Long();
+  const qint64 n = ValueCount();
   out->clear();
   if (!Has(n)) return;  // at least a byte a value
   out->reserve(n);
-  for (qint64 i = 0; i < n && m_ok; ++i) out->append(Value());
+  SpillValue v;
+  for (qint64 i = 0; i < n && NextValue(&v); ++i) out->append(VariantOf(v, &m_ok));
 }
 
-QVariant SpillRecordReader::Value() {
+bool SpillRecordReader::NextValue(SpillValue* v) {
   auto word = [this]() -> quint32 {
-    quint32 v = 0;
-    if (!Has(sizeof v)) return 0;
-    std::memcpy(&v, m_p, sizeof v);
-    m_p += sizeof v;
-    return v;
+    quint32 w = 0;
+    if (!Has(sizeof w)) return 0;
+    std::memcpy(&w, m_p, sizeof w);
+    m_p += sizeof w;
+    return w;
   };
-  switch (Byte()) {
-    case SNull: return QVariant();
-    case SInt: return QVariant(int(qint32(word())));
-    case SLong: return QVariant(qlonglong(Long()));
+  auto bytes = [&](qint64 n) {
+    v->size = qsizetype(n);
+    if (!Has(n)) return;
+    v->data = m_p;
+    m_p += n;
+  };
+  const quint8 kind = Byte();
+  if (!m_ok || kind > SStream) return m_ok = false;
+  v->kind = SpillValue::Kind(kind);
+  v->data = nullptr;
+  v->size = 0;
+  switch (kind) {
+    case SInt: v->i = qint32(word()); break;
+    case SLong: case SDateTime: case SDate: v->i = Long(); break;
+    case STime: v->i = word(); break;
     case SDouble: {
       const qint64 bits = Long();
-      double d;
-      std::memcpy(&d, &bits, sizeof d);
-      return QVariant(d);
+      std::memcpy(&v->d, &bits, sizeof bits);
+      break;
     }
-    case SFalse: return QVariant(false);
-    case STrue: return QVariant(true);
-    case SLatin1: {
-      const quint32 n = word();
-      if (!Has(n)) return QVariant();
-      const QString s = QString::fromLatin1(m_p, qsizetype(n));
-      m_p += n;
-      return QVariant(s);
-    }
+    case SLatin1: case SBytes: case SStream: bytes(word()); break;
     case SUtf16: {
       const quint32 n = word();
-      if (!Has(qint64(n) * 2)) return QVariant();
-      QString s(qsizetype(n), Qt::Uninitialized);
-      std::memcpy(s.data(), m_p, size_t(n) * 2);
-      m_p += qint64(n) * 2;
-      return QVariant(s);
+      if ((m_p - m_begin) & 1) ++m_p;
+      bytes(qint64(n) * 2);
+      v->size = n;
+      break;
     }
-    case SBytes: {
-      const quint32 n = word();
-      if (!Has(n)) return QVariant();
-      const QByteArray b(m_p, qsizetype(n));
-      m_p += n;
-      return QVariant(b);
-    }
-    case SDateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(Long(), Qt::UTC));
-    case SDate: return QVariant(QDate::fromJulianDay(Long()));
-    case STime: return QVariant(QTime::fromMSecsSinceStartOfDay(int(word())));
-    case SStream: {
-      const quint32 n = word();
-      if (!Has(n)) return QVariant();
-      QDataStream in(QByteArray::fromRawData(m_p, qsizetype(n)));
-      QVariant v;
-      in >> v;
-      m_p += n;
-      if (in.status() != QDataStream::Ok) m_ok = false;
-      return v;
-    }
-    default: m_ok = false; return QVariant();
+    default: break;
   }
+  return m_ok;
+}
+
+QVariant SpillRecordReader::VariantOf(const SpillValue& v, bool* ok) {
+  switch (v.kind) {
+    case SpillValue::Null: return QVariant();
+    case SpillValue::Int: return QVariant(int(v.i));
+    case SpillValue::Long: return QVariant(qlonglong(v.i));
+    case SpillValue::Double: return QVariant(v.d);
+    case SpillValue::False: return QVariant(false);
+    case SpillValue::True: return QVariant(true);
+    case SpillValue::Latin1: return QVariant(QString::fromLatin1(v.data, v.size));
+    case SpillValue::Utf16: return QVariant(QString(reinterpret_cast<const QChar*>(v.data), v.size));
+    case SpillValue::Bytes: return QVariant(QByteArray(v.data, v.size));
+    case SpillValue::DateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(v.i, Qt::UTC));
+    case SpillValue::Date: return QVariant(QDate::fromJulianDay(v.i));
+    case SpillValue::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(int(v.i)));
+    case SpillValue::Streamed: {
+      QDataStream in(QByteArray::fromRawData(v.data, v.size));
+      QVariant out;
+      in >> out;
+      if (in.status() != QDataStream::Ok && ok) *ok = false;
+      return out;
+    }
+  }
+  return QVariant();
 }

@@ -106,13 +106,30 @@ class SpillRecordWriter {
   std::string m_out;
 };
 
+// One value as it lies in a record, without a copy.
+struct SpillValue {
+  enum Kind : quint8 { Null, Int, Long, Double, False, True, Latin1, Utf16, Bytes, DateTime, Date, Time, Streamed };
+  Kind kind = Null;
+  qint64 i = 0;  // Int, Long; DateTime ms since 1970 (UTC); Date its julian day; Time ms of the day
+  double d = 0;
+  const char* data = nullptr;  // Latin1, Bytes, Streamed: the bytes; Utf16: the 16-bit units (aligned)
+  qsizetype size = 0;          // bytes; for Utf16 units
+};
+
 class SpillRecordReader {
  public:
-  explicit SpillRecordReader(QByteArrayView record) : m_p(record.data()), m_end(record.data() + record.size()) {}
+  // record: as SpillStore::Reader gives it (aligned to 8 bytes).
+  explicit SpillRecordReader(QByteArrayView record)
+      : m_begin(record.data()), m_p(record.data()), m_end(record.data() + record.size()) {}
   qint64 Long();
   quint8 Byte();
   QBitArray Bits();
   void Values(QList<QVariant>* out);
+  // The values one at a time: their count, then each.
+  qint64 ValueCount() { return Long(); }
+  bool NextValue(SpillValue* v);
+  // *ok false when a streamed value cannot be read.
+  static QVariant VariantOf(const SpillValue& v, bool* ok = nullptr);
   // False when the record ended early or held an unknown tag.
   bool Ok() const { return m_ok; }
 
@@ -121,7 +138,7 @@ class SpillRecordReader {
     if (n < 0 || m_end - m_p < n) m_ok = false;
     return m_ok;
   }
-  QVariant Value();
+  const char* m_begin;
   const char* m_p;
   const char* m_end;
   bool m_ok = true;

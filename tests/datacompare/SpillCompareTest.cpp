@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <csignal>
 #include <functional>
@@ -100,7 +101,11 @@ void Generate(const QList<KeyColumn>& key, quint32 seed, int keys, Rows& source,
           for (qsizetype c = 0; c < key.size(); ++c)
             if (key[c].type == adVarWChar && !row[c].isNull()) row[c] = row[c].toString().toUpper() + u' ';
         row << (g.bounded(8) == 0 ? QVariant() : QVariant(QStringLiteral("v%1").arg(g.bounded(3))));
-        row << QVariant(int(g.bounded(2)));
+        // Now and then a value of a type the back ends hand over seldom.
+        const int w = g.bounded(2);
+        row << (g.bounded(10) == 0   ? QVariant(short(w))
+                : g.bounded(10) == 0 ? QVariant(QUuid(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964F%1}").arg(w)))
+                                     : QVariant(w));
         (side == 0 ? source : target) << row;
       }
     }
@@ -242,6 +247,8 @@ TEST(SpillCompare, APartitionedComparisonGivesTheInMemoryResults) {
           EXPECT_GT(spilled.result.lngDuplicateKeysTarget, 0);
           EXPECT_GT(spilled.result.lngTargetOnly, 0);
           EXPECT_GT(watch.most, 0);
+          EXPECT_GT(spilled.result.lngSpilledParts, 1);
+          EXPECT_EQ(inMemory.result.lngSpilledParts, 0);
           EXPECT_EQ(OpenTemporaryFiles(), 0);
           ExpectSameResults(spilled, inMemory);
         }
