@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DataCompareFixture.h"
+#include "SameComparison.h"
 #include "datacompare/DataChangeSet.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/RecordCompare.h"
@@ -112,29 +113,8 @@ TEST_F(SpillCompareServerTest, ALinguisticKeyPastTheBudgetGivesTheFiguresOfTheTa
   EXPECT_EQ(held.lngTargetOnly, glngTargetOnlyRecsCount);
   EXPECT_GT(held.lngDuplicateKeysSource, 0);
   EXPECT_GT(held.lngDuplicateKeysTarget, 0);
-  EXPECT_EQ(spilled.enmOutcome, held.enmOutcome);
-  EXPECT_EQ(spilled.lngDiffRecsCount, held.lngDiffRecsCount);
-  EXPECT_EQ(spilled.lngDiffRowsInGrid, held.lngDiffRowsInGrid);
-  EXPECT_EQ(spilled.lngSourceOnly, held.lngSourceOnly);
-  EXPECT_EQ(spilled.lngTargetOnly, held.lngTargetOnly);
-  EXPECT_EQ(spilled.lngMatched, held.lngMatched);
-  EXPECT_EQ(spilled.lngDuplicateKeysSource, held.lngDuplicateKeysSource);
-  EXPECT_EQ(spilled.lngDuplicateKeysTarget, held.lngDuplicateKeysTarget);
-  ASSERT_EQ(runs[1].grid.Rows(), runs[0].grid.Rows());
-  for (qint32 r = 1; r < runs[0].grid.Rows(); ++r) {
-    EXPECT_EQ(runs[1].grid.Row(r).lngRowNumber, runs[0].grid.Row(r).lngRowNumber) << r;
-    EXPECT_EQ(runs[1].grid.Row(r).texts, runs[0].grid.Row(r).texts) << r;
-    EXPECT_EQ(runs[1].grid.Row(r).redCells, runs[0].grid.Row(r).redCells) << r;
-  }
-  ASSERT_EQ(runs[1].changes.Count(), runs[0].changes.Count());
-  for (qint32 i = 0; i < runs[0].changes.Count(); ++i) {
-    const DataChange p = runs[1].changes.At(i);
-    const DataChange& q = runs[0].changes.At(i);
-    EXPECT_EQ(p.lngRowNumber, q.lngRowNumber) << i;
-    EXPECT_EQ(p.lngKind, q.lngKind) << i;
-    EXPECT_EQ(p.values, q.values) << i;
-    EXPECT_EQ(p.targetKey, q.targetKey) << i;
-  }
+  EXPECT_GT(spilled.lngSpilledParts, 1);
+  ExpectSameComparison(spilled, runs[1].grid, runs[1].changes, held, runs[0].grid, runs[0].changes);
 }
 
 }  // namespace

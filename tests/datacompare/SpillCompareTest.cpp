@@ -8,6 +8,8 @@
 // left behind.
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
+#include "SameComparison.h"
 #include "datacompare/DataChangeSet.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/RecordCompare.h"
@@ -18,9 +20,7 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -163,41 +163,7 @@ void Compare(const QList<KeyColumn>& key, const Rows& source, const Rows& target
 }
 
 void ExpectSameResults(const Outcome& a, const Outcome& b) {
-  const RecordCompareResult &x = a.result, &y = b.result;
-  EXPECT_EQ(x.enmOutcome, y.enmOutcome);
-  EXPECT_EQ(x.strError, y.strError);
-  EXPECT_EQ(x.lngDiffRecsCount, y.lngDiffRecsCount);
-  EXPECT_EQ(x.lngDiffRowsInGrid, y.lngDiffRowsInGrid);
-  EXPECT_EQ(x.lngSourceOnly, y.lngSourceOnly);
-  EXPECT_EQ(x.lngTargetOnly, y.lngTargetOnly);
-  EXPECT_EQ(x.lngMatched, y.lngMatched);
-  EXPECT_EQ(x.lngDuplicateKeysSource, y.lngDuplicateKeysSource);
-  EXPECT_EQ(x.lngDuplicateKeysTarget, y.lngDuplicateKeysTarget);
-  EXPECT_EQ(x.arrKeysUsed1, y.arrKeysUsed1);
-  EXPECT_EQ(x.arrKeysUsed2, y.arrKeysUsed2);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.grid.Stat(i), b.grid.Stat(i)) << "stat " << i;
-  ASSERT_EQ(a.grid.Rows(), b.grid.Rows());
-  for (qint32 r = 1; r < a.grid.Rows(); ++r) {
-    const DiffGridRow &p = a.grid.Row(r), &q = b.grid.Row(r);
-    EXPECT_EQ(p.lngRowNumber, q.lngRowNumber) << "grid row " << r;
-    EXPECT_EQ(p.lngBackColor, q.lngBackColor) << "grid row " << r;
-    EXPECT_EQ(p.values, q.values) << "grid row " << r;
-    EXPECT_EQ(p.texts, q.texts) << "grid row " << r;
-    EXPECT_EQ(p.redCells, q.redCells) << "grid row " << r;
-  }
-  EXPECT_EQ(a.changes.Found().Total(), b.changes.Found().Total());
-  EXPECT_EQ(a.changes.Found().lngDelete, b.changes.Found().lngDelete);
-  EXPECT_EQ(a.changes.Held().Total(), b.changes.Held().Total());
-  ASSERT_EQ(a.changes.Count(), b.changes.Count());
-  for (qint32 i = 0; i < a.changes.Count(); ++i) {
-    const DataChange p = a.changes.At(i);
-    const DataChange& q = b.changes.At(i);
-    EXPECT_EQ(p.lngRowNumber, q.lngRowNumber) << "change " << i;
-    EXPECT_EQ(p.lngKind, q.lngKind) << "change " << i;
-    EXPECT_EQ(p.values, q.values) << "change " << i;
-    EXPECT_EQ(p.redCells, q.redCells) << "change " << i;
-    EXPECT_EQ(p.targetKey, q.targetKey) << "change " << i;
-  }
+  ExpectSameComparison(a.result, a.grid, a.changes, b.result, b.grid, b.changes);
 }
 
 // Temporary files this process holds open (unnamed ones show as deleted).
@@ -303,26 +269,22 @@ TEST(SpillCompare, AStopEndsThePartitionedComparisonAndRemovesItsFile) {
   }
 }
 
-TEST(SpillCompare, AFullDiskFailsWithItsReasonAndNoFigures) {
+TEST(SpillCompare, AFullDiskFailsWithItsReasonInsteadOfAResult) {
   Rows source, target;
   Generate({kCiAs}, 8, 3000, source, target);
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 32 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
   Options o;
   o.budget = 4000;
   Outcome run;
-  Compare({kCiAs}, source, target, o, run);
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous);
+  {
+    const FileSizeLimit full(32 * 1024);
+    Compare({kCiAs}, source, target, o, run);
+  }
   EXPECT_EQ(run.result.enmOutcome, DataCompareOutcome::Failed);
   EXPECT_TRUE(run.result.strError.startsWith(
       QStringLiteral("The target table does not fit in the memory budget, and keeping its rows in a temporary file "
                      "failed: Writing a temporary file failed: ")))
       << qPrintable(run.result.strError);
+  EXPECT_EQ(run.grid.Rows(), 1);
   EXPECT_EQ(OpenTemporaryFiles(), 0);
 }
 

@@ -4,6 +4,7 @@
 // system's reason instead of losing rows.
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "datacompare/SpillStore.h"
 
 #include <QDate>
@@ -13,8 +14,6 @@
 #include <QTime>
 #include <QUuid>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -104,24 +103,19 @@ TEST(SpillStore, AFileThatCannotGrowFailsWithTheSystemsReason) {
   SpillStore store(folder.path(), 4096);
   ASSERT_TRUE(store.Open());
   const qint32 part = store.AddPart();
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
   SpillRecordWriter w;
   bool ok = true;
   qint64 appended = 0;
-  for (int i = 0; i < 1000 && ok; ++i) {
-    w.Begin();
-    w.PutValues({QVariant(QString(200, QChar(u'y')))});
-    ok = store.Append(part, w.Record());
-    appended += ok ? 1 : 0;
+  {
+    const FileSizeLimit full(64 * 1024);
+    for (int i = 0; i < 1000 && ok; ++i) {
+      w.Begin();
+      w.PutValues({QVariant(QString(200, QChar(u'y')))});
+      ok = store.Append(part, w.Record());
+      appended += ok ? 1 : 0;
+    }
+    ok = ok && store.Close(part);
   }
-  ok = ok && store.Close(part);
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(store.Failed());
   EXPECT_TRUE(store.Error().startsWith(QStringLiteral("Writing a temporary file failed: "))) << qPrintable(store.Error());
