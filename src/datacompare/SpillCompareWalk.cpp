@@ -410,6 +410,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
         AddChange(row, DiffRowColor::SourceOnly, m_res.lngDiffRecsCount);
         if (PlaceInGrid()) AddRecordToGrid(row, DiffRowColor::SourceOnly);
       }
+      Display(number, sourceSide);
       if ((number & 1023) == 0 && Stopped()) return false;
     }
     if (store.Failed()) return failed();
@@ -422,11 +423,13 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
     m_res.lngDiffRecsCount += targetOnly;
     Stats();
     const qint64 first = qint64(m_res.lngDiffRecsCount) - targetOnly + 1;
+    bool unreadable = false;
     auto targetOnlyRows = [&](SpillOrderedReader& in, QList<QVariant>& out) {
       if (!in.Next(&rec)) return false;
       SpillRecordReader rd(rec);
       rd.Long();
       rd.Values(&out);
+      unreadable = unreadable || !rd.Ok();
       return rd.Ok();
     };
     {
@@ -449,6 +452,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
       }
     }
     if (store.Failed()) return failed();
+    if (unreadable) return damaged();
   }
   return true;
 }
