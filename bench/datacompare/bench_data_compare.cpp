@@ -384,6 +384,7 @@ void WriteTables(const QString& dir, qint64 rows, bool withStandin, bool withShu
     server->runScript("D", QString::fromLatin1(kCreate));
     const QString file = server->database("D")->schemaFile("dbo");
     for (const char* layout : {"", "_shuffled"}) {
+      if (*layout && !withShuffled) continue;
       for (int side = 0; side < 2; ++side) {
         Fill(file, rows, side == 1, *layout ? 42 + side : 0);
         CopyDatabase(file, dir + QStringLiteral("/standin_") + (side == 0 ? "src" : "tgt") + QLatin1String(layout) + ".db");

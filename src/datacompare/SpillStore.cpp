@@ -75,7 +75,7 @@ bool SpillStore::Append(qint32 part, QByteArrayView record) {
     if (!WriteBlock(p, p.buffer.data(), qint64(p.buffer.size()))) return false;
     p.buffer.clear();
   }
-  if (p.buffer.capacity() == 0) p.buffer.reserve(size_t(qMax(p.blockBytes, need)));
+  if (p.buffer.empty()) p.buffer.reserve(size_t(qMax(p.blockBytes, need)));
   p.buffer.append(reinterpret_cast<const char*>(&n), sizeof n);
   p.buffer.append(record.data(), size_t(record.size()));
   p.buffer.append(size_t(need - qsizetype(sizeof n) - record.size()), '\0');
