@@ -459,10 +459,13 @@ int RunLarge(const QString& dir, qint64 rows, int limitMb, const QString& onlyBa
       std::snprintf(name, sizeof name, "%s key, under %d MB", *id == 'i' ? "int" : "_CI_AS text", limitMb);
       PrintLine(backEnd, "in order", name, rows, cmp, read);
       if (*id != 'i') continue;
+      // Past the budget the in-memory method goes through the file too.
       Figures inMemory;
-      const bool held = Measure(dir, rows, backEnd, false, QStringLiteral("int-mem"), &inMemory, limitMb);
-      std::printf("%-8s in order  int key, in memory, under %d MB: %s\n", backEnd, limitMb,
-                  held ? "completed" : "did not complete (out of memory)");
+      std::snprintf(name, sizeof name, "int key, in memory, under %d MB", limitMb);
+      if (Measure(dir, rows, backEnd, false, QStringLiteral("int-mem"), &inMemory, limitMb))
+        PrintLine(backEnd, "in order", name, rows, inMemory, read);
+      else
+        std::printf("%-8s in order  %s: did not complete (out of memory)\n", backEnd, name);
     }
   }
   return 0;
