@@ -531,19 +531,24 @@ TEST(QuorvexOnStandin, AReplayThatRunsOutOfMemoryEndsWithItsDocument) {
                 .arg(dir.filePath(QStringLiteral("fc-cache")))
                 .toUtf8());
   }
+  const QString started = dir.filePath(QStringLiteral("started"));
   int outOfMemory = 0, completed = 0;
   for (rlim_t mb = 86; mb <= 150; mb += 3) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
     QFile::remove(json);
+    QFile::remove(started);
     const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:9"), QStringLiteral("/JsonOut:") + json},
                                     [mb] {
                                       const rlimit l{mb << 20, mb << 20};
                                       setrlimit(RLIMIT_AS, &l);
                                     },
-                                    QString(), {{QStringLiteral("FONTCONFIG_FILE"), fontsConf}});
-    // 127: the loader could not map the libraries; 70: the stand-in could not
-    // build its servers. Neither reached the program.
-    if (r.exitCode == 127 || r.exitCode == 70) continue;
+                                    QString(),
+                                    {{QStringLiteral("FONTCONFIG_FILE"), fontsConf},
+                                     {QStringLiteral("QVX_STANDIN_STARTED"), started}});
+    // 127: the loader could not map the libraries; no start file: a library's
+    // own start-up ran out before the program's; 70: the stand-in could not
+    // build its servers. None reached the program.
+    if (r.exitCode == 127 || !QFile::exists(started) || r.exitCode == 70) continue;
     const QJsonObject doc = QJsonDocument::fromJson(readBytes(json)).object();
     ASSERT_FALSE(doc.isEmpty()) << "exit " << r.exitCode << ": " << r.stderrText.toStdString();
     if (r.exitCode == 0) {

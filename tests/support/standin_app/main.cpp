@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/Main.h"
 #include "automation/modResultCollector.h"
@@ -39,6 +41,9 @@ void WriteCounts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // QVX_STANDIN_STARTED: a file made as the program starts, without the heap
+  // (under a memory cap a library's own start-up can fail before this).
+  if (const char* started = std::getenv("QVX_STANDIN_STARTED")) ::close(::open(started, O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
   // Under a tight memory cap the servers themselves may not fit: that run
   // never reached the program. A second failure can come while the first
   // unwinds: it ends the run the same way.
