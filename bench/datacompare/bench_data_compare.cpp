@@ -19,6 +19,10 @@
 //   qvx_bench_data_compare --large [rows] [MB]
 //       (default 10000000 rows, 512 MB): the int key compared on SQLite in order,
 //       the comparison's process under prlimit --as of that many MB.
+//   qvx_bench_data_compare --tables DIR [rows]
+//       writes the tables into DIR and stops, for one measurement to be run
+//       under a profiler: qvx_bench_data_compare --case DIR rows odbc|standin
+//       in-order|shuffled <case id | read-<id> | inturn-<id>>
 #include "../BenchMemory.h"
 #include "core/mdlMain.h"
 #include "datacompare/MergeCompare.h"
@@ -452,6 +456,10 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() == 7 && args[1] == u"--case")
     return RunChild(args[2], args[3].toLongLong(), args[4], args[5] == u"shuffled", args[6]);
+  if (args.size() > 2 && args[1] == u"--tables") {
+    WriteTables(args[2], args.size() > 3 ? args[3].toLongLong() : 100000, true);
+    return 0;
+  }
   QTemporaryDir dir;
   if (args.size() > 1 && args[1] == u"--large")
     return RunLarge(dir.path(), args.size() > 2 ? args[2].toLongLong() : 10000000, args.size() > 3 ? args[3].toInt() : 512);
