@@ -21,12 +21,6 @@ KeyKind KindOf(DataTypeEnum t) {
 
 namespace {
 
-// Julian days and milliseconds since 1970 of 0001-01-01 and 9999-12-31, the
-// ends of SQL Server's dates; milliseconds in a day.
-constexpr qint64 kFirstDay = 1721426, kLastDay = 5373484;
-constexpr qint64 kFirstMsecs = -62135596800000LL, kLastMsecs = 253402300799999LL;
-constexpr qint64 kMsecsPerDay = 86400000;
-
 // Plain decimal text in one spelling ("-012.50" -> "-12.5"); empty when the
 // text is not a plain decimal.
 QString CanonicalDecimal(QStringView text) {
