@@ -62,6 +62,23 @@ char16_t UnitAt(QLatin1StringView s, qsizetype i) { return uchar(s.data()[i]); }
 template <typename View>
 void AppendTextKey(std::string& key, View kept, bool cs, bool nfc) {
   const qsizetype n = kept.size();
+  if (!cs) {
+    // Plain ASCII, the usual key, is NFC already and folds in place as Qt's
+    // case folding would: in one pass. Any other text is taken back out and
+    // goes the long way below.
+    AppendLong(key, n);
+    const size_t at = key.size();
+    key.resize(at + size_t(n) * 2);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = UnitAt(kept, i);
+      seen |= c;
+      out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    if (seen < 0x80) return;
+    key.resize(at - sizeof(qint64));
+  }
   if constexpr (std::is_same_v<View, QStringView>) {
     if (nfc) {
       // Below U+0300 no character changes in NFC or composes with another.
