@@ -15,15 +15,19 @@
 // Both back ends stream their rows: SQLite's ODBC driver as SQLite steps
 // (StepAPI), the stand-in as the reader fetches them.
 //
-//   qvx_bench_data_compare [rows [back end [case,...]]]
+//   qvx_bench_data_compare [rows [back end [case,...|all [rounds]]]]
 //       (default 100000 rows, both back ends "odbc" and "standin", every case
-//       of kCases; 1000000 is the full size)
+//       of kCases, 3 rounds; 1000000 is the full size)
 //   qvx_bench_data_compare --large [rows] [MB] [back end]
 //       (default 10000000 rows, 512 MB, both back ends): the int key compared on
 //       SQLite in order and the case-insensitive key on each back end (its
 //       target past the budget the address space leaves: through the
 //       temporary file), the comparison's process under prlimit --as of that
 //       many MB.
+//   qvx_bench_data_compare --tables DIR [rows]
+//       writes the tables into DIR and stops, for one measurement to be run
+//       under a profiler: qvx_bench_data_compare --case DIR rows odbc|standin
+//       in-order|shuffled <case id | read-<id> | inturn-<id>>
 #include "../BenchMemory.h"
 #include "core/mdlMain.h"
 #include "datacompare/MergeCompare.h"
@@ -314,7 +318,7 @@ Figures Compare(AdoConnection& a, AdoConnection& b, const Case& c, qint64 rows) 
 
 // One measurement in this process: "read-<case>" or a case id, on the back
 // end ("odbc" or "standin") with the tables in order or shuffled. Prints
-// "ms cpu-ms peak raw diffs restarts".
+// "ms cpu-ms peak raw diffs restarts merged".
 int RunChild(const QString& dir, qint64 rows, const QString& backEnd, bool shuffled, const QString& what) {
   const QString layout = shuffled ? QStringLiteral("_shuffled") : QString();
   const QString source = dir + u'/' + backEnd + QStringLiteral("_src") + layout + QStringLiteral(".db");
@@ -432,7 +436,10 @@ void PrintLine(const char* backEnd, const char* layout, const char* name, qint64
               cmp.restarts > 0 ? " (read again)" : "", cmp.ms, read.ms, cmp.ms / read.ms, cmp.cpuMs / read.cpuMs,
               cmp.peak / 1e6, read.peak / 1e6);
   // Both statements open at once cost the back end itself: a merge cannot do less.
-  if (inTurn) std::printf("  / read in turn %.0f ms = %.2f", inTurn->ms, cmp.ms / inTurn->ms);
+  if (inTurn) {
+    std::printf("  / read in turn %.0f ms = %.2f; in turn / read = %.2f", inTurn->ms, cmp.ms / inTurn->ms,
+                inTurn->ms / read.ms);
+  }
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -478,13 +485,18 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() == 7 && args[1] == u"--case")
     return RunChild(args[2], args[3].toLongLong(), args[4], args[5] == u"shuffled", args[6]);
+  if (args.size() > 2 && args[1] == u"--tables") {
+    WriteTables(args[2], args.size() > 3 ? args[3].toLongLong() : 100000, true);
+    return 0;
+  }
   QTemporaryDir dir;
   if (args.size() > 1 && args[1] == u"--large")
     return RunLarge(dir.path(), args.size() > 2 ? args[2].toLongLong() : 10000000, args.size() > 3 ? args[3].toInt() : 512,
                     args.value(4));
   const qint64 rows = args.size() > 1 ? args[1].toLongLong() : 100000;
   const QString onlyBackEnd = args.value(2);
-  const QStringList onlyCases = args.size() > 3 ? args[3].split(u',') : QStringList();
+  const QStringList onlyCases = args.size() > 3 && args[3] != u"all" ? args[3].split(u',') : QStringList();
+  const int rounds = args.size() > 4 ? qMax(1, args[4].toInt()) : 3;
   WriteTables(dir.path(), rows, onlyBackEnd.isEmpty() || onlyBackEnd == u"standin");
   for (const char* backEnd : {"odbc", "standin"}) {
     if (!onlyBackEnd.isEmpty() && onlyBackEnd != QLatin1String(backEnd)) continue;
@@ -492,14 +504,14 @@ int main(int argc, char** argv) {
       for (const Case& c : kCases) {
         if (!onlyCases.isEmpty() && !onlyCases.contains(QLatin1String(c.id))) continue;
         if (c.method == 0 && shuffled) continue;  // both in key order anyway: the same as in order
-        // Each measurement three times, the read and the comparison taking
+        // Each measurement three times (or rounds), the read and the comparison taking
         // turns; the lowest time of each counts (other programs only ever add
         // to a time, and on a shared machine one slow run of either side in
         // two swung the ratio by a third).
         Figures best[3];
         const QString whats[3] = {QStringLiteral("read-") + QLatin1String(c.id), QLatin1String(c.id),
                                   QStringLiteral("inturn-") + QLatin1String(c.id)};
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
           for (int i = 0; i < 3; ++i) {
             Figures f;
             if (!Measure(dir.path(), rows, backEnd, shuffled, whats[i], &f)) {

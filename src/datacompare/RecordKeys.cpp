@@ -62,6 +62,23 @@ char16_t UnitAt(QLatin1StringView s, qsizetype i) { return uchar(s.data()[i]); }
 template <typename View>
 void AppendTextKey(std::string& key, View kept, bool cs, bool nfc) {
   const qsizetype n = kept.size();
+  if (!cs) {
+    // Plain ASCII, the usual key, is NFC already and folds in place as Qt's
+    // case folding would: in one pass. Any other text is taken back out and
+    // goes the long way below.
+    AppendLong(key, n);
+    const size_t at = key.size();
+    key.resize(at + size_t(n) * 2);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data() + at);
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = UnitAt(kept, i);
+      seen |= c;
+      out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    if (seen < 0x80) return;
+    key.resize(at - sizeof(qint64));
+  }
   if constexpr (std::is_same_v<View, QStringView>) {
     if (nfc) {
       // Below U+0300 no character changes in NFC or composes with another.
@@ -127,12 +144,22 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
     AppendTextKey(key, TrimBlanksRight(f.l), cs, false);
     return true;
   }
-  QString tmp;
+  // The value as text, made only where a part is read from it: making it
+  // (a date's, a binary's) costs more than all the rest of a key.
+  QString made;
+  bool isMade = false;
+  const auto text = [&]() -> QStringView {
+    if (f.tag == TText) return f.s;
+    if (!isMade) {
+      made = ViewText(f);
+      isMade = true;
+    }
+    return made;
+  };
   const bool integer = f.tag == TInt || f.tag == TLong;
-  const QStringView text = f.tag == TText || (integer && kind == KeyKind::Exact) ? f.s : QStringView(tmp = ViewText(f));
   switch (kind) {
     case KeyKind::Text:
-      AppendTextKey(key, TrimBlanksRight(text), cs, nfc);
+      AppendTextKey(key, TrimBlanksRight(text()), cs, nfc);
       return true;
     case KeyKind::Exact: {
       // A whole number within 64 bits as its value, any other as its plain decimal text.
@@ -141,7 +168,7 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
         AppendLong(key, f.i);
         return true;
       }
-      const QString c = CanonicalDecimal(f.tag == TDouble ? QStringView(tmp = QString::number(f.d, 'f', 15)) : text);
+      const QString c = f.tag == TDouble ? CanonicalDecimal(QString::number(f.d, 'f', 15)) : CanonicalDecimal(text());
       if (c.isEmpty()) return false;
       bool whole = false;
       const qint64 n = c.contains(u'.') ? 0 : c.toLongLong(&whole);
@@ -157,7 +184,7 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
     }
     case KeyKind::Float: {
       bool ok = true;
-      double d = f.tag == TDouble ? f.d : (f.tag == TInt || f.tag == TLong) ? double(f.i) : text.toDouble(&ok);
+      double d = f.tag == TDouble ? f.d : (f.tag == TInt || f.tag == TLong) ? double(f.i) : text().toDouble(&ok);
       if (!ok) return false;
       if (d == 0) d = 0;  // -0 equals 0
       qint64 bits;
@@ -166,11 +193,19 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
       return true;
     }
     case KeyKind::DateTime: case KeyKind::Date: case KeyKind::Time: {
+      // A value of the column's own kind within years 1-9999 is its number
+      // already: the trip through QDateTime below gives it back unchanged.
+      if ((kind == KeyKind::Date && f.tag == TDate && f.i >= kFirstDay && f.i <= kLastDay) ||
+          (kind == KeyKind::DateTime && f.tag == TDateTime && f.i >= kFirstMsecs && f.i <= kLastMsecs) ||
+          (kind == KeyKind::Time && f.tag == TTime && f.i >= 0 && f.i < kMsecsPerDay)) {
+        AppendLong(key, f.i);
+        return true;
+      }
       QDateTime t;
       if (f.tag == TDateTime) t = QDateTime::fromMSecsSinceEpoch(f.i, Qt::UTC);
       else if (f.tag == TDate) t = QDateTime(QDate::fromJulianDay(f.i), QTime(0, 0), Qt::UTC);
       else if (f.tag == TTime) t = QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(int(f.i)), Qt::UTC);
-      else t = AdoParseDateText(text.toString());
+      else t = AdoParseDateText(text().toString());
       if (!t.isValid()) return false;
       if (kind == KeyKind::Date) AppendLong(key, t.date().toJulianDay());
       else if (kind == KeyKind::Time) AppendLong(key, t.time().msecsSinceStartOfDay());
@@ -181,26 +216,27 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
       bool b = false;
       if (f.tag == TTrue || f.tag == TFalse) b = f.tag == TTrue;
       else if (f.tag == TInt || f.tag == TLong) b = f.i != 0;
-      else if (!BoolFromText(text, &b)) return false;
+      else if (!BoolFromText(text(), &b)) return false;
       key.push_back(b ? 'T' : 'F');
       return true;
     }
     case KeyKind::Binary: {
-      QByteArray bytes;
-      if (f.tag == TBytes) {
-        bytes = f.b.toByteArray();
-      } else {
-        QStringView h = text.trimmed();
-        if (h.startsWith(u"0x", Qt::CaseInsensitive)) h = h.mid(2);
-        bytes = QByteArray::fromHex(h.toLatin1());
-        if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
-      }
       // SQL Server pads the shorter value with 0x00: trailing zero bytes make no other key.
-      qsizetype n = bytes.size();
-      while (n > 0 && bytes[n - 1] == '\0') --n;
-      bytes.truncate(n);
-      AppendLong(key, bytes.size());
-      key.append(bytes.constData(), size_t(bytes.size()));
+      auto append = [&](QByteArrayView bytes) {
+        qsizetype n = bytes.size();
+        while (n > 0 && bytes[n - 1] == '\0') --n;
+        AppendLong(key, n);
+        key.append(bytes.data(), size_t(n));
+      };
+      if (f.tag == TBytes) {
+        append(f.b);
+        return true;
+      }
+      QStringView h = text().trimmed();
+      if (h.startsWith(u"0x", Qt::CaseInsensitive)) h = h.mid(2);
+      const QByteArray bytes = QByteArray::fromHex(h.toLatin1());
+      if (bytes.toHex().compare(h.toLatin1(), Qt::CaseInsensitive) != 0) return false;
+      append(bytes);
       return true;
     }
   }

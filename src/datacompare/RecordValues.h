@@ -30,10 +30,20 @@ struct FieldView {
   QByteArrayView b;
 };
 
+// Julian days and milliseconds since 1970 of 0001-01-01 and 9999-12-31, the
+// ends of SQL Server's dates: within them a trip through QDateTime gives a
+// value back unchanged.
+constexpr qint64 kFirstDay = 1721426, kLastDay = 5373484;
+constexpr qint64 kFirstMsecs = -62135596800000LL, kLastMsecs = 253402300799999LL;
+constexpr qint64 kMsecsPerDay = 86400000;
+
 // Sets f to view v: the tag and the member it names (the others keep what they held).
 inline void ViewInto(const QVariant& v, FieldView& f) {
   f.tag = TNull;
-  if (!v.isValid() || v.isNull()) return;
+  // isNull() is a call into Qt for every value; for the types read below,
+  // none a pointer, it is the variant's null flag, read here. Any other type
+  // (or none) is left to the caller.
+  if (v.data_ptr().is_null) return;
   switch (v.typeId()) {
     // The types the back ends hand over most are read in place.
     case QMetaType::Int:
@@ -75,13 +85,21 @@ inline void ViewInto(const QVariant& v, FieldView& f) {
       return;
     }
     case QMetaType::QDateTime: {
-      const QDateTime t = v.toDateTime();
+      // The wall-clock time read as UTC: the back ends' values are UTC already.
+      const QDateTime& t = *static_cast<const QDateTime*>(v.constData());
       f.tag = TDateTime;
+      if (t.timeSpec() == Qt::UTC && t.isValid()) {
+        f.i = t.toMSecsSinceEpoch();
+        if (f.i >= kFirstMsecs && f.i <= kLastMsecs) return;
+      }
       f.i = QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
       return;
     }
-    case QMetaType::QDate: f.tag = TDate; f.i = v.toDate().toJulianDay(); return;
-    case QMetaType::QTime: f.tag = TTime; f.i = v.toTime().msecsSinceStartOfDay(); return;
+    case QMetaType::QDate: f.tag = TDate; f.i = static_cast<const QDate*>(v.constData())->toJulianDay(); return;
+    case QMetaType::QTime:
+      f.tag = TTime;
+      f.i = static_cast<const QTime*>(v.constData())->msecsSinceStartOfDay();
+      return;
     default: return;  // handled by the caller through the text form
   }
 }
