@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -418,42 +419,23 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
   m_res.lngDiffRecsCount = sourceSide;
   Stats();
   if (Stopped()) return false;
-  if (targetOnly > 0) {
-    m_res.lngTargetOnly = targetOnly;
-    m_res.lngDiffRecsCount += targetOnly;
-    Stats();
-    const qint64 first = qint64(m_res.lngDiffRecsCount) - targetOnly + 1;
-    bool unreadable = false;
-    auto targetOnlyRows = [&](SpillOrderedReader& in, QList<QVariant>& out) {
-      if (!in.Next(&rec)) return false;
+  // The target rows no source row took, in the target's order.
+  std::optional<SpillOrderedReader> in;
+  bool unreadable = false;
+  const bool done = AddTargetOnly(targetOnly, tgtPos, [&] {
+    in.emplace(store, targetOnlyParts);
+    return [&](QList<QVariant>& out) {
+      if (!in->Next(&rec)) return false;
       SpillRecordReader rd(rec);
       rd.Long();
       rd.Values(&out);
       unreadable = unreadable || !rd.Ok();
       return rd.Ok();
     };
-    {
-      SpillOrderedReader in(store, targetOnlyParts);
-      AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
-        if (!targetOnlyRows(in, row)) return false;
-        out = InSourceOrder(row);
-        return true;
-      });
-    }
-    if (Stopped()) return false;
-    if (m_changes) {
-      SpillOrderedReader in(store, targetOnlyParts);
-      qint32 n = 0;
-      while (targetOnlyRows(in, row)) {
-        QList<QVariant> targetKey;
-        for (qint32 p : tgtPos) targetKey << row.value(p);
-        AddChange(InSourceOrder(row), DiffRowColor::TargetOnly, ++n, QBitArray(), std::move(targetKey));
-        if ((n & 1023) == 0 && Stopped()) return false;
-      }
-    }
-    if (store.Failed()) return failed();
-    if (unreadable) return damaged();
-  }
+  });
+  if (!done) return false;
+  if (store.Failed()) return failed();
+  if (unreadable) return damaged();
   return true;
 }
 
