@@ -16,6 +16,17 @@
 
 namespace recordcompare {
 
+// The view of a value as fetched; a value of an unknown type is seen as its
+// text, kept in text.
+inline void ViewOf(const QVariant& value, FieldView& view, QString& text) {
+  ViewInto(value, view);
+  if (NeedsText(value, view)) {
+    text = value.toString();
+    view.tag = TText;
+    view.s = text;
+  }
+}
+
 // A source row read and waiting for its match: its values, their views and its key.
 struct SourceRow {
   QList<QVariant> row;
@@ -130,14 +141,8 @@ class Run {
     if (texts.size() != n) texts.resize(n);
     FieldView* out = views.data();
     const QVariant* in = values.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-      ViewInto(in[i], out[i]);
-      if (NeedsText(in[i], out[i])) {
-        texts[i] = in[i].toString();
-        out[i].tag = TText;
-        out[i].s = texts[i];
-      }
-    }
+    QString* text = texts.data();
+    for (qsizetype i = 0; i < n; ++i) ViewOf(in[i], out[i], text[i]);
   }
 
   RecordCompareResult m_res;

@@ -119,12 +119,7 @@ bool RecordViews(SpillRecordReader& rd, QList<FieldView>& views, QList<QVariant>
       case SpillValue::Time: f.tag = TTime; break;
       case SpillValue::Streamed:
         held[i] = SpillRecordReader::VariantOf(v, &ok);
-        ViewInto(held[i], f);
-        if (NeedsText(held[i], f)) {
-          texts[i] = held[i].toString();
-          f.tag = TText;
-          f.s = texts[i];
-        }
+        ViewOf(held[i], f, texts[i]);
         break;
     }
   }
