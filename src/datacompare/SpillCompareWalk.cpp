@@ -41,7 +41,8 @@ namespace recordcompare {
 namespace {
 
 constexpr quint8 kSpillPair = 1, kSpillSourceOnly = 2;
-// A part whose target passes the budget is split again, at most this often.
+// A part whose target passes the budget is split again: at most this many
+// levels of parts, the first partition included.
 constexpr int kSpillDepth = 4;
 
 // The part of a key hash at a depth of splitting: other bits than the index
