@@ -181,7 +181,8 @@ bool Run::AddTargetOnly(qint64 targetOnly, const QList<qint32>& tgtPos, Pass pas
   // Numbered on from the differences before them: a row number names one line (or one pair).
   const qint64 first = m_res.lngDiffRecsCount - targetOnly + 1;
   QList<QVariant> values;
-  {
+  // A walk is started only for a grid with room left.
+  if (PlaceInGrid()) {
     auto next = pass();
     AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
       if (!next(values)) return false;
