@@ -158,34 +158,15 @@ bool Run::InMemoryByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos
     if (!match(ring[matched++ % (kLag + 1)])) return false;
   Stats();
   if (Stopped()) return false;
-  const qint64 targetOnly = arena.Rows() - m_res.lngMatched;
-  if (targetOnly > 0) {
-    m_res.lngTargetOnly = targetOnly;
-    m_res.lngDiffRecsCount += targetOnly;
-    Stats();
-    qint32 r = 0;
-    // Numbered on from the differences before them: a row number names one line (or one pair).
-    const qint64 first = m_res.lngDiffRecsCount - targetOnly + 1;
-    AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
+  // The target rows no source row took.
+  return AddTargetOnly(arena.Rows() - m_res.lngMatched, tgtPos, [&] {
+    return [&, r = qint32(0)](QList<QVariant>& out) mutable {
       while (r < arena.Rows() && takenRows[size_t(r)]) ++r;
       if (r >= arena.Rows()) return false;
-      out = InSourceOrder(arena.Values(r++, tgtFields));
+      out = arena.Values(r++, tgtFields);
       return true;
-    });
-    if (Stopped()) return false;
-    if (m_changes) {
-      qint32 n = 0;
-      for (qint32 t = 0; t < arena.Rows(); ++t) {
-        if (takenRows[size_t(t)]) continue;
-        const QList<QVariant> values = arena.Values(t, tgtFields);
-        QList<QVariant> targetKey;
-        for (qint32 p : tgtPos) targetKey << values.value(p);
-        AddChange(InSourceOrder(values), DiffRowColor::TargetOnly, ++n, QBitArray(), std::move(targetKey));
-        if ((n & 1023) == 0 && Stopped()) return false;
-      }
-    }
-  }
-  return true;
+    };
+  });
 }
 
 }  // namespace recordcompare

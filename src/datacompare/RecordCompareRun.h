@@ -16,6 +16,17 @@
 
 namespace recordcompare {
 
+// The view of a value as fetched; a value of an unknown type is seen as its
+// text, kept in text.
+inline void ViewOf(const QVariant& value, FieldView& view, QString& text) {
+  ViewInto(value, view);
+  if (NeedsText(value, view)) {
+    text = value.toString();
+    view.tag = TText;
+    view.s = text;
+  }
+}
+
 // A source row read and waiting for its match: its values, their views and its key.
 struct SourceRow {
   QList<QVariant> row;
@@ -90,6 +101,12 @@ class Run {
   // the next row or false.
   template <class Next>
   void AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next next);
+  // The rows only in the target, numbered on after the source's differences:
+  // counted, listed in the grid while it has room and kept for the update.
+  // pass() starts a walk over them in the target's order: a function giving
+  // the next row (the target's columns) or false. False when stopped.
+  template <class Pass>
+  bool AddTargetOnly(qint64 targetOnly, const QList<qint32>& tgtPos, Pass pass);
   bool RecordByRecord();
   bool PrimaryKey();
   // The target held in memory, the source streamed (InMemoryCompare.cpp).
@@ -124,14 +141,8 @@ class Run {
     if (texts.size() != n) texts.resize(n);
     FieldView* out = views.data();
     const QVariant* in = values.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-      ViewInto(in[i], out[i]);
-      if (NeedsText(in[i], out[i])) {
-        texts[i] = in[i].toString();
-        out[i].tag = TText;
-        out[i].s = texts[i];
-      }
-    }
+    QString* text = texts.data();
+    for (qsizetype i = 0; i < n; ++i) ViewOf(in[i], out[i], text[i]);
   }
 
   RecordCompareResult m_res;
@@ -159,6 +170,36 @@ void Run::AddMultipleRecordsToGrid(qint64 start, qint64 end, qint32 color, Next 
   }
   m_shown += rows.size();
   if (!rows.isEmpty()) m_grid->AppendRows(std::move(rows));
+}
+
+template <class Pass>
+bool Run::AddTargetOnly(qint64 targetOnly, const QList<qint32>& tgtPos, Pass pass) {
+  if (targetOnly <= 0) return true;
+  m_res.lngTargetOnly = targetOnly;
+  m_res.lngDiffRecsCount += targetOnly;
+  Stats();
+  // Numbered on from the differences before them: a row number names one line (or one pair).
+  const qint64 first = m_res.lngDiffRecsCount - targetOnly + 1;
+  QList<QVariant> values;
+  // A walk is started only for a grid with room left.
+  if (PlaceInGrid()) {
+    auto next = pass();
+    AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
+      if (!next(values)) return false;
+      out = InSourceOrder(values);
+      return true;
+    });
+  }
+  if (Stopped()) return false;
+  if (!m_changes) return true;
+  auto next = pass();
+  for (qint32 n = 0; next(values);) {
+    QList<QVariant> targetKey;
+    for (qint32 p : tgtPos) targetKey << values.value(p);
+    AddChange(InSourceOrder(values), DiffRowColor::TargetOnly, ++n, QBitArray(), std::move(targetKey));
+    if ((n & 1023) == 0 && Stopped()) return false;
+  }
+  return true;
 }
 
 }  // namespace recordcompare

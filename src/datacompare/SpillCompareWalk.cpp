@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -40,7 +41,8 @@ namespace recordcompare {
 namespace {
 
 constexpr quint8 kSpillPair = 1, kSpillSourceOnly = 2;
-// A part whose target passes the budget is split again, at most this often.
+// A part whose target passes the budget is split again: at most this many
+// levels of parts, the first partition included.
 constexpr int kSpillDepth = 4;
 
 // The part of a key hash at a depth of splitting: other bits than the index
@@ -118,12 +120,7 @@ bool RecordViews(SpillRecordReader& rd, QList<FieldView>& views, QList<QVariant>
       case SpillValue::Time: f.tag = TTime; break;
       case SpillValue::Streamed:
         held[i] = SpillRecordReader::VariantOf(v, &ok);
-        ViewInto(held[i], f);
-        if (NeedsText(held[i], f)) {
-          texts[i] = held[i].toString();
-          f.tag = TText;
-          f.s = texts[i];
-        }
+        ViewOf(held[i], f, texts[i]);
         break;
     }
   }
@@ -418,42 +415,23 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
   m_res.lngDiffRecsCount = sourceSide;
   Stats();
   if (Stopped()) return false;
-  if (targetOnly > 0) {
-    m_res.lngTargetOnly = targetOnly;
-    m_res.lngDiffRecsCount += targetOnly;
-    Stats();
-    const qint64 first = qint64(m_res.lngDiffRecsCount) - targetOnly + 1;
-    bool unreadable = false;
-    auto targetOnlyRows = [&](SpillOrderedReader& in, QList<QVariant>& out) {
-      if (!in.Next(&rec)) return false;
+  // The target rows no source row took, in the target's order.
+  std::optional<SpillOrderedReader> in;
+  bool unreadable = false;
+  const bool done = AddTargetOnly(targetOnly, tgtPos, [&] {
+    in.emplace(store, targetOnlyParts);
+    return [&](QList<QVariant>& out) {
+      if (!in->Next(&rec)) return false;
       SpillRecordReader rd(rec);
       rd.Long();
       rd.Values(&out);
       unreadable = unreadable || !rd.Ok();
       return rd.Ok();
     };
-    {
-      SpillOrderedReader in(store, targetOnlyParts);
-      AddMultipleRecordsToGrid(first, first + targetOnly - 1, DiffRowColor::TargetOnly, [&](QList<QVariant>& out) {
-        if (!targetOnlyRows(in, row)) return false;
-        out = InSourceOrder(row);
-        return true;
-      });
-    }
-    if (Stopped()) return false;
-    if (m_changes) {
-      SpillOrderedReader in(store, targetOnlyParts);
-      qint32 n = 0;
-      while (targetOnlyRows(in, row)) {
-        QList<QVariant> targetKey;
-        for (qint32 p : tgtPos) targetKey << row.value(p);
-        AddChange(InSourceOrder(row), DiffRowColor::TargetOnly, ++n, QBitArray(), std::move(targetKey));
-        if ((n & 1023) == 0 && Stopped()) return false;
-      }
-    }
-    if (store.Failed()) return failed();
-    if (unreadable) return damaged();
-  }
+  });
+  if (!done) return false;
+  if (store.Failed()) return failed();
+  if (unreadable) return damaged();
   return true;
 }
 

@@ -31,7 +31,6 @@ class SpillStore {
   bool Open();
   // A new, empty part.
   qint32 AddPart();
-  qint32 Parts() const { return qint32(m_parts.size()); }
   // Appends one record to a part; false once a write failed.
   bool Append(qint32 part, QByteArrayView record);
   // Writes what the part's buffer holds and frees the buffer.
@@ -45,8 +44,6 @@ class SpillStore {
   void SetBlockBytes(qsizetype bytes) { m_blockBytes = qMax<qsizetype>(bytes, 256); }
   bool Failed() const { return !m_error.isEmpty(); }
   const QString& Error() const { return m_error; }
-  // Bytes the file holds (written blocks, released ones included).
-  qint64 FileBytes() const { return m_end; }
 
   // Reads a closed part's records in order; one block in memory at a time.
   class Reader {
