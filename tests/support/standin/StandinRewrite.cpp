@@ -592,3 +592,7 @@ QVector<int> SelectCountKinds(const Tokens& s, int b, int e) {
   item(start, i);
   return kinds;
 }
+
+QString NoTablesHost::qualifyTable(const QStringList& parts) {
+  throw StandinError::unsupported(m_what, parts.join(u'.'));
+}

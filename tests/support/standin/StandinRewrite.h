@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 #include "StandinLexer.h"
 
 // Resolves table names of a statement to the SQLite form "schema"."name".
@@ -17,6 +19,19 @@ public:
   // The server's product major version: a COLLATE name newer than it fails
   // with 448. 0 for text the server accepted before (a stored check).
   virtual int serverMajor() const { return 0; }
+};
+
+// The host of an expression that names no table (a default, a computed
+// column, a check): a table name in it fails as unsupported, saying `what`.
+class NoTablesHost : public RewriteHost {
+public:
+  explicit NoTablesHost(QString what, int major = 0) : m_what(std::move(what)), m_major(major) {}
+  QString qualifyTable(const QStringList& parts) override;
+  int serverMajor() const override { return m_major; }
+
+private:
+  QString m_what;
+  int m_major;
 };
 
 // Turns one T-SQL statement (significant tokens) into SQLite text. The rules,
