@@ -56,10 +56,11 @@ private:
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
                          const QString& original = QString());
 
-// Per item of a SELECT's own column list: 1 when it is COUNT(...), 2 when
-// COUNT_BIG(...) (either maybe named "x =" or "AS x"), else 0. SQL Server
-// gives COUNT as an int, failing past 2^31-1, and COUNT_BIG as a bigint.
-QVector<int> SelectCountKinds(const Tokens& sig, int begin, int end);
+// Per item of a SELECT's own column list: whether it is COUNT(...) or
+// COUNT_BIG(...) (either maybe named "x =" or "AS x"). SQL Server gives COUNT
+// as an int, failing past 2^31-1, and COUNT_BIG as a bigint.
+enum class CountKind { None, Count, CountBig };
+QVector<CountKind> SelectCountKinds(const Tokens& sig, int begin, int end);
 
 // Pieces of a name: [a].[b].c -> a, b, c; a..c -> a, "", c. Returns the index
 // after the name.
