@@ -275,8 +275,7 @@ qint64 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
     bool retried = false;
     while (cn && !gblnCancel) {
       try {
-        // COUNT gives an int, which fails (8115) past 2^31-1 rows; COUNT_BIG a bigint.
-        AdoRecordsetPtr rs = cn->Execute(QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ") + name);
+        AdoRecordsetPtr rs = cn->Execute(TableRecordCountSql(name));
         count = rs && rs->State() == adStateOpen && !rs->IsEOF()
                     ? rs->Fields(QStringLiteral("RecsCount")).Value().toLongLong()
                     : -1;
