@@ -171,6 +171,14 @@ QString KeyOrderBy(const QStringList& keys, const QStringList& known, const QStr
   return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
+// The collation of the column named so ("" for none or a column not text).
+QString ColumnCollation(const QList<TableLineRecord>& columns, const QString& name) {
+  QString collation;
+  for (const TableLineRecord& c : columns)
+    if (c.strName.compare(name, Qt::CaseInsensitive) == 0) collation = c.Collation;
+  return collation;
+}
+
 RecordCompareResult Stopped() {
   RecordCompareResult r;
   r.enmOutcome = DataCompareOutcome::Stopped;
@@ -267,8 +275,7 @@ qint64 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
     bool retried = false;
     while (cn && !gblnCancel) {
       try {
-        // COUNT gives an int, which fails (8115) past 2^31-1 rows; COUNT_BIG a bigint.
-        AdoRecordsetPtr rs = cn->Execute(QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ") + name);
+        AdoRecordsetPtr rs = cn->Execute(TableRecordCountSql(name));
         count = rs && rs->State() == adStateOpen && !rs->IsEOF()
                     ? rs->Fields(QStringLiteral("RecsCount")).Value().toLongLong()
                     : -1;
@@ -489,11 +496,10 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     ownOrder1 = KeyOrderBy(s.arrKeys1, known);
     if (orderBy1.simplified() == ownOrder1) orderBy1.clear();
   }
+  const bool keyOrdered1 = method == 1 && orderBy1.isEmpty();
   // The source's SELECT in its own order, should its server not know a
   // collation sorted under: the rows then come as before this order existed.
-  QString ownSql1;
-  if (method == 1 && orderBy1.isEmpty() && order1 != ownOrder1) ownSql1 = sql1 + u' ' + ownOrder1;
-  const bool keyOrdered1 = method == 1 && orderBy1.isEmpty();
+  const QString ownSql1 = keyOrdered1 && order1 != ownOrder1 ? sql1 + u' ' + ownOrder1 : QString();
   if (orderBy1.isEmpty()) orderBy1 = order1;
   if (orderBy2.isEmpty()) orderBy2 = order2;
   if (!orderBy1.isEmpty()) sql1 += u' ' + orderBy1;
@@ -509,15 +515,10 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   }
   // A key the source sorts under its own collation, not the target's: the
   // comparison knows that order is not the target's and needs no second read.
-  if (keyOrdered1) {
-    for (qsizetype k = 0; k < s.arrKeyCollations.size(); ++k) {
-      QString own;
-      if (sortedUnder1.value(k).isEmpty())
-        for (const TableLineRecord& c : sourceColumns)
-          if (c.strName.compare(s.arrKeys1.value(k), Qt::CaseInsensitive) == 0) own = c.Collation;
-      s.arrSourceKeyOrder << own;
-    }
-  }
+  if (keyOrdered1)
+    for (qsizetype k = 0; k < s.arrKeyCollations.size(); ++k)
+      s.arrSourceKeyOrder << (sortedUnder1.value(k).isEmpty() ? ColumnCollation(sourceColumns, s.arrKeys1.value(k))
+                                                              : QString());
   if (!source) return Failed(QStringLiteral("Reading the source table failed: ") + error);
   YieldToEvents();
   if (gblnStopCompare) return Stopped();

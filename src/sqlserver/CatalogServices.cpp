@@ -61,15 +61,17 @@ qint64 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const 
   return recordCounter()(p_Serv, pstrExtTableName, pstrDbName);
 }
 
+QString TableRecordCountSql(const QString& pstrExtTableName) {
+  return QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ") + pstrExtTableName;
+}
+
 qint64 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName) {
   if (gblnCancel) return -1;
   const bool silent = gblnSilentErrors;
   gblnSilentErrors = true;
   qint64 count = -1;
   AdoRecordsetPtr rs;
-  if (GetAdoRS(p_Serv, 1, QStringLiteral("SELECT COUNT_BIG(*) AS RecsCount FROM ") + pstrExtTableName, rs, pstrDbName) !=
-          -1 &&
-      rs) {
+  if (GetAdoRS(p_Serv, 1, TableRecordCountSql(pstrExtTableName), rs, pstrDbName) != -1 && rs) {
     try {
       if (!rs->IsEOF()) count = rs->Fields(QStringLiteral("RecsCount")).Value().toLongLong();
     } catch (const AdoError&) {

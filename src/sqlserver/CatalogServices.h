@@ -35,6 +35,10 @@ using TableRecordCounter =
 TableRecordCounter SetTableRecordCounter(TableRecordCounter counter);  // returns the previous one
 qint64 CountTableRecords(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);
 
-// The plain count: "SELECT COUNT_BIG(*) AS RecsCount FROM " with the
-// silent-errors switch set (COUNT's int fails past 2^31-1 rows).
+// The statement that counts a table's rows, its column RecsCount a bigint:
+// "SELECT COUNT_BIG(*) AS RecsCount FROM " and the name (COUNT's int fails
+// past 2^31-1 rows).
+QString TableRecordCountSql(const QString& pstrExtTableName);
+
+// The plain count: TableRecordCountSql with the silent-errors switch set.
 qint64 CountTableRecordsPlain(ServerRecord& p_Serv, QString& pstrExtTableName, const QString& pstrDbName);

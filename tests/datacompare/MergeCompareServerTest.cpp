@@ -11,8 +11,9 @@
 namespace {
 
 // Rows inserted out of key order; uniqueidentifiers whose text order is not
-// SQL Server's order; code points past U+FFFF under _BIN2; a key case-blind on
-// the source and _BIN2 on the target, whose letter cases sort otherwise.
+// SQL Server's order; code points past U+FFFF under _BIN2; and (kSourceK,
+// kTargetK) a key case-blind on the source and _BIN2 on the target, whose
+// letter cases sort otherwise.
 const char* kSource = R"(CREATE TABLE dbo.G (Id uniqueidentifier NOT NULL PRIMARY KEY, V nvarchar(10) NULL)
 GO
 INSERT INTO dbo.G VALUES ('00000000-0000-0000-0000-000000000002', 'b')
@@ -34,13 +35,6 @@ INSERT INTO dbo.N VALUES (3, 1)
 INSERT INTO dbo.N VALUES (1, 3)
 INSERT INTO dbo.N VALUES (2, 2)
 INSERT INTO dbo.N VALUES (4, 0)
-GO
-CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_CI_AS NOT NULL PRIMARY KEY, V int NULL)
-GO
-INSERT INTO dbo.K VALUES (N'b', 1)
-INSERT INTO dbo.K VALUES (N'C', 2)
-INSERT INTO dbo.K VALUES (N'a', 3)
-INSERT INTO dbo.K VALUES (N'D', 4)
 GO
 )";
 const char* kTarget = R"(CREATE TABLE dbo.G (Id uniqueidentifier NOT NULL PRIMARY KEY, V nvarchar(10) NULL)
@@ -65,7 +59,18 @@ INSERT INTO dbo.N VALUES (1, 3)
 INSERT INTO dbo.N VALUES (5, 9)
 INSERT INTO dbo.N VALUES (3, 8)
 GO
-CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_BIN2 NOT NULL PRIMARY KEY, V int NULL)
+)";
+
+const char* kSourceK = R"(CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_CI_AS NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.K VALUES (N'b', 1)
+INSERT INTO dbo.K VALUES (N'C', 2)
+INSERT INTO dbo.K VALUES (N'a', 3)
+INSERT INTO dbo.K VALUES (N'D', 4)
+GO
+)";
+// %1: the target key's collation.
+const char* kTargetK = R"(CREATE TABLE dbo.K (Code nvarchar(10) COLLATE %1 NOT NULL PRIMARY KEY, V int NULL)
 GO
 INSERT INTO dbo.K VALUES (N'a', 3)
 INSERT INTO dbo.K VALUES (N'C', 9)
@@ -87,7 +92,10 @@ class MergeCompareServerTest : public DataCompareFixture {
       gblnStopCompare = false;
       return StartCompare(a, progress, grid, cns);
     };
-    StartOnServers(kSource, kTarget, w);
+    const QByteArray source = QByteArray(kSource) + kSourceK;
+    const QByteArray target =
+        QByteArray(kTarget) + QString::fromLatin1(kTargetK).arg(QStringLiteral("Latin1_General_BIN2")).toLatin1();
+    StartOnServers(source.constData(), target.constData(), w);
   }
   // How often each side ran a SELECT of the table's rows.
   static int RowReads(const char* server, const QString& table) {
@@ -161,31 +169,15 @@ TEST_F(MergeCompareServerTest, ACollationTheSourceServerDoesNotKnowGivesTheSameF
       {"2017 source, _UTF8 target, version not known", "14.0.1000.169", "15.0.2000.5", "Latin1_General_100_BIN2_UTF8",
        false, 1},
   };
-  const char* source = R"(CREATE TABLE dbo.K (Code nvarchar(10) COLLATE Latin1_General_CI_AS NOT NULL PRIMARY KEY, V int NULL)
-GO
-INSERT INTO dbo.K VALUES (N'b', 1)
-INSERT INTO dbo.K VALUES (N'C', 2)
-INSERT INTO dbo.K VALUES (N'a', 3)
-INSERT INTO dbo.K VALUES (N'D', 4)
-GO
-)";
-  const QString target = QStringLiteral(R"(CREATE TABLE dbo.K (Code nvarchar(10) COLLATE %1 NOT NULL PRIMARY KEY, V int NULL)
-GO
-INSERT INTO dbo.K VALUES (N'a', 3)
-INSERT INTO dbo.K VALUES (N'C', 9)
-INSERT INTO dbo.K VALUES (N'b', 1)
-INSERT INTO dbo.K VALUES (N'E', 5)
-GO
-)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString collation = QString::fromLatin1(c.collation);
     auto s1 = StandinServer::create(QStringLiteral("S1"), QString::fromLatin1(c.sourceVersion));
     s1->createDatabase(QStringLiteral("A"));
-    s1->runScript(QStringLiteral("A"), QString::fromLatin1(source));
+    s1->runScript(QStringLiteral("A"), QString::fromLatin1(kSourceK));
     auto s2 = StandinServer::create(QStringLiteral("S2"), QString::fromLatin1(c.targetVersion));
     s2->createDatabase(QStringLiteral("B"));
-    s2->runScript(QStringLiteral("B"), target.arg(collation));
+    s2->runScript(QStringLiteral("B"), QString::fromLatin1(kTargetK).arg(collation));
     gt_Serv[0].Version = c.versionKnown ? QString::fromLatin1(c.sourceVersion) : QString();
     gt_Serv[0].NumVersion = c.versionKnown ? QString::fromLatin1(c.sourceVersion).section(u'.', 0, 0).toInt() : 0;
     gt_Serv[1].Version = QString::fromLatin1(c.targetVersion);

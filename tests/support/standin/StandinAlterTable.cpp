@@ -76,11 +76,7 @@ QString checkCondition(const SiTable& t, const SiCheck& chk, const QString& pref
       s[i].kind = TokKind::Word;
       s[i].text = prefix + QuoteSqliteName(t.column(s[i].value)->name);
     }
-    struct NoTables : RewriteHost {
-      QString qualifyTable(const QStringList& parts) override {
-        throw StandinError::unsupported(QStringLiteral("table in a check"), parts.join(u'.'));
-      }
-    } host;
+    NoTablesHost host(QStringLiteral("table in a check"));
     return RewriteStatement(s, 0, s.size(), host);
   } catch (const StandinError& e) {
     qWarning().noquote() << "stand-in: check" << chk.name << "not enforced:" << e.message();

@@ -424,14 +424,7 @@ private:
     if (to == from) throw StandinError::syntax(s.value(from).text, QStringLiteral("expression expected"));
     col.computed = true;
     col.computedText = CatalogExpression(s, from, to, m.major, false);
-    struct NoTables : RewriteHost {
-      int major;
-      explicit NoTables(int m) : major(m) {}
-      QString qualifyTable(const QStringList& parts) override {
-        throw StandinError::unsupported(QStringLiteral("table in a computed column"), parts.join(u'.'));
-      }
-      int serverMajor() const override { return major; }
-    } host(m.major);
+    NoTablesHost host(QStringLiteral("table in a computed column"), m.major);
     col.computedExpr = RewriteStatement(s, from, to, host);
     col.type = ParseDeclType(QStringLiteral("int"));
     col.typeName = QStringLiteral("int");
@@ -470,14 +463,7 @@ private:
     col.defaultName = cname.isEmpty() ? generatedName("DF", t.name, col.name, col.defaultId) : cname;
     col.defaultSystemNamed = cname.isEmpty();
     col.defaultText = CatalogExpression(c.s, from, to, m.major, false);
-    struct NoTables : RewriteHost {
-      int major;
-      explicit NoTables(int m) : major(m) {}
-      QString qualifyTable(const QStringList& parts) override {
-        throw StandinError::unsupported(QStringLiteral("table in a default"), parts.join(u'.'));
-      }
-      int serverMajor() const override { return major; }
-    } host(m.major);
+    NoTablesHost host(QStringLiteral("table in a default"), m.major);
     col.defaultExpr = RewriteStatement(c.s, from, to, host);
   }
 

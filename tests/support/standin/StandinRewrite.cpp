@@ -553,8 +553,8 @@ QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& hos
   return r.run(params);
 }
 
-QVector<int> SelectCountKinds(const Tokens& s, int b, int e) {
-  QVector<int> kinds;
+QVector<CountKind> SelectCountKinds(const Tokens& s, int b, int e) {
+  QVector<CountKind> kinds;
   if (b >= e || !s[b].is("SELECT")) return kinds;
   int i = b + 1;
   if (i < e && (s[i].is("DISTINCT") || s[i].is("ALL"))) ++i;
@@ -568,12 +568,12 @@ QVector<int> SelectCountKinds(const Tokens& s, int b, int e) {
   int start = i, depth = 0;
   auto item = [&](int from, int to) {
     if (from + 1 < to && s[from].isName() && s[from + 1].isOp("=")) from += 2;
-    int kind = 0;
+    CountKind kind = CountKind::None;
     if (from + 1 < to && (s[from].is("COUNT") || s[from].is("COUNT_BIG")) && s[from + 1].kind == TokKind::LParen) {
       const int close = MatchingParen(s, from + 1);
       const bool whole = close > 0 && (close + 1 == to || s[close + 1].is("AS") ||
                                        (close + 2 == to && s[close + 1].isName()));
-      if (whole) kind = s[from].is("COUNT") ? 1 : 2;
+      if (whole) kind = s[from].is("COUNT") ? CountKind::Count : CountKind::CountBig;
     }
     kinds << kind;
   };
@@ -591,4 +591,8 @@ QVector<int> SelectCountKinds(const Tokens& s, int b, int e) {
   }
   item(start, i);
   return kinds;
+}
+
+QString NoTablesHost::qualifyTable(const QStringList& parts) {
+  throw StandinError::unsupported(m_what, parts.join(u'.'));
 }

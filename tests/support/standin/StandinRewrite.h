@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 #include "StandinLexer.h"
 
 // Resolves table names of a statement to the SQLite form "schema"."name".
@@ -17,6 +19,19 @@ public:
   // The server's product major version: a COLLATE name newer than it fails
   // with 448. 0 for text the server accepted before (a stored check).
   virtual int serverMajor() const { return 0; }
+};
+
+// The host of an expression that names no table (a default, a computed
+// column, a check): a table name in it fails as unsupported, saying `what`.
+class NoTablesHost : public RewriteHost {
+public:
+  explicit NoTablesHost(QString what, int major = 0) : m_what(std::move(what)), m_major(major) {}
+  QString qualifyTable(const QStringList& parts) override;
+  int serverMajor() const override { return m_major; }
+
+private:
+  QString m_what;
+  int m_major;
 };
 
 // Turns one T-SQL statement (significant tokens) into SQLite text. The rules,
@@ -41,10 +56,11 @@ public:
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
                          const QString& original = QString());
 
-// Per item of a SELECT's own column list: 1 when it is COUNT(...), 2 when
-// COUNT_BIG(...) (either maybe named "x =" or "AS x"), else 0. SQL Server
-// gives COUNT as an int, failing past 2^31-1, and COUNT_BIG as a bigint.
-QVector<int> SelectCountKinds(const Tokens& sig, int begin, int end);
+// Per item of a SELECT's own column list: whether it is COUNT(...) or
+// COUNT_BIG(...) (either maybe named "x =" or "AS x"). SQL Server gives COUNT
+// as an int, failing past 2^31-1, and COUNT_BIG as a bigint.
+enum class CountKind { None, Count, CountBig };
+QVector<CountKind> SelectCountKinds(const Tokens& sig, int begin, int end);
 
 // Pieces of a name: [a].[b].c -> a, b, c; a..c -> a, "", c. Returns the index
 // after the name.

@@ -436,17 +436,17 @@ struct StandinSession::Impl {
       return;
     }
     // Expression columns take their type from their values, counts from the server's rules.
-    const QVector<int> countKinds = SelectCountKinds(s, b, e);
+    const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
     for (int c = 0; c < columns; ++c) {
       if (declared[c]) continue;
       TypeSpec t;
       t.name = QStringLiteral("int");
-      const int countKind = countKinds.value(c);
-      if (countKind == 2) {
+      const CountKind countKind = countKinds.value(c, CountKind::None);
+      if (countKind == CountKind::CountBig) {
         types[c].name = QStringLiteral("bigint");
         continue;
       }
-      if (countKind == 1) {
+      if (countKind == CountKind::Count) {
         for (const QVariantList& row : raw)
           if (row[c].toLongLong() > 2147483647LL)
             throw StandinError(8115, QStringLiteral("22003"),
