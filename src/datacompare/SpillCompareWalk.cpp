@@ -254,6 +254,8 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
     const qint64 need = store.Bytes(job.target) + rows * 64;
     if (need > budget && rows > 1 && job.depth < kSpillDepth) {
       const qint32 n = qint32(qBound(qint64(2), need * 2 / qMax<qint64>(budget, 1) + 1, qint64(256)));
+      // The n parts written at once hold a block each: a quarter of the budget between them.
+      store.SetBlockBytes(qsizetype(qBound(qint64(4096), budget / 4 / n, qint64(1) << 20)));
       std::vector<qint32> into[2];
       for (int side = 0; side < 2; ++side) {
         const qint32 from = side == 0 ? job.target : job.source;
