@@ -4,6 +4,7 @@
 // count as equal. A pair differs also when its key values are spelt apart.
 #include <gtest/gtest.h>
 
+#include "ListRowSource.h"
 #include "datacompare/DataChangeSet.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/RecordCompare.h"
@@ -17,22 +18,7 @@
 
 namespace {
 
-class ListSource : public RowSource {
- public:
-  ListSource(QList<AdoColumnInfo> columns, QList<QList<QVariant>> rows)
-      : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
-  const QList<AdoColumnInfo>& Columns() const override { return m_columns; }
-  bool Fetch(QList<QVariant>* row) override {
-    if (m_next >= m_rows.size()) return false;
-    *row = m_rows[m_next++];
-    return true;
-  }
-
- private:
-  QList<AdoColumnInfo> m_columns;
-  QList<QList<QVariant>> m_rows;
-  qsizetype m_next = 0;
-};
+using ListSource = ListRowSource;
 
 AdoColumnInfo Column(const char* name, DataTypeEnum type) {
   AdoColumnInfo c;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSizeLimit.h"
+#include "ListRowSource.h"
 #include "SameComparison.h"
 #include "datacompare/DataChangeSet.h"
 #include "datacompare/DiffGrid.h"
@@ -24,24 +25,7 @@
 
 namespace {
 
-class ListSource : public RowSource {
- public:
-  ListSource(QList<AdoColumnInfo> columns, QList<QList<QVariant>> rows)
-      : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
-  const QList<AdoColumnInfo>& Columns() const override { return m_columns; }
-  bool Fetch(QList<QVariant>* row) override {
-    const bool more = m_next < m_rows.size();
-    if (more) *row = m_rows[m_next++];
-    if (onFetch) onFetch(m_next, !more);
-    return more;
-  }
-  std::function<void(qsizetype fetched, bool atEnd)> onFetch;
-
- private:
-  QList<AdoColumnInfo> m_columns;
-  QList<QList<QVariant>> m_rows;
-  qsizetype m_next = 0;
-};
+using ListSource = ListRowSource;
 
 AdoColumnInfo Column(const QString& name, DataTypeEnum type) {
   AdoColumnInfo c;
