@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     for (qint64 written = 0; written < mb << 20; written += block.size()) f.write(block);
     f.close();
     struct StopAtSecond : ImportProgress {
-      bool Line(qint32 line, qint32, const QString&) override { return line < 2; }
+      bool Line(qint64 line, qint64, const QString&) override { return line < 2; }
     } stop;
     AdoConnectionPtr cn;
     ADO_Connection_Open(cn, gt_Serv[0], QStringLiteral("D"), 2);

@@ -67,7 +67,7 @@ QString BuildImportInsertSql(const QString& pstrTableName) {
 ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableName, const QString& pstrFilePath,
                          bool pblnSkipFirstLine, ImportProgress* pProgress) {
   ImportOutcome out;
-  qint32 line = 0;
+  qint64 line = 0;
   try {
     QFile file(pstrFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -79,12 +79,12 @@ ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableNa
     }
     // Read as a stream, one line at a time: a file of any size costs a line
     // of memory. A first pass counts the lines for the progress.
-    qint32 total = 0;
+    qint64 total = 0;
     if (file.size() > 0) {
       total = 1;
       char buffer[1 << 16];
       for (qint64 n; (n = file.read(buffer, sizeof buffer)) > 0;)
-        total += qint32(std::count(buffer, buffer + n, '\n'));
+        total += std::count(buffer, buffer + n, '\n');
       file.seek(0);
     }
     auto cmd = std::make_shared<AdoCommand>();
@@ -94,7 +94,7 @@ ImportOutcome ImportData(const AdoConnectionPtr& pcn, const QString& pstrTableNa
     cmd->SetCommandTimeout(glngTimeout);
     for (const ImportField& f : kFields)
       cmd->Parameters().Append(cmd->CreateParameter(QLatin1String(f.column), adVarWChar, adParamInput, f.length));
-    for (qint32 i = 0; i < total; ++i) {
+    for (qint64 i = 0; i < total; ++i) {
       line = i + 1;
       QByteArray bytes = file.readLine();
       if (bytes.endsWith('\n')) bytes.chop(1);

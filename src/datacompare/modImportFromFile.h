@@ -29,15 +29,15 @@ class ImportProgress {
  public:
   virtual ~ImportProgress() = default;
   // Before line p (from 1) of t; false: the user cancelled.
-  virtual bool Line(qint32 plngLine, qint32 plngTotal, const QString& pstrRaw) = 0;
+  virtual bool Line(qint64 plngLine, qint64 plngTotal, const QString& pstrRaw) = 0;
 };
 
 enum class ImportStatus { Done, Cancelled, Failed };
 
 struct ImportOutcome {
   ImportStatus status = ImportStatus::Done;
-  qint32 lngRowsImported = 0;
-  qint32 lngStoppedAtLine = 0;  // the line (from 1) not imported when cancelled or failed
+  qint64 lngRowsImported = 0;
+  qint64 lngStoppedAtLine = 0;  // the line (from 1) not imported when cancelled or failed
 };
 
 // Reads the file line by line and inserts its lines; a failure is logged and

@@ -20,7 +20,7 @@ QStringList Texts(const QList<TwoStr>& values) {
 class CancelAt : public ImportProgress {
  public:
   explicit CancelAt(qint32 line) : m_line(line) {}
-  bool Line(qint32 line, qint32 total, const QString&) override {
+  bool Line(qint64 line, qint64 total, const QString&) override {
     seen << QString::number(line) + "/" + QString::number(total);
     return line != m_line;
   }
@@ -126,7 +126,7 @@ TEST_F(DataToolsOnStandin, ImportReadsLfAndCrLfLinesAndSkipsBlankOnes) {
 TEST_F(DataToolsOnStandin, OnlyTheFilesFirstByteOrderMarkIsAMark) {
   struct Lines : ImportProgress {
     QStringList raw;
-    bool Line(qint32, qint32, const QString& pstrRaw) override {
+    bool Line(qint64, qint64, const QString& pstrRaw) override {
       raw << pstrRaw;
       return true;
     }

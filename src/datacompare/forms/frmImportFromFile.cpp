@@ -45,7 +45,7 @@ QString ColumnsFilledText() {
 class ImportDialogProgress : public ImportProgress {
  public:
   explicit ImportDialogProgress(frmImportFromFile& form) : m_form(form) {}
-  bool Line(qint32 plngLine, qint32 plngTotal, const QString& pstrRaw) override {
+  bool Line(qint64 plngLine, qint64 plngTotal, const QString& pstrRaw) override {
     return m_form.UpdateProgress(plngLine, plngTotal, pstrRaw);
   }
 
@@ -223,10 +223,10 @@ void frmImportFromFile::cmdFinish_Click() {
       });
 }
 
-bool frmImportFromFile::UpdateProgress(qint32 plngPos, qint32 plngTotal, const QString& pstrRaw) {
+bool frmImportFromFile::UpdateProgress(qint64 plngPos, qint64 plngTotal, const QString& pstrRaw) {
   lblDebug->setText(pstrRaw);
   lblCurRec->setText(QLocale().toString(plngPos) + QStringLiteral(" of ") + QLocale().toString(plngTotal));
-  const int percent = int(qRound(double(plngPos) * 100.0 / qMax(1, plngTotal)));
+  const int percent = int(qRound(double(plngPos) * 100.0 / qMax<qint64>(1, plngTotal)));
   lblPercentage->setText(QString::number(percent) + QLatin1Char('%'));
   prbProgressBar->setValue(percent);
   lblTime->setText(

@@ -57,7 +57,7 @@ class frmImportFromFile : public QDialog {
   // "" when the table is found and has the columns the import writes, else
   // what to tell the user; sets the bracketed name the rows go to.
   QString CheckDestination(const AdoConnectionPtr& cn);
-  bool UpdateProgress(qint32 plngPos, qint32 plngTotal, const QString& pstrRaw);
+  bool UpdateProgress(qint64 plngPos, qint64 plngTotal, const QString& pstrRaw);
 
   qint32 mlngSide = 0;
   QString mstrServer, mstrDb, mstrTable;
