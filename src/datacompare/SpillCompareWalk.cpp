@@ -167,15 +167,17 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
   std::string key, tkey;
   QList<FieldView> views;
   QList<QVariant> stored, holders;
+  // A keyed row into the part of its key's hash (the key built in `key`).
+  auto putKeyed = [&](const std::vector<qint32>& into, const QList<QVariant>& values) {
+    const size_t h = hashOf(key);
+    w.PutLong(qint64(h));
+    w.PutValues(values);
+    return store.Append(into[size_t(SpillPartOf(h, 0, parts))], w.Record());
+  };
   auto putTarget = [&](const QList<QVariant>& values, const QList<FieldView>& v) {
     w.Begin();
     w.PutLong(ordinal++);
-    if (keyOf(v, tgtPos, key)) {
-      const size_t h = hashOf(key);
-      w.PutLong(qint64(h));
-      w.PutValues(values);
-      return store.Append(targetParts[size_t(SpillPartOf(h, 0, parts))], w.Record());
-    }
+    if (keyOf(v, tgtPos, key)) return putKeyed(targetParts, values);
     ++targetOnly;
     if (!wanted(unkeyedTargetWritten++)) return true;
     // As the store gives it back, as the in-memory walk lists it.
@@ -184,9 +186,12 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
     w.PutValues(stored);
     return store.Append(unkeyedTarget, w.Record());
   };
+  QList<QVariant> heldValues;
   for (qint32 r = 0; r < held.Rows(); ++r) {
     held.Views(r, views, tgtFields);
-    if (!putTarget(held.Values(r, tgtFields), views)) return failed();
+    heldValues.clear();
+    for (const FieldView& f : views) heldValues << RowArena::ToVariantOf(f);
+    if (!putTarget(heldValues, views)) return failed();
     if ((r & 1023) == 0 && Stopped()) return false;
   }
   held = RowArena(0);
@@ -217,10 +222,7 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
     w.PutLong(read++);
     bool ok = true;
     if (keyOf(m_views, srcPos, key)) {
-      const size_t h = hashOf(key);
-      w.PutLong(qint64(h));
-      w.PutValues(row);
-      ok = store.Append(sourceParts[size_t(SpillPartOf(h, 0, parts))], w.Record());
+      ok = putKeyed(sourceParts, row);
     } else {
       ++sourceSide;
       ++sourceOnly;
