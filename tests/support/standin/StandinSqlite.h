@@ -34,6 +34,8 @@ QString SqlDateKey(const QString& text);
 struct FunctionContext {
   StandinServer* server = nullptr;
   StandinDatabase* current = nullptr;
+  // @@IDENTITY of the session whose connection this is (null: none yet).
+  QVariant lastIdentity;
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);
