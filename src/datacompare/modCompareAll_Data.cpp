@@ -181,7 +181,8 @@ bool DataRun::Run() {
       hasDifferences = true;
       // A table that failed was never shown to differ: it is listed apart.
       if (outcome == DataCompareOutcome::Failed) {
-        failedList += kTab + src.displayName + kCrLf;
+        failedList += kTab + src.displayName +
+                      (found.strFailure.isEmpty() ? QString() : QStringLiteral(" - ") + found.strFailure) + kCrLf;
         ++failed;
         continue;
       }
