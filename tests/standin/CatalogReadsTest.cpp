@@ -136,6 +136,13 @@ TEST_F(CatalogReads, FunctionsOfTheCatalog) {
   for (const Case& c : cases) EXPECT_EQ(value(QLatin1String(c.expression)), QLatin1String(c.value)) << c.expression;
 }
 
+TEST_F(CatalogReads, TypeNameAndTypeIdCameWithSqlServer2005) {
+  Open(QStringLiteral("CATALOG8"), QStringLiteral("8.00.2039"));
+  EXPECT_TRUE(failure(QStringLiteral("SELECT TYPE_NAME(56)")).startsWith(QStringLiteral("195 ")));
+  EXPECT_TRUE(failure(QStringLiteral("SELECT TYPE_ID('int')")).startsWith(QStringLiteral("195 ")));
+  EXPECT_TRUE(failure(QStringLiteral("SELECT name FROM sys.indexes")).startsWith(QStringLiteral("208 ")));
+}
+
 TEST_F(CatalogReads, UpdateFromJoin) {
   session->execute(QStringLiteral("INSERT INTO dbo.Orders (Code, Qty) VALUES (N'a', 1)"));
   session->execute(QStringLiteral("INSERT INTO dbo.Orders (Code, Qty) VALUES (N'b', 2)"));

@@ -719,8 +719,11 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
                             fc, f.fn, nullptr, nullptr);
   RegisterDatePartFunctions(db);
   sqlite3_create_function(db, "col_length", 2, SQLITE_UTF8, fc, fnColLength, nullptr, nullptr);
-  sqlite3_create_function(db, "type_name", 1, SQLITE_UTF8, fc, fnTypeName, nullptr, nullptr);
-  sqlite3_create_function(db, "type_id", 1, SQLITE_UTF8, fc, fnTypeId, nullptr, nullptr);
+  // TYPE_NAME and TYPE_ID came with SQL Server 2005.
+  if (v9) {
+    sqlite3_create_function(db, "type_name", 1, SQLITE_UTF8, fc, fnTypeName, nullptr, nullptr);
+    sqlite3_create_function(db, "type_id", 1, SQLITE_UTF8, fc, fnTypeId, nullptr, nullptr);
+  }
   // Read by a generated column of sys.identity_columns, which SQLite lets call
   // deterministic functions only; its value changes with inserts, not within a statement.
   sqlite3_create_function(db, "identity_last_value", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, fc, fnIdentityLastValue,
