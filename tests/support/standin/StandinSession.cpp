@@ -151,6 +151,16 @@ struct StandinSession::Impl final : BatchHost {
   void rollbackTransaction() override {
     if (!sqlite3_get_autocommit(conn)) SqliteExec(conn, QStringLiteral("ROLLBACK"));
   }
+  void runNested(const QString& text, std::vector<BatchParameter>* parameters) override {
+    StandinDatabase* saved = current;
+    try {
+      RunBatch(text, *this, false, parameters);
+    } catch (...) {
+      use(saved);
+      throw;
+    }
+    use(saved);
+  }
 
   // Reads what is left of an open SELECT into memory: the connection is needed.
   void settleCursor();
@@ -300,14 +310,7 @@ struct StandinSession::Impl final : BatchHost {
         throw StandinError::unsupported(QStringLiteral("EXEC of anything but string literals"), original);
       }
     }
-    StandinDatabase* saved = current;
-    try {
-      runBatch(text);
-    } catch (...) {
-      use(saved);
-      throw;
-    }
-    use(saved);
+    runNested(text, nullptr);
   }
 
   void transaction(const Tokens& s, int b, int e, const QString& text) {

@@ -261,6 +261,12 @@ void BatchVariables::assign(const QString& name, const QVariant& value) {
   it->value = convertTo(value, it->type);
 }
 
+QVariant BatchVariables::value(const QString& name) const {
+  const auto it = m_vars.constFind(name.toLower());
+  if (it == m_vars.constEnd()) throw notDeclared(name);
+  return it->value;
+}
+
 QVariant BatchVariables::evaluate(const Tokens& s, int b, int e, const BatchQuery& query,
                                   const QString& original) const {
   Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};

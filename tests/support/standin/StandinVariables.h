@@ -40,6 +40,11 @@ public:
   // from `system`; any other @@ function fails as unsupported.
   Tokens substitute(const Tokens& s, int begin, int end, bool call) const;
 
+  // A declared variable's value, set as an assignment converts it (parameters of sp_executesql).
+  void set(const QString& name, const QVariant& value) { assign(name, value); }
+  QVariant value(const QString& name) const;
+  bool declared(const QString& name) const { return m_vars.contains(name.toLower()); }
+
 private:
   struct Variable {
     QString name;  // as declared
