@@ -456,6 +456,7 @@ private:
   void updateSystemValues() {
     vars.setSystemValue(QStringLiteral("@@ERROR"), lastError);
     vars.setSystemValue(QStringLiteral("@@TRANCOUNT"), host.transactionCount());
+    vars.setSystemValue(QStringLiteral("@@ROWCOUNT"), host.rowCount());
   }
 
   QVector<QVariantList> query(const Tokens& select, const QString& original) {
@@ -495,6 +496,7 @@ private:
         const Tokens t = vars.substitute(s, b, e, false);
         const std::optional<StandinError> raised = RaiseErrorStatement(t, 0, int(t.size()), host.majorVersion());
         lastError = raised ? raised->number() : 0;
+        host.setRowCount(0);
         if (raised) failed(*raised, Origin::Raised);
         return;
       }
@@ -518,6 +520,7 @@ private:
           query(q, WrittenText(text, s, b, e));
         }
         lastError = 0;
+        host.setRowCount(0);
         return;
       }
       if (executesSql(b, e)) {
@@ -526,8 +529,16 @@ private:
         return;
       }
       const bool module = definesModule(s, b, e);
-      if (!module && vars.run(s, b, e, [this](const Tokens& q, const QString& o) { return query(q, o); })) {
+      // An assignment sets @@ROWCOUNT to the rows its query read (1 for SET @v = ...).
+      qint64 read = -1;
+      const BatchQuery counted = [this, &read](const Tokens& q, const QString& o) {
+        QVector<QVariantList> rows = query(q, o);
+        read = rows.size();
+        return rows;
+      };
+      if (!module && vars.run(s, b, e, counted)) {
         lastError = 0;
+        if (read >= 0) host.setRowCount(read);
         return;
       }
       bool reads = false;
@@ -722,6 +733,7 @@ private:
     StandinError e = error;
     if (e.line() == 0) e.setLine(line);
     lastError = e.number();
+    host.setRowCount(0);
     // What a CATCH block takes: an error of severity 11 to 19, but not, at the
     // level it came from, one SQL Server finds compiling or resolving names
     // (syntax, an unknown object or column): those end the batch.
@@ -790,6 +802,8 @@ bool EndsStatementOnly(int number) {
     case 3701:  // cannot drop: does not exist
     case 3702:  // cannot drop: in use
     case 5011:  // ALTER DATABASE of an unknown database
+    case 3902:  // COMMIT without a transaction
+    case 3903:  // ROLLBACK without a transaction
       return true;
     default:
       return false;

@@ -50,6 +50,12 @@ public:
   // A batch of its own (sp_executesql), its parameters declared and set in it
   // first; a USE inside it ends with it.
   virtual void runNested(const QString& text, std::vector<BatchParameter>* parameters) = 0;
+  // @@ROWCOUNT, kept by the session from batch to batch: runStatement sets
+  // it for the statements it runs, the batch for the others.
+  virtual qint64 rowCount() const = 0;
+  virtual void setRowCount(qint64 rows) = 0;
+  // @@IDENTITY: the last identity value the session's inserts made (null: none).
+  virtual QVariant lastIdentity() const = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

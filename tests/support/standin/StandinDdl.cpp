@@ -738,12 +738,7 @@ private:
     if (t && unique) createSqliteIndex(*t, list->last());
   }
 
-  void createSqliteIndex(const SiTable& t, const SiIndex& idx) {
-    const QStringList cols = SqliteIndexKey(t, idx.columns);
-    SqliteExec(db.admin(), QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
-                               .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name + u'.' + idx.name),
-                                    QuoteSqliteName(t.name), cols.join(u',')));
-  }
+  void createSqliteIndex(const SiTable& t, const SiIndex& idx) { CreateSqliteUniqueIndex(db, t, idx); }
 
   // ---- schemas and principals
   void createSchema() {

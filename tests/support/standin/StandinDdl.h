@@ -26,8 +26,12 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& table);
 struct SiColumn;
 QString sqliteColumn(const SiColumn& col);
 
-// The SQLite key of a unique index on these columns of `table`.
+// The SQLite key of a unique index on these columns of `table`: SQL Server's
+// unique keys take one NULL, so a nullable column keys on its NULL too.
 QStringList SqliteIndexKey(const SiTable& table, const QStringList& columns);
+// The SQLite unique index of a model index, named "table.index".
+struct SiIndex;
+void CreateSqliteUniqueIndex(StandinDatabase& db, const SiTable& table, const SiIndex& idx);
 
 // Foreign keys are checked by triggers (inserts and updates of the referencing
 // table, deletes and key updates of the referenced one, which carry out the

@@ -30,6 +30,8 @@ QVariant SqliteColumnValue(sqlite3_stmt* st, int col);
 struct FunctionContext {
   StandinServer* server = nullptr;
   StandinDatabase* current = nullptr;
+  // @@IDENTITY of the session whose connection this is (null: none yet).
+  QVariant lastIdentity;
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);
