@@ -8,6 +8,15 @@
 
 namespace {
 
+int failureNumber(StandinSession& session, const QString& sql) {
+  try {
+    session.execute(sql);
+  } catch (const StandinError& e) {
+    return e.number();
+  }
+  return -1;
+}
+
 struct Case {
   const char* batch;
   const char* answer;  // every result set's rows, "|" between cells, ";" between rows and sets; or "error N"
@@ -69,10 +78,13 @@ TEST_F(BatchStatements, AStatementEndsWhereTheNextBegins) {
        "ON DELETE SET NULL ON UPDATE CASCADE SELECT 1",
        "1"},
       {"DROP TABLE IF EXISTS Nowhere SELECT 1", "1"},
+      {"ALTER TABLE Flags NOCHECK CONSTRAINT ALL SET NOCOUNT ON SELECT 1", "1"},
+      {"DECLARE @x int ALTER DATABASE CURRENT SET RECOVERY SIMPLE SET @x = 4 SELECT @x", "4"},
       {"SELECT 1 SELECT 2", "1;2"},
       // A common table expression after a statement without a semicolon.
       {"SELECT 1 WITH c AS (SELECT 1 AS x) SELECT x FROM c", "error 319"},
       {"SELECT n FROM T WITH (NOLOCK) SELECT 3", "3"},
+      {"SELECT 1; WITH c AS (SELECT 1 AS x) SELECT x FROM c", "1;1"},
   };
   check(std::begin(cases), std::end(cases));
 }
@@ -209,6 +221,161 @@ TEST_F(BatchStatements, ExecuteSqlRunsItsStatementWithParameters) {
        "208"},
   };
   check(std::begin(cases), std::end(cases));
+}
+
+TEST_F(BatchStatements, CommonTableExpressionsRecursiveToo) {
+  const Case cases[] = {
+      {"WITH c AS (SELECT 1 AS x) SELECT x FROM c", "1"},
+      {"WITH n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT SUM(i) FROM n", "15"},
+      {"INSERT T VALUES (1) INSERT T VALUES (2);\n"
+       "WITH a AS (SELECT n FROM T), b AS (SELECT n * 10 AS m FROM a) SELECT m FROM b ORDER BY m",
+       "10;20"},
+      {"WITH c AS (SELECT 7 AS x) INSERT T SELECT x FROM c SELECT n FROM T", "7"},
+      {"INSERT T VALUES (1) INSERT T VALUES (2);\n"
+       "WITH c AS (SELECT n FROM T WHERE n > 1) DELETE T WHERE n IN (SELECT n FROM c) SELECT n FROM T",
+       "1"},
+      {"INSERT T VALUES (1);\nWITH c AS (SELECT 5 AS v) UPDATE T SET n = (SELECT v FROM c) SELECT n FROM T", "5"},
+      {"WITH c AS (SELECT n FROM Nowhere) SELECT * FROM c", "error 208"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST_F(BatchStatements, TableVariablesLiveForTheirBatch) {
+  const Case cases[] = {
+      {"INSERT T VALUES (5) DECLARE @t TABLE (a int NOT NULL PRIMARY KEY, b varchar(5) NULL)\n"
+       "INSERT @t VALUES (1, 'x') INSERT INTO @t (a, b) SELECT n, 'y' FROM T\n"
+       "UPDATE @t SET b = 'z' WHERE a = 5 DELETE @t WHERE a = 2\n"
+       "SELECT x.a, x.b FROM @t x JOIN T ON T.n = x.a SELECT COUNT(*) FROM @t AS y",
+       "5|z;2"},
+      {"DECLARE @t TABLE (a int PRIMARY KEY) INSERT @t VALUES (1) INSERT @t VALUES (1) SELECT COUNT(*) FROM @t",
+       "error 2627"},
+      {"SELECT * FROM @gone", "error 1087"},
+      {"DECLARE @t TABLE (a int) DECLARE @t int", "error 134"},
+  };
+  check(std::begin(cases), std::end(cases));
+  // The table of one batch is gone in the next.
+  EXPECT_EQ(answer(QStringLiteral("DECLARE @t TABLE (a int) INSERT @t VALUES (1) SELECT a FROM @t")), QStringLiteral("1"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM tempdb.dbo.sysobjects WHERE name LIKE '#%'")),
+            QStringLiteral("0"));
+}
+
+TEST_F(BatchStatements, LocalTemporaryTablesAreTheSessions) {
+  fresh();
+  auto other = srv->connect(QStringLiteral("D"));
+  const Case cases[] = {
+      {"IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t\n"
+       "CREATE TABLE #t (a int NOT NULL PRIMARY KEY, b varchar(5) NULL)\n"
+       "INSERT #t VALUES (1, 'one') INSERT INTO #t (a, b) VALUES (2, 'two')\n"
+       "UPDATE #t SET b = 'TWO' WHERE a = 2 DELETE #t WHERE a = 1\n"
+       "SELECT #t.a, b FROM #t SELECT CASE WHEN OBJECT_ID('tempdb..#t') IS NULL THEN 0 ELSE 1 END",
+       "2|TWO;1"},
+      {"CREATE TABLE #t (a int)", "error 2714"},
+      {"SELECT n AS k INTO #copy FROM T SELECT COUNT(*) FROM #copy", "0"},
+      {"DROP TABLE #copy SELECT * FROM #copy", "error 208"},
+      {"CREATE TABLE ##shared (a int)", "error 50000"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+  try {
+    s->execute(QStringLiteral("SELECT * FROM #nothing"));
+  } catch (const StandinError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Invalid object name '#nothing'."));
+  }
+  // Another session has its own #t, or none.
+  EXPECT_EQ(Rows(other->execute(QStringLiteral("SELECT OBJECT_ID('tempdb..#t')"))), QStringList{"NULL"});
+  other->execute(QStringLiteral("CREATE TABLE #t (a int) INSERT #t VALUES (9)"));
+  EXPECT_EQ(Rows(other->execute(QStringLiteral("SELECT a FROM #t"))), QStringList{"9"});
+  EXPECT_EQ(answer(QStringLiteral("SELECT a FROM #t")), QStringLiteral("2"));
+  // Gone with its session: tempdb keeps none of them.
+  s.reset();
+  other.reset();
+  auto third = srv->connect(QStringLiteral("D"));
+  EXPECT_EQ(Rows(third->execute(QStringLiteral("SELECT COUNT(*) FROM tempdb.dbo.sysobjects WHERE name LIKE '#%'"))),
+            QStringList{"0"});
+  EXPECT_EQ(failureNumber(*third, QStringLiteral("SELECT * FROM #t")), 208);
+  s = std::move(third);
+}
+
+TEST_F(BatchStatements, CreateOrAlterAndDropIfExists) {
+  fresh();
+  const Case cases[] = {
+      {"CREATE OR ALTER PROCEDURE p @a int AS SELECT @a", ""},
+      {"CREATE OR ALTER PROCEDURE p @a int AS SELECT @a + 1", ""},
+      {"SELECT COUNT(*) FROM sys.objects WHERE name = 'p'", "1"},
+      {"SELECT text FROM syscomments WHERE id = OBJECT_ID('p')", "CREATE OR ALTER PROCEDURE p @a int AS SELECT @a + 1"},
+      {"CREATE OR ALTER VIEW p AS SELECT 1 AS one", "error 2010"},
+      {"CREATE OR ALTER VIEW v AS SELECT n FROM T", ""},
+      {"CREATE OR ALTER FUNCTION f () RETURNS int AS BEGIN RETURN 1 END", ""},
+      {"CREATE OR ALTER TRIGGER tr ON T AFTER INSERT AS SELECT 1", ""},
+      {"SELECT 1 CREATE OR ALTER VIEW w AS SELECT 1 AS one", "error 111"},
+      // DROP kind IF EXISTS: nothing when there is none.
+      {"DROP TABLE IF EXISTS Nowhere DROP VIEW IF EXISTS Nowhere DROP PROCEDURE IF EXISTS Nowhere "
+       "DROP PROC IF EXISTS Nowhere DROP FUNCTION IF EXISTS Nowhere DROP TRIGGER IF EXISTS Nowhere "
+       "DROP INDEX IF EXISTS IX_None ON T DROP INDEX IF EXISTS IX_None ON Nowhere DROP SCHEMA IF EXISTS Nowhere "
+       "DROP TYPE IF EXISTS Nowhere DROP USER IF EXISTS Nowhere DROP ROLE IF EXISTS Nowhere "
+       "DROP DEFAULT IF EXISTS Nowhere DROP RULE IF EXISTS Nowhere DROP SEQUENCE IF EXISTS Nowhere "
+       "DROP SYNONYM IF EXISTS Nowhere DROP DATABASE IF EXISTS Nowhere SELECT 1",
+       "1"},
+      // ... and the object when there is one.
+      {"CREATE INDEX IX_T ON T (n)", ""},
+      {"CREATE SCHEMA Sales", ""},
+      {"CREATE TYPE Code FROM varchar(5) NOT NULL", ""},
+      {"CREATE USER Ann WITHOUT LOGIN", ""},
+      {"CREATE ROLE Readers", ""},
+      {"DROP TRIGGER IF EXISTS tr DROP FUNCTION IF EXISTS f DROP VIEW IF EXISTS v DROP PROCEDURE IF EXISTS p "
+       "DROP INDEX IF EXISTS IX_T ON T DROP SCHEMA IF EXISTS Sales DROP TYPE IF EXISTS Code DROP USER IF EXISTS Ann "
+       "DROP ROLE IF EXISTS Readers DROP TABLE IF EXISTS Flags",
+       ""},
+      {"SELECT COUNT(*) FROM sys.objects WHERE name IN ('tr', 'f', 'v', 'p', 'Flags')", "0"},
+      {"SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_T'", "0"},
+      {"SELECT COUNT(*) FROM sys.schemas WHERE name = 'Sales'", "0"},
+      {"SELECT COUNT(*) FROM sys.types WHERE name = 'Code'", "0"},
+      {"SELECT COUNT(*) FROM sysusers WHERE name IN ('Ann', 'Readers')", "0"},
+      // Without IF EXISTS: SQL Server's refusals.
+      {"DROP VIEW Nowhere", "error 3701"},
+      {"DROP INDEX IX_None ON T", "error 3703"},
+      {"DROP SCHEMA Nowhere", "error 3701"},
+      {"DROP TYPE Nowhere", "error 218"},
+      {"DROP USER Nowhere", "error 15151"},
+      {"DROP ROLE Nowhere", "error 15151"},
+      {"DROP SEQUENCE Nowhere", "error 3701"},
+      {"DROP VIEW T", "error 3705"},
+      {"DROP VIEW IF EXISTS T", "error 3705"},
+      {"CREATE SCHEMA Busy", ""},
+      {"CREATE TABLE Busy.Thing (a int)", ""},
+      {"DROP SCHEMA Busy", "error 3729"},
+      {"CREATE TYPE Used FROM int", ""},
+      {"CREATE TABLE UsesIt (a Used)", ""},
+      {"DROP TYPE Used", "error 3732"},
+      {"CREATE USER Owner WITHOUT LOGIN", ""},
+      {"CREATE SCHEMA Owned AUTHORIZATION Owner", ""},
+      {"DROP USER Owner", "error 15138"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM sys.objects WHERE name = 'T'")), QStringLiteral("1"));
+
+  // Before 2016, IF is a keyword out of place there; CREATE OR ALTER came with 2016 SP1.
+  for (const char* version : {"12.0.6024.0", "13.0.1601.5"}) {
+    auto old = StandinServer::create(QStringLiteral("Old"), QString::fromLatin1(version));
+    old->createDatabase(QStringLiteral("D"));
+    auto o = old->connect(QStringLiteral("D"));
+    EXPECT_EQ(failureNumber(*o, QStringLiteral("CREATE OR ALTER PROCEDURE p AS SELECT 1")), 156) << version;
+    EXPECT_EQ(failureNumber(*o, QStringLiteral("DROP TABLE IF EXISTS T")), QString::fromLatin1(version).startsWith(u'1') && QString::fromLatin1(version).startsWith(QLatin1String("12")) ? 156 : -1) << version;
+  }
+}
+
+TEST_F(BatchStatements, CursorsAreRefusedPlainly) {
+  fresh();
+  for (const char* batch : {"DECLARE c CURSOR FOR SELECT n FROM T OPEN c", "DECLARE @c CURSOR"}) {
+    try {
+      s->execute(QString::fromUtf8(batch));
+      ADD_FAILURE() << batch;
+    } catch (const StandinError& e) {
+      EXPECT_EQ(e.number(), StandinError::kUnsupported) << batch;
+      EXPECT_TRUE(e.message().contains(QLatin1String("cursor"))) << e.message().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "StandinControlFlow.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -169,14 +170,6 @@ private:
   }
 };
 
-// The body of CREATE PROCEDURE, FUNCTION, TRIGGER or VIEW: kept as text, its
-// variables are its own.
-bool definesModule(const Tokens& s, int b, int e) {
-  if (!(s[b].is("CREATE") || s[b].is("ALTER")) || b + 1 >= e) return false;
-  const Token& k = s[b + 1];
-  return k.is("PROC") || k.is("PROCEDURE") || k.is("FUNCTION") || k.is("TRIGGER") || k.is("VIEW");
-}
-
 enum class Flow { Next, Break, Continue, Return, Catch, Goto };
 
 // How an error came: from a statement, RAISERROR (the batch goes on) or THROW (the batch ends).
@@ -225,6 +218,7 @@ public:
     for (const Node& node : nodes) compile(node, &node == &nodes.front());
     checkLabels(nodes);
     runList(nodes, true, stream);
+    dropTables();
     if (doomed && host.transactionCount() > 0) {
       // An uncommittable transaction left open at the end of the batch is rolled back.
       host.rollbackTransaction();
@@ -256,17 +250,19 @@ private:
   std::vector<StandinError> handling;    // the errors of the CATCH blocks running, innermost last
   bool doomed = false;                   // XACT_ABORT ON, an error in TRY: the transaction can only roll back
   QString gotoLabel;                     // the label a GOTO is going to
+  std::vector<QString> tables;           // the tables of its table variables
 
   // A procedure called by name: EXEC proc, or proc alone as the batch's first statement.
   bool calls(int b, bool first) const {
-    return s[b].is("EXEC") || s[b].is("EXECUTE") || (first && s[b].isName() && !IsStatementStart(s[b]));
+    return s[b].is("EXEC") || s[b].is("EXECUTE") ||
+           (first && s[b].isName() && !IsStatementStart(s[b]) && !s[b].is("WITH") && !s[b].is("THROW"));
   }
 
   // What SQL Server checks as it compiles the batch: each variable declared before it is read.
   void compile(const Node& node, bool first) {
     switch (node.kind) {
       case Node::Kind::Statement:
-        if (definesModule(s, node.begin, node.end)) return;
+        if (DefinesModule(s, node.begin, node.end)) return;
         if (s[node.begin].is("DECLARE"))
           vars.declare(s, node.begin, node.end);
         else
@@ -523,12 +519,16 @@ private:
         host.setRowCount(0);
         return;
       }
+      if (f.is("DECLARE") && declaresTable(b, e)) {
+        lastError = 0;
+        return;
+      }
       if (executesSql(b, e)) {
         executeSql(b, e);
         lastError = 0;
         return;
       }
-      const bool module = definesModule(s, b, e);
+      const bool module = DefinesModule(s, b, e);
       // An assignment sets @@ROWCOUNT to the rows its query read (1 for SET @v = ...).
       qint64 read = -1;
       const BatchQuery counted = [this, &read](const Tokens& q, const QString& o) {
@@ -593,6 +593,35 @@ private:
     thrown.setState(int(state));
     lastError = thrown.number();
     failed(thrown, Origin::Thrown);
+  }
+
+  // DECLARE @t [AS] TABLE (...): its table, made once for the batch.
+  bool declaresTable(int b, int e) {
+    if (!(b + 2 < e && s[b + 1].kind == TokKind::Variable)) return false;
+    int k = b + 2;
+    if (s[k].is("AS")) ++k;
+    if (!(k < e && s[k].is("TABLE"))) return false;
+    const QString name = vars.tableName(s[b + 1].text);
+    if (std::find(tables.begin(), tables.end(), name) != tables.end()) return true;
+    Tokens t{synth(TokKind::Word, QStringLiteral("CREATE")), synth(TokKind::Word, QStringLiteral("TABLE")),
+             synth(TokKind::Word, name)};
+    for (Token& x : t) x.pos = s[b].pos;
+    t += s.mid(k + 1, e - k - 1);
+    host.runStatement(t, 0, int(t.size()), text, false, false);
+    tables.push_back(name);
+    return true;
+  }
+
+  void dropTables() {
+    for (const QString& name : tables) {
+      Tokens t{synth(TokKind::Word, QStringLiteral("DROP")), synth(TokKind::Word, QStringLiteral("TABLE")),
+               synth(TokKind::Word, name)};
+      try {
+        host.runStatement(t, 0, int(t.size()), QStringLiteral("DROP TABLE ") + name, false, false);
+      } catch (const StandinError&) {
+      }
+    }
+    tables.clear();
   }
 
   // EXEC sp_executesql statement [, definitions [, values ...]]

@@ -80,7 +80,11 @@ private:
     const Token& t = s[j];
     if ((first.is("GRANT") || first.is("DENY") || first.is("REVOKE")) && (t.is("TO") || t.is("FROM")))
       principals = true;
-    if (first.is("ALTER") && t.is("ADD")) actionRead = true;
+    // ALTER TABLE t WITH CHECK ADD ..., CHECK CONSTRAINT ..., ENABLE TRIGGER ...: its one action.
+    if (first.is("ALTER") && (t.is("ADD") || t.is("WITH") || t.is("CHECK") || t.is("NOCHECK") || t.is("ENABLE") ||
+                              t.is("DISABLE") || t.is("SWITCH") || t.is("REBUILD") || t.is("REORGANIZE") ||
+                              t.is("MODIFY") || t.is("TRANSFER")))
+      actionRead = true;
     if (first.is("INSERT") && (t.is("VALUES") || (t.is("DEFAULT") && j + 1 < n && s[j + 1].is("VALUES"))))
       sourceRead = true;
   }
@@ -136,8 +140,9 @@ private:
   }
 };
 
-// The first word of the statement a WITH of common table expressions leads to, or -1.
-int afterCommonTableExpressions(const Tokens& s, int i) {
+}  // namespace
+
+int AfterCommonTableExpressions(const Tokens& s, int i) {
   const int n = int(s.size());
   for (int k = i + 1; k < n;) {
     if (!s[k].isName()) return -1;
@@ -156,16 +161,17 @@ int afterCommonTableExpressions(const Tokens& s, int i) {
   return -1;
 }
 
-}  // namespace
+bool DefinesModule(const Tokens& s, int b, int e) {
+  if (!(s[b].is("CREATE") || s[b].is("ALTER"))) return false;
+  int k = b + 1;
+  if (s[b].is("CREATE") && k + 1 < e && s[k].is("OR") && s[k + 1].is("ALTER")) k += 2;
+  return k < e && isModuleKind(s[k]);
+}
 
 int StatementEnd(const Tokens& s, int i) {
   const int n = s.size();
   const Token& first = s[i];
-  if (first.is("CREATE") || first.is("ALTER")) {
-    int k = i + 1;
-    if (first.is("CREATE") && k + 1 < n && s[k].is("OR") && s[k + 1].is("ALTER")) k += 2;
-    if (k < n && isModuleKind(s[k])) return n;  // the rest of the batch is the body
-  }
+  if (DefinesModule(s, i, n)) return n;  // the rest of the batch is the body
   if (first.is("USE")) return std::min(n, i + 2);
   if (first.is("GOTO")) return std::min(n, i + 2);
   if ((first.is("EXEC") || first.is("EXECUTE")) && i + 1 < n && s[i + 1].kind == TokKind::LParen) {
@@ -173,7 +179,7 @@ int StatementEnd(const Tokens& s, int i) {
     return close < 0 ? n : close + 1;
   }
   if (first.is("WITH")) {
-    const int body = afterCommonTableExpressions(s, i);
+    const int body = AfterCommonTableExpressions(s, i);
     if (body < 0) return Boundary(s, i).end();
     return Boundary(s, body).end();
   }

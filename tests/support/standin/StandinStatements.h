@@ -6,6 +6,14 @@
 // A word that begins a statement (SELECT, INSERT, IF, BEGIN, ...).
 bool IsStatementStart(const Token& t);
 
+// CREATE [OR ALTER] or ALTER PROCEDURE, FUNCTION, VIEW or TRIGGER at `begin`:
+// a module whose body is kept as text, its variables its own.
+bool DefinesModule(const Tokens& s, int begin, int end);
+
+// WITH name [(columns)] AS (query) [, ...] at `with`: the index of the
+// statement's first word after them (SELECT, INSERT ...), or -1.
+int AfterCommonTableExpressions(const Tokens& s, int with);
+
 // A label (`name:`) at i, where GOTO may go.
 bool IsLabel(const Tokens& s, int i);
 
