@@ -153,6 +153,12 @@ private:
         t[i] = synth(QStringLiteral("COUNT"));
       } else if (t[i].is("SUBSTRING")) {
         t[i] = synth(QStringLiteral("SUBSTR"));
+      } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
+                 t[i + 3].kind == TokKind::Comma) {
+        // The part is a word in T-SQL, a string for the function here.
+        Token part = synth(QuoteSqlString(t[i + 2].text), TokKind::String);
+        part.value = t[i + 2].text;
+        t[i + 2] = part;
       } else if (t[i].is("CONVERT")) {
         const int close = MatchingParen(t, i + 1);
         if (close < 0) throw StandinError::syntax(t[i].text, QStringLiteral("unbalanced CONVERT"));
