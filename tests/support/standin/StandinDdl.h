@@ -58,6 +58,7 @@ public:
   QString qualifyTable(const QStringList& parts) override;
   bool binaryColumn(const QString& name) override;
   QString columnType(const QString& name) override;
+  QStringList columnTypes(const QString& name) override;
   bool textColumn(const QString& name, QString* sqliteCollation, bool* unicode) override;
   bool columnCollation(const QString& sqliteTable, const QString& column, QString* collation) override;
   int serverMajor() const override;
