@@ -12,6 +12,7 @@
 #include "StandinModel.h"
 #include "StandinLike.h"
 #include "StandinSqlite.h"
+#include "StandinStatements.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ public:
     collations();
     moveTop();
     selectAliases();
+    commonTableExpressions();
     deleteFrom();
     qualifyTables();
     replicateColumns();
@@ -135,6 +137,8 @@ private:
   RewriteHost& host;
   QString original;
   QVector<SiTableRef> tableRefs;  // every table qualified, with its alias
+  int body = 0;                   // the statement after its common table expressions
+  QStringList cteNames;
 
   void rejectVariables() {
     for (const Token& k : t)
@@ -289,9 +293,24 @@ private:
     t.insert(exprEnd + 1, alias);
   }
 
+  // WITH name [(columns)] AS (query), ... statement: SQLite reads them as
+  // written (recursive ones too); their names are no tables to look up.
+  void commonTableExpressions() {
+    if (t.isEmpty() || !t[0].is("WITH")) return;
+    body = AfterCommonTableExpressions(t, 0);
+    if (body < 0) throw StandinError::syntax(t[0].text, QStringLiteral("common table expression expected"));
+    for (int i = 1; i < body; ++i) {
+      if (!t[i].isName()) continue;
+      cteNames << t[i].value;
+      int k = i + 1;
+      if (t[k].kind == TokKind::LParen) k = MatchingParen(t, k) + 1;
+      i = MatchingParen(t, k + 1) + 1;  // past AS (query) and its comma
+    }
+  }
+
   void deleteFrom() {
-    if (!t.isEmpty() && t[0].is("DELETE") && t.size() > 1 && !t[1].is("FROM") && t[1].isName())
-      t.insert(1, synth(QStringLiteral("FROM")));
+    if (body < t.size() && t[body].is("DELETE") && body + 1 < t.size() && !t[body + 1].is("FROM") && t[body + 1].isName())
+      t.insert(body + 1, synth(QStringLiteral("FROM")));
   }
 
   void qualifyTables() {
@@ -325,7 +344,7 @@ private:
       } else if (k.is("JOIN")) {
         expect = true;
         target = false;
-      } else if (k.is("INTO") || (k.is("UPDATE") && i == 0) ||
+      } else if (k.is("INTO") || (k.is("UPDATE") && i == body) ||
                  (k.is("INSERT") && i + 1 < t.size() && !t[i + 1].is("INTO"))) {
         expect = true;
         target = true;
@@ -750,6 +769,10 @@ private:
   int qualifyAt(int i, bool target) {
     QStringList parts;
     int next = ReadNameParts(t, i, t.size(), &parts);
+    if (parts.size() == 1 && cteNames.contains(parts[0], Qt::CaseInsensitive)) {
+      t[i] = synth(QuoteSqliteName(parts[0]));
+      return i;
+    }
     if (!target && next < t.size() && t[next].kind == TokKind::LParen)
       throw StandinError::unsupported(QStringLiteral("table-valued function %1").arg(parts.join(u'.')), original);
     QString sqliteName;

@@ -83,6 +83,7 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
   const QString original = TokenText(s, b, e);
   int number = 50000;
   int severity = 16;
+  int state = 1;
   QString message;
   int i = b + 1;
   if (i < e && s[i].kind == TokKind::LParen) {
@@ -93,6 +94,7 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
     QVariantList values;
     for (const auto& a : args) values << constant(s, a, original);
     severity = qBound(0, int(values[1].toLongLong()), 25);
+    state = qBound(0, int(values[2].toLongLong()), 255);
     if (values[0].typeId() == QMetaType::QString) {
       message = formatMessage(values[0].toString(), values.mid(3));
     } else {
@@ -134,7 +136,9 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
     throw StandinError::syntax(i < e ? s[i].text : s[b].text, QStringLiteral("'(' expected after RAISERROR"));
   }
   if (severity <= 10) return std::nullopt;  // a message, not an error
-  return StandinError(number, QStringLiteral("42000"), message, severity);
+  StandinError raised(number, QStringLiteral("42000"), message, severity);
+  raised.setState(state);
+  return raised;
 }
 
 void UpdateStatisticsStatement(StandinServer& server, StandinDatabase& current, const Tokens& s, int b, int e) {

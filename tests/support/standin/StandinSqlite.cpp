@@ -1,4 +1,5 @@
 #include "StandinSqlite.h"
+#include "StandinTemporary.h"
 
 #include <new>
 
@@ -214,6 +215,10 @@ Resolved resolveName(FunctionContext* fc, const QString& text) {
   }
   r.schemaId = s->id;
   r.name = parts.last();
+  // tempdb..#t: the session's own #t.
+  if (r.name.size() > 1 && r.name.startsWith(u'#') && !r.name.startsWith(QLatin1String("##")) &&
+      r.db->name().compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+    r.name = TemporaryTableName(r.name, fc->temporarySuffix);
   return r;
 }
 

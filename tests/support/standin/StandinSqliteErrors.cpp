@@ -101,10 +101,12 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
       const QString object = model->schemaName(t->schemaId) + u'.' + t->name;
       if (i->constraintType == 0)
         return {StandinError::kDuplicateIndexRow, QStringLiteral("23000"),
-                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name)};
+                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name),
+                14};
       return {StandinError::kDuplicateKey, QStringLiteral("23000"),
               QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
-                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object)};
+                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object),
+              14};
     }
     return {StandinError::kDuplicateKey, QStringLiteral("23000"),
             QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
