@@ -171,8 +171,8 @@ bool ConvertForColumn(const QVariant& value, const AdoColumnInfo& source, const 
     return false;
   };
   if (rule.rule == ValueRule::NotComparable) {
-    *why = QStringLiteral("SQL Server converts ") + PairTypesText(source, target) +
-           QStringLiteral(" only explicitly; ") + shown() + QStringLiteral(" is not written as ") + as();
+    *why = QStringLiteral("the comparison does not compare ") + PairTypesText(source, target) +
+           QStringLiteral(" by value; ") + shown() + QStringLiteral(" is not written as ") + as();
     return false;
   }
   FieldView f;
