@@ -15,6 +15,7 @@
 #include "StandinLike.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 #include <algorithm>
@@ -97,6 +98,12 @@ QString sqlDateKey(const QString& text) {
   if (key.isEmpty() && ParseSqlServerDate(text, &v)) key = SqlDateIso(v);
   return key;
 }
+
+}  // namespace
+
+QString SqlDateTimeKey(const QString& text) { return sqlDateKey(text); }
+
+namespace {
 
 // Date-time columns compare as points in time, whatever text form each side has.
 int collateSqlDate(void*, int n1, const void* s1, int n2, const void* s2) {
@@ -587,6 +594,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   }
   for (const Fn& f : fns) sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8, fc, f.fn, nullptr, nullptr);
   RegisterMoreFunctions(db, fc);
+  RegisterStoredValueFunctions(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
 }

@@ -39,6 +39,10 @@ inline const char* kGuidCollation = "SQLGUID";
 // Date-time values compare as points in time ('2024-02-01' equals
 // '2024-02-01 00:00:00.000'), as SQL Server converts the text to datetime.
 inline const char* kDateCollation = "SQLDT";
+// A date-time text as "yyyy-mm-dd hh:mm:ss.fffffff" (a datetimeoffset's at
+// its UTC instant); empty when it reads as none. Its hours, minutes and
+// seconds are as written, not checked.
+QString SqlDateTimeKey(const QString& text);
 // decimal, numeric, money: texts compared as exact decimal numbers.
 inline const char* kDecimalCollation = "SQLDEC";
 // binkey(x): a binary value without its trailing 0x00 bytes, the form unique

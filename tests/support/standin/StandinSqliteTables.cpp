@@ -6,6 +6,7 @@
 #include "StandinDatabase.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 namespace {
@@ -20,7 +21,7 @@ QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
   if (col.type.name == QLatin1String("uniqueidentifier")) s += QStringLiteral(" COLLATE ") + QLatin1String(kGuidCollation);
   else if (col.type.isText()) s += QStringLiteral(" COLLATE ") + QLatin1String(TextCollation(col.collation));
-  if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
+  if (col.type.isDateTime()) s += QStringLiteral(" COLLATE ") + QLatin1String(DateCollationOf(col.type));
   if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
   if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);
   // The identity column stays nullable in SQLite: the trigger fills it after the insert.
