@@ -56,9 +56,12 @@ bool ConversionFailureOf(const QString& msg, StandinError* error) {
   const int number = msg.section(u'|', 1, 1).toInt();
   const bool overflow = number == 248 || number == 220 || number == 8115;
   const bool truncation = number == 2628 || number == 8152;
-  const bool date = number == 241 || number == 242;
-  *error = StandinError(number, QString::fromLatin1(overflow ? "22003" : truncation ? "22001" : date ? "22007" : "22018"),
-                        msg.section(u'|', 2));
+  const char* state = overflow     ? "22003"
+                      : truncation ? "22001"
+                      : number == 241 ? "22007"
+                      : number == 242 ? "22008"
+                                      : "22018";
+  *error = StandinError(number, QString::fromLatin1(state), msg.section(u'|', 2));
   return true;
 }
 

@@ -190,7 +190,7 @@ void fnLocalTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
   static const QRegularExpression offset(QStringLiteral(R"(\s*(Z|[+-]\d{2}:\d{2})\s*$)"));
   QString local = textArg(argv[0]);
   local.remove(offset);
-  const QString key = SqlDateTimeKey(local);
+  const QString key = SqlDateKey(local);
   const QByteArray u = (key.isEmpty() ? local : key).toUtf8();
   sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
@@ -233,7 +233,7 @@ bool CollationCodePage1252(const QString& collation) {
 
 QString DateTimeStoredText(const QString& text, bool small, bool* outOfRange) {
   if (outOfRange) *outOfRange = false;
-  const QString key = SqlDateTimeKey(text);  // yyyy-mm-dd hh:mm:ss.fffffff
+  const QString key = SqlDateKey(text);  // yyyy-mm-dd hh:mm:ss.fffffff
   if (key.size() < 27) return {};
   QDate date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
   const int h = key.mid(11, 2).toInt(), m = key.mid(14, 2).toInt(), s = key.mid(17, 2).toInt();
