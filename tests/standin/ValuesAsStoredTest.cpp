@@ -9,6 +9,11 @@
 
 namespace {
 
+struct Case {
+  const char* statement;
+  const char* answer;  // SQL Server's: the value read back, or "number message" of its error ("" when it runs)
+};
+
 class ValuesAsStored : public OneDatabaseTest {
 protected:
   void SetUp() override { Open(QStringLiteral("STORED"), QStringLiteral("15.0.2000.5")); }
@@ -23,26 +28,16 @@ protected:
     if (v.typeId() == QMetaType::QByteArray) return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
     return v.toString();
   }
-};
 
-struct Case {
-  const char* statement;
-  const char* answer;  // SQL Server's: the value read back, or "number message" of its error
-};
-
-// Runs each statement of a case table: a SELECT gives its value, anything else its error ("" when it ran).
-void RunCases(ValuesAsStored& t, const std::vector<Case>& cases, const std::function<QString(const QString&)>& valueOf,
-              const std::function<QString(const QString&)>& failureOf) {
-  for (const Case& c : cases) {
-    const QString sql = QString::fromUtf8(c.statement);
-    const QString got = sql.startsWith(QLatin1String("SELECT")) ? valueOf(sql) : failureOf(sql);
-    EXPECT_EQ(got, QString::fromUtf8(c.answer)) << c.statement;
+  // Runs each statement of a case table in order: a SELECT gives its value, anything else its error.
+  void run(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const QString sql = QString::fromUtf8(c.statement);
+      const QString got = sql.startsWith(QLatin1String("SELECT")) ? value(sql) : failure(sql);
+      EXPECT_EQ(got, QString::fromUtf8(c.answer)) << c.statement;
+    }
   }
-  (void)t;
-}
-
-#define RUN(cases) \
-  RunCases(*this, cases, [&](const QString& s) { return value(s); }, [&](const QString& s) { return failure(s); })
+};
 
 TEST_F(ValuesAsStored, DatetimeRoundsToThreeHundredthsOfASecondAndSmalldatetimeToTheMinute) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
@@ -91,7 +86,7 @@ TEST_F(ValuesAsStored, DatetimeRoundsToThreeHundredthsOfASecondAndSmalldatetimeT
       {"SELECT CAST(D AS datetime2) FROM dbo.D WHERE Id = 2", "2024-01-15 10:00:00.0033333"},
       {"SELECT CAST(D AS datetime2) FROM dbo.D WHERE Id = 3", "2024-01-15 10:00:00.0066667"},
   };
-  RUN(cases);
+  run(cases);
   // A bound date-time is rounded as a literal is.
   session->execute(QStringLiteral("UPDATE dbo.D SET D = ? WHERE Id = 5"),
                    {QDateTime(QDate(2024, 3, 1), QTime(8, 30, 0, 5))});
@@ -139,7 +134,7 @@ TEST_F(ValuesAsStored, FixedLengthsArePaddedAndLongerValuesRefused) {
        "2628 String or binary data would be truncated in table 'Db.dbo.Src', column 'V'. Truncated value: 'much too'."},
       {"SELECT COUNT(*) FROM dbo.Src WHERE V = 'much too long'", "1"},
   };
-  RUN(cases);
+  run(cases);
 }
 
 TEST_F(ValuesAsStored, BeforeVersion15ATruncationIs8152) {
@@ -147,6 +142,18 @@ TEST_F(ValuesAsStored, BeforeVersion15ATruncationIs8152) {
   server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE dbo.T (V varchar(3) NULL)\nGO\n"));
   EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.T VALUES ('abcd')")),
             QStringLiteral("8152 String or binary data would be truncated."));
+}
+
+// Before SQL Server 2016 (compatibility level 130) a datetime became the datetime2 of its milliseconds.
+TEST_F(ValuesAsStored, BeforeVersion13ADatetimeBecomesTheDatetime2OfItsMilliseconds) {
+  Open(QStringLiteral("STORED12"), QStringLiteral("12.0.2000.8"));
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.D (D datetime NULL, D2 datetime2(3) NULL)\nGO\n"
+      "INSERT INTO dbo.D VALUES ('2024-01-15 10:00:00.002', '2024-01-15 10:00:00.003')\nGO\n"));
+  run({
+      {"SELECT COUNT(*) FROM dbo.D WHERE D = D2", "1"},
+      {"SELECT CAST(D AS datetime2) FROM dbo.D", "2024-01-15 10:00:00.0030000"},
+  });
 }
 
 TEST_F(ValuesAsStored, NonUnicodeTextHoldsItsCodePage) {
@@ -173,7 +180,7 @@ TEST_F(ValuesAsStored, NonUnicodeTextHoldsItsCodePage) {
       {"INSERT INTO dbo.C (Id, U) VALUES (6, N'ΩΩΩΩΩΩΩΩΩΩΩ')",
        "2628 String or binary data would be truncated in table 'Db.dbo.C', column 'U'. Truncated value: 'ΩΩΩΩΩΩΩΩΩΩ'."},
   };
-  RUN(cases);
+  run(cases);
 }
 
 TEST_F(ValuesAsStored, ARealComparesAsFourBytes) {
@@ -193,7 +200,7 @@ TEST_F(ValuesAsStored, ARealComparesAsFourBytes) {
       {"SELECT R FROM dbo.R WHERE Id = 2", "16777216"},
       {"SELECT COUNT(*) FROM dbo.R WHERE R < 0.2", "1"},
   };
-  RUN(cases);
+  run(cases);
   // The float of a real read back finds its row as a parameter (a float).
   const QVariant stored = session->execute(QStringLiteral("SELECT R FROM dbo.R WHERE Id = 3")).sets[0].rows[0][0];
   EXPECT_EQ(stored.toDouble(), double(1.1f));
@@ -219,7 +226,7 @@ TEST_F(ValuesAsStored, ADatetimeoffsetComparesByItsInstant) {
       {"SELECT CAST(O AS datetime2) FROM dbo.O WHERE Id = 1", "2024-01-15 10:00:00.0000000"},
       {"SELECT CAST(O AS datetime2) FROM dbo.O WHERE Id = 3", "2024-01-15 08:00:00.0000000"},
   };
-  RUN(cases);
+  run(cases);
   // A key holds the instant: 12:00 +03:00 is 1's 09:00 UTC.
   EXPECT_TRUE(failure(QStringLiteral("INSERT INTO dbo.O VALUES (4, '2024-01-15 12:00:00 +03:00')")).startsWith("2601 "));
 }

@@ -540,6 +540,10 @@ private:
                 target == QLatin1String("smalldatetime") || target == QLatin1String("date") || target == QLatin1String("time")))
         fn = kLocalTimeFunction;
       if (!fn) continue;
+      if (fn == kDatetime2Function) {
+        insertDatetime2(from, to);
+        continue;
+      }
       t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
       t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
       t.insert(from, synth(QLatin1String(fn)));
@@ -561,6 +565,17 @@ private:
     }
   }
 
+  // from..to, a datetime, as sqldt2(from..to, exact): the datetime2 it converts
+  // to, exactly from SQL Server 2016 (compatibility level 130) on.
+  void insertDatetime2(int from, int to) {
+    const int major = host.serverMajor();
+    t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(to + 1, synth(major == 0 || major >= 13 ? QStringLiteral("1") : QStringLiteral("0"), TokKind::Number));
+    t.insert(to + 1, synth(QStringLiteral(","), TokKind::Comma));
+    t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(from, synth(QLatin1String(kDatetime2Function)));
+  }
+
   // datetime = datetime2: the datetime becomes a datetime2 first, its .003
   // being .0033333, so it never equals a datetime2 .003.
   void datetimeMeetsDatetime2() {
@@ -571,10 +586,8 @@ private:
       if (typedRef(ls, i - 1, "datetime") && typedRef(i + 1, re, "datetime2")) from = ls, to = i - 1;
       else if (typedRef(ls, i - 1, "datetime2") && typedRef(i + 1, re, "datetime")) from = i + 1, to = re;
       if (from < 0) continue;
-      t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
-      t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
-      t.insert(from, synth(QLatin1String(kDatetime2Function)));
-      i += 3;
+      insertDatetime2(from, to);
+      i += 5;
     }
   }
 

@@ -180,7 +180,7 @@ void fnReal(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnDatetime2(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
-  const QByteArray u = DateTimeAsDatetime2(textArg(argv[0])).toUtf8();
+  const QByteArray u = DateTimeAsDatetime2(textArg(argv[0]), sqlite3_value_int(argv[1]) != 0).toUtf8();
   sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
@@ -269,9 +269,10 @@ QString DateTimeStoredText(const QString& text, bool small, bool* outOfRange) {
       .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-QString DateTimeAsDatetime2(const QString& text) {
+QString DateTimeAsDatetime2(const QString& text, bool exact) {
   const QString stored = DateTimeStoredText(text, false);
   if (stored.isEmpty()) return text;
+  if (!exact) return stored + QStringLiteral("0000");
   const int ms = stored.mid(20, 3).toInt();
   const qint64 units = (ms * 3 + 5) / 10;  // back to 1/300 s: .003 is 1, .007 2, .010 3
   const qint64 ticks = (units * 100000 + 1) / 3;  // to 100 ns, rounded
@@ -313,6 +314,9 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& t) {
   const QString schema = QuoteSqliteName(schemaName);
   const QString table = QuoteSqliteName(t.name);
   const int major = db.server() ? db.server()->majorVersion() : 0;
+  // One trigger of each kind for the whole table: a trigger a column would
+  // make every connection parse thousands of them.
+  QStringList conditions, assignments, columns;
   for (const SiColumn& c : t.columns) {
     if (c.computed) continue;
     const QString col = QuoteSqliteName(c.name);
@@ -325,10 +329,16 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& t) {
     const bool utf8 = c.collation.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive);
     const int length = c.type.length;
     const bool fixed = isWord(n, "char") || isWord(n, "nchar") || isWord(n, "binary");
+    const QString store = QStringLiteral("%1(NEW.%2, '%3', %4, %5, %6, %7, %8)")
+                              .arg(QLatin1String(kStoreFunction), col, n)
+                              .arg(length)
+                              .arg((cp1252 ? 1 : 0) | (utf8 ? 2 : 0))
+                              .arg(QuoteSqlString(db.name() + u'.' + schemaName + u'.' + t.name), QuoteSqlString(c.name))
+                              .arg(major);
     // Only a value the column would keep otherwise calls sqlstore().
     QStringList when;
     if (isWord(n, "datetime") || isWord(n, "smalldatetime") || isWord(n, "real")) {
-      when << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(col, QStringLiteral("%STORE%"));
+      when << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(col, store);
     } else if (character) {
       if (length > 0 && !isWord(n, "text") && !isWord(n, "ntext"))
         when << QStringLiteral("length(NEW.%1) %2 %3").arg(col, QLatin1String(fixed ? "<>" : ">")).arg(length);
@@ -339,29 +349,27 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& t) {
                   .arg(col, QLatin1String(fixed ? "<>" : ">"))
                   .arg(length);
     }
-    const QString prefix = t.name + u'.' + c.name + QStringLiteral(".store");
-    const QString ins = QuoteSqliteName(prefix + QStringLiteral(".ins"));
-    const QString upd = QuoteSqliteName(prefix + QStringLiteral(".upd"));
-    SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, ins));
-    SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, upd));
     if (when.isEmpty()) continue;
-    const QString store = QStringLiteral("%1(NEW.%2, '%3', %4, %5, %6, %7, %8)")
-                              .arg(QLatin1String(kStoreFunction), col, n)
-                              .arg(length)
-                              .arg((cp1252 ? 1 : 0) | (utf8 ? 2 : 0))
-                              .arg(QuoteSqlString(db.name() + u'.' + schemaName + u'.' + t.name), QuoteSqlString(c.name))
-                              .arg(major);
-    const QString body = QStringLiteral("FOR EACH ROW WHEN NEW.%1 IS NOT NULL AND (%2) BEGIN UPDATE %3 SET %1 = %4 "
-                                        "WHERE rowid = NEW.rowid; END")
-                             .arg(col, when.join(QStringLiteral(" OR ")).replace(QStringLiteral("%STORE%"), store), table, store);
-    SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 %4").arg(schema, ins, table, body));
-    SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE OF %3 ON %4 %5").arg(schema, upd, col, table, body));
+    const QString condition = QStringLiteral("(NEW.%1 IS NOT NULL AND (%2))").arg(col, when.join(QStringLiteral(" OR ")));
+    conditions << condition;
+    assignments << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(col, condition, store);
+    columns << col;
   }
+  const QString ins = QuoteSqliteName(t.name + QStringLiteral(".store.ins"));
+  const QString upd = QuoteSqliteName(t.name + QStringLiteral(".store.upd"));
+  SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, ins));
+  SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, upd));
+  if (conditions.isEmpty()) return;
+  const QString body = QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
+                           .arg(conditions.join(QStringLiteral(" OR ")), table, assignments.join(QStringLiteral(", ")));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 %4").arg(schema, ins, table, body));
+  SqliteExec(admin, QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE OF %3 ON %4 %5")
+                        .arg(schema, upd, columns.join(QStringLiteral(", ")), table, body));
 }
 
 void RegisterStoredValueFunctions(sqlite3* db) {
   sqlite3_create_function(db, kStoreFunction, 7, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnStore, nullptr, nullptr);
-  sqlite3_create_function(db, kDatetime2Function, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatetime2, nullptr,
+  sqlite3_create_function(db, kDatetime2Function, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatetime2, nullptr,
                           nullptr);
   sqlite3_create_function(db, kLocalTimeFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLocalTime, nullptr,
                           nullptr);

@@ -41,8 +41,10 @@ bool CollationCodePage1252(const QString& collation);
 // .007); empty when the text is no date-time. *outOfRange when it is one
 // outside the type's range.
 QString DateTimeStoredText(const QString& text, bool smalldatetime, bool* outOfRange = nullptr);
-// A datetime's text as the datetime2(7) it converts to: .003 is .0033333, .007 .0066667.
-QString DateTimeAsDatetime2(const QString& text);
+// A datetime's text as the datetime2(7) it converts to: .003 is .0033333,
+// .007 .0066667 (compatibility level 130, from SQL Server 2016 on); before,
+// `exact` false, .003 is .0030000.
+QString DateTimeAsDatetime2(const QString& text, bool exact = true);
 
 // The SQLite collation of a date-time column: datetime and smalldatetime
 // compare a value as converted to their type, so a literal that rounds to a
@@ -56,7 +58,7 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& table);
 void RegisterStoredValueFunctions(sqlite3* db);
 inline const char* kStoreFunction = "sqlstore";
 inline const char* kRealFunction = "sqlreal";  // a number as a real holds it
-inline const char* kDatetime2Function = "sqldt2";  // a datetime as a datetime2(7): .003 is .0033333
+inline const char* kDatetime2Function = "sqldt2";  // sqldt2(datetime, exact): DateTimeAsDatetime2
 inline const char* kLocalTimeFunction = "sqllocal";  // a datetimeoffset's own date and time, as datetime2(7)
 inline const char* kDateTimeCollation = "SQLDTM";
 inline const char* kSmallDateTimeCollation = "SQLSDT";
