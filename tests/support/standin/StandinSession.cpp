@@ -14,6 +14,7 @@
 #include "StandinLexer.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
+#include "StandinUpdateFrom.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
 #include "StandinStatements.h"
@@ -244,12 +245,13 @@ struct StandinSession::Impl final : BatchHost {
       return dml(t, 0, t.size(), text);
     }
     if (f.is("UPDATE")) {
-      checkUpdate(s, b, e);
-      return dml(s, b, e, text);
+      const Tokens t = UpdateFromForSqlite(s, b, e);
+      checkUpdate(t, 0, t.size());
+      return dml(t, 0, t.size(), text);
     }
     if (f.is("DELETE")) return dml(s, b, e, text);
     // A procedure named without EXEC: allowed as the first statement of a batch.
-    if (first && f.isName() && RunBatchProcedure(*current, s, b, e)) return;
+    if (first && f.isName() && (RunBatchProcedure(*current, s, b, e) || helpText(s, b, e))) return;
     throw StandinError::unsupported(QStringLiteral("statement kind"), text);
   }
 
@@ -301,6 +303,7 @@ struct StandinSession::Impl final : BatchHost {
   // inside it ends with it, as on SQL Server.
   void exec(const Tokens& s, int b, int e, const QString& original) {
     if (b + 1 < e && s[b + 1].isName() && RunBatchProcedure(*current, s, b + 1, e)) return;
+    if (b + 1 < e && s[b + 1].isName() && helpText(s, b + 1, e)) return;
     if (b + 1 >= e || s[b + 1].kind != TokKind::LParen)
       throw StandinError::unsupported(QStringLiteral("stored procedure call"), original);
     QString text;
@@ -327,6 +330,13 @@ struct StandinSession::Impl final : BatchHost {
 
   // BEGIN TRAN counts up; COMMIT counts down and commits at the outermost;
   // ROLLBACK rolls everything back to a count of 0, as SQL Server nests them.
+  bool helpText(const Tokens& s, int b, int e) {
+    StandinResultSet set;
+    if (!HelpTextProcedure(*current, s, b, e, &set)) return false;
+    result.sets << set;
+    return true;
+  }
+
   void transaction(const Tokens& s, int b, int e, const QString& text) {
     const Token& f = s[b];
     if (f.is("BEGIN")) {
@@ -573,7 +583,8 @@ struct StandinSession::Impl final : BatchHost {
   // UPDATE name SET a = ..., b = ...: the columns no statement may set.
   void checkUpdate(const Tokens& s, int b, int e) {
     QStringList parts;
-    const int after = ReadNameParts(s, b + 1, e, &parts);
+    int after = ReadNameParts(s, b + 1, e, &parts);
+    if (after + 1 < e && s[after].is("AS")) after += 2;  // UPDATE ... FROM as SQLite takes it
     if (parts.isEmpty() || after >= e || !s[after].is("SET")) return;
     Target target;
     try {
