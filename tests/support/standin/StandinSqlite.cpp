@@ -17,6 +17,7 @@
 #include "StandinLike.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 #include <algorithm>
@@ -734,6 +735,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_function(db, "identity_last_value", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, fc, fnIdentityLastValue,
                           nullptr, nullptr);
   RegisterMoreFunctions(db, fc);
+  RegisterStoredValueFunctions(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
 }
