@@ -2,6 +2,7 @@
 
 #include "datacompare/DiffGrid.h"
 #include "datacompare/MergeCompare.h"
+#include "datacompare/RecordCompareRun.h"
 #include "datacompare/TypedValueCompare.h"
 #include "platform/ado/AdoValues.h"
 
@@ -177,12 +178,7 @@ bool ConvertForColumn(const QVariant& value, const AdoColumnInfo& source, const 
   }
   FieldView f;
   QString text;
-  ViewInto(value, f);
-  if (NeedsText(value, f)) {
-    text = value.toString();
-    f.tag = TText;
-    f.s = text;
-  }
+  ViewOf(value, f, text);
   const ValueClass s = rule.a;
   const bool real = s == ValueClass::Real;
   // A float's or a real's value as the server holds it.
@@ -414,12 +410,7 @@ bool ConvertForColumn(const QVariant& value, const AdoColumnInfo& source, const 
   if (rule.rule != ValueRule::AsIs) {
     FieldView v;
     QString wt;
-    ViewInto(w, v);
-    if (NeedsText(w, v)) {
-      wt = w.toString();
-      v.tag = TText;
-      v.s = wt;
-    }
+    ViewOf(w, v, wt);
     if (!TypedValuesEqual(f, v, rule, true)) return lose();
   }
   *out = w;
