@@ -93,25 +93,28 @@ constexpr qint32 kInvalidCollationError = 448;
 
 // The target's columns in their order with their collations ("" for a column
 // without one), from the catalog in one statement; false when it cannot be read.
-// Row-version columns go to rowVersions instead. nonUnicode, when given: per
-// column, whether it holds char, varchar or text (false where not known).
+// Row-version columns go to rowVersions instead. types, when given: per
+// column, its type (DataType), the system type under it (BaseType) and that
+// type with its digits (TypeText, "decimal (10,2)"); empty names where not known.
 bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
-                   QStringList& collations, QStringList& rowVersions, QList<bool>* nonUnicode = nullptr) {
+                   QStringList& collations, QStringList& rowVersions, QList<TableLineRecord>* types = nullptr) {
   names.clear();
   collations.clear();
   rowVersions.clear();
-  QList<bool> narrow;
+  QList<TableLineRecord> typed;
   if (!cn) return false;
   const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
                      QStringLiteral("')");
   // A row version, which the server sets, is never compared: it is known by
   // its type's name and its base type's, as the source's columns are.
   const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
-                          ? QStringLiteral("SELECT c.name, c.collation_name, t.name, b.name FROM sys.columns c "
+                          ? QStringLiteral("SELECT c.name, c.collation_name, t.name, b.name, c.precision, c.scale "
+                                           "FROM sys.columns c "
                                            "LEFT JOIN sys.types t ON t.user_type_id = c.user_type_id "
                                            "LEFT JOIN sys.types b ON b.user_type_id = c.system_type_id "
                                            "WHERE c.object_id = ") + id + QStringLiteral(" ORDER BY c.column_id")
-                          : QStringLiteral("SELECT c.name, c.collation, t.name, b.name FROM syscolumns c "
+                          : QStringLiteral("SELECT c.name, c.collation, t.name, b.name, c.xprec, c.xscale "
+                                           "FROM syscolumns c "
                                            "LEFT JOIN systypes t ON t.xusertype = c.xusertype "
                                            "LEFT JOIN systypes b ON b.xusertype = c.xtype WHERE c.id = ") +
                                 id + QStringLiteral(" ORDER BY c.colid");
@@ -125,18 +128,22 @@ bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const Q
       }
       names << row.value(0).toString();
       collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
-      // Non-Unicode text by the system type under the column's own.
-      const QString base = row.value(3).toString();
-      narrow << (base.compare(QLatin1String("varchar"), Qt::CaseInsensitive) == 0 ||
-                 base.compare(QLatin1String("char"), Qt::CaseInsensitive) == 0 ||
-                 base.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0);
+      TableLineRecord t;
+      t.strName = names.last();
+      t.DataType = row.value(2).toString();
+      t.BaseType = row.value(3).toString();
+      // The system type with its digits, as the source's columns have it.
+      QString line, size;
+      AppendColumnType(t.BaseType, row.value(4), row.value(5), line, size, t.TypeText);
+      t.Collation = collations.last();
+      typed << t;
     }
   } catch (const AdoError&) {
     names.clear();
     rowVersions.clear();
-    narrow.clear();
+    typed.clear();
   }
-  if (nonUnicode) *nonUnicode = narrow;
+  if (types) *types = typed;
   if (!names.isEmpty()) return true;
   // A catalog that does not answer: the columns of a statement that returns no row.
   try {
@@ -148,7 +155,11 @@ bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const Q
       }
       names << c.name;
       collations << QString();
-      if (nonUnicode) *nonUnicode << false;
+      if (types) {
+        TableLineRecord t;
+        t.strName = c.name;
+        *types << t;
+      }
     }
   } catch (const AdoError&) {
     return false;
@@ -411,19 +422,16 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   DataChangeSet& changes = pChanges ? *pChanges : CompareDataChanges();
   changes.Clear();
   YieldToEvents();
-  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
-    RecordCompareResult r;
-    r.enmOutcome = DataCompareOutcome::Identical;
-    r.enmCompMethodUsed = a.enmCompMethod;
-    return r;
-  }
+  // Two empty tables have no rows to pair, but their columns still pair: a
+  // column one side lacks is part of the result.
+  const bool empty = a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0;
   WaitPointer pointer;
   YieldToEvents();
   if (gblnCancel) return Stopped();
   const bool detailed = gblnDetailedComp && pGrid;
 
   RecordCompareSetup s;
-  qint32 method = a.enmCompMethod;
+  qint32 method = empty ? 0 : a.enmCompMethod;
   QString warning, warningCode, refusal;
   QStringList notes;
   const QStringList stored1 = StoredKeyColumns(a.arrKeys1), stored2 = StoredKeyColumns(a.arrKeys2);
@@ -432,8 +440,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // the order of a comparison Record by Record. Read before any rows stream:
   // a connection runs one statement at a time.
   QStringList pk1, pk2;
-  if ((method == 1 && stored1.isEmpty() && stored2.isEmpty()) ||
-      (method == 0 && !givenOrder && !a.blnOrphanedRecsSearch)) {
+  if (!empty && ((method == 1 && stored1.isEmpty() && stored2.isEmpty()) ||
+                 (method == 0 && !givenOrder && !a.blnOrphanedRecsSearch))) {
     QString failed[2];
     pk1 = OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1, &failed[0]);
     pk2 = OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2, &failed[1]);
@@ -454,8 +462,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // The target with its own columns, paired by name: a column one side lacks is not compared.
   // The target's columns and collations: a key column's collation says how its texts compare.
   QStringList targetColumns, collations;
-  QList<bool> nonUnicode;
-  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations, rowVersions[1], &nonUnicode);
+  QList<TableLineRecord> targetTypes;
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations, rowVersions[1], &targetTypes);
   QStringList compared1, compared2;
   for (const TableLineRecord& c : sourceColumns) compared1 << c.strName;
   for (const QString& c : targetColumns)
@@ -505,25 +513,25 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // way; in one order it seldom needs its index). Record by Record pairs by
   // position: both sides in one order, whatever their collations.
   QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
+  // Text sorted as Unicode: nvarchar(max) where both servers know it (a
+  // version not known is taken for one that does).
+  const bool maxTypes = (gt_Serv[0].NumVersion >= 9 || gt_Serv[0].NumVersion == 0) &&
+                        (gt_Serv[1].NumVersion >= 9 || gt_Serv[1].NumVersion == 0);
   QString order1, order2, ownOrder1;
   QStringList sortedUnder1;
-  if (method == 0) {
+  if (empty) {
+    orderBy1.clear();
+    orderBy2.clear();
+  } else if (method == 0) {
     // A stored sort is read in one order on both sides too, ties broken by the other columns.
     QList<TableLineRecord> target2;
-    for (const QString& c : compared2) {
-      const qsizetype i = targetColumns.indexOf(c);
-      TableLineRecord t;
-      t.strName = c;
-      t.Collation = collations.value(i);
-      if (!t.Collation.isEmpty()) t.DataType = nonUnicode.value(i) ? QStringLiteral("varchar") : QStringLiteral("nvarchar");
-      target2 << t;
-    }
+    for (const QString& c : compared2) target2 << targetTypes.value(targetColumns.indexOf(c));
     const QStringList sort1 = SortColumnsOfClause(orderBy1), sort2 = SortColumnsOfClause(orderBy2);
     const bool readable = (orderBy1.trimmed().isEmpty() || !sort1.isEmpty()) &&
                           (orderBy2.trimmed().isEmpty() || !sort2.isEmpty());
     auto orders = [&](const QStringList& by1, const QStringList& by2) {
       return RecordByRecordOrderBy(sourceColumns, target2, by1, by2, stored1, stored2, pk1, pk2,
-                                   gblnDataCaseSensitive, order1, order2);
+                                   gblnDataCaseSensitive, order1, order2, maxTypes);
     };
     if (!readable || !orders(sort1, sort2)) {
       orders({}, {});
@@ -543,6 +551,16 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     order2 = KeyOrderBy(s.arrKeys2, compared2);
     ownOrder1 = KeyOrderBy(s.arrKeys1, known);
     if (orderBy1.simplified() == ownOrder1) orderBy1.clear();
+    if (orderBy2.simplified() == order2) orderBy2.clear();
+    // Rows of one key in one order on both sides, where they can be apart.
+    QString ties1, ties2;
+    if (!order1.isEmpty() && !order2.isEmpty())
+      KeyTieBreaks(sourceColumns, targetTypes, s.arrKeys1, s.arrKeys2, s.arrKeyCollations, s.blnKeyUnique1,
+                   s.blnKeyUnique2, maxTypes ? QStringLiteral("nvarchar(max)") : QStringLiteral("nvarchar(4000)"),
+                   ties1, ties2);
+    order1 += ties1;
+    ownOrder1 += ties1;
+    order2 += ties2;
   }
   const bool keyOrdered1 = method == 1 && orderBy1.isEmpty();
   // The source's SELECT in its own order, should its server not know a
@@ -613,6 +631,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // Every difference is kept for the update only where the update can be reached.
   s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
+  if (empty) r.enmCompMethodUsed = a.enmCompMethod;
   r.strWarning = warning;
   r.strWarningCode = warningCode;
   r.arrNotes = notes + r.arrNotes;

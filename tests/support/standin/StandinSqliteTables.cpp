@@ -19,7 +19,8 @@ QString sqliteDefault(const SiColumn& col) {
 QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
   if (col.type.name == QLatin1String("uniqueidentifier")) s += QStringLiteral(" COLLATE ") + QLatin1String(kGuidCollation);
-  else if (col.type.isText()) s += QStringLiteral(" COLLATE ") + QLatin1String(TextCollation(col.collation));
+  else if (col.type.isText())
+    s += QStringLiteral(" COLLATE ") + QLatin1String(TextCollation(col.collation, col.type.name.startsWith(u'n')));
   if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
   if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
   if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);
