@@ -235,6 +235,7 @@ private:
   void updateSystemValues() {
     vars.setSystemValue(QStringLiteral("@@ERROR"), lastError);
     vars.setSystemValue(QStringLiteral("@@TRANCOUNT"), host.transactionCount());
+    vars.setSystemValue(QStringLiteral("@@ROWCOUNT"), host.rowCount());
   }
 
   QVector<QVariantList> query(const Tokens& select, const QString& original) { return host.query(select, original); }
@@ -267,6 +268,7 @@ private:
         lastError = raised ? raised->number() : 0;
         if (raised) errors.push_back(*raised);                   // the batch goes on, even with XACT_ABORT ON
         if (raised && raised->severity() >= 20) aborted = true;  // fatal: the server ends the batch
+        host.setRowCount(0);
         return;
       }
       if (f.is("PRINT")) {
@@ -284,11 +286,20 @@ private:
           query(q, WrittenText(text, s, b, e));
         }
         lastError = 0;
+        host.setRowCount(0);
         return;
       }
       const bool module = definesModule(s, b, e);
-      if (!module && vars.run(s, b, e, [this](const Tokens& q, const QString& o) { return query(q, o); })) {
+      // An assignment sets @@ROWCOUNT to the rows its query read (1 for SET @v = ...).
+      qint64 read = -1;
+      const BatchQuery counted = [this, &read](const Tokens& q, const QString& o) {
+        QVector<QVariantList> rows = query(q, o);
+        read = rows.size();
+        return rows;
+      };
+      if (!module && vars.run(s, b, e, counted)) {
         lastError = 0;
+        if (read >= 0) host.setRowCount(read);
         return;
       }
       bool reads = false;
@@ -308,6 +319,7 @@ private:
   void failed(const StandinError& e) {
     errors.push_back(e);
     lastError = e.number();
+    host.setRowCount(0);
     // The error an EXEC ('...') batch ended with: that batch ran on, or was aborted.
     const bool goesOn =
         e.batchRanOn() == 1 || (e.batchRanOn() == -1 && !host.xactAbort() && EndsStatementOnly(e.number()));
@@ -338,6 +350,8 @@ bool EndsStatementOnly(int number) {
     case 3701:  // cannot drop: does not exist
     case 3702:  // cannot drop: in use
     case 5011:  // ALTER DATABASE of an unknown database
+    case 3902:  // COMMIT without a transaction
+    case 3903:  // ROLLBACK without a transaction
       return true;
     default:
       return false;

@@ -31,6 +31,12 @@ public:
   virtual bool xactAbort() const = 0;
   // XACT_ABORT ON: an error rolls back the open transaction.
   virtual void rollbackTransaction() = 0;
+  // @@ROWCOUNT, kept by the session from batch to batch: runStatement sets
+  // it for the statements it runs, the batch for the others.
+  virtual qint64 rowCount() const = 0;
+  virtual void setRowCount(qint64 rows) = 0;
+  // @@IDENTITY: the last identity value the session's inserts made (null: none).
+  virtual QVariant lastIdentity() const = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

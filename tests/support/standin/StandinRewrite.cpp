@@ -52,10 +52,12 @@ QString sqliteCastType(const QString& typeName) {
   return QStringLiteral("TEXT");
 }
 
-// The SQLite type of a CAST; its value keeps the T-SQL type's name.
-Token castType(const Token& written) {
-  Token t = synth(sqliteCastType(written.text));
-  t.value = written.value;
+// The SQLite type of a CAST; its value keeps the T-SQL type as written,
+// with its length or precision (varchar(2), decimal(5,2)).
+Token castType(const Tokens& s, int from, int to) {
+  Token t = synth(sqliteCastType(s[from].text));
+  t.value = s[from].value;
+  for (int k = from + 1; k < to; ++k) t.value += s[k].text;
   return t;
 }
 
@@ -75,7 +77,7 @@ class Rewriter {
 public:
   Rewriter(Tokens toks, RewriteHost& host, QString original) : t(std::move(toks)), host(host), original(std::move(original)) {}
 
-  QString run(int* params) {
+  QString run(int* params, QStringList* itemTypes) {
     rejectVariables();
     replicateTypes();
     convertFunctions();
@@ -87,7 +89,7 @@ public:
     collateOperands();
     replicateColumns();
     expressionCollations();
-    MarkConcatenations(t, host);
+    MarkConcatenations(t, host, itemTypes);
     distinctBinary();
     binaryKeys();
     literalComparisons();
@@ -151,6 +153,12 @@ private:
         t[i] = synth(QStringLiteral("COUNT"));
       } else if (t[i].is("SUBSTRING")) {
         t[i] = synth(QStringLiteral("SUBSTR"));
+      } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
+                 t[i + 3].kind == TokKind::Comma) {
+        // The part is a word in T-SQL, a string for the function here.
+        Token part = synth(QuoteSqlString(t[i + 2].text), TokKind::String);
+        part.value = t[i + 2].text;
+        t[i + 2] = part;
       } else if (t[i].is("CONVERT")) {
         const int close = MatchingParen(t, i + 1);
         if (close < 0) throw StandinError::syntax(t[i].text, QStringLiteral("unbalanced CONVERT"));
@@ -165,7 +173,7 @@ private:
           if (depth == 0 && t[exprEnd].kind == TokKind::Comma) break;  // style argument: ignored
         }
         Tokens repl;
-        const Token type = castType(t[i + 2]);
+        const Token type = castType(t, i + 2, typeEnd);
         const bool guid = type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0;
         repl << synth(guid ? QString::fromLatin1(kGuidTextFunction) : QStringLiteral("CAST"))
              << synth(QStringLiteral("("), TokKind::LParen);
@@ -185,7 +193,7 @@ private:
           if (depth == 1 && t[k].is("AS")) as = k;
         }
         if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[i].text, QStringLiteral("CAST(x AS type) expected"));
-        const Token type = castType(t[as + 1]);
+        const Token type = castType(t, as + 1, close);
         if (type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0) {
           // A uniqueidentifier as SQL Server converts one (8169 for text that is
           // none), ordered as one (collateOperands).
@@ -231,7 +239,8 @@ private:
     if (f.is(kGuidTextFunction)) return QStringLiteral("uniqueidentifier");
     if (f.is("CAST")) {
       for (int as = open + 1; as + 1 < last; ++as)
-        if (t[as].is("AS") && t[as + 1].kind == TokKind::Word && as + 2 == last) return t[as + 1].value.toLower();
+        if (t[as].is("AS") && t[as + 1].kind == TokKind::Word && as + 2 == last)
+          return t[as + 1].value.section(u'(', 0, 0).trimmed().toLower();
       return {};
     }
     static const QSet<QString> firstArgument = {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTR", "LEFT", "RIGHT",
@@ -874,12 +883,12 @@ int ReadNameParts(const Tokens& sig, int at, int end, QStringList* parts) {
 }
 
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params,
-                         const QString& original) {
+                         const QString& original, QStringList* itemTypes) {
   Tokens part = sig.mid(begin, end - begin);
   QStringList text;
   for (const Token& k : part) text << k.text;
   Rewriter r(part, host, original.isEmpty() ? text.join(u' ') : original);
-  return r.run(params);
+  return r.run(params, itemTypes);
 }
 
 QVector<CountKind> SelectCountKinds(const Tokens& s, int b, int e) {

@@ -86,6 +86,8 @@ struct StandinSession::Impl final : BatchHost {
   std::atomic<bool> cancelled{false};  // set by the client's cancel, from its own thread
   bool linkLost = false;               // a slow statement was cancelled: the server never answered it
   bool xactAbortOn = false;            // SET XACT_ABORT
+  int tranCount = 0;                   // @@TRANCOUNT: BEGIN TRAN nests, only the outermost COMMIT commits
+  qint64 rows = 0;                     // @@ROWCOUNT
 
   ~Impl() override {
     settleCursor();
@@ -146,10 +148,18 @@ struct StandinSession::Impl final : BatchHost {
   }
   QVector<QVariantList> query(const Tokens& t, const QString& original) override;
   int majorVersion() const override { return server->majorVersion(); }
-  int transactionCount() override { return sqlite3_get_autocommit(conn) ? 0 : 1; }
+  int transactionCount() override {
+    // SQLite may have ended the transaction itself (a rollback on an error).
+    if (sqlite3_get_autocommit(conn)) tranCount = 0;
+    return tranCount;
+  }
   bool xactAbort() const override { return xactAbortOn; }
+  qint64 rowCount() const override { return rows; }
+  void setRowCount(qint64 n) override { rows = n; }
+  QVariant lastIdentity() const override { return ctx->lastIdentity; }
   void rollbackTransaction() override {
     if (!sqlite3_get_autocommit(conn)) SqliteExec(conn, QStringLiteral("ROLLBACK"));
+    tranCount = 0;
   }
 
   // Reads what is left of an open SELECT into memory: the connection is needed.
@@ -169,6 +179,9 @@ struct StandinSession::Impl final : BatchHost {
     const QString text = batch.mid(s[b].pos, s[e - 1].pos + s[e - 1].text.size() - s[b].pos);
     const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE");
     if (!ddl) server->refreshStaleCatalogs();
+    // USE, SET, BEGIN TRAN, COMMIT and the like leave @@ROWCOUNT 0; a query
+    // sets it to the rows it read or changed; EXEC keeps what the statements it ran left.
+    if (!(f.is("EXEC") || f.is("EXECUTE"))) rows = 0;
     if (f.is("USE")) {
       if (b + 1 >= e || !s[b + 1].isName()) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
       StandinDatabase* db = server->database(s[b + 1].value);
@@ -210,7 +223,9 @@ struct StandinSession::Impl final : BatchHost {
       t[0].text = QStringLiteral("DELETE");
       t[1].text = QStringLiteral("FROM");
       t[0].kind = t[1].kind = TokKind::Word;
-      return dml(t, 0, t.size(), text);
+      dml(t, 0, t.size(), text);
+      rows = 0;
+      return;
     }
     if (f.is("SELECT")) {
       const int into = topLevelInto(s, b, e);
@@ -310,16 +325,26 @@ struct StandinSession::Impl final : BatchHost {
     use(saved);
   }
 
+  // BEGIN TRAN counts up; COMMIT counts down and commits at the outermost;
+  // ROLLBACK rolls everything back to a count of 0, as SQL Server nests them.
   void transaction(const Tokens& s, int b, int e, const QString& text) {
     const Token& f = s[b];
     if (f.is("BEGIN")) {
       if (b + 1 >= e || !(s[b + 1].is("TRAN") || s[b + 1].is("TRANSACTION")))
         throw StandinError::unsupported(QStringLiteral("BEGIN ... END block"), text);
-      SqliteExec(conn, QStringLiteral("BEGIN"));
+      if (transactionCount() == 0) SqliteExec(conn, QStringLiteral("BEGIN"));
+      ++tranCount;
     } else if (f.is("COMMIT")) {
-      SqliteExec(conn, QStringLiteral("COMMIT"));
+      if (transactionCount() == 0)
+        throw StandinError(3902, QStringLiteral("25000"),
+                           QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+      if (tranCount == 1) SqliteExec(conn, QStringLiteral("COMMIT"));
+      --tranCount;
     } else {
-      SqliteExec(conn, QStringLiteral("ROLLBACK"));
+      if (transactionCount() == 0)
+        throw StandinError(3903, QStringLiteral("25000"),
+                           QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+      rollbackTransaction();
     }
   }
 
@@ -359,8 +384,9 @@ struct StandinSession::Impl final : BatchHost {
     ConnectionResolver host(*server, current, conn, &extra);
     int count = 0;
     QString sql;
+    QStringList itemTypes;
     try {
-      sql = RewriteStatement(s, b, e, host, &count, original);
+      sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes);
     } catch (...) {
       detachExtra();
       throw;
@@ -413,13 +439,18 @@ struct StandinSession::Impl final : BatchHost {
       detachExtra();
     }
     if (columns == 0) {
-      result.rowsAffected = sqlite3_changes(conn);
+      result.rowsAffected = rows = sqlite3_changes(conn);
       return;
     }
+    rows = raw.size();  // a streamed result counts its rows as they are stepped
     // Expression columns take their type from their values, counts from the server's rules.
     const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
     for (int c = 0; c < columns; ++c) {
       if (declared[c]) continue;
+      if (itemTypes.size() == columns && !itemTypes[c].isEmpty()) {  // an exact number whose precision the statement tells
+        types[c] = ParseDeclType(itemTypes[c]);
+        continue;
+      }
       TypeSpec t;
       t.name = QStringLiteral("int");
       const CountKind countKind = countKinds.value(c, CountKind::None);
@@ -751,7 +782,7 @@ struct StandinSession::Impl final : BatchHost {
         throw err;
       }
       sqlite3_finalize(st);
-      result.rowsAffected = sqlite3_changes(conn);
+      result.rowsAffected = rows = sqlite3_changes(conn);
       detachExtra();
       target.db->catalogChanged();
     } catch (...) {
@@ -819,6 +850,7 @@ struct RowCursor final : StandinRowStream {
       raw.reserve(types.size());
       for (int c = 0; c < types.size(); ++c) raw << SqliteColumnValue(st, c);
       *row = StandinSession::Impl::sqlRow(raw, types);
+      ++impl->rows;
       return true;
     }
     if (rc == SQLITE_DONE) {
@@ -913,6 +945,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
   if (pooled.conn) {
     m_impl->conn = pooled.conn;
     m_impl->ctx = std::move(pooled.context);
+    m_impl->ctx->lastIdentity = QVariant();  // a new session's own
     m_impl->current = database;
     database->sessionEntered();
     return;
@@ -984,7 +1017,7 @@ bool StandinSession::resetForReuse(const QString& database) {
   m_impl->settleCursor();
   if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections() || m_impl->linkLost)
     return false;
-  if (!sqlite3_get_autocommit(m_impl->conn)) SqliteExec(m_impl->conn, QStringLiteral("ROLLBACK"));
+  m_impl->rollbackTransaction();
   m_impl->xactAbortOn = false;  // the pool's reset puts SET options back
   if (database.isEmpty()) return true;
   StandinDatabase* db = m_server->database(database);

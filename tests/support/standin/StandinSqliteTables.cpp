@@ -16,13 +16,22 @@ QString sqliteDefault(const SiColumn& col) {
 
 }  // namespace
 
+namespace {
+
+// The SQLite collation a column compares by; empty for SQLite's BINARY.
+QString columnCollation(const SiColumn& col) {
+  if (col.type.name == QLatin1String("uniqueidentifier")) return QLatin1String(kGuidCollation);
+  if (col.type.isText()) return QLatin1String(TextCollation(col.collation, col.type.name.startsWith(u'n')));
+  if (col.type.isDateTime()) return QStringLiteral("SQLDT");
+  if (col.type.isExactNumeric()) return QStringLiteral("SQLDEC");
+  return {};
+}
+
+}  // namespace
+
 QString sqliteColumn(const SiColumn& col) {
   QString s = QuoteSqliteName(col.name) + u' ' + col.type.sqliteDecl();
-  if (col.type.name == QLatin1String("uniqueidentifier")) s += QStringLiteral(" COLLATE ") + QLatin1String(kGuidCollation);
-  else if (col.type.isText())
-    s += QStringLiteral(" COLLATE ") + QLatin1String(TextCollation(col.collation, col.type.name.startsWith(u'n')));
-  if (col.type.isDateTime()) s += QStringLiteral(" COLLATE SQLDT");
-  if (col.type.isExactNumeric()) s += QStringLiteral(" COLLATE SQLDEC");
+  if (const QString coll = columnCollation(col); !coll.isEmpty()) s += QStringLiteral(" COLLATE ") + coll;
   if (col.computed) return s + QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(col.computedExpr);
   // The identity column stays nullable in SQLite: the trigger fills it after the insert.
   if (!col.nullable && !col.identity) s += QStringLiteral(" NOT NULL");
@@ -40,12 +49,26 @@ QStringList SqliteIndexKey(const SiTable& t, const QStringList& columns) {
     const SiColumn* c = t.column(name);
     const SqlTypeInfo* info = c ? c->type.info() : nullptr;
     // Binary keys pad the shorter value with 0x00 when compared: 0x01 and 0x0100 are one key.
-    if (info && info->kind == SqlTypeInfo::Binary)
-      key << QStringLiteral("%1(%2)").arg(QLatin1String(kBinaryKeyFunction), QuoteSqliteName(name));
-    else
-      key << QuoteSqliteName(name);
+    QString part = info && info->kind == SqlTypeInfo::Binary
+                       ? QStringLiteral("%1(%2)").arg(QLatin1String(kBinaryKeyFunction), QuoteSqliteName(name))
+                       : QuoteSqliteName(name);
+    // SQLite holds NULLs distinct in a unique key, SQL Server takes one NULL:
+    // a nullable column keys on whether it is NULL and on its value or 0.
+    if (c && c->nullable) {
+      const QString coll = columnCollation(*c);
+      key << QStringLiteral("(%1 IS NULL)").arg(QuoteSqliteName(name));
+      part = QStringLiteral("IFNULL(%1, 0)").arg(part) + (coll.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + coll);
+    }
+    key << part;
   }
   return key;
+}
+
+void CreateSqliteUniqueIndex(StandinDatabase& db, const SiTable& t, const SiIndex& idx) {
+  SqliteExec(db.admin(), QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
+                             .arg(QuoteSqliteName(db.model().schemaName(t.schemaId)),
+                                  QuoteSqliteName(t.name + u'.' + idx.name), QuoteSqliteName(t.name),
+                                  SqliteIndexKey(t, idx.columns).join(u',')));
 }
 
 void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
@@ -55,12 +78,8 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
   QStringList cols;
   for (const SiColumn& c : t.columns) cols << sqliteColumn(c);
   SqliteExec(admin, QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, cols.join(QStringLiteral(", "))));
-  for (const SiIndex& idx : t.indexes) {
-    if (!idx.unique) continue;
-    const QStringList key = SqliteIndexKey(t, idx.columns);
-    SqliteExec(admin, QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3 (%4)")
-                          .arg(schema, QuoteSqliteName(t.name + u'.' + idx.name), table, key.join(u',')));
-  }
+  for (const SiIndex& idx : t.indexes)
+    if (idx.unique) CreateSqliteUniqueIndex(db, t, idx);
   for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
   for (const SiCheck& chk : t.checks) CreateCheckTriggers(db, t, chk);
   CreateValueTriggers(db, t);
