@@ -36,6 +36,7 @@ struct FunctionContext {
   StandinDatabase* current = nullptr;
   // @@IDENTITY of the session whose connection this is (null: none yet).
   QVariant lastIdentity;
+  QString temporarySuffix;  // the session's: its #t in tempdb (StandinTemporary.h)
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);

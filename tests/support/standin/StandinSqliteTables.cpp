@@ -6,6 +6,7 @@
 #include "StandinDatabase.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 QString columnCollation(const SiColumn& col) {
   if (col.type.name == QLatin1String("uniqueidentifier")) return QLatin1String(kGuidCollation);
   if (col.type.isText()) return QLatin1String(TextCollation(col.collation, col.type.name.startsWith(u'n')));
-  if (col.type.isDateTime()) return QStringLiteral("SQLDT");
+  if (col.type.isDateTime()) return QLatin1String(DateCollationOf(col.type));
   if (col.type.isExactNumeric()) return QStringLiteral("SQLDEC");
   return {};
 }
