@@ -218,6 +218,45 @@ RecordCompareResult Failed(const QString& why) {
   return r;
 }
 
+// The columns of a table, without its rows.
+class NoRows : public RowSource {
+ public:
+  explicit NoRows(QList<AdoColumnInfo> columns) : m_columns(std::move(columns)) {}
+  const QList<AdoColumnInfo>& Columns() const override { return m_columns; }
+  bool Fetch(QList<QVariant>*) override { return false; }
+
+ private:
+  QList<AdoColumnInfo> m_columns;
+};
+
+// The columns a read of a table's rows names, but for those ignored and the
+// row versions (put in rowVersions), from a statement that returns no row:
+// an empty table's columns in the one statement a side pays for, where the
+// catalog read would be a second. False with the reason when it fails.
+bool ColumnsOfRowlessRead(const AdoConnectionPtr& cn, const QString& extTable, const QString& what,
+                          const QStringList& ignored, QList<AdoColumnInfo>& columns, QStringList& rowVersions,
+                          QString& error) {
+  const std::unique_ptr<ReaderSource> read =
+      OpenReader(cn, QStringLiteral("SELECT * FROM ") + extTable + QStringLiteral(" WHERE 1 = 0"), what, error);
+  if (!read) return false;
+  for (const AdoColumnInfo& c : read->Columns()) {
+    if (IsInStringArray(ignored, c.name)) continue;
+    if (IsRowVersionType(c.typeName, QString())) rowVersions << c.name;
+    else columns << c;
+  }
+  return true;
+}
+
+// What every comparison adds to the engine's result: the row versions not
+// compared, and no column one side ignores counted as missing from the other.
+void AddColumnsNotCompared(RecordCompareResult& r, const QStringList (&rowVersions)[2], const QStringList& ignored) {
+  for (const QStringList& side : rowVersions)
+    for (const QString& n : side)
+      if (!IsInStringArray(r.arrRowVersionColumns, n) && !IsInStringArray(ignored, n)) r.arrRowVersionColumns << n;
+  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget, &r.arrColumnsNotComparable})
+    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
+}
+
 }  // namespace
 
 // ---- connections ---------------------------------------------------------------------
@@ -428,16 +467,47 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   DataChangeSet& changes = pChanges ? *pChanges : CompareDataChanges();
   changes.Clear();
   YieldToEvents();
-  // Two empty tables have no rows to pair, but their columns still pair: a
-  // column one side lacks is part of the result.
-  const bool empty = a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0;
+  // The orphaned-records search pairs keys of two different tables: with no
+  // rows there is nothing to pair.
+  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0 && a.blnOrphanedRecsSearch) {
+    RecordCompareResult r;
+    r.enmOutcome = DataCompareOutcome::Identical;
+    r.enmCompMethodUsed = a.enmCompMethod;
+    return r;
+  }
   WaitPointer pointer;
   YieldToEvents();
   if (gblnCancel) return Stopped();
   const bool detailed = gblnDetailedComp && pGrid;
+  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
+                              IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
+  QStringList rowVersions[2];
+
+  // Two empty tables have no rows to pair, but their columns still pair: a
+  // column one side lacks is part of the result.
+  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
+    QList<AdoColumnInfo> columns[2];
+    QString error;
+    if (!ColumnsOfRowlessRead(pcnSource, a.strExtTableName1, QStringLiteral("reading the columns of the source table"),
+                              ignored, columns[0], rowVersions[0], error))
+      return Failed(QStringLiteral("Reading the source table failed: ") + error);
+    if (gblnStopCompare) return Stopped();
+    if (!ColumnsOfRowlessRead(pcnTarget, a.strExtTableName2, QStringLiteral("reading the columns of the target table"),
+                              ignored, columns[1], rowVersions[1], error))
+      return Failed(QStringLiteral("Reading the target table failed: ") + error);
+    NoRows source(columns[0]), target(columns[1]);
+    RecordCompareSetup s;
+    s.enmCompMethod = 0;
+    s.blnCaseSensitive = gblnDataCaseSensitive;
+    s.pblnStop = &gblnStopCompare;
+    RecordCompareResult r = CompareRowSources(source, target, s, nullptr, pProgress);
+    r.enmCompMethodUsed = a.enmCompMethod;
+    AddColumnsNotCompared(r, rowVersions, ignored);
+    return r;
+  }
 
   RecordCompareSetup s;
-  qint32 method = empty ? 0 : a.enmCompMethod;
+  qint32 method = a.enmCompMethod;
   QString warning, warningCode, refusal;
   QStringList notes;
   const QStringList stored1 = StoredKeyColumns(a.arrKeys1), stored2 = StoredKeyColumns(a.arrKeys2);
@@ -446,8 +516,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // the order of a comparison Record by Record. Read before any rows stream:
   // a connection runs one statement at a time.
   QStringList pk1, pk2;
-  if (!empty && ((method == 1 && stored1.isEmpty() && stored2.isEmpty()) ||
-                 (method == 0 && !givenOrder && !a.blnOrphanedRecsSearch))) {
+  if ((method == 1 && stored1.isEmpty() && stored2.isEmpty()) ||
+      (method == 0 && !givenOrder && !a.blnOrphanedRecsSearch)) {
     QString failed[2];
     pk1 = OwnPrimaryKey(pcnSource, a.strDbName1, a.strExtTableName1, &failed[0]);
     pk2 = OwnPrimaryKey(pcnTarget, a.strDbName2, a.strExtTableName2, &failed[1]);
@@ -456,11 +526,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   }
   if (pProgress) pProgress->ShowHideControls(3);
 
-  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
-                              IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
   QString selectFrom;
   QList<TableLineRecord> sourceColumns;
-  QStringList rowVersions[2];
   // The qualified names also key the ignored columns by schema and name.
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, stored1.value(0),
@@ -525,10 +592,7 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
                         (gt_Serv[1].NumVersion >= 9 || gt_Serv[1].NumVersion == 0);
   QString order1, order2, ownOrder1;
   QStringList sortedUnder1;
-  if (empty) {
-    orderBy1.clear();
-    orderBy2.clear();
-  } else if (method == 0) {
+  if (method == 0) {
     // A stored sort is read in one order on both sides too, ties broken by the other columns.
     QList<TableLineRecord> target2;
     for (const QString& c : compared2) target2 << targetTypes.value(targetColumns.indexOf(c));
@@ -637,18 +701,12 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // Every difference is kept for the update only where the update can be reached.
   s.pChanges = detailed ? &changes : nullptr;
   RecordCompareResult r = CompareRowSources(*source, *target, s, detailed ? pGrid : nullptr, pProgress);
-  if (empty) r.enmCompMethodUsed = a.enmCompMethod;
   r.strWarning = warning;
   r.strWarningCode = warningCode;
   r.arrNotes = notes + r.arrNotes;
-  for (const QStringList& side : rowVersions)
-    for (const QString& n : side)
-      if (!IsInStringArray(r.arrRowVersionColumns, n) && !IsInStringArray(ignored, n)) r.arrRowVersionColumns << n;
+  AddColumnsNotCompared(r, rowVersions, ignored);
   if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
   else changes.SetUpdateRefusal(refusal);
-  // A column one side ignores is not missing from the other.
-  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget, &r.arrColumnsNotComparable})
-    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
 
   glngDiffRecsCount += r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
   glngSourceOnlyRecsCount += r.lngSourceOnly;
