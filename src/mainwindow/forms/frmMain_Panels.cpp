@@ -304,7 +304,9 @@ void frmMain::ChangeSourceDatabase(ServerRecord& p_Serv, const QString& pstrDbNa
     p.pvlSqlObj->setTag(QString());
     PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
     qint32 count = 0;
-    LoadObjects(p_Serv, objects, type, pstrDbName, true, QString(), penmServerIndex, mblnActivated, false, count);
+    ReadSayingCatalogGaps(penmServerIndex, [&] {
+      LoadObjects(p_Serv, objects, type, pstrDbName, true, QString(), penmServerIndex, mblnActivated, false, count);
+    });
     ComboChoiceList owners(*p.cmbOwners);
     LoadOwners(p_Serv, pstrDbName, owners);
     if (p_Serv.RegIndex > 0) {
