@@ -342,7 +342,8 @@ TEST_F(CompareTest, HighlightedSectionsAreComparedAlone) {
   w->CommandBars_Execute(740);
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].text.contains("are different.")) << reports[0].text.toStdString();
-  EXPECT_TRUE(reports[0].text.endsWith("Differences in Source:\r\nSELECT ID\r\n\r\nDifferences in Target:\r\nFROM DBO.\r\n"))
+  // Listed as written, not in the capitals they are compared in.
+  EXPECT_TRUE(reports[0].text.endsWith("Differences in Source:\r\nSELECT Id\r\n\r\nDifferences in Target:\r\nFROM dbo.\r\n"))
       << reports[0].text.toStdString();
 
   // No structure shown on one side.
