@@ -385,4 +385,17 @@ TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
   ChooseType("Functions");
   Pick(0, "OrderTotal");
   EXPECT_TRUE(w->StatusText().trimmed().isEmpty()) << w->StatusText().toStdString();
+
+  // Opening the window on such a server says so once too, naming it: the
+  // lists and the first definition are read as it opens.
+  w.reset();
+  StandinServer::find("SRC")->injectFailure(
+      QStringLiteral("\\bsyscomments\\b"),
+      StandinError(208, QStringLiteral("42S02"), QStringLiteral("Invalid object name 'syscomments'.")), -1);
+  boxes.clear();
+  w = OpenOnDatabases("Shop", "Shop");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].prompt.startsWith("The server SRC lacks the catalog view syscomments,")) << boxes[0].prompt.toStdString();
 }
