@@ -95,10 +95,6 @@ void StandinDatabase::syncAttachments(sqlite3* db) const {
     // Test data: no need to survive a crash.
     SqliteExec(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(alias));
     SqliteExec(db, QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(alias));
-    if (schema != QLatin1String("sys") && schema != QLatin1String("INFORMATION_SCHEMA"))
-      SqliteExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__identity (tbl TEXT PRIMARY KEY COLLATE NOCASE, "
-                                    "cur INTEGER, seed INTEGER, incr INTEGER)")
-                         .arg(alias));
   }
 }
 
@@ -141,6 +137,13 @@ namespace {
 
 const char* kName = "nvarchar(128) COLLATE SQLCI";
 
+// Generated columns (name type AS (expression)) take no value of their own.
+int storedColumns(const QStringList& columns) {
+  int n = 0;
+  for (const QString& c : columns) n += c.contains(QLatin1String(" AS (")) ? 0 : 1;
+  return n;
+}
+
 QString tableSql(const QString& qualified, const QStringList& columns) {
   return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")));
 }
@@ -157,6 +160,16 @@ struct CatalogTable {
   int minMajor;
   QStringList columns;
 };
+
+// sys.columns; sys.identity_columns has these and its own after them.
+QStringList sysColumns() {
+  return cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
+               "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
+               "is_ansi_padded bit", "is_rowguidcol bit", "is_identity bit", "is_computed bit",
+               "is_filestream bit", "is_replicated bit", "is_non_sql_subscribed bit", "is_merge_published bit",
+               "is_dts_replicated bit", "is_xml_document bit", "xml_collection_id int", "default_object_id int",
+               "rule_object_id int"});
+}
 
 const QVector<CatalogTable>& catalogTables() {
   static const QVector<CatalogTable> tables = {
@@ -235,13 +248,12 @@ const QVector<CatalogTable>& catalogTables() {
        cols({"name %N", "system_type_id tinyint", "user_type_id int", "schema_id int", "principal_id int",
              "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
              "is_user_defined bit", "is_assembly_type bit", "default_object_id int", "rule_object_id int"})},
-      {"sys", "columns", 9,
-       cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
-             "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
-             "is_ansi_padded bit", "is_rowguidcol bit", "is_identity bit", "is_computed bit",
-             "is_filestream bit", "is_replicated bit", "is_non_sql_subscribed bit", "is_merge_published bit",
-             "is_dts_replicated bit", "is_xml_document bit", "xml_collection_id int", "default_object_id int",
-             "rule_object_id int"})},
+      {"sys", "columns", 9, sysColumns()},
+      // last_value is read when asked: identity values are taken between two rewrites of the catalog.
+      {"sys", "identity_columns", 9,
+       sysColumns() + cols({"seed_value sql_variant", "increment_value sql_variant",
+                            "last_value sql_variant AS (standin_identity_last(object_id))",
+                            "is_not_for_replication bit"})},
       // Computed columns with the columns the program reads (SQL Server's
       // view has every column of sys.columns too).
       {"sys", "computed_columns", 9,
@@ -465,7 +477,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   auto writer = [&](const char* schema, const char* name) {
     for (const CatalogTable& t : catalogTables())
       if (qstrcmp(t.schema, schema) == 0 && qstrcmp(t.name, name) == 0)
-        return std::make_unique<RowWriter>(db, qualified(t), t.columns.size());
+        return std::make_unique<RowWriter>(db, qualified(t), storedColumns(t.columns));
     return std::unique_ptr<RowWriter>();
   };
 
@@ -683,18 +695,21 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     }
     {
       auto w = writer("sys", "columns");
+      auto identity = writer("sys", "identity_columns");
       auto add = [&](int objectId, const SiColumn& c) {
         const SqlTypeInfo* ti = c.type.info();
         const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
         const bool numeric = ti && (ti->kind == SqlTypeInfo::Decimal ||
                                     (ti->kind == SqlTypeInfo::Fixed && ti->scale >= 0 && !text));
-        w->add({objectId, c.name, c.colid, isRowVersion(c) ? binaryType->xtype : (ti ? ti->xtype : 0),
+        const QVariantList row{objectId, c.name, c.colid, isRowVersion(c) ? binaryType->xtype : (ti ? ti->xtype : 0),
                 isRowVersion(c) ? rowVersionType
                 : c.userTypeId  ? c.userTypeId
                                 : (c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0)),
                 c.type.bytes(), numeric ? c.type.prec() : 0, numeric ? c.type.scaleValue().toInt() : 0,
                 text ? QVariant(collationOf(c)) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, c.computed ? 1 : 0, 0, 0,
-                0, 0, 0, 0, 0, c.defaultId, 0});
+                0, 0, 0, 0, 0, c.defaultId, 0};
+        w->add(row);
+        if (c.identity) identity->add(row + QVariantList{c.seed, c.increment, 0});
       };
       for (const SiTable& t : m.tables)
         for (const SiColumn& c : t.columns) add(t.id, c);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "StandinIdentity.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
 
@@ -23,6 +24,7 @@ public:
   const QString& name() const { return m_model.name; }
   int dbid() const { return m_model.dbid; }
   SiDatabaseModel& model() { return m_model; }
+  IdentityCounters& identities() { return m_identities; }
   StandinServer* server() const { return m_server; }
 
   QString schemaFile(const QString& schema) const;
@@ -69,6 +71,7 @@ public:
 private:
   StandinServer* m_server;
   SiDatabaseModel m_model;
+  IdentityCounters m_identities;
   QString m_folder;
   sqlite3* m_admin = nullptr;
   FunctionContext m_context;

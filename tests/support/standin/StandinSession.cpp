@@ -133,7 +133,18 @@ struct StandinSession::Impl final : BatchHost {
   }
 
   // stream: the batch's last statement may leave its rows to stream.
-  void runBatch(const QString& text, bool stream = false) { RunBatch(text, *this, stream); }
+  // SCOPE_IDENTITY() is the batch's own: an EXEC ('...') batch is a scope of its own too.
+  void runBatch(const QString& text, bool stream = false) {
+    const QVariant outer = ctx->scopeIdentity;
+    ctx->scopeIdentity = QVariant();
+    try {
+      RunBatch(text, *this, stream);
+    } catch (...) {
+      ctx->scopeIdentity = outer;
+      throw;
+    }
+    ctx->scopeIdentity = outer;
+  }
 
   // ---- BatchHost
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first, bool stream) override {
@@ -225,11 +236,17 @@ struct StandinSession::Impl final : BatchHost {
       t[0].kind = t[1].kind = TokKind::Word;
       dml(t, 0, t.size(), text);
       rows = 0;
+      // The next identity value is the seed again (a DELETE leaves it).
+      QStringList parts;
+      ReadNameParts(t, 2, t.size(), &parts);
+      const Target target = resolveTarget(parts);
+      if (const SiTable* table = target.db->model().table(target.schema->id, target.name))
+        target.db->identities().reseed(table->id);
       return;
     }
     if (f.is("SELECT")) {
       const int into = topLevelInto(s, b, e);
-      if (into >= 0) return selectInto(s, b, e, into, text);
+      if (into >= 0) return madeIdentities([&] { selectInto(s, b, e, into, text); });
       return dml(s, b, e, text);
     }
     if (f.is("INSERT")) {
@@ -241,7 +258,7 @@ struct StandinSession::Impl final : BatchHost {
         t.insert(1, into);
       }
       checkInsert(t);
-      return dml(t, 0, t.size(), text);
+      return madeIdentities([&] { dml(t, 0, t.size(), text); });
     }
     if (f.is("UPDATE")) {
       checkUpdate(s, b, e);
@@ -251,6 +268,15 @@ struct StandinSession::Impl final : BatchHost {
     // A procedure named without EXEC: allowed as the first statement of a batch.
     if (first && f.isName() && RunBatchProcedure(*current, s, b, e)) return;
     throw StandinError::unsupported(QStringLiteral("statement kind"), text);
+  }
+
+  // @@IDENTITY after an INSERT or SELECT INTO: the last value it made, NULL
+  // when it made none. A statement that fails keeps the values it made.
+  template <typename Run>
+  void madeIdentities(Run run) {
+    ctx->statementMadeIdentity = false;
+    run();
+    if (!ctx->statementMadeIdentity) ctx->lastIdentity = QVariant();
   }
 
   // ---- SET

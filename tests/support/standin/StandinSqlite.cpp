@@ -326,6 +326,16 @@ void identity(sqlite3_context* ctx, sqlite3_value** argv, bool seed) {
   sqlite3_result_int64(ctx, seed ? c->seed : c->increment);
 }
 void fnIdentSeed(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, true); }
+// The last identity value of the table, whatever session made it; its seed before the first and after TRUNCATE TABLE.
+void fnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  const Resolved r = resolveName(fc, argText(argv[0]));
+  if (!r.db) return sqlite3_result_null(ctx);
+  const SiTable* t = r.db->model().index().tableNames.value(SiModelIndex::key(r.schemaId, r.name));
+  const SiColumn* c = t ? t->identityColumn() : nullptr;
+  if (!c) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, r.db->identities().current(t->id).value_or(c->seed));
+}
 void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
 
 void fnUserName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -569,7 +579,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   std::vector<Fn> fns = {
       {"serverproperty", 1, fnServerProperty}, {"object_id", 1, fnObjectId},       {"object_id", 2, fnObjectId},
       {"objectproperty", 2, fnObjectProperty}, {"indexproperty", 3, fnIndexProperty}, {"ident_seed", 1, fnIdentSeed},
-      {"ident_incr", 1, fnIdentIncr},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
+      {"ident_incr", 1, fnIdentIncr},         {"ident_current", 1, fnIdentCurrent},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
       {"db_name", 0, fnDbName},               {"db_name", 1, fnDbName},           {"db_id", 0, fnDbId},
       {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"getdate", 0, fnGetDate},
       {"getutcdate", 0, fnGetUtcDate},        {"len", 1, fnLen},                  {"datalength", 1, fnDataLength},
@@ -587,6 +597,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   }
   for (const Fn& f : fns) sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8, fc, f.fn, nullptr, nullptr);
   RegisterMoreFunctions(db, fc);
+  RegisterIdentityFunctions(db, fc);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
 }

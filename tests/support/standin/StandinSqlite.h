@@ -30,8 +30,11 @@ QVariant SqliteColumnValue(sqlite3_stmt* st, int col);
 struct FunctionContext {
   StandinServer* server = nullptr;
   StandinDatabase* current = nullptr;
-  // @@IDENTITY of the session whose connection this is (null: none yet).
+  // @@IDENTITY of the session whose connection this is (null: none yet),
+  // SCOPE_IDENTITY() of the batch it runs, and whether the statement running made one.
   QVariant lastIdentity;
+  QVariant scopeIdentity;
+  bool statementMadeIdentity = false;
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);
