@@ -133,7 +133,9 @@ TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
       "CREATE TABLE Id1 (Id int IDENTITY(1,1) PRIMARY KEY, V int NULL CONSTRAINT UQ_Id1_V UNIQUE,\n"
       "  C int NULL CONSTRAINT CK_Id1_C CHECK (C > 0))\nGO\n"
       "CREATE TABLE Id2 (Id int IDENTITY(100,10), V varchar(5) NULL)\nGO\n"
-      "CREATE TABLE Plain (V int NULL)\nGO\n"));
+      "CREATE TABLE Plain (V int NULL)\nGO\n"
+      "CREATE TABLE P (Id int IDENTITY PRIMARY KEY)\nGO\nCREATE TABLE Ch (Id int NOT NULL REFERENCES P (Id))\nGO\n"
+      "CREATE TABLE Tree (Id int IDENTITY PRIMARY KEY, Up int NULL REFERENCES Tree (Id))\nGO\n"));
   expectAnswers({
       {"SELECT IDENT_SEED('Id2'), IDENT_INCR('Id2'), IDENT_CURRENT('Id2')", "100|10|100"},
       {"SELECT IDENT_CURRENT('Plain'), IDENT_SEED('Plain'), IDENT_CURRENT('Nowhere')", "NULL|NULL|NULL"},
@@ -150,6 +152,10 @@ TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
       {"DELETE FROM Id1 INSERT Id1 (V) VALUES (6) SELECT Id FROM Id1", "7"},
       {"TRUNCATE TABLE Id1 SELECT IDENT_CURRENT('Id1')", "1"},
       {"INSERT Id1 (V) VALUES (7) SELECT Id FROM Id1", "1"},
+      // Not while another table's foreign key references it, even without rows; its own may.
+      {"TRUNCATE TABLE P", "4712 Cannot truncate table 'dbo.P' because it is being referenced by a FOREIGN KEY constraint."},
+      {"TRUNCATE TABLE Ch", ""},
+      {"INSERT Tree (Up) VALUES (NULL) TRUNCATE TABLE Tree SELECT IDENT_CURRENT('Tree')", "1"},
       {"INSERT Id2 (V) VALUES ('a'), ('b') SELECT SCOPE_IDENTITY(), @@IDENTITY, IDENT_CURRENT('Id2')", "110|110|110"},
       {"INSERT Plain VALUES (1) SELECT @@IDENTITY", "NULL"},
       {"INSERT Id2 (V) VALUES ('c')", ""},
@@ -160,7 +166,7 @@ TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
        "510|510"},
       {"SELECT OBJECT_NAME(object_id), name, seed_value, increment_value, last_value, is_identity "
        "FROM sys.identity_columns ORDER BY object_id",
-       "Id1|Id|1|1|1|1\nId2|Id|100|10|510|1"},
+       "Id1|Id|1|1|1|1\nId2|Id|100|10|510|1\nP|Id|1|1|NULL|1\nTree|Id|1|1|NULL|1"},  // none yet, none since TRUNCATE
   });
   // Another session: the table's current value, not this session's @@IDENTITY.
   auto other = server->connect(QStringLiteral("Db"));

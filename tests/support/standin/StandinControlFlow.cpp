@@ -355,6 +355,7 @@ bool EndsStatementOnly(int number) {
     case 3903:  // ROLLBACK without a transaction
     case 1505:  // a unique index over a key held twice
     case 4901:  // a NOT NULL column added to a table with rows
+    case 4712:  // TRUNCATE TABLE of a table a foreign key references
       return true;
     default:
       return false;

@@ -25,6 +25,7 @@ StandinDatabase::~StandinDatabase() {
 }
 
 StandinDatabase::PooledConnection StandinDatabase::takePooledConnection() {
+  QMutexLocker lock(&m_poolMutex);
   if (m_pool.empty()) return {};
   PooledConnection c = std::move(m_pool.back());
   m_pool.pop_back();
@@ -32,6 +33,7 @@ StandinDatabase::PooledConnection StandinDatabase::takePooledConnection() {
 }
 
 void StandinDatabase::poolConnection(PooledConnection c) {
+  QMutexLocker lock(&m_poolMutex);
   bool clean = m_pool.size() < 8 && c.context && c.context->current == this && sqlite3_get_autocommit(c.conn) &&
                !sqlite3_next_stmt(c.conn, nullptr);
   if (clean) {

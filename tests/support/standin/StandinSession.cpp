@@ -234,14 +234,23 @@ struct StandinSession::Impl final : BatchHost {
       t[0].text = QStringLiteral("DELETE");
       t[1].text = QStringLiteral("FROM");
       t[0].kind = t[1].kind = TokKind::Word;
-      dml(t, 0, t.size(), text);
-      rows = 0;
-      // The next identity value is the seed again (a DELETE leaves it).
       QStringList parts;
       ReadNameParts(t, 2, t.size(), &parts);
       const Target target = resolveTarget(parts);
-      if (const SiTable* table = target.db->model().table(target.schema->id, target.name))
-        target.db->identities().reseed(table->id);
+      const SiTable* table = target.db->model().table(target.schema->id, target.name);
+      // Refused while a foreign key of another table references it, whatever the rows.
+      for (const SiTable& other : table ? target.db->model().tables : std::deque<SiTable>())
+        for (const SiForeignKey& fk : other.foreignKeys)
+          if (fk.refTableId == table->id && other.id != table->id)
+            throw StandinError(4712, QStringLiteral("42000"),
+                               QStringLiteral("Cannot truncate table '%1' because it is being referenced by a FOREIGN "
+                                              "KEY constraint.")
+                                   .arg(server->majorVersion() >= 9 ? target.schema->name + u'.' + table->name
+                                                                    : table->name));
+      dml(t, 0, t.size(), text);
+      rows = 0;
+      // The next identity value is the seed again (a DELETE leaves it).
+      if (table) target.db->identities().reseed(table->id);
       return;
     }
     if (f.is("SELECT")) {
