@@ -2,18 +2,13 @@
 // logger at link time.
 #include "automation/modCmdLine.h"
 #include "automation/modMCP.h"
-#include "core/StatementTimeout.h"
 
 #include <memory>
 
 void InstallCommandLineErrorHandler() {
   auto previous = std::make_shared<ErrorHandler>();
   *previous = SetLogErrorHandler([previous](const ErrorReportArgs& args) {
-    if (IsCommandLineMode()) {
-      // A compare-all says a caught time-out against the type it was reading.
-      if (IsTimeoutError(args.plngErrNum) && TimeoutCatch::Take(args.pstrErrDesc)) return;
-      EndRunWithEngineError(args);
-    }
+    if (IsCommandLineMode()) EndRunWithEngineError(args);
     if (*previous) (*previous)(args);
     else ShowErrorReport(args);
   });

@@ -132,7 +132,12 @@ void MarkObjectTypeUnread() {
 }
 
 void MarkObjectTypeFailed() {
-  if (ObjectTypeResult* t = LastObjectType()) t->ListUnread = t->Failed = true;
+  ObjectTypeResult* t = LastObjectType();
+  if (!t) return;
+  // What it reached before it failed is no result: the lists and the totals leave it out.
+  const ObjectTypeResult failed{t->ObjectType, t->SourceCount, t->TargetCount};
+  *t = failed;
+  t->ListUnread = t->Failed = true;
 }
 
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint64 plngRowsSource,

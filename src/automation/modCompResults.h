@@ -24,7 +24,7 @@ struct ObjectTypeResult {
   QStringList IdenticalNames;  // the first 200
   qint32 IdenticalCount = 0;
   bool ListUnread = false;  // a side's list could not be read: nothing is known to be identical
-  bool Failed = false;      // its reading failed: its lists hold what was compared before
+  bool Failed = false;      // its reading failed: its lists are empty, whatever was compared before
 };
 
 struct DataTableResult {
@@ -66,7 +66,7 @@ void AddOnlyInTarget(const QString& pstrName);
 // never reported identical.
 void MarkObjectTypeUnread();
 // The last object type's reading failed (a list or a definition): written with
-// "status": "failed", never identical.
+// "status": "failed" and empty lists, counted in no total, never identical.
 void MarkObjectTypeFailed();
 void AddDataTable(const QString& pstrSourceTable, const QString& pstrTargetTable, qint64 plngRowsSource,
                   qint64 plngRowsTarget, qint64 plngRowsDifferent, bool pblnIdentical, bool pblnColumnsIgnored,

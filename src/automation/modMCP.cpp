@@ -52,7 +52,7 @@ void ReportMessage(const QString& pstrMessage) {
 
 void ReportTimeout(const QString& pstrMessage) {
   SetScreenPointer(vbDefault);
-  if (IsCommandLineMode() && TimeoutCatch::Take(pstrMessage)) return;
+  if (TimeoutCatch::Take(pstrMessage)) return;
   if (IsJsonOutputMode()) {
     AddError(QStringLiteral("TIMEOUT"), pstrMessage, QString());
     WriteJsonFile(gstrJsonOut, QString());

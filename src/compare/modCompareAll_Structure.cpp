@@ -412,9 +412,12 @@ bool StructureRun::CompareType(int index, qint32& k) {
 
   qint32 included = 0;  // objects of the selection found on either side
   QString timeout;      // a definition read timed out: the type's walk stopped there
+  const qsizetype listsStart = m_report.size();  // where the type's lists begin in the report
   if (walk) {
     // A time-out ends the type's walk, not the run: a busy server would make
-    // every further read of it wait the Timeout too.
+    // every further read of it wait the Timeout too. A whole-catalog read that
+    // times out is the type's time-out as well: the object's own reads wait
+    // on the same server.
     TimeoutCatch caught;
     const CompareAllSelection selection(m_args.selective, m_args.selSource, m_args.selTarget);
     // Picked names match as the catalog's collation matches them.
@@ -566,10 +569,13 @@ bool StructureRun::CompareType(int index, qint32& k) {
     }
   }
 
-  // The type summary; a walk that stopped says so instead.
+  // The type summary; a walk that stopped says so instead, and lists none of
+  // the objects it reached: half a list would read as the whole.
   if (!timeout.isEmpty()) {
     MarkObjectTypeFailed();
     hasDifferences = true;
+    detailed = 0;
+    m_report.truncate(listsStart);
     m_report += QStringLiteral("The comparison of ") + typeName + QStringLiteral(" stopped: ") + timeout + kCrLf;
     AddError(QStringLiteral("TIMEOUT"), timeout, typeName);
   } else if (hasDifferences) {

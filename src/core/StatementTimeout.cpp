@@ -24,7 +24,13 @@ QString TimeoutMessage(const QString& pstrKind) {
 
 bool IsTimeoutMessage(const QString& pstrText) { return pstrText.contains(kHead); }
 
-TimeoutCatch::TimeoutCatch() : m_previous(g_catch) { g_catch = this; }
+// The first time-out is said as the read it ended names itself.
+TimeoutCatch::TimeoutCatch()
+    : m_previous(g_catch), m_fence([this] {
+        if (m_message.isEmpty()) m_message = TimeoutMessage();
+      }) {
+  g_catch = this;
+}
 
 TimeoutCatch::~TimeoutCatch() { g_catch = m_previous; }
 

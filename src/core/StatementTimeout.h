@@ -1,6 +1,8 @@
 #pragma once
 // A statement the server did not answer within the user's Timeout setting is
 // said as such, with what it was reading, never as a failed link.
+#include "platform/ado/AdoStatementRun.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -28,9 +30,12 @@ QString TimeoutMessage(const QString& pstrKind = StatementKind::Current());
 // of its caller's) holds a time-out's message.
 bool IsTimeoutMessage(const QString& pstrText);
 
-// While one lives, a time-out that would end a command-line run is held here
-// instead, so the caller can say it against what it was comparing and go on.
-// The innermost one holds it; the program's one thread.
+// While one lives, a time-out is held here instead of ending a command-line
+// run or showing a box, so the caller can say it against what it was
+// comparing and go on. Its work then sends no further statement (each would
+// wait the Timeout again on a busy server): they fail at once as time-outs.
+// The innermost one holds it, also a time-out its reader kept quiet; the
+// program's one thread.
 class TimeoutCatch {
  public:
   TimeoutCatch();
@@ -46,4 +51,5 @@ class TimeoutCatch {
  private:
   TimeoutCatch* m_previous;
   QString m_message;
+  AdoTimeoutFence m_fence;
 };

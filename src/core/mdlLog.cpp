@@ -122,6 +122,8 @@ void LogErrorReport(qint32 plngErrNum, const QString& pstrErrDesc, const QString
   WriteDebugLog(msg);
   // A time-out is no fault of the program: it is said as such, naming what was read.
   const QString description = IsTimeoutError(plngErrNum) ? TimeoutMessage() : pstrErrDesc;
+  // Held where a catch says it against what was being compared.
+  if (IsTimeoutError(plngErrNum) && TimeoutCatch::Take(description)) return;
   const ErrorReportArgs args{plngErrNum, description, pstrModuleName, pstrProcName, pstrExtraDesc, pstrErl};
   if (g_handler) g_handler(args);
   else ShowErrorReport(args);

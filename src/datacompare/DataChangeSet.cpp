@@ -30,6 +30,13 @@ qint64 BytesOf(const DataChange& c) {
   return n;
 }
 
+// QTemporaryFile opens buffered; its open with a mode is not public.
+class UnbufferedTemporaryFile : public QTemporaryFile {
+ public:
+  using QTemporaryFile::QTemporaryFile;
+  bool OpenUnbuffered() { return QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
+
 }  // namespace
 
 void DataChangeSet::Reset(const QStringList& columns, const QStringList& keysSource, const QStringList& keysTarget) {
@@ -84,8 +91,8 @@ bool DataChangeSet::Add(DataChange change) {
 bool DataChangeSet::Spill(const DataChange& change) {
   if (!m_spill) {
     const QString folder = m_spillFolder.isEmpty() ? QDir::tempPath() : m_spillFolder;
-    auto file = std::make_shared<QTemporaryFile>(folder + QStringLiteral("/qvx_changes_XXXXXX"));
-    if (!file->open()) return false;
+    auto file = std::make_shared<UnbufferedTemporaryFile>(folder + QStringLiteral("/qvx_changes_XXXXXX"));
+    if (!file->OpenUnbuffered()) return false;
     m_spill = std::move(file);
     m_spillEnd = 0;
   }
@@ -96,9 +103,15 @@ bool DataChangeSet::Spill(const DataChange& change) {
     if (out.status() != QDataStream::Ok) return false;
   }
   // Each row reaches the disk before it counts as held: a full disk shows in
-  // the write or the flush, not later as a row that reads back empty.
+  // the write, not later as a row that reads back empty. Unbuffered, the part
+  // of a row the disk did not take is not kept to be written again (and fail
+  // again) by the next seek of the read-back; the file is cut back to the last
+  // whole row.
   if (m_spill->pos() != m_spillEnd && !m_spill->seek(m_spillEnd)) return false;
-  if (m_spill->write(bytes) != bytes.size() || !m_spill->flush()) return false;
+  if (m_spill->write(bytes) != bytes.size()) {
+    m_spill->resize(m_spillEnd);
+    return false;
+  }
   m_spilled.push_back(m_spillEnd);
   m_spillEnd += bytes.size();
   return true;

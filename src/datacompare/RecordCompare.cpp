@@ -1,5 +1,6 @@
 #include "datacompare/RecordCompare.h"
 
+#include "core/StatementTimeout.h"
 #include "core/mdlMain_Names.h"
 #include "datacompare/CollationFold.h"
 #include "datacompare/RecordCompareRun.h"
@@ -248,7 +249,8 @@ RecordCompareResult Run::Go() {
       m_res.enmOutcome = DataCompareOutcome::Stopped;
     }
   } catch (const AdoError& e) {
-    Fail(QStringLiteral("Reading the rows failed: ") + e.description);
+    Fail(QStringLiteral("Reading the rows failed: ") +
+         (IsTimeoutError(e.number) ? TimeoutMessage(QStringLiteral("reading the rows")) : e.description));
   }
   return m_res;
 }

@@ -53,6 +53,7 @@ class ReaderSource : public RestartableRowSource {
 // nativeError, when given, gets the server's own error number (0 without one).
 std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QString& sql, const QString& what,
                                          QString& error, qint32* nativeError = nullptr) {
+  const StatementKind kind(what);
   try {
     if (!cn) throw AdoError(adErrInvalidConnection, QStringLiteral("No connection."), QString());
     if (gblnDebugMode) WriteDebugLog(QStringLiteral("SQL: ") + sql);
@@ -115,6 +116,7 @@ bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const Q
                                            "LEFT JOIN systypes t ON t.xusertype = c.xusertype "
                                            "LEFT JOIN systypes b ON b.xusertype = c.xtype WHERE c.id = ") +
                                 id + QStringLiteral(" ORDER BY c.colid");
+  const StatementKind kind(QStringLiteral("reading the list of columns of the target table"));
   try {
     AdoForwardReader reader(*cn, sql);
     QList<QVariant> row;
@@ -215,6 +217,9 @@ DataCompareConnections::~DataCompareConnections() {
 
 AdoConnectionPtr DataCompareConnections::Side(int side, const QString& pstrDbName) {
   side = side ? 1 : 0;
+  // A statement the server did not let go of (a time-out) left the link unfit:
+  // the next table is read on a fresh one.
+  if (m_cn[side] && m_db[side] == pstrDbName) ReopenIfBroken(m_cn[side]);
   if (m_cn[side] && m_db[side] == pstrDbName && m_cn[side]->State() == adStateOpen) return m_cn[side];
   // A database that could not be reached is not tried (and reported) again.
   if (!m_failed[side].isNull() && m_failed[side] == pstrDbName) return nullptr;
@@ -288,6 +293,7 @@ qint64 GetNumberOfRecordsInTable(ServerRecord& p_Serv, QString& pstrExtTableName
     bool retried = false;
     while (cn && !gblnCancel) {
       try {
+        const StatementKind kind(QStringLiteral("counting the rows of ") + name);
         AdoRecordsetPtr rs = cn->Execute(TableRecordCountSql(name));
         count = rs && rs->State() == adStateOpen && !rs->IsEOF()
                     ? rs->Fields(QStringLiteral("RecsCount")).Value().toLongLong()

@@ -242,7 +242,17 @@ void DataCompare(DataCompareArgs& a) {
     s.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
     s.pblnRecordByRecordWithoutKey = a.pblnRecordByRecordWithoutKey;
     gblnDetailedComp = s.pblnTrackDifferences;
-    const CompareStatusResult r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
+    CompareStatusResult r;
+    {
+      // A time-out ends this table, not the run; once one is taken, nothing
+      // more of the table is sent to wait the Timeout again.
+      TimeoutCatch caught;
+      r = Windows().runProgress(s, &CompareDataGrid(), g_runConnections);
+      if (caught.Caught() && r.enmOutcome != DataCompareOutcome::Stopped) {
+        r.enmOutcome = DataCompareOutcome::Failed;
+        r.strError = caught.Message();
+      }
+    }
     a.plngRecsCount1 = r.plngRecsCount1;
     a.plngRecsCount2 = r.plngRecsCount2;
     a.plngDiffRecsCount = r.plngDiffRecsCount;

@@ -248,9 +248,10 @@ TEST_F(DriverTest, UnreadableDefinitionIsNeverMissingOnOneSide) {
         tgt->connect(QStringLiteral("CmpTgt"))->execute(QStringLiteral("SELECT OBJECT_ID('dbo.p_changed') AS id"))
             .sets.value(0).rows.value(0).value(0).toInt();
     ASSERT_GT(id, 0);
-    tgt->injectFailure(QStringLiteral("so\\.id = ") + QString::number(id) + QStringLiteral(" ORDER BY"),
-                       StandinError::timeout(), 5);
-    if (inBulk) tgt->injectFailure(QStringLiteral("ORDER BY so\\.name, sc\\.id, sc\\.colid"), StandinError::timeout(), 1);
+    // Refused, not timed out: a time-out would end the type's walk.
+    const StandinError denied(229, QStringLiteral("42000"), QStringLiteral("The SELECT permission was denied."), 14);
+    tgt->injectFailure(QStringLiteral("so\\.id = ") + QString::number(id) + QStringLiteral(" ORDER BY"), denied, 5);
+    if (inBulk) tgt->injectFailure(QStringLiteral("ORDER BY so\\.name, sc\\.id, sc\\.colid"), denied, 1);
     dialog = PlainCompareAllProgress();
     CompareAllRunArgs args;
     args.catalogInBulk = inBulk;

@@ -1,8 +1,8 @@
-// A compare-all on a busy server: the whole-catalog column read outlasts the
-// user's Timeout and the server never acknowledges the cancel, so that link
-// is gone. The run ends with the same results through the per-object reads
-// on a fresh connection; where those time out too, the time-out is said as
-// one, with what was being read.
+// A compare-all on a busy server: a column read outlasts the user's Timeout
+// and the server never acknowledges the cancel, so that link is gone. The
+// time-out ends the type, said as one with what was being read: nothing more
+// of the type is sent to wait the Timeout again, it lists none of its
+// objects, and the next type is read on a fresh connection.
 #include "DriverTestSupport.h"
 
 #include "core/StatementTimeout.h"
@@ -21,56 +21,46 @@ class TimeoutTest : public DriverTest {
     glngTimeout = 30;
     DriverTest::TearDown();
   }
-  // Compares the tables with the catalog read whole; the report without its time.
-  QString RunTables(const std::function<void()>& slow = nullptr) {
+  // Compares the tables, then the procedures; the report without its time.
+  QString RunTables(bool inBulk, const std::function<void()>& slow = nullptr) {
     Servers();
     glngTimeout = 1;
     if (slow) slow();
     dialog = PlainCompareAllProgress();
     CompareAllRunArgs args;
-    args.catalogInBulk = true;
-    EXPECT_TRUE(Run({0}, args));
+    args.catalogInBulk = inBulk;
+    EXPECT_TRUE(Run({0, 1}, args));
     return WithoutTime(gstrReportText);
   }
 };
 
-TEST_F(TimeoutTest, ASlowWholeCatalogReadFallsBackToReadsOnAFreshConnection) {
-  const QString expected = RunTables();
-  ASSERT_TRUE(expected.contains(QStringLiteral("List of tables that differ:"))) << expected.toStdString();
-  const QString report = RunTables([this] { src->slowStatement(kBulkColumns, 5000); });
-  EXPECT_EQ(report, expected);
-  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
-  EXPECT_TRUE(boxes.isEmpty());
+// Read whole or object by object, the first column read past the Timeout is
+// the only one sent: the tables stop there, the procedures are compared.
+TEST_F(TimeoutTest, AColumnReadPastTheTimeoutEndsTheTablesAndIsTheOnlyOneSent) {
+  for (bool inBulk : {true, false}) {
+    SCOPED_TRACE(inBulk ? "read whole" : "read object by object");
+    const QString report = RunTables(inBulk, [this] { src->slowStatement(kAnyColumns, 5000, 1); });
+    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(report.contains(QStringLiteral(
+        "\r\nComparison of tables\r\nThere are 5 tables in Source database.\r\nThere are 4 tables in Target database.\r\n"
+        "The comparison of tables stopped: The server did not answer within 1 s while reading the list of columns; "
+        "raise Tools \u203A Options \u203A Timeout\r\n\r\n\r\nComparison of procedures")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("List of procedures that differ:"))) << report.toStdString();
 
-  // The per-object column reads ran after the time-out, on another session
-  // than the one the server never answered.
-  const QStringList log = src->statementLog();
-  const QList<int> sessions = src->statementSessions();
-  qsizetype slow = 0;
-  while (slow < log.size() && !log[slow].contains(QRegularExpression(kBulkColumns))) ++slow;
-  ASSERT_LT(slow, log.size());
-  int after = 0;
-  for (qsizetype i = slow + 1; i < log.size(); ++i) {
-    if (!log[i].contains(QStringLiteral("sco.colorder"))) continue;
-    ++after;
-    EXPECT_NE(sessions[i], sessions[slow]) << log[i].toStdString();
+    // One column read timed out; none was sent after it, and the procedures
+    // were read on another session than the one the server never answered.
+    const QStringList log = src->statementLog();
+    const QList<int> sessions = src->statementSessions();
+    const QStringList columnReads = log.filter(QRegularExpression(kAnyColumns));
+    EXPECT_EQ(columnReads.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(tgt->statementLog().filter(QRegularExpression(kAnyColumns)).isEmpty());
+    const qsizetype slow = log.indexOf(columnReads.value(0));
+    ASSERT_GE(slow, 0);
+    ASSERT_LT(slow + 1, log.size()) << "the procedures were read";
+    for (qsizetype i = slow + 1; i < log.size(); ++i) EXPECT_NE(sessions[i], sessions[slow]) << log[i].toStdString();
   }
-  EXPECT_GT(after, 0) << "the tables were read one by one";
-}
-
-TEST_F(TimeoutTest, ATimeOutOfAnObjectsOwnReadIsSaidAsOne) {
-  // The whole read and the first table's own read are slow.
-  const QString report = RunTables([this] { src->slowStatement(kAnyColumns, 5000, 2); });
-  ASSERT_EQ(errors.size(), 1);
-  EXPECT_EQ(errors[0].plngErrNum, adoErrTimeout);
-  EXPECT_EQ(errors[0].pstrErrDesc,
-            QStringLiteral("The server did not answer within 1 s while reading the list of columns; raise Tools "
-                           "\u203A Options \u203A Timeout"));
-  EXPECT_TRUE(report.contains(QStringLiteral(" (definition could not be read in Source database)")))
-      << report.toStdString();
-  // The other tables were still read and compared.
-  EXPECT_TRUE(report.contains(QStringLiteral("which exist in Source database but not in Target database")))
-      << report.toStdString();
 }
 
 // While the server works on a whole-catalog read the dialog says what is

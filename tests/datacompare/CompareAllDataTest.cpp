@@ -341,9 +341,8 @@ TEST_F(DataTimeoutTest, ATableWhoseRowsOutlastTheTimeoutFailsAsATimeOutAndTheOth
   ASSERT_EQ(ResultErrors().size(), 1) << ResultErrors().value(0).Message.toStdString();
   EXPECT_EQ(ResultErrors()[0].Code, "TIMEOUT");
   EXPECT_EQ(ResultErrors()[0].Message,
-            QStringLiteral("Cannot compare the data of table T2 - Reading the target table failed: The server did "
-                           "not answer within 1 s while reading the rows of the target table; raise Tools \u203A "
-                           "Options \u203A Timeout"));
+            QStringLiteral("Cannot compare the data of table T2 - The server did not answer within 1 s while "
+                           "reading the rows of the target table; raise Tools \u203A Options \u203A Timeout"));
   EXPECT_EQ(glngExitStatus, ExitTimeout);
   // T3 came after the lost link and was read all the same.
   const QString json = BuildResultsJson();

@@ -86,9 +86,11 @@ TEST(DataChangeSet, AFileThatCannotBeWrittenLeavesAHeldPrefixAndTheFullCount) {
   for (qint32 i = 0; i < held; ++i) EXPECT_EQ(set.At(i).lngRowNumber, i + 1);
 }
 
-// A disk that fills while rows go to the file (a file size limit stands in
-// for it): each row is on the disk before it counts as held, so the set holds
-// a prefix, says so, and every held row reads back as it went in.
+// A disk that fills while rows go to the file and stays full (a file size
+// limit kept in force through the read-back stands in for it): each row is on
+// the disk before it counts as held, so the set holds a prefix, says so, and
+// every held row reads back as it went in; the part of the row the disk did
+// not take is not written again by a later read.
 TEST(DataChangeSet, AFullDiskLeavesAHeldPrefixThatReadsBackWhole) {
   QTemporaryDir folder;
   DataChangeSet set;
@@ -96,15 +98,18 @@ TEST(DataChangeSet, AFullDiskLeavesAHeldPrefixThatReadsBackWhole) {
   set.SetSpillFolder(folder.path());
   set.Reset({"a"}, {"a"}, {"a"});
   qint32 held = 0;
-  {
-    FileSizeLimit full(16 * 1024);
-    for (qint32 i = 0; i < 400; ++i) held += set.Add(ChangeOf(i)) ? 1 : 0;
-  }
+  FileSizeLimit full(16 * 1024);
+  for (qint32 i = 0; i < 400; ++i) held += set.Add(ChangeOf(i)) ? 1 : 0;
   EXPECT_GT(held, 0);
   EXPECT_LT(held, 400);
   EXPECT_EQ(set.Count(), held);
   EXPECT_EQ(set.Found().Total(), 400);
   EXPECT_FALSE(set.IsComplete());
+  // Back and forth, as the update and the grid read.
+  for (qint32 i : {held - 1, 0, held / 2, held - 1}) {
+    SCOPED_TRACE(i);
+    ExpectSame(set.At(i), ChangeOf(i));
+  }
   for (qint32 i = 0; i < held; ++i) {
     SCOPED_TRACE(i);
     ExpectSame(set.At(i), ChangeOf(i));

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "ListRowSource.h"
+#include "core/StatementTimeout.h"
 #include "datacompare/DataChangeSet.h"
 #include "datacompare/DiffGrid.h"
 #include "datacompare/RecordCompare.h"
 #include "datacompare/modDataCompareGlobals.h"
+#include "platform/ado/AdoError.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -338,6 +340,42 @@ TEST(RecordCompare, CountsAndOffsetsPast32BitsComeBackExact) {
     EXPECT_EQ(grid.Stat(0), c.count1);
     EXPECT_EQ(grid.Stat(1), c.count2);
     EXPECT_EQ(grid.Stat(2), r.lngDiffRecsCount);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A server that stops answering while its rows are being read.
+class StallingRowSource : public ListRowSource {
+ public:
+  using ListRowSource::ListRowSource;
+  bool Fetch(QList<QVariant>* row) override {
+    if (++m_fetches > 1) throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), QString());
+    return ListRowSource::Fetch(row);
+  }
+
+ private:
+  int m_fetches = 0;
+};
+
+// Rows that stop coming past the Timeout fail the table as a time-out, said
+// as one (a TIMEOUT, not an engine error), never as a table that differs.
+TEST(RecordCompare, RowsThatStopComingPastTheTimeoutFailAsATimeOut) {
+  for (int stalled : {0, 1}) {
+    SCOPED_TRACE(stalled == 0 ? "the source stalls" : "the target stalls");
+    const QList<AdoColumnInfo> columns{Column("k", adInteger), Column("v", adVarWChar)};
+    const QList<QList<QVariant>> rows{{1, QStringLiteral("a")}, {2, QStringLiteral("b")}};
+    ListSource plain(columns, rows);
+    StallingRowSource stalling(columns, rows);
+    RecordCompareSetup setup;
+    setup.lngRecsCount1 = setup.lngRecsCount2 = 2;
+    setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+    const RecordCompareResult r = stalled == 0 ? CompareRowSources(stalling, plain, setup, nullptr, nullptr)
+                                               : CompareRowSources(plain, stalling, setup, nullptr, nullptr);
+    EXPECT_EQ(r.enmOutcome, DataCompareOutcome::Failed);
+    EXPECT_TRUE(IsTimeoutMessage(r.strError)) << r.strError.toStdString();
   }
 }
 

@@ -29,6 +29,19 @@ protected:
     return QString();
   }
 
+  // Every message of a failing statement in the order the client gets them,
+  // "number message" joined by " || "; "" when it ran.
+  QString messages(const QString& sql) {
+    try {
+      session->execute(sql);
+    } catch (const StandinError& e) {
+      QStringList all{QStringLiteral("%1 %2").arg(e.number()).arg(e.message())};
+      for (const StandinError& f : e.following()) all << QStringLiteral("%1 %2").arg(f.number()).arg(f.message());
+      return all.join(QStringLiteral(" || "));
+    }
+    return QString();
+  }
+
   std::shared_ptr<StandinServer> server;
   std::unique_ptr<StandinSession> session;
 };

@@ -39,7 +39,8 @@ TEST_F(TableChanges, DropColumnRefusesWhatDependsOnItAndKeepsTheRows) {
     const char* statement;
     const char* error;  // "" when it runs
   };
-  const QString tail = QStringLiteral(" ALTER TABLE DROP COLUMN %1 failed because one or more objects access this column.");
+  // One 5074 per dependent object, then 4922.
+  const QString tail = QStringLiteral(" || 4922 ALTER TABLE DROP COLUMN %1 failed because one or more objects access this column.");
   const Case cases[] = {
       {"ALTER TABLE dbo.Parent DROP COLUMN Missing",
        "4924 ALTER TABLE DROP COLUMN failed because column 'Missing' does not exist in table 'Parent'."},
@@ -50,7 +51,7 @@ TEST_F(TableChanges, DropColumnRefusesWhatDependsOnItAndKeepsTheRows) {
        "5074 The object 'CK_Parent_Checked' is dependent on column 'Checked'.|Checked"},
       {"ALTER TABLE dbo.Parent DROP COLUMN Indexed", "5074 The index 'IX_Parent_Indexed' is dependent on column 'Indexed'.|Indexed"},
       {"ALTER TABLE dbo.Parent DROP COLUMN Id",
-       "5074 The object 'PK_Parent' is dependent on column 'Id'. The object 'FK_Child_Parent' is dependent on column 'Id'.|Id"},
+       "5074 The object 'PK_Parent' is dependent on column 'Id'. || 5074 The object 'FK_Child_Parent' is dependent on column 'Id'.|Id"},
       // One refused column fails the whole statement.
       {"ALTER TABLE dbo.Parent DROP COLUMN Spare, Code", "5074 The object 'UQ_Parent_Code' is dependent on column 'Code'.|Code"},
       {"ALTER TABLE dbo.Single DROP COLUMN Only",
@@ -61,8 +62,8 @@ TEST_F(TableChanges, DropColumnRefusesWhatDependsOnItAndKeepsTheRows) {
   };
   for (const Case& c : cases) {
     QString want = QString::fromLatin1(c.error);
-    if (want.contains(u'|')) want = want.section(u'|', 0, 0) + tail.arg(want.section(u'|', 1));
-    EXPECT_EQ(failure(QString::fromLatin1(c.statement)), want) << c.statement;
+    if (want.contains(u'|')) want = want.section(u'|', 0, -2) + tail.arg(want.section(u'|', -1));
+    EXPECT_EQ(messages(QString::fromLatin1(c.statement)), want) << c.statement;
   }
   EXPECT_EQ(columnsOf(QStringLiteral("dbo.Parent")),
             (QStringList{"Id", "Code", "Note", "Extra", "Checked", "Indexed", "Tag"}));

@@ -59,6 +59,40 @@ TEST(SlowStatement, ATimedOutStatementLosesTheLinkAndTheConnectionIsOpenedAfresh
   StandinServer::removeAll();
 }
 
+// Under a fence, the first statement past the time-out is the last one sent:
+// every statement after fails at once as a time-out, so a busy server costs
+// the work one time-out, not one per read. Once the fence is down statements
+// go to the server again, on the connection opened afresh.
+TEST(SlowStatement, UnderAFenceNothingIsSentAfterATimeOut) {
+  auto srv = StandinServer::create(QStringLiteral("FENCED"));
+  srv->createDatabase(QStringLiteral("Db"));
+  srv->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE dbo.T (Id int NOT NULL)\n"));
+  InstallStandinAdoBackend();
+  srv->slowStatement(QStringLiteral("FROM dbo\\.T"), 3000, 1);
+  auto cn = std::make_shared<AdoConnection>();
+  cn->SetCommandTimeout(1);
+  cn->Open(QStringLiteral("Provider=SQLOLEDB.1;Data Source=FENCED;Initial Catalog=Db;Integrated Security=SSPI"));
+  int trips = 0;
+  {
+    AdoTimeoutFence fence([&] { ++trips; });
+    EXPECT_EQ(ErrorOf([&] { cn->Execute(QStringLiteral("SELECT 1")); }), 0) << "sent before any time-out";
+    EXPECT_FALSE(fence.Tripped());
+    EXPECT_EQ(ErrorOf([&] { cn->Execute(QStringLiteral("SELECT Id FROM dbo.T")); }), adoErrTimeout);
+    EXPECT_TRUE(fence.Tripped());
+    EXPECT_TRUE(ReopenIfBroken(cn));
+    const int statements = srv->statementsRun();
+    EXPECT_EQ(ErrorOf([&] { cn->Execute(QStringLiteral("SELECT 2")); }), adoErrTimeout);
+    EXPECT_EQ(ErrorOf([&] { AdoForwardReader reader(*cn, QStringLiteral("SELECT 3")); }), adoErrTimeout);
+    EXPECT_EQ(srv->statementsRun(), statements) << "nothing sent after the time-out";
+    EXPECT_FALSE(cn->SessionFailed()) << "a statement not sent leaves the connection as it is";
+  }
+  EXPECT_EQ(trips, 1);
+  EXPECT_EQ(ErrorOf([&] { cn->Execute(QStringLiteral("SELECT 4")); }), 0);
+  cn->Close();
+  RemoveStandinAdoBackend();
+  StandinServer::removeAll();
+}
+
 // A server busy in a long statement hears the cancel only once the statement
 // is done, and a driver waits that long for its acknowledgement. The run
 // waits the time-out and a short grace, no more: the connection gives the

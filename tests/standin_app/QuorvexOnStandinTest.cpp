@@ -703,20 +703,23 @@ TEST(QuorvexOnStandin, AFailedTypeListIsAnErrorOfThatTypeAndTheOthersKeepTheirRe
 }
 
 // A saved compare-all of tables and procedures on a busy source server, under
-// a Timeout of 1 s: when only the whole-catalog column read is slow the run
-// ends with its results (the tables read one by one on a fresh connection);
-// when every column read is slow the tables are marked failed with the
-// time-out said as one (TIMEOUT, exit 7), and the procedures are still
-// compared. A server that hears the cancel only once the statement is done
-// costs no more than one that drops the link.
-TEST(QuorvexOnStandin, ACatalogReadBeyondTheTimeoutEndsWithResultsOrWithTimeout) {
+// a Timeout of 1 s: when the whole-catalog column read is slow, or every
+// column read, the tables are marked failed with the time-out said as one
+// (TIMEOUT, exit 7), listing none of them and counted in no total; the
+// procedures are still compared. The one column read that timed out is the
+// only one sent: the tables are not read again one by one, each waiting on
+// the same busy server. A server that hears the cancel only once the
+// statement is done costs no more than one that drops the link.
+TEST(QuorvexOnStandin, ACatalogReadBeyondTheTimeoutEndsTheTypeWithTimeout) {
   struct Case {
     const char* slow;
     bool ignoresCancel;
     int exitCode;
     const char* error;  // "" for none
   } cases[] = {
-      {"ORDER BY sob\\\\.id, sco\\\\.colorder", false, 0, ""},
+      {"ORDER BY sob\\\\.id, sco\\\\.colorder", false, 7,
+       "The server did not answer within 1 s while reading the list of columns; raise Tools \u203A Options \u203A "
+       "Timeout"},
       {"sco\\\\.colorder", false, 7,
        "The server did not answer within 1 s while reading the list of columns; raise Tools \u203A Options \u203A "
        "Timeout"},
@@ -745,9 +748,14 @@ TEST(QuorvexOnStandin, ACatalogReadBeyondTheTimeoutEndsWithResultsOrWithTimeout)
                                c.ignoresCancel ? QStringLiteral("true") : QStringLiteral("false"))
                           .toUtf8());
     const QString json = dir.filePath(QStringLiteral("r.json"));
-    const ProgramRun r = runProgram(setup, {QStringLiteral("/RunSavedComp:8"), QStringLiteral("/JsonOut:") + json});
+    const QString counts = dir.filePath(QStringLiteral("c.json"));
+    const ProgramRun r =
+        runProgram(setup, {QStringLiteral("/RunSavedComp:8"), QStringLiteral("/JsonOut:") + json}, nullptr, counts);
     const QString text = maskedDocument(json);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText.toStdString() << text.toStdString();
+    const QStringList log = readCounts(counts)["SRC"].log;
+    const QRegularExpression slow(QString::fromLatin1(c.slow).replace(QStringLiteral("\\\\"), QStringLiteral("\\")));
+    EXPECT_EQ(log.filter(slow).size(), 1) << log.join(u'\n').toStdString();
     const QJsonObject doc = QJsonDocument::fromJson(text.toUtf8()).object();
     const QJsonArray errors = doc.value("errors").toArray();
     const QJsonArray types = doc.value("results").toObject().value("object_types").toArray();
@@ -762,11 +770,115 @@ TEST(QuorvexOnStandin, ACatalogReadBeyondTheTimeoutEndsWithResultsOrWithTimeout)
       EXPECT_EQ(errors[0].toObject().value("message").toString(), QString::fromUtf8(c.error));
       EXPECT_EQ(errors[0].toObject().value("target").toString(), "tables");
       EXPECT_EQ(tables.value("status").toString(), "failed") << text.toStdString();
-      EXPECT_FALSE(doc.value("results").toObject().value("summary").toObject().value("is_identical").toBool(true));
+      for (const char* list : {"different", "only_in_source", "only_in_target", "identical"})
+        EXPECT_TRUE(tables.value(QLatin1String(list)).toArray().isEmpty()) << list << text.toStdString();
+      const QJsonObject summary = doc.value("results").toObject().value("summary").toObject();
+      EXPECT_FALSE(summary.value("is_identical").toBool(true));
+      // The procedures' own: one differs, one on each side only.
+      EXPECT_EQ(summary.value("total_different").toInt(), procedures.value("different").toArray().size());
+      EXPECT_EQ(summary.value("total_only_in_source").toInt(), procedures.value("only_in_source").toArray().size());
     } else {
       EXPECT_TRUE(errors.isEmpty()) << text.toStdString();
       EXPECT_FALSE(tables.contains("status")) << text.toStdString();
       EXPECT_FALSE(tables.value("different").toArray().isEmpty()) << text.toStdString();
     }
+  }
+}
+
+// A data compare-all under a Timeout of 1 s where one table's statements keep
+// the server busy past it (its count, its own column read, or only its rows;
+// the server dropping the link at the cancel, or hearing the cancel only once
+// it is done): that table is failed with a TIMEOUT naming it, the tables
+// before and after it keep their results, the run ends with 7. Nothing more
+// is sent for the slow table once it timed out, and the tables after it are
+// read on a fresh connection.
+TEST(QuorvexOnStandin, ADataCompareAllGoesOnPastATableWhoseReadTimesOut) {
+  const QByteArray tables = "CREATE TABLE dbo.Slow (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL)\r\nGO\r\n"
+                            "INSERT INTO dbo.Slow VALUES (1, 'a')\r\nGO\r\n"
+                            "CREATE TABLE dbo.Tail (Id int NOT NULL PRIMARY KEY)\r\nGO\r\n"
+                            "INSERT INTO dbo.Tail VALUES (1)\r\nGO\r\n";
+  // The slow table's own column read names it by its id: read off a run first.
+  QString columnsOfSlow;
+  {
+    ResetTestHome();
+    QTemporaryDir dir;
+    writeSavedComparisons(savedData("Data all", 7, 60, "", 0));
+    const QString setup = writeDataSetup(dir, tables);
+    const QString counts = dir.filePath(QStringLiteral("c.json"));
+    runProgram(setup, {QStringLiteral("/RunSavedComp:7"), QStringLiteral("/JsonOut:") + dir.filePath(QStringLiteral("r.json"))},
+               nullptr, counts);
+    const QStringList log = readCounts(counts)["SRC"].log;
+    qsizetype i = 0;
+    while (i < log.size() && !log[i].contains(QStringLiteral("COUNT_BIG(*) AS RecsCount FROM [dbo].[Slow]"))) ++i;
+    while (i < log.size() && !log[i].contains(QStringLiteral("sco.colorder"))) ++i;
+    const QRegularExpressionMatch id =
+        QRegularExpression(QStringLiteral("sob\\.id = (\\d+) ORDER BY sco\\.colorder")).match(log.value(i));
+    ASSERT_TRUE(id.hasMatch()) << log.join(u'\n').toStdString();
+    columnsOfSlow = QStringLiteral("sob\\\\.id = ") + id.captured(1) + QStringLiteral(" ORDER BY");
+  }
+  struct Case {
+    QString slow;  // a pattern of the statements the server is slow with, as the setup file writes it
+    bool ignoresCancel;
+    const char* reading;  // what the time-out names
+  } cases[] = {
+      {QStringLiteral("FROM \\\\[dbo\\\\]\\\\.\\\\[Slow\\\\]"), false, "counting the rows of [dbo].[Slow]"},
+      {QStringLiteral("FROM \\\\[dbo\\\\]\\\\.\\\\[Slow\\\\]"), true, "counting the rows of [dbo].[Slow]"},
+      {columnsOfSlow, false, "reading the list of columns"},
+      {columnsOfSlow, true, "reading the list of columns"},
+      {QStringLiteral("SELECT \\\\[Id\\\\].* FROM \\\\[dbo\\\\]\\\\.\\\\[Slow\\\\]"), false,
+       "reading the rows of the source table"},
+      {QStringLiteral("SELECT \\\\[Id\\\\].* FROM \\\\[dbo\\\\]\\\\.\\\\[Slow\\\\]"), true,
+       "reading the rows of the source table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slow.toStdString() + (c.ignoresCancel ? " (cancel ignored)" : ""));
+    ResetTestHome();
+    QTemporaryDir dir;
+    writeSavedComparisons(savedData("Data all", 7, 60, "", 0));
+    SetRegDWord(HKEY_CURRENT_USER, RegKeyRoot(), QStringLiteral("Timeout"), 1);
+    writeDataSetup(dir, tables);
+    const QString setup = dir.filePath(QStringLiteral("busy.json"));
+    writeBytes(setup, QStringLiteral(R"({"servers": [
+        {"name": "SRC", "version": "9.00.3042.00",
+         "databases": [{"name": "Sales", "scripts": ["data_source.sql"]}], "register": {"database": "Sales"},
+         "slow": [{"pattern": "%1", "ms": 3000, "ignoresCancel": %2}]},
+        {"name": "TGT", "version": "9.00.3042.00",
+         "databases": [{"name": "Sales_QA", "scripts": ["data_target.sql"]}], "register": {"database": "Sales_QA"}}]})")
+                          .arg(c.slow, c.ignoresCancel ? QStringLiteral("true") : QStringLiteral("false"))
+                          .toUtf8());
+    const QString json = dir.filePath(QStringLiteral("r.json"));
+    const QString counts = dir.filePath(QStringLiteral("c.json"));
+    const ProgramRun r =
+        runProgram(setup, {QStringLiteral("/RunSavedComp:7"), QStringLiteral("/JsonOut:") + json}, nullptr, counts);
+    const QString text = maskedDocument(json);
+    EXPECT_EQ(r.exitCode, 7) << r.stderrText.toStdString() << text.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonArray errors = doc.value("errors").toArray();
+    ASSERT_EQ(errors.size(), 1) << text.toStdString();
+    EXPECT_EQ(errors[0].toObject().value("code").toString(), "TIMEOUT");
+    EXPECT_EQ(errors[0].toObject().value("target").toString(), "Slow");
+    EXPECT_EQ(errors[0].toObject().value("message").toString(),
+              QStringLiteral("Cannot compare the data of table Slow - The server did not answer within 1 s while ") +
+                  QLatin1String(c.reading) + QStringLiteral("; raise Tools \u203A Options \u203A Timeout"))
+        << text.toStdString();
+    const QJsonObject results = doc.value("results").toObject();
+    QMap<QString, QJsonObject> tables;
+    for (const QJsonValue& v : results.value("data_tables").toArray())
+      tables.insert(v.toObject().value("source_table").toString(), v.toObject());
+    EXPECT_EQ(tables.keys(), QStringList({"Items", "Orders", "Slow", "Tail"})) << text.toStdString();
+    EXPECT_TRUE(tables["Items"].value("identical").toBool()) << text.toStdString();
+    EXPECT_EQ(tables["Orders"].value("rows_different").toInt(), 1) << text.toStdString();
+    EXPECT_EQ(tables["Slow"].value("status").toString(), "failed") << text.toStdString();
+    EXPECT_FALSE(tables["Tail"].contains("status")) << text.toStdString();
+    EXPECT_TRUE(tables["Tail"].value("identical").toBool()) << text.toStdString();
+    const QJsonObject summary = results.value("summary").toObject();
+    EXPECT_EQ(summary.value("tables_failed").toInt(), 1) << text.toStdString();
+    EXPECT_FALSE(summary.value("is_identical").toBool(true));
+
+    // One statement of the slow table timed out; none was sent for it after.
+    const QMap<QString, ServerCounts> seen = readCounts(counts);
+    const QRegularExpression slow(QString(c.slow).replace(QStringLiteral("\\\\"), QStringLiteral("\\")));
+    const QStringList slowStatements = seen["SRC"].log.filter(slow);
+    EXPECT_EQ(slowStatements.size(), 1) << seen["SRC"].log.join(u'\n').toStdString();
   }
 }

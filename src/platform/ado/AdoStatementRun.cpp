@@ -136,10 +136,10 @@ void RunJob(const std::shared_ptr<Job>& job) {
   throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired"), source, QStringLiteral("HYT00"));
 }
 
-}  // namespace
+thread_local AdoTimeoutFence* t_fence = nullptr;
 
-void AdoRunStatement(AdoConnection& connection, qint32 timeoutSeconds, const AdoStatementWork& work,
-                     std::unique_ptr<AdoBackendResults>* results, const std::function<bool()>& waiting) {
+void RunStatement(AdoConnection& connection, qint32 timeoutSeconds, const AdoStatementWork& work,
+                  std::unique_ptr<AdoBackendResults>* results, const std::function<bool()>& waiting) {
   AdoBackendSession& session = connection.Session();
   std::unique_ptr<AdoBackendResults> unused;
   std::unique_ptr<AdoBackendResults>& slot = results ? *results : unused;
@@ -218,6 +218,31 @@ void AdoRunStatement(AdoConnection& connection, qint32 timeoutSeconds, const Ado
     }
   }
   slot = std::move(job->results);
+}
+
+}  // namespace
+
+AdoTimeoutFence::AdoTimeoutFence(std::function<void()> onTrip) : m_previous(t_fence), m_onTrip(std::move(onTrip)) {
+  t_fence = this;
+}
+
+AdoTimeoutFence::~AdoTimeoutFence() { t_fence = m_previous; }
+
+void AdoRunStatement(AdoConnection& connection, qint32 timeoutSeconds, const AdoStatementWork& work,
+                     std::unique_ptr<AdoBackendResults>* results, const std::function<bool()>& waiting) {
+  AdoTimeoutFence* fence = t_fence;
+  if (fence && fence->m_tripped)
+    throw AdoError(adoErrTimeout, QStringLiteral("Query timeout expired (not sent: an earlier statement timed out)"),
+                   QString(), QStringLiteral("HYT00"));
+  try {
+    RunStatement(connection, timeoutSeconds, work, results, waiting);
+  } catch (const AdoError& e) {
+    if (fence && e.number == adoErrTimeout && !fence->m_tripped) {
+      fence->m_tripped = true;
+      if (fence->m_onTrip) fence->m_onTrip();
+    }
+    throw;
+  }
 }
 
 int AbandonedAdoSessionCount() {

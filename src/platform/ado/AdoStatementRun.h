@@ -36,6 +36,28 @@ void AdoRunStatement(AdoConnection& connection, qint32 timeoutSeconds, const Ado
                      std::unique_ptr<AdoBackendResults>* results = nullptr,
                      const std::function<bool()>& waiting = {});
 
+// While one stands (the innermost of the thread), the first statement that
+// times out trips it: every statement after fails at once as a time-out
+// (adoErrTimeout), never sent, until the fence is taken down. Work that a
+// time-out ends (a type of a compare-all, a table of a data comparison) then
+// costs one Timeout, not one per read a busy server keeps waiting. onTrip is
+// called as the first time-out is thrown, while its caller's state still stands.
+class AdoTimeoutFence {
+ public:
+  explicit AdoTimeoutFence(std::function<void()> onTrip = {});
+  ~AdoTimeoutFence();
+  AdoTimeoutFence(const AdoTimeoutFence&) = delete;
+  AdoTimeoutFence& operator=(const AdoTimeoutFence&) = delete;
+  bool Tripped() const { return m_tripped; }
+
+ private:
+  friend void AdoRunStatement(AdoConnection&, qint32, const AdoStatementWork&, std::unique_ptr<AdoBackendResults>*,
+                              const std::function<bool()>&);
+  AdoTimeoutFence* m_previous;
+  std::function<void()> m_onTrip;
+  bool m_tripped = false;
+};
+
 // Sessions given up whose statement has not returned yet; tests wait for them.
 int AbandonedAdoSessionCount();
 bool WaitForAbandonedAdoSessions(int ms);

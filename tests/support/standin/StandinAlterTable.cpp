@@ -10,13 +10,6 @@
 
 namespace {
 
-StandinError dependsOn(const QString& object, const QString& column, bool index) {
-  return {5074, QStringLiteral("42000"),
-          QStringLiteral("The %1 '%2' is dependent on column '%3'. ALTER TABLE ALTER COLUMN %3 failed because one or "
-                         "more objects access this column.")
-              .arg(index ? QStringLiteral("index") : QStringLiteral("object"), object, column)};
-}
-
 bool variableLength(const TypeSpec& t) {
   return t.name == QLatin1String("varchar") || t.name == QLatin1String("nvarchar") ||
          t.name == QLatin1String("varbinary");
@@ -32,6 +25,51 @@ bool widensOnly(const SiColumn& a, const SiColumn& b) {
 
 bool uses(const QStringList& columns, const QString& name) { return columns.contains(name, Qt::CaseInsensitive); }
 
+// Refused: one 5074 per dependent object, then 4922, as SQL Server sends them.
+[[noreturn]] void refuse(const QStringList& dependents, const QString& column, const char* action) {
+  StandinError head(5074, QStringLiteral("42000"), dependents.first());
+  for (int i = 1; i < dependents.size(); ++i)
+    head.addFollowing(StandinError(5074, QStringLiteral("42000"), dependents[i]));
+  head.addFollowing(StandinError(4922, QStringLiteral("42000"),
+                                 QStringLiteral("ALTER TABLE %1 %2 failed because one or more objects access this "
+                                                "column.")
+                                     .arg(QLatin1String(action), column)));
+  throw head;
+}
+
+// What depends on `col`: for DROP COLUMN (`now` null) everything that uses
+// it; for ALTER COLUMN what SQL Server keeps from that change (an index,
+// UNIQUE or CHECK constraint lets a variable-length column grow, a default
+// any change of length, precision or scale).
+QStringList dependentsOf(StandinDatabase& db, const SiTable& t, const SiColumn& col, const SiColumn* now) {
+  QStringList out;
+  auto object = [&](const char* kind, const QString& n) {
+    out << QStringLiteral("The %1 '%2' is dependent on column '%3'.").arg(QLatin1String(kind), n, col.name);
+  };
+  const bool growing = now && widensOnly(col, *now);
+  for (const SiIndex& i : t.indexes)
+    if ((uses(i.columns, col.name) || uses(i.included, col.name)) && (i.constraintType == 'P' || !growing))
+      object(i.constraintType ? "object" : "index", i.name);
+  for (const SiForeignKey& f : t.foreignKeys)
+    if (uses(f.columns, col.name)) object("object", f.name);
+  for (const SiTable& other : db.model().tables)
+    for (const SiForeignKey& f : other.foreignKeys)
+      if (f.refTableId == t.id && uses(f.refColumns, col.name) && !(other.id == t.id && uses(f.columns, col.name)))
+        object("object", f.name);
+  for (const SiCheck& c : t.checks)
+    if ((c.colid == col.colid || FormulaUsesColumn(c.text, col.name)) && !growing) object("object", c.name);
+  if (col.defaultId && (!now || col.type.name != now->type.name)) object("object", col.defaultName);
+  for (const SiColumn& c : t.columns)
+    if (c.computed && c.colid != col.colid && FormulaUsesColumn(c.computedText, col.name)) object("column", c.name);
+  for (const SiModule& v : db.model().modules)
+    for (const auto& read : v.boundColumns)
+      if (read.first == t.id && read.second.compare(col.name, Qt::CaseInsensitive) == 0) {
+        object("object", v.name);
+        break;
+      }
+  return out;
+}
+
 void refuseDependents(StandinDatabase& db, const SiTable& t, const SiColumn& old, const SiColumn& now) {
   if (old.computed)
     throw StandinError(4928, QStringLiteral("42000"),
@@ -39,29 +77,8 @@ void refuseDependents(StandinDatabase& db, const SiTable& t, const SiColumn& old
   if (old.type.name == QLatin1String("timestamp"))
     throw StandinError(4928, QStringLiteral("42000"),
                        QStringLiteral("Cannot alter column '%1' because it is 'timestamp'.").arg(old.name));
-  for (const SiIndex& i : t.indexes) {
-    if (!uses(i.columns, old.name)) continue;
-    if (i.constraintType == 'P') throw dependsOn(i.name, old.name, false);
-    if (i.constraintType == 'U' && !widensOnly(old, now)) throw dependsOn(i.name, old.name, false);
-    if (!i.constraintType && !widensOnly(old, now)) throw dependsOn(i.name, old.name, true);
-  }
-  for (const SiForeignKey& f : t.foreignKeys)
-    if (uses(f.columns, old.name)) throw dependsOn(f.name, old.name, false);
-  for (const SiTable& other : db.model().tables)
-    for (const SiForeignKey& f : other.foreignKeys)
-      if (f.refTableId == t.id && uses(f.refColumns, old.name)) throw dependsOn(f.name, old.name, false);
-  const QString bracketed = u'[' + old.name + u']';
-  for (const SiCheck& c : t.checks)
-    if ((c.colid == old.colid || c.text.contains(bracketed, Qt::CaseInsensitive)) && !widensOnly(old, now))
-      throw dependsOn(c.name, old.name, false);
-  // A default stays when only the length, precision or scale changes.
-  if (old.defaultId && old.type.name != now.type.name) throw dependsOn(old.defaultName, old.name, false);
-  for (const SiColumn& c : t.columns)
-    if (c.computed && c.computedText.contains(old.name, Qt::CaseInsensitive))
-      throw StandinError(5074, QStringLiteral("42000"),
-                         QStringLiteral("The column '%1' is dependent on column '%2'. ALTER TABLE ALTER COLUMN %2 "
-                                        "failed because one or more objects access this column.")
-                             .arg(c.name, old.name));
+  const QStringList dependents = dependentsOf(db, t, old, &now);
+  if (!dependents.isEmpty()) refuse(dependents, old.name, "ALTER COLUMN");
 }
 
 // Number and date-time columns: compared by their values, not as stored.
@@ -225,32 +242,8 @@ void DropColumns(StandinDatabase& db, SiTable& table, const QStringList& names, 
                              .arg(name, table.name));
     }
     // Every object that depends on the column is named, then the statement fails.
-    QStringList dependents;
-    auto object = [&](const QString& kind, const QString& n) {
-      dependents << QStringLiteral("The %1 '%2' is dependent on column '%3'.").arg(kind, n, col->name);
-    };
-    for (const SiIndex& i : table.indexes)
-      if (uses(i.columns, col->name)) object(i.constraintType ? QStringLiteral("object") : QStringLiteral("index"), i.name);
-    for (const SiForeignKey& f : table.foreignKeys)
-      if (uses(f.columns, col->name)) object(QStringLiteral("object"), f.name);
-    for (const SiTable& other : m.tables)
-      for (const SiForeignKey& f : other.foreignKeys)
-        if (f.refTableId == table.id && uses(f.refColumns, col->name) &&
-            !(other.id == table.id && uses(f.columns, col->name)))
-          object(QStringLiteral("object"), f.name);
-    const QString bracketed = u'[' + col->name + u']';
-    for (const SiCheck& c : table.checks)
-      if (c.colid == col->colid || c.text.contains(bracketed, Qt::CaseInsensitive)) object(QStringLiteral("object"), c.name);
-    if (col->defaultId) object(QStringLiteral("object"), col->defaultName);
-    for (const SiColumn& c : table.columns)
-      if (c.computed && c.colid != col->colid && c.computedText.contains(col->name, Qt::CaseInsensitive))
-        object(QStringLiteral("column"), c.name);
-    if (!dependents.isEmpty())
-      throw StandinError(5074, QStringLiteral("42000"),
-                         dependents.join(u' ') +
-                             QStringLiteral(" ALTER TABLE DROP COLUMN %1 failed because one or more objects access "
-                                            "this column.")
-                                 .arg(col->name));
+    const QStringList dependents = dependentsOf(db, table, *col, nullptr);
+    if (!dependents.isEmpty()) refuse(dependents, col->name, "DROP COLUMN");
     const QString dropped = col->name;
     after.columns.removeIf([&](const SiColumn& c) { return c.name.compare(dropped, Qt::CaseInsensitive) == 0; });
   }

@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
+#include "StandinConvert.h"
 #include "StandinRewrite.h"
 #include "StandinValues.h"
 
@@ -16,22 +18,39 @@ enum class Kind { Unknown, String, Number, Other };
 struct Type {
   Kind kind = Kind::Unknown;
   QString name;
+  QString decl;  // as declared, with its length or precision: varchar(2), decimal(5,2)
   Type(Kind k = Kind::Unknown, QString n = {}) : kind(k), name(std::move(n)) {}
   bool operator==(Kind k) const { return kind == k; }
   bool operator!=(Kind k) const { return kind != k; }
 };
 
-// An operand SQL Server converts to the number on the other side of + or -.
-struct Conversion {
+// An operand [first, last] that goes through a conversion function:
+// function(operand, 'arg', ...).
+struct Wrap {
   int first = 0;
   int last = 0;
-  QString target;  // int, bigint, smallint, tinyint, numeric, float, real
-  QString source;  // varchar, nvarchar, ...
+  QString function;
+  QStringList args;
 };
 
 bool convertible(const Type& number) {
   static const QSet<QString> targets = {"int", "bigint", "smallint", "tinyint", "numeric", "float", "real"};
   return number == Kind::Number && targets.contains(number.name);
+}
+
+bool integer(const Type& number) {
+  static const QSet<QString> names = {"int", "bigint", "smallint", "tinyint"};
+  return number == Kind::Number && names.contains(number.name);
+}
+
+bool dateTime(const Type& type) {
+  return type == Kind::Other && (type.name == QLatin1String("datetime") || type.name == QLatin1String("smalldatetime"));
+}
+
+// The number of highest precedence: float, real, numeric, then the integers.
+Type higher(const Type& a, const Type& b) {
+  static const QStringList order = {"tinyint", "smallint", "int", "bigint", "numeric", "real", "float"};
+  return order.indexOf(a.name) >= order.indexOf(b.name) ? a : b;
 }
 
 const QSet<QString>& delimiterWords() {
@@ -48,7 +67,7 @@ bool keyword(const Token& k) {
   return k.kind == TokKind::Word && (delimiterWords().contains(k.text.toLower()) || k.is("NULL") || k.is("COLLATE"));
 }
 
-Type typeKind(QString name) {
+Type typeName(QString name) {
   name = name.toLower().section(u'(', 0, 0).trimmed();
   static const QSet<QString> strings = {"char", "varchar", "nchar", "nvarchar", "text", "ntext"};
   static const QSet<QString> numbers = {"int", "bigint", "smallint", "tinyint", "bit", "money", "smallmoney", "float", "real"};
@@ -62,6 +81,17 @@ Type typeKind(QString name) {
   return {Kind::Other, name};
 }
 
+Type typeKind(const QString& written) {
+  // A column's SQLite declaration keeps TEXT affinity by a word: "decimal text(5,2)", "datetime text".
+  QString declared = written.toLower().trimmed();
+  if (declared.endsWith(QLatin1String(" text"))) declared.chop(5);
+  declared.replace(QLatin1String(" text("), QLatin1String("("));
+  Type out = typeName(declared);
+  out.decl = declared;
+  if (out.decl.startsWith(QLatin1String("sysname"))) out.decl = QStringLiteral("nvarchar(128)");
+  return out;
+}
+
 // A number constant: int when it fits, numeric with digits past 2^31 or a
 // point, float with an exponent, money with $.
 Type literalType(const QString& text) {
@@ -69,7 +99,15 @@ Type literalType(const QString& text) {
   if (text.contains(u'e', Qt::CaseInsensitive)) return {Kind::Number, QStringLiteral("float")};
   bool fits = false;
   text.toInt(&fits);
-  return {Kind::Number, fits ? QStringLiteral("int") : QStringLiteral("numeric")};
+  if (fits) return {Kind::Number, QStringLiteral("int")};
+  // numeric(p,s) of its digits: 2.50 is numeric(3,2), 0.5 numeric(1,1).
+  Type out(Kind::Number, QStringLiteral("numeric"));
+  QString whole = text.section(u'.', 0, 0);
+  const QString fraction = text.section(u'.', 1);
+  while (!whole.isEmpty() && whole[0] == u'0') whole.remove(0, 1);
+  const qsizetype precision = qMax<qsizetype>(1, whole.size() + fraction.size());
+  if (precision <= 38) out.decl = QStringLiteral("decimal(%1,%2)").arg(precision).arg(fraction.size());
+  return out;
 }
 
 Type functionKind(const QString& name) {
@@ -85,6 +123,7 @@ Type functionKind(const QString& name) {
   static const QSet<QString> numbers = {"abs", "round", "floor", "ceiling", "sum", "avg", "sign", "power", "sqrt",
                                         "ident_seed", "ident_incr", "ident_current"};
   const QString n = name.toLower();
+  if (n == QLatin1String("getdate") || n == QLatin1String("getutcdate")) return {Kind::Other, QStringLiteral("datetime")};
   if (strings.contains(n)) return Kind::String;
   if (ints.contains(n)) return {Kind::Number, QStringLiteral("int")};
   if (numbers.contains(n)) return Kind::Number;
@@ -110,8 +149,25 @@ class Marker {
 public:
   Marker(Tokens& t, RewriteHost& host) : t(t), host(host) {}
 
-  void segment(int from, int to) {
+  // Marks [from, to): the chains between delimiters, and the two sides of
+  // each comparison (or, at the top of an UPDATE's SET list, assignment).
+  void segment(int from, int to, bool top = false) {
     int start = from;
+    int compared = -1;  // the comparison operator whose right side comes next
+    Type left;
+    int leftFrom = 0;
+    bool setList = false;
+    const bool update = top && !t.isEmpty() && t[0].is("UPDATE");
+    auto side = [&](int end) {
+      const Type type = chain(start, end, true);
+      if (compared == start - 1 && start < end) {
+        const bool assigns = setList && t[compared].text == QLatin1String("=") && leftFrom > 0 &&
+                             (t[leftFrom - 1].is("SET") || t[leftFrom - 1].kind == TokKind::Comma);
+        if (assigns) assign(start, end - 1, type, left);
+        else compare(leftFrom, compared - 1, left, start, end - 1, type);
+      }
+      return type;
+    };
     for (int i = from; i < to; ++i) {
       if (t[i].kind == TokKind::LParen) {
         const int close = closeOf(i, to);
@@ -123,11 +179,47 @@ public:
         segment(i + 1, end);  // WHEN, THEN and ELSE part it
         i = end;
       } else if (delimiter(t[i])) {
-        chain(start, i, true);
+        const Type type = side(i);
+        compared = -1;
+        if (comparison(t[i])) {
+          compared = i;
+          left = type;
+          leftFrom = start;
+        }
+        if (update && t[i].is("SET")) setList = true;
+        if (t[i].is("WHERE") || t[i].is("FROM")) setList = false;
         start = i + 1;
       }
     }
-    chain(start, to, true);
+    side(to);
+  }
+
+  // The declared type of each item of a SELECT's own list whose type is
+  // an exact number of known precision ("decimal(5,2)"), else empty.
+  QStringList itemTypes() {
+    QStringList out;
+    if (t.isEmpty() || !t[0].is("SELECT")) return out;
+    for (const auto& [from, to] : selectItems(1)) {
+      const Type type = chain(from, to, false);
+      out << (type == Kind::Number && type.name == QLatin1String("numeric") && type.decl.contains(u'(') ? type.decl
+                                                                                                      : QString());
+    }
+    return out;
+  }
+
+  // Before segment(0, n): the conversions of CAST, ISNULL, COALESCE, ROUND
+  // and of INSERT's values into their columns.
+  void calls() {
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
+      const int close = MatchingParen(t, i + 1);
+      if (close < 0) continue;
+      if (t[i].is("CAST")) castCall(i, close);
+      else if (t[i].is("IFNULL")) isnullCall(i);
+      else if (t[i].is("COALESCE")) coalesceCall(i);
+      else if (t[i].is("ROUND")) roundCall(i, close);
+    }
+    if (!t.isEmpty() && t[0].is("INSERT")) insertValues();
   }
 
 private:
@@ -136,9 +228,183 @@ private:
   QHash<QString, Type> columns;
 
 public:
-  QVector<Conversion> conversions;
+  QVector<Wrap> wraps;
+  QVector<std::pair<int, QString>> extraArgs;  // a last argument added before the ) at that token
 
 private:
+  // A string operand SQL Server converts to the number `target` (sqlnum).
+  void number(int first, int last, const Type& target, const Type& source) {
+    wraps << Wrap{first, last, QLatin1String(kNumberFunction),
+                  {target.name, source.name.isEmpty() ? QStringLiteral("varchar") : source.name}};
+  }
+  // An operand converted as CAST(operand AS target) converts it (sqlcast).
+  void castTo(int first, int last, const QString& target, const QString& source) {
+    wraps << Wrap{first, last, QLatin1String(kCastFunction), {target, source}};
+  }
+
+  static bool comparison(const Token& k) {
+    static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+    return k.kind == TokKind::Op && ops.contains(k.text);
+  }
+
+  // Text against a number: the text is converted to the number's type.
+  void compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
+    if (left == Kind::String && convertible(right)) number(leftFirst, leftLast, right, left);
+    else if (right == Kind::String && convertible(left)) number(rightFirst, rightLast, left, right);
+  }
+
+  // A value written into a column of type `column` (UPDATE's SET, INSERT):
+  // text into an integer column as CAST would convert it, money rounded.
+  void assign(int first, int last, const Type& value, const Type& column) {
+    if (first > last || !integer(column)) return;
+    if (value == Kind::String) number(first, last, column, value);
+    else if (value == Kind::Number && (value.name == QLatin1String("money") || value.name == QLatin1String("smallmoney")))
+      castTo(first, last, column.name, value.name);
+  }
+
+  // The arguments [first, end) of a call whose parenthesis opens at `open`.
+  QVector<std::pair<int, int>> arguments(int open) const {
+    QVector<std::pair<int, int>> out;
+    const int close = MatchingParen(t, open);
+    if (close < 0) return out;
+    int start = open + 1;
+    for (int i = open + 1; i < close; ++i) {
+      if (t[i].kind == TokKind::LParen) {
+        i = closeOf(i, close);
+      } else if (t[i].is("CASE") && caseEnd(i, close) >= 0) {
+        i = caseEnd(i, close);
+      } else if (t[i].kind == TokKind::Comma) {
+        out.push_back({start, i});
+        start = i + 1;
+      }
+    }
+    if (start < close) out.push_back({start, close});
+    return out;
+  }
+
+  // CAST(x AS type): text checked as SQL Server reads it, a number checked
+  // against an integer or decimal type; a number constant made text keeps its digits.
+  void castCall(int at, int close) {
+    int as = -1;
+    for (int k = at + 2; k < close && as < 0; ++k) {
+      if (t[k].kind == TokKind::LParen) k = closeOf(k, close);
+      else if (t[k].is("AS")) as = k;
+    }
+    const int first = at + 2, last = as - 1;
+    if (as < 0 || as + 1 >= close || first > last) return;
+    const Type target = typeKind(t[as + 1].value);
+    const Type source = chain(first, as, false);
+    static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
+                                          "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
+                                          "datetimeoffset", "uniqueidentifier"};
+    if (source == Kind::String && !source.name.isEmpty()) {
+      if (checked.contains(target.name) || target == Kind::String) castTo(first, last, target.decl, source.name);
+    } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
+      if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
+        t[first].kind = TokKind::String;
+        t[first].value = t[first].text.startsWith(u'$') ? t[first].text.mid(1) : t[first].text;
+      } else if (integer(target) || target.name == QLatin1String("numeric")) {
+        castTo(first, last, target.decl, source.name);
+      }
+    }
+  }
+
+  // ISNULL(a, b) is of a's type: b converted to it (a text cut to a's length).
+  void isnullCall(int at) {
+    const auto args = arguments(at + 1);
+    if (args.size() != 2) return;
+    const Type a = chain(args[0].first, args[0].second, false);
+    const Type b = chain(args[1].first, args[1].second, false);
+    if (b != Kind::String) return;
+    if (a == Kind::String && a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max")))
+      castTo(args[1].first, args[1].second - 1, a.decl, b.name);
+    else if (convertible(a))
+      number(args[1].first, args[1].second - 1, a, b);
+  }
+
+  // COALESCE is of its arguments' highest type: text converted to a number among them.
+  void coalesceCall(int at) {
+    const auto args = arguments(at + 1);
+    QVector<Type> types;
+    Type highest;
+    for (const auto& [from, to] : args) {
+      types << chain(from, to, false);
+      if (convertible(types.last())) highest = highest == Kind::Unknown ? types.last() : higher(highest, types.last());
+    }
+    if (highest == Kind::Unknown) return;
+    for (int k = 0; k < args.size(); ++k)
+      if (types[k] == Kind::String) number(args[k].first, args[k].second - 1, highest, types[k]);
+  }
+
+  // The items of the select list starting at `k` (after SELECT), each
+  // without its AS alias.
+  QVector<std::pair<int, int>> selectItems(int k) {
+    if (k < t.size() && (t[k].is("DISTINCT") || t[k].is("ALL"))) ++k;
+    QVector<std::pair<int, int>> items;
+    const int n = int(t.size());
+    int start = k;
+    for (; k < n; ++k) {
+      if (t[k].kind == TokKind::LParen) {
+        k = closeOf(k, n);
+      } else if (t[k].is("CASE") && caseEnd(k, n) >= 0) {
+        k = caseEnd(k, n);
+      } else if (t[k].kind == TokKind::Comma || t[k].is("FROM") || t[k].is("WHERE") || t[k].is("UNION") ||
+                 t[k].is("EXCEPT") || t[k].is("INTERSECT") || t[k].is("LIMIT") || t[k].is("ORDER") ||
+                 t[k].is("GROUP") || t[k].is("INTO") || t[k].is("HAVING")) {
+        items.push_back({start, k});
+        start = k + 1;
+        if (t[k].kind != TokKind::Comma) break;
+      }
+    }
+    if (k >= n) items.push_back({start, n});
+    for (auto& item : items)
+      for (int a = item.first; a < item.second; ++a) {
+        if (t[a].kind == TokKind::LParen) a = closeOf(a, item.second);
+        else if (t[a].is("AS")) item.second = a;
+      }
+    return items;
+  }
+
+  // ROUND(x, n [, f]) keeps x's type: an exact number rounded on its digits,
+  // failing past its precision (sqlround(x, n [, f], type)).
+  void roundCall(int at, int close) {
+    const auto args = arguments(at + 1);
+    if (args.size() < 2 || args.size() > 3) return;
+    const Type x = chain(args[0].first, args[0].second, false);
+    QString type;
+    if (x == Kind::Number && x.name == QLatin1String("numeric")) type = x.decl.isEmpty() ? QStringLiteral("decimal(38,10)") : x.decl;
+    else if (integer(x) || x.name == QLatin1String("money") || x.name == QLatin1String("smallmoney")) type = x.name;
+    if (type.isEmpty()) return;
+    t[at].text = QLatin1String(kRoundFunction);
+    extraArgs.push_back({close, type});
+  }
+
+  // INSERT table (columns) VALUES (...) [, (...)] | SELECT ...: each value
+  // written into its column.
+  void insertValues() {
+    int i = 1;
+    if (i < t.size() && t[i].is("INTO")) ++i;
+    if (i + 1 >= t.size() || t[i + 1].kind != TokKind::LParen) return;
+    QVector<Type> columns;
+    for (const auto& [from, to] : arguments(i + 1)) columns << (to == from + 1 ? columnKind(t[from].value) : Type());
+    int k = MatchingParen(t, i + 1) + 1;
+    if (k <= 0 || k >= t.size()) return;
+    const auto write = [&](const QVector<std::pair<int, int>>& values) {
+      for (int c = 0; c < values.size() && c < columns.size(); ++c)
+        assign(values[c].first, values[c].second - 1, chain(values[c].first, values[c].second, false), columns[c]);
+    };
+    if (t[k].is("VALUES")) {
+      for (++k; k < t.size() && t[k].kind == TokKind::LParen; k += 2) {
+        write(arguments(k));
+        k = MatchingParen(t, k);
+        if (k < 0 || k + 1 >= t.size() || t[k + 1].kind != TokKind::Comma) break;
+      }
+    } else if (t[k].is("SELECT")) {
+      const auto items = selectItems(k + 1);
+      write(items);
+    }
+  }
+
 
   int closeOf(int open, int to) const {
     const int c = MatchingParen(t, open);
@@ -215,15 +481,30 @@ private:
         }
       }
       mixed = true;
-      if (acc == Kind::String && convertible(term)) {
-        if (mark) conversions << Conversion{accFirst, accLast, term.name, acc.name};
-        acc = term;
-      } else if (term == Kind::String && convertible(acc)) {
-        if (mark) conversions << Conversion{termFirst, termLast, acc.name, term.name};
-      } else if (acc == Kind::Number && term == Kind::Number && acc.name == term.name) {
-      } else if (acc == Kind::Number || term == Kind::Number) {
+      Type a = acc, b = term;
+      if (a == Kind::String && convertible(b)) {
+        if (mark) number(accFirst, accLast, b, a);
+        a = b;
+      } else if (b == Kind::String && convertible(a)) {
+        if (mark) number(termFirst, termLast, a, b);
+        b = a;
+      }
+      if (integer(a) && integer(b)) {
+        // tinyint + tinyint is an int: a sum fails only past int (bigint when either is one).
+        const bool big = a.name == QLatin1String("bigint") || b.name == QLatin1String("bigint");
+        acc = Type(Kind::Number, big ? QStringLiteral("bigint") : QStringLiteral("int"));
+        if (mark) castTo(accFirst, termLast, acc.name, acc.name);
+      } else if (dateTime(a) && b == Kind::Number) {
+        // datetime + n is n days later.
+        if (mark) {
+          t[op].text = t[op].isOp("-") ? QStringLiteral(", -") : QStringLiteral(",");
+          wraps << Wrap{accFirst, termLast, QLatin1String(kAddDaysFunction), {}};
+        }
+      } else if (a == Kind::Number && b == Kind::Number && a.name == b.name) {
+        acc = a;
+      } else if (a == Kind::Number || b == Kind::Number) {
         acc = Kind::Number;
-      } else if (acc == Kind::Other || term == Kind::Other) {
+      } else if (a == Kind::Other || b == Kind::Other) {
         acc = Kind::Other;
       } else {
         acc = t[op].isOp("-") ? Kind::Number : Kind::Unknown;
@@ -287,14 +568,34 @@ private:
     }
     int last = to - 1;
     if (last - 1 > from && t[last - 1].is("COLLATE")) last -= 2;
+    if (from + 1 == last && additive(t[from]) && t[last].kind == TokKind::Number) return literalType(t[last].text);
     if (from < last && additive(t[from])) return Kind::Number;
     return primaryType(from, last);
   }
 
+  // A column's type where every table of the statement with a column of
+  // that name agrees on it (the alias is not looked at); unknown otherwise.
   Type columnKind(const QString& name) {
     const QString key = name.toLower();
     auto it = columns.constFind(key);
-    if (it == columns.constEnd()) it = columns.insert(key, typeKind(host.columnType(name)));
+    if (it == columns.constEnd()) {
+      Type type;
+      const QStringList declared = host.columnTypes(name);
+      for (int k = 0; k < declared.size(); ++k) {
+        const Type one = typeKind(declared[k]);
+        if (k == 0) {
+          type = one;
+        } else if (one.kind != type.kind) {
+          type = Type();
+          break;
+        } else if (one.decl != type.decl) {
+          // Text of two types is still text; numbers of two types are of no known one.
+          if (one.name != type.name && type.kind != Kind::String) type.name.clear();
+          type.decl.clear();
+        }
+      }
+      it = columns.insert(key, type);
+    }
     return it.value();
   }
 
@@ -354,6 +655,14 @@ private:
 
   Type callType(int first, int last) {
     const QString name = t[first].text;
+    if (t[first].is("ROUND") || name == QLatin1String(kRoundFunction)) {
+      const auto args = arguments(first + 1);
+      if (args.isEmpty()) return Kind::Number;
+      const Type x = chain(args[0].first, args[0].second, false);
+      if (x == Kind::Number && x.name == QLatin1String("numeric")) return x;
+      if (integer(x) || x.name == QLatin1String("money")) return x;
+      return {Kind::Number, QStringLiteral("float")};
+    }
     if (t[first].is("CAST")) return typeKind(t[last - 1].value);
     if (firstArgumentTyped(name)) {
       int end = first + 2;
@@ -369,39 +678,42 @@ private:
 
 }  // namespace
 
-void MarkConcatenations(Tokens& tokens, RewriteHost& host) {
-  bool any = false;
-  for (const Token& k : tokens) any |= k.isOp("+") || k.isOp("-");
-  if (!any) return;
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes) {
   Marker marker(tokens, host);
-  marker.segment(0, int(tokens.size()));
-  if (marker.conversions.isEmpty()) return;
-  // Each converted operand goes through the conversion function: the
-  // outermost opens first and closes last where several share a token.
+  if (itemTypes) *itemTypes = marker.itemTypes();
+  marker.calls();  // typed before segment() turns + into ||
+  marker.segment(0, int(tokens.size()), true);
+  if (marker.wraps.isEmpty() && marker.extraArgs.isEmpty()) return;
+  // Each wrapped operand goes through its function: the outermost opens
+  // first and closes last where several share a token (of two on the same
+  // operand, the one found first is outside).
   auto token = [](const QString& text, TokKind kind) {
     Token k;
     k.kind = kind;
     k.text = k.value = text;
     return k;
   };
-  QVector<Conversion> opening = marker.conversions, closing = marker.conversions;
-  std::sort(opening.begin(), opening.end(), [](const Conversion& a, const Conversion& b) {
+  QVector<Wrap> opening = marker.wraps, closing = marker.wraps;
+  std::stable_sort(opening.begin(), opening.end(), [](const Wrap& a, const Wrap& b) {
     return a.first != b.first ? a.first < b.first : a.last > b.last;
   });
-  std::sort(closing.begin(), closing.end(), [](const Conversion& a, const Conversion& b) {
+  std::reverse(closing.begin(), closing.end());
+  std::stable_sort(closing.begin(), closing.end(), [](const Wrap& a, const Wrap& b) {
     return a.last != b.last ? a.last < b.last : a.first > b.first;
   });
   Tokens out;
   qsizetype o = 0, c = 0;
   for (int i = 0; i < tokens.size(); ++i) {
     for (; o < opening.size() && opening[o].first == i; ++o)
-      out << token(QLatin1String(kNumberFunction), TokKind::Word) << token(QStringLiteral("("), TokKind::LParen);
+      out << token(opening[o].function, TokKind::Word) << token(QStringLiteral("("), TokKind::LParen);
+    for (const auto& [at, arg] : marker.extraArgs)
+      if (at == i) out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
     out << tokens[i];
-    for (; c < closing.size() && closing[c].last == i; ++c)
-      out << token(QStringLiteral(","), TokKind::Comma) << token(closing[c].target, TokKind::String)
-          << token(QStringLiteral(","), TokKind::Comma)
-          << token(closing[c].source.isEmpty() ? QStringLiteral("varchar") : closing[c].source, TokKind::String)
-          << token(QStringLiteral(")"), TokKind::RParen);
+    for (; c < closing.size() && closing[c].last == i; ++c) {
+      for (const QString& arg : closing[c].args)
+        out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
+      out << token(QStringLiteral(")"), TokKind::RParen);
+    }
   }
   tokens = out;
 }

@@ -1,17 +1,31 @@
 #pragma once
+#include <QStringList>
+
 #include "StandinLexer.h"
 
 class RewriteHost;
 
-// T-SQL's + concatenates only when both sides are character strings; a
-// number on either side makes it an addition (SQL Server converts the
-// string, number types coming first in its data type precedence). Each +
-// that concatenates becomes SQLite's ||, left to right as T-SQL groups it;
-// a string added to (or subtracted from) a number of known type goes
-// through the conversion function (StandinValues.h), which fails as SQL
-// Server does.
-// A side of unknown type (a parameter, a column the host cannot name) next
-// to a string concatenates. Runs after table names are qualified (the host
-// types the columns) and after CAST/CONVERT are mapped, whose type token keeps
-// the T-SQL type name as its value.
-void MarkConcatenations(Tokens& tokens, RewriteHost& host);
+// Types the operands of a statement as SQL Server's data type precedence
+// does, and marks what it decides:
+//  - T-SQL's + concatenates only when both sides are character strings; a
+//    number on either side makes it an addition (SQL Server converts the
+//    string, number types coming first in its data type precedence). Each +
+//    that concatenates becomes SQLite's ||, left to right as T-SQL groups it.
+//    A side of unknown type (a parameter, a column the host cannot name) next
+//    to a string concatenates.
+//  - a string added to (or subtracted from) or compared with a number of
+//    known type, or written by INSERT or UPDATE's SET into an integer column,
+//    goes through the conversion function (StandinValues.h), which fails as
+//    SQL Server does; money written into an integer column is rounded
+//  - a sum of two integers fails past int (bigint with a bigint); datetime +
+//    n adds n days
+//  - CAST/CONVERT of a string, or of a number to an integer or decimal type,
+//    goes through sqlcast (StandinConvert.h); a number constant cast to a
+//    character type keeps its digits
+//  - ISNULL(a, b) converts b to a's type, COALESCE its strings to its
+//    highest number type; ROUND keeps an exact number's type (sqlround)
+// Runs after table names are qualified (the host types the columns) and
+// after CAST/CONVERT are mapped, whose type token keeps the T-SQL type as
+// written as its value. *itemTypes: per item of a SELECT's own list, the
+// declared type of an exact number of known precision ("decimal(5,2)"), else empty.
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes = nullptr);

@@ -1,4 +1,5 @@
 #include "StandinDdl.h"
+#include "StandinComputed.h"
 
 #include <QDebug>
 #include <optional>
@@ -359,9 +360,12 @@ private:
     col.computed = true;
     col.computedText = CatalogExpression(s, from, to, m.major, true);
     NoTablesHost host(QStringLiteral("table in a computed column"), m.major, &t);
-    col.computedExpr = RewriteStatement(s, from, to, host);
+    const Tokens formula = s.mid(from, to - from);
+    const Tokens inlined = InlineUserFunctions(m, formula);
+    col.computedExpr = RewriteStatement(inlined, 0, inlined.size(), host);
     col.type = ParseDeclType(QStringLiteral("int"));
-    col.typeName = QStringLiteral("int");
+    ComputedCallType(m, t, formula, &col.type);
+    col.typeName = col.type.name;
     int open = from;
     while (open < to && s[open].kind == TokKind::LParen && MatchingParen(s, open) == to - 1 - (open - from)) ++open;
     const bool cast = s[open].is("CAST") || s[open].is("CONVERT");
@@ -721,6 +725,10 @@ private:
     idx.unique = unique;
     idx.clustered = clustered == 1;
     idx.columns = columnList(c, &idx.descending);
+    if (c.peek().is("INCLUDE") && c.peek(1).kind == TokKind::LParen) {
+      ++c.i;
+      idx.included = columnList(c);
+    }
     // ON filegroup: remembered for sysindexes.groupid; ON scheme(column) is a
     // partition scheme, which has no filegroup name.
     for (int k = c.i; k + 1 < c.end; ++k) {
@@ -924,9 +932,10 @@ private:
         returnType = parseType(c, &declared).name;
       }
     }
+    bool schemaBound = false;
     if (kind == QLatin1String("VIEW")) {
       if (c.peek().kind == TokKind::LParen) c.i = c.close() + 1;
-      while (!c.done() && !c.peek().is("AS")) ++c.i;
+      while (!c.done() && !c.peek().is("AS")) schemaBound |= c.s[c.i++].is("SCHEMABINDING");
       c.expect("AS");
       viewSelect = c.i;
     }
@@ -947,15 +956,19 @@ private:
     mod->parentId = parent;
     mod->text = batch;
     mod->returnType = returnType;
+    mod->schemaBound = schemaBound;
+    mod->boundColumns.clear();
     if (viewSelect >= 0) {
       mod->sqliteSelect.clear();
-      mod->columns = viewColumns(viewSelect, n.name, &mod->sqliteSelect);
+      mod->columns = viewColumns(viewSelect, n.name, &mod->sqliteSelect, schemaBound ? &mod->boundColumns : nullptr);
     }
   }
 
   // Columns of a view, as far as SQLite can prepare its SELECT: each column
   // that comes straight from a table column takes that column's definition.
-  QVector<SiColumn> viewColumns(int from, const QString& viewName, QString* sqliteSelect) {
+  // `reads`, when given, gets every table column the SELECT reads.
+  QVector<SiColumn> viewColumns(int from, const QString& viewName, QString* sqliteSelect,
+                                QVector<QPair<int, QString>>* reads) {
     QVector<SiColumn> cols;
     int to = c.end;
     if (to - from >= 3 && c.s[to - 1].is("OPTION") && c.s[to - 2].is("CHECK") && c.s[to - 3].is("WITH")) to -= 3;
@@ -987,7 +1000,27 @@ private:
     }
     sqlite3_stmt* st = nullptr;
     const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+    // SQLite's authorizer is asked for each column the SELECT reads, * expanded.
+    struct Reads {
+      SiDatabaseModel& m;
+      QVector<QPair<int, QString>>* out;
+    } collect{m, reads};
+    if (reads)
+      sqlite3_set_authorizer(
+          conn,
+          [](void* p, int action, const char* table, const char* column, const char* schema, const char*) {
+            auto* r = static_cast<Reads*>(p);
+            if (action != SQLITE_READ || !table || !column || !schema) return SQLITE_OK;
+            const SiSchema* s = r->m.schema(QString::fromUtf8(schema));
+            const SiTable* t = s ? r->m.table(s->id, QString::fromUtf8(table)) : nullptr;
+            const QPair<int, QString> read{t ? t->id : 0, QString::fromUtf8(column)};
+            if (t && !r->out->contains(read)) r->out->push_back(read);
+            return SQLITE_OK;
+          },
+          &collect);
+    const int prepared = sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr);
+    if (reads) sqlite3_set_authorizer(conn, nullptr, nullptr);
+    if (prepared != SQLITE_OK) {
       qWarning().noquote() << "stand-in: columns of view" << viewName << "not derived:" << sqlite3_errmsg(conn);
       sqlite3_finalize(st);
       return cols;

@@ -46,6 +46,10 @@ void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiF
 // function names in lower case, e.g. ((0)), (getdate()), ('').
 QString CatalogExpression(const Tokens& sig, int begin, int end, int major, bool bracketNames);
 
+// Whether a formula in its catalog form (a check, a computed column) names
+// the column: whole names only, so `Amount` does not use `a`.
+bool FormulaUsesColumn(const QString& formula, const QString& column);
+
 // Resolves table names in the statements of one connection.
 class ConnectionResolver : public RewriteHost {
 public:
@@ -54,6 +58,7 @@ public:
   QString qualifyTable(const QStringList& parts) override;
   bool binaryColumn(const QString& name) override;
   QString columnType(const QString& name) override;
+  QStringList columnTypes(const QString& name) override;
   bool textColumn(const QString& name, QString* sqliteCollation, bool* unicode) override;
   bool columnCollation(const QString& sqliteTable, const QString& column, QString* collation) override;
   int serverMajor() const override;

@@ -1,5 +1,6 @@
 #include "StandinFunctions.h"
 
+#include "StandinConvert.h"
 #include "StandinDatabase.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -59,6 +60,61 @@ void fnFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (kept.typeId() == QMetaType::LongLong && value.typeId() != QMetaType::LongLong)
     return sqlite3_result_int64(ctx, kept.toLongLong());
   sqlite3_result_value(ctx, argv[0]);
+}
+
+QVariant valueOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT: return textOf(v);
+    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default: return {};
+  }
+}
+
+// sqlcast(value, target, source): CAST as SQL Server converts, refusing what it refuses.
+void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  QVariant out;
+  int error = 0;
+  QString message;
+  if (!CastValue(valueOf(argv[0]), textOf(argv[2]), textOf(argv[1]), &out, &error, &message))
+    return conversionFailed(ctx, error, message);
+  switch (out.typeId()) {
+    case QMetaType::LongLong: return sqlite3_result_int64(ctx, out.toLongLong());
+    case QMetaType::Int: return sqlite3_result_int64(ctx, out.toLongLong());
+    case QMetaType::Double: return sqlite3_result_double(ctx, out.toDouble());
+    case QMetaType::QString: return resultText(ctx, out.toString());
+    default: return sqlite3_result_value(ctx, argv[0]);
+  }
+}
+
+// sqladddays(datetime, days): datetime + number.
+void fnAddDays(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+  QString out;
+  int error = 0;
+  QString message;
+  if (!AddDays(textOf(argv[0]), sqlite3_value_double(argv[1]), &out, &error, &message))
+    return conversionFailed(ctx, error, message);
+  resultText(ctx, out);
+}
+
+// sqlround(value, length [, function], type): ROUND keeping an exact number's type.
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+  const bool cut = argc == 4 && !isNull(argv[2]) && sqlite3_value_int64(argv[2]) != 0;
+  QVariant out;
+  int error = 0;
+  QString message;
+  if (!RoundValue(valueOf(argv[0]), sqlite3_value_int(argv[1]), cut, textOf(argv[argc - 1]), &out, &error, &message))
+    return conversionFailed(ctx, error, message);
+  switch (out.typeId()) {
+    case QMetaType::LongLong: return sqlite3_result_int64(ctx, out.toLongLong());
+    case QMetaType::Double: return sqlite3_result_double(ctx, out.toDouble());
+    case QMetaType::QString: return resultText(ctx, out.toString());
+    default: return sqlite3_result_value(ctx, argv[0]);
+  }
 }
 
 // OBJECT_NAME(id [, database_id]): NULL for an id no object has.
@@ -131,6 +187,12 @@ void RegisterMoreFunctions(sqlite3* db, FunctionContext* fc) {
                             nullptr);
   sqlite3_create_function(db, kNumberFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumber, nullptr, nullptr);
   sqlite3_create_function(db, kFitFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnFit, nullptr, nullptr);
+  sqlite3_create_function(db, kCastFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
+  for (int argc : {3, 4})
+    sqlite3_create_function(db, kRoundFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRound, nullptr,
+                            nullptr);
+  sqlite3_create_function(db, kAddDaysFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAddDays, nullptr,
+                          nullptr);
   sqlite3_create_function(db, kGuidTextFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnGuidText, nullptr,
                           nullptr);
 }

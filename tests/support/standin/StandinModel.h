@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -54,6 +55,7 @@ struct SiIndex {
   bool systemNamed = false;  // constraint name made up, not declared
   QStringList columns;      // key order
   QVector<bool> descending;
+  QStringList included;     // INCLUDE (...): stored with the index, no part of its key
   int groupid = 1;          // sysindexes.groupid: 1 PRIMARY, see SiDatabaseModel::filegroups
 };
 
@@ -110,6 +112,10 @@ struct SiModule {
   QString sqliteSelect;        // a view's SELECT as SQLite prepared it, for views over this one
   QVector<SiIndex> indexes;    // indexed views
   QString returnType;          // a scalar function's type
+  // WITH SCHEMABINDING: the table columns the module reads (table id, column
+  // name), which cannot be dropped or altered while it exists.
+  bool schemaBound = false;
+  QVector<QPair<int, QString>> boundColumns;
 };
 
 struct SiSchema {

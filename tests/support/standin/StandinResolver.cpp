@@ -71,6 +71,19 @@ QString ConnectionResolver::columnType(const QString& name) {
   return {};
 }
 
+QStringList ConnectionResolver::columnTypes(const QString& name) {
+  const QByteArray column = name.toUtf8();
+  QStringList out;
+  for (const auto& [alias, table] : m_tables) {
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(m_conn, alias.toUtf8().constData(), table.toUtf8().constData(),
+                                      column.constData(), &declared, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        declared)
+      out << QString::fromUtf8(declared);
+  }
+  return out;
+}
+
 bool ConnectionResolver::textColumn(const QString& name, QString* sqliteCollation, bool* unicode) {
   const QByteArray column = name.toUtf8();
   for (const auto& [alias, table] : m_tables) {

@@ -51,10 +51,12 @@ QString sqliteCastType(const QString& typeName) {
   return QStringLiteral("TEXT");
 }
 
-// The SQLite type of a CAST; its value keeps the T-SQL type's name.
-Token castType(const Token& written) {
-  Token t = synth(sqliteCastType(written.text));
-  t.value = written.value;
+// The SQLite type of a CAST; its value keeps the T-SQL type as written,
+// with its length or precision (varchar(2), decimal(5,2)).
+Token castType(const Tokens& s, int from, int to) {
+  Token t = synth(sqliteCastType(s[from].text));
+  t.value = s[from].value;
+  for (int k = from + 1; k < to; ++k) t.value += s[k].text;
   return t;
 }
 
@@ -74,7 +76,7 @@ class Rewriter {
 public:
   Rewriter(Tokens toks, RewriteHost& host, QString original) : t(std::move(toks)), host(host), original(std::move(original)) {}
 
-  QString run(int* params) {
+  QString run(int* params, QStringList* itemTypes) {
     rejectVariables();
     replicateTypes();
     convertFunctions();
@@ -85,7 +87,7 @@ public:
     qualifyTables();
     replicateColumns();
     expressionCollations();
-    MarkConcatenations(t, host);
+    MarkConcatenations(t, host, itemTypes);
     distinctBinary();
     binaryKeys();
     literalComparisons();
@@ -149,6 +151,12 @@ private:
         t[i] = synth(QStringLiteral("COUNT"));
       } else if (t[i].is("SUBSTRING")) {
         t[i] = synth(QStringLiteral("SUBSTR"));
+      } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
+                 t[i + 3].kind == TokKind::Comma) {
+        // The part is a word in T-SQL, a string for the function here.
+        Token part = synth(QuoteSqlString(t[i + 2].text), TokKind::String);
+        part.value = t[i + 2].text;
+        t[i + 2] = part;
       } else if (t[i].is("CONVERT")) {
         const int close = MatchingParen(t, i + 1);
         if (close < 0) throw StandinError::syntax(t[i].text, QStringLiteral("unbalanced CONVERT"));
@@ -165,7 +173,7 @@ private:
         Tokens repl;
         repl << synth(QStringLiteral("CAST")) << synth(QStringLiteral("("), TokKind::LParen);
         for (int k = typeEnd + 1; k < exprEnd; ++k) repl << t[k];
-        repl << synth(QStringLiteral("AS")) << castType(t[i + 2]) << synth(QStringLiteral(")"), TokKind::RParen);
+        repl << synth(QStringLiteral("AS")) << castType(t, i + 2, typeEnd) << synth(QStringLiteral(")"), TokKind::RParen);
         t.remove(i, close - i + 1);
         for (int k = 0; k < repl.size(); ++k) t.insert(i + k, repl[k]);
       } else if (t[i].is("CAST")) {
@@ -179,7 +187,7 @@ private:
           if (depth == 1 && t[k].is("AS")) as = k;
         }
         if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[i].text, QStringLiteral("CAST(x AS type) expected"));
-        const Token type = castType(t[as + 1]);
+        const Token type = castType(t, as + 1, close);
         t.remove(as + 1, close - as - 1);
         t.insert(as + 1, type);
       }
@@ -795,12 +803,12 @@ int ReadNameParts(const Tokens& sig, int at, int end, QStringList* parts) {
 }
 
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params,
-                         const QString& original) {
+                         const QString& original, QStringList* itemTypes) {
   Tokens part = sig.mid(begin, end - begin);
   QStringList text;
   for (const Token& k : part) text << k.text;
   Rewriter r(part, host, original.isEmpty() ? text.join(u' ') : original);
-  return r.run(params);
+  return r.run(params, itemTypes);
 }
 
 QVector<CountKind> SelectCountKinds(const Tokens& s, int b, int e) {

@@ -19,6 +19,12 @@ public:
   // The declared type of a column of that name in a table qualified so far
   // ("nvarchar(50)"); empty when none is known.
   virtual QString columnType(const QString&) { return {}; }
+  // The declared types of the columns of that name in every table qualified
+  // so far, one per table that has one.
+  virtual QStringList columnTypes(const QString& name) {
+    const QString type = columnType(name);
+    return type.isEmpty() ? QStringList() : QStringList{type};
+  }
   // Whether a table qualified so far (or the table of a check) has a text
   // column of this name: its SQLite collation and whether it is nchar/nvarchar/ntext.
   virtual bool textColumn(const QString&, QString* /*sqliteCollation*/, bool* /*unicode*/) { return false; }
@@ -65,7 +71,9 @@ private:
 //  - ISNULL( -> IFNULL(, SUBSTRING( -> SUBSTR(, COUNT_BIG( -> COUNT( (SQLite's is 64-bit)
 //  - CONVERT(type, expr[, style]) -> CAST(expr AS type); CAST target types are
 //    mapped to SQLite affinities (dates and character types to TEXT)
-//  - + between character strings becomes || (StandinConcat.h)
+//  - + between character strings becomes || (StandinConcat.h); conversions
+//    of data type precedence, CAST, ISNULL, COALESCE and ROUND go through
+//    the stand-in's functions, which fail as SQL Server does (StandinConvert.h)
 //  - DELETE name ... becomes DELETE FROM name ...
 //  - a binary column compared, grouped, sorted or made DISTINCT goes through
 //    binkey(), so values differing only in trailing 0x00 bytes are one value
@@ -76,8 +84,11 @@ private:
 //    collation for the stand-in's like() (StandinLike.h)
 // Variables (@x, @@x) are not supported and fail loudly.
 // `original` is the statement as sent, for error messages (default: the tokens).
+// *itemTypes: per item of a SELECT's own list, the declared type of an exact
+// number of known precision (a decimal constant, CAST to decimal(p,s), ROUND
+// of those), else empty (StandinConcat.h).
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
-                         const QString& original = QString());
+                         const QString& original = QString(), QStringList* itemTypes = nullptr);
 
 // Per item of a SELECT's own column list: whether it is COUNT(...) or
 // COUNT_BIG(...) (either maybe named "x =" or "AS x"). SQL Server gives COUNT

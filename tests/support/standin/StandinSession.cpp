@@ -419,8 +419,9 @@ struct StandinSession::Impl final : BatchHost {
     ConnectionResolver host(*server, current, conn, &extra);
     int count = 0;
     QString sql;
+    QStringList itemTypes;
     try {
-      sql = RewriteStatement(s, b, e, host, &count, original);
+      sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes);
     } catch (...) {
       detachExtra();
       throw;
@@ -481,6 +482,10 @@ struct StandinSession::Impl final : BatchHost {
     const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
     for (int c = 0; c < columns; ++c) {
       if (declared[c]) continue;
+      if (itemTypes.size() == columns && !itemTypes[c].isEmpty()) {  // an exact number whose precision the statement tells
+        types[c] = ParseDeclType(itemTypes[c]);
+        continue;
+      }
       TypeSpec t;
       t.name = QStringLiteral("int");
       const CountKind countKind = countKinds.value(c, CountKind::None);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "StandinDatabase.h"
+#include "StandinDateParts.h"
 #include "StandinDates.h"
 #include "StandinError.h"
 #include "StandinFunctions.h"
@@ -79,9 +80,11 @@ QString normalizedDate(const QString& text) {
       .arg(ticks, 7, 10, QLatin1Char('0'));
 }
 
+}  // namespace
+
 // ISO forms first; then the others SQL Server reads (4/15/98, Apr 15 1998).
 // A datetimeoffset's text is its instant: 10:00 +01:00 is 09:00 +00:00.
-QString sqlDateKey(const QString& text) {
+QString SqlDateKey(const QString& text) {
   static const QRegularExpression offset(QStringLiteral(R"(^(.*\d)\s*([+-])(\d{2}):(\d{2})\s*$)"));
   if (const QRegularExpressionMatch m = offset.match(text); m.hasMatch()) {
     const QString local = normalizedDate(m.captured(1));
@@ -98,12 +101,14 @@ QString sqlDateKey(const QString& text) {
   return key;
 }
 
+namespace {
+
 // Date-time columns compare as points in time, whatever text form each side has.
 int collateSqlDate(void*, int n1, const void* s1, int n2, const void* s2) {
   const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
   const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
-  const QString da = sqlDateKey(a);
-  const QString db = sqlDateKey(b);
+  const QString da = SqlDateKey(a);
+  const QString db = SqlDateKey(b);
   if (!da.isEmpty() && !db.isEmpty()) return da.compare(db);
   return a.compare(b);
 }
@@ -595,7 +600,14 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
     fns.push_back({"object_schema_name", 1, fnObjectSchemaName});
     fns.push_back({"object_schema_name", 2, fnObjectSchemaName});
   }
-  for (const Fn& f : fns) sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8, fc, f.fn, nullptr, nullptr);
+  // What a computed column may use must be deterministic for SQLite too.
+  static const QStringList deterministic = {QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("len"),
+                                            QStringLiteral("datalength"), QStringLiteral("charindex")};
+  for (const Fn& f : fns)
+    sqlite3_create_function(db, f.name, f.args,
+                            SQLITE_UTF8 | (deterministic.contains(QLatin1String(f.name)) ? SQLITE_DETERMINISTIC : 0),
+                            fc, f.fn, nullptr, nullptr);
+  RegisterDatePartFunctions(db);
   RegisterMoreFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,

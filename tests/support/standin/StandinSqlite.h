@@ -25,6 +25,10 @@ QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVarian
 void SqliteBind(sqlite3_stmt* st, int index, const QVariant& value);
 QVariant SqliteColumnValue(sqlite3_stmt* st, int col);
 
+// A date-time text as "yyyy-mm-dd hh:mm:ss.fffffff" (a datetimeoffset at its
+// instant), whatever form SQL Server reads it in; "" when it is none.
+QString SqlDateKey(const QString& text);
+
 // Opens an empty connection with the collation and functions registered.
 // `current` is read by the functions that look at the current database.
 struct FunctionContext {

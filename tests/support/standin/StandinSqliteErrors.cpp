@@ -55,7 +55,8 @@ bool ConversionFailureOf(const QString& msg, StandinError* error) {
   if (!msg.startsWith(QLatin1String(kConversionFailure))) return false;
   const int number = msg.section(u'|', 1, 1).toInt();
   const bool overflow = number == 248 || number == 220 || number == 8115;
-  *error = StandinError(number, QString::fromLatin1(overflow ? "22003" : "22018"), msg.section(u'|', 2));
+  const char* state = overflow ? "22003" : number == 241 ? "22007" : number == 242 ? "22008" : "22018";
+  *error = StandinError(number, QString::fromLatin1(state), msg.section(u'|', 2));
   return true;
 }
 

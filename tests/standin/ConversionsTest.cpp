@@ -1,0 +1,182 @@
+// Conversions as SQL Server makes them: data type precedence in comparisons
+// and +, CAST and CONVERT refusing what SQL Server refuses, integer sums that
+// overflow, ISNULL and COALESCE typed as SQL Server types them.
+#include <gtest/gtest.h>
+
+#include "OneDatabaseTest.h"
+
+namespace {
+
+class Conversions : public OneDatabaseTest {
+protected:
+  void SetUp() override {
+    Open(QStringLiteral("CONVERT"));
+    server->runScript(QStringLiteral("Db"), QStringLiteral(
+        "CREATE TABLE dbo.V (Id int PRIMARY KEY, Code varchar(10) NULL, Qty int NULL, Small tinyint NULL,\n"
+        "  Price money NULL, Amount decimal(5,2) NULL, Born datetime NULL)\nGO\n"
+        "INSERT INTO dbo.V VALUES (1, '01', 2147483647, 200, $2.5, 2.50, '2024-01-31')\nGO\n"
+        "INSERT INTO dbo.V VALUES (2, ' 1', 1, 100, -$2.5, 999.99, '2024-12-31 23:00')\nGO\n"
+        "INSERT INTO dbo.V VALUES (3, '1', 2, 255, $2.4999, -1.00, NULL)\nGO\n"
+        "INSERT INTO dbo.V VALUES (4, '2', 3, 1, $0, 0, NULL)\nGO\n"
+        "CREATE TABLE dbo.W (Id int PRIMARY KEY, I int NULL, T tinyint NULL)\nGO\n"));
+  }
+
+  // The single value of a one-row SELECT, or "number message" when it fails.
+  QString answer(const QString& select) {
+    try {
+      const QStringList rows = Rows(session->execute(select));
+      return rows.value(0);
+    } catch (const StandinError& e) {
+      return QStringLiteral("%1 %2").arg(e.number()).arg(e.message());
+    }
+  }
+
+  struct Case {
+    const char* statement;
+    const char* answer;  // SQL Server's: the value, or "number message"
+  };
+  void expectAnswers(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.statement)), QString::fromUtf8(c.answer)) << c.statement;
+  }
+};
+
+// Text met by a number in a comparison is converted to the number, whichever
+// side it is on; text that is no such number fails.
+TEST_F(Conversions, TextComparedWithANumberIsConvertedToTheNumber) {
+  expectAnswers({
+      {"SELECT CASE WHEN '10' = 10 THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN 10 = '10' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN '10' > 9 THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN ' 7 ' <> 7 THEN 1 ELSE 0 END", "0"},
+      {"SELECT CASE WHEN '2.50' = 2.5 THEN 1 ELSE 0 END", "1"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code = 1", "3"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE 1 = Code", "3"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code > 1", "1"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Qty = '2'", "1"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code = '1'", "1"},
+      {"SELECT CASE WHEN 'x' = 1 THEN 1 ELSE 0 END",
+       "245 Conversion failed when converting the varchar value 'x' to data type int."},
+      {"SELECT CASE WHEN N'1.5' = 1 THEN 1 ELSE 0 END",
+       "245 Conversion failed when converting the nvarchar value '1.5' to data type int."},
+      {"SELECT CASE WHEN 'x' = 1.5 THEN 1 ELSE 0 END", "8114 Error converting data type varchar to numeric."},
+  });
+  // A row holding text that is no number fails the whole query.
+  session->execute(QStringLiteral("INSERT INTO dbo.V (Id, Code) VALUES (5, 'x')"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM dbo.V WHERE Code = 1")),
+            "245 Conversion failed when converting the varchar value 'x' to data type int.");
+}
+
+// + with a datetime adds days; + of two integers is an int (bigint with a
+// bigint) that fails past its range, whatever the integer types added.
+TEST_F(Conversions, PlusTakesTheTypeOfHighestPrecedence) {
+  expectAnswers({
+      {"SELECT CAST('2024-01-31' AS datetime) + 1", "2024-02-01 00:00:00.000"},
+      {"SELECT Born + 1 FROM dbo.V WHERE Id = 2", "2025-01-01 23:00:00.000"},
+      {"SELECT Born - 31 FROM dbo.V WHERE Id = 1", "2023-12-31 00:00:00.000"},
+      {"SELECT 2147483647 + 1", "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT Qty + 1 FROM dbo.V WHERE Id = 1", "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT 1 - Qty - 3 FROM dbo.V WHERE Id = 1",
+       "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT Qty - 1 + 1 FROM dbo.V WHERE Id = 1", "2147483647"},
+      {"SELECT Small + Small FROM dbo.V WHERE Id = 1", "400"},
+      {"SELECT CAST(255 AS tinyint) + CAST(1 AS tinyint)", "256"},
+      {"SELECT CAST(Qty AS bigint) + 1 FROM dbo.V WHERE Id = 1", "2147483648"},
+      {"SELECT CAST(9223372036854775807 AS bigint) + 1",
+       "8115 Arithmetic overflow error converting expression to data type bigint."},
+      {"SELECT '2147483647' + 1", "8115 Arithmetic overflow error converting expression to data type int."},
+  });
+}
+
+// CAST and CONVERT refuse what SQL Server refuses, with its numbers.
+TEST_F(Conversions, CastRefusesWhatSqlServerRefuses) {
+  expectAnswers({
+      {"SELECT CAST('1.5' AS int)", "245 Conversion failed when converting the varchar value '1.5' to data type int."},
+      {"SELECT CAST('12abc' AS int)", "245 Conversion failed when converting the varchar value '12abc' to data type int."},
+      {"SELECT CONVERT(int, N'1.5')", "245 Conversion failed when converting the nvarchar value '1.5' to data type int."},
+      {"SELECT CAST(Code AS int) FROM dbo.V WHERE Id = 2", "1"},
+      {"SELECT CAST(' 12 ' AS int)", "12"},
+      {"SELECT CAST('x' AS decimal(5,2))", "8114 Error converting data type varchar to numeric."},
+      {"SELECT CAST('x' AS float)", "8114 Error converting data type varchar to float."},
+      {"SELECT CAST('2024-02-30' AS datetime)",
+       "242 The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
+      {"SELECT CAST('1752-12-31' AS datetime)",
+       "242 The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
+      {"SELECT CAST('abc' AS date)", "241 Conversion failed when converting date and/or time from character string."},
+      {"SELECT CAST('abc' AS datetime)", "241 Conversion failed when converting date and/or time from character string."},
+      {"SELECT CAST('abc' AS uniqueidentifier)",
+       "8169 Conversion failed when converting from a character string to uniqueidentifier."},
+      {"SELECT CAST('6f9619ff-8b86-d011-b42d-00c04fc964ffxyz' AS uniqueidentifier)",
+       "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+      {"SELECT CAST('abcdef' AS varchar(2))", "ab"},
+      {"SELECT CAST(300 AS tinyint)", "220 Arithmetic overflow error for data type tinyint, value = 300."},
+      {"SELECT CAST(2.9 AS int)", "2"},
+      {"SELECT CAST(-2.9 AS int)", "-2"},
+      {"SELECT CAST(Price AS int) FROM dbo.V WHERE Id = 1", "3"},
+      {"SELECT CAST(Price AS int) FROM dbo.V WHERE Id = 2", "-3"},
+      {"SELECT CAST(Price AS int) FROM dbo.V WHERE Id = 3", "2"},
+      {"SELECT CAST(Amount AS int) FROM dbo.V WHERE Id = 2", "999"},
+  });
+}
+
+// Decimals past their precision fail wherever they are made; a constant
+// converted to text keeps its digits.
+TEST_F(Conversions, DecimalsPastTheirPrecisionFailEverywhere) {
+  expectAnswers({
+      {"SELECT CAST(123.456 AS decimal(5,2))", "123.46"},
+      {"SELECT CAST(1234.5 AS decimal(5,2))", "8115 Arithmetic overflow error converting numeric to data type numeric."},
+      {"SELECT CAST(12345 AS decimal(5,2))", "8115 Arithmetic overflow error converting int to data type numeric."},
+      {"SELECT CAST('1234.5' AS decimal(5,2))", "8115 Arithmetic overflow error converting varchar to data type numeric."},
+      {"SELECT CAST(Amount AS decimal(4,2)) FROM dbo.V WHERE Id = 2",
+       "8115 Arithmetic overflow error converting numeric to data type numeric."},
+      {"SELECT CONVERT(numeric(3,1), 99.96)", "8115 Arithmetic overflow error converting numeric to data type numeric."},
+      {"SELECT CAST(2.50 AS nvarchar(10))", "2.50"},
+      {"SELECT CONVERT(varchar(10), 10)", "10"},
+      {"SELECT 2.50", "2.50"},
+      {"SELECT CAST(2.5 AS decimal(5,2))", "2.50"},
+      // ROUND keeps its argument's type and scale, and fails past its precision.
+      {"SELECT ROUND(2.5, 0)", "3.0"},
+      {"SELECT ROUND(-2.5, 0)", "-3.0"},
+      {"SELECT ROUND(2.45, 1)", "2.50"},
+      {"SELECT ROUND(748.58, -1)", "750.00"},
+      {"SELECT ROUND(748.58, -3)", "8115 Arithmetic overflow error converting expression to data type numeric."},
+      {"SELECT ROUND(748.58, -4)", "0.00"},
+      {"SELECT ROUND(CAST(748.58 AS decimal(6,2)), -3)", "1000.00"},
+      {"SELECT ROUND(150.75, 0, 1)", "150.00"},
+      {"SELECT ROUND(Amount, 0) FROM dbo.V WHERE Id = 2",
+       "8115 Arithmetic overflow error converting expression to data type numeric."},
+      {"SELECT ROUND(Amount, 1) FROM dbo.V WHERE Id = 1", "2.50"},
+      {"SELECT ROUND(15, -1)", "20"},
+  });
+}
+
+// ISNULL is of its first argument's type, COALESCE of its arguments' highest.
+TEST_F(Conversions, IsnullTakesItsFirstArgumentsTypeCoalesceTheHighest) {
+  expectAnswers({
+      {"SELECT ISNULL(CAST(NULL AS varchar(2)), 'abcdef')", "ab"},
+      {"SELECT ISNULL(CAST(NULL AS int), '7') + 1", "8"},
+      {"SELECT ISNULL(CAST(NULL AS int), 'x')", "245 Conversion failed when converting the varchar value 'x' to data type int."},
+      {"SELECT COALESCE(CAST(NULL AS int), '7') + 1", "8"},
+      {"SELECT COALESCE('x', 1)", "245 Conversion failed when converting the varchar value 'x' to data type int."},
+      {"SELECT COALESCE(Code, 0) + 1 FROM dbo.V WHERE Id = 1", "2"},
+  });
+}
+
+// What a statement writes into an integer column is converted as CAST
+// converts it: text with a fraction fails, money is rounded.
+TEST_F(Conversions, AValueWrittenIntoAnIntegerColumnIsConvertedAsCastConvertsIt) {
+  const QString fraction = QStringLiteral("245 Conversion failed when converting the varchar value '1.5' to data type int.");
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.W (Id, I) VALUES (1, '1.5')")), fraction);
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.W (Id, I) SELECT 1, '1.5'")), fraction);
+  session->execute(QStringLiteral("INSERT INTO dbo.W (Id, I, T) VALUES (1, ' 12 ', '7')"));
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.W SET I = '1.5' WHERE Id = 1")), fraction);
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.W SET T = '12abc'")),
+            "245 Conversion failed when converting the varchar value '12abc' to data type tinyint.");
+  // Money rounds half away from zero; a number of other types is cut.
+  session->execute(QStringLiteral("INSERT INTO dbo.W (Id, I, T) VALUES (2, $2.5, 2.9)"));
+  session->execute(QStringLiteral("INSERT INTO dbo.W (Id, I) SELECT 10 + Id, Price FROM dbo.V"));
+  session->execute(QStringLiteral("UPDATE dbo.W SET T = $2.5 WHERE Id = 1"));
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT Id, I, T FROM dbo.W ORDER BY Id"))),
+            (QStringList{"1|12|3", "2|3|2", "11|3|NULL", "12|-3|NULL", "13|2|NULL", "14|0|NULL"}));
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "StandinConvert.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QRegularExpression>
+
+#include <cmath>
+
+#include "StandinDates.h"
+#include "StandinTypes.h"
+#include "StandinValues.h"
+
+namespace {
+
+bool isText(const QString& n) {
+  return n == QLatin1String("varchar") || n == QLatin1String("nvarchar") || n == QLatin1String("char") ||
+         n == QLatin1String("nchar") || n == QLatin1String("text") || n == QLatin1String("ntext") ||
+         n == QLatin1String("sysname");
+}
+
+bool isInteger(const QString& n) {
+  return n == QLatin1String("int") || n == QLatin1String("bigint") || n == QLatin1String("smallint") ||
+         n == QLatin1String("tinyint");
+}
+
+bool isMoney(const QString& n) { return n == QLatin1String("money") || n == QLatin1String("smallmoney"); }
+
+bool isDateType(const QString& n) {
+  return n == QLatin1String("datetime") || n == QLatin1String("smalldatetime") || n == QLatin1String("date") ||
+         n == QLatin1String("datetime2") || n == QLatin1String("time") || n == QLatin1String("datetimeoffset");
+}
+
+TypeSpec targetSpec(const QString& written) {
+  QString t = written.trimmed().toLower();
+  if (t.startsWith(QLatin1String("dec")) && !t.startsWith(QLatin1String("decimal"))) t.replace(0, 3, QStringLiteral("decimal"));
+  if (t == QLatin1String("integer")) t = QStringLiteral("int");
+  TypeSpec spec = ParseDeclType(t);
+  // CAST(x AS varchar) is 30 characters long, not a column's 1.
+  if (!t.contains(u'(') && spec.length == 1) spec.length = 30;
+  return spec;
+}
+
+// A number's text as the value SQLite keeps: an integer, else a double while
+// it holds every digit, else the text.
+QVariant numberValue(const QString& text) {
+  bool ok = false;
+  const qlonglong n = text.toLongLong(&ok);
+  if (ok) return n;
+  int significant = 0;
+  for (QChar c : text) significant += c.isDigit() ? 1 : 0;
+  if (significant <= 15) return text.toDouble();
+  return text;
+}
+
+// The integer part of a decimal text, cut toward zero or rounded half away from zero.
+QString wholeOf(const QString& decimal, bool round) {
+  TypeSpec whole;
+  whole.name = QStringLiteral("decimal");
+  whole.precision = 38;
+  if (round) return whole.exactText(decimal);
+  QString w = decimal.trimmed().section(u'.', 0, 0);
+  if (w.isEmpty() || w == QLatin1String("-") || w == QLatin1String("+")) w += u'0';
+  return w;
+}
+
+bool toInteger(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
+               QString* message) {
+  QVariant number = value;
+  if (value.typeId() == QMetaType::QString || isMoney(source)) {
+    // numeric and money are kept as text; money rounds to a whole number, numeric is cut.
+    const QString text = value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 4) : value.toString();
+    const QString whole = wholeOf(text, isMoney(source));
+    bool ok = false;
+    number = whole.toLongLong(&ok);
+    if (!ok) {
+      *error = 8115;
+      *message = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(target.name);
+      return false;
+    }
+  }
+  return FitColumnNumber(number, target, out, error, message);
+}
+
+bool toExact(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
+             QString* message) {
+  QVariant kept;
+  if (!FitColumnNumber(value, target, &kept, error, message)) {
+    if (*error == 8115 && !isMoney(target.name)) {
+      // SQL Server names the source type, not the value's.
+      QString from = QStringLiteral("numeric");
+      if (isText(source) || source == QLatin1String("float") || source == QLatin1String("real")) from = source;
+      else if (isInteger(source)) from = source;
+      *message = QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.").arg(from);
+    }
+    return false;
+  }
+  *out = numberValue(target.exactText(kept));
+  return true;
+}
+
+// A text SQL Server reads as a date or time; *shaped when it has a date's
+// shape of digits (so naming no day is out of range, not unreadable).
+bool readDate(const QString& written, SqlDateValue* v, bool* shaped) {
+  QString text = written.trimmed();
+  static const QRegularExpression offset(QStringLiteral(R"(\s*(?:[+-]\d{2}:\d{2}|Z)$)"));
+  static const QRegularExpression isoT(QStringLiteral(R"(^(\d{4}-\d{1,2}-\d{1,2})T)"));
+  static const QRegularExpression dateShape(QStringLiteral(R"(^(\d{4}[-/.]\d{1,2}[-/.]\d{1,2}|\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}|\d{8})(\s|T|$))"));
+  text.remove(offset);
+  text.replace(isoT, QStringLiteral("\\1 "));
+  *shaped = dateShape.match(text).hasMatch();
+  return ParseSqlServerDate(text, v);
+}
+
+bool toDate(const QString& text, const QString& source, const QString& target, int* error, QString* message) {
+  SqlDateValue v;
+  bool shaped = false;
+  const bool ok = readDate(text, &v, &shaped);
+  const bool ranged = target == QLatin1String("datetime") || target == QLatin1String("smalldatetime");
+  bool inRange = true;
+  if (ok && target == QLatin1String("datetime")) inRange = v.date.year() >= 1753;
+  if (ok && target == QLatin1String("smalldatetime"))
+    inRange = v.date >= QDate(1900, 1, 1) && v.date <= QDate(2079, 6, 6);
+  if (ok && inRange) return true;
+  if (ranged && (ok || shaped)) {
+    *error = 242;
+    *message = QStringLiteral("The conversion of a %1 data type to a %2 data type resulted in an out-of-range value.")
+                   .arg(source, target);
+    return false;
+  }
+  *error = 241;
+  *message = QStringLiteral("Conversion failed when converting date and/or time from character string.");
+  return false;
+}
+
+bool fromText(const QString& text, const QString& source, const TypeSpec& target, QVariant* out, int* error,
+              QString* message) {
+  const QString& n = target.name;
+  if (isInteger(n)) {
+    QVariant number;
+    if (!ConvertToNumber(text, n, source, &number, error, message)) return false;
+    return FitColumnNumber(number, target, out, error, message);
+  }
+  if (n == QLatin1String("bit")) {
+    const QString v = text.trimmed();
+    if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return *out = 1, true;
+    if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return *out = 0, true;
+    QVariant number;
+    if (!ConvertToNumber(text, QStringLiteral("bit"), source, &number, error, message)) return false;
+    *out = number.toLongLong() != 0 ? 1 : 0;
+    return true;
+  }
+  if (n == QLatin1String("decimal") || n == QLatin1String("numeric")) {
+    QVariant number;
+    if (!ConvertToNumber(text, QStringLiteral("numeric"), source, &number, error, message)) return false;
+    return toExact(text.trimmed(), source, target, out, error, message);
+  }
+  if (isMoney(n)) {
+    QVariant kept;
+    if (!FitColumnNumber(text, target, &kept, error, message)) return false;
+    *out = numberValue(target.exactText(kept));
+    return true;
+  }
+  if (n == QLatin1String("float") || n == QLatin1String("real")) return ConvertToNumber(text, n, source, out, error, message);
+  if (isDateType(n)) {
+    if (!toDate(text, source, n, error, message)) return false;
+    *out = text;
+    return true;
+  }
+  if (n == QLatin1String("uniqueidentifier")) {
+    QByteArray bytes;
+    if (!ParseGuidText(text, &bytes)) {
+      *error = 8169;
+      *message = QStringLiteral("Conversion failed when converting from a character string to uniqueidentifier.");
+      return false;
+    }
+    *out = GuidText(bytes);
+    return true;
+  }
+  if (isText(n) && target.length > 0) {
+    *out = text.left(target.length);
+    return true;
+  }
+  *out = text;
+  return true;
+}
+
+}  // namespace
+
+bool CastValue(const QVariant& value, const QString& sourceIn, const QString& targetText, QVariant* out, int* error,
+               QString* message) {
+  *out = value;
+  if (value.isNull()) return true;
+  const QString source = sourceIn.toLower();
+  const TypeSpec target = targetSpec(targetText);
+  if (isText(source) && value.typeId() == QMetaType::QString) return fromText(value.toString(), source, target, out, error, message);
+  if (isText(source) || value.typeId() == QMetaType::QByteArray) return true;
+  const bool number = isInteger(source) || isMoney(source) || source == QLatin1String("numeric") ||
+                      source == QLatin1String("decimal") || source == QLatin1String("float") ||
+                      source == QLatin1String("real") || source == QLatin1String("bit");
+  if (!number) return true;
+  if (isInteger(target.name)) return toInteger(value, source, target, out, error, message);
+  if (target.name == QLatin1String("decimal") || target.name == QLatin1String("numeric"))
+    return toExact(value, source, target, out, error, message);
+  return true;
+}
+
+bool AddDays(const QString& datetime, double days, QString* out, int* error, QString* message) {
+  SqlDateValue v;
+  bool shaped = false;
+  if (!readDate(datetime, &v, &shaped)) {
+    *error = 241;
+    *message = QStringLiteral("Conversion failed when converting date and/or time from character string.");
+    return false;
+  }
+  const QDateTime start(v.date, QTime::fromMSecsSinceStartOfDay(int(v.ticks / 10000)), Qt::UTC);
+  const QDateTime at = start.addMSecs(qint64(std::llround(days * 86400000.0)));
+  *out = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+  return true;
+}
+
+bool RoundValue(const QVariant& value, int length, bool cut, const QString& typeText, QVariant* out, int* error,
+                QString* message) {
+  *out = value;
+  if (value.isNull()) return true;
+  const TypeSpec type = targetSpec(typeText);
+  const bool exact = type.isExactNumeric();
+  const int scale = exact ? (isMoney(type.name) ? 4 : type.scale) : 0;
+  QString text;
+  if (exact) {
+    text = type.exactText(value);
+  } else if (value.typeId() == QMetaType::Double) {
+    text = QString::number(value.toDouble(), 'f', 0);  // an integer type's value
+  } else {
+    text = value.toString().trimmed();
+  }
+  const bool negative = text.startsWith(u'-');
+  if (negative || text.startsWith(u'+')) text.remove(0, 1);
+  const QString whole = text.section(u'.', 0, 0);
+  QString all = whole + text.section(u'.', 1).leftJustified(scale, u'0').left(scale);
+  const qsizetype kept = whole.size() + length;  // digits left as they are
+  if (kept < all.size()) {
+    if (kept < 0) {
+      all.fill(u'0');
+    } else {
+      const bool up = !cut && all[kept] >= u'5';
+      for (qsizetype i = kept; i < all.size(); ++i) all[i] = u'0';
+      if (up) {
+        qsizetype i = kept - 1;
+        for (; i >= 0 && all[i] == u'9'; --i) all[i] = u'0';
+        if (i >= 0) all[i] = QChar(all[i].unicode() + 1);
+        else all.prepend(u'1');
+      }
+    }
+  }
+  QString intPart = all.left(all.size() - scale);
+  while (intPart.size() > 1 && intPart[0] == u'0') intPart.remove(0, 1);
+  if (intPart.isEmpty()) intPart = QStringLiteral("0");
+  const QString fraction = all.right(scale);
+  const bool zero = !all.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  const QString result = (negative && !zero ? QStringLiteral("-") : QString()) + intPart +
+                         (scale > 0 ? u'.' + fraction : QString());
+  const QString overflow = QStringLiteral("Arithmetic overflow error converting expression to data type %1.");
+  if (exact && !isMoney(type.name)) {
+    if (intPart != QLatin1String("0") && intPart.size() > type.precision - scale) {
+      *error = 8115;
+      *message = overflow.arg(QStringLiteral("numeric"));
+      return false;
+    }
+    *out = numberValue(result);
+    return true;
+  }
+  if (isMoney(type.name)) {
+    *out = result.toDouble();
+    return true;
+  }
+  bool ok = false;
+  const qlonglong n = result.toLongLong(&ok);
+  TypeSpec integerType;
+  integerType.name = type.name == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("int");
+  if (!ok) {
+    *error = 8115;
+    *message = overflow.arg(integerType.name);
+    return false;
+  }
+  QVariant fitted;
+  if (!FitColumnNumber(n, integerType, &fitted, error, message)) return false;
+  *out = n;
+  return true;
+}

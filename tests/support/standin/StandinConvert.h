@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+// CAST, CONVERT and the implicit conversions of data type precedence, where
+// SQL Server's rules are not SQLite's: what it refuses fails with its number.
+
+// CAST(value AS target), the value of SQL Server type `source` (varchar, int,
+// numeric, money, float, ...), the target as written ("decimal(5,2)",
+// "varchar(2)", "int"):
+//  - text to an integer type or bit as ConvertToNumber reads it (245, 248); to
+//    decimal, numeric, float, real 8114; to money 235; to a date or time 241,
+//    a date-shaped text naming no day (or before 1753) 242 for datetime and
+//    smalldatetime; to uniqueidentifier 8169 (cut to 36 characters first);
+//    to char(n)/varchar(n) cut to n characters (30 when n is not given)
+//  - a number to an integer type: a fraction cut off (money rounded), 220 or
+//    8115 past the type; to decimal(p,s) rounded to s, 8115 past p - s digits
+// Other conversions give the value back for SQLite's CAST. False with SQL
+// Server's error number and message.
+bool CastValue(const QVariant& value, const QString& source, const QString& target, QVariant* out, int* error,
+               QString* message);
+
+// A datetime plus a number of days (a fraction is part of a day), as
+// `datetime + 1` gives it: "yyyy-mm-dd hh:mm:ss.fff". False (241) when the
+// text is no date.
+bool AddDays(const QString& datetime, double days, QString* out, int* error, QString* message);
+
+// ROUND(value, length [, function]) of a value of `type` (decimal(p,s),
+// int, bigint, money): rounded half away from zero on its digits (cut when
+// `function` is not 0), the result of the same type; 8115 when it no longer
+// fits (ROUND(748.58, -3) needs decimal(6,2)).
+bool RoundValue(const QVariant& value, int length, bool cut, const QString& type, QVariant* out, int* error,
+                QString* message);
+
+// The SQLite functions: sqlcast(value, target, source), sqladddays(datetime,
+// days) and sqlround(value, length [, function], type).
+inline const char* kCastFunction = "sqlcast";
+inline const char* kAddDaysFunction = "sqladddays";
+inline const char* kRoundFunction = "sqlround";

@@ -1,0 +1,164 @@
+#include "StandinDateParts.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <cmath>
+
+#include "StandinSqlite.h"
+#include "StandinValues.h"
+
+namespace {
+
+constexpr qint64 kTicksPerDay = 864000000000LL;  // 100 ns
+
+struct Moment {
+  QDate date;
+  qint64 ticks = 0;  // since midnight
+};
+
+void fail(sqlite3_context* ctx, int number, const QString& message) {
+  const QByteArray u = (QLatin1String(kConversionFailure) + QString::number(number) + u'|' + message).toUtf8();
+  sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+// False (and the error set) when the value is no date.
+bool moment(sqlite3_context* ctx, sqlite3_value* v, Moment* out) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+    const double days = sqlite3_value_double(v);
+    const double whole = std::floor(days);
+    out->date = QDate(1900, 1, 1).addDays(qint64(whole));
+    out->ticks = qint64(std::llround((days - whole) * double(kTicksPerDay)));
+    return true;
+  }
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  const QString key = SqlDateKey(text.trimmed());
+  if (key.size() >= 19) {
+    out->date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
+    const qint64 seconds = key.mid(11, 2).toLongLong() * 3600 + key.mid(14, 2).toLongLong() * 60 + key.mid(17, 2).toLongLong();
+    out->ticks = seconds * 10000000LL + (key.size() > 20 ? key.mid(20, 7).leftJustified(7, u'0').toLongLong() : 0);
+    if (out->date.isValid()) return true;
+  }
+  fail(ctx, 241, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+  return false;
+}
+
+// Part names and their abbreviations, as DATEPART and DATEDIFF take them.
+QString partName(const QString& written) {
+  static const QHash<QString, QString> parts = {
+      {"year", "year"},       {"yy", "year"},         {"yyyy", "year"},       {"quarter", "quarter"},
+      {"qq", "quarter"},      {"q", "quarter"},       {"month", "month"},     {"mm", "month"},
+      {"m", "month"},         {"dayofyear", "dayofyear"}, {"dy", "dayofyear"}, {"y", "dayofyear"},
+      {"day", "day"},         {"dd", "day"},          {"d", "day"},           {"week", "week"},
+      {"wk", "week"},         {"ww", "week"},         {"weekday", "weekday"}, {"dw", "weekday"},
+      {"w", "weekday"},       {"hour", "hour"},       {"hh", "hour"},         {"minute", "minute"},
+      {"mi", "minute"},       {"n", "minute"},        {"second", "second"},   {"ss", "second"},
+      {"s", "second"},        {"millisecond", "millisecond"}, {"ms", "millisecond"}};
+  return parts.value(written.trimmed().toLower());
+}
+
+bool part(sqlite3_context* ctx, sqlite3_value* v, QString* out) {
+  const QString written = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+  *out = partName(written);
+  if (!out->isEmpty()) return true;
+  fail(ctx, 155, QStringLiteral("'%1' is not a recognized datepart option.").arg(written));
+  return false;
+}
+
+// Weeks start on Sunday (DATEFIRST 7, us_english's).
+int weekday(const QDate& d) { return d.dayOfWeek() % 7 + 1; }
+
+qint64 partOf(const QString& p, const Moment& m) {
+  const QDate& d = m.date;
+  if (p == QLatin1String("year")) return d.year();
+  if (p == QLatin1String("quarter")) return (d.month() - 1) / 3 + 1;
+  if (p == QLatin1String("month")) return d.month();
+  if (p == QLatin1String("dayofyear")) return d.dayOfYear();
+  if (p == QLatin1String("day")) return d.day();
+  if (p == QLatin1String("weekday")) return weekday(d);
+  if (p == QLatin1String("week")) return (d.dayOfYear() - 1 + weekday(QDate(d.year(), 1, 1)) - 1) / 7 + 1;
+  if (p == QLatin1String("hour")) return m.ticks / 36000000000LL;
+  if (p == QLatin1String("minute")) return m.ticks / 600000000LL % 60;
+  if (p == QLatin1String("second")) return m.ticks / 10000000LL % 60;
+  return m.ticks / 10000LL % 1000;  // millisecond
+}
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// DATEDIFF counts the part's boundaries crossed between the two.
+qint64 boundaries(const QString& p, const Moment& a, const Moment& b) {
+  const qint64 days = a.date.daysTo(b.date);
+  if (p == QLatin1String("year")) return b.date.year() - a.date.year();
+  if (p == QLatin1String("quarter"))
+    return (b.date.year() - a.date.year()) * 4 + (b.date.month() - 1) / 3 - (a.date.month() - 1) / 3;
+  if (p == QLatin1String("month")) return (b.date.year() - a.date.year()) * 12 + b.date.month() - a.date.month();
+  if (p == QLatin1String("day") || p == QLatin1String("dayofyear")) return days;
+  if (p == QLatin1String("week") || p == QLatin1String("weekday")) {
+    if (p == QLatin1String("weekday")) return days;
+    // Sundays crossed.
+    const qint64 sa = a.date.toJulianDay() - (weekday(a.date) - 1);
+    const qint64 sb = b.date.toJulianDay() - (weekday(b.date) - 1);
+    return (sb - sa) / 7;
+  }
+  qint64 unit = 10000LL;  // millisecond
+  if (p == QLatin1String("hour")) unit = 36000000000LL;
+  else if (p == QLatin1String("minute")) unit = 600000000LL;
+  else if (p == QLatin1String("second")) unit = 10000000LL;
+  return days * (kTicksPerDay / unit) + floorDiv(b.ticks, unit) - floorDiv(a.ticks, unit);
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+void datePartOf(sqlite3_context* ctx, const QString& p, sqlite3_value* v) {
+  Moment m;
+  if (!moment(ctx, v, &m)) return;
+  sqlite3_result_int64(ctx, partOf(p, m));
+}
+
+void fnYear(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  datePartOf(ctx, QStringLiteral("year"), argv[0]);
+}
+void fnMonth(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  datePartOf(ctx, QStringLiteral("month"), argv[0]);
+}
+void fnDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  datePartOf(ctx, QStringLiteral("day"), argv[0]);
+}
+void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QString p;
+  if (!part(ctx, argv[0], &p)) return;
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  datePartOf(ctx, p, argv[1]);
+}
+void fnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QString p;
+  if (!part(ctx, argv[0], &p)) return;
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  Moment a, b;
+  if (!moment(ctx, argv[1], &a) || !moment(ctx, argv[2], &b)) return;
+  const qint64 n = boundaries(p, a, b);
+  if (n > 2147483647LL || n < -2147483648LL)
+    return fail(ctx, 535,
+                QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating two "
+                               "date/time instances is too large. Try to use datediff with a less precise datepart."));
+  sqlite3_result_int64(ctx, n);
+}
+
+}  // namespace
+
+void RegisterDatePartFunctions(sqlite3* db) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_function(db, "year", 1, flags, nullptr, fnYear, nullptr, nullptr);
+  sqlite3_create_function(db, "month", 1, flags, nullptr, fnMonth, nullptr, nullptr);
+  sqlite3_create_function(db, "day", 1, flags, nullptr, fnDay, nullptr, nullptr);
+  sqlite3_create_function(db, "datepart", 2, flags, nullptr, fnDatePart, nullptr, nullptr);
+  sqlite3_create_function(db, "datediff", 3, flags, nullptr, fnDateDiff, nullptr, nullptr);
+}
