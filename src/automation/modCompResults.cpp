@@ -55,7 +55,7 @@ void BeginCompResults(const QString& pstrSourceServer, const QString& pstrSource
   m_results.strComparisonType = QStringLiteral("schema");
   m_results.strScope = QStringLiteral("all_objects");
   m_results.blnInitialised = true;
-  if (!IsCommandLineMode()) InitResultCollector(glngCmdRunSavedProc, gstrSavedProcName);
+  if (!IsCommandLineMode()) StartComparisonResults();
 }
 
 void BeginDataCompResults(const QString& pstrSourceDb, const QString& pstrTargetDb, qint32 plngCompSubType) {

@@ -22,7 +22,8 @@ void UnloadAllForms();
 void ReportMessage(const QString& pstrMessage);
 
 // A statement the server did not answer in time (the text of TimeoutMessage):
-// as ReportMessage, but recorded as TIMEOUT (exit status 7), in a warning box.
+// as ReportMessage, but recorded as TIMEOUT (exit status 7), in a warning box;
+// held instead by a TimeoutCatch while one lives.
 void ReportTimeout(const QString& pstrMessage);
 
 // Closing the windows is the forms layer's: the start-up code installs a hook

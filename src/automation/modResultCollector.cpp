@@ -40,6 +40,16 @@ void InitResultCollector(qint32 plngCompId, const QString& pstrCompName) {
   m_blnInitialised = true;
 }
 
+namespace {
+qint32 m_lngWindowReplayId = 0;
+}  // namespace
+
+void SetWindowReplay(qint32 plngCompId) { m_lngWindowReplayId = plngCompId; }
+
+void StartComparisonResults() {
+  InitResultCollector(m_lngWindowReplayId > 0 ? m_lngWindowReplayId : glngCmdRunSavedProc, gstrSavedProcName);
+}
+
 void EnsureResultCollector() {
   if (!m_blnInitialised) InitResultCollector(glngCmdRunSavedProc, gstrSavedProcName);
 }

@@ -29,6 +29,11 @@ extern qint32 glngExitStatus;
 
 void InitResultCollector(qint32 plngCompId, const QString& pstrCompName);
 void EnsureResultCollector();
+// The saved comparison a window replays, while it runs: the documents its
+// comparisons start carry its id and name. 0 when none.
+void SetWindowReplay(qint32 plngCompId);
+// A comparison's own document: under the replayed comparison's id, if any.
+void StartComparisonResults();
 void AddError(const QString& pstrCode, const QString& pstrMessage, const QString& pstrTarget);
 void AddWarning(const QString& pstrCode, const QString& pstrMessage, const QString& pstrTarget);
 qint32 ExitCodeForError(const QString& pstrCode);

@@ -1,6 +1,7 @@
 #include "compare/CompareAllLists.h"
 
 #include "core/mdlMain_Names.h"
+#include "sqlserver/RunnerSupport.h"
 
 namespace {
 
@@ -173,4 +174,17 @@ void CompareAllSelection::MatchCase(QList<CompareAllObject>& objects, const std:
     }
   if (!caseAlone || pCaseSensitive()) return;
   for (CompareAllObject& o : objects) o.caseSensitiveNames = false;
+}
+
+QString SelectionLine(qint32 count, const QStringList& names, const QString& side) {
+  if (count == 1) {
+    QString line = kCrLf + QStringLiteral("1 object selected in ") + side + QStringLiteral(" database");
+    if (!names.value(0).isEmpty()) line += QStringLiteral(" (") + names.value(0) + u')';
+    return line;
+  }
+  QString line = kCrLf + QString::number(count) + QStringLiteral(" objects selected in ") + side +
+                 QStringLiteral(" database");
+  const QString joined = names.join(QStringLiteral(", "));
+  if (!joined.isEmpty()) line += kCrLf + QStringLiteral("    (") + joined + u')';
+  return line;
 }

@@ -87,3 +87,6 @@ class CompareAllSelection {
   QSet<QString> m_namesFolded, m_exactFolded;  // the same in lower case
   bool IncludesExactly(const CompareAllObject& obj, bool folded) const;
 };
+
+// "\r\n3 objects selected in Source database" and the picked names, for a selective comparison's report.
+QString SelectionLine(qint32 count, const QStringList& names, const QString& side);

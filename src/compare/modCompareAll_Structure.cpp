@@ -64,19 +64,6 @@ QString CountLine(qint32 n, const QString& typeName, const QString& singular) {
                         : u'(' + QString::number(n) + u' ' + typeName + u')');
 }
 
-QString SelectionLine(qint32 count, const QStringList& names, const QString& side) {
-  if (count == 1) {
-    QString line = kCrLf + QStringLiteral("1 object selected in ") + side + QStringLiteral(" database");
-    if (!names.value(0).isEmpty()) line += QStringLiteral(" (") + names.value(0) + u')';
-    return line;
-  }
-  QString line = kCrLf + QString::number(count) + QStringLiteral(" objects selected in ") + side +
-                 QStringLiteral(" database");
-  const QString joined = names.join(QStringLiteral(", "));
-  if (!joined.isEmpty()) line += kCrLf + QStringLiteral("    (") + joined + u')';
-  return line;
-}
-
 // Why a pair's definitions could not be compared; "" when both were read.
 QString UnreadableSuffix(bool sourceEmpty, bool targetEmpty) {
   if (sourceEmpty && targetEmpty) return QStringLiteral(" (definition could not be read in Source and Target databases)");

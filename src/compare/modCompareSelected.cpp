@@ -22,7 +22,24 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The table text of one side without its structure-ignored columns; empty
 // when the side ignores none. The list is the table's own, by the schema and
 // name the catalog gives for the row's id: namesakes in two schemas keep two.
-QString TableTextWithoutIgnored(qint32 side, const QString& db, const QString& table, qint32 id) {
+// How many of the listed columns the table has: a column's line begins with its bracketed name.
+qint32 ColumnsLeftOut(const QString& fullText, const QStringList& listed) {
+  qint32 count = 0;
+  const QStringList lines = fullText.split(QStringLiteral("\r\n"));
+  for (const QString& name : listed) {
+    const QString start = WrapStringIntoBrackets(name) + u' ';
+    for (const QString& line : lines)
+      if (line.trimmed().startsWith(start, Qt::CaseInsensitive)) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+// ignoredOut: how many columns of fullText (the table as shown) the list left out.
+QString TableTextWithoutIgnored(qint32 side, const QString& db, const QString& table, qint32 id,
+                                const QString& fullText = QString(), qint32* ignoredOut = nullptr) {
   qint32 mode = 2;
   const QString& server = gt_Serv[side].strName;
   // Without any list for the database the table need not be named.
@@ -36,6 +53,7 @@ QString TableTextWithoutIgnored(qint32 side, const QString& db, const QString& t
       ReadIgnoredColumns(mode, GetObjectDisplayName(server, db, TableKeyFromQualified(ext), false), columns) > 0) {
     qint32 ignored = 0;
     text = GetTableText(gt_Serv[side], ext, db, true, ignored, id, QString(), false, QString(), false, cn);
+    if (ignoredOut) *ignoredOut = ColumnsLeftOut(fullText, columns);
   }
   CloseConnection(cn);
   return text;
@@ -129,6 +147,12 @@ bool SelectedTablesAlike(const SelectedPairNames& names, QString pstrText1, QStr
   return CompareProcs_IgnoreColumnsOrder(pane1, pane2);
 }
 
+QString IgnoredColumnsNote(qint32 source, qint32 target) {
+  return QStringLiteral("Please note that columns were ignored during comparison: %1 in the Source, %2 in the Target.")
+      .arg(source)
+      .arg(target);
+}
+
 SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
                                         bool pblnCompSelections, DiffPane& sedSource, DiffPane& sedTarget,
                                         const CompareOptions& options) {
@@ -146,11 +170,13 @@ SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString 
 
   // Sections stand for themselves: no table is rebuilt around them.
   if (names.ObjectType == 50 && !pblnCompSelections) {
-    const QString rebuilt1 = TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.ObjectId1);
-    const QString rebuilt2 = TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.ObjectId2);
+    const QString rebuilt1 =
+        TableTextWithoutIgnored(0, names.DbName1, names.ObjectName1, names.ObjectId1, pstrText1, &out.IgnoredSource);
+    const QString rebuilt2 =
+        TableTextWithoutIgnored(1, names.DbName2, names.ObjectName2, names.ObjectId2, pstrText2, &out.IgnoredTarget);
     if (!rebuilt1.isEmpty()) pstrText1 = rebuilt1;
     if (!rebuilt2.isEmpty()) pstrText2 = rebuilt2;
-    out.ColumnsIgnored = !rebuilt1.isEmpty() || !rebuilt2.isEmpty();
+    out.ColumnsIgnored = out.IgnoredSource + out.IgnoredTarget > 0;
   }
 
   // The tests, the listing and the marking work on what is compared; the
@@ -190,8 +216,6 @@ SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString 
   out.Message = QStringLiteral("The selected ") + names.ObjectTypeWord + QStringLiteral(" are ");
   if (out.Identical) {
     out.Message += QStringLiteral("identical.");
-    if (out.ColumnsIgnored)
-      out.Message += kCrLf + kCrLf + QStringLiteral("Please note that some columns were ignored during comparison.");
   } else {
     out.Message += QStringLiteral("different.");
     out.Deploy = names.ObjectType == 50;
@@ -203,6 +227,9 @@ SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString 
         out.Message += kCrLf + QStringLiteral("Please note that option 'Case Sensitivity' is set ON.");
     }
   }
+  // Identical or not, a report says that columns were left out, and how many on each side.
+  if (out.ColumnsIgnored)
+    out.Message += kCrLf + kCrLf + IgnoredColumnsNote(out.IgnoredSource, out.IgnoredTarget);
 
   SetCompObjects(names.QualifiedName1, names.QualifiedName2);
   AddObjectType(names.ObjectTypeWord, 1, 1);

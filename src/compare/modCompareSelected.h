@@ -28,6 +28,7 @@ struct SelectedPairOutcome {
   bool Identical = false;
   bool Deploy = false;  // a pair of tables found different
   bool ColumnsIgnored = false;
+  qint32 IgnoredSource = 0, IgnoredTarget = 0;  // columns left out of each side's table
   QList<CompLine> SourceLines, TargetLines;
   QString Message;
   QString ReportText;
@@ -51,5 +52,8 @@ SelectedPairOutcome CompareSelectedPair(const SelectedPairNames& names, QString 
 // out, server-generated constraint names set aside, column order as the option
 // says. Nothing is recorded or marked; the catalog is read only when the
 // texts differ.
+// "Please note that columns were ignored during comparison: 2 in the Source, 1 in the Target."
+QString IgnoredColumnsNote(qint32 source, qint32 target);
+
 bool SelectedTablesAlike(const SelectedPairNames& names, QString pstrText1, QString pstrText2,
                          const CompareOptions& options);

@@ -39,7 +39,8 @@ QString GetRegString(quint32 root, const QString& keyPath, const QString& valueN
 QString SetRegString(quint32 root, const QString& keyPath, const QString& valueName, const QString& value) {
   auto s = Store(root);
   if (!s) return kKeyNotFound;
-  return s->setValue(keyPath, valueName, RegValue::Sz(value)) == RegStatus::Ok ? kSuccess : kKeyNotFound;
+  // A value the store refuses (its file unreadable, a text it cannot hold) was not saved; the key is there.
+  return s->setValue(keyPath, valueName, RegValue::Sz(value)) == RegStatus::Ok ? kSuccess : kFailedToSave;
 }
 
 qint32 GetRegDWord(quint32 root, const QString& keyPath, const QString& valueName, qint32 def) {

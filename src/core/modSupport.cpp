@@ -27,9 +27,13 @@ bool MakeFolder(const QString& pstrFolder, QString* pstrWhy) {
   if (QFileInfo(pstrFolder).isDir()) return true;
   if (pstrWhy) {
     *pstrWhy = ec ? QString::fromLocal8Bit(ec.message()) : QStringLiteral("unknown reason");
-    // A file where a folder of the path should be.
-    if (ec == std::errc::file_exists || ec == std::errc::not_a_directory)
-      *pstrWhy = QStringLiteral("a file of that name is in the way");
+    // A file where a folder of the path should be: named, as it may be a parent.
+    if (ec == std::errc::file_exists || ec == std::errc::not_a_directory) {
+      QString blocker = QDir::cleanPath(pstrFolder);
+      while (!QFileInfo(blocker).exists() && blocker.contains(QLatin1Char('/')))
+        blocker = blocker.left(blocker.lastIndexOf(QLatin1Char('/')));
+      *pstrWhy = QStringLiteral("the file ") + QDir::toNativeSeparators(blocker) + QStringLiteral(" is in the way");
+    }
   }
   return false;
 }

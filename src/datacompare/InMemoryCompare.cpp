@@ -11,7 +11,9 @@ bool Run::InMemoryByKey(const QList<qint32>& srcPos, const QList<qint32>& tgtPos
                         const QList<bool>& cs, const QList<quint8>& folds) {
   const qsizetype tgtFields = m_tgt.Columns().size();
   auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, std::string& out,
-                   bool* undecided = nullptr) { return KeyOf(views, pos, kinds, cs, folds, out, undecided); };
+                   bool* undecided = nullptr) {
+    return KeyOf(views, pos, KindsOf(pos, srcPos, kinds), cs, folds, out, undecided);
+  };
   auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
   // The target, once: rows in the store, keys in the index. A row's key goes
   // into the index a row later: its slot is fetched from memory meanwhile.

@@ -163,7 +163,8 @@ Run::MergeEnd Run::MergeByKey(const QList<qint32>& srcPos, const QList<qint32>& 
     const QString sourceOrder = m_set.arrSourceKeyOrder.value(k);
     const MergeKeyKind a = MergeKeyKindOf(m_src.Columns()[srcPos[k]], sourceOrder.isEmpty() ? collation : sourceOrder);
     const MergeKeyKind b = MergeKeyKindOf(m_tgt.Columns()[tgtPos[k]], collation);
-    if (a != b || !BuiltAs(b, forms[k])) return MergeEnd::InMemory;
+    // A side built in a form of its own (a real against a float) is walked in memory.
+    if (a != b || !BuiltAs(b, forms[k]) || m_sourceKinds.value(k, forms[k]) != forms[k]) return MergeEnd::InMemory;
     kinds << b;
   }
   KeyOrder order(forms, kinds);

@@ -9,7 +9,8 @@
 namespace recordcompare {
 
 bool Run::ValuesDiffer(qsizetype i, const FieldView& a, const FieldView& b) const {
-  if (m_typed ? TypedValuesEqual(a, b, m_rules[i], m_set.blnCaseSensitive) : ViewsEqual(a, b, m_set.blnCaseSensitive))
+  if (m_rules[i].rule != ValueRule::AsIs ? TypedValuesEqual(a, b, m_rules[i], m_set.blnCaseSensitive)
+                                         : ViewsEqual(a, b, m_set.blnCaseSensitive))
     return false;
   // Texts apart only in what both columns' collations take as one are equal.
   const quint8 folds = m_valueFolds.value(i);
@@ -17,6 +18,14 @@ bool Run::ValuesDiffer(qsizetype i, const FieldView& a, const FieldView& b) cons
 }
 
 bool Run::PairDiffers(const QList<FieldView>& a, const QList<FieldView>& b) {
+  // Columns of one type without folds, the usual table, compare in place.
+  if (m_plain) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      const qint32 j = m_map.value(i, -1);
+      if (j >= 0 && j < b.size() && !ViewsEqual(a[i], b[j], m_set.blnCaseSensitive)) return true;
+    }
+    return false;
+  }
   for (qsizetype i = 0; i < a.size(); ++i) {
     const qint32 j = m_map.value(i, -1);
     if (j >= 0 && j < b.size() && ValuesDiffer(i, a[i], b[j])) return true;
@@ -49,6 +58,7 @@ void Run::PairColumnsByName() {
   m_map.clear();
   m_rules.clear();
   m_typed = false;
+  m_plain = true;
   if (m_set.blnOrphanedRecsSearch) return;  // keys only; no values are compared
   QStringList notComparable;
   for (const AdoColumnInfo& c : sc) {
@@ -73,9 +83,12 @@ void Run::PairColumnsByName() {
     m_rules << rule;
     m_map << j;
     m_valueFolds << m_set.valueFolds.value(c.name.toLower());
+    m_plain = m_plain && m_valueFolds.back() == 0;
   }
+  m_plain = m_plain && !m_typed;
   if (!notComparable.isEmpty())
-    m_res.arrNotes << QStringLiteral("Not compared, types that compare only after an explicit conversion: ") +
+    m_res.arrNotes << QStringLiteral("Not compared, types that compare only after an explicit conversion or as "
+                                     "bytes: ") +
                           notComparable.join(QStringLiteral(", ")) + u'.';
   for (qsizetype k = 0; k < tc.size(); ++k)
     if (!paired[k]) m_res.arrColumnsOnlyInTarget << tc[k].name;
@@ -180,10 +193,12 @@ bool Run::ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKin
     m_res.arrKeysUsed1 << m_src.Columns()[s].name;
     m_res.arrKeysUsed2 << m_tgt.Columns()[t].name;
     bool comparable = true;
-    kinds << KindOfPair(m_src.Columns()[s], m_tgt.Columns()[t], &comparable);
+    KeyKind sourceKind = KeyKind::Text;
+    kinds << KindOfPair(m_src.Columns()[s], m_tgt.Columns()[t], &comparable, &sourceKind);
+    m_sourceKinds << sourceKind;
     if (!comparable)
       return Fail(QStringLiteral("The key columns %1 and %2 cannot be compared: SQL Server compares %3 only after an "
-                                 "explicit conversion.")
+                                 "explicit conversion or as bytes.")
                       .arg(m_src.Columns()[s].name, m_tgt.Columns()[t].name,
                            PairTypesText(m_src.Columns()[s], m_tgt.Columns()[t])));
   }
@@ -193,6 +208,7 @@ bool Run::ResolveKeys(QList<qint32>& srcPos, QList<qint32>& tgtPos, QList<KeyKin
 bool Run::PrimaryKey() {
   QList<qint32> srcPos, tgtPos;
   QList<KeyKind> kinds;
+  m_sourceKinds.clear();
   if (!ResolveKeys(srcPos, tgtPos, kinds)) return false;
   QList<bool> cs;
   QList<quint8> folds;

@@ -147,6 +147,15 @@ class Run {
   // only where some pair's types differ (m_typed).
   QList<PairRule> m_rules;
   bool m_typed = false;
+  // No pair of two types and no column with folds: values compare as they are.
+  bool m_plain = true;
+  // Per key column: the form of the source's values, where it is not the
+  // target's (KindOfPair); keyOf(views, pos) takes it for pos == srcPos.
+  QList<KeyKind> m_sourceKinds;
+  const QList<KeyKind>& KindsOf(const QList<qint32>& pos, const QList<qint32>& srcPos,
+                                const QList<KeyKind>& kinds) const {
+    return &pos == &srcPos && m_sourceKinds.size() == kinds.size() ? m_sourceKinds : kinds;
+  }
   // Views of a fetched row; values of unknown types go as their text.
   void ViewsOf(const QList<QVariant>& values, QList<FieldView>& views, QList<QString>& texts) {
     const qsizetype n = values.size();

@@ -21,22 +21,51 @@ KeyKind KindOf(DataTypeEnum t) {
   return KeyKind::Text;
 }
 
-KeyKind KindOfPair(const AdoColumnInfo& source, const AdoColumnInfo& target, bool* comparable) {
+namespace {
+
+KeyKind InstantKind(const PairRule& rule) {
+  switch (rule.stepAs) {
+    case ValueClass::DateTime: return KeyKind::InstantDateTime;
+    case ValueClass::SmallDateTime: return KeyKind::InstantSmallDateTime;
+    case ValueClass::Date: return KeyKind::InstantDate;
+    case ValueClass::DateTime2: case ValueClass::Time: case ValueClass::DateTimeOffset:
+      if (rule.stepScale < 7) return KeyKind(int(KeyKind::InstantScale0) + rule.stepScale);
+      return KeyKind::Instant;
+    default: return KeyKind::Instant;
+  }
+}
+
+KeyKind PairKind(const AdoColumnInfo& source, const AdoColumnInfo& target, bool* comparable) {
   *comparable = true;
   if (SameDeclaredType(source, target)) return KindOf(target.type);
   const PairRule rule = PairRuleOf(source, target);
   *comparable = rule.rule != ValueRule::NotComparable;
   switch (rule.rule) {
-    case ValueRule::Exact: return KeyKind::Exact;
-    // A float key against a real one pairs as real, both narrowed: the float
-    // the update writes from a real pairs with it again.
-    case ValueRule::Double:
-      return rule.a == ValueClass::Real || rule.b == ValueClass::Real ? KeyKind::Real : KeyKind::Float;
+    // A text against a bit: the words true and false too, as only a bit takes them.
+    case ValueRule::Exact:
+      return rule.a == ValueClass::Text || rule.b == ValueClass::Text
+                 ? (rule.a == ValueClass::Bit || rule.b == ValueClass::Bit ? KeyKind::Bool : KeyKind::Exact)
+                 : KeyKind::Exact;
+    // Float against real: the real widened (KindOfPair below gives each side its form).
+    case ValueRule::Double: return KeyKind::Float;
     case ValueRule::Single: return KeyKind::Real;
-    case ValueRule::Instant: return KeyKind::Instant;
+    case ValueRule::Instant: return InstantKind(rule);
     case ValueRule::Guid: return KeyKind::Guid;
     default: return KindOf(target.type);
   }
+}
+
+}  // namespace
+
+KeyKind KindOfPair(const AdoColumnInfo& source, const AdoColumnInfo& target, bool* comparable, KeyKind* sourceKind) {
+  const KeyKind kind = PairKind(source, target, comparable);
+  if (sourceKind) *sourceKind = kind;
+  if (kind != KeyKind::Float || !sourceKind) return kind;
+  // A float key against a real one: the real widened, on its own side.
+  const PairRule rule = PairRuleOf(source, target);
+  if (rule.a == ValueClass::Real && rule.b == ValueClass::Float) *sourceKind = KeyKind::WidenedReal;
+  if (rule.a == ValueClass::Float && rule.b == ValueClass::Real) return KeyKind::WidenedReal;
+  return kind;
 }
 
 namespace {
@@ -186,10 +215,11 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
       }
       return true;
     }
-    case KeyKind::Float: {
+    case KeyKind::Float: case KeyKind::WidenedReal: {
       bool ok = true;
       double d = f.tag == TDouble ? f.d : (f.tag == TInt || f.tag == TLong) ? double(f.i) : text().toDouble(&ok);
       if (!ok) return false;
+      if (kind == KeyKind::WidenedReal) d = double(float(d));
       if (d == 0) d = 0;  // -0 equals 0
       qint64 bits;
       std::memcpy(&bits, &d, sizeof bits);
@@ -244,6 +274,13 @@ bool AppendKeyPart(std::string& key, const FieldView& f, KeyKind kind, bool cs, 
       return true;
     }
     case KeyKind::Instant: return AppendInstantKey(key, f);
+    case KeyKind::InstantDateTime: return AppendInstantKey(key, f, ValueClass::DateTime);
+    case KeyKind::InstantSmallDateTime: return AppendInstantKey(key, f, ValueClass::SmallDateTime);
+    case KeyKind::InstantDate: return AppendInstantKey(key, f, ValueClass::Date);
+    case KeyKind::InstantScale0: case KeyKind::InstantScale1: case KeyKind::InstantScale2:
+    case KeyKind::InstantScale3: case KeyKind::InstantScale4: case KeyKind::InstantScale5:
+    case KeyKind::InstantScale6:
+      return AppendInstantKey(key, f, ValueClass::DateTime2, int(kind) - int(KeyKind::InstantScale0));
     case KeyKind::Real: return AppendRealKey(key, f);
     case KeyKind::Guid: return AppendGuidKey(key, f);
   }

@@ -17,13 +17,24 @@ namespace recordcompare {
 
 // Instant, Real and Guid serve key columns of two types (TypedValueCompare.h):
 // a point in time in 100 ns, a number as real, a uniqueidentifier's bytes.
-enum class KeyKind { Text, Exact, Float, DateTime, Date, Time, Bool, Binary, Instant, Real, Guid };
+// WidenedReal: a real's value widened to float, in Float's form, for the real
+// side of a float key against a real one. InstantDateTime to InstantScale6:
+// an Instant taken to the step of the date or time type a text or a number
+// on the other side converts to (PairRule::stepAs).
+enum class KeyKind {
+  Text, Exact, Float, DateTime, Date, Time, Bool, Binary, Instant, Real, Guid, WidenedReal,
+  InstantDateTime, InstantSmallDateTime, InstantDate,
+  InstantScale0, InstantScale1, InstantScale2, InstantScale3, InstantScale4, InstantScale5, InstantScale6
+};
 
 KeyKind KindOf(DataTypeEnum t);
 // The kind a key column pair is built in: the target column's kind where both
 // sides hold one type, else the form both sides' values convert to; *comparable
 // false for a pair SQL Server compares only after an explicit conversion.
-KeyKind KindOfPair(const AdoColumnInfo& source, const AdoColumnInfo& target, bool* comparable);
+// *sourceKind (when given): the kind the source's values are built in, the
+// same but for a real source against a float target (WidenedReal).
+KeyKind KindOfPair(const AdoColumnInfo& source, const AdoColumnInfo& target, bool* comparable,
+                   KeyKind* sourceKind = nullptr);
 
 // Appends one key value in the form of the target key column's type; false
 // when the value cannot equal any value of that column. folds: what the

@@ -139,7 +139,9 @@ bool Run::SpillByKey(RowArena& held, qint64 heldBytes, const QList<qint32>& srcP
   // for the update, the first ones for the grid.
   auto wanted = [&](qint64 written) { return m_changes || written < gridRows; };
   auto keyOf = [&](const QList<FieldView>& views, const QList<qint32>& pos, std::string& out,
-                   bool* undecided = nullptr) { return KeyOf(views, pos, kinds, cs, folds, out, undecided); };
+                   bool* undecided = nullptr) {
+    return KeyOf(views, pos, KindsOf(pos, srcPos, kinds), cs, folds, out, undecided);
+  };
   auto hashOf = [](const std::string& key) { return qHashBits(key.data(), key.size()); };
 
   // Parts sized to fill half the budget each, by the rows held so far.

@@ -52,6 +52,8 @@ ValueRule RuleOfClasses(ValueClass a, ValueClass b) {
     if (IsNumber(other)) return RuleOfClasses(other, other == ValueClass::Bit ? ValueClass::Integer : other);
     if (IsTemporal(other)) return ValueRule::Instant;
     if (other == ValueClass::Guid) return ValueRule::Guid;
+    // The server takes a text as its bytes in its code page, which is not read here.
+    if (other == ValueClass::Binary) return ValueRule::NotComparable;
     return ValueRule::AsIs;
   }
   if (a == ValueClass::Other || b == ValueClass::Other) return ValueRule::AsIs;
@@ -120,6 +122,8 @@ bool GuidBytes(QStringView s, uchar* out) {
   return n == 32;
 }
 
+}  // namespace
+
 bool GuidOf(const FieldView& f, uchar* out) {
   if (f.tag == TBytes) {
     // Stored bytes: the first three groups little-endian, as the text shows them reversed.
@@ -132,8 +136,6 @@ bool GuidOf(const FieldView& f, uchar* out) {
   if (f.tag == TLatin1) return GuidBytes(QString(f.l), out);
   return false;
 }
-
-}  // namespace
 
 ValueClass ValueClassOf(const AdoColumnInfo& c) {
   static const QHash<QString, ValueClass> kNames{
@@ -171,6 +173,12 @@ ValueClass ValueClassOf(const AdoColumnInfo& c) {
   }
 }
 
+bool OneDeclaredType(const AdoColumnInfo& source, const AdoColumnInfo& target) {
+  return source.type == target.type && source.precision == target.precision &&
+         source.numericScale == target.numericScale && source.definedSize == target.definedSize &&
+         source.typeName.compare(target.typeName, Qt::CaseInsensitive) == 0;
+}
+
 bool SameDeclaredType(const AdoColumnInfo& source, const AdoColumnInfo& target) {
   return source.type == target.type && source.precision == target.precision &&
          source.numericScale == target.numericScale &&
@@ -182,9 +190,23 @@ PairRule PairRuleOf(const AdoColumnInfo& source, const AdoColumnInfo& target) {
   PairRule r;
   r.a = ValueClassOf(source);
   r.b = ValueClassOf(target);
+  // A text or a number against a date or time type is converted to that type.
+  if (IsTemporal(r.a) != IsTemporal(r.b)) {
+    const bool sourceTemporal = IsTemporal(r.a);
+    r.stepAs = sourceTemporal ? r.a : r.b;
+    const AdoColumnInfo& t = sourceTemporal ? source : target;
+    if (r.stepAs == ValueClass::DateTime2 || r.stepAs == ValueClass::Time || r.stepAs == ValueClass::DateTimeOffset)
+      r.stepScale = quint8(qMin<int>(t.numericScale, 7));
+  }
   // An offset is part of a datetimeoffset's text, not of its value.
   if (r.a == ValueClass::DateTimeOffset || r.b == ValueClass::DateTimeOffset) {
     r.rule = RuleOfClasses(r.a, r.b);
+    return r;
+  }
+  // Two scales of one type: the value of the finer one.
+  if (r.a == r.b && (r.a == ValueClass::DateTime2 || r.a == ValueClass::Time) &&
+      source.numericScale != target.numericScale) {
+    r.rule = ValueRule::Instant;
     return r;
   }
   if (r.a == r.b) {
@@ -224,8 +246,9 @@ bool InstantOf(const FieldView& f, qint64* ticks) {
       // A number for a datetime: days since 1900-01-01, the fraction the time of day.
       double days = 0;
       if (!ToDouble(f, ValueClass::Float, &days)) return false;
+      // Within 0001-01-01 and 9999-12-31: no 64-bit product past them.
+      if (!(days >= double(kFirstDay - kDay1900) && days < double(kLastDay - kDay1900 + 1))) return false;
       const double ms = days * double(kMsecsPerDay);
-      if (ms < -1e15 || ms > 1e15) return false;
       const qint64 whole = qint64(ms < 0 ? ms - 0.5 : ms + 0.5);
       const qint64 day = whole >= 0 ? whole / kMsecsPerDay : -((-whole + kMsecsPerDay - 1) / kMsecsPerDay);
       *ticks = DayTicks(kDay1900 + day) + DatetimeStepTicks(whole - day * kMsecsPerDay);
@@ -235,7 +258,46 @@ bool InstantOf(const FieldView& f, qint64* ticks) {
   }
 }
 
-QString ExactTextOf(const FieldView& f) {
+qint64 StepInstant(qint64 ticks, ValueClass as, int scale) {
+  const qint64 day = ticks >= 0 ? ticks / kTicksPerDay : -((-ticks + kTicksPerDay - 1) / kTicksPerDay);
+  const qint64 tod = ticks - day * kTicksPerDay;
+  switch (as) {
+    case ValueClass::DateTime: {
+      const qint64 steps = (tod * 3 + 50000) / 100000;
+      return day * kTicksPerDay + (steps * 100000 + 1) / 3;
+    }
+    case ValueClass::SmallDateTime: return day * kTicksPerDay + (tod + 300000000) / 600000000 * 600000000;
+    case ValueClass::Date: return day * kTicksPerDay;
+    case ValueClass::DateTime2: case ValueClass::Time: case ValueClass::DateTimeOffset: {
+      qint64 step = 1;
+      for (int i = qMax(scale, 0); i < 7; ++i) step *= 10;
+      const qint64 t = (tod + step / 2) / step * step;
+      return (as == ValueClass::Time ? DayTicks(kDay1900) : day * kTicksPerDay) + t;
+    }
+    default: return ticks;
+  }
+}
+
+namespace {
+
+// A value as the date or time type stepAs takes it: a text with an offset
+// into a type without one keeps its local time, as the server converts it.
+bool InstantAs(const FieldView& f, ValueClass stepAs, int scale, qint64* ticks) {
+  if (!InstantOf(f, ticks)) return false;
+  if (stepAs == ValueClass::Other) return true;
+  if (stepAs != ValueClass::DateTimeOffset && IsText(f)) {
+    AdoTemporal t;
+    const QString latin = f.tag == TLatin1 ? QString(f.l) : QString();
+    if (AdoParseTemporal(f.tag == TText ? f.s : QStringView(latin), &t) && t.hasOffset)
+      *ticks += t.offsetMinutes * 600000000LL;
+  }
+  *ticks = StepInstant(*ticks, stepAs, scale);
+  return true;
+}
+
+}  // namespace
+
+QString ExactTextOf(const FieldView& f, bool words) {
   switch (f.tag) {
     case TInt: case TLong: return QString::number(f.i);
     case TTrue: return QStringLiteral("1");
@@ -245,8 +307,8 @@ QString ExactTextOf(const FieldView& f) {
   }
   QString text = f.tag == TLatin1 ? QString(f.l) : f.s.toString();
   QStringView t = QStringView(text).trimmed();
-  if (t.compare(u"true", Qt::CaseInsensitive) == 0) return QStringLiteral("1");
-  if (t.compare(u"false", Qt::CaseInsensitive) == 0) return QStringLiteral("0");
+  if (words && t.compare(u"true", Qt::CaseInsensitive) == 0) return QStringLiteral("1");
+  if (words && t.compare(u"false", Qt::CaseInsensitive) == 0) return QStringLiteral("0");
   return CanonicalDecimal(t);
 }
 
@@ -281,8 +343,9 @@ bool TypedValuesEqual(const FieldView& a, const FieldView& b, const PairRule& ru
   switch (rule.rule) {
     case ValueRule::AsIs: return ViewsEqual(a, b, cs);
     case ValueRule::Exact: {
-      const QString x = ExactTextOf(a);
-      return !x.isEmpty() && x == ExactTextOf(b);
+      const bool words = rule.a == ValueClass::Bit || rule.b == ValueClass::Bit;
+      const QString x = ExactTextOf(a, words);
+      return !x.isEmpty() && x == ExactTextOf(b, words);
     }
     case ValueRule::Double: {
       double x = 0, y = 0;
@@ -293,8 +356,9 @@ bool TypedValuesEqual(const FieldView& a, const FieldView& b, const PairRule& ru
       return ToDouble(a, ValueClass::Float, &x) && ToDouble(b, ValueClass::Float, &y) && float(x) == float(y);
     }
     case ValueRule::Instant: {
+      // Stepping a value of the type itself leaves it as it is.
       qint64 x = 0, y = 0;
-      return InstantOf(a, &x) && InstantOf(b, &y) && x == y;
+      return InstantAs(a, rule.stepAs, rule.stepScale, &x) && InstantAs(b, rule.stepAs, rule.stepScale, &y) && x == y;
     }
     case ValueRule::Guid: {
       uchar x[16], y[16];
@@ -305,9 +369,9 @@ bool TypedValuesEqual(const FieldView& a, const FieldView& b, const PairRule& ru
   return false;
 }
 
-bool AppendInstantKey(std::string& key, const FieldView& f) {
+bool AppendInstantKey(std::string& key, const FieldView& f, ValueClass stepAs, int scale) {
   qint64 t = 0;
-  if (!InstantOf(f, &t)) return false;
+  if (!InstantAs(f, stepAs, scale, &t)) return false;
   key.append(reinterpret_cast<const char*>(&t), sizeof t);
   return true;
 }

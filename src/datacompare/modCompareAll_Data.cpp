@@ -69,8 +69,8 @@ bool DataRun::Run() {
   YieldToEvents();
   if (m_args.selective) {
     report += kCrLf + kCrLf + QStringLiteral("Selective comparison of ") + kTables + kCrLf;
-    report += kCrLf + QString::number(m_args.selCountSource) + QStringLiteral(" objects selected in Source database");
-    report += kCrLf + QString::number(m_args.selCountTarget) + QStringLiteral(" objects selected in Target database");
+    report += SelectionLine(m_args.selCountSource, {}, QStringLiteral("Source"));
+    report += SelectionLine(m_args.selCountTarget, {}, QStringLiteral("Target"));
     report += kCrLf + kCrLf;
   } else {
     report += kCrLf + QStringLiteral("Comparison of data in ") + kTables + kCrLf;
@@ -181,7 +181,8 @@ bool DataRun::Run() {
       hasDifferences = true;
       // A table that failed was never shown to differ: it is listed apart.
       if (outcome == DataCompareOutcome::Failed) {
-        failedList += kTab + src.displayName + kCrLf;
+        failedList += kTab + src.displayName +
+                      (found.strFailure.isEmpty() ? QString() : QStringLiteral(" - ") + found.strFailure) + kCrLf;
         ++failed;
         continue;
       }

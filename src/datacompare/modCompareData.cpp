@@ -261,6 +261,7 @@ void DataCompare(DataCompareArgs& a) {
     a.findings.arrColumnsNotComparable = r.arrColumnsNotComparable;
     a.findings.enmCompMethodUsed = r.enmCompMethodUsed;
     a.findings.strWarning = r.strWarning;
+    if (r.enmOutcome == DataCompareOutcome::Failed) a.findings.strFailure = r.strError;
     a.findings.arrRowVersionColumns = r.arrRowVersionColumns;
     // Columns not compared are part of the result: never plainly identical.
     a.pblnDataIdentical = r.enmOutcome == DataCompareOutcome::Identical && a.findings.AllColumnsCompared();
@@ -288,9 +289,9 @@ void DataCompare(DataCompareArgs& a) {
       } else {
         const QString message = QStringLiteral("Cannot compare the data of table ") + a.pstrPureTableName1 +
                                 QStringLiteral(" - ") + r.strError;
-        if (IsCommandLineMode())
-          AddError(IsTimeoutMessage(message) ? QStringLiteral("TIMEOUT") : QStringLiteral("ENGINE_ERROR"), message,
-                   a.pstrPureTableName1);
+        // The run's document says why, whoever started it (its report's Save as JSON too).
+        AddError(IsTimeoutMessage(message) ? QStringLiteral("TIMEOUT") : QStringLiteral("ENGINE_ERROR"), message,
+                 a.pstrPureTableName1);
         WriteLog(message);
         if (a.pblnSilent) a.pstrResult = message;
         else if (!json) MsgBox(message, vbExclamation);

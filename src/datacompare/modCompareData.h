@@ -53,6 +53,7 @@ struct DataCompareFindings {
   QStringList arrColumnsNotComparable;
   qint32 enmCompMethodUsed = 1;  // 0: the rows were paired Record by Record
   QString strWarning;            // compared otherwise than asked, and why
+  QString strFailure;            // why the table could not be compared
   QStringList arrRowVersionColumns;  // set by the server, so never compared
   bool AllColumnsCompared() const {
     return arrColumnsOnlyInSource.isEmpty() && arrColumnsOnlyInTarget.isEmpty() && arrColumnsNotComparable.isEmpty();

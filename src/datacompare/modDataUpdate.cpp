@@ -123,8 +123,9 @@ class Updater {
   void PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, QList<AdoColumnInfo>& columns);
   void CheckColumns();
   void CheckKeyUnique();
-  // Columns whose target type differs from the source's: every value to be
-  // written is converted before anything runs, or the update is refused.
+  // Columns whose target type differs from the source's, and text columns
+  // (their length and code page): every value to be written is converted
+  // before anything runs, or the update is refused.
   void PrepareConversions();
   void CheckConversions();
   // The value of change column c as its target column takes it.
@@ -282,10 +283,11 @@ void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, Q
   QString literal = ref;
   literal.replace(u'\'', QLatin1String("''"));
   // A row version is known by its type's name and its base type's, as the
-  // comparison knows it.
+  // comparison knows it; a text column's collation tells the code page its
+  // values must fit.
   AdoForwardReader catalog(*cn, QStringLiteral("SELECT c.name, c.iscomputed, CASE WHEN c.status & 128 = 128 THEN 1 "
-                                               "ELSE 0 END AS isidentity, t.name AS typename, b.name AS basetype "
-                                               "FROM syscolumns c LEFT JOIN systypes t ON t.xusertype = c.xusertype "
+                                               "ELSE 0 END AS isidentity, t.name AS typename, b.name AS basetype, "
+                                               "c.collation FROM syscolumns c LEFT JOIN systypes t ON t.xusertype = c.xusertype "
                                                "LEFT JOIN systypes b ON b.xusertype = c.xtype "
                                                "WHERE c.id = OBJECT_ID(N'") +
                                     literal + QStringLiteral("')"));
@@ -295,6 +297,7 @@ void Updater::PrepareTable(const AdoConnectionPtr& cn, int side, QString& ref, Q
       if (c.name.compare(row.value(0).toString(), Qt::CaseInsensitive) != 0) continue;
       c.readOnly = row.value(1).toInt() == 1 || IsRowVersionType(row.value(3).toString(), row.value(4).toString());
       c.autoIncrement = row.value(2).toInt() == 1;
+      c.collation = row.value(5).toString();
     }
   }
 }

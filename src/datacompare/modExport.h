@@ -84,7 +84,8 @@ inline const QString kNullText = QStringLiteral("NULL");
 inline constexpr quint32 kNullCellColor = 0x808080;  // RGB: the grids' grey for it, in italics
 
 // Today's date "yyyymmdd", ".", the extension ("txt" when empty).
-QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday = QDate::currentDate());
+QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday = QDate::currentDate(),
+                                 const QString& pstrSubject = QString());
 
 // Text placed into the page as text: <, > and & become entities.
 QString HtmlText(const QString& pstrText);

@@ -13,7 +13,9 @@
 // Any read that fails gives nullptr, and the builder then runs its own
 // per-object query: the texts are the same either way. A read that left the
 // connection unfit (a time-out on a busy server, a lost link) opens it afresh
-// first, so the per-object reads reach the server. All statements go over
+// first, so later reads reach the server; under a TimeoutCatch (a type of a
+// compare-all) a time-out is the type's, and no per-object read follows it.
+// All statements go over
 // the run's connection (already in the database). While a type's texts are
 // being streamed nothing else may run on it (a server without MARS allows one
 // open result per connection): a read of another kind, or a text the stream

@@ -268,12 +268,13 @@ QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, 
       if (penmObjectType == 50) {
         QString table = GetExtendedObjectName(p_Serv, pstrDbName, rowName, 50, id);
         const qint64 count = CountTableRecords(p_Serv, table, pstrDbName);
-        if (count == -1) {
-          text += kCrLf + QStringLiteral("*** OPERATION ABORTED - ERROR OCCURRED.***") + kCrLf + kCrLf;
-          break;
-        }
-        name += QStringLiteral(" (") + QLocale(QLocale::English, QLocale::UnitedStates).toString(count) + u' ' +
-                (count == 1 ? QStringLiteral("record") : QStringLiteral("records")) + u')';
+        if (count == -1 && gblnCancel) break;
+        // One table that cannot be counted says so on its own line; the others are still listed.
+        if (count == -1)
+          name += QStringLiteral(" (records not counted)");
+        else
+          name += QStringLiteral(" (") + QLocale(QLocale::English, QLocale::UnitedStates).toString(count) + u' ' +
+                  (count == 1 ? QStringLiteral("record") : QStringLiteral("records")) + u')';
         YieldToEvents();
       }
       const QString prefix =

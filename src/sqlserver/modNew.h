@@ -56,8 +56,7 @@ class ListTextOwner {
 // tables (50) get " (n records)". A name that repeats in the list or holds "."
 // is given with its schema (ObjectReportName), so that each line names one
 // object. Stops with the lines so far when the owner
-// is cancelled, and with "*** OPERATION ABORTED - ERROR OCCURRED.***" when a
-// table cannot be counted.
+// is cancelled; a table that cannot be counted is listed as not counted.
 QString RecordsetToString(ListTextOwner* pfrmOwner, const AdoRecordsetPtr& prs, qint32 penmObjectType,
                           ServerRecord& p_Serv, const QString& pstrDbName, bool pblnWithNumbers);
 

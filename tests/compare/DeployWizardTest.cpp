@@ -270,7 +270,8 @@ TEST_F(DeployWizard, AScriptFolderThatCannotBeMadeIsSaidPlainly) {
   gstrCommonDocsFolder = TestHome() + QStringLiteral("/blocked/Quorvex/");
   const QString scripts = gstrCommonDocsFolder + QStringLiteral("QVX/Scripts/");
   const QString said = QStringLiteral("The folder ") + scripts +
-                       QStringLiteral(" cannot be created: a file of that name is in the way.");
+                       QStringLiteral(" cannot be created: the file ") + TestHome() +
+                       QStringLiteral("/blocked is in the way.");
   Run(Args(50, "Customers", "Customers"), [&](frmDeploy* w) {
     EXPECT_EQ(Prompts(), QStringList{said});
     EXPECT_EQ(Child<FlatEdit>(w, QStringLiteral("txtScriptFolder"))->text(), scripts);

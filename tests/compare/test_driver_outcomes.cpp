@@ -282,6 +282,8 @@ TEST_F(OutcomeTest, ComputedColumnsCompareByTheirFormula) {
   } cases[] = {
       {"9.00.3042.00", "Id * 2", "Id * 3", "[Twice] AS ([Id]*(2))"},
       {"9.00.3042.00", "Id * 2", "(Id*2)", ""},
+      {"10.50.1600.1", "Id * 2", "(Id)*(2)", ""},
+      {"10.50.1600.1", "(Id + 1) * 2", "((Id) + (1)) * (2)", ""},
       {"9.00.3042.00", "Id * 2 PERSISTED", "Id * 2", "[Twice] AS ([Id]*(2)) PERSISTED"},
       {"9.00.3042.00", "Id * 2 PERSISTED NOT NULL", "Id * 2 PERSISTED", "[Twice] AS ([Id]*(2)) PERSISTED NOT NULL"},
       {"10.50.1600.1", "Id * 2", "Id * 3", "[Twice] AS ([Id]*(2))"},

@@ -125,7 +125,9 @@ TEST_F(Files, KillFileAndCheckFolder) {
   QString why;
   writeBytes(file, "x");
   EXPECT_FALSE(MakeFolder(file + "/sub", &why));
-  EXPECT_EQ(why, "a file of that name is in the way");
+  EXPECT_EQ(why, "the file " + file + " is in the way");
+  EXPECT_FALSE(MakeFolder(file + "/sub/deeper/", &why));
+  EXPECT_EQ(why, "the file " + file + " is in the way");
   const QString locked = TestHome() + "/locked";
   ASSERT_TRUE(QDir().mkpath(locked));
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);

@@ -21,6 +21,8 @@ TEST_F(RegistryTest, WritersReturnTheirStatusTexts) {
   EXPECT_EQ(SetRegDWord(0x80000002u, "Software\\QVX51", "Timeout", 1), "No! Failed to save Value");
   EXPECT_EQ(SetRegString(0x80000002u, "Software\\QVX51", "VerNum", "1"), "No! Key to Delete Or Key Not Found");
   EXPECT_EQ(GetRegDWord(0x80000002u, "Software\\QVX51", "Timeout", 30), 30);
+  // A text the store cannot hold is a value not saved, not a missing key.
+  EXPECT_EQ(SetRegString(HKEY_CURRENT_USER, k, "Server", QStringLiteral("a") + QChar(0xD800)), "No! Failed to save Value");
 }
 
 TEST_F(RegistryTest, ValueOfTheOtherTypeReadsAsMissing) {
@@ -43,8 +45,7 @@ TEST_F(RegistryTest, UnreadableStoreIsLoggedAndKeptAsItIs) {
   WriteText(StorePath(), damaged);
   EXPECT_EQ(GetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 30), 30);
   EXPECT_EQ(SetRegDWord(HKEY_CURRENT_USER, "Software\\QVX51", "Timeout", 45), "No! Failed to save Value");
-  EXPECT_EQ(SetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "VerNum", "6.0"),
-            "No! Key to Delete Or Key Not Found");
+  EXPECT_EQ(SetRegString(HKEY_CURRENT_USER, "Software\\QVX51", "VerNum", "6.0"), "No! Failed to save Value");
   EXPECT_EQ(ReadText(StorePath()).toUtf8(), damaged);
   EXPECT_FALSE(RegistryStoreProblem().isEmpty());
   const QStringList log = LogTexts();

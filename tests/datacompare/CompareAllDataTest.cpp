@@ -300,9 +300,15 @@ TEST_F(CompareAllDataTest, AFailedTableIsCountedApartFromTheTablesThatDiffer) {
   srv[1]->injectFailure(QStringLiteral("^SELECT \\[Id\\],\\[Name\\] FROM .*Gone"),
                         StandinError(4060, "42000", "Cannot open the table."), 1);
   ASSERT_TRUE(Run());
+  // The report and the run's document say why, outside a command-line run too.
   EXPECT_TRUE(gstrReportText.contains("List of tables that differ:\r\n\tMoved - 1 different record(s)\r\n\t(1 table)\r\n"
-                                      "List of tables whose data could not be compared:\r\n\tGone\r\n\t(1 table)\r\n"))
+                                      "List of tables whose data could not be compared:\r\n\tGone - "))
       << gstrReportText.toStdString();
+  EXPECT_TRUE(gstrReportText.contains("Cannot open the table.")) << gstrReportText.toStdString();
+  const QString document = BuildJsonDocument(BuildResultsJson());
+  EXPECT_TRUE(document.contains("\"status\": \"error\"")) << document.toStdString();
+  EXPECT_TRUE(document.contains("\"code\": \"ENGINE_ERROR\"")) << document.toStdString();
+  EXPECT_TRUE(document.contains("Cannot compare the data of table Gone")) << document.toStdString();
   const QString json = BuildResultsJson();
   EXPECT_TRUE(json.contains("\"tables_compared\": 3, \"tables_identical\": 1, \"tables_different\": 1, "
                             "\"tables_failed\": 1, "))

@@ -515,7 +515,9 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
   QString progressCaption;
   WhileProgressShown([&](frmCompareStatus* w) { progressCaption = w->windowTitle(); });
   const QString page = TestHome() + "/orphans.htm";
+  QString proposed;
   const FileDialogHook previousDialog = SetFileDialogHook([&](CFileDialog& d, bool) {
+    proposed = d.FileName();
     d.SetFileName(page);
     return true;
   });
@@ -525,11 +527,15 @@ TEST_F(CompareWindowsTest, OrphanedRecordsVariant) {
     // A search that compares no values offers no update.
     EXPECT_FALSE(w->cmdUpdate->isVisible());
     SaveShot(w, "frmCompareData_Orphaned");
-    WhenShown<frmExport>(QString(), [](frmExport* ex) { ex->cmdOK_Click(); });
+    // Enter exports, as OK does.
+    WhenShown<frmExport>(QString(), [](frmExport* ex) { QTest::keyClick(ex, Qt::Key_Return); });
     w->cmdExport->click();
     w->cmdExit->click();
   });
   EXPECT_EQ(FindOrphanedRecords(search), DataCompareOutcome::Different);
+  // The proposed file is named after the table, not only the day.
+  EXPECT_TRUE(proposed.endsWith(QDate::currentDate().toString("yyyyMMdd") + ".htm")) << proposed.toStdString();
+  EXPECT_GT(proposed.size(), QString("20240131.htm").size()) << proposed.toStdString();
   SetFileDialogHook(previousDialog);
   SetShellUrlOpener(previousOpener);
   // The page counts both sides' orphans and shows the legend the window shows.

@@ -81,6 +81,9 @@ TEST_F(ExportTest, DefaultFileNameIsTodaysDateAndExtension) {
   EXPECT_EQ(GetDefaultExportFileName("htm", day), "20240131.htm");
   EXPECT_EQ(GetDefaultExportFileName("csv", day), "20240131.csv");
   EXPECT_EQ(GetDefaultExportFileName("", day), "20240131.txt");
+  // Named after what was exported, as its window shows it.
+  EXPECT_EQ(GetDefaultExportFileName("csv", day, "Source Table: SRV.Shop.dbo.Orders"), "SRV.Shop.dbo.Orders_20240131.csv");
+  EXPECT_EQ(GetDefaultExportFileName("htm", day, "Table: a/b:c"), "a_b_c_20240131.htm");
 }
 
 TEST_F(ExportTest, GridCsvFiles) {

@@ -115,6 +115,23 @@ class NamesakeSettingsTest : public DataCompareFixture {
     return s->execute("SELECT object_id('" + QString(qualified).replace("'", "''") + "')")
         .sets.at(0).rows.at(0).at(0).toInt();
   }
+  // The table as the selected pair of both databases, and its text on each side as the panes show it.
+  SelectedPairNames TablePair(const TableCase& c, QString& text1, QString& text2) {
+    SelectedPairNames names;
+    names.ObjectType = 50;
+    names.ObjectTypeWord = "tables";
+    names.DbName1 = "A";
+    names.DbName2 = "B";
+    names.ObjectName1 = names.ObjectName2 = c.listed;
+    names.ObjectId1 = Id(0, Qualified(c));
+    names.ObjectId2 = Id(1, Qualified(c));
+    qint32 ignored = 0;
+    text1 = GetTableText(gt_Serv[0], Qualified(c), "A", false, ignored, names.ObjectId1, QString(), false, QString(),
+                         false);
+    text2 = GetTableText(gt_Serv[1], Qualified(c), "B", false, ignored, names.ObjectId2, QString(), false, QString(),
+                         false);
+    return names;
+  }
   static QString Key(int side, const TableCase& c) {
     return (side == 0 ? QStringLiteral("S1.A.") : QStringLiteral("S2.B.")) + TableKeyName(c.schema, c.name);
   }
@@ -283,6 +300,42 @@ TEST_F(NamesakeSettingsTest, TheDifferencesWindowNotesItsOwnTablesIgnoredColumns
   }
 }
 
+// Identical or different, the report of a selected pair says how many columns
+// each side left out.
+TEST_F(NamesakeSettingsTest, ASelectedPairsReportCountsTheColumnsIgnoredOnEachSide) {
+  const struct {
+    std::initializer_list<int> sides;  // whose structure lists ignore Extra and Note
+    bool identical;
+    const char* note;  // "" when none is due
+  } cases[] = {
+      {{}, false, ""},
+      {{1}, false, "columns were ignored during comparison: 0 in the Source, 2 in the Target."},
+      {{0, 1}, true, "columns were ignored during comparison: 1 in the Source, 2 in the Target."},
+      {{0}, false, "columns were ignored during comparison: 1 in the Source, 0 in the Target."},
+  };
+  const TableCase& c = kTables[0];
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.note);
+    for (int side : {0, 1}) {
+      qint32 mode = 2;
+      const bool on = std::find(k.sides.begin(), k.sides.end(), side) != k.sides.end();
+      const QStringList columns = on ? QStringList{"Extra", "Note"} : QStringList{};
+      ASSERT_TRUE(SaveIgnoredColumns(mode, Key(side, c), columns, qint32(columns.size())));
+    }
+    QString text1, text2;
+    const SelectedPairNames names = TablePair(c, text1, text2);
+    TextDiffPane pane1, pane2;
+    pane1.setText(text1);
+    pane2.setText(text2);
+    const SelectedPairOutcome out = CompareSelectedPair(names, text1, text2, false, pane1, pane2, CompareOptions());
+    EXPECT_EQ(out.Identical, k.identical) << out.Message.toStdString();
+    if (*k.note)
+      EXPECT_TRUE(out.Message.endsWith(QString("\r\n\r\nPlease note that ") + k.note)) << out.Message.toStdString();
+    else
+      EXPECT_FALSE(out.Message.contains("ignored")) << out.Message.toStdString();
+  }
+}
+
 // The target's tables have a column more: a namesake whose structure list
 // ignores it is alike, the other is not, in the comparison of a selected pair
 // and in the comparison of all tables.
@@ -294,18 +347,8 @@ TEST_F(NamesakeSettingsTest, StructureComparisonsIgnoreTheColumnsOfTheirOwnTable
   for (int i : {0, 1}) {
     const TableCase& c = kTables[i];
     SCOPED_TRACE(c.listed);
-    SelectedPairNames names;
-    names.ObjectType = 50;
-    names.DbName1 = "A";
-    names.DbName2 = "B";
-    names.ObjectName1 = names.ObjectName2 = c.listed;
-    names.ObjectId1 = Id(0, Qualified(c));
-    names.ObjectId2 = Id(1, Qualified(c));
-    qint32 ignored = 0;
-    const QString text1 = GetTableText(gt_Serv[0], Qualified(c), "A", false, ignored, names.ObjectId1, QString(),
-                                       false, QString(), false);
-    const QString text2 = GetTableText(gt_Serv[1], Qualified(c), "B", false, ignored, names.ObjectId2, QString(),
-                                       false, QString(), false);
+    QString text1, text2;
+    const SelectedPairNames names = TablePair(c, text1, text2);
     ASSERT_NE(text1, text2);
     EXPECT_EQ(SelectedTablesAlike(names, text1, text2, CompareOptions()), i == 1);
   }

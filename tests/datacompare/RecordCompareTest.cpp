@@ -62,6 +62,7 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
     DataTypeEnum keyType;
     QList<QList<QVariant>> source, target;
     Outcome expected;
+    DataTypeEnum sourceKeyType = adVarWChar;
   };
   // The source's key is a text column: against a number, a bit or a date it
   // compares as that type, as SQL Server converts the text.
@@ -106,16 +107,12 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
       {"binary keys without regard to trailing 0x00", adVarBinary,
        {{QByteArray("\x01", 1), "a"}, {QByteArray("\x00\x02", 2), "b"}, {QByteArray("\x03", 1), "c"}},
        {{QByteArray("\x01\x00\x00", 3), "a"}, {QByteArray("\x02", 1), "b"}, {QByteArray("\x03", 1), "c"}},
-       {2, 1, 1, 1}},
+       {2, 1, 1, 1}, adVarBinary},
       // Precomposed against base letter and combining mark: one key under a collation that is not binary.
       {"texts in either Unicode normalisation", adVarWChar,
        {{QString::fromUtf8("caf\u00e9"), "a"}, {QString::fromUtf8("\u00c5ngstr\u00f6m"), "b"}},
        {{QString::fromUtf8("cafe\u0301"), "a"}, {QString::fromUtf8("A\u030angstro\u0308m"), "b"}},
        {2, 2, 0, 0}},
-      {"binary against hexadecimal text", adVarBinary,
-       {{"0x0aff", "a"}, {"zz", "b"}},
-       {{QByteArray("\x0a\xff", 2), "a"}, {QByteArray("zz"), "b"}},
-       {1, 1, 1, 1}},
       {"dates and times", adDBTimeStamp,
        {{"2024-02-01 10:00:00", "a"}, {QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), "b"}},
        {{QDateTime(QDate(2024, 2, 1), QTime(10, 0), Qt::UTC), "a"}, {"20240301", "b"}},
@@ -123,8 +120,19 @@ TEST(RecordCompare, KeysPairByTheTargetColumnsTypeWhateverFormTheSourceHandsOver
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ComparedByKey(c.keyType, c.source, c.target), c.expected);
+    EXPECT_EQ(ComparedByKey(c.keyType, c.source, c.target, c.sourceKeyType), c.expected);
   }
+  // Was: a text key paired with a binary one by its hexadecimal spelling
+  // ('0x0aff' with 0x0AFF). SQL Server takes the text as its bytes in its code
+  // page, which the comparison does not read: the pair is refused as a key.
+  ListSource s({Column("k", adVarWChar), Column("v", adVarWChar)}, {{"0x0aff", "a"}});
+  ListSource t({Column("K", adVarBinary), Column("v", adVarWChar)}, {{QByteArray("\x0a\xff", 2), "a"}});
+  RecordCompareSetup setup;
+  setup.lngRecsCount1 = setup.lngRecsCount2 = 1;
+  setup.arrKeys1 = setup.arrKeys2 = QStringList{QStringLiteral("k")};
+  const RecordCompareResult r = CompareRowSources(s, t, setup, nullptr, nullptr);
+  EXPECT_EQ(r.enmOutcome, DataCompareOutcome::Failed);
+  EXPECT_TRUE(r.strError.contains(QStringLiteral("cannot be compared"))) << r.strError.toStdString();
 }
 
 // Under a case-sensitive collation of the key column A and a are two rows;

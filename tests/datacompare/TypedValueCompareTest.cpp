@@ -16,6 +16,8 @@
 #include "datacompare/modCompareAll_Data.h"
 #include "datacompare/modDataUpdate.h"
 
+#include <QSet>
+
 namespace {
 
 struct TypePair {
@@ -58,6 +60,45 @@ const QList<TypePair>& Pairs() {
        {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'",
         "'6F9619FF-8B86-D011-B42D-00C04FC964FF'"},
        {"1", "2", "3"}, 0, "", false},
+      // Was: written at +00:00, the same instant but not the value read.
+      {"DtoOffset", "datetimeoffset", "datetimeoffset",
+       {"'2024-01-01 10:00 +01:00'", "'2024-01-01 12:00 +00:00'", "'2024-01-01 08:00 -03:00'"},
+       {"'2024-01-01 10:00 +01:00'", "'2024-01-01 12:00 +00:00'", "'2024-01-01 12:00 +00:00'"}, 1,
+       "2024-01-01 08:00:00.0000000 -03:00"},
+      // Was: passed through, the server rounded, and the row differed again.
+      {"Dt2Scale", "datetime2(7)", "datetime2(3)",
+       {"'2020-01-01 10:00:00.1230000'", "'2020-01-01 11:00'", "'2020-01-01 12:00:00.5000000'"},
+       {"'2020-01-01 10:00:00.123'", "'2020-01-01 11:00'", "'2020-01-01 12:00:00.501'"}, 1, "2020-01-01 12:00:00.500"},
+      // Was: "does not fit char(36)"; into varchar with braces; into binary the text's bytes.
+      {"GuidChar", "uniqueidentifier", "char(36)",
+       {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'",
+        "'6F9619FF-8B86-D011-B42D-00C04FC964FF'"},
+       {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6f9619ff-8b86-d011-b42d-00c04fc964ff'",
+        "'00000000-0000-0000-0000-000000000000'"},
+       1, "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+      {"GuidVar", "uniqueidentifier", "nvarchar(50)",
+       {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'",
+        "'6F9619FF-8B86-D011-B42D-00C04FC964FF'"},
+       {"N'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "N'{6F9619FF-8B86-D011-B42D-00C04FC964FF}'", "N'x'"}, 1,
+       "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+      {"GuidBin", "uniqueidentifier", "varbinary(16)",
+       {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'",
+        "'6F9619FF-8B86-D011-B42D-00C04FC964FF'"},
+       {"0xFF19966F868B11D0B42D00C04FC964FF", "0xFF19966F868B11D0B42D00C04FC964FF", "0x01"}, 1,
+       "0xFF19966F868B11D0B42D00C04FC964FF"},
+      // Was: refused, "0.1 cannot be written as decimal(10,2)".
+      {"RealDec", "real", "decimal(10,2)", {"0.1", "0.5", "0.3"}, {"0.10", "0.50", "0.31"}, 1, "0.30"},
+      // Was: .003, .007 and .827 differed from their own text, and '.827' was refused.
+      {"DtText", "datetime", "varchar(30)",
+       {"'2020-01-01 00:00:00.003'", "'2020-01-01 10:00:00.827'", "'2020-01-01 00:00:00.007'"},
+       {"'2020-01-01 00:00:00.003'", "'2020-01-01 10:00:00.827'", "'2020-01-01 00:00:00.010'"}, 1,
+       "2020-01-01 00:00:00.007"},
+      {"TextDt", "varchar(30)", "datetime",
+       {"'2020-01-01 00:00:00.003'", "'2020-01-01 00:00:00.007'", "'2020-01-01 10:00:00.827'"},
+       {"'2020-01-01 00:00:00.003'", "'2020-01-01 00:00:00.007'", "'2020-01-01 11:00'"}, 1,
+       "2020-01-01 10:00:00.827"},
+      // Was: compared by their display texts, 'abc' against 0x616263.
+      {"TextBin", "varchar(10)", "varbinary(10)", {"'abc'", "'b'", "'c'"}, {"0x616263", "0x62", "0x00"}, 0, "", false},
   };
   return pairs;
 }
@@ -75,6 +116,27 @@ const QList<TypePair>& Refusals() {
        "[V]: 2020-01-01 10:00:00.003 cannot be written as datetime without losing digits"},
       {"NarrowBig", "bigint", "int", {"1", "3000000000", "5"}, {"1", "2"}, 2,
        "[V]: 3000000000 is out of the range of int"},
+      {"NarrowDt2", "datetime2(7)", "datetime2(3)",
+       {"'2020-01-01 10:00'", "'2020-01-01 10:00:00.1234567'", "'2020-01-02'"},
+       {"'2020-01-01 10:00'", "'2020-01-01 10:00'"}, 2,
+       "[V]: 2020-01-01 10:00:00.1234567 cannot be written as datetime2(3) without losing digits"},
+      {"NarrowTm", "time(7)", "time(3)", {"'10:00'", "'10:00:00.0000001'", "'11:00'"}, {"'10:00'", "'10:00'"}, 2,
+       "[V]: 10:00:00.0000001 cannot be written as time(3) without losing digits"},
+      // Was: failed at the server half-way, and written as ?mega.
+      {"NarrowText", "nvarchar(20)", "nvarchar(10)", {"N'short'", "N'much longer text'", "N'x'"},
+       {"N'short'", "N'other'"}, 2, "[V]: 'much longer text' does not fit nvarchar(10)"},
+      {"CodePage", "nvarchar(20)", "varchar(20) COLLATE Latin1_General_CI_AS", {"N'alpha'", "N'\u03A9mega'", "N'x'"},
+       {"'alpha'", "'omega'"}, 2,
+       "[V]: '\u03A9mega' holds the character '\u03A9' (U+03A9), which varchar under the collation "
+       "Latin1_General_CI_AS (code page 1252) cannot hold"},
+      // Was: 'true' was 1 to an int, equal to it and written as it.
+      {"WordInt", "varchar(10)", "int", {"'1'", "'true'", "'3'"}, {"1", "1"}, 2, "[V]: true cannot be converted to int"},
+      {"TextGuid", "varchar(40)", "uniqueidentifier", {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'x'", "'y'"},
+       {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC964FE'"}, 2,
+       "[V]: x cannot be converted to uniqueidentifier"},
+      {"BinGuid", "varbinary(16)", "uniqueidentifier", {"0xFF19966F868B11D0B42D00C04FC964FF", "0x000000", "0x01"},
+       {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC964FE'"}, 2,
+       "[V]: 0x000000 cannot be converted to uniqueidentifier"},
   };
   return pairs;
 }
@@ -91,6 +153,11 @@ GO
 INSERT INTO dbo.KeyDto VALUES ('2024-01-01 10:00 +01:00', 1)
 INSERT INTO dbo.KeyDto VALUES ('2024-01-01 12:00 +00:00', 3)
 GO
+CREATE TABLE dbo.KeyFloat (K float NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.KeyFloat VALUES (0.1, 1)
+INSERT INTO dbo.KeyFloat VALUES (0.5, 2)
+GO
 )";
 const char* kKeyTarget = R"(CREATE TABLE dbo.KeyDec (K decimal(10,3) NOT NULL PRIMARY KEY, V int NULL)
 GO
@@ -102,6 +169,11 @@ CREATE TABLE dbo.KeyDto (K datetimeoffset NOT NULL PRIMARY KEY, V int NULL)
 GO
 INSERT INTO dbo.KeyDto VALUES ('2024-01-01 09:00 +00:00', 1)
 INSERT INTO dbo.KeyDto VALUES ('2024-01-01 13:00 +01:00', 2)
+GO
+CREATE TABLE dbo.KeyFloat (K real NOT NULL PRIMARY KEY, V int NULL)
+GO
+INSERT INTO dbo.KeyFloat VALUES (0.1, 1)
+INSERT INTO dbo.KeyFloat VALUES (0.5, 2)
 GO
 )";
 
@@ -229,9 +301,21 @@ TEST_F(TypedValueCompareTest, TheComparisonOfAllTablesCountsAsOneTableDoes) {
       SCOPED_TRACE(e.table.toStdString());
       ExpectEntry(json, e);
     }
-    EXPECT_TRUE(json.contains("\"tables_with_columns_not_compared\": 1")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"tables_with_columns_not_compared\": 2")) << json.toStdString();
     EXPECT_TRUE(json.contains("\"is_identical\": false")) << json.toStdString();
   }
+}
+
+// Was: both narrowed to real, 0.1 paired with 0.1. SQL Server widens the
+// real: 0.1 as float and 0.1 as real are two keys; 0.5 is one.
+TEST_F(TypedValueCompareTest, AFloatKeyAgainstARealKeyPairsWithTheRealWidened) {
+  const DataCompareArgs a = Compare(QStringLiteral("KeyFloat"), 1);
+  EXPECT_EQ(a.plngDiffRecsCount, 2);
+  ASSERT_EQ(grid.Rows(), 3);
+  const QSet<qint32> kinds{grid.Row(1).lngBackColor, grid.Row(2).lngBackColor};
+  EXPECT_EQ(kinds, (QSet<qint32>{DiffRowColor::SourceOnly, DiffRowColor::TargetOnly}));
+  EXPECT_EQ(grid.Row(1).texts.value(0), QStringLiteral("0.1"));
+  EXPECT_EQ(grid.Row(2).texts.value(0), QStringLiteral("0.1"));
 }
 
 // The update writes the source's value as the target's type takes it: only
@@ -387,6 +471,21 @@ TEST(TypedValueRules, AValueIsWrittenInTheTargetTypeOrRefusedWithTheReason) {
       {"1 into a bit", integer, bit, 1, true, ""},
       {"256 into tinyint", integer, tiny, 256, {}, "256 is out of the range of tinyint"},
       {"NULL stays NULL", dec124, dec102, QVariant(), QVariant(), ""},
+      {"a real as CAST rounds it", Typed("real", adSingle), dec102, 0.1, "0.1", ""},
+      {"a real past the scale", Typed("real", adSingle), dec102, 0.125, {},
+       "0.125 cannot be written as decimal(10,2) without losing digits"},
+      {"the last day a datetime holds", integer, dt, 2958463, QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC), ""},
+      {"a day past it", integer, dt, 2958464, {}, "2958464 cannot be converted to datetime"},
+      {"ten billion days", Typed("bigint", adBigInt), dt, qint64(10000000000LL), {},
+       "10000000000 cannot be converted to datetime"},
+      {"an offset kept", Typed("datetimeoffset", adVarWChar, 34, 7), Typed("datetimeoffset", adVarWChar, 30, 3),
+       "2024-01-01 08:00:00.0000000 -03:00", "2024-01-01 08:00:00 -03:00", ""},
+      {"an offset into a type without one", Typed("datetimeoffset", adVarWChar, 34, 7), dt2,
+       "2024-01-01 08:00:00.0000000 -03:00", {},
+       "2024-01-01 08:00:00.0000000 -03:00 cannot be written as datetime2(3) without losing its offset"},
+      {"'false' into a bit", Typed("varchar", adVarChar), bit, "false", false, ""},
+      {"'false' into a float", Typed("varchar", adVarChar), Typed("float", adDouble), "false", {},
+       "false cannot be converted to float"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,7 +494,7 @@ TEST(TypedValueRules, AValueIsWrittenInTheTargetTypeOrRefusedWithTheReason) {
     const bool written = ConvertForColumn(c.value, c.from, c.to, &out, &why);
     EXPECT_EQ(why, QString::fromUtf8(c.why));
     EXPECT_EQ(written, *c.why == 0);
-    if (written) EXPECT_EQ(out, c.written);
+    if (written) EXPECT_EQ(DataValueText(out), DataValueText(c.written));
   }
 }
 

@@ -59,6 +59,13 @@ TEST_F(Conversions, TextComparedWithANumberIsConvertedToTheNumber) {
       {"SELECT CASE WHEN N'1.5' = 1 THEN 1 ELSE 0 END",
        "245 Conversion failed when converting the nvarchar value '1.5' to data type int."},
       {"SELECT CASE WHEN 'x' = 1.5 THEN 1 ELSE 0 END", "8114 Error converting data type varchar to numeric."},
+      // IN compares with each item, BETWEEN with each bound.
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code IN (1, 2)", "4"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code NOT IN (1)", "1"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Qty IN ('2', ' 3')", "2"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code BETWEEN 1 AND 1", "3"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Code NOT BETWEEN 0 AND 1", "1"},
+      {"SELECT COUNT(*) FROM dbo.V WHERE Qty BETWEEN '1' AND '2'", "2"},
   });
   // A row holding text that is no number fails the whole query.
   session->execute(QStringLiteral("INSERT INTO dbo.V (Id, Code) VALUES (5, 'x')"));
@@ -84,6 +91,12 @@ TEST_F(Conversions, PlusTakesTheTypeOfHighestPrecedence) {
       {"SELECT CAST(9223372036854775807 AS bigint) + 1",
        "8115 Arithmetic overflow error converting expression to data type bigint."},
       {"SELECT '2147483647' + 1", "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT 2147483647 * 2", "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT 65536 * 65536", "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT Qty * 2 FROM dbo.V WHERE Id = 1", "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT CAST(65536 AS bigint) * 65536", "4294967296"},
+      {"SELECT Small * Small FROM dbo.V WHERE Id = 3", "65025"},
+      {"SELECT '5' * 2", "10"},
   });
 }
 

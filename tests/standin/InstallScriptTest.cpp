@@ -60,7 +60,10 @@ TEST_F(InstallScript, DateStringsReadAsUsEnglishReadsThem) {
     ASSERT_EQ(r.sets[0].rows.size(), 1);
     const QVariantList row = r.sets[0].rows[0];
     EXPECT_EQ(row[0].toDateTime().toString(Qt::ISODateWithMs), QString::fromLatin1(c.read));
-    EXPECT_EQ(row[1].toDateTime(), row[0].toDateTime());
+    // smalldatetime keeps the minute: from 30 seconds on it goes up.
+    const QDateTime d = row[0].toDateTime();
+    const QDateTime minute(d.date(), QTime(d.time().hour(), d.time().minute()));
+    EXPECT_EQ(row[1].toDateTime(), d.time().second() >= 30 ? minute.addSecs(60) : minute);
     EXPECT_EQ(row[2].toDate(), row[0].toDateTime().date());
     // The same point in time compares equal whatever form either side has.
     EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT n FROM T WHERE d = '%1'")

@@ -138,7 +138,7 @@ TEST_F(ServerBehaviour, WhatItCannotRunFailsLoudlyWithTheText) {
     int number;
   };
   const Case cases[] = {
-      {"DECLARE @rows TABLE (n int)", StandinError::kUnsupported},
+      {"DECLARE @rows CURSOR", StandinError::kUnsupported},
       {"EXEC dbo.GetCustomerOrders 1", StandinError::kUnsupported},
       {"SELECT * FROM dbo.vCustomerOrders", StandinError::kUnsupported},
       {"SELECT nosuchfunction(1)", StandinError::kUnknownFunction},

@@ -103,14 +103,17 @@ void frmSaveComparison::Form_Load() {
 void frmSaveComparison::PrefillComparisonName() {
   const SavedProcess& d = m_def;
   const QString prefix = d.CompType != 0 ? QStringLiteral("Structure - ") : QStringLiteral("Data - ");
-  const QString dot = QStringLiteral(".");
-  QString name;
-  if (d.ServerName1 != d.ServerName2)
-    name = prefix + d.ServerName1 + dot + d.DbName1 + dot + d.TableName1 + QStringLiteral(" vs ") + d.ServerName2 +
-           dot + d.DbName2 + dot + d.TableName2;
-  else
-    name = prefix + d.DbName1 + dot + d.TableName1 + QStringLiteral(" vs ") + d.DbName2 + dot + d.TableName2;
-  txtProcessName->setText(name);
+  const bool servers = d.ServerName1 != d.ServerName2;
+  // Server (when the two differ), database and table, as far as the comparison names them.
+  const auto side = [servers](const QString& server, const QString& db, const QString& table) {
+    QStringList parts;
+    if (servers) parts << server;
+    parts << db;
+    if (!table.isEmpty()) parts << table;
+    return parts.join(u'.');
+  };
+  txtProcessName->setText(prefix + side(d.ServerName1, d.DbName1, d.TableName1) + QStringLiteral(" vs ") +
+                          side(d.ServerName2, d.DbName2, d.TableName2));
 }
 
 void frmSaveComparison::showEvent(QShowEvent* e) {

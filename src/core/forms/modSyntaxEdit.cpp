@@ -1,6 +1,7 @@
 #include "core/forms/modSyntaxEdit.h"
 
 #include "core/mdlLog.h"
+#include "platform/msgbox/MsgBox.h"
 #include "platform/paths/SpecialFolders.h"
 #include "platform/widgets/SyntaxEditPane.h"
 #include "platform/widgets/WinUnits.h"
@@ -45,11 +46,19 @@ void ClearSyntaxEdit(SyntaxEditPane& pSyntaxEdit, bool pblnKeepText) {
   QApplication::processEvents();
 }
 
+bool SayWhenNoPrinter() {
+  if (PrinterInstalled()) return true;
+  // A desktop without a printer is ordinary: said once, plainly, not as a fault.
+  MsgBox(QStringLiteral("No printer is installed. Add a printer to print, or use Print Preview."),
+         vbOKOnly | vbInformation, QStringLiteral("Print"));
+  return false;
+}
+
 void SyntaxEdit_Print(SyntaxEditPane& pSyntaxEdit, const QString& pstrTitle, bool pblnPrintPreview) {
   pSyntaxEdit.setPrintTitle(pstrTitle);
   if (pblnPrintPreview) {
     pSyntaxEdit.printPreview();
-  } else if (!pSyntaxEdit.printDocument(false)) {
+  } else if (SayWhenNoPrinter() && !pSyntaxEdit.printDocument(false)) {
     LogError(482, QStringLiteral("Printer error"), kModule, QStringLiteral("SyntaxEdit_Print"),
              QStringLiteral("pblnPrintPreview = False, ") + pstrTitle);
   }

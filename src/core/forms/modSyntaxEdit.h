@@ -12,6 +12,8 @@ class SyntaxEditPane;
 // colour unless the line is empty; other flags change nothing.
 void SyntaxEdit_PaintLine(SyntaxEditPane& pSyntaxEdit, qint32 plngColor, qint32 plngFlag, qint32 plngLine);
 void ClearSyntaxEdit(SyntaxEditPane& pSyntaxEdit, bool pblnKeepText);
+// False, after saying so, when the desktop has no printer.
+bool SayWhenNoPrinter();
 void SyntaxEdit_Print(SyntaxEditPane& pSyntaxEdit, const QString& pstrTitle, bool pblnPrintPreview);
 QString SyntaxEdit_GetConfigPath();
 void SyntaxEdit_CopyToClipboard(SyntaxEditPane& pSyntaxEdit);

@@ -80,6 +80,8 @@ frmExport::frmExport(QWidget* parent) : QDialog(parent) {
   main->addLayout(picBottom);
   setMinimumWidth(420);
 
+  // Enter exports, as OK does.
+  cmdOK->setDefault(true);
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   ShowProgressControls(false);
@@ -164,7 +166,9 @@ bool frmExport::ChooseFile(bool pblnHtml, QString& pstrFile) {
   }
   CFileDialog dlgSave;
   dlgSave.SethWndParent(this);
-  dlgSave.SetFileName(GetDefaultExportFileName(pblnHtml ? QStringLiteral("htm") : QStringLiteral("csv")));
+  dlgSave.SetFileName(GetDefaultExportFileName(pblnHtml ? QStringLiteral("htm") : QStringLiteral("csv"),
+                                               QDate::currentDate(),
+                                               m_grid ? m_heading.strTableName : m_reportCaption));
   dlgSave.SetInitialDir(gstrDataFolder);
   dlgSave.SetDialogTitle(pblnHtml ? QStringLiteral("Save HTML Export File")
                                   : QStringLiteral("Save CSV Export File"));

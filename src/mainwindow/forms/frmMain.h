@@ -204,6 +204,8 @@ class frmMain : public QMainWindow {
   void cmbTypeNew_Click();
   void ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels);
   void pvlSqlObj_SelectChange(int index, int itemIndex);
+  void AutoSelectTargetObject(int itemIndex);
+  bool PrinterReady();
   // A key pressed in a side's object list.
   void pvlSqlObj_KeyDown(int index, int key, Qt::KeyboardModifiers modifiers);
   static QString ObjectRowDiagnostic(const PVListBox& list);
@@ -298,6 +300,13 @@ class frmMain : public QMainWindow {
   QLabel* m_statusPane = nullptr;
   // What the status bar says while the Source's pick has no namesake on the Target.
   QString m_noTargetNamesake;
+  // A side's definition is being read; picks that arrive meanwhile (keys
+  // pressed faster than a read) are caught up when it ends, and a compare
+  // asked for meanwhile runs once both panes show what the lists show.
+  std::array<bool, 2> m_readingDefinition{};
+  std::array<bool, 2> m_pickWhileReading{};
+  bool m_compareWhenSettled = false;
+  bool DefinitionReadUnderWay() const { return m_readingDefinition[0] || m_readingDefinition[1]; }
   QFrame* linDivision = nullptr;
   QLabel* imgSplitter = nullptr;
   std::array<QWidget*, 2> splList{};

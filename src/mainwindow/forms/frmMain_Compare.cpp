@@ -218,6 +218,11 @@ void frmMain::MenuPopUpShowColorSchema() {
 
 void frmMain::cmdCompare_Click() {
   if (mblnInitializingDisplay) return;
+  // A key pressed during a definition read: the panes are not yet those of the picks.
+  if (DefinitionReadUnderWay()) {
+    m_compareWhenSettled = true;
+    return;
+  }
   tmrScroll->stop();
   mblnBusy = true;
   SetScreenPointer(vbHourglass);

@@ -109,35 +109,55 @@ void frmMain::ObjectTypeChanged(qint32 plngCallingControl, qint32 /*plngOptionIn
 }
 
 void frmMain::pvlSqlObj_SelectChange(int index, int itemIndex) {
+  if (m_readingDefinition[index]) {
+    // The read under way shows another row: it reads this side again when it ends.
+    m_pickWhileReading[index] = true;
+    return;
+  }
   try {
-    ProcedureSelectionChanged(index, itemIndex);
-    if (mblnActivated && !mblnBusy && index == 0 && gblnAutoSelTargetObj && !IsOff(pvlSqlObj(0)->tag())) {
-      const QString name = pvlSqlObj(0)->subItem(itemIndex, 0);
-      // The target list's own event then shows that object, as a pick there would.
-      // Without one, nothing of the target stays picked to be compared by accident.
-      if (!name.isEmpty()) {
-        qint32 row = SelectItemInPVListBoxByText(*pvlSqlObj(1), name, false, false);
-        // An object of dbo reads bare, or dbo.name beside a namesake in another schema.
-        if (row < 0)
-          row = SelectItemInPVListBoxByText(
-              *pvlSqlObj(1), name.startsWith(QLatin1String("dbo.")) ? name.mid(4) : QStringLiteral("dbo.") + name,
-              false, false);
-        if (row < 0) {
-          // The current row goes too: the compare commands take the pair from it.
-          pvlSqlObj(1)->selectionModel()->clear();
-          ClearSyntaxEdit(*sedText(1), false);
-          m_noTargetNamesake = QStringLiteral("   The Target has no ") +
-                               GetObjectTypeName(GetObjectTypeFromComboBox(), true).toLower() + u' ' + name + u'.';
-          SetStatusText(m_noTargetNamesake);
-        } else if (!m_noTargetNamesake.isEmpty()) {
-          if (StatusText() == m_noTargetNamesake) SetStatusText(QString());
-          m_noTargetNamesake.clear();
-        }
-      }
+    for (;;) {
+      m_pickWhileReading[index] = false;
+      m_readingDefinition[index] = true;
+      ProcedureSelectionChanged(index, itemIndex);
+      m_readingDefinition[index] = false;
+      if (index == 0) AutoSelectTargetObject(itemIndex);
+      const int now = pvlSqlObj(index)->currentRow();
+      if (!m_pickWhileReading[index] || now < 0 || now == itemIndex) break;
+      itemIndex = now;
     }
   } catch (const std::exception& e) {
+    m_readingDefinition[index] = false;
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("pvlSqlObj_SelectChange"),
              QStringLiteral("Index = ") + QString::number(index));
+  }
+  if (m_compareWhenSettled && !DefinitionReadUnderWay()) {
+    m_compareWhenSettled = false;
+    QTimer::singleShot(0, this, [this] { cmdCompare_Click(); });
+  }
+}
+
+void frmMain::AutoSelectTargetObject(int itemIndex) {
+  if (!(mblnActivated && !mblnBusy && gblnAutoSelTargetObj && !IsOff(pvlSqlObj(0)->tag()))) return;
+  const QString name = pvlSqlObj(0)->subItem(itemIndex, 0);
+  // The target list's own event then shows that object, as a pick there would.
+  // Without one, nothing of the target stays picked to be compared by accident.
+  if (name.isEmpty()) return;
+  qint32 row = SelectItemInPVListBoxByText(*pvlSqlObj(1), name, false, false);
+  // An object of dbo reads bare, or dbo.name beside a namesake in another schema.
+  if (row < 0)
+    row = SelectItemInPVListBoxByText(
+        *pvlSqlObj(1), name.startsWith(QLatin1String("dbo.")) ? name.mid(4) : QStringLiteral("dbo.") + name, false,
+        false);
+  if (row < 0) {
+    // The current row goes too: the compare commands take the pair from it.
+    pvlSqlObj(1)->selectionModel()->clear();
+    ClearSyntaxEdit(*sedText(1), false);
+    m_noTargetNamesake = QStringLiteral("   The Target has no ") +
+                         GetObjectTypeName(GetObjectTypeFromComboBox(), true).toLower() + u' ' + name + u'.';
+    SetStatusText(m_noTargetNamesake);
+  } else if (!m_noTargetNamesake.isEmpty()) {
+    if (StatusText() == m_noTargetNamesake) SetStatusText(QString());
+    m_noTargetNamesake.clear();
   }
 }
 

@@ -380,8 +380,15 @@ void frmMain::RefreshDisplayForPanel(qint32 penmServerIndex) {
   try {
     PVListBox* list = pvlSqlObj(penmServerIndex);
     const QString selected = list->text();
+    const bool targetLeftEmpty = penmServerIndex == 1 && selected.isEmpty() && !m_noTargetNamesake.isEmpty();
     ObjectTypeChanged(30, -1, penmServerIndex == 0 ? 1 : 2);
-    if (!selected.isEmpty()) SelectItemInPVListBoxByText(*list, selected, false, false);
+    if (!selected.isEmpty()) {
+      SelectItemInPVListBoxByText(*list, selected, false, false);
+    } else if (targetLeftEmpty) {
+      // The reload picks its first row; the Target stays as auto-select leaves it for the Source's pick.
+      const int sourceRow = pvlSqlObj(0)->currentRow();
+      if (sourceRow >= 0) AutoSelectTargetObject(sourceRow);
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("RefreshDisplayForPanel"),
              QStringLiteral("penmServerIndex = ") + QString::number(penmServerIndex));

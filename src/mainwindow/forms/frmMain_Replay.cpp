@@ -254,6 +254,7 @@ void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, cons
   const bool busy = mblnBusy;
   try {
     mblnPlayingSavedComp = true;
+    SetWindowReplay(d.Id);
     mlngCompSubType = d.CompSubType;
     mlngCompSubSubType = d.CompSubSubType;
     mstrEncObjTypes = d.EncObjTypes;
@@ -284,6 +285,7 @@ void frmMain::RunSavedProcess_MetaDataComp(const QString& pstrCompProcName, cons
   }
   mblnBusy = busy;
   mblnPlayingSavedComp = false;
+  SetWindowReplay(0);
   mlngCompSubType = 0;
   mlngCompSubSubType = 0;
   mstrEncObjTypes.clear();
@@ -298,6 +300,7 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
   const bool busy = mblnBusy;
   try {
     mblnPlayingSavedComp = true;
+    SetWindowReplay(d.Id);
     BeginCompResults(d.ServerName1, d.DbName1, d.ServerName2, d.DbName2);
     SetComparisonType(QStringLiteral("data"));
     SetDataCompOptions(gblnDataCaseSensitive);
@@ -331,6 +334,7 @@ void frmMain::RunSavedProcess_DataComp(const QString& /*pstrCompProcName*/, cons
   }
   mblnBusy = busy;
   mblnPlayingSavedComp = false;
+  SetWindowReplay(0);
   mlngCompSubType = 0;
   mlngCompSubSubType = 0;
   mstrEncObjTypes.clear();

@@ -144,10 +144,12 @@ void frmMain::PrintStructure_SyntaxEdit(qint32 side, bool pblnSilent, const QStr
   }
 }
 
+bool frmMain::PrinterReady() { return g_panePrinter || SayWhenNoPrinter(); }
+
 void frmMain::MenuPopUpPrint(bool pblnPrintPreview) {
   try {
     if (mlngTempActivePanel < 0) return;
-    PrintStructure_SyntaxEdit(mlngTempActivePanel, false, QString(), pblnPrintPreview);
+    if (pblnPrintPreview || PrinterReady()) PrintStructure_SyntaxEdit(mlngTempActivePanel, false, QString(), pblnPrintPreview);
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("MenuPopUpPrint"));
   }
@@ -156,8 +158,10 @@ void frmMain::MenuPopUpPrint(bool pblnPrintPreview) {
 
 void frmMain::MenuPopUpPrintSourceAndTarget() {
   try {
-    PrintStructure_SyntaxEdit(0, false, QStringLiteral("Source: "), false);
-    PrintStructure_SyntaxEdit(1, false, QStringLiteral("Target: "), false);
+    if (PrinterReady()) {
+      PrintStructure_SyntaxEdit(0, false, QStringLiteral("Source: "), false);
+      PrintStructure_SyntaxEdit(1, false, QStringLiteral("Target: "), false);
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("MenuPopUpPrintSourceAndTarget"));
   }
@@ -199,7 +203,7 @@ void frmMain::CompareAndPrintAllTables() {
         Refuse(QStringLiteral("Cannot compare - there are no tables in Source database."), title);
       } else if (count2 == 0) {
         Refuse(QStringLiteral("Cannot compare - there are no tables in Target database."), title);
-      } else {
+      } else if (PrinterReady()) {
         gblnCancel = false;
         gblnCompareAndPrint = true;
         MainWindowHost host(*this);

@@ -39,6 +39,7 @@ struct AdoColumnInfo {
   bool readOnly = false;       // computed or row-version column: never written back
   bool autoIncrement = false;  // identity
   QString typeName;            // the server's own type name, e.g. "nvarchar"
+  QString collation;           // a text column's, where the catalog was read for it ("" not known)
   QString baseCatalog;         // where the column comes from, when the back end knows
   QString baseSchema;
   QString baseTable;

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 int PVListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : m_rows.size();
@@ -96,8 +98,35 @@ PVListBox::PVListBox(QWidget* parent) : QTreeView(parent), m_model(new PVListMod
             int row = -1;
             for (const QItemSelectionRange& r : selected)
               if (row < 0 || r.top() < row) row = r.top();
-            if (row >= 0) emit selectChange(row);
+            if (row >= 0) selectionMoved(row);
           });
+}
+
+void PVListBox::selectionMoved(int row) {
+  if (m_inputDepth > 0)
+    m_rowMovedDuringInput = row;
+  else
+    emit selectChange(row);
+}
+
+template <class Handle>
+void PVListBox::afterInput(Handle handle) {
+  ++m_inputDepth;
+  const int before = m_rowMovedDuringInput;
+  m_rowMovedDuringInput = -1;
+  handle();
+  const int moved = m_rowMovedDuringInput;
+  m_rowMovedDuringInput = before;
+  --m_inputDepth;
+  if (moved >= 0) selectionMoved(moved);
+}
+
+void PVListBox::keyPressEvent(QKeyEvent* e) {
+  afterInput([&] { QTreeView::keyPressEvent(e); });
+}
+
+void PVListBox::mousePressEvent(QMouseEvent* e) {
+  afterInput([&] { QTreeView::mousePressEvent(e); });
 }
 
 void PVListBox::setColumnCount(int n) { m_model->setColumns(n); }

@@ -80,7 +80,19 @@ class PVListBox : public QTreeView {
   void selectChange(int row);
   void itemCheck(int row, bool checked);
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
  private:
+  // A key or click moves the selection in several steps; selectChange waits
+  // until the view has taken all of them, so a handler that turns the event
+  // loop (a definition read) never sees the view half-way.
+  template <class Handle> void afterInput(Handle handle);
+  void selectionMoved(int row);
+
   PVListModel* m_model;
   QString m_tag;
+  int m_inputDepth = 0;
+  int m_rowMovedDuringInput = -1;
 };

@@ -124,6 +124,8 @@ qint32 SyntaxEditPane::topRow() const { return firstVisibleLine() + 1; }
 
 void SyntaxEditPane::setTopRow(qint32 row) { setFirstVisibleLine(qMax(0, row - 1)); }
 
+bool PrinterInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
 bool SyntaxEditPane::printDocument(bool showDialog) {
   TitledPrinter printer(m_printTitle);
   if (showDialog) {

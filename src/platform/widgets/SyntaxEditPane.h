@@ -15,6 +15,9 @@
 #include <QHash>
 #include <QVector>
 
+// A printer the desktop offers (none is ordinary on a desktop without one).
+bool PrinterInstalled();
+
 class SyntaxEditPane : public QsciScintilla {
   Q_OBJECT
  public:

@@ -71,10 +71,11 @@ TEST_F(SaveComparisonTest, ProposedNameNamesServersOnlyWhenTheyDiffer) {
     const char* table;
     const char* proposed;
   } cases[] = {
-      {"S2", 1, "", "Structure - S1.A. vs S2.B."},
-      {"S1", 1, "", "Structure - A. vs B."},
-      {"s1", 1, "", "Structure - S1.A. vs s1.B."},
+      {"S2", 1, "", "Structure - S1.A vs S2.B"},
+      {"S1", 1, "", "Structure - A vs B"},
+      {"s1", 1, "", "Structure - S1.A vs s1.B"},
       {"S1", 0, "Orders", "Data - A.Orders vs B.Orders"},
+      {"S1", 0, "", "Data - A vs B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.proposed);

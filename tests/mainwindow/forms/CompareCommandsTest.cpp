@@ -427,3 +427,45 @@ TEST_F(CompareTest, CreateStatementOfTheShownObjectOfEachType) {
 }
 
 }  // namespace
+
+// Keys pressed faster than a definition is read: the panes end on the last
+// pick and F7 compares the pair the lists show.
+TEST_F(CompareTest, KeysFasterThanADefinitionReadEndOnTheLastPickAndCompareIt) {
+  Show("Procedures", "p1", "p1");
+  for (const char* name : {"S1", "S2"}) StandinServer::find(name)->setDelay(15, 0);
+  PVListBox* source = w->pvlSqlObj(0);
+  source->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(source->subItem(source->currentRow(), 0), "p1");
+  // All queued at once: the first starts a read, the rest arrive while it runs.
+  for (int i = 0; i < 4; ++i)
+    QCoreApplication::postEvent(source, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+  QCoreApplication::postEvent(source, new QKeyEvent(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty() && !reports.last().text.isEmpty(); }, 10000));
+  for (const char* name : {"S1", "S2"}) StandinServer::find(name)->setDelay(0, 0);
+  EXPECT_EQ(source->subItem(source->currentRow(), 0), "p5");
+  EXPECT_EQ(w->pvlSqlObj(1)->subItem(w->pvlSqlObj(1)->currentRow(), 0), "p5");
+  for (int side : {0, 1}) EXPECT_TRUE(w->sedText(side)->text().contains("dbo.p5")) << side;
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].text.startsWith("Source: S1.A.p5\r\nTarget: S2.B.p5\r\n")) << reports[0].text.toStdString();
+  EXPECT_EQ(reports[0].args.TableName1, "p5");
+  EXPECT_EQ(reports[0].args.TableName2, "p5");
+}
+
+// Auto-select cleared the Target for a Source object it lacks: refreshing the
+// Target keeps it so, and F7 then compares nothing unrelated.
+TEST_F(CompareTest, RefreshingTheTargetKeepsItAsAutoSelectLeftIt) {
+  StandinServer::find("S1")->runScript("A", "CREATE PROCEDURE dbo.p9\nAS\nSELECT 9");
+  w->cmbTypeNew->setCurrentIndex(w->cmbTypeNew->findText("Procedures"));
+  w->CommandBars_Execute(102);
+  ASSERT_GE(SelectItemInPVListBoxByText(*w->pvlSqlObj(0), "p9", false, false), 0);
+  ASSERT_TRUE(w->pvlSqlObj(1)->text().isEmpty());
+  const QString said = w->StatusText();
+  ASSERT_TRUE(said.contains("The Target has no procedure p9")) << said.toStdString();
+  w->CommandBars_Execute(103);
+  EXPECT_TRUE(w->pvlSqlObj(1)->text().isEmpty()) << w->pvlSqlObj(1)->text().toStdString();
+  EXPECT_TRUE(w->sedText(1)->text().isEmpty());
+  EXPECT_EQ(w->StatusText(), said);
+  reports.clear();
+  Compare();
+  EXPECT_TRUE(reports.isEmpty() || !reports.last().text.contains("Target: S2.B.p1"));
+}

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <functional>
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryEntryInOrderWithKeysAndSeparators) {
       {225, "Compare All T&riggers", "", false, 2},
       {226, "Compare All R&elationships", "", false, 2},
       {227, "Compare All &Constraints", "", false, 2},
-      {230, "&Selective Comparisons", "", false, 1},
+      {230, "Se&lective Comparisons", "", false, 1},
       {241, "Compare Selected &Tables", "", false, 2},
       {242, "Compare Selected &Procedures", "", false, 2},
       {243, "Compare Selected &Functions", "", false, 2},
@@ -76,7 +77,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryEntryInOrderWithKeysAndSeparators) {
       {245, "Compare Selected T&riggers", "", false, 2},
       {246, "Compare Selected R&elationships", "", false, 2},
       {247, "Compare Selected &Constraints", "", false, 2},
-      {250, "Compare and Print All Tables", "", true, 1},
+      {250, "Compare and &Print All Tables", "", true, 1},
       {300, "&Data Comparisons", "", false, 0},
       {310, "Compare &Data in Single Pair of Tables", "F9", false, 1},
       {320, "Compare Data in &Selected Tables", "", false, 1},
@@ -118,6 +119,27 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryEntryInOrderWithKeysAndSeparators) {
     if (!a) continue;  // a submenu title
     EXPECT_EQ(a->toolTip() == "Connect to the server (F5)", r.id == 101) << r.id;
   }
+}
+
+// Alt and a letter reach one command: no two entries of a menu share their letter.
+TEST_F(MainWindowTest, NoTwoEntriesOfAMenuShareTheirAccessLetter) {
+  frmMain w(false);
+  std::function<void(QMenu*)> check = [&](QMenu* menu) {
+    QHash<QChar, QString> seen;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      const QString caption = a->text().section('\t', 0, 0);
+      const qsizetype at = caption.indexOf('&');
+      if (at >= 0 && at + 1 < caption.size()) {
+        const QChar letter = caption[at + 1].toLower();
+        EXPECT_FALSE(seen.contains(letter)) << caption.toStdString() << " / " << seen.value(letter).toStdString();
+        seen.insert(letter, caption);
+      }
+      if (a->menu()) check(a->menu());
+    }
+  };
+  for (QAction* top : w.menuBar()->actions())
+    if (top->menu()) check(top->menu());
 }
 
 TEST_F(MainWindowTest, KeyBindingsDispatchLikeTheirEntries) {

@@ -217,15 +217,13 @@ TEST_F(SavedComparisonsTest, CompareAllSavedFromTheReportRunsAlikeFromTheListAnd
   const QString fromWindow = Masked(jsonAnswer);
   ASSERT_FALSE(fromWindow.isEmpty());
 
-  // The same comparison from the command line: the same document, but for the
-  // id, which a replay chosen from the menu records as 0.
+  // The same comparison from the command line: the same document, its id included.
   w.reset();
   const qint32 id = saved.Id;
   const QString json = dir.filePath("cli.json");
   ASSERT_EQ(RunFromCommandLine(id, json), ExitSuccess);
-  QString fromCommandLine = Masked(json);
+  const QString fromCommandLine = Masked(json);
   ASSERT_TRUE(fromCommandLine.contains(QStringLiteral("\"comparison_id\": %1,").arg(id)));
-  fromCommandLine.replace(QStringLiteral("\"comparison_id\": %1,").arg(id), QStringLiteral("\"comparison_id\": 0,"));
   EXPECT_EQ(fromWindow, fromCommandLine);
   EXPECT_TRUE(fromCommandLine.contains("\"p_changed\"")) << fromCommandLine.toStdString();
   EXPECT_TRUE(fromCommandLine.contains("\"v_same\""));

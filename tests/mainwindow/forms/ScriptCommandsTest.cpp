@@ -312,6 +312,26 @@ TEST_F(ScriptTest, PrintingAnEmptyPaneSaysSoWhateverTheType) {
   EXPECT_EQ(Titles(), QStringList({"S1.A.v1"}));
 }
 
+// A desktop without a printer is ordinary: each print command says so once,
+// with no error report, and Compare and Print All Tables does not start.
+TEST_F(ScriptTest, PrintingWithoutAPrinterSaysSoPlainly) {
+  if (PrinterInstalled()) GTEST_SKIP() << "this desktop has a printer";
+  Show("Tables", "t1", "t1");
+  SetPanePrinter(nullptr);
+  for (qint32 action : {770, 780, 250}) {
+    SCOPED_TRACE(action);
+    Clear();
+    errors.clear();
+    dialogs.clear();
+    w->mlngTempActivePanel = 0;
+    w->CommandBars_Execute(action);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].prompt, "No printer is installed. Add a printer to print, or use Print Preview.");
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(",").toStdString();
+  }
+}
+
 TEST_F(ScriptTest, PrintedPaneReachesAPdfFile) {
   Show("Tables", "t1", "t1");
   const QString path = QDir::temp().filePath("qvx-pane-print.pdf");

@@ -64,7 +64,7 @@ TEST_F(DefsTest, CountsAreFormattedAndSingular) {
   SetTableRecordCounter(previous);
 }
 
-TEST_F(DefsTest, CancelAndFailedCountStopTheText) {
+TEST_F(DefsTest, CancelStopsTheTextAndAFailedCountIsSaidOnItsLine) {
   ServerRecord s = Server();
   RecordingOwner owner;
   owner.cancelAfter = 2;
@@ -76,7 +76,8 @@ TEST_F(DefsTest, CancelAndFailedCountStopTheText) {
     return ++calls == 2 ? -1 : 5;
   });
   EXPECT_EQ(RecordsetToString(nullptr, UserTables(s), 50, s, QStringLiteral("Shop"), true),
-            DefsLines({"   1  Customers (5 records)", "", "*** OPERATION ABORTED - ERROR OCCURRED.***", "", ""}));
+            DefsLines({"   1  Customers (5 records)", "   2  dbo.Orders (records not counted)",
+                       "   3  sales.Orders (5 records)", "   4  Regions (5 records)", ""}));
   SetTableRecordCounter(previous);
 }
 

@@ -153,9 +153,12 @@ public:
   // each comparison (or, at the top of an UPDATE's SET list, assignment).
   void segment(int from, int to, bool top = false) {
     int start = from;
-    int compared = -1;  // the comparison operator whose right side comes next
+    int compared = -1;  // the operator (or BETWEEN's AND) whose right side comes next
     Type left;
-    int leftFrom = 0;
+    int leftFrom = 0, leftLast = 0;
+    Type last;  // the last operand seen, for NOT BETWEEN and NOT IN
+    int lastFrom = 0, lastLast = -1;
+    bool between = false;  // after BETWEEN's first bound: AND brings the second
     bool setList = false;
     const bool update = top && !t.isEmpty() && t[0].is("UPDATE");
     auto side = [&](int end) {
@@ -164,7 +167,12 @@ public:
         const bool assigns = setList && t[compared].text == QLatin1String("=") && leftFrom > 0 &&
                              (t[leftFrom - 1].is("SET") || t[leftFrom - 1].kind == TokKind::Comma);
         if (assigns) assign(start, end - 1, type, left);
-        else compare(leftFrom, compared - 1, left, start, end - 1, type);
+        else compare(leftFrom, leftLast, left, start, end - 1, type);
+      }
+      if (start < end) {
+        last = type;
+        lastFrom = start;
+        lastLast = end - 1;
       }
       return type;
     };
@@ -179,12 +187,23 @@ public:
         segment(i + 1, end);  // WHEN, THEN and ELSE part it
         i = end;
       } else if (delimiter(t[i])) {
-        const Type type = side(i);
-        compared = -1;
-        if (comparison(t[i])) {
+        const bool empty = start == i;
+        side(i);
+        const bool secondBound = between && t[i].is("AND") && compared >= 0;
+        if (!secondBound) compared = -1;
+        between = false;
+        if (comparison(t[i]) || t[i].is("BETWEEN") || secondBound) {
+          if (!secondBound) {
+            // NOT BETWEEN: the operand before NOT
+            left = last;
+            leftFrom = lastFrom;
+            leftLast = lastLast;
+            if (empty && !t[i].is("BETWEEN")) left = Type();
+          }
           compared = i;
-          left = type;
-          leftFrom = start;
+          between = t[i].is("BETWEEN");
+        } else if (t[i].is("IN") && i + 1 < to && t[i + 1].kind == TokKind::LParen) {
+          inList(lastFrom, lastLast, last, i + 1);
         }
         if (update && t[i].is("SET")) setList = true;
         if (t[i].is("WHERE") || t[i].is("FROM")) setList = false;
@@ -192,6 +211,25 @@ public:
       }
     }
     side(to);
+  }
+
+  // x IN (a, b, ...): compared as x = a, x = b; text against numbers
+  // converted to the highest of them.
+  void inList(int leftFirst, int leftLast, const Type& left, int open) {
+    if (leftFirst > leftLast || (open + 1 < t.size() && t[open + 1].is("SELECT"))) return;
+    const auto items = arguments(open);
+    QVector<Type> types;
+    Type highest;
+    for (const auto& [from, to] : items) {
+      types << chain(from, to, false);
+      if (convertible(types.last())) highest = highest == Kind::Unknown ? types.last() : higher(highest, types.last());
+    }
+    if (left == Kind::String && highest != Kind::Unknown) {
+      number(leftFirst, leftLast, highest, left);
+    } else if (convertible(left)) {
+      for (int k = 0; k < items.size(); ++k)
+        if (types[k] == Kind::String) number(items[k].first, items[k].second - 1, left, types[k]);
+    }
   }
 
   // The declared type of each item of a SELECT's own list whose type is
@@ -462,6 +500,14 @@ private:
       else if (t[i].is("CASE") && caseEnd(i, to) >= 0) i = caseEnd(i, to);
       else if (additive(t[i]) && binary(i, from)) ops << i;
     }
+    if (mark) {
+      int termStart = from;
+      for (int op : ops) {
+        product(termStart, op);
+        termStart = op + 1;
+      }
+      product(termStart, to);
+    }
     if (ops.isEmpty()) return termType(from, to);
     int accFirst = ops[0] - 1, accLast = ops[0] - 1;
     Type acc = leftTerm(from, ops[0], &accFirst, &accLast);
@@ -512,6 +558,37 @@ private:
       accLast = termLast;
     }
     return acc;
+  }
+
+  // A term [from, to) of * / %: a product of two integers fails past int
+  // (bigint with a bigint); text times a number is converted to the number.
+  void product(int from, int to) {
+    QVector<int> ops;
+    for (int i = from; i < to; ++i) {
+      if (t[i].kind == TokKind::LParen) i = closeOf(i, to);
+      else if (t[i].is("CASE") && caseEnd(i, to) >= 0) i = caseEnd(i, to);
+      else if (multiplicative(t[i]) && i > from && i + 1 < to) ops << i;
+    }
+    if (ops.isEmpty()) return;
+    Type acc = termType(from, ops[0]);
+    for (int k = 0; k < ops.size(); ++k) {
+      const int first = ops[k] + 1, end = k + 1 < ops.size() ? ops[k + 1] : to;
+      Type a = acc, b = termType(first, end);
+      if (a == Kind::String && convertible(b)) {
+        number(from, ops[k] - 1, b, a);
+        a = b;
+      } else if (b == Kind::String && convertible(a)) {
+        number(first, end - 1, a, b);
+        b = a;
+      }
+      if (integer(a) && integer(b)) {
+        const bool big = a.name == QLatin1String("bigint") || b.name == QLatin1String("bigint");
+        acc = Type(Kind::Number, big ? QStringLiteral("bigint") : QStringLiteral("int"));
+        castTo(from, end - 1, acc.name, acc.name);
+      } else {
+        acc = a == Kind::Number && b == Kind::Number && a.name == b.name ? a : Type(Kind::Number);
+      }
+    }
   }
 
   // The term that ends just before the operator at op.

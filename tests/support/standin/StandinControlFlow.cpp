@@ -1,7 +1,13 @@
 #include "StandinControlFlow.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include <QHash>
+
+#include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinStatements.h"
 #include "StandinVariables.h"
@@ -9,11 +15,11 @@
 namespace {
 
 struct Node {
-  enum class Kind { Statement, Block, If, While, Break, Continue, Return };
+  enum class Kind { Statement, Block, If, While, Break, Continue, Return, Try, Label, Goto };
   Kind kind = Kind::Statement;
-  int begin = 0;  // Statement: its tokens; If, While: the condition's
+  int begin = 0;  // Statement: its tokens; If, While: the condition's; Label, Goto: the label's name
   int end = 0;
-  std::vector<Node> body;  // Block: its statements; If: then [, else]; While: what it repeats
+  std::vector<Node> body;  // Block: its statements; If: then [, else]; While: what it repeats; Try: try, catch blocks
 };
 
 Token synth(TokKind kind, const QString& text) {
@@ -65,10 +71,24 @@ private:
         ++cases;
       else if (t.is("END") && cases > 0)
         --cases;
-      else if (cases == 0 && t.kind == TokKind::Word && IsStatementStart(t))
+      else if (cases == 0 && t.kind == TokKind::Word && (IsStatementStart(t) || t.is("THROW")))
         return i;
     }
     return n;
+  }
+
+  // The statements from i to the END [TRY | CATCH] that closes them; returns the END's index.
+  int block(int i, const char* kind, std::vector<Node>* out) {
+    for (;;) {
+      i = skip(i);
+      if (i >= n) throw atEnd();
+      if (s[i].is("END")) break;
+      i = statement(i, out);
+    }
+    const bool closesTry = i + 1 < n && (s[i + 1].is("TRY") || s[i + 1].is("CATCH"));
+    if (kind ? !(closesTry && s[i + 1].is(kind)) : closesTry)
+      throw i + 1 < n ? StandinError::syntax(s[i + 1].text, QString()) : atEnd();
+    return i;
   }
 
   // Reads the statement at i into *out; returns the index after it.
@@ -77,17 +97,38 @@ private:
     Node node;
     if (t.is("END") || t.is("ELSE")) throw KeywordSyntax(t);
     if (t.kind == TokKind::Semicolon) throw StandinError::syntax(t.text, QString());
-    if (t.is("BEGIN") && i + 1 < n && (s[i + 1].is("TRY") || s[i + 1].is("CATCH")))
-      throw StandinError::unsupported(QStringLiteral("TRY ... CATCH"), TokenText(s, i, qMin(n, i + 2)));
+    if (t.is("BEGIN") && i + 1 < n && s[i + 1].is("CATCH")) throw StandinError::syntax(s[i + 1].text, QString());
+    if (t.is("BEGIN") && i + 1 < n && s[i + 1].is("TRY")) {
+      node.kind = Node::Kind::Try;
+      Node tried, handler;
+      tried.kind = handler.kind = Node::Kind::Block;
+      int j = block(i + 2, "TRY", &tried.body);
+      if (tried.body.empty()) throw KeywordSyntax(s[j]);  // a TRY block holds a statement
+      j = skip(j + 2);
+      if (!(j + 1 < n && s[j].is("BEGIN") && s[j + 1].is("CATCH")))
+        throw j < n ? StandinError::syntax(s[j].text, QString()) : atEnd();
+      j = block(j + 2, "CATCH", &handler.body);  // a CATCH block may be empty
+      node.body.push_back(std::move(tried));
+      node.body.push_back(std::move(handler));
+      out->push_back(std::move(node));
+      return j + 2;
+    }
+    if (IsLabel(s, i)) {
+      node.kind = Node::Kind::Label;
+      node.begin = i;
+      out->push_back(std::move(node));
+      return i + 2;
+    }
+    if (t.is("GOTO")) {
+      if (i + 1 >= n || !s[i + 1].isName()) throw i + 1 < n ? StandinError::syntax(s[i + 1].text, QString()) : atEnd();
+      node.kind = Node::Kind::Goto;
+      node.begin = i + 1;
+      out->push_back(std::move(node));
+      return i + 2;
+    }
     if (opensBlock(i)) {
       node.kind = Node::Kind::Block;
-      int j = i + 1;
-      for (;;) {
-        j = skip(j);
-        if (j >= n) throw atEnd();
-        if (s[j].is("END")) break;
-        j = statement(j, &node.body);
-      }
+      const int j = block(i + 1, nullptr, &node.body);
       if (node.body.empty()) throw KeywordSyntax(s[j]);  // BEGIN END holds a statement
       out->push_back(std::move(node));
       return j + 1;
@@ -129,27 +170,65 @@ private:
   }
 };
 
-// The body of CREATE PROCEDURE, FUNCTION, TRIGGER or VIEW: kept as text, its
-// variables are its own.
-bool definesModule(const Tokens& s, int b, int e) {
-  if (!(s[b].is("CREATE") || s[b].is("ALTER")) || b + 1 >= e) return false;
-  const Token& k = s[b + 1];
-  return k.is("PROC") || k.is("PROCEDURE") || k.is("FUNCTION") || k.is("TRIGGER") || k.is("VIEW");
+enum class Flow { Next, Break, Continue, Return, Catch, Goto };
+
+// How an error came: from a statement, RAISERROR (the batch goes on) or THROW (the batch ends).
+enum class Origin { Statement, Raised, Thrown };
+
+StandinError compileError(int number, const QString& message) {
+  return StandinError(number, QStringLiteral("42000"), message, 15);
 }
 
-enum class Flow { Next, Break, Continue, Return };
+// The line of `batch` at character `pos`, from 1.
+int lineAt(const QString& batch, int pos) { return int(QStringView(batch).left(pos).count(u'\n')) + 1; }
+
+Token literalToken(const QVariant& v, bool unicode) {
+  Token k;
+  if (!v.isValid() || v.isNull()) {
+    k.kind = TokKind::Word;
+    k.text = k.value = QStringLiteral("NULL");
+  } else if (v.typeId() == QMetaType::QString) {
+    k.kind = TokKind::String;
+    k.value = v.toString();
+    k.national = unicode;
+    k.text = (unicode ? QStringLiteral("N") : QString()) + QuoteSqlString(k.value);
+  } else {
+    k.kind = TokKind::Number;
+    k.text = k.value = v.toString();
+  }
+  return k;
+}
 
 class Runner {
 public:
   Runner(const QString& text, const Tokens& s, BatchHost& host)
       : text(text), s(s), host(host), vars(host.majorVersion(), text) {}
 
-  void run(const std::vector<Node>& nodes, bool stream) {
-    for (const Node& node : nodes) compile(node, &node == &nodes.front());
-    for (size_t k = 0; k < nodes.size(); ++k) {
-      const bool last = k + 1 == nodes.size();
-      if (exec(nodes[k], k == 0, stream && last) == Flow::Return) break;
+  // Declares the parameters sp_executesql gives the batch and sets their values.
+  void declareParameters(const std::vector<BatchParameter>& parameters) {
+    for (const BatchParameter& p : parameters) {
+      const QString declaration = QStringLiteral("DECLARE ") + p.declaration;
+      const Tokens d = Significant(Tokenize(declaration));
+      vars.declare(d, 0, int(d.size()));
+      vars.set(p.name, p.value);
     }
+  }
+
+  void run(const std::vector<Node>& nodes, bool stream, std::vector<BatchParameter>* parameters) {
+    for (const Node& node : nodes) compile(node, &node == &nodes.front());
+    checkLabels(nodes);
+    runList(nodes, true, stream);
+    dropTables();
+    if (doomed && host.transactionCount() > 0) {
+      // An uncommittable transaction left open at the end of the batch is rolled back.
+      host.rollbackTransaction();
+      errors.push_back(StandinError(3998, QStringLiteral("25000"),
+                                    QStringLiteral("Uncommittable transaction is detected at the end of the batch. "
+                                                   "The transaction is rolled back.")));
+    }
+    if (parameters)
+      for (BatchParameter& p : *parameters)
+        if (p.output) p.value = vars.value(p.name);
     if (errors.empty()) return;
     StandinError head = errors.front();
     for (size_t k = 1; k < errors.size(); ++k) head.addFollowing(errors[k]);
@@ -165,17 +244,25 @@ private:
   std::vector<StandinError> errors;
   bool aborted = false;
   int lastError = 0;
+  int line = 1;                          // of the statement running
+  int tries = 0;                         // TRY blocks of this batch running
+  std::optional<StandinError> pending;   // the error a TRY block passes to its CATCH block
+  std::vector<StandinError> handling;    // the errors of the CATCH blocks running, innermost last
+  bool doomed = false;                   // XACT_ABORT ON, an error in TRY: the transaction can only roll back
+  QString gotoLabel;                     // the label a GOTO is going to
+  std::vector<QString> tables;           // the tables of its table variables
 
   // A procedure called by name: EXEC proc, or proc alone as the batch's first statement.
   bool calls(int b, bool first) const {
-    return s[b].is("EXEC") || s[b].is("EXECUTE") || (first && s[b].isName() && !IsStatementStart(s[b]));
+    return s[b].is("EXEC") || s[b].is("EXECUTE") ||
+           (first && s[b].isName() && !IsStatementStart(s[b]) && !s[b].is("WITH") && !s[b].is("THROW"));
   }
 
   // What SQL Server checks as it compiles the batch: each variable declared before it is read.
   void compile(const Node& node, bool first) {
     switch (node.kind) {
       case Node::Kind::Statement:
-        if (definesModule(s, node.begin, node.end)) return;
+        if (DefinesModule(s, node.begin, node.end)) return;
         if (s[node.begin].is("DECLARE"))
           vars.declare(s, node.begin, node.end);
         else
@@ -194,20 +281,87 @@ private:
     for (const Node& child : node.body) compile(child, false);
   }
 
+  // Labels are unique in a batch (132) and every GOTO names one (133). A GOTO
+  // here goes to a label of its own list of statements or of one around it.
+  void checkLabels(const std::vector<Node>& nodes) {
+    QHash<QString, int> labels;
+    std::function<void(const std::vector<Node>&)> collect = [&](const std::vector<Node>& list) {
+      for (const Node& node : list) {
+        if (node.kind == Node::Kind::Label) {
+          const QString name = s[node.begin].value.toLower();
+          if (labels.contains(name))
+            throw compileError(132, QStringLiteral("The label '%1' has already been declared. Label names must be "
+                                                   "unique within a query batch or stored procedure.")
+                                        .arg(s[node.begin].value));
+          labels.insert(name, 1);
+        }
+        collect(node.body);
+      }
+    };
+    collect(nodes);
+    std::vector<const std::vector<Node>*> around;
+    std::function<void(const std::vector<Node>&)> check;
+    std::function<void(const Node&)> visit = [&](const Node& node) {
+      if (node.kind == Node::Kind::Block) return check(node.body);
+      if (node.kind == Node::Kind::Goto) {
+        const QString name = s[node.begin].value;
+        if (!labels.contains(name.toLower()))
+          throw compileError(133, QStringLiteral("A GOTO statement references the label '%1' but the label has not "
+                                                 "been declared.")
+                                      .arg(name));
+        bool reachable = false;
+        for (const std::vector<Node>* l : around) reachable |= labelIn(*l, name) >= 0;
+        if (!reachable)
+          throw StandinError::unsupported(QStringLiteral("GOTO into a block"),
+                                          TokenText(s, node.begin - 1, node.begin + 1));
+      }
+      for (const Node& child : node.body) visit(child);
+    };
+    check = [&](const std::vector<Node>& list) {
+      around.push_back(&list);
+      for (const Node& node : list) visit(node);
+      around.pop_back();
+    };
+    check(nodes);
+  }
+
+  int labelIn(const std::vector<Node>& list, const QString& name) const {
+    for (size_t k = 0; k < list.size(); ++k)
+      if (list[k].kind == Node::Kind::Label && s[list[k].begin].value.compare(name, Qt::CaseInsensitive) == 0)
+        return int(k);
+    return -1;
+  }
+
+  // Runs a list of statements; a GOTO to one of its labels goes on from there.
+  Flow runList(const std::vector<Node>& nodes, bool top, bool stream) {
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      const Flow f = exec(nodes[k], top && k == 0, stream && k + 1 == nodes.size());
+      if (f == Flow::Goto) {
+        const int at = labelIn(nodes, gotoLabel);
+        if (at < 0) return f;
+        k = size_t(at);
+        continue;
+      }
+      if (f != Flow::Next) return f;
+    }
+    return Flow::Next;
+  }
+
+  Flow after() const {
+    if (pending) return Flow::Catch;
+    return aborted ? Flow::Return : Flow::Next;
+  }
+
   Flow exec(const Node& node, bool first, bool stream) {
     switch (node.kind) {
       case Node::Kind::Statement:
         statement(node.begin, node.end, first, stream);
         break;
       case Node::Kind::Block:
-        for (const Node& child : node.body) {
-          const Flow f = exec(child, false, false);
-          if (f != Flow::Next) return f;
-        }
-        break;
+        return runList(node.body, false, false);
       case Node::Kind::If: {
         const bool yes = condition(node);
-        if (aborted) return Flow::Return;
+        if (after() != Flow::Next) return after();
         if (yes) return exec(node.body[0], false, false);
         if (node.body.size() > 1) return exec(node.body[1], false, false);
         break;
@@ -215,11 +369,11 @@ private:
       case Node::Kind::While:
         for (;;) {
           const bool yes = condition(node);
-          if (aborted) return Flow::Return;
+          if (after() != Flow::Next) return after();
           if (!yes) break;
           const Flow f = exec(node.body[0], false, false);
           if (f == Flow::Break) break;
-          if (f == Flow::Return) return f;
+          if (f == Flow::Return || f == Flow::Catch || f == Flow::Goto) return f;
         }
         break;
       case Node::Kind::Break:
@@ -228,8 +382,71 @@ private:
         return Flow::Continue;
       case Node::Kind::Return:
         return Flow::Return;
+      case Node::Kind::Label:
+        break;
+      case Node::Kind::Goto:
+        gotoLabel = s[node.begin].value;
+        return Flow::Goto;
+      case Node::Kind::Try:
+        return tryCatch(node);
     }
-    return aborted ? Flow::Return : Flow::Next;
+    return after();
+  }
+
+  Flow tryCatch(const Node& node) {
+    struct Level {
+      Runner& r;
+      explicit Level(Runner& r) : r(r) { ++r.tries, ++r.host.tryLevels; }
+      ~Level() { --r.tries, --r.host.tryLevels; }
+    };
+    Flow f;
+    {
+      Level level(*this);
+      f = exec(node.body[0], false, false);
+    }
+    if (f != Flow::Catch) return f;
+    handling.push_back(*pending);
+    pending.reset();
+    f = exec(node.body[1], false, false);
+    handling.pop_back();
+    return f;
+  }
+
+  // ERROR_NUMBER() and its kin: the error of the CATCH block running, NULL outside one.
+  Tokens withErrorFunctions(const Tokens& t) const {
+    Tokens out;
+    out.reserve(t.size());
+    const StandinError* e = handling.empty() ? nullptr : &handling.back();
+    for (int i = 0; i < t.size(); ++i) {
+      const bool call = t[i].kind == TokKind::Word && i + 2 < t.size() && t[i + 1].kind == TokKind::LParen &&
+                        t[i + 2].kind == TokKind::RParen;
+      QVariant v;
+      bool unicode = false;
+      if (call && t[i].is("ERROR_NUMBER")) {
+        if (e) v = e->number();
+      } else if (call && t[i].is("ERROR_MESSAGE")) {
+        if (e) v = e->message();
+        unicode = true;
+      } else if (call && t[i].is("ERROR_SEVERITY")) {
+        if (e) v = e->severity();
+      } else if (call && t[i].is("ERROR_STATE")) {
+        if (e) v = e->state();
+      } else if (call && t[i].is("ERROR_LINE")) {
+        if (e) v = e->line();
+      } else if (call && t[i].is("ERROR_PROCEDURE")) {
+        unicode = true;  // NULL: no procedure runs here
+      } else if (call && t[i].is("XACT_STATE")) {
+        v = host.transactionCount() == 0 ? 0 : doomed ? -1 : 1;
+      } else {
+        out << t[i];
+        continue;
+      }
+      Token k = literalToken(v, unicode);
+      k.pos = t[i].pos;
+      out << k;
+      i += 2;
+    }
+    return out;
   }
 
   void updateSystemValues() {
@@ -239,10 +456,13 @@ private:
     vars.setSystemValue(QStringLiteral("@@IDENTITY"), host.lastIdentity());
   }
 
-  QVector<QVariantList> query(const Tokens& select, const QString& original) { return host.query(select, original); }
+  QVector<QVariantList> query(const Tokens& select, const QString& original) {
+    return host.query(withErrorFunctions(select), original);
+  }
 
   bool condition(const Node& node) {
     try {
+      line = lineAt(text, s[node.begin - 1].pos);
       updateSystemValues();
       Tokens q{synth(TokKind::Word, QStringLiteral("SELECT")), synth(TokKind::Word, QStringLiteral("CASE")),
                synth(TokKind::Word, QStringLiteral("WHEN"))};
@@ -259,21 +479,31 @@ private:
     }
   }
 
+  static bool writes(const Token& f) {
+    return f.is("INSERT") || f.is("UPDATE") || f.is("DELETE") || f.is("CREATE") || f.is("ALTER") || f.is("DROP") ||
+           f.is("TRUNCATE") || f.is("COMMIT") || f.is("MERGE") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE");
+  }
+
   void statement(int b, int e, bool first, bool stream) {
     try {
+      line = lineAt(text, s[b].pos);
       updateSystemValues();
       const Token& f = s[b];
       if (f.is("RAISERROR")) {
         const Tokens t = vars.substitute(s, b, e, false);
         const std::optional<StandinError> raised = RaiseErrorStatement(t, 0, int(t.size()), host.majorVersion());
         lastError = raised ? raised->number() : 0;
-        if (raised) errors.push_back(*raised);                   // the batch goes on, even with XACT_ABORT ON
-        if (raised && raised->severity() >= 20) aborted = true;  // fatal: the server ends the batch
         host.setRowCount(0);
+        if (raised) failed(*raised, Origin::Raised);
         return;
       }
+      if (f.is("THROW")) return throwStatement(b, e);
+      if (doomed && writes(f))
+        throw StandinError(3930, QStringLiteral("25000"),
+                           QStringLiteral("The current transaction cannot be committed and cannot support operations "
+                                          "that write to the log file. Roll back the transaction."));
       if (f.is("PRINT")) {
-        const Tokens t = vars.substitute(s, b, e, false);
+        const Tokens t = withErrorFunctions(vars.substitute(s, b, e, false));
         bool literals = true;
         for (qsizetype k = 1; k < t.size(); ++k)
           literals &= t[k].kind == TokKind::String || t[k].kind == TokKind::Number || t[k].isOp("+") ||
@@ -290,7 +520,16 @@ private:
         host.setRowCount(0);
         return;
       }
-      const bool module = definesModule(s, b, e);
+      if (f.is("DECLARE") && declaresTable(b, e)) {
+        lastError = 0;
+        return;
+      }
+      if (executesSql(b, e)) {
+        executeSql(b, e);
+        lastError = 0;
+        return;
+      }
+      const bool module = DefinesModule(s, b, e);
       // An assignment sets @@ROWCOUNT to the rows its query read (1 for SET @v = ...).
       qint64 read = -1;
       const BatchQuery counted = [this, &read](const Tokens& q, const QString& o) {
@@ -304,29 +543,271 @@ private:
         return;
       }
       bool reads = false;
-      for (int k = b; k < e && !module; ++k) reads |= s[k].kind == TokKind::Variable;
+      for (int k = b; k < e && !module; ++k)
+        reads |= s[k].kind == TokKind::Variable ||
+                 (s[k].kind == TokKind::Word &&
+                  (s[k].value.startsWith(QLatin1String("ERROR_"), Qt::CaseInsensitive) || s[k].is("XACT_STATE")));
       if (reads) {
-        const Tokens t = vars.substitute(s, b, e, calls(b, first));
+        const Tokens t = withErrorFunctions(vars.substitute(s, b, e, calls(b, first)));
         host.runStatement(t, 0, int(t.size()), text, first, stream);
       } else {
         host.runStatement(s, b, e, text, first, stream);
       }
+      if (host.transactionCount() == 0) doomed = false;
       lastError = 0;
     } catch (const StandinError& e) {
       failed(e);
     }
   }
 
-  void failed(const StandinError& e) {
-    errors.push_back(e);
+  // THROW [number, message, state]: the error ends the batch (a CATCH block takes it);
+  // without arguments, in a CATCH block, the error it handles again.
+  void throwStatement(int b, int e) {
+    if (b + 1 == e) {
+      if (handling.empty())
+        throw compileError(10704, QStringLiteral("To rethrow an error, a THROW statement must be used inside a CATCH block."));
+      const StandinError& h = handling.back();
+      StandinError again(h.number(), h.sqlState(), h.message(), h.severity());
+      again.setState(h.state());
+      again.setLine(h.line());
+      lastError = again.number();
+      return failed(again, Origin::Thrown);
+    }
+    Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+    q += vars.substitute(s, b + 1, e, false);
+    const QVector<QVariantList> rows = query(q, WrittenText(text, s, b, e));
+    const QVariantList v = rows.value(0);
+    if (v.size() != 3) throw StandinError::syntax(s[b].text, QStringLiteral("number, message and state expected"));
+    const qint64 number = v[0].toLongLong();
+    if (number < 50000 || number > 2147483647)
+      throw StandinError(35100, QStringLiteral("42000"),
+                         QStringLiteral("Error number %1 in the THROW statement is outside the valid range. Specify "
+                                        "an error number in the valid range of 50000 to 2147483647.")
+                             .arg(number));
+    const qint64 state = v[2].toLongLong();
+    if (state < 0 || state > 255)
+      throw StandinError(35102, QStringLiteral("42000"),
+                         QStringLiteral("State %1 in the THROW statement is outside the valid range. Specify a state "
+                                        "in the valid range of 0 to 255.")
+                             .arg(state));
+    StandinError thrown(int(number), QStringLiteral("42000"), v[1].toString(), 16);
+    thrown.setState(int(state));
+    lastError = thrown.number();
+    failed(thrown, Origin::Thrown);
+  }
+
+  // DECLARE @t [AS] TABLE (...): its table, made once for the batch.
+  bool declaresTable(int b, int e) {
+    if (!(b + 2 < e && s[b + 1].kind == TokKind::Variable)) return false;
+    int k = b + 2;
+    if (s[k].is("AS")) ++k;
+    if (!(k < e && s[k].is("TABLE"))) return false;
+    const QString name = vars.tableName(s[b + 1].text);
+    if (std::find(tables.begin(), tables.end(), name) != tables.end()) return true;
+    Tokens t{synth(TokKind::Word, QStringLiteral("CREATE")), synth(TokKind::Word, QStringLiteral("TABLE")),
+             synth(TokKind::Word, name)};
+    for (Token& x : t) x.pos = s[b].pos;
+    t += s.mid(k + 1, e - k - 1);
+    host.runStatement(t, 0, int(t.size()), text, false, false);
+    tables.push_back(name);
+    return true;
+  }
+
+  void dropTables() {
+    for (const QString& name : tables) {
+      Tokens t{synth(TokKind::Word, QStringLiteral("DROP")), synth(TokKind::Word, QStringLiteral("TABLE")),
+               synth(TokKind::Word, name)};
+      try {
+        host.runStatement(t, 0, int(t.size()), QStringLiteral("DROP TABLE ") + name, false, false);
+      } catch (const StandinError&) {
+      }
+    }
+    tables.clear();
+  }
+
+  // EXEC sp_executesql statement [, definitions [, values ...]]
+  bool executesSql(int b, int e) const {
+    if (!(s[b].is("EXEC") || s[b].is("EXECUTE")) || b + 1 >= e || !s[b + 1].isName()) return false;
+    QStringList parts;
+    ReadNameParts(s, b + 1, e, &parts);
+    return parts.last().compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0;
+  }
+
+  QVariant argumentValue(int from, int to) {
+    if (to - from == 1 && s[from].kind == TokKind::String) return s[from].value;
+    Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+    q += vars.substitute(s, from, to, false);
+    return query(q, WrittenText(text, s, from, to)).value(0).value(0);
+  }
+
+  // Whether [from, to) is Unicode text: N'...', or a variable of nchar / nvarchar.
+  bool unicodeArgument(int from, int to) const {
+    if (to - from != 1) return false;
+    if (s[from].kind == TokKind::String) return s[from].national;
+    if (s[from].kind == TokKind::Variable) {
+      const Tokens t = vars.substitute(s, from, to, false);
+      return t.size() == 1 && (t[0].national || t[0].is("NULL"));
+    }
+    return false;
+  }
+
+  void executeSql(int b, int e) {
+    QStringList parts;
+    const int args = ReadNameParts(s, b + 1, e, &parts);
+    struct Argument {
+      QString name;
+      int from, to;
+      bool output = false;
+    };
+    std::vector<Argument> list;
+    int depth = 0, start = args;
+    for (int i = args; i <= e; ++i) {
+      if (i < e && s[i].kind == TokKind::LParen) ++depth;
+      if (i < e && s[i].kind == TokKind::RParen) --depth;
+      if (i < e && !(depth == 0 && s[i].kind == TokKind::Comma)) continue;
+      if (start >= i) throw StandinError::syntax(i < e ? s[i].text : s[e - 1].text, QString());
+      Argument a{QString(), start, i};
+      if (s[a.from].kind == TokKind::Variable && a.from + 2 < a.to && s[a.from + 1].isOp("=")) {
+        a.name = s[a.from].text;
+        a.from += 2;
+      }
+      if (a.to - a.from > 1 && (s[a.to - 1].is("OUTPUT") || s[a.to - 1].is("OUT"))) {
+        a.output = true;
+        --a.to;
+      }
+      list.push_back(a);
+      start = i + 1;
+    }
+    auto wrongType = [](const char* parameter) {
+      return StandinError(214, QStringLiteral("42000"),
+                          QStringLiteral("Procedure expects parameter '%1' of type 'ntext/nchar/nvarchar'.")
+                              .arg(QLatin1String(parameter)));
+    };
+    if (list.empty())
+      throw StandinError(201, QStringLiteral("42000"),
+                         QStringLiteral("Procedure or function 'sp_executesql' expects parameter '@statement', which "
+                                        "was not supplied."));
+    if (!unicodeArgument(list[0].from, list[0].to)) throw wrongType("@statement");
+    const QString statement = argumentValue(list[0].from, list[0].to).toString();
+    QString definitions;
+    if (list.size() > 1) {
+      if (!unicodeArgument(list[1].from, list[1].to)) throw wrongType("@params");
+      definitions = argumentValue(list[1].from, list[1].to).toString();
+    }
+    // The parameters as the definitions declare them: @name type [= default] [OUTPUT].
+    std::vector<BatchParameter> parameters;
+    const Tokens d = Significant(Tokenize(definitions));
+    for (int i = 0, from = 0; i <= d.size(); ++i) {
+      if (i < d.size() && d[i].kind != TokKind::Comma) continue;
+      if (i > from && d[from].kind == TokKind::Variable) {
+        int to = i;
+        BatchParameter p;
+        p.name = d[from].text;
+        if (to - from > 2 && (d[to - 1].is("OUTPUT") || d[to - 1].is("OUT"))) {
+          p.output = true;
+          --to;
+        }
+        for (int k = from + 1; k < to; ++k)
+          if (d[k].isOp("=")) {
+            p.supplied = true;  // its default
+            break;
+          }
+        p.declaration = definitions.mid(d[from].pos, d[to - 1].pos + d[to - 1].text.size() - d[from].pos);
+        parameters.push_back(p);
+      } else if (i > from) {
+        throw StandinError::syntax(d[from].text, QString());
+      }
+      from = i + 1;
+    }
+    std::vector<QString> outputs(parameters.size());
+    for (size_t k = 2; k < list.size(); ++k) {
+      const Argument& a = list[k];
+      size_t at = k - 2;
+      if (!a.name.isEmpty()) {
+        at = parameters.size();
+        for (size_t j = 0; j < parameters.size(); ++j)
+          if (parameters[j].name.compare(a.name, Qt::CaseInsensitive) == 0) at = j;
+        if (at == parameters.size())
+          throw StandinError(8145, QStringLiteral("42000"),
+                             QStringLiteral("%1 is not a parameter for procedure sp_executesql.").arg(a.name));
+      }
+      if (at >= parameters.size())
+        throw StandinError(8144, QStringLiteral("42000"),
+                           QStringLiteral("Procedure or function sp_executesql has too many arguments specified."));
+      BatchParameter& p = parameters[at];
+      p.value = argumentValue(a.from, a.to);
+      p.supplied = true;
+      if (a.output && p.output && a.to - a.from == 1 && s[a.from].kind == TokKind::Variable) outputs[at] = s[a.from].text;
+    }
+    for (const BatchParameter& p : parameters)
+      if (!p.supplied)
+        throw StandinError(8178, QStringLiteral("42000"),
+                           QStringLiteral("The parameterized query '(%1)%2' expects the parameter '%3', which was not "
+                                          "supplied.")
+                               .arg(definitions, statement, p.name));
+    try {
+      host.runNested(statement, &parameters);
+    } catch (...) {
+      readOutputs(parameters, outputs);
+      throw;
+    }
+    readOutputs(parameters, outputs);
+  }
+
+  void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs) {
+    for (size_t k = 0; k < parameters.size(); ++k)
+      if (!outputs[k].isEmpty()) vars.set(outputs[k], parameters[k].value);
+  }
+
+  void failed(const StandinError& error, Origin origin = Origin::Statement) {
+    StandinError e = error;
+    if (e.line() == 0) e.setLine(line);
     lastError = e.number();
     host.setRowCount(0);
+    // What a CATCH block takes: an error of severity 11 to 19, but not, at the
+    // level it came from, one SQL Server finds compiling or resolving names
+    // (syntax, an unknown object or column): those end the batch.
+    const bool catchable = e.severity() > 10 && e.severity() < 20 && !e.isRefusal() &&
+                           (origin != Origin::Statement || e.batchRanOn() != -1 || !compiledError(e.number()));
+    if (catchable && tries > 0) {
+      pending = e;
+      if (host.xactAbort() && host.transactionCount() > 0) doomed = true;
+      return;
+    }
+    errors.push_back(e);
+    if (catchable && host.tryLevels > 0) {  // a CATCH of the batch that ran this one takes it
+      aborted = true;
+      return;
+    }
+    if (origin == Origin::Raised) {
+      if (e.severity() >= 20) aborted = true;  // fatal: the server ends the batch
+      return;                                  // the batch goes on, even with XACT_ABORT ON
+    }
+    if (origin == Origin::Thrown) {
+      aborted = true;
+      if (host.xactAbort()) host.rollbackTransaction();
+      return;
+    }
     // The error an EXEC ('...') batch ended with: that batch ran on, or was aborted.
     const bool goesOn =
         e.batchRanOn() == 1 || (e.batchRanOn() == -1 && !host.xactAbort() && EndsStatementOnly(e.number()));
     if (goesOn) return;
     aborted = true;
     if (host.xactAbort() && e.batchRanOn() == -1) host.rollbackTransaction();
+  }
+
+  static bool compiledError(int number) {
+    switch (number) {
+      case 102:  // syntax
+      case 156:
+      case 319:
+      case 137:  // variable not declared
+      case 207:  // unknown column
+      case 208:  // unknown object
+        return true;
+      default:
+        return false;
+    }
   }
 };
 
@@ -362,8 +843,15 @@ bool EndsStatementOnly(int number) {
   }
 }
 
-void RunBatch(const QString& text, BatchHost& host, bool stream) {
-  const Tokens sig = Significant(Tokenize(text));
-  const std::vector<Node> nodes = Parser(sig).batch();
-  Runner(text, sig, host).run(nodes, stream);
+void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
+  try {
+    const Tokens sig = Significant(Tokenize(text));
+    const std::vector<Node> nodes = Parser(sig).batch();
+    Runner runner(text, sig, host);
+    if (parameters) runner.declareParameters(*parameters);
+    runner.run(nodes, stream, parameters);
+  } catch (StandinError& e) {
+    if (e.batchRanOn() == -1) e.setBatchRanOn(false);  // refused as it was compiled: nothing of it ran
+    throw;
+  }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A batch as SQL Server runs it: its statements with their blocks (IF / ELSE,
-// BEGIN ... END, WHILE, BREAK, CONTINUE, RETURN), its variables, and the
-// errors of its statements.
+// BEGIN ... END, WHILE, BREAK, CONTINUE, RETURN, BEGIN TRY ... END TRY BEGIN
+// CATCH ... END CATCH, GOTO and labels), its variables, and the errors of its
+// statements.
 //
 // A statement's error (a constraint, a duplicate key, NULL not allowed, a
 // value cut ...) rolls back that statement only and the batch goes on, with
@@ -12,13 +13,28 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <vector>
 
 #include "StandinError.h"
 #include "StandinLexer.h"
 
+// A parameter of a batch run by sp_executesql: declared as `declaration`
+// (`@id int`), set to `value` first; an OUTPUT one's value read back after.
+struct BatchParameter {
+  QString name;
+  QString declaration;
+  QVariant value;
+  bool supplied = false;
+  bool output = false;
+};
+
 // What the batch runs its statements on: a session.
 class BatchHost {
 public:
+  // TRY blocks running around the batch now running, its callers' (EXEC,
+  // sp_executesql) included: their CATCH takes an error of any level.
+  int tryLevels = 0;
+
   virtual ~BatchHost() = default;
   // One statement that is no control flow, variable or message (tokens
   // [begin, end) with the variables' values written in). `first`: the
@@ -31,6 +47,9 @@ public:
   virtual bool xactAbort() const = 0;
   // XACT_ABORT ON: an error rolls back the open transaction.
   virtual void rollbackTransaction() = 0;
+  // A batch of its own (sp_executesql), its parameters declared and set in it
+  // first; a USE inside it ends with it.
+  virtual void runNested(const QString& text, std::vector<BatchParameter>* parameters) = 0;
   // @@ROWCOUNT, kept by the session from batch to batch: runStatement sets
   // it for the statements it runs, the batch for the others.
   virtual qint64 rowCount() const = 0;
@@ -45,4 +64,5 @@ bool EndsStatementOnly(int number);
 // Parses `text` (one batch) and runs it. A syntax error in its blocks (an END
 // without BEGIN, a BREAK outside WHILE, a variable not declared) fails before
 // anything runs, as SQL Server compiles a batch first.
-void RunBatch(const QString& text, BatchHost& host, bool stream);
+// `parameters`: declared in the batch before it runs, OUTPUT ones read back.
+void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters = nullptr);

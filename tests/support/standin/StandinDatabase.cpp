@@ -139,13 +139,6 @@ namespace {
 
 const char* kName = "nvarchar(128) COLLATE SQLCI";
 
-// Generated columns (name type AS (expression)) take no value of their own.
-int storedColumns(const QStringList& columns) {
-  int n = 0;
-  for (const QString& c : columns) n += c.contains(QLatin1String(" AS (")) ? 0 : 1;
-  return n;
-}
-
 QString tableSql(const QString& qualified, const QStringList& columns) {
   return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")));
 }
@@ -261,6 +254,25 @@ const QVector<CatalogTable>& catalogTables() {
       {"sys", "computed_columns", 9,
        cols({"object_id int", "name %N", "column_id int", "definition nvarchar(4000) COLLATE SQLCI",
              "is_persisted bit"})},
+      {"sys", "views", 9,
+       cols({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
+             "type char(2) COLLATE SQLCI", "type_desc nvarchar(60) COLLATE SQLCI", "create_date datetime",
+             "modify_date datetime", "is_ms_shipped bit", "is_published bit", "is_schema_published bit",
+             "is_replicated bit", "has_replication_filter bit", "has_opaque_metadata bit",
+             "has_unchecked_assembly_data bit", "with_check_option bit", "is_date_correlation_view bit"})},
+      {"sys", "indexes", 9,
+       cols({"object_id int", "name %N", "index_id int", "type tinyint", "type_desc nvarchar(60) COLLATE SQLCI",
+             "is_unique bit", "data_space_id int", "ignore_dup_key bit", "is_primary_key bit",
+             "is_unique_constraint bit", "fill_factor tinyint", "is_padded bit", "is_disabled bit",
+             "is_hypothetical bit", "allow_row_locks bit", "allow_page_locks bit", "has_filter bit",
+             "filter_definition nvarchar(4000) COLLATE SQLCI"})},
+      {"sys", "index_columns", 9,
+       cols({"object_id int", "index_id int", "index_column_id int", "column_id int", "key_ordinal tinyint",
+             "partition_ordinal tinyint", "is_descending_key bit", "is_included_column bit"})},
+      {"sys", "sql_modules", 9,
+       cols({"object_id int", "definition nvarchar(-1) COLLATE SQLCI", "uses_ansi_nulls bit",
+             "uses_quoted_identifier bit", "is_schema_bound bit", "uses_database_collation bit", "is_recompiled bit",
+             "null_on_null_input bit", "execute_as_principal_id int"})},
       {"sys", "database_permissions", 9,
        cols({"class tinyint", "class_desc nvarchar(60) COLLATE SQLCI", "major_id int", "minor_id int",
              "grantee_principal_id int", "grantor_principal_id int", "type char(4) COLLATE SQLCI",
@@ -296,6 +308,13 @@ const QVector<CatalogTable>& catalogTables() {
              "DEFAULT_CHARACTER_SET_SCHEMA varchar(3)", "DEFAULT_CHARACTER_SET_NAME %N"})},
   };
   return tables;
+}
+
+// Generated columns (name type AS (expression)) take no value of their own.
+int writtenColumns(const CatalogTable& t) {
+  int n = 0;
+  for (const QString& c : t.columns) n += c.contains(QLatin1String(" AS (")) ? 0 : 1;
+  return n;
 }
 
 QString qualified(const CatalogTable& t) {
@@ -479,7 +498,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   auto writer = [&](const char* schema, const char* name) {
     for (const CatalogTable& t : catalogTables())
       if (qstrcmp(t.schema, schema) == 0 && qstrcmp(t.name, name) == 0)
-        return std::make_unique<RowWriter>(db, qualified(t), storedColumns(t.columns));
+        return std::make_unique<RowWriter>(db, qualified(t), writtenColumns(t));
     return std::unique_ptr<RowWriter>();
   };
 
@@ -717,6 +736,49 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         for (const SiColumn& c : t.columns) add(t.id, c);
       for (const SiModule& mod : m.modules)
         for (const SiColumn& c : mod.columns) add(mod.id, c);
+    }
+    {
+      auto views = writer("sys", "views");
+      auto modules = writer("sys", "sql_modules");
+      for (const SiModule& mod : m.modules) {
+        const bool view = mod.xtype == QLatin1String("V");
+        if (view)
+          views->add({mod.name, mod.id, QVariant(), mod.schemaId, 0, QStringLiteral("V "), typeDesc(mod.xtype),
+                      mod.created, mod.created, 0, 0, 0, 0, 0, 0, 0,
+                      mod.text.contains(QLatin1String("WITH CHECK OPTION"), Qt::CaseInsensitive) ? 1 : 0, 0});
+        modules->add({mod.id, mod.text, 1, 1, mod.schemaBound ? 1 : 0, 0, 0, 0, QVariant()});
+      }
+    }
+    {
+      // A table without a clustered index is a heap: index_id 0, no name.
+      auto w = writer("sys", "indexes");
+      auto k = writer("sys", "index_columns");
+      auto add = [&](int id, const QVector<SiIndex>& indexes, const QVector<SiColumn>& columns, bool table) {
+        bool clustered = false;
+        for (const SiIndex& i : indexes) clustered |= i.indid == 1;
+        if (table && !clustered)
+          w->add({id, QVariant(), 0, 0, QStringLiteral("HEAP"), 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, QVariant()});
+        QVector<SiIndex> sorted = indexes;
+        std::sort(sorted.begin(), sorted.end(), [](const SiIndex& a, const SiIndex& b) { return a.indid < b.indid; });
+        auto colid = [&](const QString& name) {
+          for (const SiColumn& c : columns)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c.colid;
+          return 0;
+        };
+        for (const SiIndex& i : sorted) {
+          w->add({id, i.name, i.indid, i.indid == 1 ? 1 : 2,
+                  i.indid == 1 ? QStringLiteral("CLUSTERED") : QStringLiteral("NONCLUSTERED"), i.unique ? 1 : 0,
+                  i.groupid, 0, i.constraintType == 'P' ? 1 : 0, i.constraintType == 'U' ? 1 : 0, 0, 0, 0, 0, 1, 1, 0,
+                  QVariant()});
+          int position = 0;
+          for (int n = 0; n < i.columns.size(); ++n)
+            k->add({id, i.indid, ++position, colid(i.columns[n]), n + 1, 0, i.descending.value(n) ? 1 : 0, 0});
+          for (const QString& c : i.included) k->add({id, i.indid, ++position, colid(c), 0, 0, 0, 1});
+        }
+      };
+      for (const SiTable& t : m.tables) add(t.id, t.indexes, t.columns, true);
+      for (const SiModule& mod : m.modules)
+        if (!mod.indexes.isEmpty()) add(mod.id, mod.indexes, mod.columns, false);
     }
     {
       auto w = writer("sys", "computed_columns");

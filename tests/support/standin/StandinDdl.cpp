@@ -11,6 +11,7 @@
 #include "StandinError.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
+#include "StandinStatements.h"
 #include "StandinUserTypes.h"
 #include "StandinValues.h"
 
@@ -127,11 +128,18 @@ public:
       if (c.accept("USER")) return createUser();
       if (c.accept("ROLE")) return createRole();
       if (c.accept("TYPE")) return CreateUserType(db, c.s, c.i, c.end);
-      return createModule(false);
+      if (c.peek().is("OR") && c.peek(1).is("ALTER")) {
+        // CREATE OR ALTER came with SQL Server 2016 SP1 (13.0.4001).
+        const QString version = db.server()->productVersion();
+        if (m.major < 13 || (m.major == 13 && version.section(u'.', 2, 2).toInt() < 4001)) throw KeywordSyntax(c.peek());
+        c.i += 2;
+        return createModule(ModuleChange::CreateOrAlter);
+      }
+      return createModule(ModuleChange::Create);
     }
     if (c.accept("ALTER")) {
       if (c.accept("TABLE")) return alterTable();
-      return createModule(true);
+      return createModule(ModuleChange::Alter);
     }
     if (c.accept("DROP")) return drop();
     if (c.peek().is("GRANT") || c.peek().is("DENY") || c.peek().is("REVOKE")) return RunPermission(db, c);
@@ -878,7 +886,18 @@ private:
   }
 
   // ---- procedures, functions, views, triggers
-  void createModule(bool altering) {
+  enum class ModuleChange { Create, Alter, CreateOrAlter };
+
+  // Whether a module of catalog type `xtype` is of the kind a statement names.
+  static bool ofKind(const QString& xtype, const QString& kind) {
+    if (kind == QLatin1String("PROCEDURE")) return xtype == QLatin1String("P");
+    if (kind == QLatin1String("VIEW")) return xtype == QLatin1String("V");
+    if (kind == QLatin1String("TRIGGER")) return xtype == QLatin1String("TR");
+    return xtype == QLatin1String("FN") || xtype == QLatin1String("IF") || xtype == QLatin1String("TF");
+  }
+
+  void createModule(ModuleChange how) {
+    bool altering = how == ModuleChange::Alter;
     QString kind;
     QString xtype;
     if (c.accept("PROC") || c.accept("PROCEDURE")) {
@@ -898,7 +917,10 @@ private:
     if (!first)
       throw StandinError(StandinError::kMustBeFirstInBatch, QStringLiteral("42000"),
                          QStringLiteral("'%1 %2' must be the first statement in a query batch.")
-                             .arg(altering ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), kind));
+                             .arg(how == ModuleChange::Alter    ? QStringLiteral("ALTER")
+                                  : how == ModuleChange::Create ? QStringLiteral("CREATE")
+                                                                : QStringLiteral("CREATE/ALTER"),
+                                  kind));
     QStringList parts = c.qname();
     int parent = 0;
     QString returnType;
@@ -940,8 +962,13 @@ private:
       viewSelect = c.i;
     }
     SiModule* mod = m.module(n.schemaId, n.name);
+    if (how == ModuleChange::CreateOrAlter) altering = mod && !mod->xtype.isEmpty();
     if (altering) {
       if (!mod || mod->xtype.isEmpty()) throw StandinError::invalidObject(n.name);
+      if (!ofKind(mod->xtype, kind))
+        throw StandinError(2010, QStringLiteral("42000"),
+                           QStringLiteral("Cannot perform alter on '%1' because it is an incompatible object type.")
+                               .arg(n.name));
     } else {
       if (m.nameTaken(n.schemaId, n.name)) throw objectExists(n.name);
       SiModule fresh;
@@ -1063,14 +1090,29 @@ private:
     QString what = c.peek().text.toUpper();
     ++c.i;
     if (what == QLatin1String("PROC")) what = QStringLiteral("PROCEDURE");
-    if (what == QLatin1String("INDEX")) return dropIndex();
+    // IF EXISTS came with SQL Server 2016; before, IF is a keyword out of place.
     const bool ifExists = c.peek().is("IF") && c.peek(1).is("EXISTS");
+    if (ifExists && m.major < 13) throw KeywordSyntax(c.peek());
     if (ifExists) c.i += 2;
+    if (what == QLatin1String("INDEX")) return dropIndex(ifExists);
+    if (what == QLatin1String("SCHEMA")) return dropSchema(ifExists);
+    if (what == QLatin1String("TYPE")) return dropType(ifExists);
+    if (what == QLatin1String("USER") || what == QLatin1String("ROLE")) return dropPrincipal(what, ifExists);
+    if (what == QLatin1String("DEFAULT") || what == QLatin1String("RULE") || what == QLatin1String("SEQUENCE") ||
+        what == QLatin1String("SYNONYM")) {
+      // No statement here makes these: none exists.
+      do {
+        const QStringList parts = c.qname();
+        if (!ifExists) throw cannotDrop(what.toLower(), parts.last());
+      } while (c.acceptKind(TokKind::Comma));
+      return;
+    }
     do {
       const ObjName n = objectName(db, c.qname());
       if (what == QLatin1String("TABLE")) {
         SiTable* t = m.table(n.schemaId, n.name);
         if (!t) {
+          if (const SiModule* other = m.module(n.schemaId, n.name)) throw wrongKind(what, n.name, other->xtype);
           if (ifExists) continue;
           throw cannotDrop(QStringLiteral("table"), n.name);
         }
@@ -1099,6 +1141,8 @@ private:
         if (what == QLatin1String("TRIGGER") && !mod)
           for (SiModule& x : m.modules)
             if (x.xtype == QLatin1String("TR") && x.name.compare(n.name, Qt::CaseInsensitive) == 0) mod = &x;
+        if (mod && !mod->xtype.isEmpty() && !ofKind(mod->xtype, what)) throw wrongKind(what, n.name, mod->xtype);
+        if (!mod && m.table(n.schemaId, n.name)) throw wrongKind(what, n.name, QStringLiteral("U"));
         if (!mod) {
           if (ifExists) continue;
           throw cannotDrop(what.toLower(), n.name);
@@ -1116,6 +1160,111 @@ private:
     } while (c.acceptKind(TokKind::Comma));
   }
 
+  // 3705: DROP VIEW of a table, DROP TABLE of a procedure ...
+  static StandinError wrongKind(const QString& statement, const QString& name, const QString& xtype) {
+    QString kind = QStringLiteral("TABLE");
+    if (xtype == QLatin1String("V")) kind = QStringLiteral("VIEW");
+    else if (xtype == QLatin1String("P")) kind = QStringLiteral("PROCEDURE");
+    else if (xtype == QLatin1String("TR")) kind = QStringLiteral("TRIGGER");
+    else if (xtype != QLatin1String("U")) kind = QStringLiteral("FUNCTION");
+    return {3705, QStringLiteral("42000"),
+            QStringLiteral("Cannot use DROP %1 with '%2' because '%2' is a %3. Use DROP %4.")
+                .arg(statement, name, kind.toLower(), kind)};
+  }
+
+  StandinError unknownKind(const char* kind) const {
+    return {343, QStringLiteral("42000"),
+            QStringLiteral("Unknown object type '%1' used in a CREATE, DROP, or ALTER statement.").arg(QLatin1String(kind)),
+            15};
+  }
+
+  void dropSchema(bool ifExists) {
+    if (m.major < 9) throw unknownKind("SCHEMA");
+    const QString name = c.name();
+    const SiSchema* schema = m.schema(name);
+    if (!schema) {
+      if (ifExists) return;
+      throw cannotDrop(QStringLiteral("schema"), name);
+    }
+    if (schema->id < 5 || schema->id >= 16384)
+      throw StandinError(3708, QStringLiteral("42000"),
+                         QStringLiteral("Cannot drop the schema '%1' because it is a system schema.").arg(schema->name));
+    QString user;
+    for (const SiTable& t : m.tables)
+      if (t.schemaId == schema->id && user.isEmpty()) user = t.name;
+    for (const SiModule& x : m.modules)
+      if (x.schemaId == schema->id && user.isEmpty()) user = x.name;
+    for (const SiUserType& t : m.userTypes)
+      if (t.schemaId == schema->id && user.isEmpty()) user = t.name;
+    if (!user.isEmpty())
+      throw StandinError(3729, QStringLiteral("42000"),
+                         QStringLiteral("Cannot drop schema '%1' because it is being referenced by object '%2'.")
+                             .arg(schema->name, user));
+    const int id = schema->id;
+    for (int k = m.permissions.size() - 1; k >= 0; --k)
+      if (m.permissions[k].cls == 3 && m.permissions[k].majorId == id) m.permissions.remove(k);
+    for (int k = 0; k < m.schemas.size(); ++k)
+      if (m.schemas[k].id == id) {
+        m.schemas.remove(k);
+        break;
+      }
+  }
+
+  void dropType(bool ifExists) {
+    if (m.major < 9) throw unknownKind("TYPE");
+    const QStringList parts = c.qname();
+    const SiUserType* type = FindUserType(m, parts);
+    if (!type) {
+      if (ifExists) return;
+      throw StandinError(218, QStringLiteral("42000"),
+                         QStringLiteral("Could not find the type '%1'. Either it does not exist or you do not have the "
+                                        "necessary permission.")
+                             .arg(parts.join(u'.')));
+    }
+    for (const SiTable& t : m.tables)
+      for (const SiColumn& col : t.columns)
+        if (col.userTypeId == type->id)
+          throw StandinError(3732, QStringLiteral("42000"),
+                             QStringLiteral("Cannot drop type '%1' because it is being referenced by object '%2'. "
+                                            "There may be other objects that reference this type.")
+                                 .arg(type->name, t.name));
+    const int id = type->id;
+    for (int k = 0; k < m.userTypes.size(); ++k)
+      if (m.userTypes[k].id == id) {
+        m.userTypes.remove(k);
+        break;
+      }
+  }
+
+  void dropPrincipal(const QString& what, bool ifExists) {
+    const QString name = c.name();
+    const char type = what == QLatin1String("ROLE") ? 'R' : 'S';
+    const SiPrincipal* p = m.principal(name);
+    if (!p || p->type != type) {
+      if (ifExists) return;
+      throw StandinError(15151, QStringLiteral("42000"),
+                         QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have "
+                                        "permission.")
+                             .arg(what.toLower(), name));
+    }
+    if (p->fixed || p->id < 5)
+      throw StandinError(15150, QStringLiteral("42000"),
+                         QStringLiteral("Cannot drop the %1 '%2'.").arg(what.toLower(), p->name));
+    for (const SiSchema& schema : m.schemas)
+      if (schema.ownerId == p->id)
+        throw StandinError(15138, QStringLiteral("42000"),
+                           QStringLiteral("The database principal owns a schema in the database, and cannot be "
+                                          "dropped."));
+    const int id = p->id;
+    for (int k = m.permissions.size() - 1; k >= 0; --k)
+      if (m.permissions[k].granteeId == id) m.permissions.remove(k);
+    for (int k = 0; k < m.principals.size(); ++k)
+      if (m.principals[k].id == id) {
+        m.principals.remove(k);
+        break;
+      }
+  }
+
   void removePermissions(int id) {
     for (int k = m.permissions.size() - 1; k >= 0; --k)
       if (m.permissions[k].cls == 1 && m.permissions[k].majorId == id) m.permissions.remove(k);
@@ -1126,7 +1275,7 @@ private:
             QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have permission.").arg(kind, name)};
   }
 
-  void dropIndex() {
+  void dropIndex(bool ifExists) {
     QStringList parts = c.qname();
     QString index = parts.last();
     QStringList tableParts;
@@ -1134,6 +1283,7 @@ private:
     else tableParts = parts.mid(0, parts.size() - 1);
     const ObjName n = objectName(db, tableParts);
     SiTable* t = m.table(n.schemaId, n.name);
+    if (!t && ifExists) return;
     if (!t) throw StandinError::invalidObject(n.name);
     for (int k = 0; k < t->indexes.size(); ++k)
       if (!t->indexes[k].constraintType && t->indexes[k].name.compare(index, Qt::CaseInsensitive) == 0) {
@@ -1142,6 +1292,7 @@ private:
         t->indexes.remove(k);
         return;
       }
+    if (ifExists) return;
     throw StandinError(3703, QStringLiteral("42000"),
                        QStringLiteral("Cannot drop the index '%1.%2', because it does not exist or you do not have permission.")
                            .arg(n.name, index));

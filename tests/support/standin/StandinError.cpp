@@ -23,9 +23,17 @@ StandinError StandinError::invalidColumn(const QString& name) {
   return {kInvalidColumn, QStringLiteral("42S22"), QStringLiteral("Invalid column name '%1'.").arg(name)};
 }
 
+namespace {
+const char kRefusal[] = "SQL Server stand-in cannot run this statement";
+}
+
 StandinError StandinError::unsupported(const QString& why, const QString& statement) {
   return {kUnsupported, QStringLiteral("42000"),
-          QStringLiteral("SQL Server stand-in cannot run this statement (%1): %2").arg(why, statement)};
+          QStringLiteral("%1 (%2): %3").arg(QLatin1String(kRefusal), why, statement)};
+}
+
+bool StandinError::isRefusal() const {
+  return m_number == kUnsupported && m_message.startsWith(QLatin1String(kRefusal));
 }
 
 StandinError StandinError::syntax(const QString& near, const QString& detail) {

@@ -39,6 +39,14 @@ public:
   const QString& sqlState() const { return m_sqlState; }
   const QString& message() const { return m_message; }
   int severity() const { return m_severity; }
+  // The state RAISERROR or THROW gave (1 otherwise), the line of its batch it
+  // came from (0 unknown): what ERROR_STATE() and ERROR_LINE() read.
+  int state() const { return m_state; }
+  void setState(int state) { m_state = state; }
+  int line() const { return m_line; }
+  void setLine(int line) { m_line = line; }
+  // The stand-in's own refusal (unsupported): no error of SQL Server's, so no CATCH takes it.
+  bool isRefusal() const;
 
   // The errors of later statements of the same batch, in order: a batch goes
   // on after most statements' errors, and the client reads them after this one.
@@ -65,6 +73,8 @@ private:
   QString m_sqlState;
   QString m_message;
   int m_severity;
+  int m_state = 1;
+  int m_line = 0;
   std::vector<StandinError> m_following;
   int m_batchRanOn = -1;
 };

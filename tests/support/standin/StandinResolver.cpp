@@ -126,7 +126,9 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   QStringList parts = partsIn;
   const QString written = parts.join(u'.');
   if (parts.size() > 3) throw StandinError::unsupported(QStringLiteral("four-part name"), written);
-  if (parts.last().startsWith(u'#')) throw StandinError::unsupported(QStringLiteral("temporary table"), written);
+  // A session's #t comes here as tempdb names it (StandinTemporary.h).
+  if (parts.last().startsWith(QLatin1String("##")))
+    throw StandinError::unsupported(QStringLiteral("global temporary table"), written);
   auto viewCheck = [&](StandinDatabase* db, const QString& schema, const QString& name) {
     const SiSchema* s = db->model().schema(schema);
     if (s && db->model().module(s->id, name))

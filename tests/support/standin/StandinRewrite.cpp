@@ -12,6 +12,8 @@
 #include "StandinModel.h"
 #include "StandinLike.h"
 #include "StandinSqlite.h"
+#include "StandinStatements.h"
+#include "StandinStoredValues.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ public:
     collations();
     moveTop();
     selectAliases();
+    commonTableExpressions();
     deleteFrom();
     qualifyTables();
     replicateColumns();
@@ -90,6 +93,10 @@ public:
     MarkConcatenations(t, host, itemTypes);
     distinctBinary();
     binaryKeys();
+    realLiterals();
+    datetimeMeetsDatetime2();
+    nonUnicodeLengths();
+    temporalCasts();
     literalComparisons();
     likes();
     QStringList out;
@@ -135,6 +142,8 @@ private:
   RewriteHost& host;
   QString original;
   QVector<SiTableRef> tableRefs;  // every table qualified, with its alias
+  int body = 0;                   // the statement after its common table expressions
+  QStringList cteNames;
 
   void rejectVariables() {
     for (const Token& k : t)
@@ -289,9 +298,24 @@ private:
     t.insert(exprEnd + 1, alias);
   }
 
+  // WITH name [(columns)] AS (query), ... statement: SQLite reads them as
+  // written (recursive ones too); their names are no tables to look up.
+  void commonTableExpressions() {
+    if (t.isEmpty() || !t[0].is("WITH")) return;
+    body = AfterCommonTableExpressions(t, 0);
+    if (body < 0) throw StandinError::syntax(t[0].text, QStringLiteral("common table expression expected"));
+    for (int i = 1; i < body; ++i) {
+      if (!t[i].isName()) continue;
+      cteNames << t[i].value;
+      int k = i + 1;
+      if (t[k].kind == TokKind::LParen) k = MatchingParen(t, k) + 1;
+      i = MatchingParen(t, k + 1) + 1;  // past AS (query) and its comma
+    }
+  }
+
   void deleteFrom() {
-    if (!t.isEmpty() && t[0].is("DELETE") && t.size() > 1 && !t[1].is("FROM") && t[1].isName())
-      t.insert(1, synth(QStringLiteral("FROM")));
+    if (body < t.size() && t[body].is("DELETE") && body + 1 < t.size() && !t[body + 1].is("FROM") && t[body + 1].isName())
+      t.insert(body + 1, synth(QStringLiteral("FROM")));
   }
 
   void qualifyTables() {
@@ -325,7 +349,7 @@ private:
       } else if (k.is("JOIN")) {
         expect = true;
         target = false;
-      } else if (k.is("INTO") || (k.is("UPDATE") && i == 0) ||
+      } else if (k.is("INTO") || (k.is("UPDATE") && i == body) ||
                  (k.is("INSERT") && i + 1 < t.size() && !t[i + 1].is("INTO"))) {
         expect = true;
         target = true;
@@ -488,6 +512,101 @@ private:
       if (i + 2 < t.size() && t[i + 2].is("COLLATE")) continue;
       t.insert(i + 2, synth(QStringLiteral("COLLATE")));
       t.insert(i + 3, synth(QString::fromLatin1(kCollation)));
+    }
+  }
+
+  // real = 1.1: an int or decimal literal meeting a real column becomes a
+  // real first (real ranks above them), so it finds the value as stored.
+  // A column reference from..to of a column whose declared type starts with `type`.
+  bool typedRef(int from, int to, const char* type) {
+    if (from < 0 || to < 0 || to >= t.size() || !t[from].isName() || chainEnd(from) != to) return false;
+    if (to + 1 < t.size() && t[to + 1].kind == TokKind::LParen) return false;
+    const QString declared = host.columnType(t[to].value).toLower();
+    return declared == QLatin1String(type) || declared.startsWith(QLatin1String(type) + u' ');
+  }
+  void realLiterals() {
+    const auto realRef = [&](int from, int to) { return typedRef(from, to, "real"); };
+    const auto plain = [&](int k) {
+      return t[k].kind == TokKind::Number && !t[k].text.contains(u'e', Qt::CaseInsensitive) && !t[k].text.startsWith(u'$');
+    };
+    for (int i = 1; i + 1 < t.size(); ++i) {
+      if (!comparison(t[i])) continue;
+      int literal = -1;
+      if (plain(i + 1) && realRef(leftOperand(i), i - 1)) literal = i + 1;
+      else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) literal = i - 1;
+      if (literal < 0) continue;
+      t.insert(literal + 1, synth(QStringLiteral(")"), TokKind::RParen));
+      t.insert(literal, synth(QStringLiteral("("), TokKind::LParen));
+      t.insert(literal, synth(QLatin1String(kRealFunction)));
+      i += 3;
+    }
+  }
+
+  // CAST(c AS datetime2): a datetime column's .003 becomes .0033333, a
+  // datetimeoffset column keeps its own date and time without the offset.
+  void temporalCasts() {
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      if (!t[i].is("CAST") || t[i + 1].kind != TokKind::LParen) continue;
+      const int close = MatchingParen(t, i + 1);
+      const int as = close - 2;
+      if (close < 0 || as <= i + 2 || !t[as].is("AS")) continue;
+      const QString target = t[as + 1].value.toLower();
+      const int from = i + 2, to = as - 1;
+      const char* fn = nullptr;
+      if (target == QLatin1String("datetime2") && typedRef(from, to, "datetime")) fn = kDatetime2Function;
+      else if (typedRef(from, to, "datetimeoffset") &&
+               (target == QLatin1String("datetime2") || target == QLatin1String("datetime") ||
+                target == QLatin1String("smalldatetime") || target == QLatin1String("date") || target == QLatin1String("time")))
+        fn = kLocalTimeFunction;
+      if (!fn) continue;
+      if (fn == kDatetime2Function) {
+        insertDatetime2(from, to);
+        continue;
+      }
+      t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+      t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+      t.insert(from, synth(QLatin1String(fn)));
+    }
+  }
+
+  // DATALENGTH(c) of a char, varchar or text column: a byte a character, as
+  // code page 1252 keeps them (datalength() counts two, as Unicode does).
+  void nonUnicodeLengths() {
+    for (int i = 0; i + 3 < t.size(); ++i) {
+      if (!t[i].is("DATALENGTH") || t[i + 1].kind != TokKind::LParen) continue;
+      const int close = MatchingParen(t, i + 1);
+      const int from = i + 2, to = close - 1;
+      if (close < 0 || from > to || !t[from].isName() || chainEnd(from) != to) continue;
+      const QString declared = host.columnType(t[to].value).toLower();
+      if (declared.startsWith(QLatin1String("char(")) || declared.startsWith(QLatin1String("varchar(")) ||
+          declared == QLatin1String("text"))
+        t[i] = synth(QStringLiteral("length"));
+    }
+  }
+
+  // from..to, a datetime, as sqldt2(from..to, exact): the datetime2 it converts
+  // to, exactly from SQL Server 2016 (compatibility level 130) on.
+  void insertDatetime2(int from, int to) {
+    const int major = host.serverMajor();
+    t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(to + 1, synth(major == 0 || major >= 13 ? QStringLiteral("1") : QStringLiteral("0"), TokKind::Number));
+    t.insert(to + 1, synth(QStringLiteral(","), TokKind::Comma));
+    t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(from, synth(QLatin1String(kDatetime2Function)));
+  }
+
+  // datetime = datetime2: the datetime becomes a datetime2 first, its .003
+  // being .0033333, so it never equals a datetime2 .003.
+  void datetimeMeetsDatetime2() {
+    for (int i = 1; i + 1 < t.size(); ++i) {
+      if (!comparison(t[i])) continue;
+      const int ls = leftOperand(i), re = rightOperand(i);
+      int from = -1, to = -1;
+      if (typedRef(ls, i - 1, "datetime") && typedRef(i + 1, re, "datetime2")) from = ls, to = i - 1;
+      else if (typedRef(ls, i - 1, "datetime2") && typedRef(i + 1, re, "datetime")) from = i + 1, to = re;
+      if (from < 0) continue;
+      insertDatetime2(from, to);
+      i += 5;
     }
   }
 
@@ -750,6 +869,10 @@ private:
   int qualifyAt(int i, bool target) {
     QStringList parts;
     int next = ReadNameParts(t, i, t.size(), &parts);
+    if (parts.size() == 1 && cteNames.contains(parts[0], Qt::CaseInsensitive)) {
+      t[i] = synth(QuoteSqliteName(parts[0]));
+      return i;
+    }
     if (!target && next < t.size() && t[next].kind == TokKind::LParen)
       throw StandinError::unsupported(QStringLiteral("table-valued function %1").arg(parts.join(u'.')), original);
     QString sqliteName;

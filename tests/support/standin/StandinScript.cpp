@@ -83,6 +83,7 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
   const QString original = TokenText(s, b, e);
   int number = 50000;
   int severity = 16;
+  int state = 1;
   QString message;
   int i = b + 1;
   if (i < e && s[i].kind == TokKind::LParen) {
@@ -93,6 +94,7 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
     QVariantList values;
     for (const auto& a : args) values << constant(s, a, original);
     severity = qBound(0, int(values[1].toLongLong()), 25);
+    state = qBound(0, int(values[2].toLongLong()), 255);
     if (values[0].typeId() == QMetaType::QString) {
       message = formatMessage(values[0].toString(), values.mid(3));
     } else {
@@ -134,7 +136,9 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
     throw StandinError::syntax(i < e ? s[i].text : s[b].text, QStringLiteral("'(' expected after RAISERROR"));
   }
   if (severity <= 10) return std::nullopt;  // a message, not an error
-  return StandinError(number, QStringLiteral("42000"), message, severity);
+  StandinError raised(number, QStringLiteral("42000"), message, severity);
+  raised.setState(state);
+  return raised;
 }
 
 void UpdateStatisticsStatement(StandinServer& server, StandinDatabase& current, const Tokens& s, int b, int e) {
@@ -210,5 +214,66 @@ bool RunBatchProcedure(StandinDatabase& db, const Tokens& s, int b, int e) {
     else values[slot] = constant(s, a, original).toString();
   }
   AddUserType(db, values[0], values[1], values[2], values[3]);
+  return true;
+}
+
+bool HelpTextProcedure(StandinDatabase& db, const Tokens& s, int b, int e, StandinResultSet* out) {
+  QStringList parts;
+  const int i = ReadNameParts(s, b, e, &parts);
+  if (parts.isEmpty() || parts.last().compare(QLatin1String("sp_helptext"), Qt::CaseInsensitive) != 0) return false;
+  const QString original = TokenText(s, b, e);
+  const auto args = arguments(s, i, e);
+  if (args.isEmpty())
+    throw StandinError(201, QStringLiteral("42000"),
+                       QStringLiteral("Procedure or function 'sp_helptext' expects parameter '@objname', which was "
+                                      "not supplied."));
+  QPair<int, int> a = args[0];
+  if (s[a.first].kind == TokKind::Variable && a.first + 1 < a.second && s[a.first + 1].isOp("=")) a.first += 2;
+  const QString written = a.second - a.first == 1 && s[a.first].isName() ? s[a.first].value
+                                                                          : constant(s, a, original).toString();
+  SiDatabaseModel& m = db.model();
+  const Tokens nameToks = Significant(Tokenize(written));
+  QStringList name;
+  ReadNameParts(nameToks, 0, nameToks.size(), &name);
+  const SiSchema* schema = name.isEmpty() ? nullptr : m.schema(name.size() >= 2 ? name[name.size() - 2] : QStringLiteral("dbo"));
+  QString text;
+  bool found = false;
+  if (schema) {
+    const SiModelIndex& ix = m.index();
+    const int id = ix.names.value(SiModelIndex::key(schema->id, name.last()));
+    if (const SiModule* mod = ix.modules.value(id)) {
+      text = mod->text;
+      found = true;
+    } else if (id) {
+      for (const SiTable& t : m.tables) {
+        for (const SiColumn& c : t.columns)
+          if (c.defaultId == id) text = c.defaultText;
+        for (const SiCheck& c : t.checks)
+          if (c.id == id) text = c.text;
+      }
+      if (text.isEmpty())
+        throw StandinError(15197, QStringLiteral("42000"),
+                           QStringLiteral("There is no text for object '%1'.").arg(written));
+      found = true;
+    }
+  }
+  if (!found)
+    throw StandinError(15009, QStringLiteral("42000"),
+                       QStringLiteral("The object '%1' does not exist in database '%2' or is invalid for this "
+                                      "operation.")
+                           .arg(written, m.name));
+  StandinColumn col;
+  col.name = QStringLiteral("Text");
+  col.typeName = QStringLiteral("nvarchar");
+  col.size = 255;
+  out->columns = {col};
+  out->rows.clear();
+  qsizetype at = 0;
+  while (at < text.size()) {
+    qsizetype end = text.indexOf(u'\n', at);
+    end = end < 0 ? text.size() : end + 1;
+    for (qsizetype piece = at; piece < end; piece += 255) out->rows.push_back({text.mid(piece, qMin<qsizetype>(255, end - piece))});
+    at = end;
+  }
   return true;
 }

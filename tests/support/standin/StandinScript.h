@@ -26,3 +26,11 @@ void PrintStatement(const Tokens& sig, int begin, int end, const QString& origin
 // batch's first statement; `begin` is at the name. sp_addtype is run; false
 // for any other procedure.
 bool RunBatchProcedure(StandinDatabase& db, const Tokens& sig, int begin, int end);
+
+// sp_helptext 'name' named the same way: the text of a procedure, function,
+// view, trigger, default or CHECK constraint in rows of one nvarchar(255)
+// column Text, a row per line with its line end (a longer line in 255
+// character pieces), as sys.sql_modules holds it. 15009 for an unknown
+// object, 15197 for one without text (a table). False for another procedure.
+struct StandinResultSet;
+bool HelpTextProcedure(StandinDatabase& db, const Tokens& sig, int begin, int end, StandinResultSet* out);

@@ -14,9 +14,11 @@
 #include "StandinLexer.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
+#include "StandinUpdateFrom.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
 #include "StandinStatements.h"
+#include "StandinTemporary.h"
 #include "StandinValues.h"
 
 namespace {
@@ -90,6 +92,8 @@ struct StandinSession::Impl final : BatchHost {
   qint64 rows = 0;                     // @@ROWCOUNT
 
   ~Impl() override {
+    // A given-up session may end on the client's statement thread: it leaves tempdb alone then.
+    if (!cancelled) dropTemporaryTables();
     settleCursor();
     if (current) current->sessionLeft();
     if (!conn) return;
@@ -97,6 +101,43 @@ struct StandinSession::Impl final : BatchHost {
     // caller gave it up: it keeps to its own connection then.
     if (current && extra.isEmpty() && !cancelled) current->poolConnection({conn, std::move(ctx)});
     else sqlite3_close(conn);
+  }
+
+  // The session's #t tables, gone when it closes or its pool resets it.
+  void dropTemporaryTables() {
+    if (!ctx || ctx->temporarySuffix.isEmpty() || !server) return;
+    StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+    if (!tempdb) return;
+    QStringList names;
+    for (const SiTable& t : tempdb->model().tables)
+      if (t.name.endsWith(ctx->temporarySuffix)) names << t.name;
+    for (const QString& name : names) {
+      const QString drop = QStringLiteral("DROP TABLE dbo.[%1]").arg(name);
+      const Tokens t = Significant(Tokenize(drop));
+      try {
+        RunDdl(*tempdb, t, 0, int(t.size()), drop, false);
+      } catch (const StandinError&) {
+      }
+    }
+  }
+
+  // A statement naming local temporary tables: run with tempdb's names for
+  // them, in tempdb itself when it creates, alters or drops one.
+  void runOnTemporaryTables(const Tokens& s, int b, int e, const QString& batch, bool first) {
+    const QString& suffix = ctx->temporarySuffix;
+    const Token& f = s[b];
+    try {
+      if ((f.is("CREATE") || f.is("ALTER") || f.is("DROP")) && !(b + 1 < e && s[b + 1].is("DATABASE"))) {
+        StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+        const Tokens t = WithTemporaryNames(s, b, e, suffix, true);
+        RunDdl(*tempdb, t, 0, int(t.size()), batch, first);
+        return;
+      }
+      const Tokens t = WithTemporaryNames(s, b, e, suffix, false);
+      runNamed(t, 0, int(t.size()), batch, first);
+    } catch (const StandinError& error) {
+      throw WithWrittenNames(error, suffix);
+    }
   }
 
   void use(StandinDatabase* db) {
@@ -133,12 +174,17 @@ struct StandinSession::Impl final : BatchHost {
   }
 
   // stream: the batch's last statement may leave its rows to stream.
-  // SCOPE_IDENTITY() is the batch's own: an EXEC ('...') batch is a scope of its own too.
   void runBatch(const QString& text, bool stream = false) {
+    inScope([&] { RunBatch(text, *this, stream); });
+  }
+
+  // SCOPE_IDENTITY() is the batch's own: an EXEC ('...') or sp_executesql batch is a scope of its own too.
+  template <typename Run>
+  void inScope(Run run) {
     const QVariant outer = ctx->scopeIdentity;
     ctx->scopeIdentity = QVariant();
     try {
-      RunBatch(text, *this, stream);
+      run();
     } catch (...) {
       ctx->scopeIdentity = outer;
       throw;
@@ -172,6 +218,16 @@ struct StandinSession::Impl final : BatchHost {
     if (!sqlite3_get_autocommit(conn)) SqliteExec(conn, QStringLiteral("ROLLBACK"));
     tranCount = 0;
   }
+  void runNested(const QString& text, std::vector<BatchParameter>* parameters) override {
+    StandinDatabase* saved = current;
+    try {
+      inScope([&] { RunBatch(text, *this, false, parameters); });
+    } catch (...) {
+      use(saved);
+      throw;
+    }
+    use(saved);
+  }
 
   // Reads what is left of an open SELECT into memory: the connection is needed.
   void settleCursor();
@@ -185,6 +241,14 @@ struct StandinSession::Impl final : BatchHost {
   }
 
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
+    if (!DefinesModule(s, b, e))
+      for (int k = b; k < e; ++k)
+        if (IsTemporaryName(s[k])) return runOnTemporaryTables(s, b, e, batch, first);
+    runNamed(s, b, e, batch, first);
+  }
+
+  // A statement whose temporary tables are named as tempdb holds them.
+  void runNamed(const Tokens& s, int b, int e, const QString& batch, bool first) {
     current->syncAttachments(conn);
     const Token& f = s[b];
     const QString text = batch.mid(s[b].pos, s[e - 1].pos + s[e - 1].text.size() - s[b].pos);
@@ -270,13 +334,46 @@ struct StandinSession::Impl final : BatchHost {
       return madeIdentities([&] { dml(t, 0, t.size(), text); });
     }
     if (f.is("UPDATE")) {
-      checkUpdate(s, b, e);
+      const Tokens t = UpdateFromForSqlite(s, b, e);
+      checkUpdate(t, 0, t.size());
+      return dml(t, 0, t.size(), text);
+    }
+    if (f.is("DELETE")) return dml(s, b, e, text);
+    if (f.is("WITH")) return commonTableExpressions(s, b, e, text);
+    // A procedure named without EXEC: allowed as the first statement of a batch.
+    if (first && f.isName() && (RunBatchProcedure(*current, s, b, e) || helpText(s, b, e))) return;
+    throw StandinError::unsupported(QStringLiteral("statement kind"), text);
+  }
+
+  // WITH name AS (query) [, ...] SELECT | INSERT | UPDATE | DELETE.
+  void commonTableExpressions(const Tokens& s, int b, int e, const QString& text) {
+    const int body = AfterCommonTableExpressions(s, b);
+    if (body < 0 || body >= e) throw StandinError::syntax(s[b].text, QStringLiteral("common table expression expected"));
+    const Token& f = s[body];
+    if (f.is("SELECT")) {
+      if (topLevelInto(s, body, e) >= 0)
+        throw StandinError::unsupported(QStringLiteral("SELECT ... INTO after WITH"), text);
+      return dml(s, b, e, text);
+    }
+    if (f.is("INSERT")) {
+      Tokens head = s.mid(b, body - b);
+      Tokens t = s.mid(body, e - body);
+      if (t.size() > 1 && !t[1].is("INTO")) {
+        Token into;
+        into.kind = TokKind::Word;
+        into.text = into.value = QStringLiteral("INTO");
+        t.insert(1, into);
+      }
+      checkInsert(t);
+      head += t;
+      return dml(head, 0, int(head.size()), text);
+    }
+    if (f.is("UPDATE")) {
+      checkUpdate(s, body, e);
       return dml(s, b, e, text);
     }
     if (f.is("DELETE")) return dml(s, b, e, text);
-    // A procedure named without EXEC: allowed as the first statement of a batch.
-    if (first && f.isName() && RunBatchProcedure(*current, s, b, e)) return;
-    throw StandinError::unsupported(QStringLiteral("statement kind"), text);
+    throw StandinError::syntax(f.text, QString());
   }
 
   // @@IDENTITY after an INSERT or SELECT INTO: the last value it made, NULL
@@ -336,6 +433,7 @@ struct StandinSession::Impl final : BatchHost {
   // inside it ends with it, as on SQL Server.
   void exec(const Tokens& s, int b, int e, const QString& original) {
     if (b + 1 < e && s[b + 1].isName() && RunBatchProcedure(*current, s, b + 1, e)) return;
+    if (b + 1 < e && s[b + 1].isName() && helpText(s, b + 1, e)) return;
     if (b + 1 >= e || s[b + 1].kind != TokKind::LParen)
       throw StandinError::unsupported(QStringLiteral("stored procedure call"), original);
     QString text;
@@ -350,18 +448,18 @@ struct StandinSession::Impl final : BatchHost {
         throw StandinError::unsupported(QStringLiteral("EXEC of anything but string literals"), original);
       }
     }
-    StandinDatabase* saved = current;
-    try {
-      runBatch(text);
-    } catch (...) {
-      use(saved);
-      throw;
-    }
-    use(saved);
+    runNested(text, nullptr);
   }
 
   // BEGIN TRAN counts up; COMMIT counts down and commits at the outermost;
   // ROLLBACK rolls everything back to a count of 0, as SQL Server nests them.
+  bool helpText(const Tokens& s, int b, int e) {
+    StandinResultSet set;
+    if (!HelpTextProcedure(*current, s, b, e, &set)) return false;
+    result.sets << set;
+    return true;
+  }
+
   void transaction(const Tokens& s, int b, int e, const QString& text) {
     const Token& f = s[b];
     if (f.is("BEGIN")) {
@@ -608,7 +706,8 @@ struct StandinSession::Impl final : BatchHost {
   // UPDATE name SET a = ..., b = ...: the columns no statement may set.
   void checkUpdate(const Tokens& s, int b, int e) {
     QStringList parts;
-    const int after = ReadNameParts(s, b + 1, e, &parts);
+    int after = ReadNameParts(s, b + 1, e, &parts);
+    if (after + 1 < e && s[after].is("AS")) after += 2;  // UPDATE ... FROM as SQLite takes it
     if (parts.isEmpty() || after >= e || !s[after].is("SET")) return;
     Target target;
     try {
@@ -937,7 +1036,17 @@ bool StandinSession::Impl::readingResult() const {
   return c && !c->drained;
 }
 
-QVector<QVariantList> StandinSession::Impl::query(const Tokens& t, const QString& original) {
+QVector<QVariantList> StandinSession::Impl::query(const Tokens& written, const QString& original) {
+  bool temporary = false;
+  for (const Token& k : written) temporary |= IsTemporaryName(k);
+  if (temporary) {
+    try {
+      return query(WithTemporaryNames(written, 0, int(written.size()), ctx->temporarySuffix, false), original);
+    } catch (const StandinError& e) {
+      throw WithWrittenNames(e, ctx->temporarySuffix);
+    }
+  }
+  const Tokens& t = written;
   current->syncAttachments(conn);
   server->refreshStaleCatalogs();
   ConnectionResolver host(*server, current, conn, &extra);
@@ -980,6 +1089,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
   if (pooled.conn) {
     m_impl->conn = pooled.conn;
     m_impl->ctx = std::move(pooled.context);
+    m_impl->ctx->temporarySuffix = NewTemporarySuffix();
     m_impl->ctx->lastIdentity = QVariant();  // a new session's own
     m_impl->current = database;
     database->sessionEntered();
@@ -987,6 +1097,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
   }
   m_impl->ctx = std::make_unique<FunctionContext>();
   m_impl->ctx->server = m_server.get();
+  m_impl->ctx->temporarySuffix = NewTemporarySuffix();
   m_impl->conn = OpenStandinConnection(m_impl->ctx.get());
   m_impl->use(database);
 }
@@ -1053,7 +1164,8 @@ bool StandinSession::resetForReuse(const QString& database) {
   if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections() || m_impl->linkLost)
     return false;
   m_impl->rollbackTransaction();
-  m_impl->xactAbortOn = false;  // the pool's reset puts SET options back
+  m_impl->xactAbortOn = false;  // the pool's reset puts SET options back, drops #t tables
+  m_impl->dropTemporaryTables();
   if (database.isEmpty()) return true;
   StandinDatabase* db = m_server->database(database);
   if (!db) return false;

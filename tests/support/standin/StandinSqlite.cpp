@@ -1,4 +1,5 @@
 #include "StandinSqlite.h"
+#include "StandinTemporary.h"
 
 #include <new>
 
@@ -16,6 +17,7 @@
 #include "StandinLike.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 #include <algorithm>
@@ -214,6 +216,10 @@ Resolved resolveName(FunctionContext* fc, const QString& text) {
   }
   r.schemaId = s->id;
   r.name = parts.last();
+  // tempdb..#t: the session's own #t.
+  if (r.name.size() > 1 && r.name.startsWith(u'#') && !r.name.startsWith(QLatin1String("##")) &&
+      r.db->name().compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+    r.name = TemporaryTableName(r.name, fc->temporarySuffix);
   return r;
 }
 
@@ -288,13 +294,109 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (const SiForeignKey& f : t ? t->foreignKeys : QVector<SiForeignKey>())
       if (f.id == o->id)
         v = (p == QLatin1String("cnstisdeletecascade") ? f.onDelete : f.onUpdate) == SiForeignKey::Cascade ? 1 : 0;
-  } else if (p == QLatin1String("tablehasidentity")) {
+  } else if (p == QLatin1String("isschemabound")) {
+    const SiModule* m = fc->current->model().index().modules.value(o->id);
+    v = m && m->schemaBound ? 1 : 0;
+  } else if (p == QLatin1String("isexecuted")) {
+    v = is({"V", "P", "FN", "IF", "TF", "TR"});
+  } else if (p == QLatin1String("isansinullson") || p == QLatin1String("isquotedidenton")) {
+    v = is({"U", "V", "P", "FN", "IF", "TF", "TR"});  // the defaults of a connection, ON
+  } else if (p == QLatin1String("isencrypted") || p == QLatin1String("isdefault") || p == QLatin1String("isrule") ||
+             p == QLatin1String("isreplproc") || p == QLatin1String("isextendedproc")) {
+    v = 0;
+  } else if (p == QLatin1String("isindexed")) {
+    const SiModelIndex& ix = fc->current->model().index();
+    const SiTable* t = ix.tables.value(o->id);
+    const SiModule* m = ix.modules.value(o->id);
+    v = (t && !t->indexes.isEmpty()) || (m && !m->indexes.isEmpty()) ? 1 : 0;
+  } else if (p.startsWith(QLatin1String("tablehas"))) {
+    // Properties of tables: NULL for any other object.
     const SiTable* t = fc->current->model().index().tables.value(o->id);
-    v = t && t->identityColumn() ? 1 : 0;
+    if (!t) return sqlite3_result_null(ctx);
+    auto anyIndex = [&](auto pred) {
+      for (const SiIndex& i : t->indexes)
+        if (pred(i)) return 1;
+      return 0;
+    };
+    auto anyColumn = [&](auto pred) {
+      for (const SiColumn& c : t->columns)
+        if (pred(c)) return 1;
+      return 0;
+    };
+    if (p == QLatin1String("tablehasidentity")) v = t->identityColumn() ? 1 : 0;
+    else if (p == QLatin1String("tablehasprimarykey")) v = anyIndex([](const SiIndex& i) { return i.constraintType == 'P'; });
+    else if (p == QLatin1String("tablehasuniquecnst")) v = anyIndex([](const SiIndex& i) { return i.constraintType == 'U'; });
+    else if (p == QLatin1String("tablehasclustindex")) v = anyIndex([](const SiIndex& i) { return i.indid == 1; });
+    else if (p == QLatin1String("tablehasnonclustindex")) v = anyIndex([](const SiIndex& i) { return i.indid > 1; });
+    else if (p == QLatin1String("tablehasindex")) v = t->indexes.isEmpty() ? 0 : 1;
+    else if (p == QLatin1String("tablehasforeignkey")) v = t->foreignKeys.isEmpty() ? 0 : 1;
+    else if (p == QLatin1String("tablehascheckcnst")) v = t->checks.isEmpty() ? 0 : 1;
+    else if (p == QLatin1String("tablehasdefaultcnst")) v = anyColumn([](const SiColumn& c) { return c.defaultId != 0; });
+    else if (p == QLatin1String("tablehastimestamp"))
+      v = anyColumn([](const SiColumn& c) { return c.type.name == QLatin1String("timestamp"); });
+    else if (p == QLatin1String("tablehastextimage"))
+      v = anyColumn([](const SiColumn& c) {
+        return c.type.name == QLatin1String("text") || c.type.name == QLatin1String("ntext") ||
+               c.type.name == QLatin1String("image");
+      });
+    else if (p == QLatin1String("tablehasforeignref")) {
+      v = 0;
+      for (const SiTable& other : fc->current->model().tables)
+        for (const SiForeignKey& f : other.foreignKeys) v |= f.refTableId == t->id ? 1 : 0;
+    }
   }
   // Properties SQL Server does not know (IsRelationship among them) are NULL.
   if (v < 0) return sqlite3_result_null(ctx);
   sqlite3_result_int(ctx, v);
+}
+
+// COL_LENGTH('table', 'column'): the column's bytes (-1 for max), NULL when either is unknown.
+void fnColLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  const Resolved r = resolveName(fc, argText(argv[0]));
+  if (!r.db) return sqlite3_result_null(ctx);
+  const SiModelIndex& ix = r.db->model().index();
+  const int id = ix.names.value(SiModelIndex::key(r.schemaId, r.name));
+  const QVector<SiColumn>* columns = nullptr;
+  if (const SiTable* t = ix.tables.value(id)) columns = &t->columns;
+  else if (const SiModule* m = ix.modules.value(id)) columns = &m->columns;
+  const QString column = argText(argv[1]);
+  for (const SiColumn& c : columns ? *columns : QVector<SiColumn>())
+    if (c.name.compare(column, Qt::CaseInsensitive) == 0) return sqlite3_result_int(ctx, c.type.bytes());
+  sqlite3_result_null(ctx);
+}
+
+// TYPE_NAME(user type id) and TYPE_ID('name'): system types, then the database's alias types.
+void fnTypeName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const int id = sqlite3_value_int(argv[0]);
+  const int major = fc->server->majorVersion();
+  for (const SqlTypeInfo& t : SqlTypes())
+    if (t.xusertype == id && t.minMajor <= major) return resultText(ctx, QLatin1String(t.name));
+  if (fc->current)
+    for (const SiUserType& u : fc->current->model().userTypes)
+      if (u.id == id) return resultText(ctx, u.name);
+  sqlite3_result_null(ctx);
+}
+void fnTypeId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  const QStringList parts = nameParts(argText(argv[0]));
+  if (parts.isEmpty() || parts.size() > 2) return sqlite3_result_null(ctx);
+  const QString& name = parts.last();
+  const int major = fc->server->majorVersion();
+  if (parts.size() == 1 || parts[0].compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0)
+    for (const SqlTypeInfo& t : SqlTypes())
+      if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0 && t.minMajor <= major)
+        return sqlite3_result_int(ctx, t.xusertype);
+  if (fc->current) {
+    const SiDatabaseModel& m = fc->current->model();
+    for (const SiUserType& u : m.userTypes)
+      if (u.name.compare(name, Qt::CaseInsensitive) == 0 &&
+          (parts.size() == 1 || m.schemaName(u.schemaId).compare(parts[0], Qt::CaseInsensitive) == 0))
+        return sqlite3_result_int(ctx, u.id);
+  }
+  sqlite3_result_null(ctx);
 }
 
 void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -608,8 +710,15 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
                             SQLITE_UTF8 | (deterministic.contains(QLatin1String(f.name)) ? SQLITE_DETERMINISTIC : 0),
                             fc, f.fn, nullptr, nullptr);
   RegisterDatePartFunctions(db);
+  sqlite3_create_function(db, "col_length", 2, SQLITE_UTF8, fc, fnColLength, nullptr, nullptr);
+  // TYPE_NAME and TYPE_ID came with SQL Server 2005.
+  if (v9) {
+    sqlite3_create_function(db, "type_name", 1, SQLITE_UTF8, fc, fnTypeName, nullptr, nullptr);
+    sqlite3_create_function(db, "type_id", 1, SQLITE_UTF8, fc, fnTypeId, nullptr, nullptr);
+  }
   RegisterMoreFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
+  RegisterStoredValueFunctions(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
 }

@@ -39,6 +39,7 @@ struct FunctionContext {
   QVariant lastIdentity;
   QVariant scopeIdentity;
   bool statementMadeIdentity = false;
+  QString temporarySuffix;  // the session's: its #t in tempdb (StandinTemporary.h)
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);

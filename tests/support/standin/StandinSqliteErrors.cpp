@@ -55,7 +55,12 @@ bool ConversionFailureOf(const QString& msg, StandinError* error) {
   if (!msg.startsWith(QLatin1String(kConversionFailure))) return false;
   const int number = msg.section(u'|', 1, 1).toInt();
   const bool overflow = number == 248 || number == 220 || number == 8115;
-  const char* state = overflow ? "22003" : number == 241 ? "22007" : number == 242 ? "22008" : "22018";
+  const bool truncation = number == 2628 || number == 8152;
+  const char* state = overflow     ? "22003"
+                      : truncation ? "22001"
+                      : number == 241 ? "22007"
+                      : number == 242 ? "22008"
+                                      : "22018";
   *error = StandinError(number, QString::fromLatin1(state), msg.section(u'|', 2));
   return true;
 }
@@ -101,10 +106,12 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
       const QString object = model->schemaName(t->schemaId) + u'.' + t->name;
       if (i->constraintType == 0)
         return {StandinError::kDuplicateIndexRow, QStringLiteral("23000"),
-                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name)};
+                QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(object, i->name),
+                14};
       return {StandinError::kDuplicateKey, QStringLiteral("23000"),
               QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
-                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object)};
+                  .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object),
+              14};
     }
     return {StandinError::kDuplicateKey, QStringLiteral("23000"),
             QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "

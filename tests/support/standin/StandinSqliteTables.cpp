@@ -7,6 +7,7 @@
 #include "StandinIdentity.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 QString columnCollation(const SiColumn& col) {
   if (col.type.name == QLatin1String("uniqueidentifier")) return QLatin1String(kGuidCollation);
   if (col.type.isText()) return QLatin1String(TextCollation(col.collation));
-  if (col.type.isDateTime()) return QStringLiteral("SQLDT");
+  if (col.type.isDateTime()) return QLatin1String(DateCollationOf(col.type));
   if (col.type.isExactNumeric()) return QStringLiteral("SQLDEC");
   return {};
 }

@@ -3,70 +3,187 @@
 #include <algorithm>
 
 bool IsStatementStart(const Token& t) {
-  static const char* words[] = {"SELECT", "INSERT",  "UPDATE",   "DELETE",  "USE",   "SET",      "EXEC",
-                                "EXECUTE", "CREATE", "ALTER",    "DROP",    "GRANT", "DENY",     "REVOKE",
-                                "IF",     "BEGIN",   "COMMIT",   "ROLLBACK", "DECLARE", "PRINT", "TRUNCATE",
-                                "RETURN", "WHILE",   "RAISERROR", "CHECKPOINT", "BREAK", "CONTINUE"};
+  static const char* words[] = {"SELECT",  "INSERT",     "UPDATE",   "DELETE",   "USE",     "SET",        "EXEC",
+                                "EXECUTE", "CREATE",     "ALTER",    "DROP",     "GRANT",   "DENY",       "REVOKE",
+                                "IF",      "BEGIN",      "COMMIT",   "ROLLBACK", "DECLARE", "PRINT",      "TRUNCATE",
+                                "RETURN",  "WHILE",      "RAISERROR", "CHECKPOINT", "BREAK", "CONTINUE",  "GOTO",
+                                "MERGE",   "WAITFOR",    "SAVE",     "OPEN",     "FETCH",   "CLOSE",      "DEALLOCATE",
+                                "DBCC",    "RECONFIGURE"};
   for (const char* w : words)
     if (t.is(w)) return true;
   return false;
 }
 
-namespace {
-
-// Whether word `t` at depth 0 continues the statement that began with `first`.
-bool continues(const Token& first, const Token& prev, const Token& t) {
-  if (first.is("GRANT") || first.is("DENY") || first.is("REVOKE")) return true;
-  if (t.is("SELECT"))
-    return prev.is("UNION") || prev.is("ALL") || prev.is("EXCEPT") || prev.is("INTERSECT") || first.is("INSERT");
-  if (t.is("SET")) return first.is("UPDATE") || first.is("ALTER");
-  if (t.is("EXEC") || t.is("EXECUTE")) return first.is("INSERT");
-  if (t.is("DELETE") || t.is("UPDATE")) return prev.is("ON");
-  if (t.is("DROP")) return first.is("ALTER");
-  if (t.is("ROLLBACK")) return first.is("ALTER") && prev.is("WITH");  // ALTER DATABASE ... WITH ROLLBACK IMMEDIATE
-  if (t.is("IF")) return prev.is("TABLE") || prev.is("VIEW") || prev.is("PROCEDURE") || prev.is("PROC") ||
-                         prev.is("FUNCTION") || prev.is("TRIGGER") || prev.is("INDEX") || prev.is("COLUMN") ||
-                         prev.is("CONSTRAINT") || prev.is("DATABASE");
-  return false;
+bool IsLabel(const Tokens& s, int i) {
+  return i + 1 < s.size() && s[i].kind == TokKind::Word && s[i + 1].isOp(":") && !IsStatementStart(s[i]);
 }
 
+namespace {
+
+bool isModuleKind(const Token& t) {
+  return t.is("PROC") || t.is("PROCEDURE") || t.is("FUNCTION") || t.is("VIEW") || t.is("TRIGGER");
+}
+
+// Reads a statement from its first word on, deciding at each word that could
+// begin a statement whether it continues this one, as SQL Server's parser does.
+class Boundary {
+public:
+  Boundary(const Tokens& s, int begin) : s(s), n(int(s.size())), b(begin), first(s[begin]) {}
+
+  int end() {
+    int depth = 0;
+    int cases = 0;  // CASE ... END open at depth 0: their END and ELSE belong to them
+    int j = b + 1;
+    for (; j < n; ++j) {
+      const Token& t = s[j];
+      if (t.kind == TokKind::LParen) ++depth;
+      if (t.kind == TokKind::RParen) --depth;
+      if (depth != 0) continue;
+      if (t.kind == TokKind::Semicolon) break;
+      if (t.is("CASE")) ++cases;
+      if (t.is("END") || t.is("ELSE")) {
+        if (cases == 0) break;  // the END of a block, the ELSE of an IF
+        if (t.is("END")) --cases;
+        continue;
+      }
+      if (IsLabel(s, j)) break;
+      if (t.is("WITH") && opensCommonTableExpression(j + 1)) throw CteNeedsSemicolon(t);
+      if (t.kind != TokKind::Word) continue;
+      note(j);
+      if (IsStatementStart(t) && !continues(j)) break;
+    }
+    return j;
+  }
+
+private:
+  const Tokens& s;
+  int n;
+  int b;
+  const Token& first;
+  bool sourceRead = false;  // INSERT: its SELECT, VALUES, EXEC or DEFAULT VALUES
+  bool actionRead = false;  // UPDATE: its SET; ALTER: its ADD, DROP, SET, ALTER COLUMN ...
+  bool principals = false;  // GRANT, DENY, REVOKE: past TO or FROM
+
+  // WITH name [(columns)] AS (: a common table expression, not a table hint or option.
+  bool opensCommonTableExpression(int k) const {
+    if (k >= n || !s[k].isName() || s[k].is("AS")) return false;
+    ++k;
+    if (k < n && s[k].kind == TokKind::LParen) {
+      k = MatchingParen(s, k);
+      if (k < 0) return false;
+      ++k;
+    }
+    return k + 1 < n && s[k].is("AS") && s[k + 1].kind == TokKind::LParen;
+  }
+
+  void note(int j) {
+    const Token& t = s[j];
+    if ((first.is("GRANT") || first.is("DENY") || first.is("REVOKE")) && (t.is("TO") || t.is("FROM")))
+      principals = true;
+    // ALTER TABLE t WITH CHECK ADD ..., CHECK CONSTRAINT ..., ENABLE TRIGGER ...: its one action.
+    if (first.is("ALTER") && (t.is("ADD") || t.is("WITH") || t.is("CHECK") || t.is("NOCHECK") || t.is("ENABLE") ||
+                              t.is("DISABLE") || t.is("SWITCH") || t.is("REBUILD") || t.is("REORGANIZE") ||
+                              t.is("MODIFY") || t.is("TRANSFER")))
+      actionRead = true;
+    if (first.is("INSERT") && (t.is("VALUES") || (t.is("DEFAULT") && j + 1 < n && s[j + 1].is("VALUES"))))
+      sourceRead = true;
+  }
+
+  bool continues(int j) {
+    const Token& t = s[j];
+    const Token& prev = s[j - 1];
+    if (first.is("GRANT") || first.is("DENY") || first.is("REVOKE"))
+      return !principals || (t.is("GRANT") && prev.is("WITH"));  // WITH GRANT OPTION
+    if (first.is("MERGE")) return true;  // a MERGE ends with its semicolon
+    if (t.is("SELECT")) {
+      if (prev.is("UNION") || prev.is("ALL") || prev.is("EXCEPT") || prev.is("INTERSECT")) return true;
+      if (first.is("DECLARE") && prev.is("FOR")) return true;  // DECLARE c CURSOR FOR SELECT
+      if (first.is("INSERT") && !sourceRead) return sourceRead = true;
+      return false;
+    }
+    if (t.is("EXEC") || t.is("EXECUTE")) {
+      if (first.is("INSERT") && !sourceRead) return sourceRead = true;
+      return false;
+    }
+    if (t.is("SET")) {
+      if (prev.is("DELETE") || prev.is("UPDATE")) return true;  // ON DELETE SET NULL
+      if ((first.is("UPDATE") || first.is("ALTER")) && !actionRead) return actionRead = true;
+      return false;
+    }
+    if (t.is("DELETE") || t.is("UPDATE"))
+      return prev.is("ON") || (first.is("DECLARE") && prev.is("FOR"));  // ON DELETE CASCADE; FOR UPDATE
+    if (t.is("ALTER")) {  // ALTER TABLE t ALTER COLUMN
+      if (first.is("ALTER") && !actionRead && j + 1 < n && s[j + 1].is("COLUMN")) return actionRead = true;
+      return false;
+    }
+    if (t.is("DROP")) {
+      if (first.is("ALTER") && !actionRead) return actionRead = true;
+      return false;
+    }
+    if (t.is("ROLLBACK")) return first.is("ALTER") && prev.is("WITH");  // ALTER DATABASE ... WITH ROLLBACK IMMEDIATE
+    if (t.is("IF"))  // DROP kind IF EXISTS, ALTER TABLE t DROP COLUMN IF EXISTS
+      return (first.is("DROP") && j == b + 2) ||
+             (first.is("ALTER") && (prev.is("COLUMN") || prev.is("CONSTRAINT") || prev.is("DROP")));
+    if (t.is("FETCH")) return prev.is("ROW") || prev.is("ROWS");  // OFFSET n ROWS FETCH NEXT
+    if (t.is("MERGE"))  // a join hint
+      return prev.is("INNER") || prev.is("LEFT") || prev.is("RIGHT") || prev.is("FULL") || prev.is("OUTER");
+    return false;
+  }
+
+  static StandinError CteNeedsSemicolon(const Token& with) {
+    return StandinError(319, QStringLiteral("42000"),
+                        QStringLiteral("Incorrect syntax near the keyword '%1'. If this statement is a common table "
+                                       "expression, an xmlnamespaces clause or a change tracking context clause, the "
+                                       "previous statement must be terminated with a semicolon.")
+                            .arg(with.text.toLower()),
+                        15);
+  }
+};
+
 }  // namespace
+
+int AfterCommonTableExpressions(const Tokens& s, int i) {
+  const int n = int(s.size());
+  for (int k = i + 1; k < n;) {
+    if (!s[k].isName()) return -1;
+    ++k;
+    if (k < n && s[k].kind == TokKind::LParen) k = MatchingParen(s, k) + 1;
+    if (k <= 0 || k + 1 >= n || !s[k].is("AS") || s[k + 1].kind != TokKind::LParen) return -1;
+    k = MatchingParen(s, k + 1);
+    if (k < 0) return -1;
+    ++k;
+    if (k < n && s[k].kind == TokKind::Comma) {
+      ++k;
+      continue;
+    }
+    return k < n ? k : -1;
+  }
+  return -1;
+}
+
+bool DefinesModule(const Tokens& s, int b, int e) {
+  if (!(s[b].is("CREATE") || s[b].is("ALTER"))) return false;
+  int k = b + 1;
+  if (s[b].is("CREATE") && k + 1 < e && s[k].is("OR") && s[k + 1].is("ALTER")) k += 2;
+  return k < e && isModuleKind(s[k]);
+}
 
 int StatementEnd(const Tokens& s, int i) {
   const int n = s.size();
   const Token& first = s[i];
-  if ((first.is("CREATE") || first.is("ALTER")) && i + 1 < n &&
-      (s[i + 1].is("PROC") || s[i + 1].is("PROCEDURE") || s[i + 1].is("FUNCTION") || s[i + 1].is("VIEW") ||
-       s[i + 1].is("TRIGGER")))
-    return n;  // the rest of the batch is the body
+  if (DefinesModule(s, i, n)) return n;  // the rest of the batch is the body
   if (first.is("USE")) return std::min(n, i + 2);
+  if (first.is("GOTO")) return std::min(n, i + 2);
   if ((first.is("EXEC") || first.is("EXECUTE")) && i + 1 < n && s[i + 1].kind == TokKind::LParen) {
     const int close = MatchingParen(s, i + 1);
     return close < 0 ? n : close + 1;
   }
-  int depth = 0;
-  int cases = 0;  // CASE ... END open at depth 0: their END and ELSE belong to them
-  int j = i + 1;
-  bool values = false;  // INSERT ... VALUES (...): a SELECT after it is a statement of its own
-  for (; j < n; ++j) {
-    const Token& t = s[j];
-    if (t.kind == TokKind::LParen) ++depth;
-    if (t.kind == TokKind::RParen) --depth;
-    if (depth != 0) continue;
-    if (t.kind == TokKind::Semicolon) break;
-    if (t.is("CASE")) ++cases;
-    if (t.is("END") || t.is("ELSE")) {
-      if (cases == 0) break;  // the END of a block, the ELSE of an IF
-      if (t.is("END")) --cases;
-      continue;
-    }
-    if (t.is("VALUES")) values = true;
-    const bool alterColumn = t.is("ALTER") && first.is("ALTER") && j + 1 < n && s[j + 1].is("COLUMN");
-    if (t.kind == TokKind::Word && IsStatementStart(t) && !alterColumn &&
-        (!continues(first, s[j - 1], t) || (values && t.is("SELECT") && first.is("INSERT"))))
-      break;
+  if (first.is("WITH")) {
+    const int body = AfterCommonTableExpressions(s, i);
+    if (body < 0) return Boundary(s, i).end();
+    return Boundary(s, body).end();
   }
-  return j;
+  return Boundary(s, i).end();
 }
 
 QString WrittenText(const QString& batch, const Tokens& s, int b, int e) {

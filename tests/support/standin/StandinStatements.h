@@ -6,9 +6,23 @@
 // A word that begins a statement (SELECT, INSERT, IF, BEGIN, ...).
 bool IsStatementStart(const Token& t);
 
+// CREATE [OR ALTER] or ALTER PROCEDURE, FUNCTION, VIEW or TRIGGER at `begin`:
+// a module whose body is kept as text, its variables its own.
+bool DefinesModule(const Tokens& s, int begin, int end);
+
+// WITH name [(columns)] AS (query) [, ...] at `with`: the index of the
+// statement's first word after them (SELECT, INSERT ...), or -1.
+int AfterCommonTableExpressions(const Tokens& s, int with);
+
+// A label (`name:`) at i, where GOTO may go.
+bool IsLabel(const Tokens& s, int i);
+
 // Index after the statement that begins at `begin`: at the next statement's
-// first word, a semicolon, or the END or ELSE of the block or IF around it.
-// CREATE PROCEDURE, FUNCTION, VIEW and TRIGGER take the rest of the batch.
+// first word, a semicolon, a label, or the END or ELSE of the block or IF
+// around it: a SET after an UPDATE's own SET, a SELECT after an INSERT's own
+// source, begins the next. CREATE [OR ALTER] PROCEDURE, FUNCTION, VIEW and
+// TRIGGER take the rest of the batch; a MERGE ends at its semicolon; a WITH of
+// common table expressions after a statement without one fails with 319.
 int StatementEnd(const Tokens& s, int begin);
 
 // The text of tokens [begin, end) of `batch` as written there.

@@ -9,6 +9,7 @@
 #include "StandinLexer.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
+#include "StandinStoredValues.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ bool FitColumnNumber(const QVariant& value, const TypeSpec& t, QVariant* kept, i
 }
 
 void CreateValueTriggers(StandinDatabase& db, const SiTable& t) {
+  CreateStoreTriggers(db, t);
   sqlite3* admin = db.admin();
   const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
   const QString table = QuoteSqliteName(t.name);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+
 #include "StandinStatements.h"
 #include "StandinValues.h"
 
@@ -176,6 +178,14 @@ QVector<Declaration> parseDeclare(const Tokens& s, int b, int e, const QString& 
   return out;
 }
 
+StandinError declaredTwice(const QString& name) {
+  return StandinError(134, QStringLiteral("42000"),
+                      QStringLiteral("The variable name '%1' has already been declared. Variable names must be "
+                                     "unique within a query batch or stored procedure.")
+                          .arg(name),
+                      15);
+}
+
 StandinError notDeclared(const QString& name) {
   return StandinError(137, QStringLiteral("42000"),
                       QStringLiteral("Must declare the scalar variable \"%1\".").arg(name), 15);
@@ -194,9 +204,16 @@ void BatchVariables::declare(const Tokens& s, int b, int e) {
   for (const Declaration& d : parseDeclare(s, b, e, m_batch)) {
     ++position;
     const QString name = s[d.at].text;
-    if (s[d.typeBegin].is("TABLE") || s[d.typeBegin].is("CURSOR"))
-      throw StandinError::unsupported(QStringLiteral("%1 variable").arg(s[d.typeBegin].text.toLower()),
-                                      WrittenText(m_batch, s, b, e));
+    if (s[d.typeBegin].is("CURSOR"))
+      throw StandinError::unsupported(QStringLiteral("cursor variable"), WrittenText(m_batch, s, b, e));
+    const QString key = name.toLower();
+    if (s[d.typeBegin].is("TABLE")) {
+      if (m_vars.contains(key)) throw declaredTwice(name);
+      static std::atomic<quint32> next{0xA000'0000u};
+      Variable v{name, TypeSpec(), {}, QStringLiteral("#%1").arg(next++, 8, 16, QLatin1Char('0')).toUpper()};
+      m_vars.insert(key, v);
+      continue;
+    }
     QStringList words;
     for (int k = d.typeBegin; k < d.typeEnd; ++k) words << s[k].text;
     const TypeSpec type = ParseDeclType(words.join(u' '));
@@ -208,13 +225,7 @@ void BatchVariables::declare(const Tokens& s, int b, int e) {
     if (d.initBegin >= 0 && m_major < 10)
       throw StandinError(139, QStringLiteral("42000"),
                          QStringLiteral("Cannot assign a default value to a local variable."), 15);
-    const QString key = name.toLower();
-    if (m_vars.contains(key))
-      throw StandinError(134, QStringLiteral("42000"),
-                         QStringLiteral("The variable name '%1' has already been declared. Variable names must be "
-                                        "unique within a query batch or stored procedure.")
-                             .arg(name),
-                         15);
+    if (m_vars.contains(key)) throw declaredTwice(name);
     if (d.initBegin >= 0) checkDeclared(s, d.initBegin, d.initEnd, false);
     m_vars.insert(
         key,
@@ -228,7 +239,14 @@ void BatchVariables::checkDeclared(const Tokens& s, int b, int e, bool call) con
     const Token& t = s[i];
     if (t.kind != TokKind::Variable || t.text.startsWith(QLatin1String("@@"))) continue;
     if (call && IsParameterName(s, b, i)) continue;
-    if (!m_vars.contains(t.text.toLower())) throw notDeclared(t.text);
+    if (m_vars.contains(t.text.toLower())) continue;
+    // Where a table goes (FROM @t, INSERT @t ...): SQL Server misses a table variable.
+    const Token& before = i > b ? s[i - 1] : t;
+    if (before.is("FROM") || before.is("JOIN") || before.is("INTO") || before.is("UPDATE") || before.is("INSERT") ||
+        before.is("DELETE"))
+      throw StandinError(1087, QStringLiteral("42000"),
+                         QStringLiteral("Must declare the table variable \"%1\".").arg(t.text), 15);
+    throw notDeclared(t.text);
   }
 }
 
@@ -250,6 +268,11 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
     }
     const auto it = m_vars.constFind(t.text.toLower());
     if (it == m_vars.constEnd()) throw notDeclared(t.text);
+    if (!it->table.isEmpty()) {  // FROM @t: its table
+      out << synth(TokKind::Word, it->table);
+      out.last().pos = t.pos;
+      continue;
+    }
     out << literal(it->value, it->type, t);
   }
   return out;
@@ -259,6 +282,17 @@ void BatchVariables::assign(const QString& name, const QVariant& value) {
   const auto it = m_vars.find(name.toLower());
   if (it == m_vars.end()) throw notDeclared(name);
   it->value = convertTo(value, it->type);
+}
+
+QString BatchVariables::tableName(const QString& name) const {
+  const auto it = m_vars.constFind(name.toLower());
+  return it == m_vars.constEnd() ? QString() : it->table;
+}
+
+QVariant BatchVariables::value(const QString& name) const {
+  const auto it = m_vars.constFind(name.toLower());
+  if (it == m_vars.constEnd()) throw notDeclared(name);
+  return it->value;
 }
 
 QVariant BatchVariables::evaluate(const Tokens& s, int b, int e, const BatchQuery& query,

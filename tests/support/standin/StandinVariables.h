@@ -25,7 +25,9 @@ public:
 
   // DECLARE [a, b, ...] at `begin`: the variables it declares, as SQL Server
   // compiles a batch (a DECLARE in a block that does not run declares too).
-  // 134 for a name declared twice; table variables and cursors fail as unsupported.
+  // 134 for a name declared twice; cursors fail as unsupported. A table
+  // variable is a table of tempdb named #XXXXXXXX (tableName), made when its
+  // DECLARE runs.
   void declare(const Tokens& s, int begin, int end);
   // 137 for a variable read in [begin, end) that no DECLARE before it declared.
   // call: the statement calls a procedure, whose @name = value are parameters.
@@ -40,11 +42,19 @@ public:
   // from `system`; any other @@ function fails as unsupported.
   Tokens substitute(const Tokens& s, int begin, int end, bool call) const;
 
+  // A declared variable's value, set as an assignment converts it (parameters of sp_executesql).
+  void set(const QString& name, const QVariant& value) { assign(name, value); }
+  QVariant value(const QString& name) const;
+  bool declared(const QString& name) const { return m_vars.contains(name.toLower()); }
+  // The table a table variable stands for (#XXXXXXXX, a temporary table), or "".
+  QString tableName(const QString& name) const;
+
 private:
   struct Variable {
     QString name;  // as declared
     TypeSpec type;
     QVariant value;  // null until set
+    QString table;   // a table variable's table
   };
   int m_major;
   const QString& m_batch;

@@ -1,0 +1,10 @@
+#pragma once
+#include "StandinLexer.h"
+
+// UPDATE target SET ... FROM sources [WHERE ...], T-SQL's form, for SQLite's
+// UPDATE ... FROM: the target named by its alias in FROM (or by a table name
+// there) leaves the FROM list, and every join condition joins the WHERE, as
+// SQLite's FROM may not name the row being updated. Inner and cross joins
+// and comma lists only: an outer join fails with 50000. A statement without
+// FROM comes back as it was. Tokens are significant ones, [b, e) the statement.
+Tokens UpdateFromForSqlite(const Tokens& s, int b, int e);
