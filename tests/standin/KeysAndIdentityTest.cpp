@@ -126,7 +126,8 @@ TEST_F(KeysAndIdentity, RowCountIsTheLastStatements) {
 // Identity values are taken outside any transaction: a failed insert and a
 // rolled-back one use theirs up; TRUNCATE TABLE starts again at the seed,
 // DELETE does not. @@IDENTITY is the session's last value (NULL after an
-// insert that made none), SCOPE_IDENTITY() the batch's, IDENT_CURRENT the
+// insert that made none), SCOPE_IDENTITY() the batch's (EXEC and
+// sp_executesql run batches of their own), IDENT_CURRENT the
 // table's whatever session made it.
 TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
@@ -161,6 +162,9 @@ TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
       {"INSERT Id2 (V) VALUES ('c')", ""},
       {"SELECT SCOPE_IDENTITY(), @@IDENTITY", "NULL|120"},  // a batch is a scope of its own
       {"EXEC ('INSERT Id2 (V) VALUES (''d'')') SELECT SCOPE_IDENTITY(), @@IDENTITY", "NULL|130"},
+      {"EXEC sp_executesql N'INSERT Id2 (V) VALUES (@v)', N'@v varchar(5)', @v = 'e' "
+       "SELECT SCOPE_IDENTITY(), @@IDENTITY",
+       "NULL|140"},
       {"SET IDENTITY_INSERT Id2 ON INSERT Id2 (Id, V) VALUES (500, 'e') SET IDENTITY_INSERT Id2 OFF "
        "INSERT Id2 (V) VALUES ('f') SELECT MAX(Id), IDENT_CURRENT('Id2') FROM Id2",
        "510|510"},
