@@ -1,5 +1,6 @@
 #include "core/mdlLog.h"
 
+#include "core/CatalogGap.h"
 #include "core/MemoryReserve.h"
 #include "core/ScreenPointer.h"
 #include "core/StatementTimeout.h"
@@ -124,6 +125,9 @@ void LogErrorReport(qint32 plngErrNum, const QString& pstrErrDesc, const QString
   const QString description = IsTimeoutError(plngErrNum) ? TimeoutMessage() : pstrErrDesc;
   // Held where a catch says it against what was being compared.
   if (IsTimeoutError(plngErrNum) && TimeoutCatch::Take(description)) return;
+  // Likewise a catalog view the server lacks, said once by the command that met it.
+  if (const QString view = MissingCatalogView(plngErrNum, pstrErrDesc); !view.isEmpty() && CatalogGapCatch::Take(view))
+    return;
   const ErrorReportArgs args{plngErrNum, description, pstrModuleName, pstrProcName, pstrExtraDesc, pstrErl};
   if (g_handler) g_handler(args);
   else ShowErrorReport(args);
@@ -133,6 +137,11 @@ void LogErrorReport(qint32 plngErrNum, const QString& pstrErrDesc, const QString
 void ShowErrorReport(const ErrorReportArgs& args) {
   if (IsTimeoutError(args.plngErrNum)) {
     MsgBox(args.pstrErrDesc, vbOKOnly | vbExclamation);
+    return;
+  }
+  // What the server lacks is no fault of the program: no bug report.
+  if (const QString view = MissingCatalogView(args.plngErrNum, args.pstrErrDesc); !view.isEmpty()) {
+    MsgBox(CatalogGapMessage(QString(), {view}), vbOKOnly | vbExclamation);
     return;
   }
   if (QCoreApplication::instance()) QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 
+#include "core/CatalogGap.h"
 #include "core/StatementTimeout.h"
 #include "platform/ado/AdoError.h"
 
@@ -111,6 +112,58 @@ TEST_F(LogTest, ATimeOutIsSaidAsOneWithWhatWasBeingRead) {
   EXPECT_TRUE(IsTimeoutMessage(QStringLiteral("Cannot compare: ") + boxes[0].prompt));
   EXPECT_FALSE(IsTimeoutMessage(QStringLiteral("Query timeout expired")));
   glngTimeout = 30;
+  SetErrorReportPresenter(nullptr);
+}
+
+// SQL Server's 208 names the object as the statement wrote it; only the
+// catalog's own views are the server's lack, a user's table is not.
+TEST(CatalogGap, AMissingCatalogViewIsToldFromAMissingTable) {
+  const struct {
+    qint32 number;
+    const char* description;
+    const char* view;
+  } cases[] = {
+      {adoErrInvalidObject, "Invalid object name 'syscomments'.", "syscomments"},
+      {adoErrInvalidObject, "Invalid object name 'dbo.SysReferences'.", "sysreferences"},
+      {adoErrInvalidObject, "Invalid object name 'master..sysdatabases'.", "sysdatabases"},
+      {adoErrInvalidObject, "Invalid object name 'sys.computed_columns'.", "sys.computed_columns"},
+      {adoErrInvalidObject, "Invalid object name 'INFORMATION_SCHEMA.ROUTINES'.", "information_schema.routines"},
+      {adoErrInvalidObject, "Invalid object name 'dbo.Orders'.", ""},
+      {adoErrInvalidObject, "Invalid object name 'sales.sysobjects'.", ""},  // a user's table of that name
+      {adoErrInvalidObject, "Invalid object name 'sysaudit'.", ""},
+      {adoErrCommand, "Invalid object name 'syscomments'.", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(MissingCatalogView(c.number, QString::fromUtf8(c.description)), QString::fromUtf8(c.view));
+  }
+}
+
+// Outside a command that gathers them, a missing view is said plainly in a
+// box of its own, never as an error report.
+TEST_F(LogTest, AMissingCatalogViewIsSaidPlainlyNotReported) {
+  SetLogErrorHandler(nullptr);
+  QList<ErrorReportArgs> shown;
+  SetErrorReportPresenter([&](const ErrorReportArgs& a) { shown << a; });
+  LogError(adoErrInvalidObject, "Invalid object name 'sysreferences'.", "mdlData", "GetAdoRS");
+  EXPECT_TRUE(shown.isEmpty());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, QStringLiteral("The server lacks the catalog view sysreferences, which Quorvex reads to "
+                                            "show and compare definitions: what needs it cannot be read from this "
+                                            "server."));
+  {
+    // A command that gathers them takes each view once and says nothing itself.
+    CatalogGapCatch gaps;
+    LogError(adoErrInvalidObject, "Invalid object name 'syscomments'.", "mdlQueryCode", "GetTableStructure");
+    LogError(adoErrInvalidObject, "Invalid object name 'sysreferences'.", "mdlData", "GetAdoRS");
+    LogError(adoErrInvalidObject, "Invalid object name 'syscomments'.", "mdlData", "GetAdoRS");
+    EXPECT_EQ(gaps.Views(), QStringList({"syscomments", "sysreferences"}));
+  }
+  EXPECT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(shown.isEmpty());
+  // A table that is not there is still a fault to report.
+  LogError(adoErrInvalidObject, "Invalid object name 'dbo.Orders'.", "mdlData", "GetAdoRS");
+  EXPECT_EQ(shown.size(), 1);
   SetErrorReportPresenter(nullptr);
 }
 

@@ -70,8 +70,8 @@ TEST_F(InstallScript, DateStringsReadAsUsEnglishReadsThem) {
                                   .arg(row[0].toDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz"))))),
               QStringList{QString::number(n)});
   }
-  // Another date order would change what these strings mean.
-  EXPECT_EQ(error(QStringLiteral("SET DATEFORMAT dmy")), StandinError::kUnsupported);
+  // Every order SQL Server takes is taken (see DateFormatTest).
+  EXPECT_EQ(error(QStringLiteral("SET DATEFORMAT dmy")), -1);
   EXPECT_EQ(error(QStringLiteral("SET DATEFORMAT mdy")), -1);
 }
 

@@ -12,8 +12,10 @@
 #include "platform/ado/AdoConnection.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class CodeJockCombo;
@@ -185,6 +187,8 @@ class frmMain : public QMainWindow {
 
   // ---- panels: lists, object type, filters ------------------------------------
   void InitializeDisplay(bool pblnLoadMRUDb);
+  // The status bar's next step once both sides are connected: the databases to pick.
+  QString ConnectedHint();
   void ClearScreen(int side);
   // Loads one side's server into panel penmServerIndex; pblnConnected turns
   // true once the server listed its databases. True when the load ran to its end.
@@ -210,6 +214,9 @@ class frmMain : public QMainWindow {
   void pvlSqlObj_KeyDown(int index, int key, Qt::KeyboardModifiers modifiers);
   static QString ObjectRowDiagnostic(const PVListBox& list);
   void ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex);
+  // Runs a side's catalog reads; a catalog view its server lacks is said in
+  // a box once for that server and view, and in the status bar at each read.
+  void ReadSayingCatalogGaps(qint32 side, const std::function<void()>& read);
   // The type code of a flag position of a saved comparison's object types.
   static qint32 GetObjectTypeCode(qint32 plngIndex);
   void cmbOwners_Click(int index);
@@ -300,6 +307,10 @@ class frmMain : public QMainWindow {
   QLabel* m_statusPane = nullptr;
   // What the status bar says while the Source's pick has no namesake on the Target.
   QString m_noTargetNamesake;
+  // "server<TAB>view" of every missing catalog view said in a box so far, and
+  // what the status bar says of a side's last read that met one.
+  QSet<QString> m_catalogGapsSaid;
+  std::array<QString, 2> m_catalogGapStatus;
   // A side's definition is being read; picks that arrive meanwhile (keys
   // pressed faster than a read) are caught up when it ends, and a compare
   // asked for meanwhile runs once both panes show what the lists show.

@@ -4,6 +4,7 @@
 
 #include "compare/forms/frmFilterBySchema.h"
 #include "core/forms/modPVListBox.h"
+#include "core/CatalogGap.h"
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
@@ -96,7 +97,9 @@ void frmMain::ObjectTypeChanged(qint32 plngCallingControl, qint32 /*plngOptionIn
           p.pvlSqlObj->setTag(QString());
           PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
           qint32 count = 0;
-          LoadObjects(gt_Serv[side], objects, type, db, true, QString(), side, mblnActivated, false, count);
+          ReadSayingCatalogGaps(side, [&] {
+            LoadObjects(gt_Serv[side], objects, type, db, true, QString(), side, mblnActivated, false, count);
+          });
         }
         cmdDeploy->setEnabled(type != otRelationship);
       }
@@ -171,12 +174,43 @@ void frmMain::ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex) {
     const QString name = p.pvlSqlObj->subItem(itemIndex, 0);
     // The id tells namesakes of different schemas apart.
     const qint32 id = p.pvlSqlObj->subItem(itemIndex, 2).toInt();
-    UpdateProcedureTextBox(gt_Serv[plngIndex], *p.pvlSqlObj, type, db, name, id, plngIndex, mblnActivated, *p.sedText);
-    p.pvlSqlObj->setTag(QString());
+    ReadSayingCatalogGaps(plngIndex, [&] {
+      UpdateProcedureTextBox(gt_Serv[plngIndex], *p.pvlSqlObj, type, db, name, id, plngIndex, mblnActivated,
+                             *p.sedText);
+      p.pvlSqlObj->setTag(QString());  // picks made while a message is up count
+    });
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("ProcedureSelectionChanged"),
              QStringLiteral("plngIndex = ") + QString::number(plngIndex));
   }
+}
+
+void frmMain::ReadSayingCatalogGaps(qint32 side, const std::function<void()>& read) {
+  QStringList met;
+  {
+    CatalogGapCatch gaps;
+    read();
+    met = gaps.Views();
+  }
+  QString& status = m_catalogGapStatus[side];
+  if (met.isEmpty()) {
+    if (!status.isEmpty() && StatusText() == status) SetStatusText(QString());
+    status.clear();
+    return;
+  }
+  const QString server = gt_Serv[side].strName;
+  const QString message = CatalogGapMessage(server, met);
+  status = QStringLiteral("   ") + message;
+  SetStatusText(status);
+  bool fresh = false;
+  for (const QString& view : met) {
+    const QString key = server.toLower() + u'\t' + view;
+    if (!m_catalogGapsSaid.contains(key)) {
+      m_catalogGapsSaid.insert(key);
+      fresh = true;
+    }
+  }
+  if (fresh) MsgBox(message, vbOKOnly | vbExclamation);
 }
 
 // A key pressed with Shift, Ctrl and Alt held: what the list holds for its

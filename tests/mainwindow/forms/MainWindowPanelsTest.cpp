@@ -322,3 +322,40 @@ TEST_F(PanelsTest, ShotOfTheMainWindowWithBothPanels) {
 }
 
 }  // namespace
+
+// A server that speaks TDS without every catalog view SQL Server has: a pick
+// there says once, in one plain box, which views it lacks; no error report.
+TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
+  for (const QString view : {QStringLiteral("syscomments"), QStringLiteral("sysreferences")})
+    StandinServer::find("SRC")->injectFailure(
+        QStringLiteral("\\b%1\\b").arg(view),
+        StandinError(208, QStringLiteral("42S02"), QStringLiteral("Invalid object name '%1'.").arg(view)), -1);
+  const QString lacks = QStringLiteral(
+      "The server SRC lacks the catalog views syscomments and sysreferences, which Quorvex reads to show and "
+      "compare definitions: what needs them cannot be read from this server.");
+  ChooseType("Tables");
+  Pick(0, "Customers");
+  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].prompt, lacks);
+  EXPECT_EQ(w->StatusText().trimmed(), lacks);
+  // The Target's server has them: its pane shows the namesake.
+  EXPECT_TRUE(w->GetSchemaFromBox(1).contains("[CustomerId]"));
+
+  // Said once a server: later picks and lists keep to the status bar.
+  Pick(0, "sales.Orders");
+  ChooseType("Relationships");
+  ChooseType("Procedures");
+  Pick(0, "GetCustomerOrders");
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(boxes.size(), 1);
+  EXPECT_EQ(w->StatusText().trimmed(),
+            "The server SRC lacks the catalog view syscomments, which Quorvex reads to show and compare definitions: "
+            "what needs it cannot be read from this server.");
+
+  // A read that meets no gap takes the words off the status bar.
+  StandinServer::find("SRC")->clearFailures();
+  ChooseType("Functions");
+  Pick(0, "OrderTotal");
+  EXPECT_TRUE(w->StatusText().trimmed().isEmpty()) << w->StatusText().toStdString();
+}

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "StandinConvert.h"
+#include "StandinDates.h"
 #include "StandinRewrite.h"
 #include "StandinValues.h"
 
@@ -41,6 +42,11 @@ bool convertible(const Type& number) {
 bool integer(const Type& number) {
   static const QSet<QString> names = {"int", "bigint", "smallint", "tinyint"};
   return number == Kind::Number && names.contains(number.name);
+}
+
+bool anyDate(const Type& type) {
+  static const QSet<QString> names = {"datetime", "smalldatetime", "date", "datetime2", "time", "datetimeoffset"};
+  return type == Kind::Other && names.contains(type.name);
 }
 
 bool dateTime(const Type& type) {
@@ -289,11 +295,22 @@ private:
   void compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
     if (left == Kind::String && convertible(right)) number(leftFirst, leftLast, right, left);
     else if (right == Kind::String && convertible(left)) number(rightFirst, rightLast, left, right);
+    else if (left == Kind::String && anyDate(right)) readAsDate(leftFirst, leftLast, right, left);
+    else if (right == Kind::String && anyDate(left)) readAsDate(rightFirst, rightLast, left, right);
+  }
+
+  // Text met by a date column under a DATEFORMAT other than mdy: read by
+  // sqlcast as the session reads it, into a form every later reader takes
+  // alike (the collations and store triggers read dates without the session).
+  void readAsDate(int first, int last, const Type& date, const Type& text) {
+    if (CurrentDateOrder() == DateOrder::mdy || first > last) return;
+    castTo(first, last, date.decl.isEmpty() ? date.name : date.decl, text.name.isEmpty() ? QStringLiteral("varchar") : text.name);
   }
 
   // A value written into a column of type `column` (UPDATE's SET, INSERT):
   // text into an integer column as CAST would convert it, money rounded.
   void assign(int first, int last, const Type& value, const Type& column) {
+    if (value == Kind::String && anyDate(column)) readAsDate(first, last, column, value);
     if (first > last || !integer(column)) return;
     if (value == Kind::String) number(first, last, column, value);
     else if (value == Kind::Number && (value.name == QLatin1String("money") || value.name == QLatin1String("smallmoney")))

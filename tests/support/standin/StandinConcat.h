@@ -22,6 +22,8 @@ class RewriteHost;
 //  - CAST/CONVERT of a string, or of a number to an integer or decimal type,
 //    goes through sqlcast (StandinConvert.h); a number constant cast to a
 //    character type keeps its digits
+//  - under a DATEFORMAT other than mdy, text written to or compared with a
+//    date-time column goes through sqlcast to the column's type
 //  - ISNULL(a, b) converts b to a's type, COALESCE its strings to its
 //    highest number type; ROUND keeps an exact number's type (sqlround)
 // Runs after table names are qualified (the host types the columns) and

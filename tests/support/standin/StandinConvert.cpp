@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "StandinDates.h"
+#include "StandinStoredValues.h"
 #include "StandinTypes.h"
 #include "StandinValues.h"
 
@@ -99,22 +100,41 @@ bool toExact(const QVariant& value, const QString& source, const TypeSpec& targe
 }
 
 // A text SQL Server reads as a date or time; *shaped when it has a date's
-// shape of digits (so naming no day is out of range, not unreadable).
-bool readDate(const QString& written, SqlDateValue* v, bool* shaped) {
+// shape of digits (so naming no day is out of range, not unreadable). The
+// ISO form with T reads the same under every DATEFORMAT.
+bool readDate(const QString& written, SqlDateValue* v, bool* shaped, DateReading reading) {
   QString text = written.trimmed();
   static const QRegularExpression offset(QStringLiteral(R"(\s*(?:[+-]\d{2}:\d{2}|Z)$)"));
   static const QRegularExpression isoT(QStringLiteral(R"(^(\d{4}-\d{1,2}-\d{1,2})T)"));
-  static const QRegularExpression dateShape(QStringLiteral(R"(^(\d{4}[-/.]\d{1,2}[-/.]\d{1,2}|\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}|\d{8})(\s|T|$))"));
+  static const QRegularExpression dateShape(QStringLiteral(R"(^(\d{1,4}[-/.]\d{1,4}[-/.]\d{1,4}|\d{8})(\s|T|$))"));
   text.remove(offset);
+  if (isoT.match(text).hasMatch()) reading.legacy = false;
   text.replace(isoT, QStringLiteral("\\1 "));
   *shaped = dateShape.match(text).hasMatch();
-  return ParseSqlServerDate(text, v);
+  return ParseSqlServerDate(text, v, reading);
 }
 
-bool toDate(const QString& text, const QString& source, const QString& target, int* error, QString* message) {
-  SqlDateValue v;
+bool legacyDateType(const QString& n) { return n == QLatin1String("datetime") || n == QLatin1String("smalldatetime"); }
+
+// The value as the catalog form every reader takes alike, whatever the
+// session's DATEFORMAT: yyyy-mm-dd hh:mm:ss.fff for datetime and
+// smalldatetime (rounded), the date alone for date, seven fraction digits
+// for the others.
+QString canonicalDate(const SqlDateValue& v, const TypeSpec& target, const QString& offsetText) {
+  const QString iso = SqlDateIso(v);
+  const QString& n = target.name;
+  if (legacyDateType(n)) return DateTimeStoredText(iso, n == QLatin1String("smalldatetime"));
+  if (n == QLatin1String("date")) return iso.left(10);
+  if (n == QLatin1String("time")) return target.temporalText(iso.mid(11));
+  if (n == QLatin1String("datetimeoffset"))
+    return target.temporalText(iso + (offsetText.isEmpty() ? QStringLiteral(" +00:00") : u' ' + offsetText));
+  return target.temporalText(iso);
+}
+
+bool toDate(const QString& text, const QString& source, const QString& target, SqlDateValue& v, int* error,
+            QString* message) {
   bool shaped = false;
-  const bool ok = readDate(text, &v, &shaped);
+  const bool ok = readDate(text, &v, &shaped, DateReading{CurrentDateOrder(), legacyDateType(target)});
   const bool ranged = target == QLatin1String("datetime") || target == QLatin1String("smalldatetime");
   bool inRange = true;
   if (ok && target == QLatin1String("datetime")) inRange = v.date.year() >= 1753;
@@ -162,8 +182,15 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
   }
   if (n == QLatin1String("float") || n == QLatin1String("real")) return ConvertToNumber(text, n, source, out, error, message);
   if (isDateType(n)) {
-    if (!toDate(text, source, n, error, message)) return false;
+    SqlDateValue v;
+    if (!toDate(text, source, n, v, error, message)) return false;
+    // Under another DATEFORMAT the text may not read back as it was read here.
     *out = text;
+    if (CurrentDateOrder() != DateOrder::mdy) {
+      static const QRegularExpression offset(QStringLiteral(R"([+-]\d{2}:\d{2}\s*$)"));
+      const QRegularExpressionMatch m = offset.match(text);
+      *out = canonicalDate(v, target, m.hasMatch() ? m.captured(0).trimmed() : QString());
+    }
     return true;
   }
   if (n == QLatin1String("uniqueidentifier")) {
@@ -207,7 +234,7 @@ bool CastValue(const QVariant& value, const QString& sourceIn, const QString& ta
 bool AddDays(const QString& datetime, double days, QString* out, int* error, QString* message) {
   SqlDateValue v;
   bool shaped = false;
-  if (!readDate(datetime, &v, &shaped)) {
+  if (!readDate(datetime, &v, &shaped, DateReading{CurrentDateOrder(), false})) {  // a datetime value, read as stored
     *error = 241;
     *message = QStringLiteral("Conversion failed when converting date and/or time from character string.");
     return false;

@@ -520,6 +520,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
 
   // A server that gives row versions a user type of its own over binary.
   const int rowVersionType = server ? server->rowVersionUserType() : 0;
+  const int computedDefaultId = server ? server->computedColumnDefaultId() : 0;
   const SqlTypeInfo* binaryType = FindSqlType(QStringLiteral("binary"));
   auto isRowVersion = [&](const SiColumn& c) { return rowVersionType && c.type.name == QLatin1String("timestamp"); };
   auto writeColumn = [&](RowWriter& w, int objectId, const SiColumn& c) {
@@ -534,7 +535,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
     const QVariant xprec = ti && (ti->kind == SqlTypeInfo::Decimal || ti->kind == SqlTypeInfo::Fixed) ? c.type.prec() : 0;
     w.add({c.name, objectId, xtype, 0, xusertype, c.type.bytes(), xprec, c.type.scaleValue().toInt(), c.colid, 0, 0,
-           0, 0, c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
+           0, 0, c.computed && computedDefaultId ? computedDefaultId : c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
            xusertype, QVariant(), c.type.prec(), c.type.scaleValue(), c.computed ? 1 : 0, 0, c.nullable ? 1 : 0,
            text ? QVariant(collationOf(c)) : QVariant(), QVariant()});
   };

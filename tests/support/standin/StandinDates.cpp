@@ -8,6 +8,8 @@ namespace {
 
 constexpr qint64 kTicksPerSecond = 10000000;
 
+thread_local DateOrder tCurrentOrder = DateOrder::mdy;
+
 // Two-digit years: SQL Server's default cutoff year is 2049.
 int fullYear(const QString& digits) {
   const int y = digits.toInt();
@@ -61,27 +63,42 @@ bool parseTime(const QString& text, qint64* ticks) {
   return true;
 }
 
-bool parseDatePart(const QString& text, QDate* date) {
+bool parseDatePart(const QString& text, QDate* date, const DateReading& reading) {
   // Unseparated: yyyymmdd, or yymmdd.
   static const QRegularExpression digitsOnly(QStringLiteral(R"(^(\d{2}|\d{4})(\d{2})(\d{2})$)"));
   if (const auto d = digitsOnly.match(text); d.hasMatch()) {
     *date = QDate(fullYear(d.captured(1)), d.captured(2).toInt(), d.captured(3).toInt());
     return date->isValid();
   }
-  static const QRegularExpression numeric(QStringLiteral(R"(^(\d{1,4})\s*([/.-])\s*(\d{1,2})\s*\2\s*(\d{1,4})$)"));
+  static const QRegularExpression numeric(QStringLiteral(R"(^(\d{1,4})\s*([/.-])\s*(\d{1,4})\s*\2\s*(\d{1,4})$)"));
   auto m = numeric.match(text);
   if (m.hasMatch()) {
+    const QString parts[3] = {m.captured(1), m.captured(3), m.captured(4)};
     int y, mo, d;
-    if (m.captured(1).size() == 4) {
-      y = m.captured(1).toInt();
-      mo = m.captured(3).toInt();
-      d = m.captured(4).toInt();
-      if (m.captured(4).size() > 2) return false;
+    if (parts[0].size() == 4) {
+      // A four-digit year first: the month before the day, unless datetime
+      // reads it under an order with the day first.
+      const DateOrder o = reading.order;
+      const bool dayFirst = reading.legacy && (o == DateOrder::dmy || o == DateOrder::dym || o == DateOrder::ydm);
+      if (parts[1].size() > 2 || parts[2].size() > 2) return false;
+      y = parts[0].toInt();
+      mo = (dayFirst ? parts[2] : parts[1]).toInt();
+      d = (dayFirst ? parts[1] : parts[2]).toInt();
     } else {
-      if (m.captured(1).size() > 2 || (m.captured(4).size() != 2 && m.captured(4).size() != 4)) return false;
-      mo = m.captured(1).toInt();
-      d = m.captured(3).toInt();
-      y = fullYear(m.captured(4));
+      static const char* orders[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
+      const QLatin1String order(orders[int(reading.order)]);
+      QString year;
+      mo = d = 0;
+      for (int k = 0; k < 3; ++k) {
+        if (order[k] == u'y') {
+          if (parts[k].size() != 2 && parts[k].size() != 4) return false;
+          year = parts[k];
+        } else {
+          if (parts[k].size() > 2) return false;
+          (order[k] == u'm' ? mo : d) = parts[k].toInt();
+        }
+      }
+      y = fullYear(year);
     }
     *date = QDate(y, mo, d);
     return date->isValid();
@@ -123,7 +140,23 @@ bool parseDatePart(const QString& text, QDate* date) {
 
 }  // namespace
 
-bool ParseSqlServerDate(const QString& textIn, SqlDateValue* out) {
+bool ParseDateOrder(const QString& text, DateOrder* out) {
+  static const char* orders[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
+  for (int k = 0; k < 6; ++k)
+    if (text.compare(QLatin1String(orders[k]), Qt::CaseInsensitive) == 0) return *out = DateOrder(k), true;
+  return false;
+}
+
+DateOrder CurrentDateOrder() { return tCurrentOrder; }
+void SetCurrentDateOrder(DateOrder order) { tCurrentOrder = order; }
+DateOrderScope::DateOrderScope(DateOrder order) : m_previous(tCurrentOrder) { tCurrentOrder = order; }
+DateOrderScope::~DateOrderScope() { tCurrentOrder = m_previous; }
+
+bool ParseSqlServerDate(const QString& text, SqlDateValue* out) {
+  return ParseSqlServerDate(text, out, DateReading{tCurrentOrder, false});
+}
+
+bool ParseSqlServerDate(const QString& textIn, SqlDateValue* out, const DateReading& reading) {
   const QString text = textIn.trimmed().toUpper();
   if (text.isEmpty()) return false;
   // The time, when there is one, ends the text: from the first digit run
@@ -138,7 +171,7 @@ bool ParseSqlServerDate(const QString& textIn, SqlDateValue* out) {
   }
   QDate date(1900, 1, 1);
   if (!datePart.isEmpty()) {
-    if (!parseDatePart(datePart, &date)) return false;
+    if (!parseDatePart(datePart, &date, reading)) return false;
   } else if (!m.hasMatch()) {
     return false;
   }

@@ -3,10 +3,13 @@
 #include <QString>
 
 // Date-time strings in the forms SQL Server reads besides ISO ones, as it
-// reads them for a login of the default language us_english (DATEFORMAT mdy;
-// a two-digit year up to 49 is 20xx, from 50 on 19xx):
-//   numeric   4/15/98, 04-15-1998, 4.15.98 (month, day, year);
-//             1998/4/15 (a four-digit year first is year, month, day)
+// reads them for a login of the default language us_english (DATEFORMAT mdy
+// unless the session sets another; a two-digit year up to 49 is 20xx, from
+// 50 on 19xx):
+//   numeric   4/15/98, 04-15-1998, 4.15.98 (in the DATEFORMAT's order);
+//             1998/4/15 (a four-digit year first is year, month, day, except
+//             for datetime and smalldatetime under an order with the day
+//             before the month: year, day, month)
 //   unseparated 19980415, 980415 (with a time too)
 //   alphabetic Apr 15 1998, April 15, 98, 15 April 1998, 1998 April 15
 //   time      after the date or alone: 14:30, 2:30:05.5 PM, 2PM
@@ -16,8 +19,37 @@ struct SqlDateValue {
   qint64 ticks = 0;  // 100 ns since midnight
 };
 
-// False when the text is no such date (or names no valid day).
+// SET DATEFORMAT: the order of a numeric date's parts.
+enum class DateOrder { mdy, dmy, ymd, ydm, myd, dym };
+// "dmy" -> DateOrder::dmy; false for anything else.
+bool ParseDateOrder(const QString& text, DateOrder* out);
+// The order of the session running on this thread (mdy outside one). The
+// SQLite functions and collations read it, so it is per thread, set while a
+// session runs its statements or steps a result.
+DateOrder CurrentDateOrder();
+class DateOrderScope {
+public:
+  explicit DateOrderScope(DateOrder order);
+  ~DateOrderScope();
+  DateOrderScope(const DateOrderScope&) = delete;
+  DateOrderScope& operator=(const DateOrderScope&) = delete;
+private:
+  DateOrder m_previous;
+};
+void SetCurrentDateOrder(DateOrder order);
+
+// How a text is read: the numeric order, and whether for datetime or
+// smalldatetime (which read yyyy-mm-dd under the order, where date,
+// datetime2 and datetimeoffset read it as ISO).
+struct DateReading {
+  DateOrder order = DateOrder::mdy;
+  bool legacy = false;
+};
+
+// False when the text is no such date (or names no valid day). Without a
+// reading: the current order, as date, datetime2 and datetimeoffset read.
 bool ParseSqlServerDate(const QString& text, SqlDateValue* out);
+bool ParseSqlServerDate(const QString& text, SqlDateValue* out, const DateReading& reading);
 
 // The value as "yyyy-mm-dd hh:mm:ss.fffffff" (seven fraction digits).
 QString SqlDateIso(const SqlDateValue& v);

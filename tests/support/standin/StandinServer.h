@@ -201,6 +201,14 @@ public:
   }
   int rowVersionUserType() const { return m_rowVersionUserType; }
 
+  // As a real TDS server was seen to: syscolumns gives every computed column
+  // this default id (cdefault), which names no default. 0, the default: none.
+  void setComputedColumnDefaultId(int id) {
+    m_computedDefaultId = id;
+    catalogsChanged();
+  }
+  int computedColumnDefaultId() const { return m_computedDefaultId; }
+
   // Counts and logs are kept under a lock: a statement its client gave up
   // ends on its own thread while the client goes on with the server.
   int connectionsOpened() const;
@@ -260,6 +268,7 @@ private:
   std::vector<Slowness> m_slow;
   bool m_bareMetadata = false;
   int m_rowVersionUserType = 0;
+  int m_computedDefaultId = 0;
   int m_connections = 0;
   int m_statements = 0;
   int m_statementDelayMs = 0;

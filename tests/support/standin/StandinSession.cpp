@@ -88,6 +88,7 @@ struct StandinSession::Impl final : BatchHost {
   std::atomic<bool> cancelled{false};  // set by the client's cancel, from its own thread
   bool linkLost = false;               // a slow statement was cancelled: the server never answered it
   bool xactAbortOn = false;            // SET XACT_ABORT
+  DateOrder dateOrder = DateOrder::mdy;  // SET DATEFORMAT
   int tranCount = 0;                   // @@TRANCOUNT: BEGIN TRAN nests, only the outermost COMMIT commits
   qint64 rows = 0;                     // @@ROWCOUNT
 
@@ -419,10 +420,15 @@ struct StandinSession::Impl final : BatchHost {
         identityInsertName.clear();
       }
     }
-    // Date strings are read as us_english reads them (mdy): another order or
-    // language would change what they mean, which the stand-in does not follow.
-    if (b + 2 < e && s[b + 1].is("DATEFORMAT") && s[b + 2].value.compare(QLatin1String("mdy"), Qt::CaseInsensitive) != 0)
-      throw StandinError::unsupported(QStringLiteral("SET DATEFORMAT other than mdy"), TokenText(s, b, e));
+    if (b + 2 < e && s[b + 1].is("DATEFORMAT")) {
+      DateOrder order;
+      if (!ParseDateOrder(s[b + 2].value, &order))
+        throw StandinError(2741, QStringLiteral("42000"),
+                           QStringLiteral("SET DATEFORMAT date order '%1' is invalid.").arg(s[b + 2].value));
+      dateOrder = order;
+      SetCurrentDateOrder(order);  // the statements after it in this batch
+    }
+    // Another language would change month names and the date order, which the stand-in does not follow.
     if (b + 2 < e && s[b + 1].is("LANGUAGE") && s[b + 2].value.compare(QLatin1String("us_english"), Qt::CaseInsensitive) != 0 &&
         s[b + 2].value.compare(QLatin1String("english"), Qt::CaseInsensitive) != 0)
       throw StandinError::unsupported(QStringLiteral("SET LANGUAGE other than us_english"), TokenText(s, b, e));
@@ -978,6 +984,7 @@ struct RowCursor final : StandinRowStream {
   }
 
   bool step(QVariantList* row) {
+    const DateOrderScope dates(impl->dateOrder);  // read on the client's thread
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
       QVariantList raw;
@@ -1131,6 +1138,7 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
   impl.params = params;
   impl.paramPos = 0;
   try {
+    const DateOrderScope dates(impl.dateOrder);
     impl.runBatch(sql, stream);
   } catch (...) {
     impl.result = StandinResult();  // a set left to stream goes with it
@@ -1154,6 +1162,7 @@ void StandinSession::runSetupBatch(const QString& batch) {
   m_impl->result = StandinResult();
   m_impl->params.clear();
   m_impl->paramPos = 0;
+  const DateOrderScope dates(m_impl->dateOrder);
   m_impl->runBatch(batch);
 }
 
@@ -1165,6 +1174,7 @@ bool StandinSession::resetForReuse(const QString& database) {
     return false;
   m_impl->rollbackTransaction();
   m_impl->xactAbortOn = false;  // the pool's reset puts SET options back, drops #t tables
+  m_impl->dateOrder = DateOrder::mdy;
   m_impl->dropTemporaryTables();
   if (database.isEmpty()) return true;
   StandinDatabase* db = m_server->database(database);

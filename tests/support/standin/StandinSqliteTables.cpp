@@ -23,7 +23,7 @@ namespace {
 // The SQLite collation a column compares by; empty for SQLite's BINARY.
 QString columnCollation(const SiColumn& col) {
   if (col.type.name == QLatin1String("uniqueidentifier")) return QLatin1String(kGuidCollation);
-  if (col.type.isText()) return QLatin1String(TextCollation(col.collation));
+  if (col.type.isText()) return QLatin1String(TextCollation(col.collation, col.type.name.startsWith(u'n')));
   if (col.type.isDateTime()) return QLatin1String(DateCollationOf(col.type));
   if (col.type.isExactNumeric()) return QStringLiteral("SQLDEC");
   return {};

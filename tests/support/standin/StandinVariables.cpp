@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "StandinConvert.h"
+#include "StandinDates.h"
 #include "StandinStatements.h"
 #include "StandinValues.h"
 
@@ -93,6 +95,15 @@ QVariant convertTo(const QVariant& v, const TypeSpec& t) {
     if (!ok)
       throw StandinError(8114, QStringLiteral("22018"), QStringLiteral("Error converting data type varchar to float."));
     return d;
+  }
+  if (text && (t.isDateTime() || n == QLatin1String("time")) && CurrentDateOrder() != DateOrder::mdy) {
+    // Read now, under the session's DATEFORMAT; kept in a form read alike under any.
+    QVariant kept;
+    int error = 0;
+    QString message;
+    if (!CastValue(v, QStringLiteral("varchar"), t.display(), &kept, &error, &message))
+      throw StandinError(error, QStringLiteral("22007"), message);
+    return kept;
   }
   if (isBinary(n)) return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
   if (t.isText() || n == QLatin1String("sysname")) {

@@ -1,0 +1,34 @@
+#pragma once
+// A server that lacks a catalog view the program reads (some servers that
+// speak TDS leave out syscomments or sysreferences) is no fault of the
+// program: it is said plainly, naming the view, never as a bug to report.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The catalog view a failure says the server lacks ("syscomments", "sys.objects"),
+// or "" when it says something else.
+QString MissingCatalogView(qint32 plngErrNum, const QString& pstrErrDesc);
+
+// "The server SRC lacks the catalog view syscomments, ..." (server "": not named;
+// views in the order met).
+QString CatalogGapMessage(const QString& pstrServer, const QStringList& pViews);
+
+// While one lives, a missing view is held here instead of being said, so a
+// command that reads several statements says what the server lacks once.
+// The innermost one holds it; the program's one thread.
+class CatalogGapCatch {
+ public:
+  CatalogGapCatch();
+  ~CatalogGapCatch();
+  CatalogGapCatch(const CatalogGapCatch&) = delete;
+  CatalogGapCatch& operator=(const CatalogGapCatch&) = delete;
+  // Each view met, once, in the order met.
+  const QStringList& Views() const { return m_views; }
+  // Where a missing view is said: true when a catch took it.
+  static bool Take(const QString& pstrView);
+
+ private:
+  CatalogGapCatch* m_previous;
+  QStringList m_views;
+};
