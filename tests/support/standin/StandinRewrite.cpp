@@ -179,14 +179,21 @@ private:
         for (; exprEnd < close; ++exprEnd) {
           if (t[exprEnd].kind == TokKind::LParen) ++depth;
           if (t[exprEnd].kind == TokKind::RParen) --depth;
-          if (depth == 0 && t[exprEnd].kind == TokKind::Comma) break;  // style argument: ignored
+          if (depth == 0 && t[exprEnd].kind == TokKind::Comma) break;  // the style follows
         }
+        Token type = castType(t, i + 2, typeEnd);
+        if (exprEnd + 2 == close && t[exprEnd + 1].kind == TokKind::Number) type.style = t[exprEnd + 1].text.toInt();
+        else if (exprEnd < close && !(exprEnd + 2 == close && t[exprEnd + 1].is("NULL")))
+          throw StandinError::unsupported(QStringLiteral("CONVERT style that is no constant"), original);
         Tokens repl;
-        const Token type = castType(t, i + 2, typeEnd);
         const bool guid = type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0;
         repl << synth(guid ? QString::fromLatin1(kGuidTextFunction) : QStringLiteral("CAST"))
              << synth(QStringLiteral("("), TokKind::LParen);
-        for (int k = typeEnd + 1; k < exprEnd; ++k) repl << t[k];
+        if (exprEnd + 2 == close && t[exprEnd + 1].is("NULL")) {
+          repl << synth(QStringLiteral("NULL"));  // a NULL style gives NULL
+        } else {
+          for (int k = typeEnd + 1; k < exprEnd; ++k) repl << t[k];
+        }
         if (!guid) repl << synth(QStringLiteral("AS")) << type;
         repl << synth(QStringLiteral(")"), TokKind::RParen);
         t.remove(i, close - i + 1);
