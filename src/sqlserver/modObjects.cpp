@@ -18,6 +18,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 const QString kModule = QStringLiteral("modObjects");
@@ -66,6 +68,8 @@ void QualifyNames(const QList<qint32>& repeated, const QHash<qint32, QString>& s
   const qint32 n = qMin(plngCount, qint32(parrObjects.size()));
   for (qint32 i = 0; i < n; ++i)
     if (IsOutsideDbo(parrObjects[i].Schema)) Qualify(parrObjects[i], parrObjects[i].Schema);
+  // The server ordered the bare names; "sales.Orders" belongs under s.
+  SortByListedName(parrObjects, plngCount);
 }
 
 }  // namespace
@@ -252,6 +256,20 @@ void AddSchemaToObjectNames(ServerRecord& p_Serv, qint32 /*penmObjectType*/, con
 
 void AddSchemaToObjectNames(const QHash<qint32, QString>& pSchemas, QList<TwoStr>& parrObjects, qint32 plngCount) {
   QualifyNames(RepeatedNames(parrObjects, plngCount), pSchemas, parrObjects, plngCount);
+}
+
+void SortByListedName(QList<TwoStr>& parrObjects, qint32 plngCount) {
+  const qint32 n = qMin(plngCount, qint32(parrObjects.size()));
+  // The bare names keep the order the server gave them under its collation;
+  // only the qualified ones, which it never saw as shown, are placed among them.
+  QList<TwoStr> bare, qualified;
+  for (qint32 i = 0; i < n; ++i) (parrObjects[i].Str3.isEmpty() ? bare : qualified) << parrObjects[i];
+  if (qualified.isEmpty()) return;
+  const auto before = [](const TwoStr& a, const TwoStr& b) {
+    return QString::compare(a.Str1, b.Str1, Qt::CaseInsensitive) < 0;
+  };
+  std::stable_sort(qualified.begin(), qualified.end(), before);
+  std::merge(bare.cbegin(), bare.cend(), qualified.cbegin(), qualified.cend(), parrObjects.begin(), before);
 }
 
 bool GetOwnerFilter(qint32 /*penmObjectType*/, bool /*pblnIgnoreSysObjects*/, const QString& /*pstrObjectName*/,

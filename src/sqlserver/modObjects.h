@@ -17,7 +17,8 @@ class ObjectList;
 // Fills the side's list with the objects of the type (pstrFilter: a name
 // predicate such as "LIKE 'a%'", "" for none) and, with pblnShowText, shows
 // the definition of the first row (permissions) or of the selected row.
-// Names that repeat across schemas (SQL Server 2005 on) come as schema.name.
+// Names that repeat across schemas (SQL Server 2005 on) come as schema.name,
+// and the list is ordered by the name as it shows.
 // plngCount gets the number of objects listed; nothing happens while closing.
 void LoadObjects(ServerRecord& p_Serv, ObjectList& ppvlList, qint32 penmObjectType, const QString& pstrDbName,
                  bool pblnShowText, const QString& pstrFilter, qint32 penmServerIndex, bool pblnRestorePointer,
@@ -64,11 +65,17 @@ bool IsItDbObject(const QString& pstrIn, const QList<TwoStr>& parrObjects, qint3
 // Entries whose names repeat (neighbours in the name-ordered list), and those
 // outside dbo, get their schema in Str3 and "schema.name" in Str1. The schema
 // read with the list serves; repeated names without one are looked up in one
-// catalog query.
+// catalog query. The entries then stand in the order of the names as they
+// read (SortByListedName).
 void AddSchemaToObjectNames(ServerRecord& p_Serv, qint32 penmObjectType, const QString& pstrDbName,
                             QList<TwoStr>& parrObjects, qint32 plngCount);
 // The same with the schemas known (id -> schema): no query.
 void AddSchemaToObjectNames(const QHash<qint32, QString>& pSchemas, QList<TwoStr>& parrObjects, qint32 plngCount);
+
+// The first plngCount entries ordered by Str1, the name a list shows: the
+// entries qualified with their schema (Str3) placed, without letter case,
+// among the bare ones, which keep the order the server read them in.
+void SortByListedName(QList<TwoStr>& parrObjects, qint32 plngCount);
 
 // The owner counterpart of GetSchemaFilter: always off, both texts empty.
 bool GetOwnerFilter(qint32 penmObjectType, bool pblnIgnoreSysObjects, const QString& pstrObjectName,

@@ -226,13 +226,14 @@ bool frmBackupTable::LoadTables(const AdoConnectionPtr& cn) {
   QList<TwoStr> tables;
   qint32 count = 0;
   const bool read = GetAllObjectsIntoArray(50, cn, mstrDb, mlngSide, tables, count);
-  for (qint32 i = 0; i < count; ++i) m_ownNames << tables[i].Str1;
   if (read) AddSchemaToObjectNames(gt_Serv[mlngSide == 1 ? 1 : 0], 50, mstrDb, tables, count);
   QStringList texts;
   QList<qint32> ids;
   for (qint32 i = 0; i < count; ++i) {
     texts << tables[i].Str1;
     ids << tables[i].Lng1;
+    // Qualifying put "schema." before the name (and reordered the rows).
+    m_ownNames << (tables[i].Str3.isEmpty() ? tables[i].Str1 : tables[i].Str1.mid(tables[i].Str3.size() + 1));
   }
   BlockedComboList list(*cmbTables);
   list.SetRows(read ? texts : QStringList(), read ? ids : QList<qint32>(), -1);

@@ -188,6 +188,8 @@ class frmMain : public QMainWindow {
 
   // ---- panels: lists, object type, filters ------------------------------------
   void InitializeDisplay(bool pblnLoadMRUDb);
+  // The status bar's next step once both sides are connected: the databases to pick.
+  QString ConnectedHint();
   void ClearScreen(int side);
   // Loads one side's server into panel penmServerIndex; pblnConnected turns
   // true once the server listed its databases. True when the load ran to its end.

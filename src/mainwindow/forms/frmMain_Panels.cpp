@@ -121,6 +121,8 @@ void frmMain::InitializeDisplay(bool pblnLoadMRUDb) {
       }
       if (gblnTerminating) return;  // the program is closing
       SetConnectImage(sourceLoaded || targetLoaded ? 3 : 5);
+      // A side that failed keeps its "Cannot connect" in the status bar.
+      if (sourceLoaded && targetLoaded) SetStatusText(ConnectedHint());
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("InitializeDisplay"),
@@ -128,6 +130,20 @@ void frmMain::InitializeDisplay(bool pblnLoadMRUDb) {
   }
   WriteLog(QStringLiteral("End InitializeDisplay"));
   mblnInitializingDisplay = false;
+}
+
+QString frmMain::ConnectedHint() {
+  const QString source = pvlDb(0)->text();
+  const QString target = pvlDb(1)->text();
+  if (source.isEmpty() || target.isEmpty())
+    return QStringLiteral("   Connected. Pick the Source and Target databases to compare.");
+  if (source == target && gt_Serv[0].strName.compare(gt_Serv[1].strName, Qt::CaseInsensitive) == 0)
+    return QStringLiteral("   Connected. Both sides are on database %1: pick the Source and Target databases to "
+                          "compare.")
+        .arg(source);
+  return QStringLiteral("   Connected. Source database %1, Target database %2: pick others to compare, or pick the "
+                        "objects and compare them (F7).")
+      .arg(source, target);
 }
 
 void frmMain::ClearScreen(int side) {

@@ -64,6 +64,33 @@ TEST_F(ServerChoiceTest, EachPanelReselectsItsServersLastDatabaseOnlyWhenAsked) 
   EXPECT_TRUE(errors.isEmpty());
 }
 
+// Once connected, the status bar tells what comes next, not how to connect.
+TEST_F(ServerChoiceTest, AfterConnectingTheStatusBarSaysToPickTheDatabases) {
+  const struct {
+    bool preserve;
+    const char* status;
+  } cases[] = {
+      {true, "   Connected. Source database Shop, Target database Zeta: pick others to compare, or pick the objects "
+             "and compare them (F7)."},
+      {false, "   Connected. Both sides are on database Alpha: pick the Source and Target databases to compare."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preserve);
+    auto w = Start(c.preserve);
+    EXPECT_EQ(w->StatusText(), c.status);
+    // F5 again lands on the same next step.
+    w->cmdConnect->click();
+    EXPECT_EQ(w->StatusText(), c.status);
+  }
+  // A side that cannot connect says so, and nothing claims the connection.
+  SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "GONE");
+  RegisterStandinServer("GONE");
+  gServers.clear();
+  gblnServersLoaded = false;
+  auto w = Start(true);
+  EXPECT_EQ(w->StatusText(), "Cannot connect to server GONE");
+}
+
 TEST_F(ServerChoiceTest, ChangingTheObjectTypeReloadsBothLists) {
   auto w = Start(true);
   const struct {
@@ -72,7 +99,7 @@ TEST_F(ServerChoiceTest, ChangingTheObjectTypeReloadsBothLists) {
     QStringList target;
   } cases[] = {
       {"Procedures", {"GetCustomerOrders"}, {"ZetaOnly"}},
-      {"Views", {"vCustomerOrders", "sales.vRegions"}, {}},
+      {"Views", {"sales.vRegions", "vCustomerOrders"}, {}},
       {"Functions", {"CustomerOrders", "OrderTotal", "sales.RegionCodes"}, {}},
   };
   for (const auto& c : cases) {

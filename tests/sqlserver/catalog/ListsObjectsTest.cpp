@@ -7,6 +7,8 @@
 #include "sqlserver/modSqlConnection.h"
 #include "sqlserver/modSql_Catalog.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QStringList Names(const QList<TwoStr>& items) {
@@ -144,6 +146,50 @@ TEST_F(ListsTest, TablesThatShareANameOrLieOutsideDboAreQualified) {
   }
   EXPECT_EQ(list.shown, QStringList{"50/0/0"});
   EXPECT_TRUE(errors.isEmpty());
+}
+
+// A list shows names with their schema where it must, and reads in the order
+// it shows: "sales.Orders" under s, not beside the bare Orders it was read as.
+TEST_F(ListsTest, TheListIsOrderedByTheNameItShows) {
+  ServerRecord s = Server("10.50.1600.1");
+  FakeObjectList list;
+  qint32 count = 0;
+  LoadObjects(s, list, 50, "Shop", false, "", 0, true, false, count);
+  QStringList bare = list.rows.filter(QRegularExpression(QStringLiteral("^[^.]*$")));
+  EXPECT_EQ(list.rows, (QStringList{bare.value(0), bare.value(1), "dbo.Orders", "hr.Orders", bare.value(2),
+                                    bare.value(3), "sales.Orders", "sales.Regions"}));
+  bare.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(bare, (QStringList{"AuditLog", "Customers", "O'Hara", "Odd]Name"}));
+}
+
+// Entries written "schema.name" are qualified (Str3 the schema); the bare ones
+// come in the server's order, which the sort keeps even where it is not that
+// of code points.
+TEST(ListsOrder, QualifiedNamesArePlacedAmongTheBareOnesInTheServersOrder) {
+  const struct {
+    QStringList in;
+    qint32 count;
+    QStringList out;
+  } cases[] = {
+      {{"Alpha", "Zulu", "sales.Beta"}, 3, {"Alpha", "sales.Beta", "Zulu"}},
+      {{"apple", "cherry", "dbo.Apple", "Banana.X"}, 4, {"apple", "Banana.X", "cherry", "dbo.Apple"}},
+      {{"Odd", "O'Hara", "Zeta", "hr.X", "ops.Y"}, 5, {"hr.X", "Odd", "O'Hara", "ops.Y", "Zeta"}},
+      {{"b.Two", "a.One"}, 2, {"a.One", "b.Two"}},
+      {{"Zulu", "a.One", "b.Two"}, 2, {"a.One", "Zulu", "b.Two"}},  // past the count: untouched
+      {{"Beta", "Alpha"}, 2, {"Beta", "Alpha"}},                    // nothing qualified: as read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in.join(u',').toStdString());
+    QList<TwoStr> items;
+    for (const QString& name : c.in) {
+      TwoStr t;
+      t.Str1 = name;
+      if (name.contains(u'.')) t.Str3 = name.section(u'.', 0, 0);
+      items << t;
+    }
+    SortByListedName(items, c.count);
+    EXPECT_EQ(Names(items), c.out);
+  }
 }
 
 // The list reads each row's schema: no query beyond it, however many names

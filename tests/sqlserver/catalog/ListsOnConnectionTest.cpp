@@ -76,14 +76,16 @@ TEST_F(ListsTest, RepeatedNamesQualifiedFromKnownSchemas) {
   }
   items[4].Schema = "hr";  // read with the list: outside dbo, so named with it
   AddSchemaToObjectNames(QHash<qint32, QString>{{1, "dbo"}, {2, "sales"}, {3, "dbo"}, {4, "hr"}}, items, 5);
+  // In the order the names read: the qualified ones among the bare ones as the server ordered those.
   EXPECT_EQ(items[0].Str1, "dbo.Orders");
-  EXPECT_EQ(items[1].Str1, "sales.Orders");
-  EXPECT_EQ(items[1].Str3, "sales");
+  EXPECT_EQ(items[1].Str1, "hr.Staff");
+  EXPECT_EQ(items[1].Str3, "hr");
   EXPECT_EQ(items[2].Str1, "Regions");
   EXPECT_TRUE(items[2].Str3.isEmpty());
   EXPECT_EQ(items[3].Str1, "orders") << "as the side's list: equal names only";
-  EXPECT_EQ(items[4].Str1, "hr.Staff");
-  EXPECT_EQ(items[4].Str3, "hr");
+  EXPECT_EQ(items[4].Str1, "sales.Orders");
+  EXPECT_EQ(items[4].Str3, "sales");
+  EXPECT_EQ(items[4].Lng1, 2);
 }
 
 // A NULL in a catalog column (a missing refdate) is no error: the entry keeps an

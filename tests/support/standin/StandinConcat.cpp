@@ -349,11 +349,29 @@ private:
     if (as < 0 || as + 1 >= close || first > last) return;
     const Type target = typeKind(t[as + 1].value);
     const Type source = chain(first, as, false);
+    const int style = t[as + 1].style;
     static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
                                           "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
                                           "datetimeoffset", "uniqueidentifier"};
+    static const QSet<QString> binaries = {"binary", "varbinary"};
+    // CONVERT's style goes with it; a date-time, money or float written as
+    // text takes its type's default style without one.
+    const auto styled = [&](const QString& from) {
+      wraps << Wrap{first, last, QLatin1String(kCastFunction),
+                    {target.decl, from, QString::number(style)}};
+    };
     if (source == Kind::String && !source.name.isEmpty()) {
-      if (checked.contains(target.name) || target == Kind::String) castTo(first, last, target.decl, source.name);
+      if (style >= 0 && (anyDate(target) || binaries.contains(target.name))) styled(source.name);
+      else if (checked.contains(target.name) || target == Kind::String) castTo(first, last, target.decl, source.name);
+    } else if (target == Kind::String && anyDate(source)) {
+      styled(source.decl.isEmpty() ? source.name : source.decl);
+    } else if (target == Kind::String && source == Kind::Other && style >= 0 &&
+               (binaries.contains(source.name) || (first == last && t[first].kind == TokKind::Binary))) {
+      styled(QStringLiteral("varbinary"));
+    } else if (target == Kind::String && source == Kind::Number &&
+               (source.name == QLatin1String("money") || source.name == QLatin1String("smallmoney") ||
+                source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
+      styled(source.name);
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
       if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
         t[first].kind = TokKind::String;
