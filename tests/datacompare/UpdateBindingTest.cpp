@@ -97,22 +97,26 @@ TEST_F(UpdateBinding, EveryTickAndOffsetIsWrittenAsReadAndBindsTypedAsItsColumn)
   }
 
   // Through ODBC: datetime2 as a timestamp whose fraction keeps every 100 ns
-  // (FreeTDS, Microsoft's drivers), datetimeoffset in SQL Server's structure
+  // (Microsoft's drivers, FreeTDS from 1600-03-01 on), datetimeoffset in SQL Server's structure
   // with its own offset (Microsoft's drivers; FreeTDS 1.3 takes it as text only).
-  const OdbcDriverTakes freeTds{true, false}, microsoft{true, true};
+  const OdbcDriverTakes freeTds{true, QDate(1600, 3, 1), false}, microsoft{true, {}, true};
   QSet<QString> stamps, offsets;
   for (const AdoBackendParam& p : written) {
     const AdoFractionType kind = AdoFractionTypeOf(p.type, p.precision, p.numericScale);
     if (kind == AdoFractionType::None) continue;
     EXPECT_EQ(p.numericScale, 7);
     if (kind == AdoFractionType::DateTime2) {
-      const OdbcParamBinding b = OdbcBindingOf(p, freeTds);
+      const OdbcParamBinding b = OdbcBindingOf(p, microsoft);
       ASSERT_EQ(b.cType, SQL_C_TYPE_TIMESTAMP);
       EXPECT_EQ(b.sqlType, SQL_TYPE_TIMESTAMP);
       EXPECT_EQ(b.columnSize, 27u);
       EXPECT_EQ(b.digits, 7);
       if (b.ind != SQL_NULL_DATA)
         stamps << OdbcTimestampText(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(b.data.constData()));
+      // FreeTDS sends the same structure from 1600-03-01 on, the text before.
+      const OdbcParamBinding viaFreeTds = OdbcBindingOf(p, freeTds);
+      EXPECT_EQ(viaFreeTds.cType, p.value.toString().startsWith(QLatin1String("0001")) ? SQL_C_WCHAR : b.cType);
+      if (viaFreeTds.cType == b.cType) EXPECT_EQ(viaFreeTds.data, b.data);
     } else {
       ASSERT_EQ(kind, AdoFractionType::DateTimeOffset);
       const OdbcParamBinding b = OdbcBindingOf(p, microsoft);

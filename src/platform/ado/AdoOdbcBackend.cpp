@@ -384,6 +384,9 @@ bool BindTemporal(const AdoBackendParam& p, DataTypeEnum type, bool isNull, cons
     const bool fits = kind == AdoFractionType::Time ? !t.hasDate && !t.hasOffset
                                                      : t.hasDate && t.hasOffset == (kind == AdoFractionType::DateTimeOffset);
     if (!fits) return false;
+    if (kind == AdoFractionType::DateTime2 && takes.timestampFrom.isValid() &&
+        QDate(t.year, t.month, t.day) < takes.timestampFrom)
+      return false;
   }
   b->columnSize = SQLULEN(AdoFractionTypePrecision(kind, scale));
   b->digits = SQLSMALLINT(scale);
@@ -932,6 +935,7 @@ OdbcDriverTakes DriverTakes(SQLHDBC dbc, bool freeTdsAtTds74) {
     takes.timestampFraction = takes.serverStructs = true;
   } else if (freeTdsAtTds74) {
     takes.timestampFraction = InfoText(dbc, SQL_DBMS_VER).section(QLatin1Char('.'), 0, 0).toInt() >= 10;
+    takes.timestampFrom = QDate(1600, 3, 1);
   }
   return takes;
 }

@@ -3,6 +3,7 @@
 #include "platform/ado/AdoBackend.h"
 
 #include <QByteArray>
+#include <QDate>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -32,6 +33,10 @@ struct OdbcDriverTakes {
   // FreeTDS over TDS 7.3 and later, Microsoft's drivers. SQLite's driver keeps
   // milliseconds only.
   bool timestampFraction = false;
+  // The first day whose timestamp it sends right; invalid: any. FreeTDS 1.3
+  // counts the days before 1600-03-01 wrong (0001-01-01 goes as the day
+  // before it), so an earlier value goes as text.
+  QDate timestampFrom;
   // SQL_SS_TIME2_STRUCT and SQL_SS_TIMESTAMPOFFSET_STRUCT as SQL_C_BINARY,
   // the form Microsoft's drivers take from an ODBC 3.0 application (the
   // driver manager refuses their own C types 0x4000/0x4001 below ODBC 3.80).

@@ -181,7 +181,7 @@ constexpr SQLSMALLINT kTime2 = -154, kOffset = -155;
 // goes typed as that column, in the driver's structure, where the driver takes
 // it whole; anywhere else as the text the server reads (as before).
 TEST(AdoValues, FinerDateTimesBindInTheStructureTheDriverTakes) {
-  const OdbcDriverTakes freeTds{true, false}, microsoft{true, true}, other{};
+  const OdbcDriverTakes freeTds{true, QDate(1600, 3, 1), false}, microsoft{true, {}, true}, other{};
   struct Case {
     const char* what;
     DataTypeEnum type;
@@ -198,8 +198,17 @@ TEST(AdoValues, FinerDateTimesBindInTheStructureTheDriverTakes) {
        SQL_TYPE_TIMESTAMP, 27, 7, Bytes(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 7, 8, 9, 123456700})},
       {"100 ns, year 9999", adVarWChar, 27, 7, QStringLiteral("9999-12-31 23:59:59.9999999"), microsoft,
        SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, Bytes(SQL_TIMESTAMP_STRUCT{9999, 12, 31, 23, 59, 59, 999999900})},
-      {"year 1", adVarWChar, 27, 7, QStringLiteral("0001-01-01 00:00:00.0000001"), freeTds, SQL_C_TYPE_TIMESTAMP,
+      {"year 1", adVarWChar, 27, 7, QStringLiteral("0001-01-01 00:00:00.0000001"), microsoft, SQL_C_TYPE_TIMESTAMP,
        SQL_TYPE_TIMESTAMP, 27, 7, Bytes(SQL_TIMESTAMP_STRUCT{1, 1, 1, 0, 0, 0, 100})},
+      // FreeTDS 1.3 sends 0001-01-01 as the day before it, and is right from 1600-03-01 on.
+      {"year 1 through FreeTDS", adVarWChar, 27, 7, QStringLiteral("0001-01-01 00:00:00.0000001"), freeTds,
+       SQL_C_WCHAR, SQL_WVARCHAR, 27, 0, {}},
+      {"1600-02-29 through FreeTDS", adVarWChar, 27, 7, QStringLiteral("1600-02-29 23:59:59.9999999"), freeTds,
+       SQL_C_WCHAR, SQL_WVARCHAR, 27, 0, {}},
+      {"1600-03-01 through FreeTDS", adVarWChar, 27, 7, QStringLiteral("1600-03-01 00:00:00"), freeTds,
+       SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, Bytes(SQL_TIMESTAMP_STRUCT{1600, 3, 1, 0, 0, 0, 0})},
+      {"year 9999 through FreeTDS", adVarWChar, 27, 7, QStringLiteral("9999-12-31 23:59:59.9999999"), freeTds,
+       SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, Bytes(SQL_TIMESTAMP_STRUCT{9999, 12, 31, 23, 59, 59, 999999900})},
       {"datetime2(3)", adVarWChar, 23, 3, QStringLiteral("2024-02-29 07:08:09.120"), freeTds, SQL_C_TYPE_TIMESTAMP,
        SQL_TYPE_TIMESTAMP, 23, 3, Bytes(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 7, 8, 9, 120000000})},
       {"datetime2(0)", adVarWChar, 19, 0, QStringLiteral("2024-02-29 07:08:09"), freeTds, SQL_C_TYPE_TIMESTAMP,
