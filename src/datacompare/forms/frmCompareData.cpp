@@ -70,6 +70,9 @@ QString ColorStyle(qint32 winColor) {
 const qint32 kLegendColors[4] = {DiffRowColor::SourceOfPair, DiffRowColor::TargetOfPair, DiffRowColor::SourceOnly,
                                  DiffRowColor::TargetOnly};
 
+const QString kUpdateTip =
+    QStringLiteral("Confirm updating differences (copying changes from Source table to Target table)");
+
 bool KeyUsed(const QString& key) { return !key.isEmpty() && key != QLatin1String("No Field"); }
 
 // "a, b, c": the primary key, then the secondary and the tertiary while used.
@@ -209,10 +212,7 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
   Place(picBottom, 0, kBottomTop, kClientW, kClientH - kBottomTop);
   cmdExport = MakeButton(picBottom, "cmdExport", QStringLiteral("&Export"),
                          QStringLiteral("Export data differences (Alt + E)"), 240, 1215);
-  cmdUpdate = MakeButton(picBottom, "cmdUpdate", QStringLiteral("&Update Differences"),
-                         QStringLiteral("Confirm updating differences (copying changes from Source table to Target "
-                                        "table)"),
-                         1575, 2040);
+  cmdUpdate = MakeButton(picBottom, "cmdUpdate", QStringLiteral("&Update Differences"), kUpdateTip, 1575, 2040);
   cmdSave = MakeButton(picBottom, "cmdSave", QStringLiteral("&Save"), QString(), 3735, 1215);
   cmdExit = MakeButton(picBottom, "cmdExit", QStringLiteral("E&xit"), QStringLiteral("Close this form (Alt + X)"),
                        kClientW - 240 - 1215, 1215);
@@ -340,10 +340,9 @@ bool frmCompareData::Prepare(const CompareDataShowUpArgs& args) {
     MaintainDisplay(args.pblnOrphanedRecsSearch);
     // A command that cannot work here is off from the start, its reason on its tip.
     const QString reason = UpdateRefusal();
-    if (!reason.isEmpty()) {
-      cmdUpdate->setEnabled(false);
-      cmdUpdate->setToolTip(reason);
-    }
+    cmdUpdate->setEnabled(reason.isEmpty() && args.plngDiffRecsCount > 0);
+    cmdUpdate->setToolTip(reason.isEmpty() ? kUpdateTip : reason);
+    cmdExport->setEnabled(args.plngDiffRecsCount > 0);
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("ShowUp"),
              QStringLiteral("plngDiffRecsCount = ") + QString::number(args.plngDiffRecsCount));
@@ -602,10 +601,10 @@ void frmCompareData::cmdUpdate_Click() {
     if (!reason.isEmpty()) {
       MsgBox(reason, vbInformation);
     } else {
-      // Once the target has changed, the grid no longer shows its rows.
       cmdUpdate->setEnabled(false);
-      const bool changed = OpenDataUpdate(m_args, CompareDataGrid(), CompareDataChanges(), this);
-      cmdUpdate->setEnabled(!changed);
+      // Once the target has changed, the grid no longer shows its rows: compare again.
+      if (OpenDataUpdate(m_args, CompareDataGrid(), CompareDataChanges(), this)) RefreshAfterUpdate();
+      else cmdUpdate->setEnabled(true);
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("cmdUpdate_Click"),
@@ -613,6 +612,26 @@ void frmCompareData::cmdUpdate_Click() {
                  mstrTableName2);
   }
   mblnBusy = false;
+}
+
+void frmCompareData::RefreshAfterUpdate() {
+  QString failure;
+  if (RepeatShownComparison(m_args, failure)) {
+    m_args.arrNotes.prepend(QStringLiteral("Compared again after Update Differences."));
+    LoadData();
+    Prepare(m_args);
+    return;
+  }
+  // The grid and counts stay those of the first comparison: say so where the notes stand.
+  cmdUpdate->setEnabled(false);
+  cmdUpdate->setToolTip(QStringLiteral("Compare the tables again to update what differs now."));
+  QStringList lines{QStringLiteral("The grid shows the differences before the update: comparing the tables again "
+                                   "failed (") +
+                    failure + QStringLiteral(").")};
+  if (!lblMaxRows->text().isEmpty()) lines << lblMaxRows->text();
+  lblMaxRows->setText(lines.join(u'\n'));
+  lblMaxRows->setToolTip(lblMaxRows->text());
+  lblMaxRows->show();
 }
 
 void frmCompareData::done(int r) {

@@ -91,6 +91,9 @@ class frmCompareData : public QDialog {
   GridHtmlHeading ExportHeading() const;
   // Why Update Differences cannot work for this comparison; "" when it can.
   QString UpdateRefusal() const;
+  // After Update Differences changed the target: the same comparison again,
+  // its grid and counts shown; when that fails, the old grid stays and says so.
+  void RefreshAfterUpdate();
 
   CompareDataShowUpArgs m_args;
   QString mstrServerName1, mstrServerName2, mstrDbName1, mstrDbName2;
