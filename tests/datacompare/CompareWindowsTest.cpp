@@ -29,6 +29,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QRadioButton>
@@ -441,6 +442,54 @@ TEST_F(CompareWindowsTest, CountsPast32BitsAreShownToTheRow) {
   ASSERT_TRUE(orphans.Prepare(args));
   EXPECT_EQ(orphans.lblStats[5]->text(), "2,200,000,000");
   EXPECT_EQ(orphans.lblStats[7]->text(), "2,147,483,649");
+  CompareDataGrid().LoadData(DiffGridHeader());
+}
+
+// Was: "Number of records in Source Tab" with the count drawn over it. Each
+// count caption shows whole, its count beside it and whole too, the legend
+// past both: in the window's font and in a wider one that stands in for it on
+// another desktop.
+TEST_F(CompareWindowsTest, CountCaptionsShowWholeWithTheirCountsBesideThem) {
+  DiffGridHeader header;
+  header.arrColumns = QStringList{"Id"};
+  CompareDataGrid().LoadData(header);
+  CompareDataGrid().SetStats(3000000000LL, 900000000000123LL, 2500000000LL);
+  glngSourceOnlyRecsCount = 2200000000LL;
+  glngTargetOnlyRecsCount = 900000000000001LL;
+  for (const char* family : {"Segoe UI", "DejaVu Sans Mono"}) {
+    for (bool orphans : {false, true}) {
+      SCOPED_TRACE(std::string(family) + (orphans ? " orphans" : " differences"));
+      CompareDataShowUpArgs args;
+      args.plngDiffRecsCount = 2500000000LL;
+      args.pblnOrphanedRecsSearch = orphans;
+      frmCompareData w;
+      w.setFont(QFont(family, 9));
+      ASSERT_TRUE(w.Prepare(args));
+      int legendLeft = w.width();
+      for (QWidget* l : {static_cast<QWidget*>(w.lblColor[0]), static_cast<QWidget*>(w.lblColor[2]),
+                         static_cast<QWidget*>(w.lblColorDesc[4]), static_cast<QWidget*>(w.lblMaxRows)})
+        if (!l->isHidden()) legendLeft = qMin(legendLeft, l->x());
+      const std::pair<int, int> rows[] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+      for (const auto& [c, n] : rows) {
+        QLabel* caption = w.lblStats[c];
+        QLabel* count = w.lblStats[n];
+        if (caption->isHidden()) continue;
+        SCOPED_TRACE(caption->text().toStdString());
+        for (QLabel* l : {caption, count}) {
+          EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+          EXPECT_LE(l->sizeHint().height(), l->height()) << l->text().toStdString();
+        }
+        EXPECT_LT(caption->geometry().right(), count->x());
+        EXPECT_EQ(caption->y(), count->y());
+        EXPECT_LT(count->geometry().right(), legendLeft);
+      }
+      for (QLabel* l : w.lblColorDesc)
+        if (!l->isHidden()) EXPECT_LE(l->x() + l->width(), w.width()) << l->text().toStdString();
+      if (std::string(family) == "DejaVu Sans Mono") SaveShot(&w, orphans ? "frmCompareData_CountsOrphans"
+                                                                          : "frmCompareData_Counts");
+    }
+  }
+  glngSourceOnlyRecsCount = glngTargetOnlyRecsCount = 0;
   CompareDataGrid().LoadData(DiffGridHeader());
 }
 

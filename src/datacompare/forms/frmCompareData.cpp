@@ -239,6 +239,8 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
                                                     lblColorDesc[2], lblColorDesc[3], lblColorDesc[4], lblMaxRows,
                                                     lblDataIdentical, picBottom})
     m_bottomAnchored << qMakePair(w, w->y());
+  m_built = true;
+  LayOutCounts();
   Form_Load();
 }
 
@@ -452,6 +454,7 @@ void frmCompareData::MaintainDisplay(bool o) {
       cmdUpdate->setEnabled(false);
       cmdExport->setEnabled(false);
     }
+    LayOutCounts();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("MaintainDisplay"),
              QStringLiteral("pblnOrphanedRecsSearch = ") + (o ? QStringLiteral("True") : QStringLiteral("False")));
@@ -500,6 +503,45 @@ GridHtmlHeading frmCompareData::ExportHeading() const {
     if (!lblColor[i]->isHidden()) h.arrLegend << qMakePair(kLegendColors[i], lblColorDesc[i]->text());
   if (!lblColorDesc[4]->isHidden()) h.strRedNote = lblColorDesc[4]->text();
   return h;
+}
+
+void frmCompareData::LayOutCounts() {
+  const int gap = TwipsToPixels(120);
+  const int captions[] = {0, 1, 2, 6};
+  const int counts[] = {3, 4, 5, 7};
+  int captionW = 0;
+  int countW = TwipsToPixels(1320);
+  int lineH = TwipsToPixels(kLineH);
+  for (QLabel* l : lblStats) lineH = qMax(lineH, l->sizeHint().height());
+  for (int i : captions) captionW = qMax(captionW, lblStats[i]->sizeHint().width());
+  for (int i : counts) countW = qMax(countW, lblStats[i]->sizeHint().width());
+  const int countLeft = lblStats[0]->x() + captionW + gap;
+  for (int i : captions) lblStats[i]->resize(captionW, lineH);
+  for (int i : counts) lblStats[i]->setGeometry(countLeft, lblStats[i]->y(), countW, lineH);
+  // The legend (or the verdict in its place) starts past the counts, its right edge kept.
+  const int dx = qMax(0, countLeft + countW + gap - TwipsToPixels(kLegendLeft));
+  const auto place = [dx](QWidget* w, int designLeft, int designRight) {
+    const int left = TwipsToPixels(designLeft) + dx;
+    w->setGeometry(left, w->y(), qMax(w->sizeHint().width(), TwipsToPixels(designRight) - left), w->height());
+  };
+  for (int i = 0; i < 4; ++i) {
+    lblColor[i]->move(TwipsToPixels(kLegendLeft) + dx, lblColor[i]->y());
+    place(lblColorDesc[i], kLegendTextLeft, kClientW - 120);
+  }
+  place(lblColorDesc[4], kLegendLeft, kClientW - 120);
+  lblDataIdentical->setGeometry(TwipsToPixels(kLegendLeft) + dx, lblDataIdentical->y(),
+                                TwipsToPixels(kClientW - kLegendLeft - 120) - dx, lblDataIdentical->height());
+  // The orphan search's notes stand where the red-cells line would.
+  if (m_args.pblnOrphanedRecsSearch) lblMaxRows->move(lblColorDesc[4]->x(), lblMaxRows->y());
+  // A font wider than the design's widens the window rather than cut the legend.
+  int right = 0;
+  for (QLabel* l : lblColorDesc) right = qMax(right, l->x() + l->width());
+  if (width() < right + gap) resize(right + gap, height());
+}
+
+void frmCompareData::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() == QEvent::FontChange && m_built) LayOutCounts();
 }
 
 void frmCompareData::resizeEvent(QResizeEvent* e) {

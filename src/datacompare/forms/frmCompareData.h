@@ -79,6 +79,7 @@ class frmCompareData : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int r) override;
 
@@ -87,6 +88,10 @@ class frmCompareData : public QDialog {
   void Form_Activate();
   void DisplayComparisonMethod();
   void MaintainDisplay(bool pblnOrphanedRecsSearch);
+  // Each count caption as wide as its words, the counts just past the widest,
+  // as wide as the largest, and the legend past them: nothing cut, nothing
+  // drawn over anything, in any font.
+  void LayOutCounts();
   // What an export writes above the grid: caption, tables, counts, ignored columns.
   GridHtmlHeading ExportHeading() const;
   // Why Update Differences cannot work for this comparison; "" when it can.
@@ -107,4 +112,5 @@ class frmCompareData : public QDialog {
   // Controls below the grid keep their distance from the bottom edge.
   QList<QPair<QWidget*, int>> m_bottomAnchored;
   int m_designH = 0;
+  bool m_built = false;  // the controls exist (a font change may come before)
 };
