@@ -43,7 +43,122 @@ bool IsPlainCollationName(const QString& name) {
   return true;
 }
 
+// How a column's values sort, by the kind of its type.
+enum class SortKind { Text, Number, Temporal, Guid, Binary, Other };
+
+SortKind SortKindOf(const QString& type) {
+  static const QStringList numbers = {QStringLiteral("tinyint"),  QStringLiteral("smallint"),
+                                      QStringLiteral("int"),      QStringLiteral("bigint"),
+                                      QStringLiteral("decimal"),  QStringLiteral("numeric"),
+                                      QStringLiteral("money"),    QStringLiteral("smallmoney"),
+                                      QStringLiteral("bit"),      QStringLiteral("float"),
+                                      QStringLiteral("real")};
+  static const QStringList temporal = {QStringLiteral("date"),      QStringLiteral("datetime"),
+                                       QStringLiteral("smalldatetime"), QStringLiteral("datetime2"),
+                                       QStringLiteral("time"),      QStringLiteral("datetimeoffset")};
+  const QString t = type.trimmed().toLower();
+  if (IsTextType(t)) return SortKind::Text;
+  if (numbers.contains(t)) return SortKind::Number;
+  if (temporal.contains(t)) return SortKind::Temporal;
+  if (t == u"uniqueidentifier") return SortKind::Guid;
+  if (t == u"binary" || t == u"varbinary") return SortKind::Binary;
+  return SortKind::Other;
+}
+
+// The type a value of the other side converts to, to meet a column of this
+// type, as a script spells it ("decimal(10,2)"). An alias type's digits are
+// not known here: the widest of its kind.
+QString ConversionTypeOf(const TableLineRecord& c) {
+  const QString base = c.SystemType().trimmed().toLower();
+  static const QStringList sized = {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("datetime2"),
+                                    QStringLiteral("time"), QStringLiteral("datetimeoffset")};
+  if (!sized.contains(base)) return base;
+  const qsizetype open = c.TypeText.indexOf(u'('), close = c.TypeText.indexOf(u')', open + 1);
+  if (open >= 0 && close > open + 1) {
+    const QString digits = c.TypeText.mid(open + 1, close - open - 1).trimmed();
+    bool plain = true;
+    for (QChar ch : digits) plain = plain && (ch.isDigit() || ch == u',');
+    if (plain) return base + u'(' + digits + u')';
+  }
+  return base == u"decimal" || base == u"numeric" ? QStringLiteral("float") : base + QStringLiteral("(7)");
+}
+
+// One order on both sides: the same collation, and under a SQL collation the
+// same kind of text, as it sorts non-Unicode text by its code page's own
+// order and Unicode text by the rules of a Windows collation; under a binary
+// one too, as it sorts non-Unicode text by its code page's bytes and Unicode
+// text by code point.
+bool SameTextOrder(const TableLineRecord& a, const TableLineRecord& b) {
+  if (a.Collation.isEmpty() || a.Collation.compare(b.Collation, Qt::CaseInsensitive) != 0) return false;
+  const CollationRules rules = ParseCollationName(a.Collation);
+  return !(rules.blnSqlCollation || IsBinaryCollation(a.Collation)) ||
+         IsUnicodeText(a.SystemType()) == IsUnicodeText(b.SystemType());
+}
+
 }  // namespace
+
+RecordSortItems RecordSortItemsOf(const TableLineRecord& c1, const TableLineRecord& c2, const QString& name1,
+                                  const QString& name2, bool pblnCaseSensitive, const QString& nvarchar) {
+  RecordSortItems r{name1, name2, QString(), QString()};
+  const SortKind k1 = SortKindOf(c1.SystemType()), k2 = SortKindOf(c2.SystemType());
+  const QString bin = QStringLiteral(" COLLATE Latin1_General_BIN");
+  auto asUnicode = [&](const QString& name) { return QStringLiteral("CAST(") + name + QStringLiteral(" AS ") + nvarchar + u')'; };
+  if (k1 == SortKind::Text && k2 == SortKind::Text) {
+    const bool alike = SameTextOrder(c1, c2);
+    // Under two collations, one binary collation both servers know (_BIN2
+    // came only with SQL Server 2005), over Unicode text on both sides.
+    if (!alike) {
+      auto binary = [&](const QString& name, const TableLineRecord& c) {
+        const QString text = IsUnicodeText(c.SystemType()) ? name : asUnicode(name);
+        return (pblnCaseSensitive ? text : QStringLiteral("UPPER(") + text + u')') + bin;
+      };
+      r.strSort1 = binary(name1, c1);
+      r.strSort2 = binary(name2, c2);
+    }
+    // Texts a collation sorts as one (ab and AB under _CI_) come in no order
+    // of their own: after every column, their code points decide.
+    if (alike ? !IsBinaryCollation(c1.Collation) : !pblnCaseSensitive) {
+      r.strTie1 = asUnicode(name1) + bin;
+      r.strTie2 = asUnicode(name2) + bin;
+    }
+    return r;
+  }
+  // Two kinds of value compare as the one of higher precedence: text as the
+  // number, time or uniqueidentifier it meets, binary as a uniqueidentifier.
+  auto convert = [](const QString& type, const QString& name) {
+    return QStringLiteral("CONVERT(") + type + QStringLiteral(", ") + name + u')';
+  };
+  auto converts = [](SortKind k) { return k == SortKind::Number || k == SortKind::Temporal || k == SortKind::Guid; };
+  if (k1 == SortKind::Text && converts(k2)) r.strSort1 = convert(ConversionTypeOf(c2), name1);
+  else if (k2 == SortKind::Text && converts(k1)) r.strSort2 = convert(ConversionTypeOf(c1), name2);
+  else if (k1 == SortKind::Binary && k2 == SortKind::Guid) r.strSort1 = convert(QStringLiteral("uniqueidentifier"), name1);
+  else if (k1 == SortKind::Guid && k2 == SortKind::Binary) r.strSort2 = convert(QStringLiteral("uniqueidentifier"), name2);
+  return r;
+}
+
+void KeyTieBreaks(const QList<TableLineRecord>& columns1, const QList<TableLineRecord>& columns2,
+                  const QStringList& keys1, const QStringList& keys2, const QStringList& keyCollations, bool unique1,
+                  bool unique2, const QString& nvarchar, QString& ties1, QString& ties2) {
+  ties1.clear();
+  ties2.clear();
+  auto type = [](const QList<TableLineRecord>& columns, const QString& name) {
+    for (const TableLineRecord& c : columns)
+      if (c.strName.compare(name, Qt::CaseInsensitive) == 0) return c.SystemType();
+    return QString();
+  };
+  auto tie = [&](const QString& name) {
+    return QStringLiteral(", CAST(") + WrapStringIntoBrackets(name) + QStringLiteral(" AS ") + nvarchar +
+           QStringLiteral(") COLLATE Latin1_General_BIN");
+  };
+  for (qsizetype k = 0; k < keys1.size() && k < keys2.size(); ++k) {
+    const QString collation = keyCollations.value(k);
+    if (collation.isEmpty() || IsBinaryCollation(collation) || !IsTextType(type(columns1, keys1[k])) ||
+        !IsTextType(type(columns2, keys2[k])))
+      continue;
+    if (!unique1) ties1 += tie(keys1[k]);
+    if (!unique2) ties2 += tie(keys2[k]);
+  }
+}
 
 QStringList SourceKeyCollations(const QList<TableLineRecord>& columns1, const QStringList& keys1,
                                 const QStringList& targetCollations, qint32 sourceMajor) {
@@ -105,7 +220,7 @@ QStringList SortColumnsOfClause(const QString& clause) {
 bool RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QList<TableLineRecord>& target2,
                            const QStringList& sort1, const QStringList& sort2, const QStringList& stored1,
                            const QStringList& stored2, const QStringList& own1, const QStringList& own2,
-                           bool pblnCaseSensitive, QString& pstrOrderBy1, QString& pstrOrderBy2) {
+                           bool pblnCaseSensitive, QString& pstrOrderBy1, QString& pstrOrderBy2, bool pblnMaxTypes) {
   pstrOrderBy1.clear();
   pstrOrderBy2.clear();
   QStringList names1, columns2;
@@ -157,39 +272,33 @@ bool RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QList<T
       if (c.strName.compare(name, Qt::CaseInsensitive) == 0) return c;
     return TableLineRecord();
   };
-  auto column2 = [&](const QString& name) {
+  // A target column whose type is not known is taken to be of the source's
+  // type, under a collation not known.
+  auto column2 = [&](const QString& name, const TableLineRecord& source) {
     for (const TableLineRecord& c : target2)
-      if (c.strName.compare(name, Qt::CaseInsensitive) == 0) return c;
-    return TableLineRecord();
+      if (c.strName.compare(name, Qt::CaseInsensitive) == 0 && !c.SystemType().isEmpty()) return c;
+    TableLineRecord c = source;
+    c.strName = name;
+    c.Collation.clear();
+    return c;
   };
-  // One order on both sides: the same collation, and under a SQL collation
-  // the same kind of text, as it sorts non-Unicode text by its code page's
-  // own order and Unicode text by the rules of a Windows collation.
-  auto sameOrder = [](const TableLineRecord& a, const TableLineRecord& b) {
-    if (a.Collation.isEmpty() || a.Collation.compare(b.Collation, Qt::CaseInsensitive) != 0) return false;
-    return !ParseCollationName(a.Collation).blnSqlCollation || IsUnicodeText(a.SystemType()) == IsUnicodeText(b.SystemType());
-  };
-  QStringList parts1, parts2;
+  const QString nvarchar = pblnMaxTypes ? QStringLiteral("nvarchar(max)") : QStringLiteral("nvarchar(4000)");
+  QStringList parts1, parts2, ties1, ties2;
   for (qsizetype i = 0; i < rest1.size() && i < rest2.size(); ++i) {
-    const TableLineRecord c = column1(rest1[i]);
-    if (!IsOrderableType(c.SystemType())) continue;
-    QString a = WrapStringIntoBrackets(rest1[i]), b = WrapStringIntoBrackets(rest2[i]);
-    // Text under one collation on both sides sorts under it: SQL Server's
-    // order, alike on both. Under two, one binary collation both servers know
-    // (_BIN2 came only with SQL Server 2005): rows pair by position, so the
-    // order only has to agree.
-    if (IsTextType(c.SystemType()) && !sameOrder(c, column2(rest2[i]))) {
-      const QString upper = pblnCaseSensitive ? QString() : QStringLiteral("UPPER(");
-      const QString close = pblnCaseSensitive ? QString() : QStringLiteral(")");
-      a = upper + a + close + QStringLiteral(" COLLATE Latin1_General_BIN");
-      b = upper + b + close + QStringLiteral(" COLLATE Latin1_General_BIN");
+    const TableLineRecord c = column1(rest1[i]), t = column2(rest2[i], c);
+    if (!IsOrderableType(c.SystemType()) || !IsOrderableType(t.SystemType())) continue;
+    const RecordSortItems items = RecordSortItemsOf(c, t, WrapStringIntoBrackets(rest1[i]),
+                                                    WrapStringIntoBrackets(rest2[i]), pblnCaseSensitive, nvarchar);
+    parts1 << items.strSort1;
+    parts2 << items.strSort2;
+    if (!items.strTie1.isEmpty()) {
+      ties1 << items.strTie1;
+      ties2 << items.strTie2;
     }
-    parts1 << a;
-    parts2 << b;
   }
   if (parts1.isEmpty()) return true;
-  pstrOrderBy1 = QStringLiteral("ORDER BY ") + parts1.join(QStringLiteral(", "));
-  pstrOrderBy2 = QStringLiteral("ORDER BY ") + parts2.join(QStringLiteral(", "));
+  pstrOrderBy1 = QStringLiteral("ORDER BY ") + (parts1 + ties1).join(QStringLiteral(", "));
+  pstrOrderBy2 = QStringLiteral("ORDER BY ") + (parts2 + ties2).join(QStringLiteral(", "));
   return true;
 }
 

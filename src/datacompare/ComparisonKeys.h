@@ -48,18 +48,48 @@ QStringList SortColumnsOfClause(const QString& clause);
 // the stored key columns when both sides store them, else a primary key (the
 // source's, else the target's) whose columns the other side has by name; then
 // every other column both sides compare, in the source's order, less those a
-// server cannot sort. A text column whose collation is the same on both sides
-// sorts under it; under two collations, under one binary collation
-// (upper-cased first when letter case does not count), which both servers
-// sort alike (so too text under one SQL collation, Unicode on one side only:
-// it sorts the two kinds apart). "" when nothing can be sorted. target2: the
-// target's columns compared, with their type and collation where known
-// ("" not known); empty: not known, taken to be the source's. False when a
-// sort column is not among the columns of its side: nothing is set.
+// server cannot sort; each column pair as RecordSortItemsOf says, its
+// tie-breaks after every column. "" when nothing can be sorted. target2: the
+// target's columns compared, with their type (TypeText with its digits) and
+// collation where known ("" not known: the source's type, collation not
+// known); empty: not known, taken to be the source's. pblnMaxTypes: both
+// servers know nvarchar(max) (else nvarchar(4000)). False when a sort column
+// is not among the columns of its side: nothing is set.
 bool RecordByRecordOrderBy(const QList<TableLineRecord>& columns1, const QList<TableLineRecord>& target2,
                            const QStringList& sort1, const QStringList& sort2, const QStringList& stored1,
                            const QStringList& stored2, const QStringList& own1, const QStringList& own2,
-                           bool pblnCaseSensitive, QString& pstrOrderBy1, QString& pstrOrderBy2);
+                           bool pblnCaseSensitive, QString& pstrOrderBy1, QString& pstrOrderBy2,
+                           bool pblnMaxTypes = true);
+
+// One column pair's part of that order, so that values the pair compares as
+// equal come in the same place on both sides. Text under one collation on
+// both sides sorts under it (under a SQL or a binary collation only over one
+// kind of text, Unicode or not); else under Latin1_General_BIN, which every
+// version knows, converted to Unicode first (varchar sorts by its code page's
+// bytes, nvarchar by code point) and upper-cased first when letter case does
+// not count. Texts the sort leaves tied though they compare apart get a
+// tie-break, their Unicode text under Latin1_General_BIN. Two kinds of value
+// sort as SQL Server compares them, as the one of higher precedence: text
+// converted to the number, date/time or uniqueidentifier type of the other
+// column, binary to uniqueidentifier. Any other pair sorts as it is.
+// name1, name2: the columns as SQL names them; nvarchar: the Unicode type
+// text converts to ("nvarchar(max)").
+struct RecordSortItems {
+  QString strSort1, strSort2;  // each side's item
+  QString strTie1, strTie2;    // each side's tie-break, "" none
+};
+RecordSortItems RecordSortItemsOf(const TableLineRecord& c1, const TableLineRecord& c2, const QString& name1,
+                                  const QString& name2, bool pblnCaseSensitive, const QString& nvarchar);
+
+// A comparison by key's tie-breaks, each side's ("" none), to follow its
+// ORDER BY of the key columns: where a key's collation (keyCollations, the
+// target's) sorts texts apart as one (ab and AB under _CI_), the Unicode text
+// of each text key column under Latin1_General_BIN, so that the rows of one
+// key come in one order on both sides and pair alike. A side whose key is
+// unique (unique1, unique2) has no rows of one key: none.
+void KeyTieBreaks(const QList<TableLineRecord>& columns1, const QList<TableLineRecord>& columns2,
+                  const QStringList& keys1, const QStringList& keys2, const QStringList& keyCollations, bool unique1,
+                  bool unique2, const QString& nvarchar, QString& ties1, QString& ties2);
 
 // Per key column of the source (keys1, paired with the target's key columns in
 // order), the collation its ORDER BY sorts under so that both sides come in

@@ -66,22 +66,6 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   }
 }
 
-// The table's own primary key, every column in key order; empty when it has
-// none or it cannot be read.
-// A failed lookup leaves its reason in *error: it is no table without a key.
-QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
-                          QString* error = nullptr) {
-  if (!cn) return {};
-  try {
-    const QStringList parts = AdoSplitTableName(extTable);
-    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
-                                           parts.value(parts.size() - 1));
-  } catch (const AdoError& e) {
-    if (error) *error = e.description;
-  }
-  return {};
-}
-
 QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) {
   qint32 mode = 1;
   QStringList ignored;
@@ -94,25 +78,28 @@ constexpr qint32 kInvalidCollationError = 448;
 
 // The target's columns in their order with their collations ("" for a column
 // without one), from the catalog in one statement; false when it cannot be read.
-// Row-version columns go to rowVersions instead. nonUnicode, when given: per
-// column, whether it holds char, varchar or text (false where not known).
+// Row-version columns go to rowVersions instead. types, when given: per
+// column, its type (DataType), the system type under it (BaseType) and that
+// type with its digits (TypeText, "decimal (10,2)"); empty names where not known.
 bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const QString& ext, QStringList& names,
-                   QStringList& collations, QStringList& rowVersions, QList<bool>* nonUnicode = nullptr) {
+                   QStringList& collations, QStringList& rowVersions, QList<TableLineRecord>* types = nullptr) {
   names.clear();
   collations.clear();
   rowVersions.clear();
-  QList<bool> narrow;
+  QList<TableLineRecord> typed;
   if (!cn) return false;
   const QString id = QStringLiteral("OBJECT_ID(N'") + QString(ext).replace(u'\'', QStringLiteral("''")) +
                      QStringLiteral("')");
   // A row version, which the server sets, is never compared: it is known by
   // its type's name and its base type's, as the source's columns are.
   const QString sql = serv.NumVersion >= 9 || serv.NumVersion == 0
-                          ? QStringLiteral("SELECT c.name, c.collation_name, t.name, b.name FROM sys.columns c "
+                          ? QStringLiteral("SELECT c.name, c.collation_name, t.name, b.name, c.precision, c.scale "
+                                           "FROM sys.columns c "
                                            "LEFT JOIN sys.types t ON t.user_type_id = c.user_type_id "
                                            "LEFT JOIN sys.types b ON b.user_type_id = c.system_type_id "
                                            "WHERE c.object_id = ") + id + QStringLiteral(" ORDER BY c.column_id")
-                          : QStringLiteral("SELECT c.name, c.collation, t.name, b.name FROM syscolumns c "
+                          : QStringLiteral("SELECT c.name, c.collation, t.name, b.name, c.xprec, c.xscale "
+                                           "FROM syscolumns c "
                                            "LEFT JOIN systypes t ON t.xusertype = c.xusertype "
                                            "LEFT JOIN systypes b ON b.xusertype = c.xtype WHERE c.id = ") +
                                 id + QStringLiteral(" ORDER BY c.colid");
@@ -127,18 +114,22 @@ bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const Q
       }
       names << row.value(0).toString();
       collations << (row.value(1).isNull() ? QString() : row.value(1).toString());
-      // Non-Unicode text by the system type under the column's own.
-      const QString base = row.value(3).toString();
-      narrow << (base.compare(QLatin1String("varchar"), Qt::CaseInsensitive) == 0 ||
-                 base.compare(QLatin1String("char"), Qt::CaseInsensitive) == 0 ||
-                 base.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0);
+      TableLineRecord t;
+      t.strName = names.last();
+      t.DataType = row.value(2).toString();
+      t.BaseType = row.value(3).toString();
+      // The system type with its digits, as the source's columns have it.
+      QString line, size;
+      AppendColumnType(t.BaseType, row.value(4), row.value(5), line, size, t.TypeText);
+      t.Collation = collations.last();
+      typed << t;
     }
   } catch (const AdoError&) {
     names.clear();
     rowVersions.clear();
-    narrow.clear();
+    typed.clear();
   }
-  if (nonUnicode) *nonUnicode = narrow;
+  if (types) *types = typed;
   if (!names.isEmpty()) return true;
   // A catalog that does not answer: the columns of a statement that returns no row.
   try {
@@ -150,7 +141,11 @@ bool TargetColumns(const AdoConnectionPtr& cn, const ServerRecord& serv, const Q
       }
       names << c.name;
       collations << QString();
-      if (nonUnicode) *nonUnicode << false;
+      if (types) {
+        TableLineRecord t;
+        t.strName = c.name;
+        *types << t;
+      }
     }
   } catch (const AdoError&) {
     return false;
@@ -207,7 +202,59 @@ RecordCompareResult Failed(const QString& why) {
   return r;
 }
 
+// The columns of a table, without its rows.
+class NoRows : public RowSource {
+ public:
+  explicit NoRows(QList<AdoColumnInfo> columns) : m_columns(std::move(columns)) {}
+  const QList<AdoColumnInfo>& Columns() const override { return m_columns; }
+  bool Fetch(QList<QVariant>*) override { return false; }
+
+ private:
+  QList<AdoColumnInfo> m_columns;
+};
+
+// The columns a read of a table's rows names, but for those ignored and the
+// row versions (put in rowVersions), from a statement that returns no row:
+// an empty table's columns in the one statement a side pays for, where the
+// catalog read would be a second. False with the reason when it fails.
+bool ColumnsOfRowlessRead(const AdoConnectionPtr& cn, const QString& extTable, const QString& what,
+                          const QStringList& ignored, QList<AdoColumnInfo>& columns, QStringList& rowVersions,
+                          QString& error) {
+  const std::unique_ptr<ReaderSource> read =
+      OpenReader(cn, QStringLiteral("SELECT * FROM ") + extTable + QStringLiteral(" WHERE 1 = 0"), what, error);
+  if (!read) return false;
+  for (const AdoColumnInfo& c : read->Columns()) {
+    if (IsInStringArray(ignored, c.name)) continue;
+    if (IsRowVersionType(c.typeName, QString())) rowVersions << c.name;
+    else columns << c;
+  }
+  return true;
+}
+
+// What every comparison adds to the engine's result: the row versions not
+// compared, and no column one side ignores counted as missing from the other.
+void AddColumnsNotCompared(RecordCompareResult& r, const QStringList (&rowVersions)[2], const QStringList& ignored) {
+  for (const QStringList& side : rowVersions)
+    for (const QString& n : side)
+      if (!IsInStringArray(r.arrRowVersionColumns, n) && !IsInStringArray(ignored, n)) r.arrRowVersionColumns << n;
+  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget, &r.arrColumnsNotComparable})
+    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
+}
+
 }  // namespace
+
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
+                          QString* error) {
+  if (!cn) return {};
+  try {
+    const QStringList parts = AdoSplitTableName(extTable);
+    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
+                                           parts.value(parts.size() - 1));
+  } catch (const AdoError& e) {
+    if (error) *error = e.description;
+  }
+  return {};
+}
 
 // ---- connections ---------------------------------------------------------------------
 
@@ -417,7 +464,9 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   DataChangeSet& changes = pChanges ? *pChanges : CompareDataChanges();
   changes.Clear();
   YieldToEvents();
-  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
+  // The orphaned-records search pairs keys of two different tables: with no
+  // rows there is nothing to pair.
+  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0 && a.blnOrphanedRecsSearch) {
     RecordCompareResult r;
     r.enmOutcome = DataCompareOutcome::Identical;
     r.enmCompMethodUsed = a.enmCompMethod;
@@ -427,6 +476,32 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   YieldToEvents();
   if (gblnCancel) return Stopped();
   const bool detailed = gblnDetailedComp && pGrid;
+  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
+                              IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
+  QStringList rowVersions[2];
+
+  // Two empty tables have no rows to pair, but their columns still pair: a
+  // column one side lacks is part of the result.
+  if (a.lngRecsCount1 == 0 && a.lngRecsCount2 == 0) {
+    QList<AdoColumnInfo> columns[2];
+    QString error;
+    if (!ColumnsOfRowlessRead(pcnSource, a.strExtTableName1, QStringLiteral("reading the columns of the source table"),
+                              ignored, columns[0], rowVersions[0], error))
+      return Failed(QStringLiteral("Reading the source table failed: ") + error);
+    if (gblnStopCompare) return Stopped();
+    if (!ColumnsOfRowlessRead(pcnTarget, a.strExtTableName2, QStringLiteral("reading the columns of the target table"),
+                              ignored, columns[1], rowVersions[1], error))
+      return Failed(QStringLiteral("Reading the target table failed: ") + error);
+    NoRows source(columns[0]), target(columns[1]);
+    RecordCompareSetup s;
+    s.enmCompMethod = 0;
+    s.blnCaseSensitive = gblnDataCaseSensitive;
+    s.pblnStop = &gblnStopCompare;
+    RecordCompareResult r = CompareRowSources(source, target, s, nullptr, pProgress);
+    r.enmCompMethodUsed = a.enmCompMethod;
+    AddColumnsNotCompared(r, rowVersions, ignored);
+    return r;
+  }
 
   RecordCompareSetup s;
   qint32 method = a.enmCompMethod;
@@ -448,11 +523,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   }
   if (pProgress) pProgress->ShowHideControls(3);
 
-  const QStringList ignored = IgnoredColumnsOf(0, a.strDbName1, TableKeyFromQualified(a.strExtTableName1)) +
-                              IgnoredColumnsOf(1, a.strDbName2, TableKeyFromQualified(a.strExtTableName2));
   QString selectFrom;
   QList<TableLineRecord> sourceColumns;
-  QStringList rowVersions[2];
   // The qualified names also key the ignored columns by schema and name.
   QString sql1 = BuildSqlSelectStringWithColumns(gt_Serv[0], a.strDbName1, a.strExtTableName1, a.strExtTableName1,
                                                  selectFrom, a.lngObjId1, a.blnOrphanedRecsSearch, stored1.value(0),
@@ -460,8 +532,8 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // The target with its own columns, paired by name: a column one side lacks is not compared.
   // The target's columns and collations: a key column's collation says how its texts compare.
   QStringList targetColumns, collations;
-  QList<bool> nonUnicode;
-  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations, rowVersions[1], &nonUnicode);
+  QList<TableLineRecord> targetTypes;
+  TargetColumns(pcnTarget, gt_Serv[1], a.strExtTableName2, targetColumns, collations, rowVersions[1], &targetTypes);
   QStringList compared1, compared2;
   for (const TableLineRecord& c : sourceColumns) compared1 << c.strName;
   for (const QString& c : targetColumns)
@@ -511,25 +583,22 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   // way; in one order it seldom needs its index). Record by Record pairs by
   // position: both sides in one order, whatever their collations.
   QString orderBy1 = a.strOrderBy1, orderBy2 = a.strOrderBy2;
+  // Text sorted as Unicode: nvarchar(max) where both servers know it (a
+  // version not known is taken for one that does).
+  const bool maxTypes = (gt_Serv[0].NumVersion >= 9 || gt_Serv[0].NumVersion == 0) &&
+                        (gt_Serv[1].NumVersion >= 9 || gt_Serv[1].NumVersion == 0);
   QString order1, order2, ownOrder1;
   QStringList sortedUnder1;
   if (method == 0) {
     // A stored sort is read in one order on both sides too, ties broken by the other columns.
     QList<TableLineRecord> target2;
-    for (const QString& c : compared2) {
-      const qsizetype i = targetColumns.indexOf(c);
-      TableLineRecord t;
-      t.strName = c;
-      t.Collation = collations.value(i);
-      if (!t.Collation.isEmpty()) t.DataType = nonUnicode.value(i) ? QStringLiteral("varchar") : QStringLiteral("nvarchar");
-      target2 << t;
-    }
+    for (const QString& c : compared2) target2 << targetTypes.value(targetColumns.indexOf(c));
     const QStringList sort1 = SortColumnsOfClause(orderBy1), sort2 = SortColumnsOfClause(orderBy2);
     const bool readable = (orderBy1.trimmed().isEmpty() || !sort1.isEmpty()) &&
                           (orderBy2.trimmed().isEmpty() || !sort2.isEmpty());
     auto orders = [&](const QStringList& by1, const QStringList& by2) {
       return RecordByRecordOrderBy(sourceColumns, target2, by1, by2, stored1, stored2, pk1, pk2,
-                                   gblnDataCaseSensitive, order1, order2);
+                                   gblnDataCaseSensitive, order1, order2, maxTypes);
     };
     if (!readable || !orders(sort1, sort2)) {
       orders({}, {});
@@ -549,6 +618,16 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
     order2 = KeyOrderBy(s.arrKeys2, compared2);
     ownOrder1 = KeyOrderBy(s.arrKeys1, known);
     if (orderBy1.simplified() == ownOrder1) orderBy1.clear();
+    if (orderBy2.simplified() == order2) orderBy2.clear();
+    // Rows of one key in one order on both sides, where they can be apart.
+    QString ties1, ties2;
+    if (!order1.isEmpty() && !order2.isEmpty())
+      KeyTieBreaks(sourceColumns, targetTypes, s.arrKeys1, s.arrKeys2, s.arrKeyCollations, s.blnKeyUnique1,
+                   s.blnKeyUnique2, maxTypes ? QStringLiteral("nvarchar(max)") : QStringLiteral("nvarchar(4000)"),
+                   ties1, ties2);
+    order1 += ties1;
+    ownOrder1 += ties1;
+    order2 += ties2;
   }
   const bool keyOrdered1 = method == 1 && orderBy1.isEmpty();
   // The source's SELECT in its own order, should its server not know a
@@ -622,14 +701,9 @@ RecordCompareResult CompareRecords(const CompareRecordsArgs& a, const AdoConnect
   r.strWarning = warning;
   r.strWarningCode = warningCode;
   r.arrNotes = notes + r.arrNotes;
-  for (const QStringList& side : rowVersions)
-    for (const QString& n : side)
-      if (!IsInStringArray(r.arrRowVersionColumns, n) && !IsInStringArray(ignored, n)) r.arrRowVersionColumns << n;
+  AddColumnsNotCompared(r, rowVersions, ignored);
   if (r.enmOutcome != DataCompareOutcome::Different) changes.Clear();
   else changes.SetUpdateRefusal(refusal);
-  // A column one side ignores is not missing from the other.
-  for (QStringList* names : {&r.arrColumnsOnlyInSource, &r.arrColumnsOnlyInTarget, &r.arrColumnsNotComparable})
-    names->removeIf([&ignored](const QString& n) { return IsInStringArray(ignored, n); });
 
   glngDiffRecsCount += r.lngDiffRecsCount - r.lngSourceOnly - r.lngTargetOnly;
   glngSourceOnlyRecsCount += r.lngSourceOnly;

@@ -228,7 +228,9 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
               const QVariant name = r.Field("default_name");
               if (!name.isNull()) constraintName = name.toString();
             }
-            hasDefault = true;
+            // A computed column's row carries an id that names no default:
+            // a clause only for a default whose name or text was read.
+            hasDefault = !defaultText.isEmpty() || !constraintName.isEmpty();
           }
         }
       }
@@ -256,8 +258,9 @@ bool GetTableStructure(const ServerRecord& p_Serv, const QString& pstrDbName, co
         line += QStringLiteral("NULL");
       }
       if (hasDefault)
-        line += QStringLiteral(" CONSTRAINT ") + WrapStringIntoBrackets(constraintName) + QStringLiteral(" DEFAULT ") +
-                defaultText;
+        line += (constraintName.isEmpty() ? QString()
+                                          : QStringLiteral(" CONSTRAINT ") + WrapStringIntoBrackets(constraintName)) +
+                QStringLiteral(" DEFAULT ") + defaultText;
 
       pstrText += line + pstrLineEnd + kCrLf;
       col.strName = column;

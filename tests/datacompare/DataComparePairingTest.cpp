@@ -55,6 +55,8 @@ GO
 INSERT INTO dbo.Kept VALUES (1, 'a')
 INSERT INTO dbo.Kept VALUES (2, 'b')
 GO
+CREATE TABLE dbo.Bare (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL)
+GO
 )";
 
 // Cols lacks Note and holds its columns in another order; Pairs declares its
@@ -100,6 +102,8 @@ CREATE TABLE dbo.Kept (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL, Adde
 GO
 INSERT INTO dbo.Kept VALUES (1, 'a', 10)
 INSERT INTO dbo.Kept VALUES (2, 'b', 20)
+GO
+CREATE TABLE dbo.Bare (Id int NOT NULL PRIMARY KEY, Name nvarchar(10) NULL, Added int NULL)
 GO
 )";
 
@@ -186,6 +190,7 @@ TEST_F(DataComparePairingTest, AColumnOnOneSideIsNeverPlainlyIdentical) {
     DataCompareOutcome outcome;  // of the compared columns
     const char* columns;         // the table's members in the results
     const char* warning;
+    qint32 method = 1;
   };
   const Case cases[] = {
       {"Kept", DataCompareOutcome::Identical, "\"columns_only_in_source\": [], \"columns_only_in_target\": [\"Added\"]",
@@ -193,14 +198,19 @@ TEST_F(DataComparePairingTest, AColumnOnOneSideIsNeverPlainlyIdentical) {
       {"Cols", DataCompareOutcome::Different,
        "\"columns_only_in_source\": [\"Note\"], \"columns_only_in_target\": [\"Extra\"]",
        "Columns of table Cols not compared: [Note] (only in the source table); [Extra] (only in the target table)."},
+      // Was: two empty tables were identical before their columns were paired.
+      {"Bare", DataCompareOutcome::Identical, "\"columns_only_in_source\": [], \"columns_only_in_target\": [\"Added\"]",
+       "Columns of table Bare not compared: [Added] (only in the target table)."},
+      {"Bare", DataCompareOutcome::Identical, "\"columns_only_in_source\": [], \"columns_only_in_target\": [\"Added\"]",
+       "Columns of table Bare not compared: [Added] (only in the target table).", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.table);
+    SCOPED_TRACE(std::string(c.table) + (c.method ? " by key" : " Record by Record"));
     shown.clear();
     InitResultCollector(0, QString());
     BeginCompResults("S1", "A", "S2", "B");
     SetComparisonType("data");
-    DataCompareArgs a = Args(c.table, 1, {"Id"});
+    DataCompareArgs a = Args(c.table, c.method, c.method ? QStringList{"Id"} : QStringList{});
     DataCompare(a);
     EXPECT_EQ(a.enmOutcome, c.outcome);
     EXPECT_FALSE(a.pblnDataIdentical);

@@ -441,21 +441,28 @@ TEST(ComparisonKeysDecision, RecordByRecordSortColumnsGiveOneOrder) {
     const char* collationW;
     const char* typeS;
     bool ok;
-    const char* order1;
-    const char* order2;
+    QString order1;
+    QString order2;
   };
+  // Was: no tie-breaks, varchar under Latin1_General_BIN as it is (its code
+  // page's bytes, where the nvarchar side sorts by code point).
+  const QString tieW = "CAST([W] AS nvarchar(max)) COLLATE Latin1_General_BIN";
+  const QString tiew = "CAST([w] AS nvarchar(max)) COLLATE Latin1_General_BIN";
+  const QString tieS = "CAST([S] AS nvarchar(max)) COLLATE Latin1_General_BIN";
+  const QString binS = tieS;
   const Case cases[] = {
       {"one collation", {"W"}, {"w"}, "nvarchar", "Latin1_General_CS_AS", "varchar", true,
-       "ORDER BY [W], [Id], [S]", "ORDER BY [w], [ID], [S]"},
+       "ORDER BY [W], [Id], [S], " + tieW + ", " + tieS, "ORDER BY [w], [ID], [S], " + tiew + ", " + tieS},
       {"two collations", {"W"}, {}, "nvarchar", "Latin1_General_BIN2", "varchar", true,
-       "ORDER BY [W] COLLATE Latin1_General_BIN, [Id], [S]", "ORDER BY [w] COLLATE Latin1_General_BIN, [ID], [S]"},
+       "ORDER BY [W] COLLATE Latin1_General_BIN, [Id], [S], " + tieS,
+       "ORDER BY [w] COLLATE Latin1_General_BIN, [ID], [S], " + tieS},
       {"the target's collation not known", {}, {"W"}, "", "", "", true,
-       "ORDER BY [W] COLLATE Latin1_General_BIN, [Id], [S] COLLATE Latin1_General_BIN",
-       "ORDER BY [w] COLLATE Latin1_General_BIN, [ID], [S] COLLATE Latin1_General_BIN"},
+       "ORDER BY [W] COLLATE Latin1_General_BIN, [Id], " + binS,
+       "ORDER BY [w] COLLATE Latin1_General_BIN, [ID], " + binS},
       {"a SQL collation, Unicode on one side only", {"S"}, {}, "nvarchar", "Latin1_General_CS_AS", "nvarchar", true,
-       "ORDER BY [S] COLLATE Latin1_General_BIN, [Id], [W]", "ORDER BY [S] COLLATE Latin1_General_BIN, [ID], [w]"},
+       "ORDER BY " + binS + ", [Id], [W], " + tieW, "ORDER BY [S] COLLATE Latin1_General_BIN, [ID], [w], " + tiew},
       {"levels of each side", {"Id", "W"}, {"ID"}, "nvarchar", "Latin1_General_CS_AS", "varchar", true,
-       "ORDER BY [Id], [W], [S]", "ORDER BY [ID], [w], [S]"},
+       "ORDER BY [Id], [W], [S], " + tieW + ", " + tieS, "ORDER BY [ID], [w], [S], " + tiew + ", " + tieS},
       {"a column the target lacks", {"Nope"}, {}, "nvarchar", "Latin1_General_CS_AS", "varchar", false, "", ""},
   };
   for (const Case& c : cases) {
@@ -464,12 +471,71 @@ TEST(ComparisonKeysDecision, RecordByRecordSortColumnsGiveOneOrder) {
                                             column("S", c.typeS, *c.typeS ? "SQL_Latin1_General_CP1_CI_AS" : "")};
     QString o1 = "x", o2 = "x";
     EXPECT_EQ(RecordByRecordOrderBy(cols1, target2, c.sort1, c.sort2, {}, {}, {"Id"}, {}, true, o1, o2), c.ok);
-    EXPECT_EQ(o1, QLatin1String(c.order1));
-    EXPECT_EQ(o2, QLatin1String(c.order2));
+    EXPECT_EQ(o1.toStdString(), c.order1.toStdString());
+    EXPECT_EQ(o2.toStdString(), c.order2.toStdString());
   }
   EXPECT_EQ(SortColumnsOfClause(BuildOrderByClause("a]b", "c d", "e")), (QStringList{"a]b", "c d", "e"}));
   EXPECT_EQ(SortColumnsOfClause(" ORDER BY [a] DESC "), QStringList());
   EXPECT_EQ(SortColumnsOfClause(""), QStringList());
+}
+
+// One column pair's sort items: as the pair compares, in a statement each
+// server takes (no COLLATE on a column that is not text).
+TEST(ComparisonKeysDecision, EachColumnPairSortsAsSqlServerComparesIt) {
+  auto column = [](const char* type, const char* collation, const char* typeText = "") {
+    TableLineRecord c;
+    c.strName = QStringLiteral("K");
+    c.DataType = QString::fromLatin1(type);
+    c.Collation = QString::fromLatin1(collation);
+    c.TypeText = QString::fromLatin1(typeText);
+    return c;
+  };
+  struct Case {
+    const char* name;
+    TableLineRecord c1, c2;
+    bool caseSensitive;
+    const char *sort1, *sort2, *tie1, *tie2;
+  };
+  const char* bin = "[K] COLLATE Latin1_General_BIN";
+  const char* nbin = "CAST([K] AS nvarchar(max)) COLLATE Latin1_General_BIN";
+  const Case cases[] = {
+      {"one case-insensitive collation", column("nvarchar", "Latin1_General_CI_AS"),
+       column("nvarchar", "Latin1_General_CI_AS"), true, "[K]", "[K]", nbin, nbin},
+      {"one SQL collation, varchar on both sides", column("varchar", "SQL_Latin1_General_CP1_CI_AS"),
+       column("varchar", "SQL_Latin1_General_CP1_CI_AS"), false, "[K]", "[K]", nbin, nbin},
+      {"one binary collation, one kind of text", column("varchar", "Latin1_General_BIN"),
+       column("varchar", "Latin1_General_BIN"), true, "[K]", "[K]", "", ""},
+      {"one binary collation, varchar and nvarchar", column("varchar", "Latin1_General_BIN"),
+       column("nvarchar", "Latin1_General_BIN"), true, nbin, bin, "", ""},
+      {"two collations, varchar and nvarchar", column("varchar", "Latin1_General_CS_AS"),
+       column("nvarchar", "Latin1_General_BIN"), true, nbin, bin, "", ""},
+      {"two collations, letter case not counted", column("nchar", "Latin1_General_CS_AS"),
+       column("char", "Latin1_General_BIN2"), false, "UPPER([K]) COLLATE Latin1_General_BIN",
+       "UPPER(CAST([K] AS nvarchar(max))) COLLATE Latin1_General_BIN", nbin, nbin},
+      {"varchar against int", column("varchar", "Latin1_General_CI_AS"), column("int", ""), true,
+       "CONVERT(int, [K])", "[K]", "", ""},
+      {"int against nvarchar", column("int", ""), column("nvarchar", "Latin1_General_CI_AS"), true, "[K]",
+       "CONVERT(int, [K])", "", ""},
+      {"uniqueidentifier against char(36)", column("uniqueidentifier", ""), column("char", "Latin1_General_CI_AS"),
+       true, "[K]", "CONVERT(uniqueidentifier, [K])", "", ""},
+      {"varchar against decimal(10,2)", column("varchar", "Latin1_General_CI_AS"),
+       column("decimal", "", "decimal (10,2) "), true, "CONVERT(decimal(10,2), [K])", "[K]", "", ""},
+      {"nvarchar against datetime2(3)", column("nvarchar", "Latin1_General_CI_AS"),
+       column("datetime2", "", "datetime2 (3)"), true, "CONVERT(datetime2(3), [K])", "[K]", "", ""},
+      {"binary against uniqueidentifier", column("binary", ""), column("uniqueidentifier", ""), true,
+       "CONVERT(uniqueidentifier, [K])", "[K]", "", ""},
+      {"int against bigint", column("int", ""), column("bigint", ""), true, "[K]", "[K]", "", ""},
+      {"datetime against datetimeoffset", column("datetime", ""), column("datetimeoffset", "", "datetimeoffset (7)"),
+       true, "[K]", "[K]", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordSortItems r = RecordSortItemsOf(c.c1, c.c2, "[K]", "[K]", c.caseSensitive, "nvarchar(max)");
+    EXPECT_EQ(r.strSort1.toStdString(), c.sort1);
+    EXPECT_EQ(r.strSort2.toStdString(), c.sort2);
+    EXPECT_EQ(r.strTie1.toStdString(), c.tie1);
+    EXPECT_EQ(r.strTie2.toStdString(), c.tie2);
+  }
 }
 
 // Keys SQL Server takes as one pair: 0x01 and 0x0100, café in either Unicode

@@ -95,7 +95,8 @@ TEST_F(CatalogUpkeep, ASessionStartsCleanWhateverTheOneBeforeItDid) {
   auto s = srv->connect(QStringLiteral("D"));
   EXPECT_EQ(s->currentDatabase(), QStringLiteral("D"));
   EXPECT_EQ(s->execute(QStringLiteral("INSERT INTO T (v) VALUES (2)")).rowsAffected, 1);  // IDENTITY_INSERT is off
-  EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT Id, v FROM T"))), QStringList{"1|2"});
+  // The rolled-back insert used identity value 1 up, as on SQL Server.
+  EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT Id, v FROM T"))), QStringList{"2|2"});
   s.reset();
 
   // Tables made and dropped by others since a connection was last used.

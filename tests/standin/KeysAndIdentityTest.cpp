@@ -123,4 +123,123 @@ TEST_F(KeysAndIdentity, RowCountIsTheLastStatements) {
   });
 }
 
+// Identity values are taken outside any transaction: a failed insert and a
+// rolled-back one use theirs up; TRUNCATE TABLE starts again at the seed,
+// DELETE does not. @@IDENTITY is the session's last value (NULL after an
+// insert that made none), SCOPE_IDENTITY() the batch's (EXEC and
+// sp_executesql run batches of their own), IDENT_CURRENT the
+// table's whatever session made it.
+TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE Id1 (Id int IDENTITY(1,1) PRIMARY KEY, V int NULL CONSTRAINT UQ_Id1_V UNIQUE,\n"
+      "  C int NULL CONSTRAINT CK_Id1_C CHECK (C > 0))\nGO\n"
+      "CREATE TABLE Id2 (Id int IDENTITY(100,10), V varchar(5) NULL)\nGO\n"
+      "CREATE TABLE Plain (V int NULL)\nGO\n"
+      "CREATE TABLE P (Id int IDENTITY PRIMARY KEY)\nGO\nCREATE TABLE Ch (Id int NOT NULL REFERENCES P (Id))\nGO\n"
+      "CREATE TABLE Tree (Id int IDENTITY PRIMARY KEY, Up int NULL REFERENCES Tree (Id))\nGO\n"));
+  expectAnswers({
+      {"SELECT IDENT_SEED('Id2'), IDENT_INCR('Id2'), IDENT_CURRENT('Id2')", "100|10|100"},
+      {"SELECT IDENT_CURRENT('Plain'), IDENT_SEED('Plain'), IDENT_CURRENT('Nowhere')", "NULL|NULL|NULL"},
+      {"SELECT SCOPE_IDENTITY(), @@IDENTITY", "NULL|NULL"},
+      {"INSERT Id1 (V) VALUES (1) SELECT SCOPE_IDENTITY(), @@IDENTITY", "1|1"},
+      {"INSERT Id1 (V) VALUES (1)",
+       "2627 Violation of UNIQUE KEY constraint 'UQ_Id1_V'. Cannot insert duplicate key in object 'dbo.Id1'."},
+      {"INSERT Id1 (V, C) VALUES (2, 0)",
+       "547 The INSERT statement conflicted with the CHECK constraint \"CK_Id1_C\". The conflict occurred in "
+       "database \"Db\", table \"dbo.Id1\", column 'C'."},
+      {"INSERT Id1 (V) VALUES (3) SELECT Id FROM Id1 WHERE V = 3", "4"},
+      {"BEGIN TRAN INSERT Id1 (V) VALUES (4) ROLLBACK INSERT Id1 (V) VALUES (5) SELECT Id FROM Id1 WHERE V = 5", "6"},
+      {"SELECT IDENT_CURRENT('Id1')", "6"},
+      {"DELETE FROM Id1 INSERT Id1 (V) VALUES (6) SELECT Id FROM Id1", "7"},
+      {"TRUNCATE TABLE Id1 SELECT IDENT_CURRENT('Id1')", "1"},
+      {"INSERT Id1 (V) VALUES (7) SELECT Id FROM Id1", "1"},
+      // Not while another table's foreign key references it, even without rows; its own may.
+      {"TRUNCATE TABLE P", "4712 Cannot truncate table 'dbo.P' because it is being referenced by a FOREIGN KEY constraint."},
+      {"TRUNCATE TABLE Ch", ""},
+      {"INSERT Tree (Up) VALUES (NULL) TRUNCATE TABLE Tree SELECT IDENT_CURRENT('Tree')", "1"},
+      {"INSERT Id2 (V) VALUES ('a'), ('b') SELECT SCOPE_IDENTITY(), @@IDENTITY, IDENT_CURRENT('Id2')", "110|110|110"},
+      {"INSERT Plain VALUES (1) SELECT @@IDENTITY", "NULL"},
+      {"INSERT Id2 (V) VALUES ('c')", ""},
+      {"SELECT SCOPE_IDENTITY(), @@IDENTITY", "NULL|120"},  // a batch is a scope of its own
+      {"EXEC ('INSERT Id2 (V) VALUES (''d'')') SELECT SCOPE_IDENTITY(), @@IDENTITY", "NULL|130"},
+      {"EXEC sp_executesql N'INSERT Id2 (V) VALUES (@v)', N'@v varchar(5)', @v = 'e' "
+       "SELECT SCOPE_IDENTITY(), @@IDENTITY",
+       "NULL|140"},
+      {"SET IDENTITY_INSERT Id2 ON INSERT Id2 (Id, V) VALUES (500, 'e') SET IDENTITY_INSERT Id2 OFF "
+       "INSERT Id2 (V) VALUES ('f') SELECT MAX(Id), IDENT_CURRENT('Id2') FROM Id2",
+       "510|510"},
+      {"SELECT OBJECT_NAME(object_id), name, seed_value, increment_value, last_value, is_identity "
+       "FROM sys.identity_columns ORDER BY object_id",
+       "Id1|Id|1|1|1|1\nId2|Id|100|10|510|1\nP|Id|1|1|NULL|1\nTree|Id|1|1|NULL|1"},  // none yet, none since TRUNCATE
+  });
+  // Another session: the table's current value, not this session's @@IDENTITY.
+  auto other = server->connect(QStringLiteral("Db"));
+  EXPECT_EQ(Rows(other->execute(QStringLiteral("SELECT IDENT_CURRENT('Id2'), @@IDENTITY, SCOPE_IDENTITY()"))),
+            QStringList{"510|NULL|NULL"});
+}
+
+// A row version is the database's next, larger than any before, on every
+// insert and every update of the row.
+TEST_F(KeysAndIdentity, ARowVersionGrowsOnEveryUpdate) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE Rv (Id int NOT NULL, Ts rowversion)\nGO\n"
+                                                         "INSERT Rv (Id) VALUES (1), (2)\nGO\n"));
+  expectAnswers({
+      {"SELECT COUNT(DISTINCT Ts), DATALENGTH(MAX(Ts)) FROM Rv", "2|8"},
+      {"DECLARE @before binary(8), @other binary(8) SELECT @before = Ts FROM Rv WHERE Id = 1 "
+       "SELECT @other = Ts FROM Rv WHERE Id = 2 UPDATE Rv SET Id = 1 WHERE Id = 1 "
+       "SELECT CASE WHEN Ts > @before AND Ts > @other THEN 'grew' ELSE 'not' END FROM Rv WHERE Id = 1 "
+       "UNION ALL SELECT CASE WHEN Ts = @other THEN 'kept' ELSE 'changed' END FROM Rv WHERE Id = 2",
+       "grew\nkept"},
+      {"INSERT Rv (Id) VALUES (3) SELECT Id FROM Rv WHERE Ts = (SELECT MAX(Ts) FROM Rv)", "3"},
+      {"UPDATE Rv SET Id = 2 WHERE Id = 2 SELECT Id FROM Rv WHERE Ts = (SELECT MAX(Ts) FROM Rv)", "2"},
+  });
+}
+
+// A table statement refused, by SQL Server's rules or because the stand-in
+// cannot carry it out, leaves every table as it was: no table, column,
+// constraint or index of it stays behind to fail later statements.
+TEST_F(KeysAndIdentity, ARefusedTableStatementChangesNothing) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE T (Id int NOT NULL, V int NULL)\nGO\n"
+                                                         "INSERT T VALUES (1, NULL), (2, NULL), (3, 5)\nGO\n"
+                                                         "CREATE TABLE E (Id int NOT NULL)\nGO\n"));
+  const QString duplicate = QStringLiteral(
+      "1505 The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name "
+      "'dbo.T' and the index name '%1'. The duplicate key value is (<NULL>).");
+  const QString notEmpty = QStringLiteral(
+      "4901 ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition "
+      "specified, or the column being added is an identity or timestamp column, or alternatively if none of the "
+      "previous conditions are satisfied the table must be empty to allow addition of this column. Column '%1' "
+      "cannot be added to non-empty table 'T' because it does not satisfy these conditions.");
+  const std::string uq = duplicate.arg("UQ_T_V").toStdString(), ix = duplicate.arg("IX_T_V").toStdString(),
+                    uqw = duplicate.arg("UQ_T_W").toStdString(), w = notEmpty.arg("W").toStdString(),
+                    x = notEmpty.arg("X").toStdString();
+  expectAnswers({
+      {"ALTER TABLE T ADD CONSTRAINT UQ_T_V UNIQUE (V)", uq.c_str()},
+      {"CREATE UNIQUE INDEX IX_T_V ON T (V)", ix.c_str()},
+      {"ALTER TABLE T ADD W int NOT NULL", w.c_str()},
+      {"ALTER TABLE T ADD W int NULL, X int NOT NULL", x.c_str()},
+      {"ALTER TABLE T ADD W int NULL CONSTRAINT UQ_T_W UNIQUE", uqw.c_str()},
+      {"SELECT COUNT(*) FROM sysindexes WHERE name IN ('UQ_T_V', 'IX_T_V', 'UQ_T_W')", "0"},
+      {"SELECT COUNT(*) FROM syscolumns WHERE id = OBJECT_ID('T')", "2"},
+      {"INSERT T VALUES (4, NULL) SELECT * FROM T WHERE Id = 4", "4|NULL"},
+      // What SQLite cannot add in place, the stand-in adds by making the table again.
+      {"ALTER TABLE E ADD N int NOT NULL", ""},
+      {"ALTER TABLE T ADD Seq int IDENTITY(10, 5)", ""},
+      {"SELECT Id, Seq FROM T ORDER BY Id", "1|10\n2|15\n3|20\n4|25"},
+      {"INSERT T (Id) VALUES (5) SELECT Seq FROM T WHERE Id = 5", "30"},
+      {"ALTER TABLE T ADD Ts rowversion", ""},
+      {"SELECT COUNT(DISTINCT Ts) FROM T", "5"},
+  });
+  // CHECKSUM is refused by the stand-in (its hash is SQL Server's own): the
+  // refused table is not left behind, nor a refused column.
+  EXPECT_TRUE(answer("CREATE TABLE G (Id int NOT NULL, Name varchar(10) NULL, Chk AS CHECKSUM(Name))").startsWith("50000 "));
+  EXPECT_TRUE(answer("ALTER TABLE E ADD Chk AS CHECKSUM(Id)").startsWith("50000 "));
+  expectAnswers({
+      {"SELECT COUNT(*) FROM sysobjects WHERE name = 'G'", "0"},
+      {"SELECT COUNT(*) FROM syscolumns WHERE id = OBJECT_ID('E')", "2"},
+      {"CREATE TABLE G (Id int NOT NULL)", ""},
+      {"INSERT G VALUES (1) INSERT E VALUES (2, 3) SELECT G.Id, E.N FROM G, E", "1|3"},
+  });
+}
+
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(AttachDbTest, AttachesDataAndLogFileThroughMaster) {
   EXPECT_TRUE(RunDialog("  Sales ", " D:\\Data\\Sales.mdf ", "D:\\Data\\Sales_log.ldf", false, stayedOpen));
   EXPECT_FALSE(stayedOpen);
   ASSERT_EQ(srv->procedureCalls().size(), 1);
-  const StandinProcCall& call = srv->procedureCalls()[0];
+  const StandinProcCall call = srv->procedureCalls()[0];  // a copy: the list comes back by value
   EXPECT_EQ(call.name, "sp_attach_db");
   EXPECT_EQ(call.database, "master");  // whatever the Source panel shows
   ASSERT_EQ(call.args.size(), 3);

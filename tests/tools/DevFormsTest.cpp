@@ -135,7 +135,7 @@ TEST_F(DevFormsTest, StoredProcedureTestWindow) {
   f.cmd_update->click();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].prompt, "Updated Successfully");
-  const StandinProcCall& call = srv->procedureCalls().last();
+  const StandinProcCall call = srv->procedureCalls().last();  // a copy: the list comes back by value
   ASSERT_EQ(call.args.size(), 5);
   const int sizes[] = {6, 30, 30, 100, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(call.args[i].size, sizes[i]) << i;

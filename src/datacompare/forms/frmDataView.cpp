@@ -195,13 +195,14 @@ void frmDataView::LoadData() {
     if (cn && GetTableStructure(m_Serv, mstrDbName, mstrPureTableName, text, columns, last, false, ignored, 1,
                                 mlngObjId, QString(), cn) &&
         last >= 0) {
-      QStringList names, types;
+      QStringList names, types, collations;
       for (qint32 i = 0; i <= last; ++i) {
         names << columns.at(i).strName;
         types << columns.at(i).SystemType();
+        collations << columns.at(i).Collation;
       }
       m_model.SetAlternate(kAlternateRowColor);
-      m_model.SetColumns(names, types);
+      m_model.SetColumns(names, types, collations);
       VSFlexGrid1->setColumnWidth(0, TwipsToPixels(540));
       // Wide enough for the whole column name and the sort mark beside it, and
       // for any value of a type of fixed length (dates, GUIDs).

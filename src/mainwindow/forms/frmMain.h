@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -315,6 +316,8 @@ class frmMain : public QMainWindow {
   // what the status bar says of a side's last read that met one.
   QSet<QString> m_catalogGapsSaid;
   std::array<QString, 2> m_catalogGapStatus;
+  // The control that had the focus when EnableButtons disabled it.
+  QPointer<QWidget> m_focusWhileBusy;
   // A side's definition is being read; picks that arrive meanwhile (keys
   // pressed faster than a read) are caught up when it ends, and a compare
   // asked for meanwhile runs once both panes show what the lists show.

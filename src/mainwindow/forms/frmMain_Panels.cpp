@@ -243,7 +243,9 @@ bool frmMain::LoadServer(ServerRecord& p_Serv, qint32 penmServerIndex, bool pbln
       step = 15;
       PanelObjectList objects(*p.pvlSqlObj, *p.sedText);
       qint32 count = 0;
-      LoadObjects(p_Serv, objects, type, dbName, true, QString(), penmServerIndex, mblnActivated, false, count);
+      ReadSayingCatalogGaps(penmServerIndex, [&] {
+        LoadObjects(p_Serv, objects, type, dbName, true, QString(), penmServerIndex, mblnActivated, false, count);
+      });
       loaded = true;
     }
   } catch (const AdoError& e) {

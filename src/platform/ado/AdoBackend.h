@@ -12,7 +12,8 @@
 //   adDBDate          QDate      adDBTime  QTime
 //   time, datetime2, datetimeoffset: adVarWChar columns (as SQL Server's OLE DB
 //                     provider reports them) holding AdoTemporalText, 100 ns
-//                     whole; numericScale is the column's declared scale
+//                     whole; numericScale is the column's declared scale,
+//                     precision its text's length (AdoFractionTypeOf)
 //   text types        QString    adGUID    QString "{XXXXXXXX-XXXX-...}" (upper case)
 //   binary types      QByteArray NULL      QVariant() (invalid)
 // Errors are thrown as AdoError, mapped with AdoErrorFromDiagnostics.

@@ -16,6 +16,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -225,8 +226,8 @@ class OdbcResults final : public AdoBackendResults {
 
 class OdbcSession final : public AdoBackendSession {
  public:
-  OdbcSession(SQLHDBC dbc, QString source, bool sqlServer)
-      : m_dbc(dbc), m_source(std::move(source)), m_sqlServer(sqlServer) {}
+  OdbcSession(SQLHDBC dbc, QString source, bool sqlServer, OdbcDriverTakes takes)
+      : m_dbc(dbc), m_source(std::move(source)), m_sqlServer(sqlServer), m_takes(takes) {}
   ~OdbcSession() override {
     SQLDisconnect(m_dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -242,6 +243,7 @@ class OdbcSession final : public AdoBackendSession {
   std::unique_ptr<AdoBackendResults> Tables(const QString& catalog, const QString& schema,
                                             const QString& table, const QString& type) override;
   QString SourceName() const override { return m_source; }
+  const OdbcDriverTakes& Takes() const { return m_takes; }
   bool ResetForReuse(const QString& loginDatabase) override;
   bool Pooled() const override { return true; }
 
@@ -271,6 +273,7 @@ class OdbcSession final : public AdoBackendSession {
   SQLHDBC m_dbc;
   QString m_source;
   bool m_sqlServer;
+  OdbcDriverTakes m_takes;
   std::mutex m_mutex;
   SQLHSTMT m_running = SQL_NULL_HSTMT;
 };
@@ -344,9 +347,98 @@ QString TimeParamText(const QVariant& v) {
   return AdoTemporalText(AdoTemporal{false, 1900, 1, 1, time.hour(), time.minute(), time.second(), time.msec() * 1000000});
 }
 
+// The date and time a value holds, from the text the ADO layer carries or
+// from Qt's types.
+bool TemporalValue(const QVariant& v, AdoTemporal* t) {
+  switch (v.metaType().id()) {
+    case QMetaType::QDateTime: case QMetaType::QDate: {
+      const QDateTime dt = DateTimeOf(v);
+      *t = AdoTemporal{true, dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
+                       dt.time().minute(), dt.time().second(), dt.time().msec() * 1000000};
+      return dt.isValid();
+    }
+    case QMetaType::QTime: {
+      const QTime time = v.toTime();
+      *t = AdoTemporal{false, 1900, 1, 1, time.hour(), time.minute(), time.second(), time.msec() * 1000000};
+      return time.isValid();
+    }
+    case QMetaType::QString: return AdoParseTemporal(v.toString(), t);
+    default: return false;
+  }
+}
+
+// A value of SQL Server's finer date-time types in the driver's structure,
+// typed as the column (its scale as the digits), where the driver takes that
+// form whole. False leaves it to the text binding: a value that is not of the
+// type is the server's to refuse.
+bool BindTemporal(const AdoBackendParam& p, DataTypeEnum type, bool isNull, const OdbcDriverTakes& takes,
+                  OdbcParamBinding* b) {
+  const AdoFractionType kind = AdoFractionTypeOf(type, p.precision, p.numericScale);
+  const int scale = p.numericScale;
+  const bool taken = kind == AdoFractionType::DateTime2 ? takes.timestampFraction
+                                                        : kind != AdoFractionType::None && takes.serverStructs;
+  if (!taken || b->io != SQL_PARAM_INPUT) return false;
+  AdoTemporal t;
+  if (!isNull) {
+    if (!TemporalValue(p.value, &t)) return false;
+    const bool fits = kind == AdoFractionType::Time ? !t.hasDate && !t.hasOffset
+                                                     : t.hasDate && t.hasOffset == (kind == AdoFractionType::DateTimeOffset);
+    qint32 unit = 100;  // nanoseconds of the scale's last digit
+    for (int d = scale; d < 7; ++d) unit *= 10;
+    if (!fits || t.nanoseconds % unit != 0) return false;  // finer than the column: the server rounds its text
+    if (kind == AdoFractionType::DateTime2 && takes.timestampFrom.isValid() &&
+        QDate(t.year, t.month, t.day) < takes.timestampFrom)
+      return false;
+  }
+  b->columnSize = SQLULEN(AdoFractionTypePrecision(kind, scale));
+  b->digits = SQLSMALLINT(scale);
+  const SQLUINTEGER fraction = SQLUINTEGER(t.nanoseconds);
+  switch (kind) {
+    case AdoFractionType::DateTime2: {
+      b->cType = SQL_C_TYPE_TIMESTAMP;
+      b->sqlType = SQL_TYPE_TIMESTAMP;
+      const SQL_TIMESTAMP_STRUCT ts{SQLSMALLINT(t.year), SQLUSMALLINT(t.month), SQLUSMALLINT(t.day),
+                                    SQLUSMALLINT(t.hour), SQLUSMALLINT(t.minute), SQLUSMALLINT(t.second), fraction};
+      b->data = Raw(isNull ? SQL_TIMESTAMP_STRUCT{} : ts);
+      b->ind = 0;
+      break;
+    }
+    case AdoFractionType::DateTimeOffset: {
+      b->cType = SQL_C_BINARY;
+      b->sqlType = kSsTimestampOffset;
+      // Both parts carry the offset's sign: -03:30 is -3 and -30.
+      const OdbcSsTimestampOffset v{SQLSMALLINT(t.year), SQLUSMALLINT(t.month), SQLUSMALLINT(t.day),
+                                    SQLUSMALLINT(t.hour), SQLUSMALLINT(t.minute), SQLUSMALLINT(t.second), fraction,
+                                    SQLSMALLINT(t.offsetMinutes / 60), SQLSMALLINT(t.offsetMinutes % 60)};
+      b->data = Raw(isNull ? OdbcSsTimestampOffset{} : v);
+      b->ind = b->data.size();
+      break;
+    }
+    case AdoFractionType::Time: {
+      b->cType = SQL_C_BINARY;
+      b->sqlType = kSsTime2;
+      OdbcSsTime2 v;
+      std::memset(&v, 0, sizeof v);  // its padding too: the bytes go to the driver as they are
+      if (!isNull) {
+        v.hour = SQLUSMALLINT(t.hour);
+        v.minute = SQLUSMALLINT(t.minute);
+        v.second = SQLUSMALLINT(t.second);
+        v.fraction = fraction;
+      }
+      b->data = Raw(v);
+      b->ind = b->data.size();
+      break;
+    }
+    case AdoFractionType::None: return false;
+  }
+  if (isNull) b->ind = SQL_NULL_DATA;
+  b->data.detach();
+  return true;
+}
+
 }  // namespace
 
-OdbcParamBinding OdbcBindingOf(const AdoBackendParam& p) {
+OdbcParamBinding OdbcBindingOf(const AdoBackendParam& p, const OdbcDriverTakes& takes) {
   OdbcParamBinding b;
   switch (p.direction) {
     case adParamOutput: case adParamReturnValue: b.io = SQL_PARAM_OUTPUT; break;
@@ -357,7 +449,10 @@ OdbcParamBinding OdbcBindingOf(const AdoBackendParam& p) {
   if (p.direction == adParamReturnValue) type = adInteger;
   if (type == adEmpty || type == adVariant) type = TypeForVariant(p.value);
   const bool isNull = p.value.isNull() || b.io == SQL_PARAM_OUTPUT;
-  // The server reads such a text to its last digit.
+  if (BindTemporal(p, type, isNull, takes, &b)) return b;
+  // The server reads such a text to its last digit, and a datetime refuses
+  // more than three (FreeTDS would send the timestamp as datetime2, which the
+  // column rounds).
   if ((type == adDate || type == adDBTimeStamp) && !isNull && FinerThanTimestamp(p.value)) type = adVarWChar;
 
   const SQLSMALLINT cType = SpecFor(p, type, 0).cType;
@@ -449,7 +544,7 @@ void OdbcResults::Bind(const std::vector<int>& order) {
   SQLUSMALLINT marker = 0;
   for (int index : order) {
     ParamBuffer b;
-    static_cast<OdbcParamBinding&>(b) = OdbcBindingOf(m_params[index]);
+    static_cast<OdbcParamBinding&>(b) = OdbcBindingOf(m_params[index], m_session->Takes());
     b.index = index;
     m_buffers.push_back(std::move(b));
     ParamBuffer& bound = m_buffers.back();
@@ -514,7 +609,11 @@ void OdbcResults::Describe(bool executedNoData) {
     col.readOnly = AdoIsBinaryType(col.type) &&
                    (col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
                     col.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0);
-    if (m_readAs.back() != ReadAs::Type) col.numericScale = quint8(qBound(0, int(digits), 7));
+    if (m_readAs.back() != ReadAs::Type) {
+      // As sys.columns describes them: the precision is the text's length.
+      col.precision = quint8(qMin<SQLULEN>(size, 255));
+      col.numericScale = quint8(qBound(0, int(digits), 7));
+    }
     m_columns.append(col);
   }
 }
@@ -820,6 +919,29 @@ bool FreeTdsUndoesDoubledBraces(const QString& driver) {
   return undoes;
 }
 
+QString InfoText(SQLHDBC dbc, SQLUSMALLINT info) {
+  SQLWCHAR buf[256] = {};
+  SQLSMALLINT len = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, info, buf, sizeof(buf), &len))) return {};
+  return FromW(buf, Clamp(0, len / 2, 255));
+}
+
+// What the connected SQL Server driver takes (OdbcDriverTakes): Microsoft's
+// by the library's name. FreeTDS sends a timestamp as datetime2 over TDS 7.3
+// and later: the connection string we build for it asks for 7.4, which a
+// server before 2008 (version 10) does not speak.
+OdbcDriverTakes DriverTakes(SQLHDBC dbc, bool freeTdsAtTds74) {
+  OdbcDriverTakes takes;
+  const QString driver = InfoText(dbc, SQL_DRIVER_NAME);
+  if (driver.contains(QLatin1String("msodbcsql"), Qt::CaseInsensitive)) {
+    takes.timestampFraction = takes.serverStructs = true;
+  } else if (freeTdsAtTds74) {
+    takes.timestampFraction = InfoText(dbc, SQL_DBMS_VER).section(QLatin1Char('.'), 0, 0).toInt() >= 10;
+    takes.timestampFrom = QDate(1600, 3, 1);
+  }
+  return takes;
+}
+
 }  // namespace
 
 QString OdbcStatementText(const AdoStatement& statement, std::vector<int>* order) {
@@ -870,7 +992,8 @@ std::unique_ptr<AdoBackendSession> OpenOdbcSession(const AdoConnectTarget& targe
   SQLSMALLINT dbmsLen = 0;
   SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof(dbms), &dbmsLen);
   const bool sqlServer = FromW(dbms, Clamp(0, dbmsLen / 2, 127)).contains(QLatin1String("SQL Server"));
-  return std::make_unique<OdbcSession>(dbc, source, sqlServer);
+  return std::make_unique<OdbcSession>(dbc, source, sqlServer,
+                                       sqlServer ? DriverTakes(dbc, target.spec && driver.freeTds) : OdbcDriverTakes{});
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/ado/AdoBackend.h"
 
 #include <QByteArray>
+#include <QDate>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -25,7 +26,28 @@ struct OdbcParamBinding {
   QByteArray data;
   SQLLEN ind = 0;
 };
-OdbcParamBinding OdbcBindingOf(const AdoBackendParam& param);
+// Which typed forms of SQL Server's finer date-time values a driver takes
+// whole. Any other goes as text, which the server converts by its text rules.
+struct OdbcDriverTakes {
+  // SQL_C_TYPE_TIMESTAMP's fraction to the last 100 ns, sent as datetime2:
+  // FreeTDS over TDS 7.3 and later, Microsoft's drivers. SQLite's driver keeps
+  // milliseconds only.
+  bool timestampFraction = false;
+  // The first day whose timestamp it sends right; invalid: any. FreeTDS 1.3
+  // counts the days before 1600-03-01 wrong (0001-01-01 goes as the day
+  // before it), so an earlier value goes as text.
+  QDate timestampFrom;
+  // SQL_SS_TIME2_STRUCT and SQL_SS_TIMESTAMPOFFSET_STRUCT as SQL_C_BINARY,
+  // the form Microsoft's drivers take from an ODBC 3.0 application (the
+  // driver manager refuses their own C types 0x4000/0x4001 below ODBC 3.80).
+  // FreeTDS 1.3 takes neither: its conversion has no binary to time or
+  // datetimeoffset, and its text parser no offset.
+  bool serverStructs = false;
+};
+// A parameter adVarWChar with the precision and scale of a time, datetime2 or
+// datetimeoffset column (AdoFractionTypeOf) is that type's value; with the
+// driver's typed form it goes in that form, typed as the column.
+OdbcParamBinding OdbcBindingOf(const AdoBackendParam& param, const OdbcDriverTakes& takes = {});
 
 // SQL Server's structures for time (SQL_SS_TIME2, -154) and datetimeoffset
 // (SQL_SS_TIMESTAMPOFFSET, -155), as its drivers fill them for SQL_C_BINARY.

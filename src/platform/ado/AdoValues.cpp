@@ -99,6 +99,31 @@ bool AdoParseTemporal(QStringView text, AdoTemporal* out) {
   return true;
 }
 
+namespace {
+
+int BaseLength(AdoFractionType type) {
+  switch (type) {
+    case AdoFractionType::Time: return 8;
+    case AdoFractionType::DateTime2: return 19;
+    case AdoFractionType::DateTimeOffset: return 26;
+    case AdoFractionType::None: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int AdoFractionTypePrecision(AdoFractionType type, int scale) {
+  return type == AdoFractionType::None ? 0 : BaseLength(type) + (scale > 0 ? scale + 1 : 0);
+}
+
+AdoFractionType AdoFractionTypeOf(DataTypeEnum type, int precision, int scale) {
+  if (type != adVarWChar || precision <= 0 || scale < 0 || scale > 7) return AdoFractionType::None;
+  for (AdoFractionType t : {AdoFractionType::Time, AdoFractionType::DateTime2, AdoFractionType::DateTimeOffset})
+    if (AdoFractionTypePrecision(t, scale) == precision) return t;
+  return AdoFractionType::None;
+}
+
 double AdoSingleValue(float value) {
   char buf[32];
   const auto written = std::to_chars(buf, buf + sizeof buf, value);

@@ -34,6 +34,7 @@
 #include <QListView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace {
 
@@ -363,6 +364,11 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
     CompareAllDataDriver previous;
     ~DataDriverBack() { SetCompareAllDataDriver(previous); }
   } const dataDriverBack{SetCompareAllDataDriver(CompareAll_Data)};
+  // Names qualified as the program qualifies them: a bare [x] would be dbo's namesake.
+  struct QualifyBack {
+    bool previous;
+    ~QualifyBack() { gblnQualifyObjectNames = previous; }
+  } const qualifyBack{std::exchange(gblnQualifyObjectNames, true)};
   // The filter keeps the odd schema on both sides.
   for (int side : {0, 1}) {
     act["frmFilterBySchema"] = [&](QDialog* dlg) {
@@ -388,10 +394,12 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
     const char* saveAs;
     QStringList picked;   // as the filtered list shows them, after the schema
     QStringList others;   // listed, not picked
+    ExitStatus replayed = ExitSuccess;
   } cases[] = {
       {241, "Odd tables", {"Or.ders", "[x]", QString::fromUtf8("Größe"), "a,b'c\"d"}, {"ders"}},
       {242, "Odd procedures", {"p,'\"q.r"}, {QString::fromUtf8("prü")}},
-      {320, "Odd data", {"Or.ders", "[x]", "a,b'c\"d"}, {QString::fromUtf8("Größe"), "ders"}},
+      // Empty tables, but Extra is in the source only: not compared, and said so.
+      {320, "Odd data", {"Or.ders", "[x]", "a,b'c\"d"}, {QString::fromUtf8("Größe"), "ders"}, ExitWarnings},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saveAs);
@@ -436,7 +444,7 @@ TEST_F(SavedComparisonsTest, OddNamesSurviveTheSchemaFilterTheSavedListsAndTheRe
       EXPECT_EQ(entries, expectedEntries);
     }
     const QString json = dir.filePath(QString::fromLatin1(c.saveAs) + ".json");
-    EXPECT_EQ(RunFromCommandLine(id, json), ExitSuccess);
+    EXPECT_EQ(RunFromCommandLine(id, json), c.replayed);
     gblnSchemaFilterSource = filters[0];
     gblnSchemaFilterTarget = filters[1];
     gstrSchemaFilterSource = texts[0];

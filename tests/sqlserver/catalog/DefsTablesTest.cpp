@@ -2,7 +2,9 @@
 // defaults, index lines, ignored columns, the default-constraint script.
 #include "DefsTestSupport.h"
 
+#include "sqlserver/CatalogBulk.h"
 #include "sqlserver/CatalogServices.h"
+#include "sqlserver/modSqlConnection.h"
 #include "sqlserver/mdlQueryCode.h"
 
 #include <QFile>
@@ -170,6 +172,35 @@ TEST_F(DefsTest, ComputedColumnsShowTheirFormula) {
   EXPECT_EQ(cols[1].LineText, "[Twice] AS ([Id]*(2))");
   // With the column list, in its one statement.
   EXPECT_EQ(srv->statementsRun(), 1);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// A real TDS server gives every computed column a default id that names no
+// default: no default clause comes of it, read alone or with the catalog in
+// bulk; a real default keeps its clause.
+TEST_F(DefsTest, AComputedColumnsDefaultIdNamingNoDefaultAddsNoClause) {
+  const ServerRecord s = Server();
+  srv->runScript(QStringLiteral("Shop"),
+                 QStringLiteral("CREATE TABLE dbo.Calc (Id int NOT NULL, Total AS (Id * 3) PERSISTED, "
+                                "Note int NULL CONSTRAINT DF_Calc_Note DEFAULT (5))"));
+  const qint32 id = Id(QStringLiteral("dbo"), QStringLiteral("Calc"));
+  srv->setComputedColumnDefaultId(2147483000);
+  const QString expected =
+      DefsLines({"[Id] [int] NOT NULL", "[Total] AS ([Id]*(3)) PERSISTED",
+                 "[Note] [int] NULL CONSTRAINT [DF_Calc_Note] DEFAULT ((5))"});
+  AdoConnectionPtr cn;
+  ASSERT_TRUE(ADO_Connection_Open(cn, s, QStringLiteral("Shop")));
+  CatalogBulk bulk(s, cn);
+  for (CatalogBulk* held : {static_cast<CatalogBulk*>(nullptr), &bulk}) {
+    QString text;
+    QList<TableLineRecord> cols;
+    qint32 last = -1;
+    qint32 ignored = 0;
+    ASSERT_TRUE(GetTableStructure(s, QStringLiteral("Shop"), QStringLiteral("Calc"), text, cols, last, false, ignored,
+                                  2, id, QString(), cn, held));
+    EXPECT_EQ(text, expected) << (held ? "in bulk" : "alone");
+  }
+  CloseConnection(cn);
   EXPECT_TRUE(errors.isEmpty());
 }
 

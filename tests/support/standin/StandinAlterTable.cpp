@@ -153,9 +153,7 @@ QVector<QPair<const SiTable*, const SiForeignKey*>> keysAround(StandinDatabase& 
 
 }  // namespace
 
-namespace {
-
-void RebuildTable(StandinDatabase& db, SiTable& table, const SiTable& after) {
+void RebuildSqliteTable(StandinDatabase& db, SiTable& table, const SiTable& after) {
   SiDatabaseModel& m = db.model();
   const QString schema = QuoteSqliteName(m.schemaName(table.schemaId));
   const QString name = QuoteSqliteName(table.name);
@@ -169,23 +167,20 @@ void RebuildTable(StandinDatabase& db, SiTable& table, const SiTable& after) {
   try {
     for (const auto& k : keys) DropForeignKeyTriggers(db, *k.first, *k.second);
     for (const SiCheck& chk : table.checks) DropCheckTriggers(db, table, chk);
-    const auto cur = SqliteQuery(admin, QStringLiteral("SELECT cur FROM %1.__identity WHERE tbl = ?").arg(schema), {table.name});
     SqliteExec(admin, QStringLiteral("PRAGMA legacy_alter_table = ON"));
     SqliteExec(admin, QStringLiteral("ALTER TABLE %1.%2 RENAME TO __rebuild").arg(schema, name));
-    SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, QuoteSqliteName(table.name + QStringLiteral(".identity"))));
+    for (const char* trigger : {".identity", ".rowversion"})
+      SqliteExec(admin, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, QuoteSqliteName(table.name + QLatin1String(trigger))));
     for (const SiIndex& i : table.indexes)
       SqliteExec(admin, QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, QuoteSqliteName(table.name + u'.' + i.name)));
     CreateSqliteTable(db, after);
     for (const SiForeignKey& f : after.foreignKeys) DropForeignKeyTriggers(db, after, f);
     for (const SiCheck& chk : after.checks) DropCheckTriggers(db, after, chk);
     QStringList cols;
+    // A column added takes its default (an identity column its values, a row version its own).
     for (const SiColumn& c : after.columns)
-      if (!c.computed) cols << QuoteSqliteName(c.name);
+      if (!c.computed && table.column(c.name)) cols << QuoteSqliteName(c.name);
     SqliteExec(admin, QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %1.__rebuild").arg(schema, name, cols.join(u',')));
-    if (!after.identityColumn())
-      SqliteExec(admin, QStringLiteral("DELETE FROM %1.__identity WHERE tbl = ?").arg(schema), {table.name});
-    else if (!cur.isEmpty())
-      SqliteExec(admin, QStringLiteral("UPDATE %1.__identity SET cur = ? WHERE tbl = ?").arg(schema), {cur[0].value(0), table.name});
     SqliteExec(admin, QStringLiteral("DROP TABLE %1.__rebuild").arg(schema));
     SqliteExec(admin, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
     table = after;
@@ -199,8 +194,6 @@ void RebuildTable(StandinDatabase& db, SiTable& table, const SiTable& after) {
     throw;
   }
 }
-
-}  // namespace
 
 void AlterColumn(StandinDatabase& db, SiTable& table, const SiColumn& changed) {
   SiColumn* old = nullptr;
@@ -233,7 +226,7 @@ void AlterColumn(StandinDatabase& db, SiTable& table, const SiColumn& changed) {
   SiTable after = table;
   for (SiColumn& c : after.columns)
     if (c.colid == now.colid) c = now;
-  RebuildTable(db, table, after);
+  RebuildSqliteTable(db, table, after);
 }
 
 void DropColumns(StandinDatabase& db, SiTable& table, const QStringList& names, bool ifExists) {
@@ -265,7 +258,7 @@ void DropColumns(StandinDatabase& db, SiTable& table, const QStringList& names, 
   QVector<int> gone;
   for (const SiColumn& c : table.columns)
     if (!after.column(c.name)) gone << c.colid;
-  RebuildTable(db, table, after);
+  RebuildSqliteTable(db, table, after);
   // Column permissions go with their column.
   m.permissions.removeIf([&](const SiPermission& p) { return p.cls == 1 && p.majorId == table.id && gone.contains(p.minorId); });
 }

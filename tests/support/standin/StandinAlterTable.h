@@ -31,6 +31,12 @@ void CheckForeignKeyRows(StandinDatabase& db, const SiTable& table, const SiFore
 void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringList& names, bool enable,
                             bool withCheck);
 
+// Makes the SQLite table of `table` again as `after` (the model's table
+// becomes `after`), with the rows: columns of both keep their values, a
+// column only `after` has takes its default (an identity column its
+// values, a row version its own).
+void RebuildSqliteTable(StandinDatabase& db, SiTable& table, const SiTable& after);
+
 // CHECK constraints are enforced by triggers on inserts and updates (a row
 // passes when the condition is true or unknown, as on SQL Server); a
 // disabled one has none. A condition SQLite cannot run is left unenforced,

@@ -89,6 +89,18 @@ int compareBinary(QStringView a, QStringView b) {
   return x == y ? 0 : 1;
 }
 
+// By code page 1252's bytes, as SQL Server sorts varchar under a binary
+// collation: the 27 characters of 0x80-0x9F (\u20AC, \u0152, \u2013 ...) sort
+// between 0x7F and U+00A0, not where their code points are.
+int compareCodePage(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const uchar x = CodePage1252Byte(a[i].unicode()), y = CodePage1252Byte(b[i].unicode());
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool ascii(const char* s, int n) {
   for (int i = 0; i < n; ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
@@ -131,9 +143,9 @@ struct Registered {
   SiCollation flags;
   QByteArray name;
 };
-const std::array<Registered, 17>& registered() {
-  static const std::array<Registered, 17> all = [] {
-    std::array<Registered, 17> r{};
+const std::array<Registered, 18>& registered() {
+  static const std::array<Registered, 18> all = [] {
+    std::array<Registered, 18> r{};
     for (int i = 0; i < 16; ++i) {
       SiCollation c;
       c.caseSensitive = i & 1;
@@ -149,6 +161,9 @@ const std::array<Registered, 17>& registered() {
     SiCollation bin;
     bin.binary = bin.caseSensitive = bin.kanaSensitive = bin.widthSensitive = true;
     r[16] = {bin, QByteArray(kBinaryCollation)};
+    SiCollation bytes = bin;
+    bytes.codePage = true;
+    r[17] = {bytes, QByteArray(kBinaryCodePageCollation)};
     return r;
   }();
   return all;
@@ -265,13 +280,28 @@ int CompareUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b)
 int CompareText(const SiCollation& c, QStringView a, QStringView b) {
   a = withoutTrailingBlanks(a);
   b = withoutTrailingBlanks(b);
+  if (c.codePage) return compareCodePage(a, b);
   if (c.binary) return compareBinary(a, b);
   return compareWith(c, TextUnits(a, false), TextUnits(b, false));
 }
 
-const char* TextCollation(const QString& declared) {
+const char* TextCollation(const QString& declared, bool unicode) {
   if (declared.isEmpty()) return kCollation;
-  return SqliteCollationName(CollationFlags(declared));
+  const SiCollation flags = CollationFlags(declared);
+  if (flags.binary && !unicode) return kBinaryCodePageCollation;
+  return SqliteCollationName(flags);
+}
+
+uchar CodePage1252Byte(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return uchar(c);
+  // 0x80-0x9F; the five it leaves undefined stand for the control characters of those numbers.
+  static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  for (int i = 0; i < 32; ++i)
+    if (high[i] == c) return uchar(0x80 + i);
+  return uchar('?');
 }
 
 const char* ClauseCollation(const QString& name, int serverMajor) {

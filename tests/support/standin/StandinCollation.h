@@ -17,6 +17,9 @@ struct SiCollation {
   bool accentSensitive = true;
   bool kanaSensitive = false;
   bool widthSensitive = false;
+  // Non-Unicode text under a binary collation: by its code page's bytes
+  // (1252, the Latin1 code page), not by code point.
+  bool codePage = false;
 };
 
 // The flags of a collation name (not checked: see ClauseCollation).
@@ -55,8 +58,14 @@ inline const char* kCollation = "SQLCI";
 // where the letters agree; a binary one (_BIN, _BIN2) orders by code point.
 inline const char* kCaseCollation = "SQLCS";
 inline const char* kBinaryCollation = "SQLBIN";
-// The SQLite collation of a text column declared with this collation ("": the default).
-const char* TextCollation(const QString& declared);
+// varchar under a binary collation: by the bytes of code page 1252.
+inline const char* kBinaryCodePageCollation = "SQLBINCP";
+// The SQLite collation of a text column declared with this collation ("": the
+// default); unicode: nchar, nvarchar or ntext.
+const char* TextCollation(const QString& declared, bool unicode = true);
+// The byte of code page 1252 a character is stored as in varchar ('?' when
+// that code page has none).
+uchar CodePage1252Byte(char16_t c);
 // The same for the name of a COLLATE clause (also database_default); a name
 // that is no SQL Server collation, or one newer than the server's major
 // version (0: any version), fails with 448 "Invalid collation".

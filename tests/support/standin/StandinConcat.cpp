@@ -349,11 +349,33 @@ private:
     if (as < 0 || as + 1 >= close || first > last) return;
     const Type target = typeKind(t[as + 1].value);
     const Type source = chain(first, as, false);
+    const int style = t[as + 1].style;
     static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
                                           "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
                                           "datetimeoffset", "uniqueidentifier"};
+    static const QSet<QString> binaries = {"binary", "varbinary"};
+    // CONVERT's style goes with it; a date-time, money or float written as
+    // text takes its type's default style without one.
+    const auto styled = [&](const QString& from) {
+      wraps << Wrap{first, last, QLatin1String(kCastFunction),
+                    {target.decl, from, QString::number(style)}};
+    };
     if (source == Kind::String && !source.name.isEmpty()) {
-      if (checked.contains(target.name) || target == Kind::String) castTo(first, last, target.decl, source.name);
+      if (style >= 0 && (anyDate(target) || binaries.contains(target.name))) styled(source.name);
+      else if (checked.contains(target.name) || target == Kind::String) castTo(first, last, target.decl, source.name);
+    } else if (target == Kind::String && anyDate(source)) {
+      styled(source.decl.isEmpty() ? source.name : source.decl);
+    } else if (target == Kind::String && source == Kind::Other && style >= 0 &&
+               (binaries.contains(source.name) || (first == last && t[first].kind == TokKind::Binary))) {
+      styled(QStringLiteral("varbinary"));
+    } else if (target == Kind::String && source == Kind::Number &&
+               (source.name == QLatin1String("money") || source.name == QLatin1String("smallmoney") ||
+                source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
+      styled(source.name);
+    } else if (target == Kind::String && target.decl.contains(u'(') &&
+               ((integer(source) && source.name != QLatin1String("bigint")) ||
+                (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
+      castTo(first, last, target.decl, source.name);  // too long for its text: '*' or 8115
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
       if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
         t[first].kind = TokKind::String;
@@ -370,6 +392,19 @@ private:
     if (args.size() != 2) return;
     const Type a = chain(args[0].first, args[0].second, false);
     const Type b = chain(args[1].first, args[1].second, false);
+    if (a == Kind::String && b == Kind::Number && !b.name.isEmpty()) {
+      // A number in place of text is that text: ISNULL(textcol, 0) is '0'.
+      const bool sized = a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max"));
+      Token& only = t[args[1].first];
+      if (args[1].second == args[1].first + 1 && only.kind == TokKind::Number && b.name == QLatin1String("numeric")) {
+        only.kind = TokKind::String;  // a decimal constant keeps its digits
+        only.value = only.text;
+        if (sized) castTo(args[1].first, args[1].first, a.decl, QStringLiteral("varchar"));
+        return;
+      }
+      castTo(args[1].first, args[1].second - 1, sized ? a.decl : a.name, b.name);
+      return;
+    }
     if (b != Kind::String) return;
     if (a == Kind::String && a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max")))
       castTo(args[1].first, args[1].second - 1, a.decl, b.name);

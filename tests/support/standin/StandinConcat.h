@@ -19,9 +19,10 @@ class RewriteHost;
 //    SQL Server does; money written into an integer column is rounded
 //  - a sum of two integers fails past int (bigint with a bigint); datetime +
 //    n adds n days
-//  - CAST/CONVERT of a string, or of a number to an integer or decimal type,
-//    goes through sqlcast (StandinConvert.h); a number constant cast to a
-//    character type keeps its digits
+//  - CAST/CONVERT of a string, of a number to an integer or decimal type, of
+//    a date-time, money or float to a character type, and CONVERT with a
+//    style of binary, goes through sqlcast (StandinConvert.h) with the style;
+//    another number constant cast to a character type keeps its digits
 //  - under a DATEFORMAT other than mdy, text written to or compared with a
 //    date-time column goes through sqlcast to the column's type
 //  - ISNULL(a, b) converts b to a's type, COALESCE its strings to its

@@ -453,6 +453,7 @@ private:
     vars.setSystemValue(QStringLiteral("@@ERROR"), lastError);
     vars.setSystemValue(QStringLiteral("@@TRANCOUNT"), host.transactionCount());
     vars.setSystemValue(QStringLiteral("@@ROWCOUNT"), host.rowCount());
+    vars.setSystemValue(QStringLiteral("@@IDENTITY"), host.lastIdentity());
   }
 
   QVector<QVariantList> query(const Tokens& select, const QString& original) {
@@ -833,6 +834,9 @@ bool EndsStatementOnly(int number) {
     case 5011:  // ALTER DATABASE of an unknown database
     case 3902:  // COMMIT without a transaction
     case 3903:  // ROLLBACK without a transaction
+    case 1505:  // a unique index over a key held twice
+    case 4901:  // a NOT NULL column added to a table with rows
+    case 4712:  // TRUNCATE TABLE of a table a foreign key references
       return true;
     default:
       return false;

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "StandinConvertStyles.h"
 #include "StandinDates.h"
+#include "StandinError.h"
 #include "StandinStoredValues.h"
 #include "StandinTypes.h"
 #include "StandinValues.h"
@@ -131,10 +133,33 @@ QString canonicalDate(const SqlDateValue& v, const TypeSpec& target, const QStri
   return target.temporalText(iso);
 }
 
-bool toDate(const QString& text, const QString& source, const QString& target, SqlDateValue& v, int* error,
+bool toDate(const QString& text, const QString& source, const QString& target, int style, SqlDateValue& v, int* error,
             QString* message) {
+  DateReading reading{CurrentDateOrder(), legacyDateType(target)};
+  if (style >= 0) {
+    bool textOnly = false;
+    DateOrder order;
+    if (StyleDateOrder(style, &order, &textOnly)) reading.order = order;
+    static const QRegularExpression numericDate(QStringLiteral(R"(^\s*\d{1,2}\s*[-/.]\s*\d{1,2}\s*[-/.])"));
+    const bool known = KnownDateStyle(style) && style != 130 && style != 131;
+    if (!known && !reading.legacy) {
+      *error = 9809;
+      *message = QStringLiteral("The style %1 is not supported for conversions from %2 to %3.").arg(style).arg(source, target);
+      return false;
+    }
+    if (textOnly && numericDate.match(text).hasMatch()) {
+      // A style of month names or digits alone reads no numeric date.
+      *error = reading.legacy ? 241 : 9807;
+      *message = reading.legacy
+                     ? QStringLiteral("Conversion failed when converting date and/or time from character string.")
+                     : QStringLiteral("The input character string does not follow style %1, either change the input "
+                                      "character string or use a different style.")
+                           .arg(style);
+      return false;
+    }
+  }
   bool shaped = false;
-  const bool ok = readDate(text, &v, &shaped, DateReading{CurrentDateOrder(), legacyDateType(target)});
+  const bool ok = readDate(text, &v, &shaped, reading);
   const bool ranged = target == QLatin1String("datetime") || target == QLatin1String("smalldatetime");
   bool inRange = true;
   if (ok && target == QLatin1String("datetime")) inRange = v.date.year() >= 1753;
@@ -152,7 +177,7 @@ bool toDate(const QString& text, const QString& source, const QString& target, S
   return false;
 }
 
-bool fromText(const QString& text, const QString& source, const TypeSpec& target, QVariant* out, int* error,
+bool fromText(const QString& text, const QString& source, const TypeSpec& target, int style, QVariant* out, int* error,
               QString* message) {
   const QString& n = target.name;
   if (isInteger(n)) {
@@ -183,10 +208,10 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
   if (n == QLatin1String("float") || n == QLatin1String("real")) return ConvertToNumber(text, n, source, out, error, message);
   if (isDateType(n)) {
     SqlDateValue v;
-    if (!toDate(text, source, n, v, error, message)) return false;
-    // Under another DATEFORMAT the text may not read back as it was read here.
+    if (!toDate(text, source, n, style, v, error, message)) return false;
+    // Under another DATEFORMAT or style the text may not read back as it was read here.
     *out = text;
-    if (CurrentDateOrder() != DateOrder::mdy) {
+    if (CurrentDateOrder() != DateOrder::mdy || style >= 0) {
       static const QRegularExpression offset(QStringLiteral(R"([+-]\d{2}:\d{2}\s*$)"));
       const QRegularExpressionMatch m = offset.match(text);
       *out = canonicalDate(v, target, m.hasMatch() ? m.captured(0).trimmed() : QString());
@@ -211,20 +236,112 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
   return true;
 }
 
+// Text cut to the target's length (30 when CAST names none).
+QString fitLength(const QString& text, const TypeSpec& target) {
+  return target.length > 0 ? text.left(target.length) : text;
+}
+
+// A date-time value written as text in `style` (-1: the type's default).
+bool dateText(const QString& stored, const TypeSpec& source, const TypeSpec& target, int style, QVariant* out,
+              int* error, QString* message) {
+  static const QRegularExpression offset(QStringLiteral(R"(\s*([+-]\d{2}:\d{2})\s*$)"));
+  QString text = stored;
+  QString zone;
+  if (source.name == QLatin1String("datetimeoffset")) {
+    if (const QRegularExpressionMatch m = offset.match(text); m.hasMatch()) {
+      zone = m.captured(1);
+      text = text.left(m.capturedStart());
+    } else {
+      zone = QStringLiteral("+00:00");
+    }
+  }
+  SqlDateValue v;
+  bool shaped = false;
+  if (!readDate(text, &v, &shaped, DateReading{CurrentDateOrder(), false})) {
+    *error = 241;
+    *message = QStringLiteral("Conversion failed when converting date and/or time from character string.");
+    return false;
+  }
+  if (style < 0) style = legacyDateType(source.name) ? 0 : 121;
+  QString written;
+  if (!DateTimeStyleText(v, zone, source, style, target.name, &written, error, message)) return false;
+  *out = fitLength(written, target);
+  return true;
+}
+
+// An integer or decimal as text: an int, smallint or tinyint too long for
+// char or varchar is '*', anything else too long fails with 8115.
+bool numberText(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
+                QString* message) {
+  QString text;
+  if (isInteger(source)) {
+    text = QString::number(value.typeId() == QMetaType::Double ? qlonglong(value.toDouble()) : value.toLongLong());
+  } else if (value.typeId() == QMetaType::Double) {
+    text = QString::number(value.toDouble(), 'f', -1);
+  } else {
+    text = value.toString();
+  }
+  if (target.length > 0 && text.size() > target.length) {
+    if (isInteger(source) && source != QLatin1String("bigint") && !target.name.startsWith(u'n')) {
+      *out = QStringLiteral("*");
+      return true;
+    }
+    *error = 8115;
+    *message = QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                   .arg(isInteger(source) ? QStringLiteral("expression") : QStringLiteral("numeric"), target.name);
+    return false;
+  }
+  *out = text;
+  return true;
+}
+
 }  // namespace
 
 bool CastValue(const QVariant& value, const QString& sourceIn, const QString& targetText, QVariant* out, int* error,
-               QString* message) {
+               QString* message, int style) {
   *out = value;
   if (value.isNull()) return true;
-  const QString source = sourceIn.toLower();
+  const TypeSpec sourceType = ParseDeclType(sourceIn.toLower());
+  const QString source = sourceType.name.isEmpty() ? sourceIn.toLower() : sourceType.name;
   const TypeSpec target = targetSpec(targetText);
-  if (isText(source) && value.typeId() == QMetaType::QString) return fromText(value.toString(), source, target, out, error, message);
-  if (isText(source) || value.typeId() == QMetaType::QByteArray) return true;
+  const bool unicode = target.name.startsWith(u'n');
+  if (isText(source) && value.typeId() == QMetaType::QString) {
+    if (style >= 0 && (target.name == QLatin1String("binary") || target.name == QLatin1String("varbinary"))) {
+      QByteArray bytes;
+      if (!TextStyleBinary(value.toString(), style, source.startsWith(u'n'), &bytes, error, message)) return false;
+      *out = target.length > 0 ? bytes.left(target.length) : bytes;
+      return true;
+    }
+    return fromText(value.toString(), source, target, style, out, error, message);
+  }
+  if (value.typeId() == QMetaType::QByteArray) {
+    if (style < 0 || !isText(target.name)) return true;
+    QString text;
+    if (!BinaryStyleText(value.toByteArray(), style, unicode, target.length, &text, error, message)) return false;
+    *out = text;
+    return true;
+  }
+  if (isText(target.name) && isDateType(source)) return dateText(value.toString(), sourceType, target, style, out, error, message);
+  if (isText(target.name) && isMoney(source)) {
+    *out = fitLength(MoneyStyleText(value.toString(), style < 0 ? 0 : style), target);
+    return true;
+  }
+  if (isText(target.name) && (source == QLatin1String("float") || source == QLatin1String("real"))) {
+    QString text;
+    if (!FloatStyleText(value.toDouble(), source == QLatin1String("real"), style < 0 ? 0 : style, &text)) {
+      *error = StandinError::kUnsupported;
+      *message = QStringLiteral("The SQL Server stand-in does not support this statement (CONVERT style %1 of float).").arg(style);
+      return false;
+    }
+    *out = fitLength(text, target);
+    return true;
+  }
+  if (isText(source)) return true;
   const bool number = isInteger(source) || isMoney(source) || source == QLatin1String("numeric") ||
                       source == QLatin1String("decimal") || source == QLatin1String("float") ||
                       source == QLatin1String("real") || source == QLatin1String("bit");
   if (!number) return true;
+  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, source, target, out, error, message);
   if (isInteger(target.name)) return toInteger(value, source, target, out, error, message);
   if (target.name == QLatin1String("decimal") || target.name == QLatin1String("numeric"))
     return toExact(value, source, target, out, error, message);

@@ -17,8 +17,12 @@
 //    8115 past the type; to decimal(p,s) rounded to s, 8115 past p - s digits
 // Other conversions give the value back for SQLite's CAST. False with SQL
 // Server's error number and message.
+//  - CONVERT's `style` (StandinConvertStyles.h): a date-time, money or float
+//    value written as text (without a style: datetime and smalldatetime 0,
+//    the other date-time types 121, money and float 0), text read as a date
+//    in the style's order, binary to text and back
 bool CastValue(const QVariant& value, const QString& source, const QString& target, QVariant* out, int* error,
-               QString* message);
+               QString* message, int style = -1);
 
 // A datetime plus a number of days (a fraction is part of a day), as
 // `datetime + 1` gives it: "yyyy-mm-dd hh:mm:ss.fff". False (241) when the

@@ -25,6 +25,7 @@ StandinDatabase::~StandinDatabase() {
 }
 
 StandinDatabase::PooledConnection StandinDatabase::takePooledConnection() {
+  QMutexLocker lock(&m_poolMutex);
   if (m_pool.empty()) return {};
   PooledConnection c = std::move(m_pool.back());
   m_pool.pop_back();
@@ -32,6 +33,7 @@ StandinDatabase::PooledConnection StandinDatabase::takePooledConnection() {
 }
 
 void StandinDatabase::poolConnection(PooledConnection c) {
+  QMutexLocker lock(&m_poolMutex);
   bool clean = m_pool.size() < 8 && c.context && c.context->current == this && sqlite3_get_autocommit(c.conn) &&
                !sqlite3_next_stmt(c.conn, nullptr);
   if (clean) {
@@ -95,10 +97,6 @@ void StandinDatabase::syncAttachments(sqlite3* db) const {
     // Test data: no need to survive a crash.
     SqliteExec(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(alias));
     SqliteExec(db, QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(alias));
-    if (schema != QLatin1String("sys") && schema != QLatin1String("INFORMATION_SCHEMA"))
-      SqliteExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__identity (tbl TEXT PRIMARY KEY COLLATE NOCASE, "
-                                    "cur INTEGER, seed INTEGER, incr INTEGER)")
-                         .arg(alias));
   }
 }
 
@@ -157,6 +155,16 @@ struct CatalogTable {
   int minMajor;
   QStringList columns;
 };
+
+// sys.columns; sys.identity_columns has these and its own after them.
+QStringList sysColumns() {
+  return cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
+               "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
+               "is_ansi_padded bit", "is_rowguidcol bit", "is_identity bit", "is_computed bit",
+               "is_filestream bit", "is_replicated bit", "is_non_sql_subscribed bit", "is_merge_published bit",
+               "is_dts_replicated bit", "is_xml_document bit", "xml_collection_id int", "default_object_id int",
+               "rule_object_id int"});
+}
 
 const QVector<CatalogTable>& catalogTables() {
   static const QVector<CatalogTable> tables = {
@@ -235,13 +243,12 @@ const QVector<CatalogTable>& catalogTables() {
        cols({"name %N", "system_type_id tinyint", "user_type_id int", "schema_id int", "principal_id int",
              "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
              "is_user_defined bit", "is_assembly_type bit", "default_object_id int", "rule_object_id int"})},
-      {"sys", "columns", 9,
-       cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
-             "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
-             "is_ansi_padded bit", "is_rowguidcol bit", "is_identity bit", "is_computed bit",
-             "is_filestream bit", "is_replicated bit", "is_non_sql_subscribed bit", "is_merge_published bit",
-             "is_dts_replicated bit", "is_xml_document bit", "xml_collection_id int", "default_object_id int",
-             "rule_object_id int"})},
+      {"sys", "columns", 9, sysColumns()},
+      // last_value is read when asked: identity values are taken between two rewrites of the catalog.
+      {"sys", "identity_columns", 9,
+       sysColumns() + cols({"seed_value sql_variant", "increment_value sql_variant",
+                            "last_value sql_variant AS (standin_identity_last(object_id))",
+                            "is_not_for_replication bit"})},
       // Computed columns with the columns the program reads (SQL Server's
       // view has every column of sys.columns too).
       {"sys", "computed_columns", 9,
@@ -262,13 +269,6 @@ const QVector<CatalogTable>& catalogTables() {
       {"sys", "index_columns", 9,
        cols({"object_id int", "index_id int", "index_column_id int", "column_id int", "key_ordinal tinyint",
              "partition_ordinal tinyint", "is_descending_key bit", "is_included_column bit"})},
-      // last_value is read when the row is: inserts change it without DDL.
-      {"sys", "identity_columns", 9,
-       cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
-             "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
-             "is_identity bit", "is_computed bit", "seed_value sql_variant", "increment_value sql_variant",
-             "is_not_for_replication bit",
-             "last_value sql_variant GENERATED ALWAYS AS (identity_last_value(object_id)) VIRTUAL"})},
       {"sys", "sql_modules", 9,
        cols({"object_id int", "definition nvarchar(-1) COLLATE SQLCI", "uses_ansi_nulls bit",
              "uses_quoted_identifier bit", "is_schema_bound bit", "uses_database_collation bit", "is_recompiled bit",
@@ -310,10 +310,10 @@ const QVector<CatalogTable>& catalogTables() {
   return tables;
 }
 
-// Generated columns take no value of their own.
+// Generated columns (name type AS (expression)) take no value of their own.
 int writtenColumns(const CatalogTable& t) {
   int n = 0;
-  for (const QString& c : t.columns) n += c.contains(QLatin1String(" GENERATED ")) ? 0 : 1;
+  for (const QString& c : t.columns) n += c.contains(QLatin1String(" AS (")) ? 0 : 1;
   return n;
 }
 
@@ -520,6 +520,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
 
   // A server that gives row versions a user type of its own over binary.
   const int rowVersionType = server ? server->rowVersionUserType() : 0;
+  const int computedDefaultId = server ? server->computedColumnDefaultId() : 0;
   const SqlTypeInfo* binaryType = FindSqlType(QStringLiteral("binary"));
   auto isRowVersion = [&](const SiColumn& c) { return rowVersionType && c.type.name == QLatin1String("timestamp"); };
   auto writeColumn = [&](RowWriter& w, int objectId, const SiColumn& c) {
@@ -534,7 +535,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
     const QVariant xprec = ti && (ti->kind == SqlTypeInfo::Decimal || ti->kind == SqlTypeInfo::Fixed) ? c.type.prec() : 0;
     w.add({c.name, objectId, xtype, 0, xusertype, c.type.bytes(), xprec, c.type.scaleValue().toInt(), c.colid, 0, 0,
-           0, 0, c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
+           0, 0, c.computed && computedDefaultId ? computedDefaultId : c.defaultId, 0, 0, c.colid, QVariant(), 0, text ? QVariant(53256) : QVariant(), 0, status, xtype,
            xusertype, QVariant(), c.type.prec(), c.type.scaleValue(), c.computed ? 1 : 0, 0, c.nullable ? 1 : 0,
            text ? QVariant(collationOf(c)) : QVariant(), QVariant()});
   };
@@ -716,18 +717,21 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     }
     {
       auto w = writer("sys", "columns");
+      auto identity = writer("sys", "identity_columns");
       auto add = [&](int objectId, const SiColumn& c) {
         const SqlTypeInfo* ti = c.type.info();
         const bool text = c.type.isText() && c.type.name != QLatin1String("uniqueidentifier");
         const bool numeric = ti && (ti->kind == SqlTypeInfo::Decimal ||
                                     (ti->kind == SqlTypeInfo::Fixed && ti->scale >= 0 && !text));
-        w->add({objectId, c.name, c.colid, isRowVersion(c) ? binaryType->xtype : (ti ? ti->xtype : 0),
+        const QVariantList row{objectId, c.name, c.colid, isRowVersion(c) ? binaryType->xtype : (ti ? ti->xtype : 0),
                 isRowVersion(c) ? rowVersionType
                 : c.userTypeId  ? c.userTypeId
                                 : (c.typeName == QLatin1String("sysname") ? 256 : (ti ? ti->xtype : 0)),
                 c.type.bytes(), numeric ? c.type.prec() : 0, numeric ? c.type.scaleValue().toInt() : 0,
                 text ? QVariant(collationOf(c)) : QVariant(), c.nullable ? 1 : 0, 1, 0, c.identity ? 1 : 0, c.computed ? 1 : 0, 0, 0,
-                0, 0, 0, 0, 0, c.defaultId, 0});
+                0, 0, 0, 0, 0, c.defaultId, 0};
+        w->add(row);
+        if (c.identity) identity->add(row + QVariantList{c.seed, c.increment, 0});
       };
       for (const SiTable& t : m.tables)
         for (const SiColumn& c : t.columns) add(t.id, c);
@@ -776,18 +780,6 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
       for (const SiTable& t : m.tables) add(t.id, t.indexes, t.columns, true);
       for (const SiModule& mod : m.modules)
         if (!mod.indexes.isEmpty()) add(mod.id, mod.indexes, mod.columns, false);
-    }
-    {
-      auto w = writer("sys", "identity_columns");
-      for (const SiTable& t : m.tables)
-        for (const SiColumn& c : t.columns) {
-          if (!c.identity) continue;
-          const SqlTypeInfo* ti = c.type.info();
-          const bool numeric = ti && ti->kind == SqlTypeInfo::Decimal;
-          w->add({t.id, c.name, c.colid, ti ? ti->xtype : 0, c.userTypeId ? c.userTypeId : (ti ? ti->xtype : 0),
-                  c.type.bytes(), c.type.prec(), numeric ? c.type.scaleValue().toInt() : 0, QVariant(), 0, 1, 0,
-                  c.seed, c.increment, 0});
-        }
     }
     {
       auto w = writer("sys", "computed_columns");

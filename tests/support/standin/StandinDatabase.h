@@ -1,11 +1,14 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <vector>
 
+#include "StandinIdentity.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
 
@@ -23,6 +26,7 @@ public:
   const QString& name() const { return m_model.name; }
   int dbid() const { return m_model.dbid; }
   SiDatabaseModel& model() { return m_model; }
+  IdentityCounters& identities() { return m_identities; }
   StandinServer* server() const { return m_server; }
 
   QString schemaFile(const QString& schema) const;
@@ -49,7 +53,8 @@ public:
   // database's schemas attached); closes it otherwise.
   void poolConnection(PooledConnection c);
 
-  // Sessions whose current database this is: while there are any it cannot be dropped.
+  // Sessions whose current database this is: while there are any it cannot
+  // be dropped. A session its client gave up ends on its own thread.
   void sessionEntered() { ++m_sessions; }
   void sessionLeft() { --m_sessions; }
   int sessionsIn() const { return m_sessions; }
@@ -69,13 +74,15 @@ public:
 private:
   StandinServer* m_server;
   SiDatabaseModel m_model;
+  IdentityCounters m_identities;
   QString m_folder;
   sqlite3* m_admin = nullptr;
   FunctionContext m_context;
   bool m_stale = false;
   mutable QStringList m_fileSchemas;  // cache of fileSchemas(); empty: look again
+  QMutex m_poolMutex;  // a session given up by its client is closed on its own thread
   std::vector<PooledConnection> m_pool;
-  int m_sessions = 0;
+  std::atomic<int> m_sessions{0};
 };
 
 // Creates the catalog tables (compatibility views, sys views of 9.0 and

@@ -2,6 +2,8 @@
 #include "StandinComputed.h"
 
 #include <QDebug>
+#include <optional>
+#include <vector>
 
 #include "StandinAlterTable.h"
 #include "StandinDdlParse.h"
@@ -569,19 +571,17 @@ private:
         const int before = t->columns.size();
         const int fksBefore = t->foreignKeys.size();
         const int checksBefore = t->checks.size();
+        const int indexesBefore = t->indexes.size();
         element(*t, c.end, true);
-        if (t->columns.size() > before) {
-          const SiColumn& col = t->columns.last();
-          SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
-                                     .arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name), sqliteColumn(col)));
-          CreateValueTriggers(db, *t);
-        }
+        if (t->columns.size() > before) addColumn(*t, n.schema, indexesBefore);
         if (t->checks.size() > checksBefore) {
           addedWith(with, t->checks, [&](const SiCheck& k) { CheckCheckRows(db, *t, k); });
+          DropCheckTriggers(db, *t, t->checks.last());  // a column added by remaking the table has them
           CreateCheckTriggers(db, *t, t->checks.last());
         }
         if (t->foreignKeys.size() > fksBefore) {
           addedWith(with, t->foreignKeys, [&](const SiForeignKey& k) { CheckForeignKeyRows(db, *t, k); });
+          DropForeignKeyTriggers(db, *t, t->foreignKeys.last());
           CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
         }
       } while (c.acceptKind(TokKind::Comma));
@@ -620,6 +620,47 @@ private:
       throw StandinError(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
     }
     throw StandinError::unsupported(QStringLiteral("ALTER TABLE form"), statementText());
+  }
+
+  // The column just added to the model, in SQLite: ALTER TABLE ADD COLUMN
+  // where SQLite can, else the table made again with it (an identity or row
+  // version column, a NOT NULL one without default, a default SQLite takes
+  // for no constant). Then the indexes of its UNIQUE or PRIMARY KEY.
+  void addColumn(SiTable& t, const QString& schema, int indexesBefore) {
+    const SiColumn col = t.columns.last();
+    const QString table = QuoteSqliteName(schema) + u'.' + QuoteSqliteName(t.name);
+    const bool rowVersion = col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0;
+    if (!col.nullable && col.defaultExpr.isEmpty() && !col.identity && !rowVersion && !col.computed &&
+        !SqliteQuery(db.admin(), QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)).isEmpty())
+      throw StandinError(4901, QStringLiteral("42000"),
+                         QStringLiteral("ALTER TABLE only allows columns to be added that can contain nulls, or have a "
+                                        "DEFAULT definition specified, or the column being added is an identity or "
+                                        "timestamp column, or alternatively if none of the previous conditions are "
+                                        "satisfied the table must be empty to allow addition of this column. Column "
+                                        "'%1' cannot be added to non-empty table '%2' because it does not satisfy these "
+                                        "conditions.")
+                             .arg(col.name, t.name));
+    bool added = false;
+    if (!col.identity && !rowVersion) {
+      try {
+        SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, sqliteColumn(col)));
+        added = true;
+      } catch (const StandinError& e) {
+        if (!e.message().contains(QLatin1String("Cannot add a"))) throw;
+      }
+    }
+    if (added) {
+      // SQLite reads a computed column's formula only when a statement reads the column.
+      if (col.computed) SqliteQuery(db.admin(), QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QuoteSqliteName(col.name), table));
+      CreateValueTriggers(db, t);
+      for (int k = indexesBefore; k < t.indexes.size(); ++k) createSqliteIndex(t, t.indexes[k]);
+      return;
+    }
+    // Made again with the new column: its unique indexes come with the table.
+    const SiTable after = t;
+    t.columns.removeLast();
+    t.indexes.resize(indexesBefore);
+    RebuildSqliteTable(db, t, after);
   }
 
   // DROP COLUMN [IF EXISTS] a [, b ...]; IF EXISTS came with SQL Server 2016.
@@ -754,7 +795,31 @@ private:
     if (t && unique) createSqliteIndex(*t, list->last());
   }
 
-  void createSqliteIndex(const SiTable& t, const SiIndex& idx) { CreateSqliteUniqueIndex(db, t, idx); }
+  // A unique index over rows that hold a key twice is refused with 1505
+  // naming that key; a constraint adds 1750, as SQL Server says both.
+  void createSqliteIndex(const SiTable& t, const SiIndex& idx) {
+    const QString table = QuoteSqliteName(m.schemaName(t.schemaId)) + u'.' + QuoteSqliteName(t.name);
+    QStringList cols;
+    for (const QString& col : idx.columns) cols << QuoteSqliteName(col);
+    const auto twice = SqliteQuery(db.admin(), QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 HAVING COUNT(*) > 1 LIMIT 1")
+                                                   .arg(cols.join(u','), table, SqliteIndexKey(t, idx.columns).join(u',')));
+    if (!twice.isEmpty()) {
+      QStringList key;
+      for (const QVariant& v : twice.first())
+        key << (v.isNull() ? QStringLiteral("<NULL>")
+                : v.typeId() == QMetaType::QByteArray ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper())
+                                                      : v.toString());
+      StandinError e(1505, QStringLiteral("23000"),
+                     QStringLiteral("The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for "
+                                    "the object name '%1.%2' and the index name '%3'. The duplicate key value is (%4).")
+                         .arg(m.schemaName(t.schemaId), t.name, idx.name, key.join(QStringLiteral(", "))));
+      if (idx.constraintType)
+        e.addFollowing(StandinError(1750, QStringLiteral("42000"),
+                                    QStringLiteral("Could not create constraint or index. See previous errors.")));
+      throw e;
+    }
+    CreateSqliteUniqueIndex(db, t, idx);
+  }
 
   // ---- schemas and principals
   void createSchema() {
@@ -1060,8 +1125,7 @@ private:
                                      .arg(n.name));
         for (const SiForeignKey& f : t->foreignKeys) DropForeignKeyTriggers(db, *t, f);
         SqliteExec(db.admin(), QStringLiteral("DROP TABLE %1.%2").arg(QuoteSqliteName(n.schema), QuoteSqliteName(t->name)));
-        SqliteExec(db.admin(), QStringLiteral("DELETE FROM %1.__identity WHERE tbl = ?").arg(QuoteSqliteName(n.schema)),
-                   {t->name});
+        db.identities().forget(t->id);
         const int id = t->id;
         for (auto it = m.modules.begin(); it != m.modules.end();)
           it = it->parentId == id ? m.modules.erase(it) : it + 1;
@@ -1281,10 +1345,73 @@ StandinError UnknownPrincipal(const QString& name) {
           QStringLiteral("Cannot find the user '%1', because it does not exist or you do not have permission.").arg(name)};
 }
 
+namespace {
+
+// CREATE TABLE, ALTER TABLE or CREATE INDEX: a table statement, whose
+// refusal must leave every table as it was.
+bool changesTables(const Tokens& s, int b, int e) {
+  if (b + 1 >= e) return false;
+  if (s[b].is("ALTER")) return s[b + 1].is("TABLE");
+  if (!s[b].is("CREATE")) return false;
+  for (int i = b + 1; i < e && i <= b + 3; ++i) {
+    if (s[i].is("TABLE") || s[i].is("INDEX")) return true;
+    if (!(s[i].is("UNIQUE") || s[i].is("CLUSTERED") || s[i].is("NONCLUSTERED"))) return false;
+  }
+  return false;
+}
+
+// A refused table statement changes nothing: its SQLite work goes back to a
+// savepoint, the model's tables (and the ids and times it took) are put back.
+class TableStatement {
+public:
+  TableStatement(StandinDatabase& db, const Tokens& s, int b, int e)
+      : m_db(db), m_model(db.model()), m_tables(m_model.tables.begin(), m_model.tables.end()),
+        m_nextObjectId(m_model.nextObjectId), m_clock(m_model.clock), m_filegroups(m_model.filegroups) {
+    // A table of a schema without a file yet: attached before the savepoint, as SQLite attaches outside transactions.
+    if (s[b].is("CREATE") && s[b + 1].is("TABLE")) {
+      try {
+        QStringList parts;
+        ReadNameParts(s, b + 2, e, &parts);
+        db.ensureSchemaFile(objectName(db, parts).schema);
+      } catch (const StandinError&) {
+        // The statement fails with it as it runs.
+      }
+    }
+    SqliteExec(db.admin(), QStringLiteral("SAVEPOINT table_statement"));
+  }
+  void keep() { SqliteExec(m_db.admin(), QStringLiteral("RELEASE table_statement")); }
+  void undo() {
+    sqlite3* admin = m_db.admin();
+    if (!sqlite3_get_autocommit(admin)) {
+      SqliteExec(admin, QStringLiteral("ROLLBACK TO table_statement"));
+      SqliteExec(admin, QStringLiteral("RELEASE table_statement"));
+    }
+    while (m_model.tables.size() > m_tables.size()) m_model.tables.pop_back();
+    for (size_t i = 0; i < m_tables.size(); ++i) m_model.tables[i] = m_tables[i];
+    m_model.nextObjectId = m_nextObjectId;
+    m_model.clock = m_clock;
+    m_model.filegroups = m_filegroups;
+  }
+
+private:
+  StandinDatabase& m_db;
+  SiDatabaseModel& m_model;
+  std::vector<SiTable> m_tables;
+  int m_nextObjectId;
+  QDateTime m_clock;
+  QStringList m_filegroups;
+};
+
+}  // namespace
+
 void RunDdl(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool firstInBatch) {
+  std::optional<TableStatement> tables;
+  if (changesTables(sig, begin, end)) tables.emplace(db, sig, begin, end);
   try {
     DdlRunner(db, sig, begin, end, batch, firstInBatch).run();
+    if (tables) tables->keep();
   } catch (...) {
+    if (tables) tables->undo();
     // A statement that fails halfway may have changed the model already.
     db.modelChanged();
     throw;

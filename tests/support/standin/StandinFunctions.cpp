@@ -72,15 +72,20 @@ QVariant valueOf(sqlite3_value* v) {
   }
 }
 
-// sqlcast(value, target, source): CAST as SQL Server converts, refusing what it refuses.
-void fnCast(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// sqlcast(value, target, source [, style]): CAST and CONVERT as SQL Server converts, refusing what it refuses.
+void fnCast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   QVariant out;
   int error = 0;
   QString message;
-  if (!CastValue(valueOf(argv[0]), textOf(argv[2]), textOf(argv[1]), &out, &error, &message))
+  const int style = argc > 3 ? textOf(argv[3]).toInt() : -1;
+  if (!CastValue(valueOf(argv[0]), textOf(argv[2]), textOf(argv[1]), &out, &error, &message, style))
     return conversionFailed(ctx, error, message);
   switch (out.typeId()) {
+    case QMetaType::QByteArray: {
+      const QByteArray b = out.toByteArray();
+      return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
     case QMetaType::LongLong: return sqlite3_result_int64(ctx, out.toLongLong());
     case QMetaType::Int: return sqlite3_result_int64(ctx, out.toLongLong());
     case QMetaType::Double: return sqlite3_result_double(ctx, out.toDouble());
@@ -188,6 +193,7 @@ void RegisterMoreFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_function(db, kNumberFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumber, nullptr, nullptr);
   sqlite3_create_function(db, kFitFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnFit, nullptr, nullptr);
   sqlite3_create_function(db, kCastFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
+  sqlite3_create_function(db, kCastFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
   for (int argc : {3, 4})
     sqlite3_create_function(db, kRoundFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRound, nullptr,
                             nullptr);

@@ -11,6 +11,7 @@ struct Token {
   QString text;   // as written
   QString value;  // names without their quotes, strings unescaped
   bool national = false;  // N'...'
+  int style = -1;         // on the type of the CAST a CONVERT with a style becomes
   int pos = 0;
 
   bool is(const char* word) const;  // a bare word, any letter case

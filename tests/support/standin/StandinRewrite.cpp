@@ -14,6 +14,7 @@
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
 #include "StandinStoredValues.h"
+#include "StandinValues.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ public:
     commonTableExpressions();
     deleteFrom();
     qualifyTables();
+    collateOperands();
     replicateColumns();
     expressionCollations();
     MarkConcatenations(t, host, itemTypes);
@@ -177,12 +179,23 @@ private:
         for (; exprEnd < close; ++exprEnd) {
           if (t[exprEnd].kind == TokKind::LParen) ++depth;
           if (t[exprEnd].kind == TokKind::RParen) --depth;
-          if (depth == 0 && t[exprEnd].kind == TokKind::Comma) break;  // style argument: ignored
+          if (depth == 0 && t[exprEnd].kind == TokKind::Comma) break;  // the style follows
         }
+        Token type = castType(t, i + 2, typeEnd);
+        if (exprEnd + 2 == close && t[exprEnd + 1].kind == TokKind::Number) type.style = t[exprEnd + 1].text.toInt();
+        else if (exprEnd < close && !(exprEnd + 2 == close && t[exprEnd + 1].is("NULL")))
+          throw StandinError::unsupported(QStringLiteral("CONVERT style that is no constant"), original);
         Tokens repl;
-        repl << synth(QStringLiteral("CAST")) << synth(QStringLiteral("("), TokKind::LParen);
-        for (int k = typeEnd + 1; k < exprEnd; ++k) repl << t[k];
-        repl << synth(QStringLiteral("AS")) << castType(t, i + 2, typeEnd) << synth(QStringLiteral(")"), TokKind::RParen);
+        const bool guid = type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0;
+        repl << synth(guid ? QString::fromLatin1(kGuidTextFunction) : QStringLiteral("CAST"))
+             << synth(QStringLiteral("("), TokKind::LParen);
+        if (exprEnd + 2 == close && t[exprEnd + 1].is("NULL")) {
+          repl << synth(QStringLiteral("NULL"));  // a NULL style gives NULL
+        } else {
+          for (int k = typeEnd + 1; k < exprEnd; ++k) repl << t[k];
+        }
+        if (!guid) repl << synth(QStringLiteral("AS")) << type;
+        repl << synth(QStringLiteral(")"), TokKind::RParen);
         t.remove(i, close - i + 1);
         for (int k = 0; k < repl.size(); ++k) t.insert(i + k, repl[k]);
       } else if (t[i].is("CAST")) {
@@ -197,6 +210,13 @@ private:
         }
         if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[i].text, QStringLiteral("CAST(x AS type) expected"));
         const Token type = castType(t, as + 1, close);
+        if (type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0) {
+          // A uniqueidentifier as SQL Server converts one (8169 for text that is
+          // none), ordered as one (collateOperands).
+          t.remove(as, close - as);
+          t[i] = synth(QString::fromLatin1(kGuidTextFunction));
+          continue;
+        }
         t.remove(as + 1, close - as - 1);
         t.insert(as + 1, type);
       }
@@ -210,6 +230,73 @@ private:
       if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
         throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
       t[i + 1] = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
+    }
+  }
+
+  // The T-SQL type of the expression ending at `last` (a column, a literal,
+  // CAST/CONVERT, a string function over one of them); "" when not known here.
+  QString operandType(int last) const {
+    if (last < 0) return {};
+    const Token& k = t[last];
+    if (k.kind == TokKind::String) return k.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+    if (k.kind == TokKind::Number) return k.text.contains(u'.') ? QStringLiteral("numeric") : QStringLiteral("int");
+    if (k.isName()) {
+      if (last + 1 < t.size() && t[last + 1].kind == TokKind::LParen) return {};
+      return host.columnType(k.value).section(u'(', 0, 0).section(u' ', 0, 0).toLower();
+    }
+    if (k.kind != TokKind::RParen) return {};
+    int open = last, depth = 0;
+    for (; open >= 0; --open) {
+      if (t[open].kind == TokKind::RParen) ++depth;
+      if (t[open].kind == TokKind::LParen && --depth == 0) break;
+    }
+    if (open <= 0) return {};
+    const Token& f = t[open - 1];
+    if (f.is(kGuidTextFunction)) return QStringLiteral("uniqueidentifier");
+    if (f.is("CAST")) {
+      for (int as = open + 1; as + 1 < last; ++as)
+        if (t[as].is("AS") && t[as + 1].kind == TokKind::Word && as + 2 == last)
+          return t[as + 1].value.section(u'(', 0, 0).trimmed().toLower();
+      return {};
+    }
+    static const QSet<QString> firstArgument = {"UPPER", "LOWER", "LTRIM", "RTRIM", "SUBSTR", "LEFT", "RIGHT",
+                                                "REVERSE", "REPLICATE", "IFNULL"};
+    if (!firstArgument.contains(f.text.toUpper())) return {};
+    int end = open + 1;
+    for (depth = 0; end < last; ++end) {
+      if (t[end].kind == TokKind::LParen) ++depth;
+      if (t[end].kind == TokKind::RParen) --depth;
+      if (depth == 0 && t[end].kind == TokKind::Comma) break;
+    }
+    return operandType(end - 1);
+  }
+
+  // expr COLLATE name takes character expressions only (447). Non-Unicode
+  // text under a binary collation sorts by its code page's bytes. A
+  // uniqueidentifier made by CAST or CONVERT sorts as one.
+  void collateOperands() {
+    static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
+    static const QSet<QString> other = {"int", "bigint", "smallint", "tinyint", "bit", "decimal", "numeric", "money",
+                                        "smallmoney", "float", "real", "date", "datetime", "datetime2",
+                                        "smalldatetime", "time", "datetimeoffset", "uniqueidentifier", "binary",
+                                        "varbinary", "image", "timestamp", "rowversion", "sql_variant", "xml"};
+    for (int i = 1; i + 1 < t.size(); ++i) {
+      if (!t[i].is("COLLATE")) continue;
+      const QString type = operandType(i - 1);
+      if (other.contains(type))
+        throw StandinError(447, QStringLiteral("42000"),
+                           QStringLiteral("Expression type %1 is invalid for COLLATE clause.").arg(type));
+      SiCollation flags;
+      if (character.contains(type) && !type.startsWith(u'n') && CollationOfSqliteName(t[i + 1].text, &flags) &&
+          flags.binary)
+        t[i + 1] = synth(QString::fromLatin1(kBinaryCodePageCollation));
+    }
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      if (!t[i].is(kGuidTextFunction) || t[i + 1].kind != TokKind::LParen) continue;
+      const int close = MatchingParen(t, i + 1);
+      if (close < 0 || (close + 1 < t.size() && t[close + 1].is("COLLATE"))) continue;
+      t.insert(close + 1, synth(QStringLiteral("COLLATE")));
+      t.insert(close + 2, synth(QString::fromLatin1(kGuidCollation)));
     }
   }
 

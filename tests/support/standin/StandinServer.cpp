@@ -93,7 +93,10 @@ void StandinServer::defineProcedure(const QString& name, StandinProcedure proced
 StandinResult StandinServer::callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database) {
   const QString text = QStringLiteral("EXEC ") + name;
   countStatement(text);
-  m_calls.append({name, args, database});
+  {
+    QMutexLocker lock(&m_mutex);
+    m_calls.append({name, args, database});
+  }
   checkInjected(text);
   const auto it = m_procedures.constFind(name.toLower());
   if (it == m_procedures.constEnd())
@@ -213,23 +216,28 @@ void StandinServer::runScriptFile(const QString& database, const QString& path) 
 }
 
 void StandinServer::injectFailure(const QString& pattern, const StandinError& error, int times) {
+  QMutexLocker lock(&m_mutex);
   m_injections.push_back({QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), error, times});
 }
 
 void StandinServer::injectConnectFailure(const StandinError& error, int times) {
+  QMutexLocker lock(&m_mutex);
   m_connectInjections.push_back({QRegularExpression(), error, times});
 }
 
 void StandinServer::clearFailures() {
+  QMutexLocker lock(&m_mutex);
   m_injections.clear();
   m_connectInjections.clear();
 }
 
 void StandinServer::slowStatement(const QString& pattern, int ms, int times, Cancel cancel) {
+  QMutexLocker lock(&m_mutex);
   m_slow.push_back({QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), ms, times, cancel});
 }
 
 StandinServer::Slow StandinServer::slowness(const QString& sql) {
+  QMutexLocker lock(&m_mutex);
   for (auto it = m_slow.begin(); it != m_slow.end(); ++it) {
     if (!it->pattern.match(sql).hasMatch()) continue;
     const Slow slow{it->ms, it->cancel};
@@ -239,7 +247,43 @@ StandinServer::Slow StandinServer::slowness(const QString& sql) {
   return {};
 }
 
+bool StandinServer::failsConnections() const {
+  QMutexLocker lock(&m_mutex);
+  return !m_connectInjections.empty();
+}
+
+QList<StandinProcCall> StandinServer::procedureCalls() const {
+  QMutexLocker lock(&m_mutex);
+  return m_calls;
+}
+
+int StandinServer::connectionsOpened() const {
+  QMutexLocker lock(&m_mutex);
+  return m_connections;
+}
+
+int StandinServer::statementsRun() const {
+  QMutexLocker lock(&m_mutex);
+  return m_statements;
+}
+
+QStringList StandinServer::statementLog() const {
+  QMutexLocker lock(&m_mutex);
+  return m_log;
+}
+
+QList<int> StandinServer::statementSessions() const {
+  QMutexLocker lock(&m_mutex);
+  return m_logSessions;
+}
+
+int StandinServer::newSessionSerial() {
+  QMutexLocker lock(&m_mutex);
+  return ++m_sessionSerial;
+}
+
 void StandinServer::resetCounters() {
+  QMutexLocker lock(&m_mutex);
   m_connections = 0;
   m_statements = 0;
   m_log.clear();
@@ -249,12 +293,14 @@ void StandinServer::resetCounters() {
 
 void StandinServer::countStatement(const QString& sql, int session) {
   waitMs(m_statementDelayMs);
+  QMutexLocker lock(&m_mutex);
   ++m_statements;
   m_log << sql;
   m_logSessions << session;
 }
 
 void StandinServer::checkInjected(const QString& sql) {
+  QMutexLocker lock(&m_mutex);
   for (auto it = m_injections.begin(); it != m_injections.end(); ++it) {
     if (!it->pattern.match(sql).hasMatch()) continue;
     const StandinError error = it->error;
@@ -266,11 +312,14 @@ void StandinServer::checkInjected(const QString& sql) {
 std::unique_ptr<StandinSession> StandinServer::connect(const QString& database, const QString& login,
                                                        const QString& password, bool integrated) {
   waitMs(m_loginDelayMs);
-  if (!m_connectInjections.empty()) {
-    auto it = m_connectInjections.begin();
-    const StandinError error = it->error;
-    if (it->remaining > 0 && --it->remaining == 0) m_connectInjections.erase(it);
-    throw error;
+  {
+    QMutexLocker lock(&m_mutex);
+    if (!m_connectInjections.empty()) {
+      auto it = m_connectInjections.begin();
+      const StandinError error = it->error;
+      if (it->remaining > 0 && --it->remaining == 0) m_connectInjections.erase(it);
+      throw error;
+    }
   }
   QString user;
   if (integrated) {
@@ -284,7 +333,10 @@ std::unique_ptr<StandinSession> StandinServer::connect(const QString& database, 
   const QString dbName = database.isEmpty() ? QStringLiteral("master") : database;
   StandinDatabase* db = this->database(dbName);
   if (!db) throw StandinError::cannotOpenDatabase(dbName, integrated ? QStringLiteral("dbo") : login);
-  ++m_connections;
+  {
+    QMutexLocker lock(&m_mutex);
+    ++m_connections;
+  }
   return std::make_unique<StandinSession>(shared_from_this(), db, user);
 }
 

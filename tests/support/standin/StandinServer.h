@@ -10,6 +10,7 @@
 //   StandinResult r = s->execute("SELECT name FROM sysobjects WHERE xtype = 'U'");
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -143,7 +144,7 @@ public:
   void injectConnectFailure(const StandinError& error, int times = 1);
   void clearFailures();
   // Connections are failing: a kept session's link counts as gone too.
-  bool failsConnections() const { return !m_connectInjections.empty(); }
+  bool failsConnections() const;
 
   // Stored procedures called by name (any letter case). Every server knows
   // sp_attach_db and sp_attach_single_file_db, which create an empty
@@ -151,7 +152,7 @@ public:
   void defineProcedure(const QString& name, StandinProcedure procedure);
   // Counted and logged as "EXEC name", injected failures included.
   StandinResult callProcedure(const QString& name, QList<StandinProcArg>& args, const QString& database = QString());
-  const QList<StandinProcCall>& procedureCalls() const { return m_calls; }
+  QList<StandinProcCall> procedureCalls() const;
 
   // A distant server: every counted statement (procedure calls included) and
   // every login attempt waits this long first, as a round trip would. The
@@ -200,12 +201,22 @@ public:
   }
   int rowVersionUserType() const { return m_rowVersionUserType; }
 
-  int connectionsOpened() const { return m_connections; }
-  int statementsRun() const { return m_statements; }
-  const QStringList& statementLog() const { return m_log; }
+  // As a real TDS server was seen to: syscolumns gives every computed column
+  // this default id (cdefault), which names no default. 0, the default: none.
+  void setComputedColumnDefaultId(int id) {
+    m_computedDefaultId = id;
+    catalogsChanged();
+  }
+  int computedColumnDefaultId() const { return m_computedDefaultId; }
+
+  // Counts and logs are kept under a lock: a statement its client gave up
+  // ends on its own thread while the client goes on with the server.
+  int connectionsOpened() const;
+  int statementsRun() const;
+  QStringList statementLog() const;
   // For each logged statement, the serial number of the session that ran it
   // (0 for stored procedure calls); sessions are numbered from 1 per server.
-  const QList<int>& statementSessions() const { return m_logSessions; }
+  QList<int> statementSessions() const;
   void resetCounters();
 
   // Opens a session. Integrated: Windows authentication (login and password
@@ -215,7 +226,7 @@ public:
 
   // Used by sessions.
   void countStatement(const QString& sql, int session = 0);
-  int newSessionSerial() { return ++m_sessionSerial; }
+  int newSessionSerial();
   void checkInjected(const QString& sql);
   const QString& folder() const { return m_folder; }
   // Marks every database's catalog stale (the database list changed).
@@ -234,6 +245,9 @@ private:
     int remaining;
   };
 
+  // Guards the counters, the log, the procedure calls, injected failures and
+  // slow statements, which sessions on other threads touch.
+  mutable QMutex m_mutex;
   QString m_name;
   QString m_version;
   int m_major = 10;
@@ -254,6 +268,7 @@ private:
   std::vector<Slowness> m_slow;
   bool m_bareMetadata = false;
   int m_rowVersionUserType = 0;
+  int m_computedDefaultId = 0;
   int m_connections = 0;
   int m_statements = 0;
   int m_statementDelayMs = 0;

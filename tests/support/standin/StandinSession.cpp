@@ -175,7 +175,23 @@ struct StandinSession::Impl final : BatchHost {
   }
 
   // stream: the batch's last statement may leave its rows to stream.
-  void runBatch(const QString& text, bool stream = false) { RunBatch(text, *this, stream); }
+  void runBatch(const QString& text, bool stream = false) {
+    inScope([&] { RunBatch(text, *this, stream); });
+  }
+
+  // SCOPE_IDENTITY() is the batch's own: an EXEC ('...') or sp_executesql batch is a scope of its own too.
+  template <typename Run>
+  void inScope(Run run) {
+    const QVariant outer = ctx->scopeIdentity;
+    ctx->scopeIdentity = QVariant();
+    try {
+      run();
+    } catch (...) {
+      ctx->scopeIdentity = outer;
+      throw;
+    }
+    ctx->scopeIdentity = outer;
+  }
 
   // ---- BatchHost
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first, bool stream) override {
@@ -206,7 +222,7 @@ struct StandinSession::Impl final : BatchHost {
   void runNested(const QString& text, std::vector<BatchParameter>* parameters) override {
     StandinDatabase* saved = current;
     try {
-      RunBatch(text, *this, false, parameters);
+      inScope([&] { RunBatch(text, *this, false, parameters); });
     } catch (...) {
       use(saved);
       throw;
@@ -283,13 +299,28 @@ struct StandinSession::Impl final : BatchHost {
       t[0].text = QStringLiteral("DELETE");
       t[1].text = QStringLiteral("FROM");
       t[0].kind = t[1].kind = TokKind::Word;
+      QStringList parts;
+      ReadNameParts(t, 2, t.size(), &parts);
+      const Target target = resolveTarget(parts);
+      const SiTable* table = target.db->model().table(target.schema->id, target.name);
+      // Refused while a foreign key of another table references it, whatever the rows.
+      for (const SiTable& other : table ? target.db->model().tables : std::deque<SiTable>())
+        for (const SiForeignKey& fk : other.foreignKeys)
+          if (fk.refTableId == table->id && other.id != table->id)
+            throw StandinError(4712, QStringLiteral("42000"),
+                               QStringLiteral("Cannot truncate table '%1' because it is being referenced by a FOREIGN "
+                                              "KEY constraint.")
+                                   .arg(server->majorVersion() >= 9 ? target.schema->name + u'.' + table->name
+                                                                    : table->name));
       dml(t, 0, t.size(), text);
       rows = 0;
+      // The next identity value is the seed again (a DELETE leaves it).
+      if (table) target.db->identities().reseed(table->id);
       return;
     }
     if (f.is("SELECT")) {
       const int into = topLevelInto(s, b, e);
-      if (into >= 0) return selectInto(s, b, e, into, text);
+      if (into >= 0) return madeIdentities([&] { selectInto(s, b, e, into, text); });
       return dml(s, b, e, text);
     }
     if (f.is("INSERT")) {
@@ -301,7 +332,7 @@ struct StandinSession::Impl final : BatchHost {
         t.insert(1, into);
       }
       checkInsert(t);
-      return dml(t, 0, t.size(), text);
+      return madeIdentities([&] { dml(t, 0, t.size(), text); });
     }
     if (f.is("UPDATE")) {
       const Tokens t = UpdateFromForSqlite(s, b, e);
@@ -344,6 +375,15 @@ struct StandinSession::Impl final : BatchHost {
     }
     if (f.is("DELETE")) return dml(s, b, e, text);
     throw StandinError::syntax(f.text, QString());
+  }
+
+  // @@IDENTITY after an INSERT or SELECT INTO: the last value it made, NULL
+  // when it made none. A statement that fails keeps the values it made.
+  template <typename Run>
+  void madeIdentities(Run run) {
+    ctx->statementMadeIdentity = false;
+    run();
+    if (!ctx->statementMadeIdentity) ctx->lastIdentity = QVariant();
   }
 
   // ---- SET

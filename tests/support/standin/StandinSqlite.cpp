@@ -399,30 +399,6 @@ void fnTypeId(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
-// sys.identity_columns.last_value: the identity's current value, read from
-// the table's schema file when the row is read (NULL before the first insert).
-void fnIdentityLastValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
-  if (!fc->current) return sqlite3_result_null(ctx);
-  const SiDatabaseModel& m = fc->current->model();
-  const SiTable* t = m.index().tables.value(sqlite3_value_int(argv[0]));
-  if (!t) return sqlite3_result_null(ctx);
-  sqlite3* db = sqlite3_context_db_handle(ctx);
-  const QByteArray sql = QStringLiteral("SELECT cur FROM %1.__identity WHERE tbl = ?")
-                             .arg(QuoteSqliteName(m.schemaName(t->schemaId)))
-                             .toUtf8();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return sqlite3_result_null(ctx);
-  }
-  const QByteArray name = t->name.toUtf8();
-  sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st) == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
-  else sqlite3_result_null(ctx);
-  sqlite3_finalize(st);
-}
-
 void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   FunctionContext* fc = ctxOf(ctx);
   if (!fc->current) return sqlite3_result_null(ctx);
@@ -457,6 +433,16 @@ void identity(sqlite3_context* ctx, sqlite3_value** argv, bool seed) {
   sqlite3_result_int64(ctx, seed ? c->seed : c->increment);
 }
 void fnIdentSeed(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, true); }
+// The last identity value of the table, whatever session made it; its seed before the first and after TRUNCATE TABLE.
+void fnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  FunctionContext* fc = ctxOf(ctx);
+  const Resolved r = resolveName(fc, argText(argv[0]));
+  if (!r.db) return sqlite3_result_null(ctx);
+  const SiTable* t = r.db->model().index().tableNames.value(SiModelIndex::key(r.schemaId, r.name));
+  const SiColumn* c = t ? t->identityColumn() : nullptr;
+  if (!c) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, r.db->identities().current(t->id).value_or(c->seed));
+}
 void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
 
 void fnUserName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -700,7 +686,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   std::vector<Fn> fns = {
       {"serverproperty", 1, fnServerProperty}, {"object_id", 1, fnObjectId},       {"object_id", 2, fnObjectId},
       {"objectproperty", 2, fnObjectProperty}, {"indexproperty", 3, fnIndexProperty}, {"ident_seed", 1, fnIdentSeed},
-      {"ident_incr", 1, fnIdentIncr},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
+      {"ident_incr", 1, fnIdentIncr},         {"ident_current", 1, fnIdentCurrent},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
       {"db_name", 0, fnDbName},               {"db_name", 1, fnDbName},           {"db_id", 0, fnDbId},
       {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"getdate", 0, fnGetDate},
       {"getutcdate", 0, fnGetUtcDate},        {"len", 1, fnLen},                  {"datalength", 1, fnDataLength},
@@ -730,11 +716,8 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
     sqlite3_create_function(db, "type_name", 1, SQLITE_UTF8, fc, fnTypeName, nullptr, nullptr);
     sqlite3_create_function(db, "type_id", 1, SQLITE_UTF8, fc, fnTypeId, nullptr, nullptr);
   }
-  // Read by a generated column of sys.identity_columns, which SQLite lets call
-  // deterministic functions only; its value changes with inserts, not within a statement.
-  sqlite3_create_function(db, "identity_last_value", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, fc, fnIdentityLastValue,
-                          nullptr, nullptr);
   RegisterMoreFunctions(db, fc);
+  RegisterIdentityFunctions(db, fc);
   RegisterStoredValueFunctions(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);

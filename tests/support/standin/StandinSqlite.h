@@ -34,8 +34,11 @@ QString SqlDateKey(const QString& text);
 struct FunctionContext {
   StandinServer* server = nullptr;
   StandinDatabase* current = nullptr;
-  // @@IDENTITY of the session whose connection this is (null: none yet).
+  // @@IDENTITY of the session whose connection this is (null: none yet),
+  // SCOPE_IDENTITY() of the batch it runs, and whether the statement running made one.
   QVariant lastIdentity;
+  QVariant scopeIdentity;
+  bool statementMadeIdentity = false;
   QString temporarySuffix;  // the session's: its #t in tempdb (StandinTemporary.h)
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);

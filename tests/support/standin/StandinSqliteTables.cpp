@@ -4,6 +4,7 @@
 
 #include "StandinAlterTable.h"
 #include "StandinDatabase.h"
+#include "StandinIdentity.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
 #include "StandinStoredValues.h"
@@ -22,7 +23,7 @@ namespace {
 // The SQLite collation a column compares by; empty for SQLite's BINARY.
 QString columnCollation(const SiColumn& col) {
   if (col.type.name == QLatin1String("uniqueidentifier")) return QLatin1String(kGuidCollation);
-  if (col.type.isText()) return QLatin1String(TextCollation(col.collation));
+  if (col.type.isText()) return QLatin1String(TextCollation(col.collation, col.type.name.startsWith(u'n')));
   if (col.type.isDateTime()) return QLatin1String(DateCollationOf(col.type));
   if (col.type.isExactNumeric()) return QStringLiteral("SQLDEC");
   return {};
@@ -39,7 +40,7 @@ QString sqliteColumn(const SiColumn& col) {
   // A row version: each row gets its own value, unlike any other in the database.
   if (col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
       col.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0)
-    return s + QStringLiteral(" DEFAULT (randomblob(8))");
+    return s + RowVersionDefault();
   s += sqliteDefault(col);
   return s;
 }
@@ -77,41 +78,14 @@ void CreateSqliteTable(StandinDatabase& db, const SiTable& t) {
   const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
   const QString table = QuoteSqliteName(t.name);
   QStringList cols;
-  for (const SiColumn& c : t.columns) cols << sqliteColumn(c);
+  for (const SiColumn& c : t.columns) cols << sqliteColumn(c) + (c.identity ? IdentityColumnDefault(db, t) : QString());
   SqliteExec(admin, QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, table, cols.join(QStringLiteral(", "))));
   for (const SiIndex& idx : t.indexes)
     if (idx.unique) CreateSqliteUniqueIndex(db, t, idx);
   for (const SiForeignKey& fk : t.foreignKeys) CreateForeignKeyTriggers(db, t, fk);
   for (const SiCheck& chk : t.checks) CreateCheckTriggers(db, t, chk);
   CreateValueTriggers(db, t);
-  if (const SiColumn* id = t.identityColumn()) {
-    SqliteExec(admin, QStringLiteral("INSERT OR REPLACE INTO %1.__identity VALUES (?, NULL, ?, ?)").arg(schema),
-               {t.name, id->seed, id->increment});
-    const QString c = QuoteSqliteName(id->name);
-    const QString name = QuoteSqlString(t.name);
-    // The next value past the column type's range fails; bigint's past it has become a real in SQLite.
-    static const QHash<QString, QString> ranges = {{QStringLiteral("tinyint"), QStringLiteral("0 AND 255")},
-                                                   {QStringLiteral("smallint"), QStringLiteral("-32768 AND 32767")},
-                                                   {QStringLiteral("int"), QStringLiteral("-2147483648 AND 2147483647")},
-                                                   {QStringLiteral("bigint"), QStringLiteral("-9223372036854775808 AND 9223372036854775807")}};
-    QString overflow;
-    if (ranges.contains(id->type.name))
-      overflow = QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NEW.%2 IS NULL AND "
-                                "(SELECT cur FROM __identity WHERE tbl = %3) NOT BETWEEN %4; ")
-                     .arg(QLatin1String(kConversionFailure) +
-                              QStringLiteral("8115|Arithmetic overflow error converting IDENTITY to data type %1.")
-                                  .arg(id->type.name),
-                          c, name, ranges.value(id->type.name));
-    SqliteExec(admin,
-               QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW BEGIN "
-                              "UPDATE __identity SET cur = CASE WHEN NEW.%4 IS NULL THEN "
-                              "(CASE WHEN cur IS NULL THEN seed ELSE cur + incr END) "
-                              "WHEN cur IS NULL OR (incr > 0 AND NEW.%4 > cur) OR (incr < 0 AND NEW.%4 < cur) "
-                              "THEN NEW.%4 ELSE cur END WHERE tbl = %5; %6"
-                              "UPDATE %3 SET %4 = (SELECT cur FROM __identity WHERE tbl = %5) "
-                              "WHERE rowid = NEW.rowid AND NEW.%4 IS NULL; END")
-                   .arg(schema, QuoteSqliteName(t.name + QStringLiteral(".identity")), table, c, name, overflow));
-  }
+  CreateIdentityTriggers(db, t);
 }
 
 namespace {

@@ -183,11 +183,17 @@ bool matches(const QString& restriction, const QString& value) {
   return QRegularExpression(u'^' + re + u'$', QRegularExpression::CaseInsensitiveOption).match(value).hasMatch();
 }
 
+std::function<void(const AdoStatement&)>& statementObserver() {
+  static std::function<void(const AdoStatement&)> observer;
+  return observer;
+}
+
 class StandinAdoSession : public AdoBackendSession {
 public:
   explicit StandinAdoSession(std::unique_ptr<StandinSession> session) : m_session(std::move(session)) {}
 
   std::unique_ptr<AdoBackendResults> Execute(const AdoStatement& statement) override {
+    if (statementObserver()) statementObserver()(statement);
     QVariantList values;
     QList<QVariant> outputs;
     for (const AdoBackendParam& p : statement.params) {
@@ -322,3 +328,7 @@ void InstallStandinAdoBackend() {
 }
 
 void RemoveStandinAdoBackend() { SetAdoBackendFactory({}); }
+
+void SetStandinStatementObserver(std::function<void(const AdoStatement&)> observer) {
+  statementObserver() = std::move(observer);
+}

@@ -8,10 +8,19 @@
 //   InstallStandinAdoBackend();
 //   auto cn = std::make_shared<AdoConnection>();
 //   cn->Open("Provider=SQLOLEDB.1;Data Source=SRC;Initial Catalog=Shop;Integrated Security=SSPI");
+#include "platform/ado/AdoBackend.h"
+
 #include <QString>
+
+#include <functional>
 
 void InstallStandinAdoBackend();
 void RemoveStandinAdoBackend();
+
+// Shown every statement as the ADO layer hands it to the back end, its
+// parameters with the type, size, precision and scale they would bind with
+// through ODBC (the stand-in itself takes their values only). Empty: none.
+void SetStandinStatementObserver(std::function<void(const AdoStatement&)> observer);
 
 // The stand-in's error source text, as AdoError::source shows it.
 QString StandinAdoSourceName();
