@@ -686,3 +686,17 @@ void ShowSavedProcessProperties(const QString& pstrName) {
   GetSavedProcessDetails(pstrName, p);
   MsgBox(SavedProcessPropertiesText(pstrName, p), vbOKOnly | vbInformation, QStringLiteral("Properties"));
 }
+
+QString ProposedComparisonName(const SavedProcess& d) {
+  const QString prefix = d.CompType != 0 ? QStringLiteral("Structure - ") : QStringLiteral("Data - ");
+  const bool servers = d.ServerName1 != d.ServerName2;
+  const auto side = [servers](const QString& server, const QString& db, const QString& table) {
+    QStringList parts;
+    if (servers) parts << server;
+    parts << db;
+    if (!table.isEmpty()) parts << table;
+    return parts.join(u'.');
+  };
+  return prefix + side(d.ServerName1, d.DbName1, d.TableName1) + QStringLiteral(" vs ") +
+         side(d.ServerName2, d.DbName2, d.TableName2);
+}

@@ -41,6 +41,10 @@ struct SavedProcess {
 // exists already (letter case aside) keeps its id, so scripts that replay it by
 // id go on working; its object-list files are rewritten for that id.
 bool SaveComparisonProcess(const QString& pstrName, const SavedProcess& pobjDef);
+// The name a comparison is offered under: "Structure - " or "Data - ", then
+// each side's server (when the two differ), database and table, as far as the
+// comparison names them: "Data - A.Orders vs B.Orders".
+QString ProposedComparisonName(const SavedProcess& pobjDef);
 bool AddExportInfoToSavedProcess(const QString& pstrName, const QString& pstrExportFilePath, qint32 plngExportType,
                                  bool pblnWrapInQuotes);
 bool AddPrintInfoToSavedProcess(const QString& pstrName, bool pblnPrint);

@@ -13,7 +13,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString addCrLf(const QString& s) { return s.endsWith(kCrLf) ? s : s + kCrLf; }
 
 // Lines differ when not exactly equal and, with white space ignored, still
-// not equal once collapsed; the lines keep their collapsed form then.
+// not equal once collapsed (the copies compared are left collapsed).
 bool linesDiffer(QString& s, QString& t, const CompareOptions& options) {
   if (s == t) return false;
   if (!options.ignoreWhitespace) return true;
@@ -132,11 +132,13 @@ void GetDifferences(const QString& pstrSource, const QString& pstrTarget, QStrin
       QString t = target.mid(posT, endT - posT);
       posT = endT + 2;
 
+      // Compared in capitals where case does not count; listed as written.
+      QString cs = s, ct = t;
       if (!options.caseSensitive) {
-        s = s.toUpper();
-        t = t.toUpper();
+        cs = cs.toUpper();
+        ct = ct.toUpper();
       }
-      if (linesDiffer(s, t, options) && !LinesEqualIgnoringTrailingComma(s, t)) {
+      if (linesDiffer(cs, ct, options) && !LinesEqualIgnoringTrailingComma(cs, ct)) {
         if (!isBlank(s)) sourceSection += s + kCrLf;
         if (!isBlank(t)) targetSection += t + kCrLf;
         sourceDiffers = true;

@@ -166,3 +166,12 @@ bool ParseSelectionEntry(const QString& pstrEntry, QString& pstrSchema, QString&
   pstrName = parts[1];
   return true;
 }
+
+QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday, const QString& pstrSubject) {
+  // What was exported leads the name; characters a file name cannot hold on either system become "_".
+  QString subject = pstrSubject.section(QStringLiteral(": "), -1).trimmed();
+  for (QChar& ch : subject)
+    if (ch.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(ch)) ch = QLatin1Char('_');
+  return (subject.isEmpty() ? QString() : subject + QLatin1Char('_')) + pdtToday.toString(QStringLiteral("yyyyMMdd")) +
+         QLatin1Char('.') + (pstrExt.isEmpty() ? QStringLiteral("txt") : pstrExt);
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Display and SQL forms of object names, and the options line of the status bar.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -57,3 +58,9 @@ QString DoubleSingleQuotes(const QString& pstrText);
 // The options line the main window shows in its status bar. The caller passes
 // GetCursorConnectionUseServer(), gblnIgnoreSysObjects and gblnIgnoreColSeq.
 QString GetOptionsSummary(bool pblnCursorServerSide, bool pblnIgnoreSysObjects, bool pblnIgnoreColSeq);
+
+// The name a file is proposed under: what it holds (the part of pstrSubject
+// after its last ": ", characters no file name holds on either system as
+// "_"), "_", today's date "yyyymmdd", ".", the extension ("txt" when empty).
+QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday = QDate::currentDate(),
+                                 const QString& pstrSubject = QString());

@@ -1,10 +1,13 @@
 #include "datacompare/ColumnSortOrder.h"
 
+#include "datacompare/CollationFold.h"
 #include "datacompare/MergeCompare.h"
 #include "datacompare/TypedValueCompare.h"
+#include "sqlserver/modSql_Catalog.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
@@ -17,8 +20,42 @@ namespace {
 int Sign(qint64 n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
 
 int CompareText(const QString& x, const QString& y) {
-  const int ci = QString::compare(x, y, Qt::CaseInsensitive);
-  return ci != 0 ? ci : QString::compare(x, y, Qt::CaseSensitive);
+  static const TextSortOrder unknown;
+  return unknown.Compare(x, y);
+}
+
+// The language whose rules a collation's name says it sorts by (SQL_
+// collations by their Windows namesake's); Latin1_General's for any other.
+QLocale LocaleOfCollation(const QString& collation) {
+  static const struct {
+    const char* designator;
+    const char* locale;
+  } languages[] = {
+      {"Latin1_General", "en_US"}, {"Finnish_Swedish", "sv_SE"}, {"Scandinavian", "sv_SE"},
+      {"Danish", "da_DK"},         {"Norwegian", "nb_NO"},       {"German", "de_DE"},
+      {"Turkish", "tr_TR"},        {"Modern_Spanish", "es_ES"},  {"Traditional_Spanish", "es_ES"},
+      {"French", "fr_FR"},         {"Czech", "cs_CZ"},           {"Polish", "pl_PL"},
+      {"Hungarian", "hu_HU"},      {"Croatian", "hr_HR"},        {"Slovak", "sk_SK"},
+      {"Slovenian", "sl_SI"},      {"Romanian", "ro_RO"},        {"Estonian", "et_EE"},
+      {"Latvian", "lv_LV"},        {"Lithuanian", "lt_LT"},      {"Icelandic", "is_IS"},
+      {"Albanian", "sq_AL"},       {"Greek", "el_GR"},           {"Cyrillic_General", "ru_RU"},
+      {"Ukrainian", "uk_UA"},      {"Hebrew", "he_IL"},          {"Arabic", "ar_SA"},
+      {"Japanese", "ja_JP"},       {"Korean", "ko_KR"},          {"Chinese_PRC", "zh_CN"},
+      {"Chinese_Simplified", "zh_CN"}, {"Chinese", "zh_TW"},     {"Thai", "th_TH"},
+      {"Vietnamese", "vi_VN"},
+  };
+  QString name = collation.trimmed();
+  if (name.startsWith(QLatin1String("SQL_"), Qt::CaseInsensitive)) name = name.mid(4);
+  for (const auto& l : languages)
+    if (name.startsWith(QLatin1String(l.designator), Qt::CaseInsensitive)) return QLocale(QString::fromLatin1(l.locale));
+  return QLocale(QStringLiteral("en_US"));
+}
+
+// Without the blanks that end it, which a comparison does not count.
+QStringView WithoutTrailingBlanks(const QString& s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == u' ') --n;
+  return QStringView(s).left(n);
 }
 
 // An exact number as plain decimal text: decimal, numeric and money come as
@@ -144,4 +181,29 @@ int CompareColumnValues(const QVariant& a, const QVariant& b, ColumnSortKind kin
     case ColumnSortKind::Other: break;
   }
   return CompareAsVariants(a, b);
+}
+
+TextSortOrder::TextSortOrder(const QString& pstrCollation) : m_collator(LocaleOfCollation(pstrCollation)) {
+  const CollationRules rules = ParseCollationName(pstrCollation);
+  m_binary = rules.blnBinary;
+  m_folds = recordcompare::KeyFoldsOf(pstrCollation, false);
+  m_collator.setCaseSensitivity(rules.blnKnown && rules.blnCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+int TextSortOrder::Compare(const QString& a, const QString& b) const {
+  QStringView x = WithoutTrailingBlanks(a), y = WithoutTrailingBlanks(b);
+  if (m_binary) return Sign(x.compare(y));
+  QString fx, fy;
+  if (recordcompare::FoldText(x, m_folds, fx, nullptr)) x = fx;
+  if (recordcompare::FoldText(y, m_folds, fy, nullptr)) y = fy;
+  return Sign(m_collator.compare(x, y));
+}
+
+ColumnSortOrder::ColumnSortOrder(const QString& pstrSystemType, const QString& pstrCollation)
+    : m_kind(ColumnSortKindOf(pstrSystemType)), m_text(pstrCollation) {}
+
+int ColumnSortOrder::Compare(const QVariant& a, const QVariant& b) const {
+  const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+  if (m_kind != ColumnSortKind::Text || aNull || bNull) return CompareColumnValues(a, b, m_kind);
+  return m_text.Compare(a.toString(), b.toString());
 }

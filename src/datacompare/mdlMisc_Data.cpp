@@ -66,22 +66,6 @@ std::unique_ptr<ReaderSource> OpenReader(const AdoConnectionPtr& cn, const QStri
   }
 }
 
-// The table's own primary key, every column in key order; empty when it has
-// none or it cannot be read.
-// A failed lookup leaves its reason in *error: it is no table without a key.
-QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
-                          QString* error = nullptr) {
-  if (!cn) return {};
-  try {
-    const QStringList parts = AdoSplitTableName(extTable);
-    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
-                                           parts.value(parts.size() - 1));
-  } catch (const AdoError& e) {
-    if (error) *error = e.description;
-  }
-  return {};
-}
-
 QStringList IgnoredColumnsOf(int side, const QString& db, const QString& table) {
   qint32 mode = 1;
   QStringList ignored;
@@ -258,6 +242,19 @@ void AddColumnsNotCompared(RecordCompareResult& r, const QStringList (&rowVersio
 }
 
 }  // namespace
+
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
+                          QString* error) {
+  if (!cn) return {};
+  try {
+    const QStringList parts = AdoSplitTableName(extTable);
+    return cn->Session().PrimaryKeyColumns(db, parts.size() >= 2 ? parts[parts.size() - 2] : QString(),
+                                           parts.value(parts.size() - 1));
+  } catch (const AdoError& e) {
+    if (error) *error = e.description;
+  }
+  return {};
+}
 
 // ---- connections ---------------------------------------------------------------------
 

@@ -82,6 +82,11 @@ QString DataViewOrderBy(const AdoConnectionPtr& pcn, const QString& pstrDbName, 
                         const QList<TableLineRecord>& parrColumns, qint32 plngUBound);
 
 // The column list "[a],[b],[c]" with the bracketed key column first.
+// The table's own primary key, every column in key order; empty when it has
+// none or it cannot be read. A failed lookup leaves its reason in *error: it
+// is no table without a key.
+QStringList OwnPrimaryKey(const AdoConnectionPtr& cn, const QString& db, const QString& extTable,
+                          QString* error = nullptr);
 QString PrepareFilteredColsForOrphanedRecsSearch(const QString& pstrFilteredCols, const QString& pstrKeyColumn);
 
 // Removes rows from the end of the grid while column 0 holds 0 (or nothing).

@@ -95,15 +95,6 @@ class ExportFile {
 
 }  // namespace
 
-QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday, const QString& pstrSubject) {
-  // What was exported leads the name; characters a file name cannot hold on either system become "_".
-  QString subject = pstrSubject.section(QStringLiteral(": "), -1).trimmed();
-  for (QChar& ch : subject)
-    if (ch.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(ch)) ch = QLatin1Char('_');
-  return (subject.isEmpty() ? QString() : subject + QLatin1Char('_')) + pdtToday.toString(QStringLiteral("yyyyMMdd")) +
-         QLatin1Char('.') + (pstrExt.isEmpty() ? QStringLiteral("txt") : pstrExt);
-}
-
 QString HtmlText(const QString& pstrText) {
   QString out;
   out.reserve(pstrText.size());

@@ -3,6 +3,8 @@
 // The writers are headless: the export dialog supplies the file path, the
 // wrap answer and a progress sink; the file formats are read by other programs
 // and by replayed saved comparisons, so their bytes must not drift.
+#include "core/mdlMain_Names.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -83,9 +85,6 @@ struct GridHtmlHeading {
 inline const QString kNullText = QStringLiteral("NULL");
 inline constexpr quint32 kNullCellColor = 0x808080;  // RGB: the grids' grey for it, in italics
 
-// Today's date "yyyymmdd", ".", the extension ("txt" when empty).
-QString GetDefaultExportFileName(const QString& pstrExt, const QDate& pdtToday = QDate::currentDate(),
-                                 const QString& pstrSubject = QString());
 
 // Text placed into the page as text: <, > and & become entities.
 QString HtmlText(const QString& pstrText);

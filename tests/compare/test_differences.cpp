@@ -37,15 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"SourceLineMore", "procedures", "a\r\nb\r\nc", "a\r\nb", false, false, kSrc + "c\r\n\r\n"},
         DiffCase{"TargetLineMore", "procedures", "a\r\nb", "a\r\nb\r\nc", false, false, kTgt + "c\r\n\r\n"},
         DiffCase{"TrailingCommaIgnored", "procedures", "a int,\r\nb int", "a int\r\nb int", false, false, kTgt},
-        DiffCase{"ChangedLineListedUpperCase", "procedures", "select a\r\nfrom t1", "select a\r\nfrom t2", false,
-                 false, kSrc + "FROM T1\r\n\r\n" + kTgt + "FROM T2\r\n"},
+        DiffCase{"ChangedLineListedAsWritten", "procedures", "select a\r\nfrom T1", "select a\r\nFrom t2", false,
+                 false, kSrc + "from T1\r\n\r\n" + kTgt + "From t2\r\n"},
         DiffCase{"CaseSensitiveKeepsCase", "procedures", "Select 1", "select 1", true, false,
                  kSrc + "Select 1\r\n\r\n" + kTgt + "select 1\r\n"},
         DiffCase{"WhiteSpaceIgnored", "procedures", "a  b\r\nc", "a\tb\r\nc", false, true, kTgt},
         DiffCase{"WhiteSpaceCounts", "procedures", "a  b\r\nc", "a b\r\nc", false, false,
-                 kSrc + "A  B\r\n\r\n" + kTgt + "A B\r\n"},
-        DiffCase{"CollapsedFormListed", "procedures", "a\tb\r\nx", "a c\r\nx", false, true,
-                 kSrc + "A B\r\n\r\n" + kTgt + "A C\r\n"},
+                 kSrc + "a  b\r\n\r\n" + kTgt + "a b\r\n"},
+        DiffCase{"WrittenFormListedWhenWhiteSpaceIgnored", "procedures", "a\tb\r\nx", "a c\r\nx", false, true,
+                 kSrc + "a\tb\r\n\r\n" + kTgt + "a c\r\n"},
         DiffCase{"RestOfTargetAsItStands", "views", "x", "x\r\nmore  Lines\r\nhere", false, true,
                  kTgt + "more  Lines\r\nhere\r\n\r\n"}),
     [](const testing::TestParamInfo<DiffCase>& info) { return std::string(info.param.name); });
@@ -96,7 +96,7 @@ TEST(GetDifferences, CancelKeepsWhatWasFound) {
   qint32 asked = 0;
   QString result;
   GetDifferences("a\r\nb\r\nc", "x\r\ny\r\nz", result, "procedures", CompareOptions(), [&] { return ++asked > 1; });
-  EXPECT_EQ(result, kSrc + "A\r\n\r\n" + kTgt + "X\r\n");
+  EXPECT_EQ(result, kSrc + "a\r\n\r\n" + kTgt + "x\r\n");
 
   GetDifferences("a\r\nb", "x", result, "procedures", CompareOptions(), [] { return true; });
   EXPECT_EQ(result, kTgt);
@@ -107,7 +107,7 @@ TEST(AppendObjectDifferencesToReport, FirstObjectStartsTheBlock) {
   QString details = QStringLiteral("left over from the previous type");
   AppendObjectDifferencesToReport(details, "procedures", "p1", 1, "a", "b", CompareOptions());
   const QString first = "\r\n" + rule + "\r\n\r\nDetailed list of differences between compared procedures\r\n" +
-                        "\r\n1. p1\r\n\r\n" + kSrc + "A\r\n\r\n" + kTgt + "B\r\n";
+                        "\r\n1. p1\r\n\r\n" + kSrc + "a\r\n\r\n" + kTgt + "b\r\n";
   EXPECT_EQ(details, first);
 
   AppendObjectDifferencesToReport(details, "procedures", "p2", 2, "c", "c\r\nd", CompareOptions());

@@ -38,7 +38,7 @@ TEST(ColumnSortOrder, EachTypeSortsByItsValue) {
       {"varbinary", QByteArray("\x01\xFF", 2), QByteArray("\x02", 1)},
       {"binary", QByteArray("\x7F", 1), QByteArray("\x80", 1)},
       {"nvarchar", "abc", "ABD"},
-      {"varchar", "ABC", "abc"},             // letter case decides last
+      {"nvarchar", "\u00C9clair", "Zulu"},  // accents after their letter, not after every letter
       {"Decimal", "2", "11"},                // any letter case of the type's name
   };
   for (const OrderCase& c : cases) {
@@ -49,6 +49,50 @@ TEST(ColumnSortOrder, EachTypeSortsByItsValue) {
     EXPECT_GT(CompareColumnValues(c.higher, c.lower, kind), 0);
     EXPECT_EQ(CompareColumnValues(c.lower, c.lower, kind), 0);
   }
+}
+
+// Text as SQL Server orders it under the column's collation (ORDER BY ... COLLATE).
+TEST(ColumnSortOrder, TextSortsUnderItsCollation) {
+  const struct {
+    const char* collation;
+    const char* lower;
+    const char* higher;  // "" where the two are equal
+  } cases[] = {
+      {"SQL_Latin1_General_CP1_CI_AS", "\u00C9clair", "Zulu"},
+      {"SQL_Latin1_General_CP1_CI_AS", "apple", "Banana"},
+      {"SQL_Latin1_General_CP1_CI_AS", "ABC", ""},  // letter case does not count: equal to abc
+      {"SQL_Latin1_General_CP1_CI_AS", "e", "\u00E9"},  // accents count
+      {"Latin1_General_CI_AI", "\u00E9clair", ""},  // equal to eclair
+      {"Latin1_General_CS_AS", "abc", "ABC"},  // lower case first
+      {"Latin1_General_CS_AS", "ABC", "abd"},
+      {"Latin1_General_BIN2", "Zulu", "apple"},  // code points
+      {"Latin1_General_BIN2", "Zulu", "\u00C9clair"},
+      {"Latin1_General_100_BIN", "B", "a"},
+      {"Finnish_Swedish_CI_AS", "Zorro", "\u00C4rla"},  // \u00C4 after Z in Swedish
+      {"German_PhoneBook_CI_AS", "\u00C4rger", "Zorn"},
+      {"", "\u00C9clair", "Zulu"},  // a collation not known: as Latin1_General_CI_AS
+      {"", "abc", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.collation) + ": " + c.lower + " < " + c.higher);
+    const ColumnSortOrder order(QStringLiteral("nvarchar"), QString::fromUtf8(c.collation));
+    const QString lower = QString::fromUtf8(c.lower);
+    const QString higher = QString::fromUtf8(c.higher);
+    if (higher.isEmpty()) {
+      const QString same = QString::fromUtf8(c.collation).contains("_AI") ? QStringLiteral("eclair") : lower.toLower();
+      EXPECT_EQ(order.Compare(lower, same), 0);
+      continue;
+    }
+    EXPECT_LT(order.Compare(lower, higher), 0);
+    EXPECT_GT(order.Compare(higher, lower), 0);
+    EXPECT_EQ(order.Compare(lower, lower), 0);
+  }
+  // Blanks that end a text do not count; NULLs first.
+  const ColumnSortOrder ci(QStringLiteral("varchar"), QStringLiteral("SQL_Latin1_General_CP1_CI_AS"));
+  EXPECT_EQ(ci.Compare(QStringLiteral("a  "), QStringLiteral("a")), 0);
+  EXPECT_LT(ci.Compare(QVariant(), QStringLiteral("a")), 0);
+  // A column of another type keeps its type's order.
+  EXPECT_LT(ColumnSortOrder(QStringLiteral("int"), QString()).Compare(9, 10), 0);
 }
 
 TEST(ColumnSortOrder, EqualValuesInOtherFormsAndNullsFirst) {

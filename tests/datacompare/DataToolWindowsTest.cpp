@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QAbstractItemModel>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -260,9 +261,11 @@ TEST_F(DataToolWindows, ViewerOrdersRowsByTheKeyAndSortsThemOnAHeaderClick) {
   WhenModal<frmDataView>([&](frmDataView* frm) {
     const DataViewModel& m = frm->Model();
     EXPECT_EQ(column(m, 2), QStringList({"Ann", "Bob", "abc", "ABC", "Ann, Jr."}));
-    clickHeader(frm, 2);  // Name, letter case second
-    EXPECT_EQ(column(m, 2), QStringList({"ABC", "abc", "Ann", "Ann, Jr.", "Bob"}));
-    EXPECT_EQ(column(m, 0), QStringList({"4", "3", "1", "5", "2"}));  // each row keeps its record number
+    // Name under its collation (SQL_Latin1_General_CP1_CI_AS): abc and ABC are
+    // equal there and keep the order read.
+    clickHeader(frm, 2);
+    EXPECT_EQ(column(m, 2), QStringList({"abc", "ABC", "Ann", "Ann, Jr.", "Bob"}));
+    EXPECT_EQ(column(m, 0), QStringList({"3", "4", "1", "5", "2"}));  // each row keeps its record number
     clickHeader(frm, 3);  // City: NULLs first
     EXPECT_EQ(column(m, 0), QStringList({"2", "4", "3", "1", "5"}));
     EXPECT_TRUE(m.index(0, 3).data(Qt::FontRole).value<QFont>().italic());
@@ -299,19 +302,60 @@ TEST_F(DataToolWindows, ViewerHeadingsAreNotCut) {
   EXPECT_TRUE(ran);
 }
 
+// Was: every column opened as wide as its name, cutting dates and GUIDs. A
+// column of a type of fixed length opens wide enough for any value (also one
+// that holds only NULLs in view); one of long texts stops at a third of the grid.
+TEST_F(DataToolWindows, ViewerColumnsOpenWideEnoughForTheirValues) {
+  auto s = srv->connect("Tools");
+  // The tools' server is a 2005 one: no datetime2 or date.
+  s->execute("CREATE TABLE dbo.Wide (Id int NOT NULL PRIMARY KEY, G uniqueidentifier NULL, At datetime NULL, "
+             "Note nvarchar(400) NULL, NoGuid uniqueidentifier NULL, Small smalldatetime NULL)");
+  s->execute(QStringLiteral("INSERT INTO dbo.Wide (Id, G, At, Note, NoGuid, Small) VALUES (1, "
+                            "'DDDDDDDD-DDDD-4DDD-8DDD-DDDDDDDDDDDD', '2024-11-28 23:58:58.997', N'%1', NULL, "
+                            "'2024-11-28 23:58')")
+                 .arg(QString(300, u'W')));
+  bool ran = false;
+  WhenModal<frmDataView>([&](frmDataView* frm) {
+    ran = true;
+    const DataViewModel& m = frm->Model();
+    const QFontMetrics fm = frm->VSFlexGrid1->fontMetrics();
+    const QString guid = m.TextMatrix(1, 2);
+    ASSERT_EQ(m.columnCount(), 7);
+    for (int c = 1; c < m.columnCount(); ++c) {
+      const QString name = m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      SCOPED_TRACE(name.toStdString());
+      const int width = frm->VSFlexGrid1->columnWidth(c);
+      if (name == "Note") {
+        EXPECT_GT(width, fm.horizontalAdvance(QString(10, u'W')));
+        EXPECT_LE(width, frm->VSFlexGrid1->viewport()->width() / 2);
+        continue;
+      }
+      // NoGuid holds a NULL: its type sizes it.
+      const QString text = name == "NoGuid" ? guid : m.TextMatrix(1, c);
+      EXPECT_GE(width, fm.horizontalAdvance(text)) << text.toStdString();
+    }
+    EXPECT_TRUE(Shot(frm, "frmDataView-widths"));
+    frm->cmdExit_Click();
+  });
+  frmDataView::ShowUp("[dbo].[Wide]", "Wide", "Tools", 0, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 // Was: decimal and money columns sorted as their texts (1.25, 10.00, 100.00, 101.25, 2.50).
 TEST_F(DataToolWindows, ViewerSortsEveryColumnByItsType) {
   auto s = srv->connect("Tools");
   s->execute("CREATE TABLE dbo.Typed (Id int NOT NULL PRIMARY KEY, Amount decimal(10,2) NULL, Price money NULL, "
-             "Big bigint NULL, G uniqueidentifier NULL, Label nvarchar(10) NULL)");
+             "Big bigint NULL, G uniqueidentifier NULL, Label nvarchar(10) NULL, "
+             "Word nvarchar(10) COLLATE Latin1_General_CS_AS NULL)");
   const char* rows[] = {
-      "(1, 101.25, 2.5, 100, '00000000-0000-0000-0000-000000000004', N'b')",
-      "(2, 2.50, 10, 9, 'FFFFFFFF-FFFF-FFFF-FFFF-000000000001', N'B')",
-      "(3, 10.00, 100.25, 1000, '00000000-0000-0000-0000-000000000003', N'a')",
-      "(4, 1.25, 1000, 20, '00000000-0000-0000-0000-000000000002', N'c')",
+      "(1, 101.25, 2.5, 100, '00000000-0000-0000-0000-000000000004', N'b', N'Zulu')",
+      "(2, 2.50, 10, 9, 'FFFFFFFF-FFFF-FFFF-FFFF-000000000001', N'B', N'\u00C9clair')",
+      "(3, 10.00, 100.25, 1000, '00000000-0000-0000-0000-000000000003', N'a', N'apple')",
+      "(4, 1.25, 1000, 20, '00000000-0000-0000-0000-000000000002', N'c', N'Apple')",
   };
   for (const char* r : rows)
-    s->execute(QStringLiteral("INSERT INTO dbo.Typed (Id, Amount, Price, Big, G, Label) VALUES %1").arg(r));
+    s->execute(QStringLiteral("INSERT INTO dbo.Typed (Id, Amount, Price, Big, G, Label, Word) VALUES %1").arg(QString::fromUtf8(r)));
   auto records = [](const DataViewModel& m) {
     QStringList out;
     for (int r = 1; r < m.Rows(); ++r) out << m.TextMatrix(r, 0);
@@ -325,7 +369,9 @@ TEST_F(DataToolWindows, ViewerSortsEveryColumnByItsType) {
       {3, {"1", "2", "3", "4"}},  // Price: 2.50, 10.00, 100.25, 1000.00
       {4, {"2", "4", "1", "3"}},  // Big: 9, 20, 100, 1000
       {5, {"2", "4", "3", "1"}},  // G in SQL Server's order: its last six bytes first
-      {6, {"3", "2", "1", "4"}},  // Label: a, B, b, c
+      {6, {"3", "1", "2", "4"}},  // Label: a, b, B, c (b and B equal: as read)
+      // Word under Latin1_General_CS_AS: apple, Apple, \u00C9clair, Zulu (was: Zulu before \u00C9clair)
+      {7, {"3", "4", "2", "1"}},
   };
   bool ran = false;
   WhenModal<frmDataView>([&](frmDataView* frm) {

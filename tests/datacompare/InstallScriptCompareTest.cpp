@@ -37,7 +37,7 @@ TEST_F(InstallScriptCompare, StructureFindsTheWidenedColumnAndTheChangedView) {
   EXPECT_TRUE(report.contains("List of views that differ:\r\n\tOverdue Summary\r\n\t(1 view)\r\n"
                               "All 2 remaining views are identical:\r\n\tOpen Loans\r\n\tOpen Loans by Branch\r\n"))
       << report.toStdString();
-  EXPECT_TRUE(report.contains("WHERE B.LOANEDON < '1/1/03'")) << report.toStdString();
+  EXPECT_TRUE(report.contains("WHERE b.LoanedOn < '1/1/03'")) << report.toStdString();  // as written
   EXPECT_TRUE(report.contains("There are 2 triggers in Target database.\r\nAll triggers in both databases are identical."))
       << report.toStdString();
   EXPECT_FALSE(report.contains("exist in")) << "every object is on both sides";

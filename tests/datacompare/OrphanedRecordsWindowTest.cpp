@@ -39,8 +39,9 @@ class OrphanedRecordsWindow : public DataToolsFixture {
     gt_Serv[1] = ServerRecord();
     DataToolsFixture::TearDown();
   }
-  // Opens the window on Parents and Children and runs the driver once it is ready.
-  void Open(const std::function<void(frmFindOrphanedRecords*)>& driver) {
+  // Opens the window on Parents and Children (or the tables given) and runs the driver once it is ready.
+  void Open(const std::function<void(frmFindOrphanedRecords*)>& driver, const QString& source = "Parents",
+            const QString& target = "Children") {
     auto* poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, driver] {
@@ -51,7 +52,7 @@ class OrphanedRecordsWindow : public DataToolsFixture {
       driver(frm);
     });
     poll->start();
-    frmFindOrphanedRecords::ShowUp("SRC", "SRC", "Tools", "Tools", "Parents", "Children", 0, 0);
+    frmFindOrphanedRecords::ShowUp("SRC", "SRC", "Tools", "Tools", source, target, 0, 0);
   }
   static void Choose(frmFindOrphanedRecords* frm, int list, const QString& text) {
     frm->cmbPK[list]->setCurrentIndex(frm->cmbPK[list]->findText(text));
@@ -87,6 +88,9 @@ TEST_F(OrphanedRecordsWindow, KeyListsFollowTheirLevelsAndSides) {
     EXPECT_EQ(QStringList({cell(3, 0), cell(3, 1), cell(3, 2)}), QStringList({"Table:", "Parents", "Children"}));
     EXPECT_TRUE(frm->grab().save(WidgetShotsDir() + "/frmFindOrphanedRecords.png"));
     EXPECT_EQ(frm->cmbPK[0]->count(), 4);  // No Field, Id, Name, Notes
+    // Nothing stored: the Source starts on its primary key; the Target has no Id.
+    EXPECT_EQ(Shown(frm), (QStringList{"Id", "No Field", "No Field", "No Field", "No Field", "No Field"}));
+    Choose(frm, 0, "No Field");
     EXPECT_EQ(Shown(frm), QStringList(6, "No Field"));
     // A secondary key before its primary is refused.
     Choose(frm, 2, "Name");
@@ -128,6 +132,21 @@ TEST_F(OrphanedRecordsWindow, KeyListsFollowTheirLevelsAndSides) {
     frm->reject();
   });
   EXPECT_TRUE(shown.isEmpty());
+}
+
+// Was: both tables started on "No Field" although the table has a primary key.
+TEST_F(OrphanedRecordsWindow, StartsOnTheSourcesPrimaryKeyUnlessKeysAreStored) {
+  Open([&](frmFindOrphanedRecords* frm) {
+    EXPECT_EQ(Shown(frm), (QStringList{"Id", "Id", "No Field", "No Field", "No Field", "No Field"}));
+    frm->reject();
+  }, "Parents", "Parents");
+  // Keys stored are shown as stored (here the one table's settings serve both sides).
+  WriteTableCompSettings(true, "Tools", "Parents", TableCompSettings{"", "", "", 0, 1, "Name", "", ""});
+  Open([&](frmFindOrphanedRecords* frm) {
+    EXPECT_EQ(Shown(frm), (QStringList{"Name", "Name", "No Field", "No Field", "No Field", "No Field"}));
+    frm->reject();
+  }, "Parents", "Parents");
+  EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(OrphanedRecordsWindow, FindsRowsWithoutPartnerAcrossTheKeyAndStoresTheKeys) {

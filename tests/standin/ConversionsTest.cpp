@@ -192,4 +192,29 @@ TEST_F(Conversions, AValueWrittenIntoAnIntegerColumnIsConvertedAsCastConvertsIt)
             (QStringList{"1|12|3", "2|3|2", "11|3|NULL", "12|-3|NULL", "13|2|NULL", "14|0|NULL"}));
 }
 
+// A number written as text: an int too long for its char or varchar is '*',
+// anything else too long fails; ISNULL of text and a number is text.
+TEST_F(Conversions, NumbersWrittenAsText) {
+  session->execute(QStringLiteral("INSERT INTO dbo.V (Id) VALUES (9)"));
+  expectAnswers({
+      {"SELECT CAST(12345 AS varchar(2))", "*"},
+      {"SELECT CAST(Qty AS char(5)) FROM dbo.V WHERE Id = 1", "*"},
+      {"SELECT CAST(Qty AS varchar(10)) FROM dbo.V WHERE Id = 1", "2147483647"},
+      {"SELECT CAST(Qty AS nvarchar(5)) FROM dbo.V WHERE Id = 1",
+       "8115 Arithmetic overflow error converting expression to data type nvarchar."},
+      {"SELECT CAST(Amount AS varchar(3)) FROM dbo.V WHERE Id = 2",
+       "8115 Arithmetic overflow error converting numeric to data type varchar."},
+      {"SELECT CAST(Amount AS varchar(10)) FROM dbo.V WHERE Id = 2", "999.99"},
+      {"SELECT ISNULL(Code, 7) FROM dbo.V WHERE Id = 9", "7"},
+      {"SELECT ISNULL(CAST(NULL AS varchar(1)), 12)", "*"},
+      {"SELECT ISNULL(CAST(NULL AS varchar(5)), 1.50)", "1.50"},
+      {"SELECT ISNULL(CAST(NULL AS varchar(5)), $2.5)", "2.50"},
+      {"SELECT ISNULL(CAST(NULL AS varchar(10)), Price) FROM dbo.V WHERE Id = 1", "2.50"},
+  });
+  // The text's type, not the number's.
+  const StandinResult r = session->execute(QStringLiteral("SELECT ISNULL(Code, 7) FROM dbo.V WHERE Id = 9"));
+  ASSERT_EQ(r.sets.size(), 1);
+  EXPECT_NE(r.sets[0].columns.value(0).typeName, QStringLiteral("int"));
+}
+
 }  // namespace

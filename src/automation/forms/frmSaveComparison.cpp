@@ -100,21 +100,7 @@ void frmSaveComparison::Form_Load() {
   PrefillComparisonName();
 }
 
-void frmSaveComparison::PrefillComparisonName() {
-  const SavedProcess& d = m_def;
-  const QString prefix = d.CompType != 0 ? QStringLiteral("Structure - ") : QStringLiteral("Data - ");
-  const bool servers = d.ServerName1 != d.ServerName2;
-  // Server (when the two differ), database and table, as far as the comparison names them.
-  const auto side = [servers](const QString& server, const QString& db, const QString& table) {
-    QStringList parts;
-    if (servers) parts << server;
-    parts << db;
-    if (!table.isEmpty()) parts << table;
-    return parts.join(u'.');
-  };
-  txtProcessName->setText(prefix + side(d.ServerName1, d.DbName1, d.TableName1) + QStringLiteral(" vs ") +
-                          side(d.ServerName2, d.DbName2, d.TableName2));
-}
+void frmSaveComparison::PrefillComparisonName() { txtProcessName->setText(ProposedComparisonName(m_def)); }
 
 void frmSaveComparison::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

@@ -9,6 +9,7 @@
 #include "core/forms/mdlMain_Files.h"
 #include "core/forms/modSyntaxEdit.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/paths/SpecialFolders.h"
 #include "platform/widgets/SyntaxEditPane.h"
@@ -356,9 +357,7 @@ void frmReport::PrintReport() {
   mblnCompSaved = false;
 }
 
-void frmReport::cmdSave_Click() {
-  if (mblnBusy) return;
-  mblnBusy = true;
+SavedProcess frmReport::Definition() const {
   SavedProcess def;
   def.CompType = m_comp.CompType;
   def.CompSubType = m_comp.CompSubType;
@@ -377,6 +376,13 @@ void frmReport::cmdSave_Click() {
   def.TargetObjects = m_comp.tgtNames;
   def.ObjId1 = m_objId1.toInt();
   def.ObjId2 = m_objId2.toInt();
+  return def;
+}
+
+void frmReport::cmdSave_Click() {
+  if (mblnBusy) return;
+  mblnBusy = true;
+  const SavedProcess def = Definition();
   g_saveComparison(def, mblnCompSaved, mstrSavedCompName, false);
   mblnBusy = false;
 }
@@ -386,8 +392,11 @@ QString frmReport::PromptForJsonFile() {
   cdgSaveFile.SetDialogTitle(QStringLiteral("Choose location and name for JSON file"));
   cdgSaveFile.SetFilter(QStringLiteral("JSON Files (*.json)|*.json|All Files (*.*)|*.*"));
   cdgSaveFile.SetDefaultExt(QStringLiteral("json"));
-  cdgSaveFile.SetFileName(QString());
-  cdgSaveFile.SetInitialDir(ProgramFolder());
+  // In Documents, named as the exports are: what it holds (the name the
+  // comparison was saved under, else the one it would be offered) and the date.
+  const QString subject = mstrSavedCompName.isEmpty() ? ProposedComparisonName(Definition()) : mstrSavedCompName;
+  cdgSaveFile.SetFileName(GetDefaultExportFileName(QStringLiteral("json"), QDate::currentDate(), subject));
+  cdgSaveFile.SetInitialDir(gstrDataFolder);
   cdgSaveFile.SethWndParent(this);
   if (!ShowSaveFileDialog(cdgSaveFile)) return QString();
   QString path = cdgSaveFile.FileName();

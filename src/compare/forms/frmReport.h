@@ -86,6 +86,8 @@ class frmReport : public QDialog {
   void EnableDeployButton(bool pblnEnable) { mblnEnableDeploy = pblnEnable; }
   // The chosen path, always ending in ".json"; empty when cancelled.
   QString PromptForJsonFile();
+  // What Save Comparison would save: the comparison this report shows.
+  SavedProcess Definition() const;
 
   SyntaxEditPane* editor() const { return edtSyntaxEdit; }
 

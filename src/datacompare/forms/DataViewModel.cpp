@@ -9,12 +9,13 @@
 
 #include <algorithm>
 
-void DataViewModel::SetColumns(const QStringList& parrNames, const QStringList& parrSystemTypes) {
+void DataViewModel::SetColumns(const QStringList& parrNames, const QStringList& parrSystemTypes,
+                               const QStringList& parrCollations) {
   beginResetModel();
   m_captions = QStringList{QStringLiteral("Row")} + parrNames;
-  m_sortKinds.clear();
+  m_sortOrders.clear();
   for (qsizetype i = 0; i < parrNames.size(); ++i)
-    m_sortKinds << (i < parrSystemTypes.size() ? ColumnSortKindOf(parrSystemTypes[i]) : ColumnSortKind::Other);
+    m_sortOrders << ColumnSortOrder(parrSystemTypes.value(i), parrCollations.value(i));
   endResetModel();
 }
 
@@ -53,8 +54,8 @@ void DataViewModel::sort(int column, Qt::SortOrder order) {
   if (column > 0) {
     QVector<QVariant> values(m_loaded + 1);
     for (qint32 r = 1; r <= m_loaded; ++r) ValueAt(r, column, values[r]);
-    const ColumnSortKind kind = m_sortKinds.value(column - 1, ColumnSortKind::Other);
-    auto less = [&values, kind](qint32 a, qint32 b) { return CompareColumnValues(values[a], values[b], kind) < 0; };
+    const ColumnSortOrder sortOrder = m_sortOrders.value(column - 1);
+    auto less = [&values, &sortOrder](qint32 a, qint32 b) { return sortOrder.Compare(values[a], values[b]) < 0; };
     std::stable_sort(records.begin(), records.end(), less);
   }
   if (order == Qt::DescendingOrder) std::reverse(records.begin(), records.end());

@@ -17,8 +17,10 @@ class DataViewModel : public QAbstractTableModel, public ExportGrid {
   using QAbstractTableModel::QAbstractTableModel;
 
   // "Row" and the column names; with the types the server stores them in
-  // (an alias type's base), each column sorts by its type.
-  void SetColumns(const QStringList& parrNames, const QStringList& parrSystemTypes = {});
+  // (an alias type's base) and their collations, each column sorts by its
+  // type, a text column under its collation.
+  void SetColumns(const QStringList& parrNames, const QStringList& parrSystemTypes = {},
+                  const QStringList& parrCollations = {});
   // The data rows the grid has, set once before loading.
   void SetRecordCount(qint32 plngCount);
   void SetSource(const AdoRecordsetPtr& prs);
@@ -53,7 +55,7 @@ class DataViewModel : public QAbstractTableModel, public ExportGrid {
   qint32 RecordAt(qint32 plngRow) const;
 
   QStringList m_captions;
-  QList<ColumnSortKind> m_sortKinds;  // per data column
+  QList<ColumnSortOrder> m_sortOrders;  // per data column
   qint32 m_records = 0;
   qint32 m_loaded = 0;
   qint32 m_alternate = -1;

@@ -4,7 +4,10 @@
 #include "core/forms/DialogButtons.h"
 #include "core/mdlLog.h"
 #include "core/mdlMain.h"
+#include "core/mdlMain_Names.h"
+#include "datacompare/ComparisonKeys.h"
 #include "datacompare/TableCompSettings.h"
+#include "datacompare/mdlMisc_Data.h"
 #include "datacompare/forms/DataFormHelpers.h"
 #include "datacompare/modCompareData.h"
 #include "platform/msgbox/MsgBox.h"
@@ -126,10 +129,12 @@ void frmFindOrphanedRecords::Form_Load() {
     lblDatabaseTarget->setText(mstrDb[1]);
     lblTableTarget->setText(mstrTable[1]);
     cmdFinish->setToolTip(QStringLiteral("Find and compare Unique ID's between tables"));
+    QString exts[2];
     for (int side : {0, 1}) {
       // By id the catalog names the table: namesakes in two schemas keep their own settings.
       DataCompareConnections& cns = m_scope.Connections();
       const QString ext = cns.ExtendedName(side, mstrDb[side], mstrTable[side], mlngObjId[side]);
+      exts[side] = ext;
       mstrKey[side] = ext.isEmpty() ? mstrTable[side] : TableKeyFromQualified(ext);
       QString text;
       qint32 last = -1, ignored = 0;
@@ -151,6 +156,16 @@ void frmFindOrphanedRecords::Form_Load() {
     }
     ScreenLoadSortingDataOptions(true);
     ScreenLoadSortingDataOptions(false);
+    // Nothing stored for either table: the Source's primary key, as a
+    // comparison pairs by it, the Target on the columns of those names.
+    if (StoredKeyColumns(mstrKeys[0]).isEmpty() && StoredKeyColumns(mstrKeys[1]).isEmpty()) {
+      const QString ext = exts[0].isEmpty() ? WrapStringIntoBrackets(mstrTable[0]) : exts[0];
+      const QStringList key = OwnPrimaryKey(m_scope.Connections().Side(0, mstrDb[0]), mstrDb[0], ext);
+      for (int level = 0; level < 3 && level < key.size(); ++level) {
+        SelectComboText(*cmbPK[level * 2], key[level]);
+        if (cmbPK[level * 2 + 1]->findText(key[level]) >= 0) SelectComboText(*cmbPK[level * 2 + 1], key[level]);
+      }
+    }
   });
 }
 

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -189,6 +190,9 @@ class frmMain : public QMainWindow {
   void InitializeDisplay(bool pblnLoadMRUDb);
   // The status bar's next step once both sides are connected: the databases to pick.
   QString ConnectedHint();
+  void ShowConnectedHint();
+  // A side's server or database changed: the hint, while it stands, says so.
+  void KeepConnectedHintTrue();
   void ClearScreen(int side);
   // Loads one side's server into panel penmServerIndex; pblnConnected turns
   // true once the server listed its databases. True when the load ran to its end.
@@ -307,10 +311,13 @@ class frmMain : public QMainWindow {
   QLabel* m_statusPane = nullptr;
   // What the status bar says while the Source's pick has no namesake on the Target.
   QString m_noTargetNamesake;
+  QString m_connectedHint;  // the status text ShowConnectedHint last wrote
   // "server<TAB>view" of every missing catalog view said in a box so far, and
   // what the status bar says of a side's last read that met one.
   QSet<QString> m_catalogGapsSaid;
   std::array<QString, 2> m_catalogGapStatus;
+  // The control that had the focus when EnableButtons disabled it.
+  QPointer<QWidget> m_focusWhileBusy;
   // A side's definition is being read; picks that arrive meanwhile (keys
   // pressed faster than a read) are caught up when it ends, and a compare
   // asked for meanwhile runs once both panes show what the lists show.

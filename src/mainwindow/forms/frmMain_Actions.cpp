@@ -138,6 +138,22 @@ void frmMain::EnableMenus(bool pblnEnable) {
 void frmMain::EnableButtons(bool pblnEnable) {
   if (gblnTerminating) return;
   try {
+    QList<QWidget*> controls;
+    for (const auto& p : m_panels) {
+      controls << p->cmdDbInfo << p->cmdCopyClip << p->cmdFilterBySchema << p->cmdAnalyzeData << p->cmdFind
+               << p->cmdViewData << p->pvlDb;
+      // The owner list only while the owner setting shows it.
+      if (!p->cmbOwners->isHidden()) controls << p->cmbOwners;
+    }
+    controls << cmdCompare << cmdCompareAll << cmdCompData << cmdHelp << cmdDeploy << m_toolbar.cmdGetOwner
+             << m_toolbar.cmdGetAllOwners << cmbTypeNew;
+    // A control disabled under the focus would hand it on to the next one (the
+    // Source server box after the type box), where the keys that follow would
+    // act: the window holds the focus meanwhile and gives it back.
+    if (!pblnEnable && controls.contains(focusWidget())) {
+      m_focusWhileBusy = focusWidget();
+      setFocus(Qt::OtherFocusReason);
+    }
     for (const auto& p : m_panels) {
       for (QWidget* w : {static_cast<QWidget*>(p->cmdDbInfo), static_cast<QWidget*>(p->cmdCopyClip),
                          static_cast<QWidget*>(p->cmdFilterBySchema), static_cast<QWidget*>(p->cmdAnalyzeData),
@@ -145,7 +161,6 @@ void frmMain::EnableButtons(bool pblnEnable) {
         w->setEnabled(pblnEnable);
       // View Data only once the list holds tables to view.
       p->cmdViewData->setEnabled(pblnEnable && HasTablesToView(*p));
-      // The owner list only while the owner setting shows it.
       if (!p->cmbOwners->isHidden()) p->cmbOwners->setEnabled(pblnEnable);
       p->pvlDb->setEnabled(pblnEnable);
       for (QPushButton* b : {cmdCompare, cmdCompareAll, cmdCompData, cmdHelp}) b->setEnabled(pblnEnable);
@@ -157,6 +172,12 @@ void frmMain::EnableButtons(bool pblnEnable) {
     m_toolbar.cmdGetOwner->setEnabled(pblnEnable);
     m_toolbar.cmdGetAllOwners->setEnabled(pblnEnable);
     cmbTypeNew->setEnabled(pblnEnable);
+    if (pblnEnable && m_focusWhileBusy) {
+      QWidget* back = m_focusWhileBusy;
+      m_focusWhileBusy = nullptr;
+      if (back->isEnabled() && back->isVisible() && (!focusWidget() || focusWidget() == this))
+        back->setFocus(Qt::OtherFocusReason);
+    }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("EnableButtons"),
              QStringLiteral("pblnEnable = ") + TrueFalse(pblnEnable));

@@ -186,6 +186,11 @@ void frmMain::ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex) {
 }
 
 void frmMain::ReadSayingCatalogGaps(qint32 side, const std::function<void()>& read) {
+  // A run without windows records each failure as its handler does.
+  if (m_commandLineMode) {
+    read();
+    return;
+  }
   QStringList met;
   {
     CatalogGapCatch gaps;

@@ -8,6 +8,7 @@
 #include "platform/widgets/SyntaxEditPane.h"
 
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -29,6 +30,7 @@ class ReportWindowTest : public FormsTest {
       lastFilter = d.Filter();
       lastExt = d.DefaultExt();
       lastDir = d.InitialDir();
+      lastName = d.FileName();
       if (answer.isEmpty()) return false;
       d.SetFileName(answer);
       return true;
@@ -81,7 +83,7 @@ class ReportWindowTest : public FormsTest {
 
   QString answer;
   int dialogs = 0;
-  QString lastTitle, lastFilter, lastExt, lastDir;
+  QString lastTitle, lastFilter, lastExt, lastDir, lastName;
   QStringList prints;
   QString printedText;
   QString exportPath;
@@ -167,7 +169,9 @@ TEST_F(ReportWindowTest, SaveAsJsonWritesTheDocumentWhereTheUserChose) {
   EXPECT_EQ(lastTitle, "Choose location and name for JSON file");
   EXPECT_EQ(lastFilter, "JSON Files (*.json)|*.json|All Files (*.*)|*.*");
   EXPECT_EQ(lastExt, "json");
-  EXPECT_EQ(lastDir, ProgramFolder());
+  // Offered in Documents under the name the comparison would be saved under, as the exports are.
+  EXPECT_EQ(lastDir, gstrDataFolder);
+  EXPECT_EQ(lastName, "Structure - S.db1 vs T.db2_" + QDate::currentDate().toString("yyyyMMdd") + ".json");
   QFile file(answer + QStringLiteral(".json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();

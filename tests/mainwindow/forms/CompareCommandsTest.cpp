@@ -202,8 +202,8 @@ TEST_F(CompareTest, ProcedurePairIdenticalOrDifferentReportedMarkedAndRecorded) 
   EXPECT_TRUE(report.startsWith("Source: S1.A.p2\r\nTarget: S2.B.p2\r\n\r\nThe selected procedures are different.\r\n\r\n"))
       << report.toStdString();
   EXPECT_TRUE(report.contains("Differences in Source:"));
-  // Listed in capitals: letter case does not count.
-  EXPECT_GT(report.indexOf("SELECT ID, NAME"), report.indexOf("Differences in Target:")) << report.toStdString();
+  // Listed as written, though letter case does not count in the comparison.
+  EXPECT_GT(report.indexOf("SELECT Id, Name"), report.indexOf("Differences in Target:")) << report.toStdString();
   EXPECT_FALSE(report.contains("Case Sensitivity"));
   EXPECT_TRUE(Marked(0) && Marked(1));
   EXPECT_FALSE(reports.last().deploy);
@@ -342,7 +342,8 @@ TEST_F(CompareTest, HighlightedSectionsAreComparedAlone) {
   w->CommandBars_Execute(740);
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].text.contains("are different.")) << reports[0].text.toStdString();
-  EXPECT_TRUE(reports[0].text.endsWith("Differences in Source:\r\nSELECT ID\r\n\r\nDifferences in Target:\r\nFROM DBO.\r\n"))
+  // Listed as written, not in the capitals they are compared in.
+  EXPECT_TRUE(reports[0].text.endsWith("Differences in Source:\r\nSELECT Id\r\n\r\nDifferences in Target:\r\nFROM dbo.\r\n"))
       << reports[0].text.toStdString();
 
   // No structure shown on one side.

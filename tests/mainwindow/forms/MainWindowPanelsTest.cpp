@@ -323,6 +323,33 @@ TEST_F(PanelsTest, ShotOfTheMainWindowWithBothPanels) {
 
 }  // namespace
 
+// Was: F6 then Down moved the focus to the Source server box (the type box was
+// disabled under it while the lists were read), and a second Down switched the server.
+TEST_F(PanelsTest, DownInTheTypeBoxChangesTheTypeAndKeepsTheFocus) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  ChooseType("Tables");
+  QTest::keyClick(w.get(), Qt::Key_F6);
+  ASSERT_EQ(QApplication::focusWidget(), w->cmbTypeNew);
+  for (const char* type : {"Procedures", "Functions"}) {
+    SCOPED_TRACE(type);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->cmbTypeNew->currentText(), type);
+    EXPECT_EQ(QApplication::focusWidget(), w->cmbTypeNew);
+  }
+  EXPECT_TRUE(Names(w->pvlSqlObj(0)).contains("CustomerOrders"));
+  EXPECT_EQ(w->cmbServerNew(0)->currentText(), "SRC");
+  EXPECT_EQ(w->cmbServerNew(1)->currentText(), "TGT");
+
+  // So too a database list, which a pick there disables while it is read.
+  w->pvlDb(0)->setFocus();
+  const int row = w->pvlDb(0)->currentRow();
+  QTest::keyClick(w->pvlDb(0), row > 0 ? Qt::Key_Up : Qt::Key_Down);
+  EXPECT_NE(w->pvlDb(0)->currentRow(), row);
+  EXPECT_EQ(QApplication::focusWidget(), w->pvlDb(0));
+  EXPECT_EQ(w->cmbServerNew(0)->currentText(), "SRC");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 // A server that speaks TDS without every catalog view SQL Server has: a pick
 // there says once, in one plain box, which views it lacks; no error report.
 TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
@@ -358,4 +385,17 @@ TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
   ChooseType("Functions");
   Pick(0, "OrderTotal");
   EXPECT_TRUE(w->StatusText().trimmed().isEmpty()) << w->StatusText().toStdString();
+
+  // Opening the window on such a server says so once too, naming it: the
+  // lists and the first definition are read as it opens.
+  w.reset();
+  StandinServer::find("SRC")->injectFailure(
+      QStringLiteral("\\bsyscomments\\b"),
+      StandinError(208, QStringLiteral("42S02"), QStringLiteral("Invalid object name 'syscomments'.")), -1);
+  boxes.clear();
+  w = OpenOnDatabases("Shop", "Shop");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].prompt.startsWith("The server SRC lacks the catalog view syscomments,")) << boxes[0].prompt.toStdString();
 }

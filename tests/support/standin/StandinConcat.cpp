@@ -372,6 +372,10 @@ private:
                (source.name == QLatin1String("money") || source.name == QLatin1String("smallmoney") ||
                 source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
       styled(source.name);
+    } else if (target == Kind::String && target.decl.contains(u'(') &&
+               ((integer(source) && source.name != QLatin1String("bigint")) ||
+                (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
+      castTo(first, last, target.decl, source.name);  // too long for its text: '*' or 8115
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
       if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
         t[first].kind = TokKind::String;
@@ -388,6 +392,19 @@ private:
     if (args.size() != 2) return;
     const Type a = chain(args[0].first, args[0].second, false);
     const Type b = chain(args[1].first, args[1].second, false);
+    if (a == Kind::String && b == Kind::Number && !b.name.isEmpty()) {
+      // A number in place of text is that text: ISNULL(textcol, 0) is '0'.
+      const bool sized = a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max"));
+      Token& only = t[args[1].first];
+      if (args[1].second == args[1].first + 1 && only.kind == TokKind::Number && b.name == QLatin1String("numeric")) {
+        only.kind = TokKind::String;  // a decimal constant keeps its digits
+        only.value = only.text;
+        if (sized) castTo(args[1].first, args[1].first, a.decl, QStringLiteral("varchar"));
+        return;
+      }
+      castTo(args[1].first, args[1].second - 1, sized ? a.decl : a.name, b.name);
+      return;
+    }
     if (b != Kind::String) return;
     if (a == Kind::String && a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max")))
       castTo(args[1].first, args[1].second - 1, a.decl, b.name);

@@ -269,6 +269,32 @@ bool dateText(const QString& stored, const TypeSpec& source, const TypeSpec& tar
   return true;
 }
 
+// An integer or decimal as text: an int, smallint or tinyint too long for
+// char or varchar is '*', anything else too long fails with 8115.
+bool numberText(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
+                QString* message) {
+  QString text;
+  if (isInteger(source)) {
+    text = QString::number(value.typeId() == QMetaType::Double ? qlonglong(value.toDouble()) : value.toLongLong());
+  } else if (value.typeId() == QMetaType::Double) {
+    text = QString::number(value.toDouble(), 'f', -1);
+  } else {
+    text = value.toString();
+  }
+  if (target.length > 0 && text.size() > target.length) {
+    if (isInteger(source) && source != QLatin1String("bigint") && !target.name.startsWith(u'n')) {
+      *out = QStringLiteral("*");
+      return true;
+    }
+    *error = 8115;
+    *message = QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                   .arg(isInteger(source) ? QStringLiteral("expression") : QStringLiteral("numeric"), target.name);
+    return false;
+  }
+  *out = text;
+  return true;
+}
+
 }  // namespace
 
 bool CastValue(const QVariant& value, const QString& sourceIn, const QString& targetText, QVariant* out, int* error,
@@ -315,6 +341,7 @@ bool CastValue(const QVariant& value, const QString& sourceIn, const QString& ta
                       source == QLatin1String("decimal") || source == QLatin1String("float") ||
                       source == QLatin1String("real") || source == QLatin1String("bit");
   if (!number) return true;
+  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, source, target, out, error, message);
   if (isInteger(target.name)) return toInteger(value, source, target, out, error, message);
   if (target.name == QLatin1String("decimal") || target.name == QLatin1String("numeric"))
     return toExact(value, source, target, out, error, message);
