@@ -383,7 +383,9 @@ bool BindTemporal(const AdoBackendParam& p, DataTypeEnum type, bool isNull, cons
     if (!TemporalValue(p.value, &t)) return false;
     const bool fits = kind == AdoFractionType::Time ? !t.hasDate && !t.hasOffset
                                                      : t.hasDate && t.hasOffset == (kind == AdoFractionType::DateTimeOffset);
-    if (!fits) return false;
+    qint32 unit = 100;  // nanoseconds of the scale's last digit
+    for (int d = scale; d < 7; ++d) unit *= 10;
+    if (!fits || t.nanoseconds % unit != 0) return false;  // finer than the column: the server rounds its text
     if (kind == AdoFractionType::DateTime2 && takes.timestampFrom.isValid() &&
         QDate(t.year, t.month, t.day) < takes.timestampFrom)
       return false;

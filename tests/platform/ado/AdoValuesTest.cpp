@@ -244,13 +244,18 @@ TEST(AdoValues, FinerDateTimesBindInTheStructureTheDriverTakes) {
        Time2Bytes(0, 0, 1, 0)},
       {"time through FreeTDS", adVarWChar, 16, 7, QStringLiteral("23:59:59.9999999"), freeTds, SQL_C_WCHAR,
        SQL_WVARCHAR, 16, 0, {}},
-      // Not the column's type: the server's to refuse, as before.
+      // Not the column's type, or finer than its scale: the server's to refuse
+      // or round by its text rules, as before.
       {"a text column", adVarWChar, 0, 0, QStringLiteral("2024-02-29 07:08:09.1234567"), microsoft, SQL_C_WCHAR,
        SQL_WVARCHAR, 27, 0, {}},
       {"no offset for a datetimeoffset", adVarWChar, 34, 7, QStringLiteral("2024-01-01 08:00:00"), microsoft,
        SQL_C_WCHAR, SQL_WVARCHAR, 34, 0, {}},
       {"no date for a datetime2", adVarWChar, 27, 7, QStringLiteral("08:00:00"), microsoft, SQL_C_WCHAR, SQL_WVARCHAR,
        27, 0, {}},
+      {"finer than datetime2(3)", adVarWChar, 23, 3, QStringLiteral("2024-02-29 07:08:09.1234"), microsoft,
+       SQL_C_WCHAR, SQL_WVARCHAR, 24, 0, {}},
+      {"finer than 100 ns", adVarWChar, 16, 7, QStringLiteral("07:08:09.123456789"), microsoft, SQL_C_WCHAR,
+       SQL_WVARCHAR, 18, 0, {}},
       {"not a date", adVarWChar, 27, 7, QStringLiteral("abc"), microsoft, SQL_C_WCHAR, SQL_WVARCHAR, 27, 0, {}},
   };
   for (const Case& c : cases) {
