@@ -99,6 +99,37 @@ QString GridLimitCaption(const DiffGridModel& grid, const CompareStatusResult& r
          kinds.join(QStringLiteral(", ")) + u'.';
 }
 
+// What a run found beyond its counts, from the progress window's result.
+DataCompareFindings FindingsOf(const CompareStatusResult& r) {
+  DataCompareFindings f;
+  f.arrColumnsOnlyInSource = r.arrColumnsOnlyInSource;
+  f.arrColumnsOnlyInTarget = r.arrColumnsOnlyInTarget;
+  f.arrColumnsNotComparable = r.arrColumnsNotComparable;
+  f.enmCompMethodUsed = r.enmCompMethodUsed;
+  f.strWarning = r.strWarning;
+  if (r.enmOutcome == DataCompareOutcome::Failed) f.strFailure = r.strError;
+  f.arrRowVersionColumns = r.arrRowVersionColumns;
+  return f;
+}
+
+// The notes the differences window shows: a comparison made otherwise than
+// asked first, then what it found beyond the counts.
+QStringList ShownNotes(const CompareStatusResult& r) {
+  QStringList notes = ComparisonNotes(r);
+  if (!r.strWarning.isEmpty()) notes.prepend(r.strWarning);
+  return notes;
+}
+
+// The differences window's share of a finished run: counts, keys, notes, limit line.
+void SetShownResult(const CompareStatusResult& r, const DiffGridModel& grid, CompareDataShowUpArgs& d) {
+  d.strMaxRowsCaption = r.plngDiffRecsCount > glngMaxRowsInDiffTable ? GridLimitCaption(grid, r) : QString();
+  d.plngDiffRecsCount = r.plngDiffRecsCount;
+  d.arrKeysUsed1 = r.arrKeysUsed1;
+  d.arrKeysUsed2 = r.arrKeysUsed2;
+  d.arrNotes = ShownNotes(r);
+  d.blnAllColumnsCompared = FindingsOf(r).AllColumnsCompared();
+}
+
 }  // namespace
 
 QString MaxRowsNote(qint64 diffCount) {
@@ -256,13 +287,7 @@ void DataCompare(DataCompareArgs& a) {
     a.plngRecsCount1 = r.plngRecsCount1;
     a.plngRecsCount2 = r.plngRecsCount2;
     a.plngDiffRecsCount = r.plngDiffRecsCount;
-    a.findings.arrColumnsOnlyInSource = r.arrColumnsOnlyInSource;
-    a.findings.arrColumnsOnlyInTarget = r.arrColumnsOnlyInTarget;
-    a.findings.arrColumnsNotComparable = r.arrColumnsNotComparable;
-    a.findings.enmCompMethodUsed = r.enmCompMethodUsed;
-    a.findings.strWarning = r.strWarning;
-    if (r.enmOutcome == DataCompareOutcome::Failed) a.findings.strFailure = r.strError;
-    a.findings.arrRowVersionColumns = r.arrRowVersionColumns;
+    a.findings = FindingsOf(r);
     // Columns not compared are part of the result: never plainly identical.
     a.pblnDataIdentical = r.enmOutcome == DataCompareOutcome::Identical && a.findings.AllColumnsCompared();
     a.enmOutcome = r.enmOutcome;
@@ -302,9 +327,8 @@ void DataCompare(DataCompareArgs& a) {
 
     AddDataTable(a.pstrPureTableName1, a.pstrPureTableName2, a.plngRecsCount1, a.plngRecsCount2, a.plngDiffRecsCount,
                  a.pblnDataIdentical, ignoredTotal > 0);
-    QStringList notes = ComparisonNotes(r);
+    const QStringList notes = ShownNotes(r);
     if (!r.strWarning.isEmpty()) {
-      notes.prepend(r.strWarning);
       AddWarning(r.strWarningCode.isEmpty() ? QStringLiteral("COMPARED_RECORD_BY_RECORD") : r.strWarningCode,
                  r.strWarning, a.pstrPureTableName1);
     }
@@ -324,10 +348,10 @@ void DataCompare(DataCompareArgs& a) {
 
     if (gblnDetailedComp) {
       CompareDataShowUpArgs d;
-      if (a.plngDiffRecsCount > glngMaxRowsInDiffTable) {
+      if (a.plngDiffRecsCount > glngMaxRowsInDiffTable)
         MsgBox(MaxRowsNote(a.plngDiffRecsCount), vbInformation, QStringLiteral("Note"));
-        d.strMaxRowsCaption = GridLimitCaption(CompareDataGrid(), r);
-      }
+      SetShownResult(r, CompareDataGrid(), d);
+      d.statusArgs = s;
       d.penmCompMethod = a.penmCompMethod;
       CopyCompKeys(a, d);
       d.pstrFullExportFilePath = a.pstrFullExportFilePath;
@@ -336,12 +360,7 @@ void DataCompare(DataCompareArgs& a) {
       d.pstrIgnoredColsList = ignoredText;
       d.pblnCSVWrapInQuot = a.pblnCSVWrapInQuot;
       d.pblnPlayingSavedComp = a.pblnPlayingSavedComp;
-      d.plngDiffRecsCount = a.plngDiffRecsCount;
       d.pblnOrphanedRecsSearch = a.pblnOrphanedRecsSearch;
-      d.arrKeysUsed1 = r.arrKeysUsed1;
-      d.arrKeysUsed2 = r.arrKeysUsed2;
-      d.arrNotes = notes;
-      d.blnAllColumnsCompared = a.findings.AllColumnsCompared();
       Windows().showDifferences(d);
     } else {
       QString summary = QStringLiteral("Number of records in first table: ") + FormatCount(a.plngRecsCount1) +
@@ -362,6 +381,42 @@ void DataCompare(DataCompareArgs& a) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("DataCompare"), QString());
   }
   YieldToEvents();
+}
+
+bool RepeatShownComparison(CompareDataShowUpArgs& d, QString& pstrFailure) {
+  pstrFailure.clear();
+  // Into a grid of its own: one that fails leaves the shown grid as it was.
+  DiffGridModel grid;
+  CompareStatusResult r;
+  const bool detailed = gblnDetailedComp;
+  try {
+    InitializeRecordsets();
+    CompareStatusArgs s = d.statusArgs;
+    s.pblnTrackDifferences = true;
+    TimeoutCatch caught;
+    r = Windows().runProgress(s, &grid, g_runConnections);
+    if (caught.Caught() && r.enmOutcome != DataCompareOutcome::Stopped) {
+      r.enmOutcome = DataCompareOutcome::Failed;
+      r.strError = caught.Message();
+    }
+  } catch (const std::exception& e) {
+    LogError(0, ErrorText(e), kModule, QStringLiteral("RepeatShownComparison"), d.statusArgs.pstrPureTableName1);
+    r.enmOutcome = DataCompareOutcome::Failed;
+    r.strError = ErrorText(e);
+  }
+  gblnDetailedComp = detailed;
+  if (r.enmOutcome == DataCompareOutcome::Stopped) {
+    gblnStopCompare = false;
+    pstrFailure = QStringLiteral("stopped by the user");
+    return false;
+  }
+  if (r.enmOutcome == DataCompareOutcome::Failed) {
+    pstrFailure = r.strError.isEmpty() ? QStringLiteral("the tables could not be read") : r.strError;
+    return false;
+  }
+  CompareDataGrid() = std::move(grid);
+  SetShownResult(r, CompareDataGrid(), d);
+  return true;
 }
 
 bool LoadRunTables(DataCompareConnections& pConnections, int side, const QString& pstrDbName,

@@ -43,6 +43,9 @@ struct CompareDataShowUpArgs {
   bool blnAllColumnsCompared = true;
   // Primary Key: the key columns the comparison used on each side.
   QStringList arrKeysUsed1, arrKeysUsed2;
+  // The comparison itself, to be run again once Update Differences has
+  // changed the target (RepeatShownComparison).
+  CompareStatusArgs statusArgs;
 };
 
 // What a run found beyond its counts, for a caller that reports many tables.
@@ -156,6 +159,14 @@ struct DataCompareArgs {
 // in a command-line run also as an ENGINE_ERROR; it is recorded in the results
 // model as failed. A stopped one is recorded as stopped.
 void DataCompare(DataCompareArgs& a);
+
+// The comparison the differences window shows (d.statusArgs), run again
+// with the progress window into the window's grid, on the connections of the
+// run that opened it: the statements of the first comparison once more.
+// Nothing is recorded in the run's results. On success the grid, the change
+// set and d's counts, keys, notes and limit line are the new ones; otherwise
+// (failed or stopped: pstrFailure says why) the grid is left as it was.
+bool RepeatShownComparison(CompareDataShowUpArgs& d, QString& pstrFailure);
 
 // The side's tables as its list names them (schema, bare name and id each),
 // read on the run's connection of the side: their schemas and the list, two

@@ -27,7 +27,9 @@
 #include "support/TestEnv.h"
 
 #include <QBrush>
+#include <QCheckBox>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QRadioButton>
@@ -276,6 +278,102 @@ TEST_F(CompareWindowsTest, OneTableEachWayShowsItsRowsInTheirColours) {
   }
 }
 
+// Update Differences changes the target: the window compares the pair again,
+// with the statements of the first comparison and nothing more, and shows
+// what differs now; Update stays on offer while anything does.
+TEST_F(CompareWindowsTest, AfterUpdateDifferencesTheWindowShowsWhatDiffersNow) {
+  // Each comparison's statements on both servers, taken around the progress window.
+  QList<int> statements;
+  bool failRepeat = false;
+  DataCompareWindows installed = SetDataCompareWindows({});
+  DataCompareWindows counted = installed;
+  counted.runProgress = [&, inner = installed.runProgress](const CompareStatusArgs& args, DataDiffGrid* grid,
+                                                           DataCompareConnections* cns) {
+    auto total = [] { return StandinServer::find("S1")->statementsRun() + StandinServer::find("S2")->statementsRun(); };
+    if (failRepeat && !statements.isEmpty()) {
+      CompareStatusResult r;
+      r.enmOutcome = DataCompareOutcome::Failed;
+      r.strError = "Timeout expired";
+      return r;
+    }
+    const int before = total();
+    CompareStatusResult r = inner(args, grid, cns);
+    statements << total() - before;
+    return r;
+  };
+  SetDataCompareWindows(counted);
+
+  struct Step {
+    const char* what;
+    bool copy, update, remove;
+    QStringList rows;
+    QString diffCount;
+    bool updateOn;
+  };
+  const Step steps[] = {
+      {"rows missing from the target copied", true, false, false,
+       {"1:ffff00:2|beta*|6", "1:80ffff:2|Beta*|6", "2:ffff00:3|gamma|7*", "2:80ffff:3|gamma|9*",
+        "3:c0e0ff:5|eps|1"},
+       "3", true},
+      {"everything else", true, true, true, {}, "0", false},
+  };
+  DataCompareArgs a = Args("Ord", 1, {"Id"});
+  QList<Seen> after;
+  QStringList identical;
+  Compare(a, [&](frmCompareData* w) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      WhenShown<frmDataUpdatePrompt>(QString(), [&](frmDataUpdatePrompt* d) {
+        d->chkBackupTargetData->setChecked(false);
+        d->chkCopy->setChecked(step.copy);
+        d->chkUpdate->setChecked(step.update);
+        d->chkDelete->setChecked(step.remove);
+        d->cmdOK->click();
+      });
+      w->cmdUpdate->click();
+      after << Read(w);
+      identical << w->lblDataIdentical->text();
+    }
+  });
+  ASSERT_EQ(after.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(steps[i].what);
+    EXPECT_EQ(after[i].rows, steps[i].rows);
+    EXPECT_EQ(after[i].stats[4], i == 0 ? "5" : "4");
+    EXPECT_EQ(after[i].stats[5], steps[i].diffCount);
+    EXPECT_EQ(after[i].updateEnabled, steps[i].updateOn);
+    EXPECT_EQ(after[i].exportEnabled, steps[i].updateOn);
+    EXPECT_EQ(after[i].identical, !steps[i].updateOn);
+  }
+  EXPECT_TRUE(after[0].maxRows.startsWith("Compared again after Update Differences.")) << after[0].maxRows.toStdString();
+  EXPECT_EQ(identical[1], "Data in both tables is identical\nCompared again after Update Differences.");
+  ASSERT_EQ(statements.size(), 3);
+  EXPECT_EQ(statements[1], statements[0]);
+  EXPECT_EQ(statements[2], statements[0]);
+
+  // A comparison again that fails leaves the grid of before, and says so.
+  StandinServer::find("S2")->runScript("B", "UPDATE dbo.Ord SET Qty = 1 WHERE Id = 1");
+  failRepeat = true;
+  statements.clear();
+  DataCompareArgs b = Args("Ord", 1, {"Id"});
+  Seen failed;
+  Compare(b, [&](frmCompareData* w) {
+    WhenShown<frmDataUpdatePrompt>(QString(), [](frmDataUpdatePrompt* d) {
+      d->chkBackupTargetData->setChecked(false);
+      d->cmdOK->click();
+    });
+    w->cmdUpdate->click();
+    failed = Read(w);
+  });
+  EXPECT_EQ(failed.rows, (QStringList{"1:ffff00:1|alpha|5*", "1:80ffff:1|alpha|1*"}));
+  EXPECT_EQ(failed.stats[5], "1");
+  EXPECT_TRUE(failed.maxRowsVisible);
+  EXPECT_TRUE(failed.maxRows.startsWith("The grid shows the differences before the update: comparing the tables "
+                                        "again failed (Timeout expired)."))
+      << failed.maxRows.toStdString();
+  EXPECT_FALSE(failed.updateEnabled);
+}
+
 TEST_F(CompareWindowsTest, IdenticalTablesShowNoLegendAndNothingToExportOrUpdate) {
   qint32 mode = 1;
   ASSERT_TRUE(SaveIgnoredColumns(mode, "S1.A.Same", {"Name"}, 1));
@@ -344,6 +442,54 @@ TEST_F(CompareWindowsTest, CountsPast32BitsAreShownToTheRow) {
   ASSERT_TRUE(orphans.Prepare(args));
   EXPECT_EQ(orphans.lblStats[5]->text(), "2,200,000,000");
   EXPECT_EQ(orphans.lblStats[7]->text(), "2,147,483,649");
+  CompareDataGrid().LoadData(DiffGridHeader());
+}
+
+// Was: "Number of records in Source Tab" with the count drawn over it. Each
+// count caption shows whole, its count beside it and whole too, the legend
+// past both: in the window's font and in a wider one that stands in for it on
+// another desktop.
+TEST_F(CompareWindowsTest, CountCaptionsShowWholeWithTheirCountsBesideThem) {
+  DiffGridHeader header;
+  header.arrColumns = QStringList{"Id"};
+  CompareDataGrid().LoadData(header);
+  CompareDataGrid().SetStats(3000000000LL, 900000000000123LL, 2500000000LL);
+  glngSourceOnlyRecsCount = 2200000000LL;
+  glngTargetOnlyRecsCount = 900000000000001LL;
+  for (const char* family : {"Segoe UI", "DejaVu Sans Mono"}) {
+    for (bool orphans : {false, true}) {
+      SCOPED_TRACE(std::string(family) + (orphans ? " orphans" : " differences"));
+      CompareDataShowUpArgs args;
+      args.plngDiffRecsCount = 2500000000LL;
+      args.pblnOrphanedRecsSearch = orphans;
+      frmCompareData w;
+      w.setFont(QFont(family, 9));
+      ASSERT_TRUE(w.Prepare(args));
+      int legendLeft = w.width();
+      for (QWidget* l : {static_cast<QWidget*>(w.lblColor[0]), static_cast<QWidget*>(w.lblColor[2]),
+                         static_cast<QWidget*>(w.lblColorDesc[4]), static_cast<QWidget*>(w.lblMaxRows)})
+        if (!l->isHidden()) legendLeft = qMin(legendLeft, l->x());
+      const std::pair<int, int> rows[] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+      for (const auto& [c, n] : rows) {
+        QLabel* caption = w.lblStats[c];
+        QLabel* count = w.lblStats[n];
+        if (caption->isHidden()) continue;
+        SCOPED_TRACE(caption->text().toStdString());
+        for (QLabel* l : {caption, count}) {
+          EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+          EXPECT_LE(l->sizeHint().height(), l->height()) << l->text().toStdString();
+        }
+        EXPECT_LT(caption->geometry().right(), count->x());
+        EXPECT_EQ(caption->y(), count->y());
+        EXPECT_LT(count->geometry().right(), legendLeft);
+      }
+      for (QLabel* l : w.lblColorDesc)
+        if (!l->isHidden()) EXPECT_LE(l->x() + l->width(), w.width()) << l->text().toStdString();
+      if (std::string(family) == "DejaVu Sans Mono") SaveShot(&w, orphans ? "frmCompareData_CountsOrphans"
+                                                                          : "frmCompareData_Counts");
+    }
+  }
+  glngSourceOnlyRecsCount = glngTargetOnlyRecsCount = 0;
   CompareDataGrid().LoadData(DiffGridHeader());
 }
 

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QAbstractItemModel>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -299,6 +300,46 @@ TEST_F(DataToolWindows, ViewerHeadingsAreNotCut) {
   });
   frmDataView::ShowUp("[dbo].[Offenders]", "Offenders", "Tools", 0, 0);
   EXPECT_TRUE(ran);
+}
+
+// Was: every column opened as wide as its name, cutting dates and GUIDs. A
+// column of a type of fixed length opens wide enough for any value (also one
+// that holds only NULLs in view); one of long texts stops at a third of the grid.
+TEST_F(DataToolWindows, ViewerColumnsOpenWideEnoughForTheirValues) {
+  auto s = srv->connect("Tools");
+  // The tools' server is a 2005 one: no datetime2 or date.
+  s->execute("CREATE TABLE dbo.Wide (Id int NOT NULL PRIMARY KEY, G uniqueidentifier NULL, At datetime NULL, "
+             "Note nvarchar(400) NULL, NoGuid uniqueidentifier NULL, Small smalldatetime NULL)");
+  s->execute(QStringLiteral("INSERT INTO dbo.Wide (Id, G, At, Note, NoGuid, Small) VALUES (1, "
+                            "'DDDDDDDD-DDDD-4DDD-8DDD-DDDDDDDDDDDD', '2024-11-28 23:58:58.997', N'%1', NULL, "
+                            "'2024-11-28 23:58')")
+                 .arg(QString(300, u'W')));
+  bool ran = false;
+  WhenModal<frmDataView>([&](frmDataView* frm) {
+    ran = true;
+    const DataViewModel& m = frm->Model();
+    const QFontMetrics fm = frm->VSFlexGrid1->fontMetrics();
+    const QString guid = m.TextMatrix(1, 2);
+    ASSERT_EQ(m.columnCount(), 7);
+    for (int c = 1; c < m.columnCount(); ++c) {
+      const QString name = m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      SCOPED_TRACE(name.toStdString());
+      const int width = frm->VSFlexGrid1->columnWidth(c);
+      if (name == "Note") {
+        EXPECT_GT(width, fm.horizontalAdvance(QString(10, u'W')));
+        EXPECT_LE(width, frm->VSFlexGrid1->viewport()->width() / 2);
+        continue;
+      }
+      // NoGuid holds a NULL: its type sizes it.
+      const QString text = name == "NoGuid" ? guid : m.TextMatrix(1, c);
+      EXPECT_GE(width, fm.horizontalAdvance(text)) << text.toStdString();
+    }
+    EXPECT_TRUE(Shot(frm, "frmDataView-widths"));
+    frm->cmdExit_Click();
+  });
+  frmDataView::ShowUp("[dbo].[Wide]", "Wide", "Tools", 0, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 // Was: decimal and money columns sorted as their texts (1.25, 10.00, 100.00, 101.25, 2.50).

@@ -217,4 +217,22 @@ TEST_F(Conversions, NumbersWrittenAsText) {
   EXPECT_NE(r.sets[0].columns.value(0).typeName, QStringLiteral("int"));
 }
 
+// bit ranks above text: text met by a bit is read as one; a datetime
+// variable keeps what a datetime column keeps.
+TEST_F(Conversions, TextMetByABitAndDatetimeVariables) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE dbo.B (Id int PRIMARY KEY, F bit NULL)\nGO\n"
+                                                         "INSERT INTO dbo.B VALUES (1, 1)\nINSERT INTO dbo.B VALUES (2, 0)\nGO\n"));
+  expectAnswers({
+      {"SELECT Id FROM dbo.B WHERE F = 'true'", "1"},
+      {"SELECT Id FROM dbo.B WHERE 'FALSE' = F", "2"},
+      {"SELECT Id FROM dbo.B WHERE F = '1'", "1"},
+      {"SELECT Id FROM dbo.B WHERE F = 'abc'", "245 Conversion failed when converting the varchar value 'abc' to data type bit."},
+      {"DECLARE @d datetime = '2024-01-31 10:00:00.001'\nSELECT @d", "2024-01-31 10:00:00.000"},
+      {"DECLARE @d datetime = '2024-01-31 23:59:59.999'\nSELECT @d", "2024-02-01 00:00:00.000"},
+      {"DECLARE @d smalldatetime = '2024-01-31 10:00:29.999'\nSELECT @d", "2024-01-31 10:01:00.000"},
+      {"DECLARE @d datetime = '2024-02-30'\nSELECT @d",
+       "242 The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
+  });
+}
+
 }  // namespace

@@ -178,6 +178,20 @@ TEST_F(KeysAndIdentity, IdentityValuesAreUsedUpAsSqlServerUsesThem) {
             QStringList{"510|NULL|NULL"});
 }
 
+// A counter that counts down, in another database, read through its name.
+TEST_F(KeysAndIdentity, AnotherDatabasesIdentityIsItsOwn) {
+  server->createDatabase(QStringLiteral("Other"));
+  server->runScript(QStringLiteral("Other"), QStringLiteral(
+      "CREATE TABLE Down (Id bigint IDENTITY(-1, -1) NOT NULL, V int NULL)\nGO\n"
+      "INSERT Down (V) VALUES (1), (2)\nGO\nDELETE FROM Down\nGO\n"));
+  expectAnswers({
+      {"SELECT name, seed_value, increment_value, last_value FROM Other.sys.identity_columns", "Id|-1|-1|-2"},
+      {"SELECT IDENT_SEED('Other.dbo.Down'), IDENT_INCR('Other.dbo.Down'), IDENT_CURRENT('Other.dbo.Down')",
+       "-1|-1|-2"},
+      {"INSERT Other.dbo.Down (V) VALUES (3) SELECT Id FROM Other.dbo.Down", "-3"},
+  });
+}
+
 // A row version is the database's next, larger than any before, on every
 // insert and every update of the row.
 TEST_F(KeysAndIdentity, ARowVersionGrowsOnEveryUpdate) {

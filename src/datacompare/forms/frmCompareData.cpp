@@ -70,6 +70,9 @@ QString ColorStyle(qint32 winColor) {
 const qint32 kLegendColors[4] = {DiffRowColor::SourceOfPair, DiffRowColor::TargetOfPair, DiffRowColor::SourceOnly,
                                  DiffRowColor::TargetOnly};
 
+const QString kUpdateTip =
+    QStringLiteral("Confirm updating differences (copying changes from Source table to Target table)");
+
 bool KeyUsed(const QString& key) { return !key.isEmpty() && key != QLatin1String("No Field"); }
 
 // "a, b, c": the primary key, then the secondary and the tertiary while used.
@@ -209,10 +212,7 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
   Place(picBottom, 0, kBottomTop, kClientW, kClientH - kBottomTop);
   cmdExport = MakeButton(picBottom, "cmdExport", QStringLiteral("&Export"),
                          QStringLiteral("Export data differences (Alt + E)"), 240, 1215);
-  cmdUpdate = MakeButton(picBottom, "cmdUpdate", QStringLiteral("&Update Differences"),
-                         QStringLiteral("Confirm updating differences (copying changes from Source table to Target "
-                                        "table)"),
-                         1575, 2040);
+  cmdUpdate = MakeButton(picBottom, "cmdUpdate", QStringLiteral("&Update Differences"), kUpdateTip, 1575, 2040);
   cmdSave = MakeButton(picBottom, "cmdSave", QStringLiteral("&Save"), QString(), 3735, 1215);
   cmdExit = MakeButton(picBottom, "cmdExit", QStringLiteral("E&xit"), QStringLiteral("Close this form (Alt + X)"),
                        kClientW - 240 - 1215, 1215);
@@ -239,6 +239,8 @@ frmCompareData::frmCompareData(QWidget* parent) : QDialog(parent) {
                                                     lblColorDesc[2], lblColorDesc[3], lblColorDesc[4], lblMaxRows,
                                                     lblDataIdentical, picBottom})
     m_bottomAnchored << qMakePair(w, w->y());
+  m_built = true;
+  LayOutCounts();
   Form_Load();
 }
 
@@ -340,10 +342,9 @@ bool frmCompareData::Prepare(const CompareDataShowUpArgs& args) {
     MaintainDisplay(args.pblnOrphanedRecsSearch);
     // A command that cannot work here is off from the start, its reason on its tip.
     const QString reason = UpdateRefusal();
-    if (!reason.isEmpty()) {
-      cmdUpdate->setEnabled(false);
-      cmdUpdate->setToolTip(reason);
-    }
+    cmdUpdate->setEnabled(reason.isEmpty() && args.plngDiffRecsCount > 0);
+    cmdUpdate->setToolTip(reason.isEmpty() ? kUpdateTip : reason);
+    cmdExport->setEnabled(args.plngDiffRecsCount > 0);
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("ShowUp"),
              QStringLiteral("plngDiffRecsCount = ") + QString::number(args.plngDiffRecsCount));
@@ -453,6 +454,7 @@ void frmCompareData::MaintainDisplay(bool o) {
       cmdUpdate->setEnabled(false);
       cmdExport->setEnabled(false);
     }
+    LayOutCounts();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("MaintainDisplay"),
              QStringLiteral("pblnOrphanedRecsSearch = ") + (o ? QStringLiteral("True") : QStringLiteral("False")));
@@ -501,6 +503,45 @@ GridHtmlHeading frmCompareData::ExportHeading() const {
     if (!lblColor[i]->isHidden()) h.arrLegend << qMakePair(kLegendColors[i], lblColorDesc[i]->text());
   if (!lblColorDesc[4]->isHidden()) h.strRedNote = lblColorDesc[4]->text();
   return h;
+}
+
+void frmCompareData::LayOutCounts() {
+  const int gap = TwipsToPixels(120);
+  const int captions[] = {0, 1, 2, 6};
+  const int counts[] = {3, 4, 5, 7};
+  int captionW = 0;
+  int countW = TwipsToPixels(1320);
+  int lineH = TwipsToPixels(kLineH);
+  for (QLabel* l : lblStats) lineH = qMax(lineH, l->sizeHint().height());
+  for (int i : captions) captionW = qMax(captionW, lblStats[i]->sizeHint().width());
+  for (int i : counts) countW = qMax(countW, lblStats[i]->sizeHint().width());
+  const int countLeft = lblStats[0]->x() + captionW + gap;
+  for (int i : captions) lblStats[i]->resize(captionW, lineH);
+  for (int i : counts) lblStats[i]->setGeometry(countLeft, lblStats[i]->y(), countW, lineH);
+  // The legend (or the verdict in its place) starts past the counts, its right edge kept.
+  const int dx = qMax(0, countLeft + countW + gap - TwipsToPixels(kLegendLeft));
+  const auto place = [dx](QWidget* w, int designLeft, int designRight) {
+    const int left = TwipsToPixels(designLeft) + dx;
+    w->setGeometry(left, w->y(), qMax(w->sizeHint().width(), TwipsToPixels(designRight) - left), w->height());
+  };
+  for (int i = 0; i < 4; ++i) {
+    lblColor[i]->move(TwipsToPixels(kLegendLeft) + dx, lblColor[i]->y());
+    place(lblColorDesc[i], kLegendTextLeft, kClientW - 120);
+  }
+  place(lblColorDesc[4], kLegendLeft, kClientW - 120);
+  lblDataIdentical->setGeometry(TwipsToPixels(kLegendLeft) + dx, lblDataIdentical->y(),
+                                TwipsToPixels(kClientW - kLegendLeft - 120) - dx, lblDataIdentical->height());
+  // The orphan search's notes stand where the red-cells line would.
+  if (m_args.pblnOrphanedRecsSearch) lblMaxRows->move(lblColorDesc[4]->x(), lblMaxRows->y());
+  // A font wider than the design's widens the window rather than cut the legend.
+  int right = 0;
+  for (QLabel* l : lblColorDesc) right = qMax(right, l->x() + l->width());
+  if (width() < right + gap) resize(right + gap, height());
+}
+
+void frmCompareData::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() == QEvent::FontChange && m_built) LayOutCounts();
 }
 
 void frmCompareData::resizeEvent(QResizeEvent* e) {
@@ -602,10 +643,10 @@ void frmCompareData::cmdUpdate_Click() {
     if (!reason.isEmpty()) {
       MsgBox(reason, vbInformation);
     } else {
-      // Once the target has changed, the grid no longer shows its rows.
       cmdUpdate->setEnabled(false);
-      const bool changed = OpenDataUpdate(m_args, CompareDataGrid(), CompareDataChanges(), this);
-      cmdUpdate->setEnabled(!changed);
+      // Once the target has changed, the grid no longer shows its rows: compare again.
+      if (OpenDataUpdate(m_args, CompareDataGrid(), CompareDataChanges(), this)) RefreshAfterUpdate();
+      else cmdUpdate->setEnabled(true);
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), kModule, QStringLiteral("cmdUpdate_Click"),
@@ -613,6 +654,26 @@ void frmCompareData::cmdUpdate_Click() {
                  mstrTableName2);
   }
   mblnBusy = false;
+}
+
+void frmCompareData::RefreshAfterUpdate() {
+  QString failure;
+  if (RepeatShownComparison(m_args, failure)) {
+    m_args.arrNotes.prepend(QStringLiteral("Compared again after Update Differences."));
+    LoadData();
+    Prepare(m_args);
+    return;
+  }
+  // The grid and counts stay those of the first comparison: say so where the notes stand.
+  cmdUpdate->setEnabled(false);
+  cmdUpdate->setToolTip(QStringLiteral("Compare the tables again to update what differs now."));
+  QStringList lines{QStringLiteral("The grid shows the differences before the update: comparing the tables again "
+                                   "failed (") +
+                    failure + QStringLiteral(").")};
+  if (!lblMaxRows->text().isEmpty()) lines << lblMaxRows->text();
+  lblMaxRows->setText(lines.join(u'\n'));
+  lblMaxRows->setToolTip(lblMaxRows->text());
+  lblMaxRows->show();
 }
 
 void frmCompareData::done(int r) {

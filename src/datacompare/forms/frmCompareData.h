@@ -79,6 +79,7 @@ class frmCompareData : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int r) override;
 
@@ -87,10 +88,17 @@ class frmCompareData : public QDialog {
   void Form_Activate();
   void DisplayComparisonMethod();
   void MaintainDisplay(bool pblnOrphanedRecsSearch);
+  // Each count caption as wide as its words, the counts just past the widest,
+  // as wide as the largest, and the legend past them: nothing cut, nothing
+  // drawn over anything, in any font.
+  void LayOutCounts();
   // What an export writes above the grid: caption, tables, counts, ignored columns.
   GridHtmlHeading ExportHeading() const;
   // Why Update Differences cannot work for this comparison; "" when it can.
   QString UpdateRefusal() const;
+  // After Update Differences changed the target: the same comparison again,
+  // its grid and counts shown; when that fails, the old grid stays and says so.
+  void RefreshAfterUpdate();
 
   CompareDataShowUpArgs m_args;
   QString mstrServerName1, mstrServerName2, mstrDbName1, mstrDbName2;
@@ -104,4 +112,5 @@ class frmCompareData : public QDialog {
   // Controls below the grid keep their distance from the bottom edge.
   QList<QPair<QWidget*, int>> m_bottomAnchored;
   int m_designH = 0;
+  bool m_built = false;  // the controls exist (a font change may come before)
 };

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,12 +31,27 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr qint32 kAlternateRowColor = 0xFDE8C4;
 constexpr qint32 kRepaintMs = 50;
+
+// The widest text a value of a type of fixed length shows as ("" for a type
+// whose values vary in length): such a column opens wide enough for any.
+QString WidestValueText(const QString& pstrSystemType) {
+  const QString type = pstrSystemType.toLower();
+  if (type == QLatin1String("uniqueidentifier")) return QStringLiteral("{DDDDDDDD-DDDD-DDDD-DDDD-DDDDDDDDDDDD}");
+  if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime"))
+    return QStringLiteral("2000-12-28 20:58:58.888");
+  if (type == QLatin1String("datetime2")) return QStringLiteral("2000-12-28 20:58:58.8888888");
+  if (type == QLatin1String("datetimeoffset")) return QStringLiteral("2000-12-28 20:58:58.8888888 +08:00");
+  if (type == QLatin1String("date")) return QStringLiteral("2000-12-28");
+  if (type == QLatin1String("time")) return QStringLiteral("20:58:58.8888888");
+  return QString();
+}
 
 QString Elapsed(const QDateTime& start) {
   return QTime(0, 0).addSecs(int(start.secsTo(QDateTime::currentDateTime()))).toString(QStringLiteral("hh:mm:ss"));
@@ -188,14 +204,21 @@ void frmDataView::LoadData() {
       m_model.SetAlternate(kAlternateRowColor);
       m_model.SetColumns(names, types, collations);
       VSFlexGrid1->setColumnWidth(0, TwipsToPixels(540));
-      // Wide enough for the whole column name and the sort mark beside it.
+      // Wide enough for the whole column name and the sort mark beside it, and
+      // for any value of a type of fixed length (dates, GUIDs).
       const QHeaderView* header = VSFlexGrid1->horizontalHeader();
       const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
                        4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      const QFontMetrics cells = VSFlexGrid1->fontMetrics();
+      const int padding = 2 * cells.horizontalAdvance(u' ');
       for (int c = 1; c < m_model.columnCount(); ++c) {
         const QString name = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        VSFlexGrid1->setColumnWidth(c, qMax(TwipsToPixels(1440), header->fontMetrics().horizontalAdvance(name) + mark));
+        const QString widest = WidestValueText(types.value(c - 1));
+        VSFlexGrid1->setColumnWidth(
+            c, std::max({TwipsToPixels(1440), header->fontMetrics().horizontalAdvance(name) + mark,
+                         widest.isEmpty() ? 0 : cells.horizontalAdvance(widest) + padding}));
       }
+      m_columnsFitted = false;
 
       AdoRecordsetPtr rs;
       const QString sql = QStringLiteral("SELECT * FROM ") + mstrExtTableName +
@@ -219,6 +242,7 @@ void frmDataView::LoadData() {
           if (n == 1 || paint.elapsed() >= kRepaintMs) {
             paint.restart();
             m_model.SetLoaded(n - 1);
+            if (n > 1) FitColumnsToRows();
             lblCurRec->setText(QLocale().toString(n));
             ProgressBar_->setValue(int(qint64(n) * 100 / mlngRecordCount));
             ShowElapsedTime();
@@ -227,6 +251,7 @@ void frmDataView::LoadData() {
         }
         if (!mblnExitRequested && !mblnStopRequested) {
           m_model.SetLoaded(available);
+          FitColumnsToRows();
           lblCurRec->setText(QLocale().toString(available));
           ProgressBar_->setValue(100);
           if (rows < mlngRecordCount) ShowRecordLimitMessage(rows);
@@ -238,6 +263,19 @@ void frmDataView::LoadData() {
              QStringLiteral("mstrPureTableName = ") + mstrPureTableName);
   }
   EndLoading();
+}
+
+void frmDataView::FitColumnsToRows() {
+  if (m_columnsFitted || m_model.Loaded() < 1) return;
+  m_columnsFitted = true;
+  // Values show whole up to a third of the grid; longer ones are cut. Never narrower than at opening.
+  const int widest = qMax(TwipsToPixels(1440), VSFlexGrid1->viewport()->width() / 3);
+  for (int c = 1; c < m_model.columnCount(); ++c) {
+    const int now = VSFlexGrid1->columnWidth(c);
+    const int content = static_cast<const QAbstractItemView*>(VSFlexGrid1)->sizeHintForColumn(c);
+    const int wanted = qMin(content, qMax(now, widest));
+    if (wanted > now) VSFlexGrid1->setColumnWidth(c, wanted);
+  }
 }
 
 void frmDataView::EndLoading() {

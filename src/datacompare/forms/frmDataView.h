@@ -60,6 +60,8 @@ class frmDataView : public QDialog {
   void ShowElapsedTime();
   void FocusExitOrStop();
   void EndLoading();
+  // Once rows are in: each column widened to the values in view, up to a third of the grid.
+  void FitColumnsToRows();
 
   DataViewModel m_model;
   ServerRecord m_Serv;
@@ -73,4 +75,5 @@ class frmDataView : public QDialog {
   bool mblnLoading = false;
   bool mblnExitRequested = false;
   bool mblnStopRequested = false;
+  bool m_columnsFitted = false;
 };

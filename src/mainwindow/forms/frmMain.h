@@ -190,6 +190,9 @@ class frmMain : public QMainWindow {
   void InitializeDisplay(bool pblnLoadMRUDb);
   // The status bar's next step once both sides are connected: the databases to pick.
   QString ConnectedHint();
+  void ShowConnectedHint();
+  // A side's server or database changed: the hint, while it stands, says so.
+  void KeepConnectedHintTrue();
   void ClearScreen(int side);
   // Loads one side's server into panel penmServerIndex; pblnConnected turns
   // true once the server listed its databases. True when the load ran to its end.
@@ -311,6 +314,7 @@ class frmMain : public QMainWindow {
   QLabel* m_statusPane = nullptr;
   // What the status bar says while the Source's pick has no namesake on the Target.
   QString m_noTargetNamesake;
+  QString m_connectedHint;  // the status text ShowConnectedHint last wrote
   // "server<TAB>view" of every missing catalog view said in a box so far, and
   // what the status bar says of a side's last read that met one, and the views
   // that read met (what that side's pane shows is not the whole definition).

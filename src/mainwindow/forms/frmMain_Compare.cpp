@@ -49,13 +49,16 @@ void OpenComparisonReport(const ReportShowUpArgs& args, bool deploy) {
 
 // Ticked types that compare-all never walks: permissions, and constraints
 // while Analyze Constraints is off. A run that compared none of what was
-// asked must not read as a clean success.
+// asked must not read as a clean success. The option lists clustered primary
+// keys only: the warning must not send anyone to it for a CHECK constraint.
 void WarnOfTypesNotCompared(const QString& pstrEncObjTypes) {
   const QStringList flags = pstrEncObjTypes.split(u',');
   auto ticked = [&flags](int i) { return flags.value(i).trimmed() == QLatin1String("1"); };
   if (ticked(6) && !gblnAnalyzeConstraints)
     AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),
-               QStringLiteral("Constraints were not compared: the option Analyze Constraints is off."),
+               QStringLiteral("Constraints were not compared: the option Analyze Constraints, which compares "
+                              "clustered primary keys as objects of their own, is off. No option compares CHECK "
+                              "constraints."),
                QStringLiteral("constraints"));
   if (ticked(7))
     AddWarning(QStringLiteral("TYPE_NOT_COMPARED"),

@@ -122,7 +122,7 @@ void frmMain::InitializeDisplay(bool pblnLoadMRUDb) {
       if (gblnTerminating) return;  // the program is closing
       SetConnectImage(sourceLoaded || targetLoaded ? 3 : 5);
       // A side that failed keeps its "Cannot connect" in the status bar.
-      if (sourceLoaded && targetLoaded) SetStatusText(ConnectedHint());
+      if (sourceLoaded && targetLoaded) ShowConnectedHint();
     }
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("InitializeDisplay"),
@@ -130,6 +130,15 @@ void frmMain::InitializeDisplay(bool pblnLoadMRUDb) {
   }
   WriteLog(QStringLiteral("End InitializeDisplay"));
   mblnInitializingDisplay = false;
+}
+
+void frmMain::ShowConnectedHint() {
+  m_connectedHint = ConnectedHint();
+  SetStatusText(m_connectedHint);
+}
+
+void frmMain::KeepConnectedHintTrue() {
+  if (!m_connectedHint.isEmpty() && StatusText() == m_connectedHint) ShowConnectedHint();
 }
 
 QString frmMain::ConnectedHint() {
@@ -339,6 +348,7 @@ void frmMain::cmbServerNew_Click(int index) {
     bool connected = false;
     if (LoadServer(gt_Serv[index], index, true, connected)) {
       SaveMRUServerAndDatabase(index, gt_Serv[index].strName, gt_Serv[index].MRUDb);
+      KeepConnectedHintTrue();
     } else if (!connected) {
       // The panel still shows the previous server's lists: so does the combo.
       gt_Serv[index] = previous;
@@ -364,6 +374,7 @@ void frmMain::pvlDb_SelectChange(int index, int itemIndex) {
     const QString db = pvlDb(index)->subItem(itemIndex, 0).trimmed();
     ChangeSourceDatabase(gt_Serv[index], db, index);
     SaveMRUServerAndDatabase(index, gt_Serv[index].strName, db);
+    KeepConnectedHintTrue();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("pvlDb_SelectChange"),
              QStringLiteral("Index = ") + QString::number(index));

@@ -82,6 +82,18 @@ TEST_F(ServerChoiceTest, AfterConnectingTheStatusBarSaysToPickTheDatabases) {
     w->cmdConnect->click();
     EXPECT_EQ(w->StatusText(), c.status);
   }
+  // Another database or server on a side: the hint says where each side is now.
+  {
+    auto w = Start(false);
+    SelectItemInPVListBoxByText(*w->pvlDb(1), "Zeta", false, false);
+    EXPECT_EQ(w->StatusText(), "   Connected. Source database Alpha, Target database Zeta: pick others to compare, or "
+                               "pick the objects and compare them (F7).");
+    SelectItemInPVListBoxByText(*w->pvlDb(1), "Alpha", false, false);
+    w->cmbServerNew(1)->setCurrentIndex(w->cmbServerNew(1)->findText("TGT"));
+    EXPECT_EQ(gt_Serv[1].strName, "TGT");
+    EXPECT_EQ(w->StatusText(), "   Connected. Source database Alpha, Target database Alpha: pick others to compare, "
+                               "or pick the objects and compare them (F7).");
+  }
   // A side that cannot connect says so, and nothing claims the connection.
   SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Target", "Server", "GONE");
   RegisterStandinServer("GONE");

@@ -472,6 +472,11 @@ TEST_F(ReplayTest, TickedTypesThatWereNotComparedAreWarnings) {
     for (const QJsonValue& w : doc.value("warnings").toArray()) {
       EXPECT_EQ(w.toObject().value("code").toString(), "TYPE_NOT_COMPARED");
       targets << w.toObject().value("target").toString();
+      // The option is named for what it covers, never as the way to a CHECK constraint.
+      if (targets.last() == "constraints")
+        EXPECT_EQ(w.toObject().value("message").toString(),
+                  "Constraints were not compared: the option Analyze Constraints, which compares clustered primary "
+                  "keys as objects of their own, is off. No option compares CHECK constraints.");
     }
     EXPECT_EQ(targets, c.targets);
   }

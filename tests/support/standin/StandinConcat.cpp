@@ -44,6 +44,10 @@ bool integer(const Type& number) {
   return number == Kind::Number && names.contains(number.name);
 }
 
+// bit ranks above the character types: text met by one is read as a bit ('true', '1').
+bool bitType(const Type& type) { return type == Kind::Number && type.name == QLatin1String("bit"); }
+QString textName(const Type& text) { return text.name.isEmpty() ? QStringLiteral("varchar") : text.name; }
+
 bool anyDate(const Type& type) {
   static const QSet<QString> names = {"datetime", "smalldatetime", "date", "datetime2", "time", "datetimeoffset"};
   return type == Kind::Other && names.contains(type.name);
@@ -295,6 +299,8 @@ private:
   void compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
     if (left == Kind::String && convertible(right)) number(leftFirst, leftLast, right, left);
     else if (right == Kind::String && convertible(left)) number(rightFirst, rightLast, left, right);
+    else if (left == Kind::String && bitType(right)) castTo(leftFirst, leftLast, QStringLiteral("bit"), textName(left));
+    else if (right == Kind::String && bitType(left)) castTo(rightFirst, rightLast, QStringLiteral("bit"), textName(right));
     else if (left == Kind::String && anyDate(right)) readAsDate(leftFirst, leftLast, right, left);
     else if (right == Kind::String && anyDate(left)) readAsDate(rightFirst, rightLast, left, right);
   }

@@ -7,6 +7,7 @@
 #include "StandinConvert.h"
 #include "StandinDates.h"
 #include "StandinStatements.h"
+#include "StandinStoredValues.h"
 #include "StandinValues.h"
 
 namespace {
@@ -95,6 +96,16 @@ QVariant convertTo(const QVariant& v, const TypeSpec& t) {
     if (!ok)
       throw StandinError(8114, QStringLiteral("22018"), QStringLiteral("Error converting data type varchar to float."));
     return d;
+  }
+  if (text && (n == QLatin1String("datetime") || n == QLatin1String("smalldatetime"))) {
+    // Kept as a column keeps it: 1/300 s (a minute), 241 and 242 for what is none.
+    QVariant kept;
+    int error = 0;
+    QString message;
+    if (!CastValue(v, QStringLiteral("varchar"), t.display(), &kept, &error, &message))
+      throw StandinError(error, QStringLiteral("22007"), message);
+    const QString stored = DateTimeStoredText(kept.toString(), n == QLatin1String("smalldatetime"));
+    return stored.isEmpty() ? kept : QVariant(stored);
   }
   if (text && (t.isDateTime() || n == QLatin1String("time")) && CurrentDateOrder() != DateOrder::mdy) {
     // Read now, under the session's DATEFORMAT; kept in a form read alike under any.
