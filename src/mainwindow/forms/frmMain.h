@@ -213,6 +213,7 @@ class frmMain : public QMainWindow {
   void ObjectTypeChanged(qint32 plngCallingControl, qint32 plngOptionIndex, qint32 penmPanels);
   void pvlSqlObj_SelectChange(int index, int itemIndex);
   void AutoSelectTargetObject(int itemIndex);
+  void FollowSourcePick();
   bool PrinterReady();
   // A key pressed in a side's object list.
   void pvlSqlObj_KeyDown(int index, int key, Qt::KeyboardModifiers modifiers);

@@ -64,6 +64,7 @@ void frmMain::cmbTypeNew_Click() {
       EnableButtons(false);
     }
     ObjectTypeChanged(30, -1, 3);
+    FollowSourcePick();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("cmbTypeNew_Click"));
   }
@@ -162,6 +163,13 @@ void frmMain::AutoSelectTargetObject(int itemIndex) {
     if (StatusText() == m_noTargetNamesake) SetStatusText(QString());
     m_noTargetNamesake.clear();
   }
+}
+
+// A side's list reloaded on its first row: the Target follows the Source's
+// pick again, so the two panes never show objects of different names.
+void frmMain::FollowSourcePick() {
+  const int sourceRow = pvlSqlObj(0)->currentRow();
+  if (sourceRow >= 0) AutoSelectTargetObject(sourceRow);
 }
 
 void frmMain::ProcedureSelectionChanged(qint32 plngIndex, qint32 itemIndex) {

@@ -349,6 +349,7 @@ void frmMain::cmbServerNew_Click(int index) {
     if (LoadServer(gt_Serv[index], index, true, connected)) {
       SaveMRUServerAndDatabase(index, gt_Serv[index].strName, gt_Serv[index].MRUDb);
       KeepConnectedHintTrue();
+      FollowSourcePick();
     } else if (!connected) {
       // The panel still shows the previous server's lists: so does the combo.
       gt_Serv[index] = previous;
@@ -375,6 +376,7 @@ void frmMain::pvlDb_SelectChange(int index, int itemIndex) {
     ChangeSourceDatabase(gt_Serv[index], db, index);
     SaveMRUServerAndDatabase(index, gt_Serv[index].strName, db);
     KeepConnectedHintTrue();
+    FollowSourcePick();
   } catch (const std::exception& e) {
     LogError(0, ErrorText(e), QStringLiteral("frmMain"), QStringLiteral("pvlDb_SelectChange"),
              QStringLiteral("Index = ") + QString::number(index));

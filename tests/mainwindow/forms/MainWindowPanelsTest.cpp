@@ -453,3 +453,36 @@ TEST_F(PanelsTest, CompareOnAServerWithoutACatalogViewSaysWhatItLacks) {
   EXPECT_TRUE(errors.isEmpty());
   for (const MsgBoxRequest& b : boxes) EXPECT_FALSE(b.prompt.contains("lacks")) << b.prompt.toStdString();
 }
+
+// A side's list reloaded by another server, database or type starts on its
+// first row: the Target follows the Source's pick again, or says it lacks it.
+TEST_F(PanelsTest, TheTargetFollowsTheSourcesPickAfterAReload) {
+  gblnAutoSelTargetObj = true;
+  ChooseType("Tables");
+  Pick(0, "Customers");
+  ASSERT_EQ(w->pvlSqlObj(1)->text(), "Customers");
+  // The Target moves to the Source's server, on master: no Customers there.
+  w->cmbServerNew(1)->setCurrentIndex(w->cmbServerNew(1)->findText("SRC"));
+  ASSERT_EQ(gt_Serv[1].strName, "SRC");
+  ASSERT_EQ(w->pvlDb(1)->text(), "master");
+  EXPECT_EQ(w->pvlSqlObj(1)->text(), "");
+  EXPECT_EQ(w->StatusText(), "   The Target has no table Customers.");
+  // Its Shop, where AuditLog comes first: the Target takes Customers.
+  ASSERT_GE(SelectItemInPVListBoxByText(*w->pvlDb(1), "Shop", false, false), 0);
+  EXPECT_EQ(w->pvlSqlObj(1)->text(), "Customers");
+  EXPECT_TRUE(w->GetSchemaFromBox(1).contains("Customers")) << w->GetSchemaFromBox(1).left(80).toStdString();
+  // Back to a Target that lacks the Source's pick: nothing stays picked to be compared by accident.
+  Pick(0, "AuditLog");
+  ASSERT_EQ(w->pvlSqlObj(1)->text(), "AuditLog");
+  w->cmbServerNew(1)->setCurrentIndex(w->cmbServerNew(1)->findText("TGT"));
+  ASSERT_EQ(gt_Serv[1].strName, "TGT");
+  ASSERT_GE(SelectItemInPVListBoxByText(*w->pvlDb(1), "Shop", false, false), 0);
+  EXPECT_EQ(w->pvlSqlObj(1)->text(), "");
+  EXPECT_EQ(w->GetSchemaFromBox(1), "");
+  EXPECT_EQ(w->StatusText(), "   The Target has no table AuditLog.");
+  // Another type: both lists start over, and the Target takes the Source's first object's namesake.
+  ChooseType("Procedures");
+  EXPECT_FALSE(w->pvlSqlObj(0)->text().isEmpty());
+  EXPECT_EQ(w->pvlSqlObj(1)->text(), w->pvlSqlObj(0)->text());
+  EXPECT_TRUE(errors.isEmpty());
+}
