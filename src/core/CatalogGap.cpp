@@ -48,17 +48,32 @@ QString MissingCatalogView(qint32 plngErrNum, const QString& pstrErrDesc) {
   return QString();
 }
 
-QString CatalogGapMessage(const QString& pstrServer, const QStringList& pViews) {
-  const bool many = pViews.size() > 1;
+namespace {
+
+// "The server SRC lacks the catalog views a, b and c": the head both the
+// message and the status bar's notice say.
+QString LacksViews(const QString& pstrServer, const QStringList& pViews) {
   QString names;
   for (int i = 0; i < pViews.size(); ++i) {
     if (i > 0) names += i == pViews.size() - 1 ? QStringLiteral(" and ") : QStringLiteral(", ");
     names += pViews.at(i);
   }
   const QString server = pstrServer.isEmpty() ? QStringLiteral("The server") : QStringLiteral("The server ") + pstrServer;
-  return server + QStringLiteral(" lacks the catalog view") + (many ? QStringLiteral("s ") : QStringLiteral(" ")) +
-         names + QStringLiteral(", which Quorvex reads to show and compare definitions: what needs ") +
-         (many ? QStringLiteral("them") : QStringLiteral("it")) + QStringLiteral(" cannot be read from this server.");
+  return server + QStringLiteral(" lacks the catalog view") +
+         (pViews.size() > 1 ? QStringLiteral("s ") : QStringLiteral(" ")) + names;
+}
+
+}  // namespace
+
+QString CatalogGapMessage(const QString& pstrServer, const QStringList& pViews) {
+  return LacksViews(pstrServer, pViews) +
+         QStringLiteral(", which Quorvex reads to show and compare definitions: what needs ") +
+         (pViews.size() > 1 ? QStringLiteral("them") : QStringLiteral("it")) +
+         QStringLiteral(" cannot be read from this server.");
+}
+
+QString CatalogGapNotice(const QString& pstrServer, const QStringList& pViews) {
+  return LacksViews(pstrServer, pViews) + u'.';
 }
 
 CatalogGapCatch::CatalogGapCatch() : m_previous(g_catch) { g_catch = this; }

@@ -14,6 +14,10 @@ QString MissingCatalogView(qint32 plngErrNum, const QString& pstrErrDesc);
 // views in the order met).
 QString CatalogGapMessage(const QString& pstrServer, const QStringList& pViews);
 
+// The same said short enough for a status bar: "The server SRC lacks the
+// catalog view syscomments."
+QString CatalogGapNotice(const QString& pstrServer, const QStringList& pViews);
+
 // While one lives, a missing view is held here instead of being said, so a
 // command that reads several statements says what the server lacks once.
 // The innermost one holds it; the program's one thread.

@@ -221,6 +221,9 @@ class frmMain : public QMainWindow {
   // Runs a side's catalog reads; a catalog view its server lacks is said in
   // a box once for that server and view, and in the status bar at each read.
   void ReadSayingCatalogGaps(qint32 side, const std::function<void()>& read);
+  // A compare of what the panes show, where a side's last read met a missing
+  // catalog view: says what the server lacks instead. True when it said so.
+  bool SayCatalogGapsInsteadOfComparing();
   // The type code of a flag position of a saved comparison's object types.
   static qint32 GetObjectTypeCode(qint32 plngIndex);
   void cmbOwners_Click(int index);
@@ -313,9 +316,11 @@ class frmMain : public QMainWindow {
   QString m_noTargetNamesake;
   QString m_connectedHint;  // the status text ShowConnectedHint last wrote
   // "server<TAB>view" of every missing catalog view said in a box so far, and
-  // what the status bar says of a side's last read that met one.
+  // what the status bar says of a side's last read that met one, and the views
+  // that read met (what that side's pane shows is not the whole definition).
   QSet<QString> m_catalogGapsSaid;
   std::array<QString, 2> m_catalogGapStatus;
+  std::array<QStringList, 2> m_catalogGapViews;
   // The control that had the focus when EnableButtons disabled it.
   QPointer<QWidget> m_focusWhileBusy;
   // A side's definition is being read; picks that arrive meanwhile (keys

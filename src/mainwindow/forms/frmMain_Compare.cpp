@@ -98,6 +98,12 @@ void frmMain::CompareSelProcs(bool pblnCompSelections, const QString& pstrSelTex
   mblnBusy = true;
   SetScreenPointer(vbHourglass);
   try {
+    // A definition read without a view the server lacks is not the whole of it.
+    if (!pblnCompSelections && SayCatalogGapsInsteadOfComparing()) {
+      mblnBusy = false;
+      SetScreenPointer(vbDefault);
+      return;
+    }
     const QString text1 = pblnCompSelections ? pstrSelTextSource : GetSchemaFromBox(0);
     const QString text2 = pblnCompSelections ? pstrSelTextTarget : GetSchemaFromBox(1);
     SelectedPairNames names;

@@ -198,6 +198,7 @@ void frmMain::ReadSayingCatalogGaps(qint32 side, const std::function<void()>& re
     met = gaps.Views();
   }
   QString& status = m_catalogGapStatus[side];
+  m_catalogGapViews[side] = met;
   if (met.isEmpty()) {
     if (!status.isEmpty() && StatusText() == status) SetStatusText(QString());
     status.clear();
@@ -205,7 +206,8 @@ void frmMain::ReadSayingCatalogGaps(qint32 side, const std::function<void()>& re
   }
   const QString server = gt_Serv[side].strName;
   const QString message = CatalogGapMessage(server, met);
-  status = QStringLiteral("   ") + message;
+  // The whole message is in the box; the status bar's line stays readable.
+  status = QStringLiteral("   ") + CatalogGapNotice(server, met);
   SetStatusText(status);
   bool fresh = false;
   for (const QString& view : met) {
@@ -216,6 +218,15 @@ void frmMain::ReadSayingCatalogGaps(qint32 side, const std::function<void()>& re
     }
   }
   if (fresh) MsgBox(message, vbOKOnly | vbExclamation);
+}
+
+bool frmMain::SayCatalogGapsInsteadOfComparing() {
+  QStringList said;
+  for (int side : {0, 1})
+    if (!m_catalogGapViews[side].isEmpty()) said << CatalogGapMessage(gt_Serv[side].strName, m_catalogGapViews[side]);
+  if (said.isEmpty()) return false;
+  MsgBox(said.join(QStringLiteral("\r\n\r\n")), vbOKOnly | vbExclamation, QStringLiteral("Cannot Compare"));
+  return true;
 }
 
 // A key pressed with Shift, Ctrl and Alt held: what the list holds for its

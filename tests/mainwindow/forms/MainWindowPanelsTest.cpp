@@ -6,14 +6,17 @@
 #include "platform/widgets/CodeJockCombo.h"
 #include "platform/widgets/FlatEdit.h"
 #include "platform/widgets/SyntaxEditPane.h"
+#include "platform/widgets/WinUnits.h"
 #include "sqlserver/modOwner.h"
 #include "standin_ado/StandinRegistration.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -365,7 +368,8 @@ TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
   EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].prompt, lacks);
-  EXPECT_EQ(w->StatusText().trimmed(), lacks);
+  // The status bar says it short; the box holds the whole.
+  EXPECT_EQ(w->StatusText().trimmed(), "The server SRC lacks the catalog views syscomments and sysreferences.");
   // The Target's server has them: its pane shows the namesake.
   EXPECT_TRUE(w->GetSchemaFromBox(1).contains("[CustomerId]"));
 
@@ -376,9 +380,7 @@ TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
   Pick(0, "GetCustomerOrders");
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_EQ(boxes.size(), 1);
-  EXPECT_EQ(w->StatusText().trimmed(),
-            "The server SRC lacks the catalog view syscomments, which Quorvex reads to show and compare definitions: "
-            "what needs it cannot be read from this server.");
+  EXPECT_EQ(w->StatusText().trimmed(), "The server SRC lacks the catalog view syscomments.");
 
   // A read that meets no gap takes the words off the status bar.
   StandinServer::find("SRC")->clearFailures();
@@ -398,4 +400,56 @@ TEST_F(PanelsTest, AServerWithoutACatalogViewIsSaidOncePlainly) {
   EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].prompt.startsWith("The server SRC lacks the catalog view syscomments,")) << boxes[0].prompt.toStdString();
+}
+
+
+// F7 on such a server: what a pane shows was read without the view, so the
+// compare says what the server lacks, never "identical", never a bug report,
+// and not "the list of objects is empty" for a list the view would fill.
+TEST_F(PanelsTest, CompareOnAServerWithoutACatalogViewSaysWhatItLacks) {
+  for (const QString& view : {QStringLiteral("syscomments"), QStringLiteral("sysreferences")})
+    StandinServer::find("SRC")->injectFailure(
+        QStringLiteral("\\b%1\\b").arg(view),
+        StandinError(208, QStringLiteral("42S02"), QStringLiteral("Invalid object name '%1'.").arg(view)), -1);
+  struct Case {
+    const char* type;
+    const char* pick;  // "" keeps what the list shows
+    const char* lacks;
+  };
+  const Case cases[] = {
+      {"Tables", "Customers", "views syscomments and sysreferences"},
+      {"Procedures", "GetCustomerOrders", "view syscomments"},
+      {"Relationships", "", "view sysreferences"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ChooseType(c.type);
+    if (*c.pick) Pick(0, c.pick);
+    boxes.clear();
+    QTest::keyClick(w->pvlSqlObj(0), Qt::Key_F7);
+    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).pstrErrDesc.toStdString();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Cannot Compare");
+    EXPECT_EQ(boxes[0].prompt, QStringLiteral("The server SRC lacks the catalog %1, which Quorvex reads to show and "
+                                              "compare definitions: what needs %2 cannot be read from this server.")
+                                   .arg(QLatin1String(c.lacks), c.type == QLatin1String("Tables") ? "them" : "it"));
+  }
+
+  // The status bar's notice is read whole at the window's opening width.
+  ChooseType("Tables");
+  Pick(0, "Customers");
+  auto* pane = w->StatusBar->findChild<QLabel*>("StatusPane0");
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->text().trimmed(), "The server SRC lacks the catalog views syscomments and sysreferences.");
+  EXPECT_EQ(w->width(), TwipsToPixels(11700));
+  EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->text()), pane->contentsRect().width());
+
+  // Once the server has the views again, F7 compares what the panes show.
+  StandinServer::find("SRC")->clearFailures();
+  Pick(0, "sales.Orders");
+  Pick(0, "Customers");
+  boxes.clear();
+  QTest::keyClick(w->pvlSqlObj(0), Qt::Key_F7);
+  EXPECT_TRUE(errors.isEmpty());
+  for (const MsgBoxRequest& b : boxes) EXPECT_FALSE(b.prompt.contains("lacks")) << b.prompt.toStdString();
 }
