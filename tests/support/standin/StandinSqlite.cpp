@@ -423,25 +423,31 @@ void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
+// The table a name argument resolves to and its identity column; no column when either is missing.
+struct IdentityOf {
+  const Resolved r;
+  const SiTable* table = nullptr;
+  const SiColumn* column = nullptr;
+};
+IdentityOf identityNamed(sqlite3_context* ctx, sqlite3_value* name) {
+  IdentityOf i{resolveName(ctxOf(ctx), argText(name))};
+  if (!i.r.db) return i;
+  i.table = i.r.db->model().index().tableNames.value(SiModelIndex::key(i.r.schemaId, i.r.name));
+  i.column = i.table ? i.table->identityColumn() : nullptr;
+  return i;
+}
+
 void identity(sqlite3_context* ctx, sqlite3_value** argv, bool seed) {
-  FunctionContext* fc = ctxOf(ctx);
-  const Resolved r = resolveName(fc, argText(argv[0]));
-  if (!r.db) return sqlite3_result_null(ctx);
-  const SiTable* t = r.db->model().index().tableNames.value(SiModelIndex::key(r.schemaId, r.name));
-  const SiColumn* c = t ? t->identityColumn() : nullptr;
-  if (!c) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, seed ? c->seed : c->increment);
+  const IdentityOf i = identityNamed(ctx, argv[0]);
+  if (!i.column) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, seed ? i.column->seed : i.column->increment);
 }
 void fnIdentSeed(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, true); }
 // The last identity value of the table, whatever session made it; its seed before the first and after TRUNCATE TABLE.
 void fnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
-  const Resolved r = resolveName(fc, argText(argv[0]));
-  if (!r.db) return sqlite3_result_null(ctx);
-  const SiTable* t = r.db->model().index().tableNames.value(SiModelIndex::key(r.schemaId, r.name));
-  const SiColumn* c = t ? t->identityColumn() : nullptr;
-  if (!c) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, r.db->identities().current(t->id).value_or(c->seed));
+  const IdentityOf i = identityNamed(ctx, argv[0]);
+  if (!i.column) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, i.r.db->identities().current(i.table->id).value_or(i.column->seed));
 }
 void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
 
