@@ -44,7 +44,8 @@ bool frmMain::CanSearchForObject(QString& pstrDbName, qint32& penmObjectType, qi
     QString word = GetObjectTypeName(penmObjectType, false).toLower();
     if (word.isEmpty()) word = QStringLiteral("objects");
     PVListBox* list = pvlSqlObj(side);
-    const int row = list->currentRow();
+    // Whether the list is empty, not whether a row is picked: auto-select may leave the Target with none.
+    const int row = list->currentRow() >= 0 ? list->currentRow() : (list->listCount() > 0 ? 0 : -1);
     if (row < 0 || list->subItem(row, 0).isEmpty() || list->subItem(row, plngIdColumn).toInt() == 0) {
       MsgBox(QStringLiteral("Cannot search for object - the list of ") + word + QStringLiteral(" is empty."),
              vbExclamation, QStringLiteral("Cannot Search"));
