@@ -9,6 +9,7 @@
 #include "automation/modMCP.h"
 #include "core/mdlMain.h"
 #include "datacompare/DiffGrid.h"
+#include "datacompare/modCompareAll_Data.h"
 #include "datacompare/modCompareData.h"
 #include "datacompare/modDataCompareGlobals.h"
 #include "datacompare/modDataUpdate.h"
@@ -34,6 +35,29 @@ inline DataCompareArgs SameTableCompareArgs(const QString& table, qint32 method,
   a.pstrSortString_Source = a.pstrSortString_Target = BuildOrderByClause(keys.value(0), keys.value(1), QString());
   a.pblnTrackDifferences = true;
   return a;
+}
+
+// A data compare-all of the named tables of A against B (all tables when not selective).
+inline CompareAllRunArgs SelectedTablesArgs(const QStringList& selection, bool selective = true) {
+  CompareAllRunArgs args;
+  args.sourceDb = QStringLiteral("A");
+  args.targetDb = QStringLiteral("B");
+  args.selective = selective;
+  args.selSource = args.selTarget = selection;
+  args.selCountSource = args.selCountTarget = qint32(selection.size());
+  return args;
+}
+
+// A query's rows on one stand-in database as "a|b|c" lines, each value as the grid shows it.
+inline QStringList StandinRowsText(const QString& server, const QString& db, const QString& sql) {
+  const StandinResult r = StandinServer::find(server)->connect(db)->execute(sql);
+  QStringList out;
+  for (const QVariantList& row : r.sets.value(0).rows) {
+    QStringList cells;
+    for (const QVariant& v : row) cells << DataValueText(v);
+    out << cells.join(u'|');
+  }
+  return out;
 }
 
 // The update from S1 to S2 of the pair of tables a comparison's grid header

@@ -609,12 +609,7 @@ TEST_F(KeyPairingTest, APrimaryKeyOnOneSideOnlyStillGivesTheTableAResult) {
   InitResultCollector(0, QString());
   BeginCompResults("S1", "A", "S2", "B");
   SetComparisonType("data");
-  CompareAllRunArgs args;
-  args.sourceDb = "A";
-  args.targetDb = "B";
-  args.selective = true;
-  args.selSource = args.selTarget = QStringList{"Half", "Other"};
-  args.selCountSource = args.selCountTarget = 2;
+  CompareAllRunArgs args = SelectedTablesArgs({"Half", "Other"});
   PlainCompareAllProgress dialog;
   ASSERT_TRUE(CompareAll_Data(dialog, args));
   EXPECT_TRUE(errors.isEmpty());

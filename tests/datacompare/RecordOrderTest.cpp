@@ -129,13 +129,9 @@ TEST_F(RecordOrderTest, CompareAllGivesEachTableItsCount) {
   InitResultCollector(0, QString());
   BeginCompResults("S1", "A", "S2", "B");
   SetComparisonType("data");
-  CompareAllRunArgs args;
-  args.sourceDb = "A";
-  args.targetDb = "B";
-  args.selective = true;
-  for (const OrderCase& c : kCases) args.selSource << QString::fromLatin1(c.table);
-  args.selTarget = args.selSource;
-  args.selCountSource = args.selCountTarget = qint32(args.selSource.size());
+  QStringList tables;
+  for (const OrderCase& c : kCases) tables << QString::fromLatin1(c.table);
+  CompareAllRunArgs args = SelectedTablesArgs(tables);
   PlainCompareAllProgress dialog;
   ASSERT_TRUE(CompareAll_Data(dialog, args));
   EXPECT_TRUE(errors.isEmpty());

@@ -304,12 +304,7 @@ TEST_F(TableNamesTest, NamesakesInTwoSchemasKeepTheirOwnSettingsAndAreSelectedAn
     SetComparisonType("data");
     gstrReportText.clear();
     PlainCompareAllProgress dialog;
-    CompareAllRunArgs args;
-    args.sourceDb = "A";
-    args.targetDb = "B";
-    args.selective = c.selective;
-    args.selSource = args.selTarget = c.selection;
-    args.selCountSource = args.selCountTarget = qint32(c.selection.size());
+    CompareAllRunArgs args = SelectedTablesArgs(c.selection, c.selective);
     ASSERT_TRUE(CompareAll_Data(dialog, args));
     const QString json = BuildResultsJson();
     for (const QString& part : c.results) EXPECT_TRUE(json.contains(part)) << part.toStdString() << json.toStdString();

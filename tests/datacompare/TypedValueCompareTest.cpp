@@ -240,15 +240,8 @@ class TypedValueCompareTest : public DataCompareFixture {
   }
 
   QStringList TargetRows(const QString& table) {
-    auto s = StandinServer::find(QStringLiteral("S2"))->connect(QStringLiteral("B"));
-    const StandinResult r = s->execute(QStringLiteral("SELECT * FROM dbo.") + table + QStringLiteral(" ORDER BY 1"));
-    QStringList out;
-    for (const QVariantList& row : r.sets.value(0).rows) {
-      QStringList cells;
-      for (const QVariant& v : row) cells << DataValueText(v);
-      out << cells.join(u'|');
-    }
-    return out;
+    return StandinRowsText(QStringLiteral("S2"), QStringLiteral("B"),
+                           QStringLiteral("SELECT * FROM dbo.") + table + QStringLiteral(" ORDER BY 1"));
   }
 
   DataUpdateArgs UpdateArgs() const { return HeaderUpdateArgs(grid.Header()); }

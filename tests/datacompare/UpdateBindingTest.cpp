@@ -60,15 +60,7 @@ class UpdateBinding : public DataCompareFixture {
   }
 
   static QStringList Rows(const char* server, const char* db) {
-    auto s = StandinServer::find(QLatin1String(server))->connect(QLatin1String(db));
-    const StandinResult r = s->execute(QStringLiteral("SELECT * FROM dbo.Stamps ORDER BY Id"));
-    QStringList out;
-    for (const QVariantList& row : r.sets.value(0).rows) {
-      QStringList cells;
-      for (const QVariant& v : row) cells << DataValueText(v);
-      out << cells.join(u'|');
-    }
-    return out;
+    return StandinRowsText(QLatin1String(server), QLatin1String(db), QStringLiteral("SELECT * FROM dbo.Stamps ORDER BY Id"));
   }
 
   DiffGridModel grid;
