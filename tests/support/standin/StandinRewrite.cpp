@@ -95,7 +95,7 @@ public:
     replicateColumns();
     expressionCollations();
     PrepareBuiltinCalls(t, host);
-    MarkConcatenations(t, host, itemTypes);
+    MarkConcatenations(t, host, tableRefs, itemTypes);
     distinctBinary();
     binaryKeys();
     realLiterals();
