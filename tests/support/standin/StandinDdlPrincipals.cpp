@@ -2,8 +2,8 @@
 #include "StandinDdlRunner.h"
 
 #include "StandinAlterTable.h"
-#include "StandinDdl.h"
 #include "StandinComputed.h"
+#include "StandinDdl.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
