@@ -12,6 +12,8 @@
 #include "StandinError.h"
 #include "StandinOperandTypes.h"
 #include "StandinRewrite.h"
+#include "StandinStoredValues.h"
+#include "StandinTypes.h"
 #include "StandinValues.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@ struct Wrap {
   int last = 0;
   QString function;
   QStringList args;
+  QString collation;  // COLLATE after the call: how it is compared
 };
 
 class Marker {
@@ -110,9 +113,8 @@ public:
     }
     if (left == Kind::String && highest != Kind::Unknown) {
       number(leftFirst, leftLast, highest, left);
-    } else if (convertible(left)) {
-      for (int k = 0; k < items.size(); ++k)
-        if (types[k] == Kind::String) number(items[k].first, items[k].second - 1, left, types[k]);
+    } else {
+      for (int k = 0; k < items.size(); ++k) convertText(items[k].first, items[k].second - 1, types[k], left);
     }
   }
 
@@ -184,15 +186,32 @@ private:
       throw StandinError(206, QStringLiteral("22018"),
                          QStringLiteral("Operand type clash: %1 is incompatible with %2")
                              .arg(guid(left) ? left.name : right.name, guid(left) ? right.name : left.name));
-    if (left == Kind::String && convertible(right)) number(leftFirst, leftLast, right, left);
-    else if (right == Kind::String && convertible(left)) number(rightFirst, rightLast, left, right);
-    else if (left == Kind::String && bitType(right)) castTo(leftFirst, leftLast, QStringLiteral("bit"), textName(left));
-    else if (right == Kind::String && bitType(left)) castTo(rightFirst, rightLast, QStringLiteral("bit"), textName(right));
-    else if (left == Kind::String && anyDate(right)) readAsDate(leftFirst, leftLast, right, left);
-    else if (right == Kind::String && anyDate(left)) readAsDate(rightFirst, rightLast, left, right);
+    if (!convertText(leftFirst, leftLast, left, right)) convertText(rightFirst, rightLast, right, left);
   }
 
-  // Text met by a date column under a DATEFORMAT other than mdy: read by
+  // Text [first, last] met by a value of type `other` in a comparison: every
+  // type but text ranks above text, so the text is converted to it (a date is
+  // then compared as a point in time, whatever form the text had).
+  bool convertText(int first, int last, const Type& text, const Type& other) {
+    if (text != Kind::String || first > last) return false;
+    const QString from = textName(text);
+    if (convertible(other)) {
+      number(first, last, other, text);
+    } else if (bitType(other)) {
+      castTo(first, last, QStringLiteral("bit"), from);
+    } else if (anyDate(other)) {
+      const QString type = other.decl.isEmpty() ? other.name : other.decl;
+      wraps << Wrap{first, last, QLatin1String(kCastFunction), {type, from},
+                    QLatin1String(DateCollationOf(ParseDeclType(type)))};
+    } else if (other == Kind::Number && (other.name == QLatin1String("money") || other.name == QLatin1String("smallmoney"))) {
+      castTo(first, last, other.name, from);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // Text written into a date column under a DATEFORMAT other than mdy: read by
   // sqlcast as the session reads it, into a form every later reader takes
   // alike (the collations and store triggers read dates without the session).
   void readAsDate(int first, int last, const Type& date, const Type& text) {
@@ -918,6 +937,8 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
       for (const QString& arg : closing[c].args)
         out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
       out << token(QStringLiteral(")"), TokKind::RParen);
+      if (!closing[c].collation.isEmpty())
+        out << token(QStringLiteral("COLLATE"), TokKind::Word) << token(closing[c].collation, TokKind::Word);
     }
   }
   tokens = out;
