@@ -104,6 +104,27 @@ TEST_F(TypedConversions, TextComparedWithMoneyOrADateIsConvertedToIt) {
   });
 }
 
+// A CASE is of the type of highest precedence among its results ("CASE":
+// "the highest precedence type from the set of types in result_expressions"),
+// so a date, money or float CASE written as text has its type's form. Where a result is of no known type (a derived
+// table's column here), what depends on the CASE's type is refused.
+TEST_F(TypedConversions, ACaseIsOfItsResultsTypeOrRefusedWhereThatDecides) {
+  const char* refusedText = "50000 (a CASE of results of no known type written as text)";
+  const char* refused = "50000 (a CASE of results of no known type, where its type decides)";
+  expectAnswers({
+      {"SELECT CAST(CASE WHEN Id = 1 THEN Born END AS varchar(30)) FROM dbo.O", "Jan 31 2024 12:00AM"},
+      {"SELECT CAST(CASE WHEN Id = 1 THEN Price ELSE $0 END AS varchar(30)) FROM dbo.O", "123456.78"},
+      {"SELECT CAST(CASE WHEN Id = 1 THEN Price ELSE 1 END AS varchar(30)) FROM dbo.O", "123456.78"},
+      {"SELECT CAST(CASE WHEN Id = 1 THEN F END AS varchar(30)) FROM dbo.O", "1.5e+010"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE CASE WHEN Id = 1 THEN Born END = '20240131'", "1"},
+      {"SELECT CAST(CASE WHEN 1 = 1 THEN x.v ELSE 1 END AS varchar(30)) FROM (SELECT 1 AS v) x", refusedText},
+      {"SELECT CASE WHEN 1 = 1 THEN x.v ELSE 'b' END + 'x' FROM (SELECT 1 AS v) x", refused},
+      {"SELECT COUNT(*) FROM (SELECT 1 AS v) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = '1'", refused},
+      // Numbers met by numbers whatever the CASE's type: computed.
+      {"SELECT COUNT(*) FROM (SELECT 1 AS v) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = 1", "1"},
+  });
+}
+
 // Text to money may carry a dollar sign and commas grouping thousands (CAST
 // and CONVERT: "Comma separators (as in $123,456.00) are allowed").
 TEST_F(TypedConversions, MoneyTextWithADollarSignAndCommas) {

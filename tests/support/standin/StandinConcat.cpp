@@ -177,8 +177,21 @@ private:
     return k.kind == TokKind::Op && ops.contains(k.text);
   }
 
+  // Whether what the stand-in makes of a and b together (a conversion, + as
+  // an addition or a concatenation) depends on the type of a CASE that is
+  // of a kind only in part: refused then.
+  static void refuseTypeDependence(const Type& a, const Type& b) {
+    const auto depends = [](const Type& p, const Type& other) {
+      return p.partial && (other == Kind::String || (p == Kind::String && other != Kind::Unknown));
+    };
+    if (depends(a, b) || depends(b, a))
+      throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type, where its type decides"),
+                                      QString());
+  }
+
   // Text against a number: the text is converted to the number's type.
   void compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
+    refuseTypeDependence(left, right);
     // uniqueidentifier and a number do not convert to each other.
     const auto guid = [](const Type& x) { return x == Kind::Other && x.name == QLatin1String("uniqueidentifier"); };
     if ((guid(left) && right == Kind::Number && !right.name.isEmpty()) ||
@@ -262,6 +275,9 @@ private:
     const Type target = typeKind(t[as + 1].value);
     const Type source = chain(first, as, false);
     const int style = t[as + 1].style;
+    // A date, money or float written as text has its own form.
+    if (source.partial && target == Kind::String)
+      throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type written as text"), QString());
     static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
                                           "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
                                           "datetimeoffset", "uniqueidentifier"};
@@ -568,11 +584,14 @@ private:
   Type chain(int from, int to, bool mark) {
     if (from >= to) return Kind::Unknown;
     QVector<int> ops;
+    bool joined = false;  // a concatenation marked already (a CASE's result typed again)
     for (int i = from; i < to; ++i) {
       if (t[i].kind == TokKind::LParen) i = closeOf(i, to);
       else if (t[i].is("CASE") && caseEnd(i, to) >= 0) i = caseEnd(i, to);
       else if (additive(t[i]) && binary(i, from)) ops << i;
+      else if (t[i].isOp("||")) joined = true;
     }
+    if (joined && ops.isEmpty()) return Kind::String;
     if (mark) {
       int termStart = from;
       for (int op : ops) {
@@ -594,6 +613,7 @@ private:
       int termFirst = op + 1, termLast = op + 1;
       const Type term = rightTerm(op + 1, k + 1 < ops.size() ? ops[k + 1] : to, &termLast);
       if (t[op].isOp("+")) {
+        refuseTypeDependence(acc, term);
         const bool concat = (acc == Kind::String && (term == Kind::String || term == Kind::Unknown)) ||
                             (acc == Kind::Unknown && term == Kind::String && !mixed);
         if (concat) {
@@ -839,18 +859,29 @@ private:
     }
     // Numbers: the one of highest precedence when every result names its
     // type; decimals of the integral and fraction digits of the widest.
+    // A date, uniqueidentifier or binary: its type when every result has it.
     Type out;
+    Type other;
     bool named = true;
+    bool unknown = false;  // a result of no known type
+    bool others = true;    // every result of one such other type
     ExactType widest;
     bool exact = true;
     for (const Type& r : results) {
-      if (r == Kind::Other) return r.kind;
+      if (r.partial) unknown = true;
+      if (r == Kind::Other) {
+        if (other == Kind::Unknown) other = r;
+        else if (other.name != r.name || other.decl != r.decl || r.name.isEmpty()) others = false;
+        continue;
+      }
+      others = false;
       if (r == Kind::String) {
         if (out == Kind::Unknown) out = Type(Kind::String);
         continue;
       }
       if (r != Kind::Number) {
         named = false;
+        unknown = true;
         continue;
       }
       if (r.name.isEmpty()) named = false;
@@ -863,8 +894,21 @@ private:
       }
       out = out == Kind::Number && !out.name.isEmpty() && !r.name.isEmpty() ? higher(out, r) : r;
     }
-    if (out != Kind::Number) return out;
-    if (!named) return Kind::Number;
+    if (other != Kind::Unknown) {
+      if (others && !other.name.isEmpty()) return other;
+      out = Type(Kind::Other);
+      out.partial = true;
+      return out;
+    }
+    if (out != Kind::Number) {
+      out.partial = unknown && out != Kind::Unknown;
+      return out;
+    }
+    if (!named || unknown) {
+      out = Type(Kind::Number);
+      out.partial = true;
+      return out;
+    }
     if (out.name == QLatin1String("numeric")) {
       if (!exact || widest.precision > 38) return {Kind::Number, QStringLiteral("numeric")};
       out.decl = ExactDeclaration(widest);
