@@ -271,7 +271,7 @@ private:
     } else if (target == Kind::String && target.decl.contains(u'(') &&
                ((integer(source) && source.name != QLatin1String("bigint")) ||
                 (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
-      castTo(first, last, target.decl, source.name);  // too long for its text: '*' or 8115
+      castTo(first, last, target.decl, source.decl.contains(u'(') ? source.decl : source.name);  // '*' or 8115 too long
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
       if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
         t[first].kind = TokKind::String;

@@ -1,6 +1,7 @@
 #include "StandinVariables.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 
@@ -281,6 +282,13 @@ void BatchVariables::declare(const Tokens& s, int b, int e) {
     QStringList words;
     for (int k = d.typeBegin; k < d.typeEnd; ++k) words << s[k].text;
     const TypeSpec type = ParseDeclType(words.join(u' '));
+    // What a variable of these would hold (and text, ntext and image, which
+    // SQL Server takes for no variable) is not modelled.
+    static const QSet<QString> notHeld = {"xml", "sql_variant", "text", "ntext", "image", "geography", "geometry",
+                                          "hierarchyid"};
+    if (notHeld.contains(type.name))
+      throw StandinError::unsupported(QStringLiteral("a variable of type %1").arg(type.name),
+                                      WrittenText(m_batch, s, b, e));
     if (!type.info() && type.name != QLatin1String("sysname"))
       throw StandinError(2715, QStringLiteral("42000"),
                          QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
@@ -372,10 +380,24 @@ QVariant BatchVariables::value(const QString& name) const {
   return it->value;
 }
 
-QVariant BatchVariables::evaluate(const Tokens& s, int b, int e, const BatchQuery& query,
+Tokens BatchVariables::converted(const QString& name, const Tokens& x) const {
+  // Text is made as CAST makes it, which knows the value's type where the
+  // statement tells it (a decimal keeps its scale, a float takes its style).
+  const auto it = m_vars.constFind(name.toLower());
+  const SqlTypeInfo* info = it == m_vars.constEnd() ? nullptr : it->type.info();
+  if (!info || (info->kind != SqlTypeInfo::Char && info->kind != SqlTypeInfo::NChar) || !it->table.isEmpty()) return x;
+  Tokens t{synth(TokKind::Word, QStringLiteral("CAST")), synth(TokKind::LParen, QStringLiteral("("))};
+  t += x;
+  t << synth(TokKind::Word, QStringLiteral("AS"));
+  t += Significant(Tokenize(it->type.display()));
+  t << synth(TokKind::RParen, QStringLiteral(")"));
+  return t;
+}
+
+QVariant BatchVariables::evaluate(const QString& name, const Tokens& x, const BatchQuery& query,
                                   const QString& original) const {
   Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
-  q += substitute(s, b, e, false);
+  q += converted(name, substitute(x, 0, int(x.size()), false));
   const QVector<QVariantList> rows = query(q, original);
   return rows.isEmpty() ? QVariant() : rows.first().value(0);
 }
@@ -385,7 +407,8 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
   if (f.is("DECLARE")) {
     for (const Declaration& d : parseDeclare(s, b, e, m_batch))
       if (d.initBegin >= 0)
-        assign(s[d.at].text, evaluate(s, d.initBegin, d.initEnd, query, WrittenText(m_batch, s, b, e)),
+        assign(s[d.at].text,
+               evaluate(s[d.at].text, s.mid(d.initBegin, d.initEnd - d.initBegin), query, WrittenText(m_batch, s, b, e)),
                WrittenText(m_batch, s, b, e));
     return true;
   }
@@ -405,7 +428,7 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
     if (b + 3 >= e) throw StandinError::syntax(s[b + 2].text, QString());
     const Tokens t = expression(b + 1, b + 3, e);
     const QString original = WrittenText(m_batch, s, b, e);
-    assign(s[b + 1].text, evaluate(t, 0, int(t.size()), query, original), original);
+    assign(s[b + 1].text, evaluate(s[b + 1].text, t, query, original), original);
     return true;
   }
   if (!f.is("SELECT")) return false;
@@ -437,7 +460,7 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
                          15);
     if (!targets.isEmpty()) q << synth(TokKind::Comma, QStringLiteral(","));
     const Tokens x = expression(item, item + 2, j);
-    q += substitute(x, 0, x.size(), false);
+    q += converted(s[item].text, substitute(x, 0, x.size(), false));
     targets << s[item].text;
     compound |= !s[item + 1].isOp("=");
     item = j + 1;

@@ -64,7 +64,10 @@ private:
   QHash<QString, Variable> m_vars;  // key: lower-case name (names follow the server's case-insensitive collation)
 
   void assign(const QString& name, const QVariant& value, const QString& statement);
-  QVariant evaluate(const Tokens& s, int begin, int end, const BatchQuery& query, const QString& original) const;
+  // The value `x` gives the variable `name` (SELECT x).
+  QVariant evaluate(const QString& name, const Tokens& x, const BatchQuery& query, const QString& original) const;
+  // x as the variable `name` takes it: CAST to a character type.
+  Tokens converted(const QString& name, const Tokens& x) const;
 };
 
 // Whether the Variable token at `at` names a stored procedure's parameter
