@@ -380,10 +380,10 @@ private:
     return type;
   }
 
-  // SUM(x) and AVG(x) of an integer or exact x: SQL Server's type, computed exactly.
+  // SUM(x) and AVG(x) of an integer or exact x, [ALL | DISTINCT] x and over a
+  // window too: SQL Server's type, computed exactly.
   void aggregateCall(int at, int close) {
-    if (close + 1 < t.size() && t[close + 1].is("OVER")) return;  // a window: SQLite's own
-    if (at + 2 >= close || t[at + 2].is("ALL")) return;
+    if (at + 2 >= close) return;
     const Type type = aggregateType(at);
     const bool average = t[at].is("AVG");
     QString name;
@@ -795,8 +795,12 @@ private:
       return chain(first + 1, last, false);
     }
     if (k.is("CASE") && t[last].is("END")) return caseType(first, last);
-    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen)
+    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen) {
+      // A call over a window, f(...) OVER (...), is of the call's type.
+      const int close = MatchingParen(t, first + 1);
+      if (close > first && close < last && t[close + 1].is("OVER")) return callType(first, close);
       return callType(first, last);
+    }
     if (k.isName() && t[last].isName()) return columnKind(t[last].value);
     return Kind::Unknown;
   }

@@ -10,6 +10,7 @@
 #include "StandinBuiltins.h"
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
+#include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinLike.h"
@@ -83,6 +84,7 @@ namespace statement_rewrite {
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original);
+  CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
   collations();
