@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "StandinBuiltins.h"
+#include "StandinCollationConflict.h"
 #include "StandinConvert.h"
 #include "StandinDates.h"
 #include "StandinDecimal.h"
@@ -30,7 +31,7 @@ struct Wrap {
 
 class Marker {
 public:
-  Marker(Tokens& t, RewriteHost& host) : t(t), host(host) {}
+  Marker(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables) : t(t), host(host), tables(tables) {}
 
   // Marks [from, to): the chains between delimiters, and the two sides of
   // each comparison (or, at the top of an UPDATE's SET list, assignment).
@@ -150,6 +151,7 @@ public:
 private:
   Tokens& t;
   RewriteHost& host;
+  const QVector<SiTableRef>& tables;
   QHash<QString, Type> columns;
 
 public:
@@ -269,7 +271,7 @@ private:
                 source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
       styled(source.name);
     } else if (target == Kind::String && target.decl.contains(u'(') &&
-               ((integer(source) && source.name != QLatin1String("bigint")) ||
+               (integer(source) ||
                 (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
       castTo(first, last, target.decl, source.name);  // too long for its text: '*' or 8115
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
@@ -750,14 +752,21 @@ private:
     return primaryType(from, last);
   }
 
-  // A column's type where every table of the statement with a column of
-  // that name agrees on it (the alias is not looked at); unknown otherwise.
-  Type columnKind(const QString& name) {
-    const QString key = name.toLower();
+  // A column's type where every table it may belong to agrees on it: the
+  // tables its qualifier names (an alias, a table's name), else every table
+  // of the statement with a column of that name; unknown otherwise.
+  Type columnKind(const QString& name, const QString& qualifier = QString()) {
+    const QString key = (qualifier + u'.' + name).toLower();
     auto it = columns.constFind(key);
     if (it == columns.constEnd()) {
       Type type;
-      const QStringList declared = host.columnTypes(name);
+      QStringList declared;
+      if (!qualifier.isEmpty())
+        for (const SiTableRef& r : tables)
+          if (r.namedBy(qualifier))
+            if (const QString one = host.columnTypeIn(r.sqliteName, name); !one.isEmpty()) declared << one;
+      // A qualifier of no table here (a derived table, a common table expression): any table's.
+      if (declared.isEmpty()) declared = host.columnTypes(name);
       for (int k = 0; k < declared.size(); ++k) {
         const Type one = typeKind(declared[k]);
         if (k == 0) {
@@ -797,7 +806,8 @@ private:
     if (k.is("CASE") && t[last].is("END")) return caseType(first, last);
     if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen)
       return callType(first, last);
-    if (k.isName() && t[last].isName()) return columnKind(t[last].value);
+    if (k.isName() && t[last].isName())
+      return columnKind(t[last].value, t[last - 1].kind == TokKind::Dot ? t[last - 2].value : QString());
     return Kind::Unknown;
   }
 
@@ -873,8 +883,8 @@ private:
 
 }  // namespace
 
-void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes) {
-  Marker marker(tokens, host);
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, QStringList* itemTypes) {
+  Marker marker(tokens, host, tables);
   if (itemTypes) *itemTypes = marker.itemTypes();
   marker.calls();  // typed before segment() turns + into ||
   marker.segment(0, int(tokens.size()), true);

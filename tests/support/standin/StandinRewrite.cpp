@@ -95,7 +95,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   replicateColumns();
   expressionCollations();
   PrepareBuiltinCalls(t, host);
-  MarkConcatenations(t, host, itemTypes);
+  MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
   realLiterals();
