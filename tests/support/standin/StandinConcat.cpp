@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "StandinBuiltins.h"
+#include "StandinCollationConflict.h"
 #include "StandinConvert.h"
 #include "StandinDates.h"
 #include "StandinDecimal.h"
@@ -30,7 +31,7 @@ struct Wrap {
 
 class Marker {
 public:
-  Marker(Tokens& t, RewriteHost& host) : t(t), host(host) {}
+  Marker(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables) : t(t), host(host), tables(tables) {}
 
   // Marks [from, to): the chains between delimiters, and the two sides of
   // each comparison (or, at the top of an UPDATE's SET list, assignment).
@@ -150,6 +151,7 @@ public:
 private:
   Tokens& t;
   RewriteHost& host;
+  const QVector<SiTableRef>& tables;
   QHash<QString, Type> columns;
 
 public:
@@ -269,7 +271,7 @@ private:
                 source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
       styled(source.name);
     } else if (target == Kind::String && target.decl.contains(u'(') &&
-               ((integer(source) && source.name != QLatin1String("bigint")) ||
+               (integer(source) ||
                 (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
       castTo(first, last, target.decl, source.decl.contains(u'(') ? source.decl : source.name);  // '*' or 8115 too long
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
@@ -380,10 +382,10 @@ private:
     return type;
   }
 
-  // SUM(x) and AVG(x) of an integer or exact x: SQL Server's type, computed exactly.
+  // SUM(x) and AVG(x) of an integer or exact x, [ALL | DISTINCT] x and over a
+  // window too: SQL Server's type, computed exactly.
   void aggregateCall(int at, int close) {
-    if (close + 1 < t.size() && t[close + 1].is("OVER")) return;  // a window: SQLite's own
-    if (at + 2 >= close || t[at + 2].is("ALL")) return;
+    if (at + 2 >= close) return;
     const Type type = aggregateType(at);
     const bool average = t[at].is("AVG");
     QString name;
@@ -750,14 +752,21 @@ private:
     return primaryType(from, last);
   }
 
-  // A column's type where every table of the statement with a column of
-  // that name agrees on it (the alias is not looked at); unknown otherwise.
-  Type columnKind(const QString& name) {
-    const QString key = name.toLower();
+  // A column's type where every table it may belong to agrees on it: the
+  // tables its qualifier names (an alias, a table's name), else every table
+  // of the statement with a column of that name; unknown otherwise.
+  Type columnKind(const QString& name, const QString& qualifier = QString()) {
+    const QString key = (qualifier + u'.' + name).toLower();
     auto it = columns.constFind(key);
     if (it == columns.constEnd()) {
       Type type;
-      const QStringList declared = host.columnTypes(name);
+      QStringList declared;
+      if (!qualifier.isEmpty())
+        for (const SiTableRef& r : tables)
+          if (r.namedBy(qualifier))
+            if (const QString one = host.columnTypeIn(r.sqliteName, name); !one.isEmpty()) declared << one;
+      // A qualifier of no table here (a derived table, a common table expression): any table's.
+      if (declared.isEmpty()) declared = host.columnTypes(name);
       for (int k = 0; k < declared.size(); ++k) {
         const Type one = typeKind(declared[k]);
         if (k == 0) {
@@ -795,9 +804,14 @@ private:
       return chain(first + 1, last, false);
     }
     if (k.is("CASE") && t[last].is("END")) return caseType(first, last);
-    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen)
+    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen) {
+      // A call over a window, f(...) OVER (...), is of the call's type.
+      const int close = MatchingParen(t, first + 1);
+      if (close > first && close < last && t[close + 1].is("OVER")) return callType(first, close);
       return callType(first, last);
-    if (k.isName() && t[last].isName()) return columnKind(t[last].value);
+    }
+    if (k.isName() && t[last].isName())
+      return columnKind(t[last].value, t[last - 1].kind == TokKind::Dot ? t[last - 2].value : QString());
     return Kind::Unknown;
   }
 
@@ -873,8 +887,8 @@ private:
 
 }  // namespace
 
-void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes) {
-  Marker marker(tokens, host);
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, QStringList* itemTypes) {
+  Marker marker(tokens, host, tables);
   if (itemTypes) *itemTypes = marker.itemTypes();
   marker.calls();  // typed before segment() turns + into ||
   marker.segment(0, int(tokens.size()), true);

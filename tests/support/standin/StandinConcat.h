@@ -1,9 +1,11 @@
 #pragma once
 #include <QStringList>
+#include <QVector>
 
 #include "StandinLexer.h"
 
 class RewriteHost;
+struct SiTableRef;
 
 // Types the operands of a statement as SQL Server's data type precedence
 // does, and marks what it decides:
@@ -31,4 +33,7 @@ class RewriteHost;
 // after CAST/CONVERT are mapped, whose type token keeps the T-SQL type as
 // written as its value. *itemTypes: per item of a SELECT's own list, the
 // declared type of an exact number of known precision ("decimal(5,2)"), else empty.
-void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes = nullptr);
+// `tables`: the tables the statement names, so a qualified column (o.type) is
+// its own table's.
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,
+                        QStringList* itemTypes = nullptr);

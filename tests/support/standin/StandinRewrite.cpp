@@ -11,6 +11,7 @@
 #include "StandinBuiltins.h"
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
+#include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinLike.h"
@@ -84,6 +85,7 @@ namespace statement_rewrite {
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original);
+  CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
   collations();
@@ -96,7 +98,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   replicateColumns();
   expressionCollations();
   PrepareBuiltinCalls(t, host);
-  MarkConcatenations(t, host, itemTypes);
+  MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
   realLiterals();
