@@ -308,7 +308,7 @@ private:
     } else if (target == Kind::String && target.decl.contains(u'(') &&
                (integer(source) ||
                 (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
-      castTo(first, last, target.decl, source.name);  // too long for its text: '*' or 8115
+      castTo(first, last, target.decl, source.decl.contains(u'(') ? source.decl : source.name);  // '*' or 8115 too long
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
       if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
         t[first].kind = TokKind::String;
@@ -417,10 +417,10 @@ private:
     return type;
   }
 
-  // SUM(x) and AVG(x) of an integer or exact x: SQL Server's type, computed exactly.
+  // SUM(x) and AVG(x) of an integer or exact x, [ALL | DISTINCT] x and over a
+  // window too: SQL Server's type, computed exactly.
   void aggregateCall(int at, int close) {
-    if (close + 1 < t.size() && t[close + 1].is("OVER")) return;  // a window: SQLite's own
-    if (at + 2 >= close || t[at + 2].is("ALL")) return;
+    if (at + 2 >= close) return;
     const Type type = aggregateType(at);
     const bool average = t[at].is("AVG");
     QString name;
@@ -843,8 +843,12 @@ private:
       return chain(first + 1, last, false);
     }
     if (k.is("CASE") && t[last].is("END")) return caseType(first, last);
-    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen)
+    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen) {
+      // A call over a window, f(...) OVER (...), is of the call's type.
+      const int close = MatchingParen(t, first + 1);
+      if (close > first && close < last && t[close + 1].is("OVER")) return callType(first, close);
       return callType(first, last);
+    }
     if (k.isName() && t[last].isName())
       return columnKind(t[last].value, t[last - 1].kind == TokKind::Dot ? t[last - 2].value : QString());
     return Kind::Unknown;
