@@ -15,6 +15,7 @@
 #include "StandinStoredValues.h"
 #include "StandinTypes.h"
 #include "StandinValues.h"
+#include "StandinWraps.h"
 
 #include <algorithm>
 
@@ -22,15 +23,7 @@ namespace {
 
 using namespace operand_types;
 
-// An operand [first, last] that goes through a conversion function:
-// function(operand, 'arg', ...).
-struct Wrap {
-  int first = 0;
-  int last = 0;
-  QString function;
-  QStringList args;
-  QString collation;  // COLLATE after the call: how it is compared
-};
+using Wrap = SiWrap;
 
 class Marker {
 public:
@@ -131,6 +124,50 @@ public:
     return out;
   }
 
+  // After segment(0, n): a unary minus before an exact number of known type
+  // (a decimal, money) negates it exactly, sqlexact(0, x, '-', p, s), and
+  // ABS of one is sqlabs(x): SQLite would make a double of it, losing digits
+  // past 15.
+  void signs() {
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      const bool minus = t[i].isOp("-") && !binary(i, 0) && t[i + 1].kind != TokKind::Number;
+      const bool abs = t[i].is("ABS") && t[i + 1].kind == TokKind::LParen;
+      if (!minus && !abs) continue;
+      const int last = abs ? MatchingParen(t, i + 1) : operandEnd(i + 1);
+      if (last < 0) continue;
+      ExactType e;
+      const Type x = abs ? callType(i, last) : primaryType(i + 1, last);
+      const bool money = x.name == QLatin1String("money") || x.name == QLatin1String("smallmoney");
+      if (x != Kind::Number || !(money || (x.name == QLatin1String("numeric") && x.decl.contains(u'('))) ||
+          !ExactTypeOf(x.name, x.decl, &e))
+        continue;
+      if (abs) {
+        t[i].text = QLatin1String(kAbsFunction);
+        continue;
+      }
+      Token zero, comma;
+      zero.kind = TokKind::Number;
+      zero.text = zero.value = QStringLiteral("0");
+      comma.kind = TokKind::Comma;
+      comma.text = comma.value = QStringLiteral(",");
+      replaced.insert(i, {zero, comma});
+      wraps << Wrap{i, last, QLatin1String(kExactFunction),
+                    {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)}};
+    }
+  }
+  // The last token of the operand that starts at `first`: a name, a call, a
+  // parenthesized expression or a CASE; -1 for anything else.
+  int operandEnd(int first) const {
+    const int n = int(t.size());
+    if (t[first].kind == TokKind::LParen) return MatchingParen(t, first);
+    if (t[first].is("CASE")) return caseEnd(first, n);
+    if (!t[first].isName() || keyword(t[first])) return -1;
+    int last = first;
+    while (last + 2 < n && t[last + 1].kind == TokKind::Dot && t[last + 2].isName()) last += 2;
+    if (last + 1 < n && t[last + 1].kind == TokKind::LParen) last = MatchingParen(t, last + 1);
+    return last;
+  }
+
   // Before segment(0, n): the conversions of CAST, ISNULL, COALESCE, ROUND
   // and of INSERT's values into their columns.
   void calls() {
@@ -160,6 +197,7 @@ public:
   QVector<Wrap> wraps;
   QSet<int> commas;  // operators that become the comma between a function's two operands
   QVector<std::pair<int, QString>> extraArgs;  // a last argument added before the ) at that token
+  QHash<int, Tokens> replaced;                 // a token written as these instead
 
 private:
   // A string operand SQL Server converts to the number `target` (sqlnum).
@@ -787,7 +825,7 @@ private:
     int last = to - 1;
     if (last - 1 > from && t[last - 1].is("COLLATE")) last -= 2;
     if (from + 1 == last && additive(t[from]) && t[last].kind == TokKind::Number) return literalType(t[last].text);
-    if (from < last && additive(t[from])) return Kind::Number;
+    if (from < last && additive(t[from])) return termType(from + 1, to);  // a sign keeps the type
     return primaryType(from, last);
   }
 
@@ -936,6 +974,11 @@ private:
       return {Kind::Number, QStringLiteral("float")};
     }
     if (t[first].is("CAST")) return typeKind(t[last - 1].value);
+    if (t[first].is("ABS") || name == QLatin1String(kAbsFunction)) {
+      // Of its argument's type.
+      const Type x = chain(first + 2, last, false);
+      return x == Kind::Number ? x : Type(Kind::Number);
+    }
     if (firstArgumentTyped(name)) {
       int end = first + 2;
       for (; end < last; ++end) {
@@ -955,39 +998,6 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
   if (itemTypes) *itemTypes = marker.itemTypes();
   marker.calls();  // typed before segment() turns + into ||
   marker.segment(0, int(tokens.size()), true);
-  if (marker.wraps.isEmpty() && marker.extraArgs.isEmpty() && marker.commas.isEmpty()) return;
-  // Each wrapped operand goes through its function: the outermost opens
-  // first and closes last where several share a token (of two on the same
-  // operand, the one found first is outside).
-  auto token = [](const QString& text, TokKind kind) {
-    Token k;
-    k.kind = kind;
-    k.text = k.value = text;
-    return k;
-  };
-  QVector<Wrap> opening = marker.wraps, closing = marker.wraps;
-  std::stable_sort(opening.begin(), opening.end(), [](const Wrap& a, const Wrap& b) {
-    return a.first != b.first ? a.first < b.first : a.last > b.last;
-  });
-  std::reverse(closing.begin(), closing.end());
-  std::stable_sort(closing.begin(), closing.end(), [](const Wrap& a, const Wrap& b) {
-    return a.last != b.last ? a.last < b.last : a.first > b.first;
-  });
-  Tokens out;
-  qsizetype o = 0, c = 0;
-  for (int i = 0; i < tokens.size(); ++i) {
-    for (; o < opening.size() && opening[o].first == i; ++o)
-      out << token(opening[o].function, TokKind::Word) << token(QStringLiteral("("), TokKind::LParen);
-    for (const auto& [at, arg] : marker.extraArgs)
-      if (at == i) out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
-    out << (marker.commas.contains(i) ? token(QStringLiteral(","), TokKind::Comma) : tokens[i]);
-    for (; c < closing.size() && closing[c].last == i; ++c) {
-      for (const QString& arg : closing[c].args)
-        out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
-      out << token(QStringLiteral(")"), TokKind::RParen);
-      if (!closing[c].collation.isEmpty())
-        out << token(QStringLiteral("COLLATE"), TokKind::Word) << token(closing[c].collation, TokKind::Word);
-    }
-  }
-  tokens = out;
+  marker.signs();
+  SiWraps{marker.wraps, marker.commas, marker.extraArgs, marker.replaced}.apply(tokens);
 }
