@@ -334,10 +334,12 @@ bool dateText(const QString& stored, const TypeSpec& source, const TypeSpec& tar
 
 // An integer or decimal as text: an int, smallint or tinyint too long for
 // char or varchar is '*', anything else too long fails with 8115.
-bool numberText(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
-                QString* message) {
+bool numberText(const QVariant& value, const TypeSpec& sourceType, const QString& source, const TypeSpec& target,
+                QVariant* out, int* error, QString* message) {
   QString text;
-  if (isInteger(source)) {
+  if (sourceType.isExactNumeric() && sourceType.precision > 0) {
+    text = sourceType.exactText(value);  // every digit of its scale: 1.50
+  } else if (isInteger(source)) {
     text = QString::number(value.typeId() == QMetaType::Double ? qlonglong(value.toDouble()) : value.toLongLong());
   } else if (value.typeId() == QMetaType::Double) {
     text = QString::number(value.toDouble(), 'f', -1);
@@ -411,7 +413,7 @@ bool CastValue(const QVariant& value, const QString& sourceIn, const QString& ta
                       source == QLatin1String("decimal") || source == QLatin1String("float") ||
                       source == QLatin1String("real") || source == QLatin1String("bit");
   if (!number) return true;
-  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, source, target, out, error, message);
+  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, sourceIn.contains(u'(') ? sourceType : TypeSpec(), source, target, out, error, message);
   if (isInteger(target.name)) return toInteger(value, source, target, out, error, message);
   if (target.name == QLatin1String("bit")) {
     // Any number but zero is 1.

@@ -1,5 +1,6 @@
 #include "StandinRewrite.h"
 #include "StandinRewriter.h"
+#include "StandinScalarSubquery.h"
 
 #include <algorithm>
 
@@ -106,6 +107,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   temporalCasts();
   literalComparisons();
   likes();
+  CheckScalarSubqueries(t);
   QStringList out;
   int count = 0;
   for (int i = 0; i < t.size(); ++i) {
