@@ -128,6 +128,9 @@ public:
     return out;
   }
 
+  // The type of [from, to), nothing marked.
+  Type typeOf(int from, int to) { return chain(from, to, false); }
+
   // Before segment(0, n): the conversions of CAST, ISNULL, COALESCE, ROUND
   // and of INSERT's values into their columns.
   void calls() {
@@ -911,4 +914,12 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemType
     }
   }
   tokens = out;
+}
+
+ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, int from, int to) {
+  Tokens copy = tokens;
+  Marker marker(copy, host);
+  const Type type = marker.typeOf(from, to);
+  if (type == Kind::Unknown) return {};
+  return {type.name, type.decl};
 }

@@ -32,3 +32,12 @@ class RewriteHost;
 // written as its value. *itemTypes: per item of a SELECT's own list, the
 // declared type of an exact number of known precision ("decimal(5,2)"), else empty.
 void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes = nullptr);
+
+// The type MarkConcatenations gives the expression [from, to) of tokens not
+// yet marked: its T-SQL name ("varchar", "int", "numeric", "datetime" ...;
+// "" when not known) and declaration ("decimal(5,2)", "datetime2(3)").
+struct ExpressionType {
+  QString name;
+  QString decl;
+};
+ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, int from, int to);

@@ -9,6 +9,7 @@
 #include "StandinBuiltins.h"
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
+#include "StandinDataLength.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinLike.h"
@@ -94,13 +95,13 @@ public:
     collateOperands();
     replicateColumns();
     expressionCollations();
+    TypeDataLengths(t, host, tableRefs, original);
     PrepareBuiltinCalls(t, host);
     MarkConcatenations(t, host, itemTypes);
     distinctBinary();
     binaryKeys();
     realLiterals();
     datetimeMeetsDatetime2();
-    nonUnicodeLengths();
     temporalCasts();
     literalComparisons();
     likes();
@@ -233,7 +234,10 @@ private:
       if (!t[i].is("COLLATE")) continue;
       if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
         throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
-      t[i + 1] = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
+      // The name as written stays its value: collation precedence tells two names apart.
+      Token name = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
+      name.value = t[i + 1].value;
+      t[i + 1] = name;
     }
   }
 
@@ -580,7 +584,7 @@ private:
   // COLLATE (468); an expression over a column keeps the column's collation
   // where SQLite would compare or sort it by code point.
   void expressionCollations() {
-    const CollationLabeler labeler(t, host, tableRefs);
+    const CollationLabeler labeler(t, host, tableRefs, original);
     labeler.refuseConflicts();
     auto ranges = labeler.collatedExpressions();
     std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.from > b.from; });
@@ -620,15 +624,23 @@ private:
     const auto plain = [&](int k) {
       return t[k].kind == TokKind::Number && !t[k].text.contains(u'e', Qt::CaseInsensitive) && !t[k].text.startsWith(u'$');
     };
+    // A unary minus belongs to the literal: R = -0.1, -0.1 = R.
+    const auto signedLiteral = [&](int sign) {
+      return sign >= 0 && sign + 1 < t.size() && t[sign].isOp("-") && plain(sign + 1) &&
+             (sign == 0 || comparison(t[sign - 1]) || t[sign - 1].kind == TokKind::LParen ||
+              isWordToken(t[sign - 1], {"WHERE", "AND", "OR", "ON", "WHEN", "HAVING", "NOT"}));
+    };
     for (int i = 1; i + 1 < t.size(); ++i) {
       if (!comparison(t[i])) continue;
-      int literal = -1;
-      if (plain(i + 1) && realRef(leftOperand(i), i - 1)) literal = i + 1;
-      else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) literal = i - 1;
-      if (literal < 0) continue;
-      t.insert(literal + 1, synth(QStringLiteral(")"), TokKind::RParen));
-      t.insert(literal, synth(QStringLiteral("("), TokKind::LParen));
-      t.insert(literal, synth(QLatin1String(kRealFunction)));
+      int first = -1, last = -1;
+      if (plain(i + 1) && realRef(leftOperand(i), i - 1)) first = last = i + 1;
+      else if (signedLiteral(i + 1) && realRef(leftOperand(i), i - 1)) first = i + 1, last = i + 2;
+      else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) first = last = i - 1;
+      if (first == last && first == i - 1 && signedLiteral(i - 2)) first = i - 2;
+      if (first < 0) continue;
+      t.insert(last + 1, synth(QStringLiteral(")"), TokKind::RParen));
+      t.insert(first, synth(QStringLiteral("("), TokKind::LParen));
+      t.insert(first, synth(QLatin1String(kRealFunction)));
       i += 3;
     }
   }
@@ -657,21 +669,6 @@ private:
       t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
       t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
       t.insert(from, synth(QLatin1String(fn)));
-    }
-  }
-
-  // DATALENGTH(c) of a char, varchar or text column: a byte a character, as
-  // code page 1252 keeps them (datalength() counts two, as Unicode does).
-  void nonUnicodeLengths() {
-    for (int i = 0; i + 3 < t.size(); ++i) {
-      if (!t[i].is("DATALENGTH") || t[i + 1].kind != TokKind::LParen) continue;
-      const int close = MatchingParen(t, i + 1);
-      const int from = i + 2, to = close - 1;
-      if (close < 0 || from > to || !t[from].isName() || chainEnd(from) != to) continue;
-      const QString declared = host.columnType(t[to].value).toLower();
-      if (declared.startsWith(QLatin1String("char(")) || declared.startsWith(QLatin1String("varchar(")) ||
-          declared == QLatin1String("text"))
-        t[i] = synth(QStringLiteral("length"));
     }
   }
 
