@@ -70,6 +70,8 @@ TEST_F(CollationConflict, ColumnsOfTwoCollationsComparedWithoutCollateFail) {
       {"SELECT a.Id FROM dbo.A a WHERE EXISTS (SELECT 1 FROM dbo.C a WHERE a.Ci = Def)", conflict(sql, bin, "equal to")},
       // A bare name in two tables of one query is ambiguous before any collation counts.
       {"SELECT A.Id FROM dbo.A JOIN dbo.C ON A.Id = C.Id WHERE Ci = Bin", "209 Ambiguous column name 'Ci'."},
+      // A catalog view's names are in the database's collation.
+      {"SELECT a.Id FROM dbo.A a JOIN sys.objects o ON o.name = a.Ci", conflict(ci, sql, "equal to")},
       // A subquery, CASE, CAST and CONVERT keep their column's collation.
       {"SELECT Id FROM dbo.A WHERE (SELECT Ci FROM dbo.C) = Ci", conflict(ci, bin, "equal to")},
       {"SELECT Id FROM dbo.A WHERE CASE WHEN N = 1 THEN Ci ELSE UPPER(Ci) END = Bin", conflict(bin, ci, "equal to")},
@@ -143,7 +145,7 @@ TEST_F(CollationConflict, WhatCannotBeToldIsRefused) {
       "SELECT Id, Bin AS Name FROM dbo.A UNION ALL SELECT Id, Ci FROM dbo.B",
       "SELECT Id FROM dbo.A WHERE Ci !< Bin",
       "SELECT Id FROM dbo.A WHERE Bin !> Ci",
-      "SELECT a.Id FROM dbo.A a JOIN sys.objects o ON o.name = a.Ci",
+      "SELECT a.Id FROM dbo.A a JOIN sys.objects o ON o.type_desc = a.Ci",
       "SELECT a.Id FROM dbo.A a JOIN (SELECT Ci AS C2 FROM dbo.C) d ON d.C2 = a.Ci",
       "SELECT Id FROM dbo.A WHERE CASE Ci WHEN Bin THEN 1 ELSE 0 END = 1",
       "CREATE TABLE dbo.K (Ci varchar(5) COLLATE Latin1_General_CI_AS, Bin varchar(5) COLLATE Latin1_General_BIN2, "
@@ -178,6 +180,10 @@ TEST_F(CollationConflict, AnExpressionKeepsItsColumnsCollation) {
       {"SELECT Id FROM dbo.E WHERE SUBSTRING(Ci, 1, 1) IN ('c') OR ISNULL(Ci, '') = 'A' ORDER BY Id", {"3", "4"}},
       {"SELECT Id FROM dbo.E WHERE UPPER(Ci) LIKE 'b%' ORDER BY Id", {"1", "2"}},
       {"SELECT Id FROM dbo.E WHERE UPPER(Cs) LIKE 'b%' ORDER BY Id", {}},
+      // So do CASE, CAST and a subquery over one.
+      {"SELECT Id FROM dbo.E WHERE CASE WHEN Id > 0 THEN Ci END = 'B' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.E WHERE CAST(Ci AS varchar(5)) = 'B' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.E e WHERE (SELECT MAX(x.Ci) FROM dbo.E x WHERE x.Id = e.Id) = 'B' ORDER BY Id", {"1", "2"}},
       // An explicit COLLATE still decides.
       {"SELECT Id FROM dbo.E WHERE UPPER(Ci) = 'b' COLLATE Latin1_General_BIN2 ORDER BY Id", {}},
       {"SELECT Id FROM dbo.E WHERE UPPER(Ci) IN ('b' COLLATE Latin1_General_BIN2) ORDER BY Id", {}},

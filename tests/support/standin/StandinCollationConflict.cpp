@@ -1,7 +1,6 @@
 #include "StandinCollationConflict.h"
 
 #include <QSet>
-#include <cstdio>
 
 #include "StandinCollation.h"
 #include "StandinError.h"
@@ -119,7 +118,6 @@ void CollationLabeler::scopes() {
 }
 
 void CollationLabeler::refuse(const QString& why) const {
-  fprintf(stderr, "LACKDBG %s :: %s\n", qPrintable(why), qPrintable(m_original.isEmpty() ? TokenText(m_t, 0, int(m_t.size())) : m_original));
   throw StandinError::unsupported(why, m_original.isEmpty() ? TokenText(m_t, 0, int(m_t.size())) : m_original);
 }
 

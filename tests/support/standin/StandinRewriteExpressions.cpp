@@ -156,7 +156,9 @@ void Rewriter::expressionCollations() {
     if (r.to > limit) continue;
     t.insert(r.to, synth(QStringLiteral(")"), TokKind::RParen));
     t.insert(r.to + 1, synth(QStringLiteral("COLLATE")));
-    t.insert(r.to + 2, synth(QString::fromLatin1(TextCollation(r.collation))));
+    Token name = synth(QString::fromLatin1(TextCollation(r.collation)));
+    name.value = r.collation;  // the declared name, as a COLLATE clause keeps it
+    t.insert(r.to + 2, name);
     t.insert(r.from, synth(QStringLiteral("("), TokKind::LParen));
     limit = r.from;
   }
@@ -176,6 +178,14 @@ void Rewriter::literalComparisons() {
 // real = 1.1: an int or decimal literal meeting a real column becomes a
 // real first (real ranks above them), so it finds the value as stored.
 // A column reference from..to of a column whose declared type starts with `type`.
+// An expression from..to of that T-SQL type: a column, or any expression the
+// operand typing names it for (DATEADD, ISNULL, GETDATE() ...).
+bool Rewriter::typedAs(int from, int to, const char* type) {
+  if (typedRef(from, to, type)) return true;
+  if (from < 0 || to < from || to >= t.size()) return false;
+  return TypeOfExpression(t, host, from, to + 1).name == QLatin1String(type);
+}
+
 bool Rewriter::typedRef(int from, int to, const char* type) {
   if (from < 0 || to < 0 || to >= t.size() || !t[from].isName() || chainEnd(from) != to) return false;
   if (to + 1 < t.size() && t[to + 1].kind == TokKind::LParen) return false;
@@ -217,10 +227,11 @@ void Rewriter::temporalCasts() {
     const int close = MatchingParen(t, i + 1);
     const int as = close - 2;
     if (close < 0 || as <= i + 2 || !t[as].is("AS")) continue;
-    const QString target = t[as + 1].value.toLower();
+    const QString declared = t[as + 1].value.toLower().remove(u' ');
+    const QString target = declared.section(u'(', 0, 0);
     const int from = i + 2, to = as - 1;
     const char* fn = nullptr;
-    if (target == QLatin1String("datetime2") && typedRef(from, to, "datetime")) fn = kDatetime2Function;
+    if (target == QLatin1String("datetime2") && typedAs(from, to, "datetime")) fn = kDatetime2Function;
     else if (typedRef(from, to, "datetimeoffset") &&
              (target == QLatin1String("datetime2") || target == QLatin1String("datetime") ||
               target == QLatin1String("smalldatetime") || target == QLatin1String("date") || target == QLatin1String("time")))
@@ -228,6 +239,15 @@ void Rewriter::temporalCasts() {
     if (!fn) continue;
     if (fn == kDatetime2Function) {
       insertDatetime2(from, to);
+      if (declared.contains(u'(')) {
+        // datetime2(n): rounded to its scale.
+        bool ok = false;
+        const int scale = declared.section(u'(', 1).section(u')', 0, 0).toInt(&ok);
+        if (ok) {
+          t.insert(to + 5, synth(QString::number(scale), TokKind::Number));
+          t.insert(to + 5, synth(QStringLiteral(","), TokKind::Comma));
+        }
+      }
       continue;
     }
     t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
@@ -254,8 +274,8 @@ void Rewriter::datetimeMeetsDatetime2() {
     if (!comparison(t[i])) continue;
     const int ls = leftOperand(i), re = rightOperand(i);
     int from = -1, to = -1;
-    if (typedRef(ls, i - 1, "datetime") && typedRef(i + 1, re, "datetime2")) from = ls, to = i - 1;
-    else if (typedRef(ls, i - 1, "datetime2") && typedRef(i + 1, re, "datetime")) from = i + 1, to = re;
+    if (typedAs(ls, i - 1, "datetime") && typedAs(i + 1, re, "datetime2")) from = ls, to = i - 1;
+    else if (typedAs(ls, i - 1, "datetime2") && typedAs(i + 1, re, "datetime")) from = i + 1, to = re;
     if (from < 0) continue;
     insertDatetime2(from, to);
     i += 5;

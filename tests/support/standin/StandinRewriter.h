@@ -62,6 +62,7 @@ private:
   void distinctBinary();
   void expressionCollations();
   void literalComparisons();
+  bool typedAs(int from, int to, const char* type);
   bool typedRef(int from, int to, const char* type);
   void realLiterals();
   void temporalCasts();
