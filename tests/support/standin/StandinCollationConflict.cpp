@@ -137,9 +137,7 @@ SiCollationLabel CollationLabeler::column(int from, int to) const {
       if (m_refOwner[r] != -2 && m_refOwner[r] != block) continue;
       const SiTableRef& ref = m_tables[r];
       if (!qualifier.isEmpty()) {
-        if (ref.alias.compare(qualifier, Qt::CaseInsensitive) != 0 &&
-            !(ref.alias.isEmpty() && ref.name.compare(qualifier, Qt::CaseInsensitive) == 0))
-          continue;
+        if (!ref.namedBy(qualifier)) continue;
         qualifierKnown = true;
       }
       QString c;

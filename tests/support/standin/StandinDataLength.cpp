@@ -78,7 +78,7 @@ public:
       }
       return typeOf(from + 2, end, decl);
     }
-    const ExpressionType whole = TypeOfExpression(t, host, from, to);
+    const ExpressionType whole = TypeOfExpression(t, host, tables, from, to);
     *decl = whole.decl;
     if (!codePageText(whole.name) && !nationalText(whole.name)) return whole.name;
     // Text: nvarchar when any term of a concatenation is.

@@ -1,5 +1,6 @@
 #include "StandinRewrite.h"
 #include "StandinRewriter.h"
+#include "StandinScalarSubquery.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
 #include "StandinDataLength.h"
+#include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinLike.h"
@@ -84,6 +86,7 @@ namespace statement_rewrite {
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original);
+  CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
   collations();
@@ -97,7 +100,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   expressionCollations();
   TypeDataLengths(t, host, tableRefs, original);
   PrepareBuiltinCalls(t, host);
-  MarkConcatenations(t, host, itemTypes);
+  MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
   realLiterals();
@@ -105,6 +108,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   temporalCasts();
   literalComparisons();
   likes();
+  CheckScalarSubqueries(t);
   QStringList out;
   int count = 0;
   for (int i = 0; i < t.size(); ++i) {
