@@ -49,6 +49,11 @@ TEST_F(Variables, HoldTheirDeclaredType) {
       // "binary and varbinary": binary(n) padded with 0x00, both cut to n.
       {"DECLARE @b binary(4) = 0x0102 SELECT CONVERT(varchar(20), @b, 1)", "0x01020000"},
       {"DECLARE @b varbinary(2) = 0x010203 SELECT CONVERT(varchar(20), @b, 1)", "0x0102"},
+      // "TOP": a count of any integer type; "sp_executesql": a parameter holds its declared type.
+      {"DECLARE @n bigint = 2 SELECT TOP (@n) x FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3) d "
+       "ORDER BY x",
+       "1;2"},
+      {"DECLARE @x decimal(5,2) = 1.5 EXEC sp_executesql N'SELECT @y * 2', N'@y decimal(5,2)', @y = @x", "3.00"},
   };
   check(std::begin(cases), std::end(cases));
 }
