@@ -78,6 +78,53 @@ TEST_F(TypedConversions, NumbersTooLongForTheirText) {
   });
 }
 
+// Text compared with money or a date is converted to it first, every type
+// ranking above text ("Data type precedence"): text that is none fails as
+// CAST fails, and a date is compared as a point in time, not as text.
+TEST_F(TypedConversions, TextComparedWithMoneyOrADateIsConvertedToIt) {
+  const char* noDate = "241 Conversion failed when converting date and/or time from character string.";
+  expectAnswers({
+      {"SELECT COUNT(*) FROM dbo.O WHERE Price = '123456.78'", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE Price = '$123,456.78'", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE Price IN ('1', ' 123456.7800 ')", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE Price = 'abc'",
+       "235 Cannot convert a char value to money. The char value has incorrect syntax."},
+      {"SELECT CASE WHEN $10 > '9' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN '9' < CAST(10 AS money) THEN 1 ELSE 0 END", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE Born = '20240131'", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE Born > 'abc'", noDate},
+      {"SELECT COUNT(*) FROM dbo.O WHERE 'Jan 31 2024' = Born", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE D < '2024-2-1'", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE D BETWEEN 'Jan 1 2024' AND '2024-12-31'", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE D IN ('20240131', '2023-01-01')", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE D = 'x'", noDate},
+      {"SELECT CASE WHEN CAST('2024-01-31' AS date) = '2024-1-31' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN CAST('2024-01-31 10:00' AS datetime) > '2024-01-31 9:00' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN GETDATE() > '2000-01-01' THEN 1 ELSE 0 END", "1"},
+  });
+}
+
+// A CASE is of the type of highest precedence among its results ("CASE":
+// "the highest precedence type from the set of types in result_expressions"),
+// so a date, money or float CASE written as text has its type's form. Where a result is of no known type (a derived
+// table's column here), what depends on the CASE's type is refused.
+TEST_F(TypedConversions, ACaseIsOfItsResultsTypeOrRefusedWhereThatDecides) {
+  const char* refusedText = "50000 (a CASE of results of no known type written as text)";
+  const char* refused = "50000 (a CASE of results of no known type, where its type decides)";
+  expectAnswers({
+      {"SELECT CAST(CASE WHEN Id = 1 THEN Born END AS varchar(30)) FROM dbo.O", "Jan 31 2024 12:00AM"},
+      {"SELECT CAST(CASE WHEN Id = 1 THEN Price ELSE $0 END AS varchar(30)) FROM dbo.O", "123456.78"},
+      {"SELECT CAST(CASE WHEN Id = 1 THEN Price ELSE 1 END AS varchar(30)) FROM dbo.O", "123456.78"},
+      {"SELECT CAST(CASE WHEN Id = 1 THEN F END AS varchar(30)) FROM dbo.O", "1.5e+010"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE CASE WHEN Id = 1 THEN Born END = '20240131'", "1"},
+      {"SELECT CAST(CASE WHEN 1 = 1 THEN x.v ELSE 1 END AS varchar(30)) FROM (SELECT 1 AS v) x", refusedText},
+      {"SELECT CASE WHEN 1 = 1 THEN x.v ELSE 'b' END + 'x' FROM (SELECT 1 AS v) x", refused},
+      {"SELECT COUNT(*) FROM (SELECT 1 AS v) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = '1'", refused},
+      // Numbers met by numbers whatever the CASE's type: computed.
+      {"SELECT COUNT(*) FROM (SELECT 1 AS v) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = 1", "1"},
+  });
+}
+
 // Text to money may carry a dollar sign and commas grouping thousands (CAST
 // and CONVERT: "Comma separators (as in $123,456.00) are allowed").
 TEST_F(TypedConversions, MoneyTextWithADollarSignAndCommas) {

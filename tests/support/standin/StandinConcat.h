@@ -25,8 +25,10 @@ struct SiTableRef;
 //    a date-time, money or float to a character type, and CONVERT with a
 //    style of binary, goes through sqlcast (StandinConvert.h) with the style;
 //    another number constant cast to a character type keeps its digits
-//  - under a DATEFORMAT other than mdy, text written to or compared with a
-//    date-time column goes through sqlcast to the column's type
+//  - text compared with money or a date-time goes through sqlcast to its
+//    type, a date-time then compared under its collation (as a point in
+//    time); under a DATEFORMAT other than mdy, text written into a date-time
+//    column goes through sqlcast to the column's type
 //  - ISNULL(a, b) converts b to a's type, COALESCE its strings to its
 //    highest number type; ROUND keeps an exact number's type (sqlround)
 // Runs after table names are qualified (the host types the columns) and
@@ -37,3 +39,13 @@ struct SiTableRef;
 // its own table's.
 void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,
                         QStringList* itemTypes = nullptr);
+
+// The type MarkConcatenations gives the expression [from, to) of tokens not
+// yet marked: its T-SQL name ("varchar", "int", "numeric", "datetime" ...;
+// "" when not known) and declaration ("decimal(5,2)", "datetime2(3)").
+struct ExpressionType {
+  QString name;
+  QString decl;
+};
+ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,
+                                int to);

@@ -265,7 +265,13 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
   }
   if (isText(n)) {
     // Non-Unicode text keeps only what the database's code page has; char(n) and nchar(n) are padded.
-    QString kept = n.startsWith(u'n') ? text : ToCodePage1252(text);
+    bool known = true;
+    QString kept = n.startsWith(u'n') ? text : ToCodePage1252(text, &known);
+    if (!known) {
+      *error = StandinError::kUnsupported;
+      *message = CodePageRefusal(text);
+      return false;
+    }
     if (target.length > 0) {
       kept = kept.left(target.length);
       if (n == QLatin1String("char") || n == QLatin1String("nchar")) kept = kept.leftJustified(target.length, u' ');
@@ -279,7 +285,13 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
     if (source.startsWith(u'n')) {
       for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     } else {
-      for (QChar c : ToCodePage1252(text)) bytes.append(char(CodePage1252Byte(c.unicode())));
+      bool known = true;
+      for (QChar c : ToCodePage1252(text, &known)) bytes.append(char(CodePage1252Byte(c.unicode())));
+      if (!known) {
+        *error = StandinError::kUnsupported;
+        *message = CodePageRefusal(text);
+        return false;
+      }
     }
     *out = fitBinary(bytes, target);
     return true;
@@ -334,10 +346,12 @@ bool dateText(const QString& stored, const TypeSpec& source, const TypeSpec& tar
 
 // An integer or decimal as text: an int, smallint or tinyint too long for
 // char or varchar is '*', anything else too long fails with 8115.
-bool numberText(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
-                QString* message) {
+bool numberText(const QVariant& value, const TypeSpec& sourceType, const QString& source, const TypeSpec& target,
+                QVariant* out, int* error, QString* message) {
   QString text;
-  if (isInteger(source)) {
+  if (sourceType.isExactNumeric() && sourceType.precision > 0) {
+    text = sourceType.exactText(value);  // every digit of its scale: 1.50
+  } else if (isInteger(source)) {
     text = QString::number(value.typeId() == QMetaType::Double ? qlonglong(value.toDouble()) : value.toLongLong());
   } else if (value.typeId() == QMetaType::Double) {
     text = QString::number(value.toDouble(), 'f', -1);
@@ -411,7 +425,7 @@ bool CastValue(const QVariant& value, const QString& sourceIn, const QString& ta
                       source == QLatin1String("decimal") || source == QLatin1String("float") ||
                       source == QLatin1String("real") || source == QLatin1String("bit");
   if (!number) return true;
-  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, source, target, out, error, message);
+  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, sourceIn.contains(u'(') ? sourceType : TypeSpec(), source, target, out, error, message);
   if (isInteger(target.name)) return toInteger(value, source, target, out, error, message);
   if (target.name == QLatin1String("bit")) {
     // Any number but zero is 1.

@@ -14,6 +14,7 @@
 #include "StandinBuiltins.h"
 #include "StandinDateParts.h"
 #include "StandinDecimal.h"
+#include "StandinScalarSubquery.h"
 #include "StandinDates.h"
 #include "StandinError.h"
 #include "StandinFunctions.h"
@@ -733,6 +734,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   }
   RegisterMoreFunctions(db, fc);
   RegisterExactFunctions(db);
+  RegisterScalarSubqueryFunction(db);
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   RegisterStoredValueFunctions(db);
