@@ -142,6 +142,10 @@ TEST_F(TypedConversions, LongDecimalsComeBackExact) {
       {"SELECT ISNULL(Mid, 0) FROM dbo.L", "1234567890123456.78"},
       {"SELECT MAX(Mid) FROM dbo.L", "1234567890123456.78"},
       {"SELECT x.Mid FROM (SELECT Mid FROM dbo.L) x", "1234567890123456.78"},
+      {"SELECT CAST(Mid AS decimal(20,2)) FROM dbo.L", "1234567890123456.78"},
+      {"SELECT CAST('1234567890123456.78' AS decimal(18,2))", "1234567890123456.78"},
+      {"DECLARE @d decimal(18,2) = 1234567890123456.78\nSELECT -@d", "-1234567890123456.78"},
+      {"SELECT CASE WHEN CAST('2.5' AS decimal(5,2)) = 2.5 THEN 1 ELSE 0 END", "1"},
       {"SELECT -CAST(1.5 AS decimal(5,2))", "-1.50"},
       {"SELECT ABS(CAST(-1.5 AS decimal(5,2)))", "1.50"},
   });

@@ -168,6 +168,9 @@ public:
     return last;
   }
 
+  // The type of [from, to), nothing marked.
+  Type typeOf(int from, int to) { return chain(from, to, false); }
+
   // Before segment(0, n): the conversions of CAST, ISNULL, COALESCE, ROUND
   // and of INSERT's values into their columns.
   void calls() {
@@ -175,12 +178,17 @@ public:
       if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
       const int close = MatchingParen(t, i + 1);
       if (close < 0) continue;
-      if (t[i].is("CAST")) castCall(i, close);
+      if (t[i].is("CAST")) {
+        const qsizetype before = wraps.size();
+        castCall(i, close);
+        if (wraps.size() > before) exactCast(i, close);
+      }
       else if (t[i].is("IFNULL")) isnullCall(i);
       else if (t[i].is("COALESCE")) coalesceCall(i);
       else if (t[i].is("ROUND")) roundCall(i, close);
       else if (t[i].is("SUM") || t[i].is("AVG")) aggregateCall(i, close);
       else if (t[i].is("DATEADD")) dateAddCall(i, close);
+      else if (t[i].is("CONCAT")) concatCall(i);
     }
     for (int i = 0; i < t.size(); ++i)
       if (t[i].is("CASE")) caseCall(i);
@@ -360,6 +368,17 @@ private:
     }
   }
 
+  // CAST(x AS decimal(p,s)) or money that sqlcast converts is its value
+  // alone: SQLite's CAST to NUMERIC would make a double of more than 15 digits.
+  void exactCast(int at, int close) {
+    if (close < at + 4 || !t[close - 2].is("AS")) return;
+    const Type target = typeKind(t[close - 1].value);
+    if (target.name != QLatin1String("numeric") && target.name != QLatin1String("money") &&
+        target.name != QLatin1String("smallmoney"))
+      return;
+    for (int k : {at, close - 2, close - 1}) replaced.insert(k, Tokens());
+  }
+
   // ISNULL(a, b) is of a's type: b converted to it (a text cut to a's length).
   void isnullCall(int at) {
     const auto args = arguments(at + 1);
@@ -435,6 +454,21 @@ private:
     return items;
   }
 
+  // CONCAT writes each argument as CAST(x AS nvarchar) does: a date or time
+  // in its type's default style, money with two decimals, float as CAST
+  // gives it. An argument of no known type could be any of them: refused.
+  void concatCall(int at) {
+    for (const auto& [from, to] : arguments(at + 1)) {
+      const Type type = chain(from, to, false);
+      const bool money = type.name == QLatin1String("money") || type.name == QLatin1String("smallmoney");
+      const bool approximate = type.name == QLatin1String("float") || type.name == QLatin1String("real");
+      if (anyDate(type) || (type == Kind::Number && (money || approximate)))
+        castTo(from, to - 1, QStringLiteral("nvarchar(4000)"), type.decl.isEmpty() ? type.name : type.decl);
+      else if (type == Kind::Unknown && !(to == from + 1 && t[from].is("NULL")))
+        throw StandinError::unsupported(QStringLiteral("CONCAT of a value of no known type"), QString());
+    }
+  }
+
   // DATEADD(part, n, d): of d's type, text read as a datetime (sqldateadd).
   void dateAddCall(int at, int close) {
     const auto args = arguments(at + 1);
@@ -449,6 +483,9 @@ private:
   }
   Type dateAddType(int at) {
     const auto args = arguments(at + 1);
+    // Once marked, the type is its fourth argument.
+    if (args.size() == 4 && args[3].second == args[3].first + 1 && t[args[3].first].kind == TokKind::String)
+      return typeKind(t[args[3].first].value);
     if (args.size() != 3) return Kind::Unknown;
     Type type = chain(args[2].first, args[2].second, false);
     if (type == Kind::String) type = Type(Kind::Other, QStringLiteral("datetime"));
@@ -965,6 +1002,15 @@ private:
       return aggregateType(first);
     if (t[first].is("NEWID")) return {Kind::Other, QStringLiteral("uniqueidentifier")};
     if (t[first].is("DATEADD") || name == QLatin1String(kDateAddFunction)) return dateAddType(first);
+    if (name == QLatin1String(kAddDaysFunction)) {
+      // datetime + n, once marked (the + became its ", "): of its date's type.
+      int end = first + 2;
+      for (; end < last; ++end) {
+        if (t[end].kind == TokKind::LParen) end = closeOf(end, last);
+        else if (t[end].kind == TokKind::Comma || (t[end].kind == TokKind::Op && t[end].text.startsWith(u','))) break;
+      }
+      return chain(first + 2, end, false);
+    }
     if (t[first].is("ROUND") || name == QLatin1String(kRoundFunction)) {
       const auto args = arguments(first + 1);
       if (args.isEmpty()) return Kind::Number;
@@ -1000,4 +1046,13 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
   marker.segment(0, int(tokens.size()), true);
   marker.signs();
   SiWraps{marker.wraps, marker.commas, marker.extraArgs, marker.replaced}.apply(tokens);
+}
+
+ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,
+                                int to) {
+  Tokens copy = tokens;
+  Marker marker(copy, host, tables);
+  const Type type = marker.typeOf(from, to);
+  if (type == Kind::Unknown) return {};
+  return {type.name, type.decl};
 }
