@@ -59,6 +59,9 @@ public:
   virtual QVariant lastIdentity() const = 0;
   // The text of the database's stored procedure of that name ("" none), for EXEC.
   virtual QString procedureText(const QStringList& name) const = 0;
+  // The client cancelled the batch: a loop or a jump back ends it as a
+  // statement being cancelled does.
+  virtual bool cancelRequested() const { return false; }
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

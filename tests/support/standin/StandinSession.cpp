@@ -239,6 +239,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
     return p && p->xtype == QLatin1String("P") ? p->text : QString();
   }
   void rollbackTransaction() override { tran->rollbackAll(); }
+  bool cancelRequested() const override { return cancelled; }
   void runNested(const QString& text, std::vector<BatchParameter>* parameters) override {
     StandinDatabase* saved = current;
     try {

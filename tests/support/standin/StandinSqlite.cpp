@@ -635,8 +635,9 @@ namespace {
 sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& params) {
   sqlite3_stmt* st = nullptr;
   const QByteArray u = sql.toUtf8();
-  if (sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+  if (const int rc = sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr); rc != SQLITE_OK) {
     ThrowIfSqliteOutOfMemory(db);
+    if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();
     throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), sql);
   }
   for (int i = 0; i < params.size(); ++i) SqliteBind(st, i + 1, params[i]);
@@ -648,6 +649,7 @@ sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& pa
 [[noreturn]] void stepFailed(sqlite3* db, int rc, const QString& sql) {
   if (SqliteOutOfMemory(rc)) throw std::bad_alloc();
   ThrowIfSqliteOutOfMemory(db);
+  if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();  // the client's cancel
   const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
   StandinError conversion(0, QString(), QString());
   if (ConversionFailureOf(msg, &conversion)) throw conversion;
