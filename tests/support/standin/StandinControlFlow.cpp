@@ -491,11 +491,13 @@ private:
     t += s.mid(k + 1, e - k - 1);
     host.runStatement(t, 0, int(t.size()), text, false, false);
     tables.push_back(name);
+    host.keepRowsThroughRollback(name, true);
     return true;
   }
 
   void dropTables() {
     for (const QString& name : tables) {
+      host.keepRowsThroughRollback(name, false);
       Tokens t{synth(TokKind::Word, QStringLiteral("DROP")), synth(TokKind::Word, QStringLiteral("TABLE")),
                synth(TokKind::Word, name)};
       try {
@@ -782,6 +784,7 @@ bool EndsStatementOnly(int number) {
     case 1505:  // a unique index over a key held twice
     case 4901:  // a NOT NULL column added to a table with rows
     case 4712:  // TRUNCATE TABLE of a table a foreign key references
+    case 1222:  // lock request time out: the statement is cancelled, its transaction kept
       return true;
     default:
       return false;

@@ -62,6 +62,9 @@ public:
   // The client cancelled the batch: a loop or a jump back ends it as a
   // statement being cancelled does.
   virtual bool cancelRequested() const { return false; }
+  // A table variable's table (#XXXXXXXX): its rows stay through a ROLLBACK, as
+  // no transaction holds a table variable; keep false once it is dropped.
+  virtual void keepRowsThroughRollback(const QString& table, bool keep) = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "StandinDecimal.h"
+#include "StandinLockWait.h"
 #include "StandinSqlite.h"
 #include "StandinValues.h"
 
@@ -75,6 +76,7 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
   auto lastPart = [](const QString& s) { return s.section(u'.', -1); };
   if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
     return StandinError::cancelled();
+  if (SqliteBusy(sqlite3_errcode(conn))) return LockWaitError(original);
   if (msg.startsWith(QLatin1String("FK547|"))) {
     // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
     const QStringList p = msg.split(u'|');
