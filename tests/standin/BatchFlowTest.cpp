@@ -256,7 +256,8 @@ TEST_F(BatchFlow, DatabasesAreDroppedAndAlteredAsFromMaster) {
       // It would close the test's own session, which is in D: refused plainly.
       {"ALTER DATABASE [D] SET SINGLE_USER WITH ROLLBACK IMMEDIATE", StandinError::kUnsupported},
       {"ALTER DATABASE D SET ANSI_NULLS ON, QUOTED_IDENTIFIER ON", -1},
-      {"ALTER DATABASE D SET COMPATIBILITY_LEVEL = 100", -1},
+      {"ALTER DATABASE D SET COMPATIBILITY_LEVEL = 100", -1},  // the server's own
+      {"ALTER DATABASE D SET COMPATIBILITY_LEVEL = 90", StandinError::kUnsupported},
       {"ALTER DATABASE D SET READ_ONLY", StandinError::kUnsupported},
       {"ALTER DATABASE Nowhere SET MULTI_USER", 5011},
       {"ALTER DATABASE CURRENT SET MULTI_USER", 156},  // from 2012 on

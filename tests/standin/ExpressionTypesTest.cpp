@@ -12,6 +12,9 @@ class ExpressionTypes : public OneDatabaseTest {
 protected:
   void SetUp() override {
     Open(QStringLiteral("EXPR"));
+    load();
+  }
+  void load() {
     server->runScript(QStringLiteral("Db"), QStringLiteral(
         "CREATE TABLE dbo.N (Id int PRIMARY KEY, D decimal(10,1) NULL, I int NULL, S smallint NULL, B bigint NULL)\nGO\n"
         "INSERT INTO dbo.N VALUES (1, 0.1, 1, 200, 1)\nGO\n"
@@ -81,6 +84,40 @@ TEST_F(ExpressionTypes, SumAndAverageKeepTheirDocumentedTypes) {
   });
 }
 
+// "SUM (Transact-SQL)", "AVG (Transact-SQL)": SUM([ALL] x) OVER (...) is of
+// the plain SUM's type, ALL the default; "OVER Clause (Transact-SQL)": ORDER
+// BY and ROWS / RANGE in an aggregate's window from SQL Server 2012, RANGE
+// with UNBOUNDED and CURRENT ROW bounds only, no GROUPS, EXCLUDE or FILTER.
+// DISTINCT with OVER fails with 10759 (severity 15, as SQL Server raises it).
+TEST_F(ExpressionTypes, SumAndAverageOverAWindowKeepTheirTypes) {
+  Open(QStringLiteral("EXPR13"), QStringLiteral("13.0.5026.0"));
+  load();
+  expectAnswers({
+      {"SELECT Id, SUM(D) OVER (ORDER BY Id), AVG(I) OVER (ORDER BY Id) FROM dbo.N ORDER BY Id", "1|0.1|1,2|0.3|1"},
+      {"SELECT Id, AVG(D) OVER (), SUM(S) OVER (PARTITION BY Id) FROM dbo.N ORDER BY Id", "1|0.150000|200,2|0.150000|300"},
+      {"SELECT Id, SUM(I) OVER (ORDER BY Id ROWS BETWEEN CURRENT ROW AND 1 FOLLOWING) FROM dbo.N ORDER BY Id", "1|3,2|2"},
+      {"SELECT Id, SUM(I) OVER (ORDER BY Id) FROM dbo.Big ORDER BY Id",
+       "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT Id, SUM(CAST(I AS bigint)) OVER (ORDER BY Id) FROM dbo.Big ORDER BY Id", "1|2147483647,2|2147483648"},
+      {"SELECT Id, MIN(D) OVER (), MAX(D) OVER (), COUNT(D) OVER () FROM dbo.N ORDER BY Id", "1|0.1|0.2|2,2|0.1|0.2|2"},
+      {"SELECT SUM(ALL D), AVG(ALL I), SUM(DISTINCT S), AVG(DISTINCT D) FROM dbo.N", "0.3|1|500|0.150000"},
+      {"SELECT SUM(DISTINCT D) OVER () FROM dbo.N", "10759 Use of DISTINCT is not allowed with the OVER clause."},
+  });
+  // What SQL Server's OVER clause lacks is refused plainly.
+  for (const char* refused : {"SELECT SUM(I) OVER (ORDER BY Id GROUPS 1 PRECEDING) FROM dbo.N",
+                              "SELECT SUM(I) OVER (ORDER BY Id ROWS UNBOUNDED PRECEDING EXCLUDE CURRENT ROW) FROM dbo.N",
+                              "SELECT SUM(I) OVER (ORDER BY Id RANGE BETWEEN 1 PRECEDING AND CURRENT ROW) FROM dbo.N",
+                              "SELECT SUM(I) OVER (ROWS UNBOUNDED PRECEDING) FROM dbo.N",
+                              "SELECT SUM(I) FILTER (WHERE Id > 1) FROM dbo.N", "SELECT ROW_NUMBER() OVER () FROM dbo.N",
+                              "SELECT SUM(I) OVER w FROM dbo.N WINDOW w AS (ORDER BY Id)"})
+    EXPECT_TRUE(answer(QString::fromUtf8(refused)).startsWith(QStringLiteral("50000 "))) << refused;
+  // Before 2012 an aggregate's window has PARTITION BY alone.
+  Open(QStringLiteral("EXPR10"), QStringLiteral("10.50.1600.1"));
+  load();
+  EXPECT_TRUE(answer(QStringLiteral("SELECT SUM(I) OVER (ORDER BY Id) FROM dbo.N")).startsWith(QStringLiteral("50000 ")));
+  EXPECT_EQ(answer(QStringLiteral("SELECT Id, SUM(D) OVER (PARTITION BY I) FROM dbo.N ORDER BY Id")), QStringLiteral("1|0.1,2|0.2"));
+}
+
 // "+ (Addition)", "* (Multiplication)": the result is of the operands' type of
 // higher precedence; past it "Arithmetic overflow" 8115.
 TEST_F(ExpressionTypes, IntegerArithmeticFailsPastTheOperandsType) {
@@ -139,20 +176,30 @@ TEST_F(ExpressionTypes, DataTypePrecedenceDecidesTheType) {
 // or written as a literal is what a column of its type holds.
 TEST_F(ExpressionTypes, CastAndLiteralsHoldWhatAColumnHolds) {
   server->runScript(QStringLiteral("Db"), QString::fromUtf8(
-      "CREATE TABLE dbo.[\u03a9mega] (Id int NOT NULL, T time(7) NULL, Name nvarchar(20) NULL)\nGO\n"
-      "INSERT INTO dbo.[\u03a9mega] VALUES (1, '23:59:59', N'\u03a9mega')\nGO\n"));
+      "CREATE TABLE dbo.[\u0416mega] (Id int NOT NULL, T time(7) NULL, Name nvarchar(20) NULL)\nGO\n"
+      "INSERT INTO dbo.[\u0416mega] VALUES (1, '23:59:59', N'\u0416mega')\nGO\n"));
   expectAnswers({
       {"SELECT DATALENGTH(CAST(0x0102 AS binary(4))), CONVERT(varchar(12), CAST(0x0102 AS binary(4)), 1)",
        "4|0x01020000"},
       {"SELECT CONVERT(varchar(12), CAST(0x010203 AS varbinary(2)), 1)", "0x0102"},
       {"SELECT CAST(N'ab' AS nchar(4)) + '.', CAST('ab' AS char(3)) + '.'", "ab  .|ab ."},
       {"SELECT DATALENGTH('ab  '), DATALENGTH(N'ab')", "4|4"},
-      {"SELECT CAST(N'\u4e2d' AS varchar(5)), CAST(N'\u0100x' AS varchar(5))", "?|Ax"},
+      {"SELECT CAST(N'\u4e2d' AS varchar(5)), CAST(N'\u0416x' AS varchar(5))", "?|?x"},
       {"SELECT CHAR(128), CHAR(65), CHAR(256), ASCII('\u20ac')", "\u20ac|A|NULL|128"},
-      {"SELECT COUNT(*) FROM sys.objects WHERE name = '\u03a9mega'", "0"},
-      {"SELECT COUNT(*) FROM sys.objects WHERE name = N'\u03a9mega'", "1"},
-      {"SELECT COUNT(*) FROM dbo.[\u03a9mega] WHERE Name = '\u03a9mega'", "0"},
-      {"SELECT COUNT(*) FROM dbo.[\u03a9mega] WHERE T = '23:59:59'", "1"},
+      {"SELECT COUNT(*) FROM sys.objects WHERE name = '\u0416mega'", "0"},
+      {"SELECT COUNT(*) FROM sys.objects WHERE name = N'\u0416mega'", "1"},
+      {"SELECT COUNT(*) FROM dbo.[\u0416mega] WHERE Name = '\u0416mega'", "0"},
+      {"SELECT COUNT(*) FROM dbo.[\u0416mega] WHERE T = '23:59:59'", "1"},
+      // DATALENGTH counts by the argument's type: a byte a character of
+      // varchar, two of nvarchar (either side of + makes it so), the size of
+      // a fixed-size type.
+      {"SELECT DATALENGTH(UPPER('ab')), DATALENGTH(N'ab' + 'c'), DATALENGTH('ab' + 'c'), DATALENGTH(LEFT(Name, 2))"
+       " FROM dbo.[\u0416mega]",
+       "2|6|3|4"},
+      {"SELECT DATALENGTH(CAST(1 AS bigint)), DATALENGTH(CAST(1 AS tinyint)), DATALENGTH(GETDATE()), "
+       "DATALENGTH(CAST('2024-01-31' AS date)), DATALENGTH(CAST(1 AS decimal(12,2))), DATALENGTH(NEWID())",
+       "8|1|8|3|9|16"},
+      {"SELECT DATALENGTH(CAST(NULL AS int)), DATALENGTH(NULL)", "NULL|NULL"},
   });
 }
 
@@ -162,7 +209,30 @@ TEST_F(ExpressionTypes, Utf8ColumnsHoldUtf8Bytes) {
   server->runScript(QStringLiteral("Db"), QString::fromUtf8(
       "CREATE TABLE dbo.U (V varchar(10) COLLATE Latin1_General_100_CI_AS_SC_UTF8 NULL, W varchar(10) NULL)\nGO\n"
       "INSERT INTO dbo.U VALUES (N'\u00e9', N'\u00e9')\nGO\n"));
-  expectAnswers({{"SELECT DATALENGTH(V), DATALENGTH(W) FROM dbo.U", "2|1"}});
+  expectAnswers({{"SELECT DATALENGTH(V), DATALENGTH(W) FROM dbo.U", "2|1"},
+                 {"SELECT DATALENGTH(UPPER(V)), DATALENGTH(u.V + 'x'), DATALENGTH(W COLLATE Latin1_General_100_BIN2_UTF8)"
+                  " FROM dbo.U u",
+                  "2|3|2"}});
+}
+
+// Where the stand-in cannot tell what SQL Server gives, it refuses plainly:
+// DATALENGTH of an argument of no type known here; non-Unicode text of a
+// character whose best fit in code page 1252 Windows' table may give
+// ("Collation and Unicode support"); text of another code page.
+TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
+  const char* statements[] = {
+      "SELECT DATALENGTH(?)",
+      "SELECT CAST(N'\u0100x' AS varchar(5))",
+      "SELECT CASE WHEN N'a' = '\u03a9' THEN 1 ELSE 0 END",
+      "SELECT CAST(N'x' AS varchar(5)) COLLATE Cyrillic_General_CI_AS",
+      "CREATE TABLE dbo.Cy (V varchar(5) COLLATE Cyrillic_General_CI_AS NULL)",
+  };
+  for (const char* sql : statements) {
+    const QString text = QString::fromUtf8(sql);
+    const QString got = failure(text, text.contains(u'?') ? QVariantList{QStringLiteral("x")} : QVariantList{});
+    EXPECT_TRUE(got.startsWith(QLatin1String("50000 "))) << sql << ": " << got.toStdString();
+  }
+  EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.Cy (V nvarchar(5) COLLATE Cyrillic_General_CI_AS NULL)")), QString());
 }
 
 // "DECLARE @local_variable", "date", "time", "datetime2", "datetimeoffset",
@@ -184,8 +254,11 @@ TEST_F(ExpressionTypes, DateAndTimeVariablesHoldTheirType) {
 // "CONCAT", "SCHEMA_ID", "OBJECT_DEFINITION".
 TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
-      "CREATE TABLE dbo.C (Id int NOT NULL, Cs varchar(10) COLLATE Latin1_General_CS_AS NULL, Born datetime NULL)\nGO\n"
-      "INSERT INTO dbo.C VALUES (1, 'xaA', '2024-01-02 15:04:05')\nGO\n"
+      "CREATE TABLE dbo.C (Id int NOT NULL CONSTRAINT DF_C_Id DEFAULT 0, Cs varchar(10) COLLATE Latin1_General_CS_AS NULL,\n"
+      " Born datetime NULL, D2 datetime2(3) NULL, T time NULL, O datetimeoffset(2) NULL, M money NULL, F float NULL,\n"
+      " CONSTRAINT CK_C CHECK (Id BETWEEN 0 AND 9))\nGO\n"
+      "INSERT INTO dbo.C VALUES (1, 'xaA', '2024-01-02 15:04:05', '2024-01-02 15:04:05.5', '15:04:05.1234567',\n"
+      " '2024-01-02 15:04:05.12 +01:00', 1234.5678, 1234567)\nGO\n"
       "CREATE VIEW dbo.V AS SELECT Id FROM dbo.C\nGO\n"));
   expectAnswers({
       {"SELECT CHARINDEX('A', 'xa'), CHARINDEX('A', 'xa' COLLATE Latin1_General_CS_AS), CHARINDEX('a', 'aXa', 2)",
@@ -197,11 +270,20 @@ TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
       {"SELECT SUBSTRING('abc', 1, -1)", "537 Invalid length parameter passed to the substring function."},
       {"SELECT STUFF('abcdef', 2, 3, 'ijklmn'), STUFF('abc', 5, 1, 'x')", "aijklmnef|NULL"},
       {"SELECT CONCAT('a', NULL, 1, 2.50)", "a12.50"},
+      // CONCAT converts as CAST(x AS nvarchar): a date or time type's default style, money to 2 decimals.
       {"SELECT CONCAT(Id, ' ', Born) FROM dbo.C", "1 Jan  2 2024  3:04PM"},
+      {"SELECT CONCAT(D2, '|', T, '|', O, '|', M, '|', F) FROM dbo.C",
+       "2024-01-02 15:04:05.500|15:04:05.1234567|2024-01-02 15:04:05.12 +01:00|1234.57|1.23457e+006"},
+      {"SELECT CONCAT(CAST('2024-01-31' AS date), '|', $2.5, '|', 1.5E0, '|', DATEADD(day, 1, Born)) FROM dbo.C",
+       "2024-01-31|2.50|1.5|Jan  3 2024  3:04PM"},
+      {"SELECT LEN(CONCAT('at ', GETDATE()))", "22"},
       {"SELECT LEFT('abc', 2), RIGHT('abc', 2), REVERSE('abc'), QUOTENAME('a]b')", "ab|bc|cba|[a]]b]"},
       {"SELECT SCHEMA_ID('dbo'), SCHEMA_ID('nope'), SCHEMA_ID()", "1|NULL|1"},
       {"SELECT OBJECT_DEFINITION(OBJECT_ID('dbo.V')), OBJECT_DEFINITION(OBJECT_ID('dbo.C'))",
        "CREATE VIEW dbo.V AS SELECT Id FROM dbo.C\n|NULL"},
+      // A DEFAULT or CHECK constraint's definition as sys.default_constraints / sys.check_constraints hold it.
+      {"SELECT OBJECT_DEFINITION(OBJECT_ID('DF_C_Id')), OBJECT_DEFINITION(OBJECT_ID('CK_C'))", "((0))|([Id]>=(0) AND [Id]<=(9))"},
+      {"SELECT COUNT(*) FROM sys.check_constraints WHERE OBJECT_DEFINITION(object_id) = definition", "1"},
   });
 }
 
@@ -229,7 +311,8 @@ TEST_F(ExpressionTypes, FunctionsNotCarriedAreRefused) {
   for (const char* statement :
        {"SELECT TRY_CAST('1' AS int)", "SELECT TRY_CONVERT(int, '1')", "SELECT STRING_AGG(name, ',') FROM sys.objects",
         "SELECT SWITCHOFFSET(SYSDATETIMEOFFSET(), '+01:00')", "SELECT TODATETIMEOFFSET(GETDATE(), '+01:00')",
-        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', GETDATE())"}) {
+        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', (SELECT GETDATE()))",
+        "CREATE RULE dbo.Positive AS @value >= 0", "CREATE DEFAULT dbo.Zero AS 0"}) {
     const QString got = answer(QString::fromUtf8(statement));
     EXPECT_TRUE(got.startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement"))) << statement << ": "
                                                                                                     << got.toStdString();

@@ -366,7 +366,7 @@ private:
       updateSystemValues();
       const Token& f = s[b];
       if (f.is("RAISERROR")) {
-        const Tokens t = vars.substitute(s, b, e, false);
+        const Tokens t = vars.substitute(s, b, e, true);  // its arguments are constants
         const std::optional<StandinError> raised = RaiseErrorStatement(t, 0, int(t.size()), host.majorVersion());
         lastError = raised ? raised->number() : 0;
         host.setRowCount(0);
@@ -528,7 +528,7 @@ private:
     if (to - from != 1) return false;
     if (s[from].kind == TokKind::String) return s[from].national;
     if (s[from].kind == TokKind::Variable) {
-      const Tokens t = vars.substitute(s, from, to, false);
+      const Tokens t = vars.substitute(s, from, to, true);
       return t.size() == 1 && (t[0].national || t[0].is("NULL"));
     }
     return false;
@@ -568,8 +568,10 @@ private:
   static std::vector<BatchParameter> declaredParameters(const QString& definitions) {
     std::vector<BatchParameter> parameters;
     const Tokens d = Significant(Tokenize(definitions));
-    for (int i = 0, from = 0; i <= d.size(); ++i) {
-      if (i < d.size() && d[i].kind != TokKind::Comma) continue;
+    for (int i = 0, from = 0, depth = 0; i <= d.size(); ++i) {
+      if (i < d.size() && d[i].kind == TokKind::LParen) ++depth;
+      if (i < d.size() && d[i].kind == TokKind::RParen) --depth;
+      if (i < d.size() && (d[i].kind != TokKind::Comma || depth > 0)) continue;  // decimal(5,2) is one type
       if (i > from && d[from].kind == TokKind::Variable) {
         int to = i;
         BatchParameter p;
@@ -772,6 +774,7 @@ bool EndsStatementOnly(int number) {
     case 220:   // arithmetic overflow (tinyint, smallint)
     case 8115:  // arithmetic overflow
     case 8134:  // divide by zero
+    case 512:   // a subquery of more than one value
     case 8101:  // identity value without a column list
     case 8107:  // IDENTITY_INSERT already ON for another table
     case 2714:  // object exists

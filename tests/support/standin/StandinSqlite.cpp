@@ -1,6 +1,7 @@
 #include "StandinSqlite.h"
 #include "StandinLockWait.h"
 #include "StandinDuplicateKey.h"
+#include "StandinForeignKeys.h"
 #include "StandinTemporary.h"
 
 #include <new>
@@ -14,6 +15,7 @@
 #include "StandinBuiltins.h"
 #include "StandinDateParts.h"
 #include "StandinDecimal.h"
+#include "StandinScalarSubquery.h"
 #include "StandinDates.h"
 #include "StandinError.h"
 #include "StandinFunctions.h"
@@ -737,9 +739,11 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   }
   RegisterMoreFunctions(db, fc);
   RegisterExactFunctions(db);
+  RegisterScalarSubqueryFunction(db);
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   RegisterStoredValueFunctions(db);
+  RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
