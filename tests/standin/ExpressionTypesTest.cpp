@@ -68,6 +68,35 @@ TEST_F(ExpressionTypes, DecimalsAreExactOfTheDocumentedPrecisionAndScale) {
   });
 }
 
+// "Data type precedence (Transact-SQL)": an operation on two integers is of
+// the one of higher precedence; "CAST and CONVERT (Transact-SQL)": the type
+// named. A result column has that type, rows or none.
+TEST_F(ExpressionTypes, ResultColumnsHaveTheirExpressionsType) {
+  struct Case {
+    const char* item;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"1 + 1", "int"},
+      {"CAST(3 AS smallint) + CAST(1 AS smallint)", "smallint"},
+      {"CAST(1 AS tinyint)", "tinyint"},
+      {"S + S", "smallint"},
+      {"S + 1", "int"},
+      {"B + I", "bigint"},
+      {"CONVERT(bigint, 5)", "bigint"},
+      {"CAST(1 AS real)", "real"},
+      {"D * I", "decimal"},
+  };
+  for (const char* where : {"Id = 1", "Id = 0"}) {
+    for (const Case& c : cases) {
+      const StandinResult r =
+          session->execute(QStringLiteral("SELECT %1 FROM dbo.N WHERE %2").arg(QLatin1String(c.item), QLatin1String(where)));
+      ASSERT_EQ(r.sets.size(), 1u);
+      EXPECT_EQ(r.sets[0].columns.value(0).typeName, QLatin1String(c.type)) << c.item << " where " << where;
+    }
+  }
+}
+
 // "SUM (Transact-SQL)": int gives int, decimal(p,s) decimal(38,s).
 // "AVG (Transact-SQL)": int gives int, decimal(p,s) decimal(38,max(s,6)).
 TEST_F(ExpressionTypes, SumAndAverageKeepTheirDocumentedTypes) {
