@@ -223,6 +223,7 @@ TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
   const char* statements[] = {
       "SELECT DATALENGTH(?)",
       "SELECT CAST(N'\u0100x' AS varchar(5))",
+      "SELECT ASCII(N'\u03a9')",
       "SELECT CASE WHEN N'a' = '\u03a9' THEN 1 ELSE 0 END",
       "SELECT CAST(N'x' AS varchar(5)) COLLATE Cyrillic_General_CI_AS",
       "CREATE TABLE dbo.Cy (V varchar(5) COLLATE Cyrillic_General_CI_AS NULL)",

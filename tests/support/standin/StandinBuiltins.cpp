@@ -14,6 +14,8 @@
 #include "StandinRewrite.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
+#include "StandinStoredValues.h"
+#include "StandinValues.h"
 
 namespace {
 
@@ -122,7 +124,16 @@ void fnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   const QString s = textOf(argv[0]);
   if (s.isEmpty()) return sqlite3_result_null(ctx);
-  sqlite3_result_int(ctx, CodePage1252Byte(s[0].unicode()));
+  bool known = true;
+  const QString kept = ToCodePage1252(s.left(s[0].isHighSurrogate() ? 2 : 1), &known);
+  if (!known) {
+    // Its best fit in code page 1252 is not known here.
+    const QByteArray u = (QLatin1String(kConversionFailure) + QString::number(StandinError::kUnsupported) + u'|' +
+                          CodePageRefusal(s))
+                             .toUtf8();
+    return sqlite3_result_error(ctx, u.constData(), int(u.size()));
+  }
+  sqlite3_result_int(ctx, CodePage1252Byte(kept[0].unicode()));
 }
 
 // QUOTENAME(s [, q]): [s], "s" or 's' with the closing character doubled; NULL past 128 characters.
