@@ -18,7 +18,7 @@ class RewriteHost;
 //    goes through the conversion function (StandinValues.h), which fails as
 //    SQL Server does; money written into an integer column is rounded
 //  - a sum of two integers fails past int (bigint with a bigint); datetime +
-//    n adds n days
+//    n adds n days; money with money or an integer is money (sqlmoney)
 //  - CAST/CONVERT of a string, of a number to an integer or decimal type, of
 //    a date-time, money or float to a character type, and CONVERT with a
 //    style of binary, goes through sqlcast (StandinConvert.h) with the style;
@@ -30,5 +30,6 @@ class RewriteHost;
 // Runs after table names are qualified (the host types the columns) and
 // after CAST/CONVERT are mapped, whose type token keeps the T-SQL type as
 // written as its value. *itemTypes: per item of a SELECT's own list, the
-// declared type of an exact number of known precision ("decimal(5,2)"), else empty.
+// declared type of an exact number of known precision ("decimal(5,2)") or of
+// money ("money", "smallmoney"), else empty.
 void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes = nullptr);

@@ -925,7 +925,11 @@ bool EndsStatementOnly(int number) {
 
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
   try {
-    const Tokens sig = Significant(Tokenize(text));
+    Tokens sig = Significant(Tokenize(text));
+    // Each marker carries its parameter's type for the rewrite to type it by.
+    int marker = 0;
+    for (Token& k : sig)
+      if (k.kind == TokKind::Param) k.value = host.parameterType(marker++);
     const std::vector<Node> nodes = Parser(sig).batch();
     Runner runner(text, sig, host);
     if (parameters) runner.declareParameters(*parameters);

@@ -13,6 +13,7 @@
 #include "StandinDdl.h"
 #include "StandinDuplicateKey.h"
 #include "StandinLexer.h"
+#include "StandinParameters.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinUpdateFrom.h"
@@ -84,6 +85,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   QString identityInsertKey;  // db.schema.table, lower case
   QString identityInsertName;
   QVariantList params;
+  QStringList paramTypes;  // each marker's T-SQL type, as the driver declares it
   int paramPos = 0;
   StandinResult result;
   bool streamNext = false;          // the statement about to run may leave its rows to stream
@@ -226,6 +228,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   // A query whose temporary tables are named as tempdb holds them.
   QVector<QVariantList> queryNamed(const Tokens& t, const QString& original);
   int majorVersion() const override { return server->majorVersion(); }
+  QString parameterType(int k) const override { return paramTypes.value(k); }
   int transactionCount() override { return tran->count(); }
   bool xactAbort() const override { return xactAbortOn; }
   qint64 rowCount() const override { return rows; }
@@ -1211,7 +1214,7 @@ StandinSession::~StandinSession() = default;
 namespace {
 
 StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::Impl& impl, const QString& sql,
-                             const QVariantList& params, bool stream) {
+                             const QVariantList& params, const QStringList& types, bool stream) {
   if (impl.linkLost) throw StandinError(20006, QStringLiteral("08S01"), QStringLiteral("Communication link failure"));
   impl.startStatement();
   impl.cancelled = false;
@@ -1233,6 +1236,9 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
   server.checkInjected(sql);
   impl.result = StandinResult();
   impl.params = params;
+  impl.paramTypes.clear();
+  for (qsizetype k = 0; k < params.size(); ++k)
+    impl.paramTypes << (k < types.size() && !types[k].isEmpty() ? types[k] : StandinParameterType(params[k]));
   impl.paramPos = 0;
   try {
     const DateOrderScope dates(impl.dateOrder);
@@ -1251,18 +1257,20 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
 
 }  // namespace
 
-StandinResult StandinSession::execute(const QString& sql, const QVariantList& params) {
-  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, false);
+StandinResult StandinSession::execute(const QString& sql, const QVariantList& params, const QStringList& types) {
+  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, types, false);
 }
 
-StandinResult StandinSession::executeStreaming(const QString& sql, const QVariantList& params) {
-  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, true);
+StandinResult StandinSession::executeStreaming(const QString& sql, const QVariantList& params,
+                                               const QStringList& types) {
+  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, types, true);
 }
 
 void StandinSession::runSetupBatch(const QString& batch) {
   m_impl->settleCursor();
   m_impl->result = StandinResult();
   m_impl->params.clear();
+  m_impl->paramTypes.clear();
   m_impl->paramPos = 0;
   const DateOrderScope dates(m_impl->dateOrder);
   m_impl->runBatch(batch);
