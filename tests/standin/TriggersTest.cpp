@@ -98,6 +98,17 @@ TEST_F(Triggers, NoDirectRecursion) {
   EXPECT_EQ(audit(), QStringList{"touched|-|-|-"});
 }
 
+// "disallow results from triggers server configuration option": its default
+// is 0, so a trigger's SELECT reaches the client, in the batch where the
+// statement that fired it stands (524 only when the option is 1).
+TEST_F(Triggers, ATriggersResultSetsComeWithTheStatement) {
+  define("CREATE TRIGGER trT_Tell ON T AFTER INSERT, DELETE AS\n"
+         "SELECT 'inserted', COUNT(*) FROM inserted SELECT 'deleted', COUNT(*) FROM deleted");
+  EXPECT_EQ(answer(QStringLiteral("SELECT 1 INSERT T VALUES (3, 'three') SELECT 2")),
+            QStringLiteral("1;inserted|1;deleted|0;2"));
+  EXPECT_EQ(answer(QStringLiteral("DELETE T WHERE Id > 1")), QStringLiteral("inserted|0;deleted|2"));
+}
+
 TEST_F(Triggers, WhatIsRefusedPlainly) {
   define("CREATE TABLE V (a int NULL)");
   define("CREATE TRIGGER trV ON V INSTEAD OF INSERT AS RETURN");

@@ -1,0 +1,120 @@
+#pragma once
+// What the parts of one DDL statement's run share: the runner, whose table,
+// index, principal and module statements each have a file of their own, and
+// the few readers they all use.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "StandinDatabase.h"
+#include "StandinDdlParse.h"
+#include "StandinError.h"
+#include "StandinModel.h"
+
+namespace ddl_runner {
+
+// 2714: the name is another object's.
+StandinError objectExists(const QString& name);
+
+// A column's type: its name and length, precision or scale; `declared` gets it as written.
+TypeSpec parseType(Cur& c, QString* declared);
+
+// WITH (...), WITH FILLFACTOR = n, ON [PRIMARY], TEXTIMAGE_ON x, INCLUDE (...), WHERE ...
+void skipStorageOptions(Cur& c, int stop);
+
+struct ReferentialActions {
+  SiForeignKey::Action onDelete = SiForeignKey::NoAction;
+  SiForeignKey::Action onUpdate = SiForeignKey::NoAction;
+};
+
+class DdlRunner {
+public:
+  DdlRunner(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool first)
+      : db(db), m(db.model()), c(sig, begin, end), batch(batch), first(first) {}
+
+  void run();
+
+private:
+  StandinDatabase& db;
+  SiDatabaseModel& m;
+  Cur c;
+  QStringList explicitNull;  // columns this statement declares NULL: no primary key takes them
+
+  static StandinError nullablePrimaryKey(const SiTable& t);
+  const QString& batch;
+  bool first;
+
+  QString statementText() const { return StatementText(c); }
+
+  // ---- tables
+  void createTable();
+  bool constraintStart() const;
+  void element(SiTable& t, int stop, bool altering);
+  void column(SiTable& t, int stop, bool);
+  void columnType(SiColumn& col, int position);
+  ReferentialActions referentialActions();
+  void computedColumn(const SiTable& t, SiColumn& col, int stop);
+  void setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to);
+  void tableConstraint(SiTable& t, int stop, bool altering);
+  const SiIndex& addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
+                        const QVector<bool>& desc);
+  void addCheck(SiTable& t, const QString& name, int from, int to, int colid, const QString& column);
+  void addForeignKey(SiTable& t, const QString& name, const QStringList& cols, const QStringList& ref,
+                     QStringList refCols, const ReferentialActions& actions);
+  void alterTable();
+  void addColumn(SiTable& t, const QString& schema, int indexesBefore);
+  void dropItems(SiTable& t, const QString& schema);
+  void dropConstraint(SiTable& t, const QString& schema, const QString& name, bool ifExists);
+
+  // A constraint just added: WITH CHECK, the default, checks the rows there
+  // (a failure takes it out again); WITH NOCHECK leaves them, not trusted.
+  template <typename C, typename CheckRows>
+  static void addedWith(int with, QVector<C>& list, CheckRows checkRows) {
+    if (with == 0) {
+      list.last().notTrusted = true;
+      return;
+    }
+    try {
+      checkRows(list.last());
+    } catch (...) {
+      list.removeLast();
+      throw;
+    }
+  }
+
+  void alterColumn(SiTable& t);
+
+  // ---- indexes
+  void createIndex();
+  void indexFilter(SiIndex* idx);
+  void createSqliteIndex(const SiTable& t, const SiIndex& idx);
+
+  // ---- schemas and principals
+  void createSchema();
+
+  StandinError unknownPrincipal(const QString& name) const { return UnknownPrincipal(name); }
+
+  void createUser();
+  void createRole();
+
+  // ---- procedures, functions, views, triggers
+  enum class ModuleChange { Create, Alter, CreateOrAlter };
+  static bool ofKind(const QString& xtype, const QString& kind);
+  void createModule(ModuleChange how);
+  QVector<SiColumn> viewColumns(int from, const QString& viewName, QString* sqliteSelect,
+                                QVector<QPair<int, QString>>* reads);
+
+  // ---- DROP
+  void drop();
+  static StandinError wrongKind(const QString& statement, const QString& name, const QString& xtype);
+  StandinError unknownKind(const char* kind) const;
+  void dropSchema(bool ifExists);
+  void dropType(bool ifExists);
+  void dropPrincipal(const QString& what, bool ifExists);
+  void removePermissions(int id);
+  StandinError cannotDrop(const QString& kind, const QString& name) const;
+  void dropIndex(bool ifExists);
+  void dropOneIndex(const QStringList& tableParts, const QString& index, bool ifExists);
+};
+
+}  // namespace ddl_runner

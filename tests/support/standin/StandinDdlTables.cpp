@@ -1,0 +1,633 @@
+// CREATE TABLE and ALTER TABLE: columns, keys, checks, defaults and foreign keys.
+#include "StandinDdlRunner.h"
+
+#include "StandinAlterTable.h"
+#include "StandinComputed.h"
+#include "StandinDdl.h"
+#include "StandinServer.h"
+#include "StandinSqlite.h"
+#include "StandinStatements.h"
+#include "StandinUserTypes.h"
+#include "StandinValues.h"
+
+namespace ddl_runner {
+
+namespace {
+
+// SQL Server 2000 style generated names: PK__Orders__0AD2A005.
+QString generatedName(const char* prefix, const QString& table, const QString& column, int id) {
+  QString n =
+      QLatin1String(prefix) + QStringLiteral("__") + table.left(column.isEmpty() ? 16 : 9) + QStringLiteral("__");
+  if (!column.isEmpty()) n += column.left(5) + QStringLiteral("__");
+  return n + QString::number(id, 16).toUpper().rightJustified(8, u'0');
+}
+
+// End of a DEFAULT expression: a parenthesized group, a call, a signed number or one token.
+int expressionEnd(const Cur& c) {
+  const Tokens& s = c.s;
+  int i = c.i;
+  if (i >= c.end) throw StandinError::syntax(QString(), QStringLiteral("expression expected"));
+  if (s[i].kind == TokKind::LParen) return MatchingParen(s, i) + 1;
+  if (s[i].kind == TokKind::Word && i + 1 < c.end && s[i + 1].kind == TokKind::LParen)
+    return MatchingParen(s, i + 1) + 1;
+  if ((s[i].isOp("-") || s[i].isOp("+")) && i + 1 < c.end) return i + 2;
+  return i + 1;
+}
+
+}  // namespace
+
+// 8111 then 1750: a primary key over a column that allows nulls.
+StandinError DdlRunner::nullablePrimaryKey(const SiTable& t) {
+  StandinError e(8111, QStringLiteral("42000"),
+                 QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(t.name));
+  e.addFollowing(StandinError(1750, QStringLiteral("42000"),
+                              QStringLiteral("Could not create constraint or index. See previous errors.")));
+  return e;
+}
+
+void DdlRunner::createTable() {
+  const ObjName n = objectName(db, c.qname());
+  if (m.nameTaken(n.schemaId, n.name)) throw objectExists(n.name);
+  SiTable t;
+  t.id = m.newObjectId();
+  t.name = n.name;
+  t.schemaId = n.schemaId;
+  t.created = m.tick();
+  if (c.peek().kind != TokKind::LParen) throw StandinError::syntax(c.peek().text, QStringLiteral("( expected"));
+  const int close = c.close();
+  ++c.i;
+  while (c.i < close) {
+    element(t, close, false);
+    if (!c.acceptKind(TokKind::Comma) && c.i < close)
+      throw StandinError::syntax(c.peek().text, QStringLiteral(", or ) expected"));
+  }
+  c.i = close + 1;
+  skipStorageOptions(c, c.end);
+  m.tables.push_back(t);
+  db.ensureSchemaFile(n.schema);
+  CreateSqliteTable(db, m.tables.back());
+}
+
+bool DdlRunner::constraintStart() const {
+  return c.peek().is("CONSTRAINT") || c.peek().is("PRIMARY") || c.peek().is("UNIQUE") || c.peek().is("CHECK") ||
+         c.peek().is("FOREIGN") || c.peek().is("DEFAULT");
+}
+
+void DdlRunner::element(SiTable& t, int stop, bool altering) {
+  if (constraintStart()) {
+    tableConstraint(t, stop, altering);
+  } else {
+    column(t, stop, altering);
+  }
+}
+
+void DdlRunner::column(SiTable& t, int stop, bool) {
+  SiColumn col;
+  col.name = c.name();
+  if (t.column(col.name))
+    throw StandinError(2705, QStringLiteral("42S21"),
+                       QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is "
+                                      "specified more than once.")
+                           .arg(col.name, t.name));
+  if (c.accept("AS")) computedColumn(t, col, stop);
+  else columnType(col, int(t.columns.size()) + 1);
+  col.colid = t.columns.isEmpty() ? 1 : t.columns.last().colid + 1;
+  bool explicitNull = false;
+  struct Pending {
+    enum Kind { Key, Check, Foreign } kind = Key;
+    QString name;
+    char keyType = 0;
+    int clustered = -1;
+    int exprBegin = 0, exprEnd = 0;
+    QStringList ref;
+    QStringList refCols;
+    ReferentialActions actions;
+  };
+  QVector<Pending> pending;
+  while (c.i < stop && c.peek().kind != TokKind::Comma) {
+    QString cname;
+    if (c.accept("CONSTRAINT")) cname = c.name();
+    if (c.accept("COLLATE")) {
+      col.collation = c.name();
+      ClauseCollation(col.collation, m.major);  // an unknown name fails as SQL Server fails it
+    } else if (c.accept("IDENTITY")) {
+      col.identity = true;
+      col.nullable = false;
+      if (c.acceptKind(TokKind::LParen)) {
+        col.seed = c.signedNumber();
+        c.expectKind(TokKind::Comma, ",");
+        col.increment = c.signedNumber();
+        c.expectKind(TokKind::RParen, ")");
+      }
+    } else if (c.accept("NOT")) {
+      if (c.accept("FOR")) {
+        c.expect("REPLICATION");
+      } else {
+        c.expect("NULL");
+        col.nullable = false;
+      }
+    } else if (c.accept("NULL")) {
+      col.nullable = true;
+      explicitNull = true;
+      this->explicitNull << col.name;
+    } else if (c.accept("ROWGUIDCOL") || c.accept("SPARSE")) {
+    } else if (c.accept("DEFAULT")) {
+      const int from = c.i;
+      const int to = expressionEnd(c);
+      setDefault(t, col, cname, from, to);
+      c.i = to;
+    } else if (c.accept("PRIMARY")) {
+      c.expect("KEY");
+      Pending p;
+      p.kind = Pending::Key;
+      p.name = cname;
+      p.keyType = 'P';
+      p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+      skipStorageOptions(c, stop);
+      pending << p;
+      if (!explicitNull) col.nullable = false;
+    } else if (c.accept("UNIQUE")) {
+      Pending p;
+      p.kind = Pending::Key;
+      p.name = cname;
+      p.keyType = 'U';
+      p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+      skipStorageOptions(c, stop);
+      pending << p;
+    } else if (c.accept("CHECK")) {
+      if (c.accept("NOT")) {
+        c.expect("FOR");
+        c.expect("REPLICATION");
+      }
+      Pending p;
+      p.kind = Pending::Check;
+      p.name = cname;
+      p.exprBegin = c.i;
+      p.exprEnd = c.close() + 1;
+      c.i = p.exprEnd;
+      pending << p;
+    } else if (c.peek().is("FOREIGN") || c.peek().is("REFERENCES")) {
+      if (c.accept("FOREIGN")) c.expect("KEY");
+      c.expect("REFERENCES");
+      Pending p;
+      p.kind = Pending::Foreign;
+      p.name = cname;
+      p.ref = c.qname();
+      if (c.peek().kind == TokKind::LParen) p.refCols = columnList(c);
+      p.actions = referentialActions();
+      pending << p;
+    } else {
+      throw StandinError::syntax(c.peek().text, QStringLiteral("column attribute expected"));
+    }
+  }
+  for (const Pending& p : pending)
+    if (p.kind == Pending::Key && p.keyType == 'P' && col.nullable) throw nullablePrimaryKey(t);
+  t.columns.push_back(col);
+  for (const Pending& p : pending) {
+    if (p.kind == Pending::Key) addKey(t, p.keyType, p.name, p.clustered, {col.name}, {false});
+    if (p.kind == Pending::Check) addCheck(t, p.name, p.exprBegin, p.exprEnd, col.colid, col.name);
+    if (p.kind == Pending::Foreign) addForeignKey(t, p.name, {col.name}, p.ref, p.refCols, p.actions);
+  }
+}
+
+// A system type, or an alias type ([schema.]name) with its nullability.
+void DdlRunner::columnType(SiColumn& col, int position) {
+  if (c.peek().isName() && !FindSqlType(c.peek().value) && !c.peek().is("dec") && !c.peek().is("integer") &&
+      !c.peek().is("double") && !c.peek().is("rowversion")) {
+    const int at = c.i;
+    const QStringList parts = c.qname();
+    if (const SiUserType* ut = FindUserType(m, parts)) {
+      col.type = ut->base;
+      col.typeName = ut->name;
+      col.userTypeId = ut->id;
+      col.nullable = ut->nullable;
+      return;
+    }
+    throw StandinError(2715, QStringLiteral("42000"),
+                       QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
+                           .arg(position)
+                           .arg(c.s[at].value));
+  }
+  const int at = c.i;
+  col.type = parseType(c, &col.typeName);
+  // A type newer than the server (datetimeoffset before 2008) is unknown to it.
+  if (const SqlTypeInfo* ti = col.type.info(); ti && ti->minMajor > m.major)
+    throw StandinError(2715, QStringLiteral("42000"),
+                       QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
+                           .arg(position)
+                           .arg(c.s[at].value));
+}
+
+// ON DELETE / ON UPDATE {NO ACTION | CASCADE | SET NULL | SET DEFAULT} [NOT FOR REPLICATION];
+// SQL Server 2000 knows only the first two.
+ReferentialActions DdlRunner::referentialActions() {
+  ReferentialActions a;
+  while (c.peek().is("ON") && (c.peek(1).is("DELETE") || c.peek(1).is("UPDATE"))) {
+    SiForeignKey::Action& action = c.peek(1).is("DELETE") ? a.onDelete : a.onUpdate;
+    c.i += 2;
+    if (c.accept("NO")) {
+      c.expect("ACTION");
+      action = SiForeignKey::NoAction;
+    } else if (c.accept("CASCADE")) {
+      action = SiForeignKey::Cascade;
+    } else if (c.peek().is("SET") && m.major >= 9) {
+      ++c.i;
+      action = c.accept("NULL") ? SiForeignKey::SetNull : (c.expect("DEFAULT"), SiForeignKey::SetDefault);
+    } else {
+      throw StandinError(156, QStringLiteral("42000"),
+                         QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(c.peek().text));
+    }
+  }
+  if (c.peek().is("NOT") && c.peek(1).is("FOR")) c.i += 3;
+  return a;
+}
+
+// name AS expression [PERSISTED]: typed by a CAST or CONVERT around the
+// whole expression, else int (the stand-in does not derive types).
+void DdlRunner::computedColumn(const SiTable& t, SiColumn& col, int stop) {
+  const Tokens& s = c.s;
+  const int from = c.i;
+  int to = from, depth = 0;
+  for (; to < stop; ++to) {
+    if (s[to].kind == TokKind::LParen) ++depth;
+    else if (s[to].kind == TokKind::RParen) --depth;
+    if (depth < 0 || (depth == 0 && (s[to].kind == TokKind::Comma || s[to].is("PERSISTED") || s[to].is("NOT") ||
+                                     s[to].is("NULL") || s[to].is("CONSTRAINT") || s[to].is("PRIMARY") ||
+                                     s[to].is("UNIQUE"))))
+      break;
+  }
+  if (to == from) throw StandinError::syntax(s.value(from).text, QStringLiteral("expression expected"));
+  col.computed = true;
+  col.computedText = CatalogExpression(s, from, to, m.major, true);
+  NoTablesHost host(QStringLiteral("table in a computed column"), m.major, &t);
+  const Tokens formula = s.mid(from, to - from);
+  const Tokens inlined = InlineUserFunctions(m, formula);
+  col.computedExpr = RewriteStatement(inlined, 0, inlined.size(), host);
+  bool nullable = true;
+  const bool typed = ComputedFormulaType(m, t, formula, &col.type, &nullable);
+  col.nullable = nullable;
+  int open = from;
+  while (open < to && s[open].kind == TokKind::LParen && MatchingParen(s, open) == to - 1 - (open - from)) ++open;
+  const bool cast = (s[open].is("CAST") || s[open].is("CONVERT")) && open + 1 < to &&
+                    s[open + 1].kind == TokKind::LParen && MatchingParen(s, open + 1) == to - 1 - (open - from);
+  if (cast && open + 1 < to && s[open + 1].kind == TokKind::LParen) {
+    const int close = MatchingParen(s, open + 1);
+    const int saved = c.i;
+    if (s[open].is("CONVERT")) {
+      c.i = open + 2;
+      col.type = parseType(c, &col.typeName);
+    } else {
+      int d = 0;
+      for (int k = open + 2; k < close; ++k) {
+        if (s[k].kind == TokKind::LParen) ++d;
+        if (s[k].kind == TokKind::RParen) --d;
+        if (d == 0 && s[k].is("AS")) {
+          c.i = k + 1;
+          col.type = parseType(c, &col.typeName);
+          break;
+        }
+      }
+    }
+    c.i = saved;
+  }
+  // A type guessed would differ from SQL Server's in the catalog and in results.
+  if (!typed && !cast)
+    throw StandinError::unsupported(QStringLiteral("a computed column whose type is not derived here"),
+                                    TokenText(s, from, to));
+  col.typeName = col.type.name;
+  c.i = to;
+  col.persisted = c.accept("PERSISTED");
+}
+
+void DdlRunner::setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to) {
+  if (col.defaultId)
+    throw StandinError(1781, QStringLiteral("42000"),
+                       QStringLiteral("Column already has a DEFAULT bound to it."));
+  col.defaultId = m.newObjectId();
+  col.defaultName = cname.isEmpty() ? generatedName("DF", t.name, col.name, col.defaultId) : cname;
+  col.defaultSystemNamed = cname.isEmpty();
+  col.defaultText = CatalogExpression(c.s, from, to, m.major, false);
+  NoTablesHost host(QStringLiteral("table in a default"), m.major);
+  col.defaultExpr = RewriteStatement(c.s, from, to, host);
+}
+
+void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
+  QString name;
+  if (c.accept("CONSTRAINT")) name = c.name();
+  if (c.accept("PRIMARY") || c.peek().is("UNIQUE")) {
+    const char type = c.accept("UNIQUE") ? 'U' : (c.expect("KEY"), 'P');
+    const int clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+    QVector<bool> desc;
+    const QStringList cols = columnList(c, &desc);
+    skipStorageOptions(c, stop);
+    // A column of a new table takes NOT NULL from its primary key unless it says NULL; one already there must be NOT
+    // NULL.
+    if (type == 'P')
+      for (SiColumn& col : t.columns)
+        if (cols.contains(col.name, Qt::CaseInsensitive)) {
+          if (col.nullable && (altering || explicitNull.contains(col.name, Qt::CaseInsensitive)))
+            throw nullablePrimaryKey(t);
+          col.nullable = false;
+        }
+    const SiIndex& idx = addKey(t, type, name, clustered, cols, desc);
+    if (altering) createSqliteIndex(t, idx);
+  } else if (c.accept("CHECK")) {
+    if (c.accept("NOT")) {
+      c.expect("FOR");
+      c.expect("REPLICATION");
+    }
+    const int from = c.i;
+    const int to = c.close() + 1;
+    c.i = to;
+    addCheck(t, name, from, to, 0, QString());
+  } else if (c.accept("FOREIGN")) {
+    c.expect("KEY");
+    const QStringList cols = columnList(c);
+    c.expect("REFERENCES");
+    const QStringList ref = c.qname();
+    QStringList refCols;
+    if (c.peek().kind == TokKind::LParen) refCols = columnList(c);
+    addForeignKey(t, name, cols, ref, refCols, referentialActions());
+  } else if (c.accept("DEFAULT")) {
+    const int from = c.i;
+    const int to = expressionEnd(c);
+    c.i = to;
+    c.expect("FOR");
+    const QString colName = c.name();
+    SiColumn* col = nullptr;
+    for (SiColumn& x : t.columns)
+      if (x.name.compare(colName, Qt::CaseInsensitive) == 0) col = &x;
+    if (!col) throw StandinError::invalidColumn(colName);
+    setDefault(t, *col, name, from, to);
+    if (c.accept("WITH")) c.expect("VALUES");
+  } else {
+    throw StandinError::syntax(c.peek().text, QStringLiteral("constraint expected"));
+  }
+}
+
+const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
+                                 const QVector<bool>& desc) {
+  bool hasClustered = false;
+  for (const SiIndex& i : t.indexes) hasClustered |= i.clustered;
+  // A primary key is clustered unless asked otherwise or a clustered index exists.
+  const bool wantClustered = clustered == 1 || (clustered == -1 && type == 'P' && !hasClustered);
+  if (wantClustered && hasClustered)
+    throw StandinError(1902, QStringLiteral("42000"),
+                       QStringLiteral("Cannot create more than one clustered index on table '%1'. Drop the existing "
+                                      "clustered index before creating another.")
+                           .arg(t.name));
+  if (type == 'P')
+    for (const SiIndex& i : t.indexes)
+      if (i.constraintType == 'P')
+        throw StandinError(1779, QStringLiteral("42000"),
+                           QStringLiteral("Table '%1' already has a primary key defined on it.").arg(t.name));
+  SiIndex idx;
+  idx.constraintType = type;
+  idx.constraintId = m.newObjectId();
+  idx.name = name.isEmpty() ? generatedName(type == 'P' ? "PK" : "UQ", t.name, QString(), idx.constraintId) : name;
+  idx.systemNamed = name.isEmpty();
+  if (m.nameTaken(t.schemaId, idx.name)) throw objectExists(idx.name);
+  idx.unique = true;
+  idx.clustered = wantClustered;
+  idx.indid = t.nextIndid(wantClustered);
+  idx.columns = cols;
+  idx.descending = desc;
+  for (const QString& col : cols)
+    if (!t.column(col)) throw StandinError::invalidColumn(col);
+  t.indexes.push_back(idx);
+  return t.indexes.last();
+}
+
+void DdlRunner::addCheck(SiTable& t, const QString& name, int from, int to, int colid, const QString& column) {
+  SiCheck chk;
+  chk.id = m.newObjectId();
+  chk.name = name.isEmpty() ? generatedName("CK", t.name, column, chk.id) : name;
+  chk.systemNamed = name.isEmpty();
+  chk.text = CatalogExpression(c.s, from, to, m.major, true);
+  chk.colid = colid;
+  t.checks.push_back(chk);
+}
+
+void DdlRunner::addForeignKey(SiTable& t, const QString& name, const QStringList& cols, const QStringList& ref,
+                              QStringList refCols, const ReferentialActions& actions) {
+  const ObjName rn = objectName(db, ref);
+  const SiTable* target = nullptr;
+  if (rn.schemaId == t.schemaId && rn.name.compare(t.name, Qt::CaseInsensitive) == 0) target = &t;
+  else target = m.table(rn.schemaId, rn.name);
+  SiForeignKey fk;
+  fk.id = m.newObjectId();
+  fk.name = name.isEmpty() ? generatedName("FK", t.name, cols.value(0), fk.id) : name;
+  fk.systemNamed = name.isEmpty();
+  if (!target)
+    throw StandinError(1767, QStringLiteral("42000"),
+                       QStringLiteral("Foreign key '%1' references invalid table '%2'.").arg(fk.name, ref.join(u'.')));
+  if (refCols.isEmpty())
+    for (const SiIndex& i : target->indexes)
+      if (i.constraintType == 'P') refCols = i.columns;
+  if (refCols.size() != cols.size())
+    throw StandinError(1768, QStringLiteral("42000"),
+                       QStringLiteral("Foreign key '%1' references object '%2' which has no matching key.")
+                           .arg(fk.name, target->name));
+  fk.columns = cols;
+  fk.refTableId = target->id;
+  fk.refColumns = refCols;
+  fk.onDelete = actions.onDelete;
+  fk.onUpdate = actions.onUpdate;
+  for (const QString& name : cols) {
+    const SiColumn* col = t.column(name);
+    if (!col) continue;
+    if ((fk.onDelete == SiForeignKey::SetNull || fk.onUpdate == SiForeignKey::SetNull) && !col->nullable)
+      throw StandinError(1761, QStringLiteral("42000"),
+                         QStringLiteral("Cannot create the foreign key \"%1\" with the SET NULL referential action, "
+                                        "because one or more referencing columns are not nullable.")
+                             .arg(fk.name));
+    if ((fk.onDelete == SiForeignKey::SetDefault || fk.onUpdate == SiForeignKey::SetDefault) && !col->nullable &&
+        !col->defaultId)
+      throw StandinError(1760, QStringLiteral("42000"),
+                         QStringLiteral("Cannot create the foreign key \"%1\" with the SET DEFAULT referential "
+                                        "action, because one or more referencing not-nullable columns lack a default "
+                                        "constraint.")
+                             .arg(fk.name));
+  }
+  t.foreignKeys.push_back(fk);
+}
+
+void DdlRunner::alterTable() {
+  const ObjName n = objectName(db, c.qname());
+  SiTable* t = m.table(n.schemaId, n.name);
+  if (!t) throw StandinError::invalidObject(n.name);
+  int with = -1;  // WITH CHECK 1, WITH NOCHECK 0, neither -1
+  if (c.accept("WITH")) with = c.accept("CHECK") ? 1 : (c.expect("NOCHECK"), 0);
+  if (c.peek().is("CHECK") || c.peek().is("NOCHECK")) {
+    const bool enable = c.accept("CHECK") || (c.expect("NOCHECK"), false);
+    c.expect("CONSTRAINT");
+    QStringList names;
+    if (!c.accept("ALL")) {
+      do names << c.name();
+      while (c.acceptKind(TokKind::Comma));
+    }
+    SetConstraintsEnforced(db, *t, names, enable, with == 1);
+    return;
+  }
+  if (c.accept("ALTER")) return alterColumn(*t);
+  // SET (LOCK_ESCALATION = ...), as a table designer writes it (2008 on): how SQL Server locks, nothing kept here.
+  if (m.major >= 10 && c.peek().is("SET") && c.peek(1).kind == TokKind::LParen && c.peek(2).is("LOCK_ESCALATION") &&
+      c.peek(3).isOp("=") && (c.peek(4).is("TABLE") || c.peek(4).is("AUTO") || c.peek(4).is("DISABLE")) &&
+      c.peek(5).kind == TokKind::RParen && c.i + 6 == c.end)
+    return;
+  if (c.accept("ADD")) {
+    do {
+      const int before = t->columns.size();
+      const int fksBefore = t->foreignKeys.size();
+      const int checksBefore = t->checks.size();
+      const int indexesBefore = t->indexes.size();
+      element(*t, c.end, true);
+      if (t->columns.size() > before) addColumn(*t, n.schema, indexesBefore);
+      if (t->checks.size() > checksBefore) {
+        addedWith(with, t->checks, [&](const SiCheck& k) { CheckCheckRows(db, *t, k); });
+        DropCheckTriggers(db, *t, t->checks.last());  // a column added by remaking the table has them
+        CreateCheckTriggers(db, *t, t->checks.last());
+      }
+      if (t->foreignKeys.size() > fksBefore) {
+        addedWith(with, t->foreignKeys, [&](const SiForeignKey& k) { CheckForeignKeyRows(db, *t, k); });
+        DropForeignKeyTriggers(db, *t, t->foreignKeys.last());
+        CreateForeignKeyTriggers(db, *t, t->foreignKeys.last());
+      }
+    } while (c.acceptKind(TokKind::Comma));
+    return;
+  }
+  if (c.accept("DROP")) return dropItems(*t, n.schema);
+  throw StandinError::unsupported(QStringLiteral("ALTER TABLE form"), statementText());
+}
+
+// The column just added to the model, in SQLite: ALTER TABLE ADD COLUMN
+// where SQLite can, else the table made again with it (an identity or row
+// version column, a NOT NULL one without default, a default SQLite takes
+// for no constant). Then the indexes of its UNIQUE or PRIMARY KEY.
+void DdlRunner::addColumn(SiTable& t, const QString& schema, int indexesBefore) {
+  const SiColumn col = t.columns.last();
+  const QString table = QuoteSqliteName(schema) + u'.' + QuoteSqliteName(t.name);
+  const bool rowVersion = col.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0;
+  if (!col.nullable && col.defaultExpr.isEmpty() && !col.identity && !rowVersion && !col.computed &&
+      !SqliteQuery(db.admin(), QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)).isEmpty())
+    throw StandinError(4901, QStringLiteral("42000"),
+                       QStringLiteral("ALTER TABLE only allows columns to be added that can contain nulls, or have a "
+                                      "DEFAULT definition specified, or the column being added is an identity or "
+                                      "timestamp column, or alternatively if none of the previous conditions are "
+                                      "satisfied the table must be empty to allow addition of this column. Column "
+                                      "'%1' cannot be added to non-empty table '%2' because it does not satisfy these "
+                                      "conditions.")
+                           .arg(col.name, t.name));
+  bool added = false;
+  if (!col.identity && !rowVersion) {
+    try {
+      SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, sqliteColumn(col)));
+      added = true;
+    } catch (const StandinError& e) {
+      if (!e.message().contains(QLatin1String("Cannot add a"))) throw;
+    }
+  }
+  if (added) {
+    // SQLite reads a computed column's formula only when a statement reads the column.
+    if (col.computed)
+      SqliteQuery(db.admin(), QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QuoteSqliteName(col.name), table));
+    CreateValueTriggers(db, t);
+    for (int k = indexesBefore; k < t.indexes.size(); ++k) createSqliteIndex(t, t.indexes[k]);
+    return;
+  }
+  // Made again with the new column: its unique indexes come with the table.
+  const SiTable after = t;
+  t.columns.removeLast();
+  t.indexes.resize(indexesBefore);
+  RebuildSqliteTable(db, t, after);
+}
+
+// DROP { [CONSTRAINT] [IF EXISTS] name | COLUMN [IF EXISTS] name } [, ...]: a name after a comma is
+// of the kind before it; IF EXISTS came with SQL Server 2016 (156 before).
+void DdlRunner::dropItems(SiTable& t, const QString& schema) {
+  bool columns = false;
+  bool ifExists = false;  // for the names of its kind after it
+  QStringList dropped;
+  do {
+    if (c.peek().is("COLUMN") || c.peek().is("CONSTRAINT")) ifExists = false;
+    if (c.accept("COLUMN")) columns = true;
+    else if (c.accept("CONSTRAINT")) columns = false;
+    if (c.peek().is("IF") && c.peek(1).is("EXISTS")) {
+      if (m.major < 13) throw KeywordSyntax(c.peek());
+      c.i += 2;
+      ifExists = true;
+    }
+    const QString name = c.name();
+    if (columns) {
+      if (!ifExists || t.column(name)) dropped << name;
+      continue;
+    }
+    if (c.peek().is("WITH") && c.peek(1).kind == TokKind::LParen) {  // WITH (ONLINE = ON ...): how, not what
+      ++c.i;
+      c.i = c.close() + 1;
+    }
+    dropConstraint(t, schema, name, ifExists);
+  } while (c.acceptKind(TokKind::Comma));
+  if (!c.done()) throw StandinError::syntax(c.peek().text, QStringLiteral("end of statement expected"));
+  if (!dropped.isEmpty()) DropColumns(db, t, dropped, false);
+}
+
+void DdlRunner::dropConstraint(SiTable& t, const QString& schema, const QString& name, bool ifExists) {
+  for (int k = 0; k < t.indexes.size(); ++k)
+    if (t.indexes[k].constraintType && t.indexes[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+      SqliteExec(db.admin(), QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                                 .arg(QuoteSqliteName(schema), QuoteSqliteName(t.name + u'.' + t.indexes[k].name)));
+      t.indexes.remove(k);
+      return;
+    }
+  for (int k = 0; k < t.foreignKeys.size(); ++k)
+    if (t.foreignKeys[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+      DropForeignKeyTriggers(db, t, t.foreignKeys[k]);
+      t.foreignKeys.remove(k);
+      return;
+    }
+  for (int k = 0; k < t.checks.size(); ++k)
+    if (t.checks[k].name.compare(name, Qt::CaseInsensitive) == 0) {
+      DropCheckTriggers(db, t, t.checks[k]);
+      t.checks.remove(k);
+      return;
+    }
+  for (SiColumn& col : t.columns)
+    if (col.defaultId && col.defaultName.compare(name, Qt::CaseInsensitive) == 0) {
+      col.defaultId = 0;
+      col.defaultName.clear();
+      col.defaultText.clear();
+      return;
+    }
+  if (ifExists) return;
+  throw StandinError(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
+}
+
+// ALTER COLUMN name type [COLLATE name] [NULL | NOT NULL]: without NOT NULL
+// the column allows nulls (an alias type: its own nullability), and
+// without COLLATE it takes the database's collation, as on SQL Server.
+void DdlRunner::alterColumn(SiTable& t) {
+  c.expect("COLUMN");
+  SiColumn col;
+  col.name = c.name();
+  int position = 1;
+  for (const SiColumn& x : t.columns)
+    if (x.name.compare(col.name, Qt::CaseInsensitive) == 0) position = x.colid;
+  col.nullable = true;
+  columnType(col, position);
+  while (!c.done()) {
+    if (c.accept("COLLATE")) {
+      col.collation = c.name();
+      ClauseCollation(col.collation, m.major);
+    } else if (c.accept("NOT")) {
+      c.expect("NULL");
+      col.nullable = false;
+    } else if (c.accept("NULL")) {
+      col.nullable = true;
+    } else {
+      throw StandinError::syntax(c.peek().text, QStringLiteral("NULL, NOT NULL or COLLATE expected"));
+    }
+  }
+  AlterColumn(db, t, col);
+}
+}  // namespace ddl_runner

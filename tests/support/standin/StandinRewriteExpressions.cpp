@@ -1,0 +1,515 @@
+// The rewrite's expressions: binary values, literals, dates, REPLICATE and LIKE as SQL Server reads them.
+#include "StandinRewriter.h"
+
+#include <algorithm>
+#include <QHash>
+#include <QSet>
+#include "StandinCollation.h"
+#include "StandinBuiltins.h"
+#include "StandinCollationConflict.h"
+#include "StandinConcat.h"
+#include "StandinError.h"
+#include "StandinModel.h"
+#include "StandinLike.h"
+#include "StandinSqlite.h"
+#include "StandinStatements.h"
+#include "StandinStoredValues.h"
+#include "StandinValues.h"
+
+namespace statement_rewrite {
+
+bool Rewriter::binaryName(const QString& name) {
+  const QString key = name.toLower();
+  auto it = binaryNames.constFind(key);
+  if (it == binaryNames.constEnd()) it = binaryNames.insert(key, host.binaryColumn(name));
+  return it.value();
+}
+
+// Last token of the name chain a.b.c starting at i.
+int Rewriter::chainEnd(int i) const {
+  while (i + 2 < t.size() && t[i + 1].kind == TokKind::Dot && t[i + 2].isName()) i += 2;
+  return i;
+}
+
+// First token of the name chain ending at i.
+int Rewriter::chainStart(int i) const {
+  while (i >= 2 && t[i - 1].kind == TokKind::Dot && t[i - 2].isName()) i -= 2;
+  return i;
+}
+
+// A column reference from..to (not a function name) of a binary column.
+bool Rewriter::binaryRef(int from, int to) {
+  if (from < 0 || to >= t.size() || !t[from].isName() || chainEnd(from) != to) return false;
+  if (to + 1 < t.size() && t[to + 1].kind == TokKind::LParen) return false;
+  return binaryName(t[to].value);
+}
+
+void Rewriter::wrap(int from, int to) {
+  t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+  t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+  t.insert(from, synth(QLatin1String(kBinaryKeyFunction)));
+}
+
+bool Rewriter::operand(const Token& k) {
+  return k.kind == TokKind::Binary || k.kind == TokKind::Param || k.kind == TokKind::String ||
+         k.kind == TokKind::Number;
+}
+
+// Index of the "(" matching the ")" at close, -1 when none.
+int Rewriter::openingParen(int close) const {
+  int depth = 0;
+  for (int i = close; i >= 0; --i) {
+    if (t[i].kind == TokKind::RParen) ++depth;
+    if (t[i].kind == TokKind::LParen && --depth == 0) return i;
+  }
+  return -1;
+}
+
+// Left operand of the operator at op: its first token, -1 when not one simple operand.
+int Rewriter::leftOperand(int op) const {
+  const int last = op - 1;
+  if (last < 0) return -1;
+  if (operand(t[last])) return last;
+  if (t[last].isName()) return chainStart(last);
+  if (t[last].kind == TokKind::RParen) {
+    int open = openingParen(last);
+    if (open > 0 && t[open - 1].isName() && !isWordToken(t[open - 1], {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "HAVING", "SELECT", "THEN", "ELSE"}))
+      open = chainStart(open - 1);
+    return open;
+  }
+  return -1;
+}
+
+// Right operand of the operator at op: its last token, -1 when not one simple operand.
+int Rewriter::rightOperand(int op) const {
+  const int first = op + 1;
+  if (first >= t.size()) return -1;
+  if (operand(t[first])) return first;
+  if (t[first].kind == TokKind::LParen) return MatchingParen(t, first);
+  if (t[first].isName()) {
+    const int last = chainEnd(first);
+    if (last + 1 < t.size() && t[last + 1].kind == TokKind::LParen) return MatchingParen(t, last + 1);
+    return last;
+  }
+  return -1;
+}
+
+// SELECT DISTINCT a, b FROM ... with a binary column among plain columns
+// -> SELECT a, b FROM ... GROUP BY a, b (binaryKeys wraps the binary ones).
+void Rewriter::distinctBinary() {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].is("SELECT") || !t[i + 1].is("DISTINCT")) continue;
+    QVector<QPair<int, int>> items;
+    bool plain = true, binary = false;
+    int k = i + 2;
+    while (plain) {
+      if (k >= t.size() || !t[k].isName()) {
+        plain = false;
+        break;
+      }
+      const int last = chainEnd(k);
+      items.push_back({k, last});
+      binary |= binaryRef(k, last);
+      k = last + 1;
+      if (k < t.size() && t[k].is("AS")) ++k;
+      if (k < t.size() && t[k].isName() && !t[k].is("FROM")) ++k;
+      if (k < t.size() && t[k].kind == TokKind::Comma) {
+        ++k;
+        continue;
+      }
+      plain = k < t.size() && t[k].is("FROM");
+      break;
+    }
+    if (!plain || !binary) continue;
+    int depth = 0, end = k;
+    for (; end < t.size(); ++end) {
+      if (t[end].kind == TokKind::LParen) ++depth;
+      if (t[end].kind == TokKind::RParen && depth-- == 0) break;
+      if (depth != 0) continue;
+      if (t[end].is("GROUP")) {
+        plain = false;
+        break;
+      }
+      if (isWordToken(t[end], {"ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION"})) break;
+    }
+    if (!plain) continue;
+    Tokens group{synth(QStringLiteral("GROUP")), synth(QStringLiteral("BY"))};
+    for (int n = 0; n < items.size(); ++n) {
+      if (n) group << synth(QStringLiteral(","), TokKind::Comma);
+      for (int x = items[n].first; x <= items[n].second; ++x) group << t[x];
+    }
+    for (int n = 0; n < group.size(); ++n) t.insert(end + n, group[n]);
+    t.remove(i + 1);
+  }
+}
+
+// Two character columns of different collations never meet without
+// COLLATE (468); an expression over a column keeps the column's collation
+// where SQLite would compare or sort it by code point.
+void Rewriter::expressionCollations() {
+  const CollationLabeler labeler(t, host, tableRefs);
+  labeler.refuseConflicts();
+  auto ranges = labeler.collatedExpressions();
+  std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.from > b.from; });
+  int limit = t.size();  // ranges overlapping one already wrapped stay as they are
+  for (const auto& r : ranges) {
+    if (r.to > limit) continue;
+    t.insert(r.to, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(r.to + 1, synth(QStringLiteral("COLLATE")));
+    t.insert(r.to + 2, synth(QString::fromLatin1(TextCollation(r.collation))));
+    t.insert(r.from, synth(QStringLiteral("("), TokKind::LParen));
+    limit = r.from;
+  }
+}
+
+// 'a' = 'A': two literals compare under the database's collation, as SQL
+// Server compares them; SQLite would compare them byte by byte.
+void Rewriter::literalComparisons() {
+  for (int i = 1; i + 1 < t.size(); ++i) {
+    if (!comparison(t[i]) || t[i - 1].kind != TokKind::String || t[i + 1].kind != TokKind::String) continue;
+    if (i + 2 < t.size() && t[i + 2].is("COLLATE")) continue;
+    t.insert(i + 2, synth(QStringLiteral("COLLATE")));
+    t.insert(i + 3, synth(QString::fromLatin1(kCollation)));
+  }
+}
+
+// real = 1.1: an int or decimal literal meeting a real column becomes a
+// real first (real ranks above them), so it finds the value as stored.
+// A column reference from..to of a column whose declared type starts with `type`.
+bool Rewriter::typedRef(int from, int to, const char* type) {
+  if (from < 0 || to < 0 || to >= t.size() || !t[from].isName() || chainEnd(from) != to) return false;
+  if (to + 1 < t.size() && t[to + 1].kind == TokKind::LParen) return false;
+  const QString declared = host.columnType(t[to].value).toLower();
+  return declared == QLatin1String(type) || declared.startsWith(QLatin1String(type) + u' ');
+}
+
+void Rewriter::realLiterals() {
+  const auto realRef = [&](int from, int to) { return typedRef(from, to, "real"); };
+  const auto plain = [&](int k) {
+    return t[k].kind == TokKind::Number && !t[k].text.contains(u'e', Qt::CaseInsensitive) && !t[k].text.startsWith(u'$');
+  };
+  for (int i = 1; i + 1 < t.size(); ++i) {
+    if (!comparison(t[i])) continue;
+    int literal = -1;
+    if (plain(i + 1) && realRef(leftOperand(i), i - 1)) literal = i + 1;
+    else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) literal = i - 1;
+    if (literal < 0) continue;
+    t.insert(literal + 1, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(literal, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(literal, synth(QLatin1String(kRealFunction)));
+    i += 3;
+  }
+}
+
+// CAST(c AS datetime2): a datetime column's .003 becomes .0033333, a
+// datetimeoffset column keeps its own date and time without the offset.
+void Rewriter::temporalCasts() {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].is("CAST") || t[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(t, i + 1);
+    const int as = close - 2;
+    if (close < 0 || as <= i + 2 || !t[as].is("AS")) continue;
+    const QString target = t[as + 1].value.toLower();
+    const int from = i + 2, to = as - 1;
+    const char* fn = nullptr;
+    if (target == QLatin1String("datetime2") && typedRef(from, to, "datetime")) fn = kDatetime2Function;
+    else if (typedRef(from, to, "datetimeoffset") &&
+             (target == QLatin1String("datetime2") || target == QLatin1String("datetime") ||
+              target == QLatin1String("smalldatetime") || target == QLatin1String("date") || target == QLatin1String("time")))
+      fn = kLocalTimeFunction;
+    if (!fn) continue;
+    if (fn == kDatetime2Function) {
+      insertDatetime2(from, to);
+      continue;
+    }
+    t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(from, synth(QLatin1String(fn)));
+  }
+}
+
+// DATALENGTH(c) of a char, varchar or text column: a byte a character, as
+// code page 1252 keeps them (datalength() counts two, as Unicode does).
+void Rewriter::nonUnicodeLengths() {
+  for (int i = 0; i + 3 < t.size(); ++i) {
+    if (!t[i].is("DATALENGTH") || t[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(t, i + 1);
+    const int from = i + 2, to = close - 1;
+    if (close < 0 || from > to || !t[from].isName() || chainEnd(from) != to) continue;
+    const QString declared = host.columnType(t[to].value).toLower();
+    if (declared.startsWith(QLatin1String("char(")) || declared.startsWith(QLatin1String("varchar(")) ||
+        declared == QLatin1String("text"))
+      t[i] = synth(QStringLiteral("length"));
+  }
+}
+
+// from..to, a datetime, as sqldt2(from..to, exact): the datetime2 it converts
+// to, exactly from SQL Server 2016 (compatibility level 130) on.
+void Rewriter::insertDatetime2(int from, int to) {
+  const int major = host.serverMajor();
+  t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
+  t.insert(to + 1, synth(major == 0 || major >= 13 ? QStringLiteral("1") : QStringLiteral("0"), TokKind::Number));
+  t.insert(to + 1, synth(QStringLiteral(","), TokKind::Comma));
+  t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
+  t.insert(from, synth(QLatin1String(kDatetime2Function)));
+}
+
+// datetime = datetime2: the datetime becomes a datetime2 first, its .003
+// being .0033333, so it never equals a datetime2 .003.
+void Rewriter::datetimeMeetsDatetime2() {
+  for (int i = 1; i + 1 < t.size(); ++i) {
+    if (!comparison(t[i])) continue;
+    const int ls = leftOperand(i), re = rightOperand(i);
+    int from = -1, to = -1;
+    if (typedRef(ls, i - 1, "datetime") && typedRef(i + 1, re, "datetime2")) from = ls, to = i - 1;
+    else if (typedRef(ls, i - 1, "datetime2") && typedRef(i + 1, re, "datetime")) from = i + 1, to = re;
+    if (from < 0) continue;
+    insertDatetime2(from, to);
+    i += 5;
+  }
+}
+
+void Rewriter::binaryKeys() {
+  int depth = 0;
+  int setDepth = -1;  // depth of an UPDATE's SET list, -1 outside it
+  for (int i = 0; i < t.size(); ++i) {
+    const Token& k = t[i];
+    if (k.kind == TokKind::LParen) ++depth;
+    if (k.kind == TokKind::RParen) --depth;
+    if (k.is("SET")) setDepth = depth;
+    if (depth == setDepth && isWordToken(k, {"WHERE", "FROM"})) setDepth = -1;
+    if ((k.is("GROUP") || k.is("ORDER")) && i + 1 < t.size() && t[i + 1].is("BY")) {
+      i = byList(i + 2);
+      continue;
+    }
+    static const QSet<QString> comparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+    if (k.kind != TokKind::Op || !comparisons.contains(k.text)) continue;
+    const int ls = leftOperand(i), re = rightOperand(i);
+    if (ls < 0 || re < 0) continue;
+    // The = of SET col = value assigns.
+    if (depth == setDepth && k.text == QLatin1String("=") && ls > 0 &&
+        (t[ls - 1].is("SET") || t[ls - 1].kind == TokKind::Comma))
+      continue;
+    const bool binary = binaryRef(ls, i - 1) || binaryRef(i + 1, re) ||
+                        (ls == i - 1 && t[ls].kind == TokKind::Binary) || (re == i + 1 && t[re].kind == TokKind::Binary);
+    if (!binary) continue;
+    wrap(i + 1, re);
+    wrap(ls, i - 1);
+    i = re + 6;
+  }
+}
+
+// Items of a GROUP BY or ORDER BY list from `from`; returns the index of its last token.
+int Rewriter::byList(int from) {
+  int i = from;
+  while (i < t.size()) {
+    if (!t[i].isName()) return i - 1;
+    const int last = chainEnd(i);
+    const bool item = last + 1 >= t.size() || t[last + 1].kind == TokKind::Comma ||
+                      t[last + 1].kind == TokKind::RParen || t[last + 1].is("ASC") || t[last + 1].is("DESC") ||
+                      isWordToken(t[last + 1], {"HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ORDER", "FOR", "OPTION"});
+    if (!item) return i - 1;
+    int next = last + 1;
+    if (binaryRef(i, last)) {
+      wrap(i, last);
+      next += 3;
+    }
+    if (next < t.size() && (t[next].is("ASC") || t[next].is("DESC"))) ++next;
+    if (next >= t.size() || t[next].kind != TokKind::Comma) return next - 1;
+    i = next + 1;
+  }
+  return i - 1;
+}
+
+// The arguments [from, to) of the call whose "(" is at `open`.
+QVector<std::pair<int, int>> Rewriter::callArguments(int open) const {
+  QVector<std::pair<int, int>> args;
+  const int close = MatchingParen(t, open);
+  if (close < 0) return args;
+  int from = open + 1;
+  int depth = 0;
+  for (int k = from; k < close; ++k) {
+    if (t[k].kind == TokKind::LParen) ++depth;
+    if (t[k].kind == TokKind::RParen) --depth;
+    if (depth == 0 && t[k].kind == TokKind::Comma) {
+      args.push_back({from, k});
+      from = k + 1;
+    }
+  }
+  args.push_back({from, close});
+  return args;
+}
+
+void Rewriter::addReplicateLimit(int call, int limit) {
+  const int close = MatchingParen(t, call + 1);
+  t.insert(close, synth(QString::number(limit), TokKind::Number));
+  t.insert(close, synth(QStringLiteral(","), TokKind::Comma));
+}
+
+// REPLICATE(s, n) -> replicate(s, n, limit): -1 for a max type, else 4000
+// characters of Unicode text or 8000 of other text. Types written in CAST
+// and CONVERT are read here, before they become SQLite affinities.
+void Rewriter::replicateTypes() {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].is("REPLICATE") || t[i + 1].kind != TokKind::LParen) continue;
+    const auto args = callArguments(i + 1);
+    if (args.size() != 2) continue;
+    int limit = 0;
+    for (int k = args[0].first; k < args[0].second; ++k) {
+      const bool call = k + 1 < t.size() && t[k + 1].kind == TokKind::LParen;
+      if (t[k].is("MAX") && !call) limit = -1;  // MAX( is the aggregate
+      else if (limit == 0 && ((t[k].kind == TokKind::String && t[k].national) || t[k].is("NVARCHAR") ||
+                              t[k].is("NCHAR") || t[k].is("NTEXT")))
+        limit = 4000;
+    }
+    if (limit != 0) addReplicateLimit(i, limit);
+  }
+}
+
+// The REPLICATE calls the types left open: by the columns of their text.
+void Rewriter::replicateColumns() {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].is("REPLICATE") || t[i + 1].kind != TokKind::LParen) continue;
+    const auto args = callArguments(i + 1);
+    if (args.size() != 2) continue;
+    int limit = 8000;
+    for (int k = args[0].first; k < args[0].second; ++k) {
+      if (!t[k].isName() || (k + 1 < t.size() && (t[k + 1].kind == TokKind::LParen || t[k + 1].kind == TokKind::Dot)))
+        continue;
+      const QString type = host.columnType(t[k].value).toLower();
+      if ((type.startsWith(QLatin1String("varchar")) || type.startsWith(QLatin1String("nvarchar"))) &&
+          type.endsWith(QLatin1String("(-1)")))
+        limit = -1;
+      else if (limit > 0 && type.startsWith(u'n'))
+        limit = 4000;
+    }
+    addReplicateLimit(i, limit);
+  }
+}
+
+void Rewriter::noteOperand(int from, int to, LikeSide* side) {
+  for (int k = from; k < to; ++k) {
+    const Token& x = t[k];
+    if (x.is("COLLATE") && k + 1 < to) {
+      side->explicitCollation = t[++k].text;
+    } else if (x.kind == TokKind::String) {
+      side->unicode |= x.national;
+    } else if (x.isName() && !(k + 1 < t.size() && (t[k + 1].kind == TokKind::LParen || t[k + 1].kind == TokKind::Dot))) {
+      QString collation;
+      bool unicode = false;
+      if (host.textColumn(x.value, &collation, &unicode)) {
+        side->unicode |= unicode;
+        if (side->columnCollation.isEmpty()) side->columnCollation = collation;
+      }
+    }
+  }
+}
+
+bool Rewriter::comparison(const Token& k) {
+  static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+  return k.kind == TokKind::Op && ops.contains(k.text);
+}
+
+// First token of the left operand of the LIKE at `like` (NOT before it excluded).
+int Rewriter::likeLeftStart(int end) const {
+  int k = end - 1;
+  for (; k >= 0; --k) {
+    const Token& x = t[k];
+    if (x.kind == TokKind::RParen) {
+      const int open = openingParen(k);
+      if (open < 0) break;
+      k = open;
+      continue;
+    }
+    if (x.kind == TokKind::LParen || x.kind == TokKind::Comma || x.kind == TokKind::Semicolon || comparison(x) ||
+        isWordToken(x, {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "IF",
+                        "WHILE", "CHECK", "RETURN", "SET"}))
+      break;
+  }
+  return k + 1;
+}
+
+// Index after the pattern operand starting at `from`.
+int Rewriter::likePatternEnd(int from) const {
+  int k = from;
+  for (; k < t.size(); ++k) {
+    const Token& x = t[k];
+    if (x.kind == TokKind::LParen) {
+      const int close = MatchingParen(t, k);
+      if (close < 0) return t.size();
+      k = close;
+      continue;
+    }
+    if (x.is("CASE")) {
+      int depth = 0;
+      for (; k < t.size(); ++k) {
+        if (t[k].is("CASE")) ++depth;
+        if (t[k].is("END") && --depth == 0) break;
+      }
+      continue;
+    }
+    if (x.kind == TokKind::RParen || x.kind == TokKind::Comma || x.kind == TokKind::Semicolon || comparison(x) ||
+        isWordToken(x, {"AND", "OR", "ESCAPE", "THEN", "WHEN", "ELSE", "END", "ORDER", "GROUP", "HAVING", "UNION",
+                        "EXCEPT", "INTERSECT", "FROM", "WHERE", "LIMIT", "NOT", "IS", "AS", "ON", "JOIN", "INNER",
+                        "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "FOR", "OPTION", "BEGIN", "SELECT", "INSERT",
+                        "UPDATE", "DELETE", "PRINT", "RETURN", "SET", "EXEC", "EXECUTE", "RAISERROR"}))
+      break;
+  }
+  return k;
+}
+
+// x [NOT] LIKE p [ESCAPE e] -> x [NOT] LIKE p ESCAPE o, o the options of
+// like() (StandinLike.h): the collation of the comparison (a COLLATE clause,
+// else x's column, else p's, else the database's), whether it is Unicode,
+// and the escape character.
+void Rewriter::likes() {
+  for (int i = 0; i < t.size(); ++i) {
+    if (!t[i].is("LIKE")) continue;
+    LikeSide left, right;
+    const int leftEnd = i > 0 && t[i - 1].is("NOT") ? i - 1 : i;
+    noteOperand(likeLeftStart(leftEnd), leftEnd, &left);
+    const int patternEnd = likePatternEnd(i + 1);
+    noteOperand(i + 1, patternEnd, &right);
+    QString collation = !left.explicitCollation.isEmpty()    ? left.explicitCollation
+                        : !right.explicitCollation.isEmpty() ? right.explicitCollation
+                        : !left.columnCollation.isEmpty()    ? left.columnCollation
+                        : !right.columnCollation.isEmpty()   ? right.columnCollation
+                                                             : QString::fromLatin1(kCollation);
+    bool unicode = left.unicode || right.unicode;
+    Tokens escape;
+    int replaceEnd = patternEnd;
+    if (patternEnd < t.size() && t[patternEnd].is("ESCAPE")) {
+      int e = patternEnd + 1;
+      if (e >= t.size()) throw StandinError::syntax(t[patternEnd].text, QStringLiteral("escape character expected"));
+      int last = e;
+      if (t[e].kind == TokKind::LParen) last = MatchingParen(t, e);
+      else if (t[e].isName()) {
+        last = chainEnd(e);
+        if (last + 1 < t.size() && t[last + 1].kind == TokKind::LParen) last = MatchingParen(t, last + 1);
+      }
+      if (last < 0) throw StandinError::syntax(t[e].text, QStringLiteral("unbalanced parenthesis"));
+      for (int k = e; k <= last; ++k) escape << t[k];
+      for (const Token& x : escape) unicode |= x.kind == TokKind::String && x.national;
+      replaceEnd = last + 1;
+    }
+    const QString prefix = LikeOptionsPrefix(collation.toLatin1().constData(), unicode);
+    Tokens options{synth(QStringLiteral("ESCAPE"))};
+    if (escape.isEmpty()) {
+      options << synth(prefix, TokKind::String);
+      options.last().value = prefix;
+    } else if (escape.size() == 1 && escape[0].kind == TokKind::String) {
+      Token s = escape[0];
+      s.value = prefix + u':' + s.value;
+      options << s;
+    } else {
+      Token s = synth(prefix + u':', TokKind::String);
+      options << synth(QStringLiteral("("), TokKind::LParen) << s << synth(QStringLiteral("||"), TokKind::Op)
+              << synth(QStringLiteral("("), TokKind::LParen) << escape << synth(QStringLiteral(")"), TokKind::RParen)
+              << synth(QStringLiteral(")"), TokKind::RParen);
+    }
+    t.remove(patternEnd, replaceEnd - patternEnd);
+    for (int k = 0; k < options.size(); ++k) t.insert(patternEnd + k, options[k]);
+    i = patternEnd + int(options.size()) - 1;
+  }
+}
+}  // namespace statement_rewrite

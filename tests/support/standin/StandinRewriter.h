@@ -1,0 +1,96 @@
+#pragma once
+// The inside of one statement's rewrite, which its table resolution and its
+// expression rewriting share.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <initializer_list>
+#include <utility>
+
+#include "StandinCollationConflict.h"
+#include "StandinLexer.h"
+#include "StandinModel.h"
+#include "StandinRewrite.h"
+
+namespace statement_rewrite {
+
+// A token the rewrite puts in: its text is its value.
+Token synth(const QString& text, TokKind kind = TokKind::Word);
+
+// Whether the token is one of these words.
+bool isWordToken(const Token& t, std::initializer_list<const char*> words);
+
+class Rewriter {
+public:
+  Rewriter(Tokens toks, RewriteHost& host, QString original) : t(std::move(toks)), host(host), original(std::move(original)) {}
+
+  QString run(int* params, QStringList* itemTypes);
+
+private:
+  Tokens t;
+  RewriteHost& host;
+  QString original;
+  QVector<SiTableRef> tableRefs;  // every table qualified, with its alias
+  int body = 0;                   // the statement after its common table expressions
+  QStringList cteNames;
+  void rejectVariables();
+  void convertFunctions();
+  void collations();
+  QString operandType(int last) const;
+  void collateOperands();
+  void moveTop();
+  void selectAliases();
+  void fixItem(int from, int to);
+  void commonTableExpressions();
+  void deleteFrom();
+  void qualifyTables();
+
+  // ---- binary values: SQL Server pads the shorter with 0x00 when comparing
+
+  QHash<QString, bool> binaryNames;
+  bool binaryName(const QString& name);
+  int chainEnd(int i) const;
+  int chainStart(int i) const;
+  bool binaryRef(int from, int to);
+  void wrap(int from, int to);
+  static bool operand(const Token& k);
+  int openingParen(int close) const;
+  int leftOperand(int op) const;
+  int rightOperand(int op) const;
+  void distinctBinary();
+  void expressionCollations();
+  void literalComparisons();
+  bool typedRef(int from, int to, const char* type);
+  void realLiterals();
+  void temporalCasts();
+  void nonUnicodeLengths();
+  void insertDatetime2(int from, int to);
+  void datetimeMeetsDatetime2();
+  void binaryKeys();
+  int byList(int from);
+
+  // ---- REPLICATE: cut at 8,000 bytes unless its text is varchar(max) or nvarchar(max)
+
+  QVector<std::pair<int, int>> callArguments(int open) const;
+  void addReplicateLimit(int call, int limit);
+  void replicateTypes();
+  void replicateColumns();
+
+  // ---- LIKE: SQL Server's patterns under the comparison's collation
+
+  struct LikeSide {
+    QString explicitCollation;  // a COLLATE clause
+    QString columnCollation;    // the first text column named
+    bool unicode = false;       // an nchar/nvarchar column or an N'...' literal
+  };
+  void noteOperand(int from, int to, LikeSide* side);
+  static bool comparison(const Token& k);
+  int likeLeftStart(int end) const;
+  int likePatternEnd(int from) const;
+  void likes();
+  int qualifyAt(int i, bool target);
+};
+
+}  // namespace statement_rewrite

@@ -1,0 +1,403 @@
+// A session's batches: each statement sent where it runs, SET, EXEC, transactions and queries read whole.
+#include "StandinSessionImpl.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <atomic>
+#include <optional>
+
+#include "StandinControlFlow.h"
+#include "StandinDatabase.h"
+#include "StandinDatabaseStatements.h"
+#include "StandinDates.h"
+#include "StandinDdl.h"
+#include "StandinDuplicateKey.h"
+#include "StandinLexer.h"
+#include "StandinRewrite.h"
+#include "StandinScript.h"
+#include "StandinUpdateFrom.h"
+#include "StandinServer.h"
+#include "StandinSqliteErrors.h"
+#include "StandinStatements.h"
+#include "StandinTemporary.h"
+#include "StandinTransaction.h"
+#include "StandinTriggers.h"
+#include "StandinValues.h"
+
+// A statement naming local temporary tables: run with tempdb's names for
+// them, in tempdb itself when it creates, alters or drops one.
+void StandinSession::Impl::runOnTemporaryTables(const Tokens& s, int b, int e, const QString& batch, bool first) {
+  const QString& suffix = ctx->temporarySuffix;
+  const Token& f = s[b];
+  try {
+    if ((f.is("CREATE") || f.is("ALTER") || f.is("DROP")) && !(b + 1 < e && s[b + 1].is("DATABASE"))) {
+      // tempdb's DDL runs on its own connection, which ROLLBACK would not undo
+      // (right for a table variable's table, which no transaction holds).
+      static const QRegularExpression tableVariable(QStringLiteral("^#[0-9A-F]{8}$"));
+      bool temporaryTable = false;
+      for (int k = b; k < e; ++k)
+        temporaryTable |= IsTemporaryName(s[k]) && !tableVariable.match(s[k].value).hasMatch();
+      if (temporaryTable && tran->count() > 0)
+        throw StandinError::unsupported(QStringLiteral("DDL on a temporary table inside a transaction"),
+                                        WrittenText(batch, s, b, e));
+      StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+      const Tokens t = WithTemporaryNames(s, b, e, suffix, true);
+      RunDdl(*tempdb, t, 0, int(t.size()), batch, first);
+      return;
+    }
+    const Tokens t = WithTemporaryNames(s, b, e, suffix, false);
+    runNamed(t, 0, int(t.size()), batch, first);
+  } catch (const StandinError& error) {
+    throw WithWrittenNames(error, suffix);
+  }
+}
+
+// stream: the batch's last statement may leave its rows to stream.
+void StandinSession::Impl::runBatch(const QString& text, bool stream) {
+  inScope([&] { RunBatch(text, *this, stream); });
+}
+
+void StandinSession::Impl::runStatement(const Tokens& s, int b, int e, const QString& batch, bool first, bool stream) {
+  streamNext = stream;
+  try {
+    runStatement(s, b, e, batch, first);
+  } catch (...) {
+    streamNext = false;
+    throw;
+  }
+  streamNext = false;
+}
+
+QString StandinSession::Impl::procedureText(const QStringList& name) const {
+  if (name.size() > 2 || !current) return {};
+  SiDatabaseModel& m = current->model();
+  const SiSchema* schema = m.schema(name.size() == 2 && !name[0].isEmpty() ? name[0] : QStringLiteral("dbo"));
+  const SiModule* p = schema ? m.module(schema->id, name.last()) : nullptr;
+  return p && p->xtype == QLatin1String("P") ? p->text : QString();
+}
+
+void StandinSession::Impl::runNested(const QString& text, std::vector<BatchParameter>* parameters) {
+  StandinDatabase* saved = current;
+  try {
+    inScope([&] { RunBatch(text, *this, false, parameters); });
+  } catch (...) {
+    use(saved);
+    throw;
+  }
+  use(saved);
+}
+
+void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
+  // What the client is told of its statement stays the statement's.
+  // A trigger runs with XACT_ABORT ON: its error takes the transaction back and ends the batch.
+  const qint64 savedRows = rows;
+  const qint64 savedAffected = result.rowsAffected;
+  const bool savedAbort = xactAbortOn;
+  rows = changed;
+  xactAbortOn = true;
+  auto restore = [&] {
+    rows = savedRows;
+    result.rowsAffected = savedAffected;
+    xactAbortOn = savedAbort;
+  };
+  try {
+    runNested(body, nullptr);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void StandinSession::Impl::runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
+  // Inside a transaction the database's DDL and catalog rewrites run on this connection.
+  const SessionTransaction::Lend lend(*tran, current);
+  if (!DefinesModule(s, b, e))
+    for (int k = b; k < e; ++k)
+      if (IsTemporaryName(s[k])) return runOnTemporaryTables(s, b, e, batch, first);
+  runNamed(s, b, e, batch, first);
+}
+
+// A statement whose temporary tables are named as tempdb holds them.
+void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString& batch, bool first) {
+  current->syncAttachments(conn);
+  const Token& f = s[b];
+  const QString text = batch.mid(s[b].pos, s[e - 1].pos + s[e - 1].text.size() - s[b].pos);
+  const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE");
+  if (!ddl) server->refreshStaleCatalogs();
+  // DDL inside a transaction: the model as it was, for ROLLBACK to put back.
+  if (ddl || f.is("EXEC") || f.is("EXECUTE") || (f.is("SELECT") && topLevelInto(s, b, e) >= 0) ||
+      (first && f.isName() && !IsStatementStart(f)))
+    tran->beforeDdl(*current);
+  // USE, SET, BEGIN TRAN, COMMIT and the like leave @@ROWCOUNT 0; a query
+  // sets it to the rows it read or changed; EXEC keeps what the statements it ran left.
+  if (!(f.is("EXEC") || f.is("EXECUTE"))) rows = 0;
+  if (f.is("USE")) {
+    if (b + 1 >= e || !s[b + 1].isName()) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
+    StandinDatabase* db = server->database(s[b + 1].value);
+    if (!db)
+      throw StandinError(StandinError::kUnknownDatabase, QStringLiteral("08004"),
+                         QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                             .arg(s[b + 1].value));
+    use(db);
+    return;
+  }
+  if (f.is("SET")) return setOption(s, b, e);
+  if (f.is("UPDATE") && b + 1 < e && s[b + 1].is("STATISTICS"))
+    return UpdateStatisticsStatement(*server, *current, s, b, e);
+  if (f.is("CHECKPOINT")) return CheckpointStatement(s, b, e);
+  if ((f.is("CREATE") || f.is("ALTER") || f.is("DROP")) && b + 1 < e && s[b + 1].is("DATABASE") &&
+      tran->count() > 0)
+    throw StandinError(226, QStringLiteral("25000"),
+                       QStringLiteral("%1 DATABASE statement not allowed within multi-statement transaction.")
+                           .arg(f.text.toUpper()));
+  if ((f.is("ALTER") || f.is("DROP")) && b + 1 < e && s[b + 1].is("DATABASE"))
+    return DatabaseStatement(*server, s, b, e);
+  if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e, text);
+  if (f.is("BEGIN") || f.is("COMMIT") || f.is("ROLLBACK") || f.is("SAVE")) return transaction(s, b, e, text);
+  if (f.is("CREATE") && b + 1 < e && s[b + 1].is("DATABASE")) {
+    if (b + 2 >= e) throw StandinError::syntax(f.text, QStringLiteral("database name expected"));
+    // Every database here has SQL_Latin1_General_CP1_CI_AS; another default would be answered wrongly.
+    for (int k = b + 3; k + 1 < e; ++k) {
+      if (!s[k].is("COLLATE")) continue;
+      ClauseCollation(s[k + 1].text, server->majorVersion());  // 448 for no collation
+      if (s[k + 1].text.compare(QLatin1String(kDefaultCollationName), Qt::CaseInsensitive) != 0)
+        throw StandinError::unsupported(
+            QStringLiteral("a database collation other than %1").arg(QLatin1String(kDefaultCollationName)), text);
+    }
+    server->createDatabase(s[b + 2].value);
+    return;
+  }
+  if (f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE")) {
+    RunDdl(*current, s, b, e, batch, first);
+    return;
+  }
+  if (f.is("TRUNCATE")) {
+    if (b + 1 >= e || !s[b + 1].is("TABLE")) throw StandinError::syntax(f.text, QStringLiteral("TABLE expected"));
+    Tokens t = s.mid(b, e - b);
+    t[0].text = QStringLiteral("DELETE");
+    t[1].text = QStringLiteral("FROM");
+    t[0].kind = t[1].kind = TokKind::Word;
+    QStringList parts;
+    ReadNameParts(t, 2, t.size(), &parts);
+    const Target target = resolveTarget(parts);
+    const SiTable* table = target.db->model().table(target.schema->id, target.name);
+    // Refused while a foreign key of another table references it, whatever the rows.
+    for (const SiTable& other : table ? target.db->model().tables : std::deque<SiTable>())
+      for (const SiForeignKey& fk : other.foreignKeys)
+        if (fk.refTableId == table->id && other.id != table->id)
+          throw StandinError(4712, QStringLiteral("42000"),
+                             QStringLiteral("Cannot truncate table '%1' because it is being referenced by a FOREIGN "
+                                            "KEY constraint.")
+                                 .arg(server->majorVersion() >= 9 ? target.schema->name + u'.' + table->name
+                                                                  : table->name));
+    dml(t, 0, t.size(), text);
+    rows = 0;
+    // The next identity value is the seed again (a DELETE leaves it).
+    if (table) target.db->identities().reseed(table->id);
+    return;
+  }
+  if (f.is("SELECT")) {
+    const int into = topLevelInto(s, b, e);
+    if (into >= 0) return madeIdentities([&] { selectInto(s, b, e, into, text); });
+    return dml(s, b, e, text);
+  }
+  if (f.is("INSERT")) {
+    Tokens t = s.mid(b, e - b);
+    if (t.size() > 1 && !t[1].is("INTO")) {  // INSERT table VALUES: INTO is optional in T-SQL
+      Token into;
+      into.kind = TokKind::Word;
+      into.text = into.value = QStringLiteral("INTO");
+      t.insert(1, into);
+    }
+    checkInsert(t);
+    return changeRows(TriggerAction::Insert, s, b, e, text,
+                      [&] { madeIdentities([&] { dml(t, 0, t.size(), text); }); });
+  }
+  if (f.is("UPDATE")) {
+    const Tokens t = UpdateFromForSqlite(s, b, e);
+    checkUpdate(t, 0, t.size());
+    return changeRows(TriggerAction::Update, s, b, e, text, [&] { dml(t, 0, t.size(), text); });
+  }
+  if (f.is("DELETE")) return changeRows(TriggerAction::Delete, s, b, e, text, [&] { dml(s, b, e, text); });
+  if (f.is("WITH")) return commonTableExpressions(s, b, e, text);
+  // A procedure named without EXEC: allowed as the first statement of a batch.
+  if (first && f.isName() && (RunBatchProcedure(*current, s, b, e) || helpText(s, b, e))) return;
+  throw StandinError::unsupported(QStringLiteral("statement kind"), text);
+}
+
+// WITH name AS (query) [, ...] SELECT | INSERT | UPDATE | DELETE.
+void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e, const QString& text) {
+  const int body = AfterCommonTableExpressions(s, b);
+  if (body < 0 || body >= e) throw StandinError::syntax(s[b].text, QStringLiteral("common table expression expected"));
+  const Token& f = s[body];
+  if (f.is("SELECT")) {
+    if (topLevelInto(s, body, e) >= 0)
+      throw StandinError::unsupported(QStringLiteral("SELECT ... INTO after WITH"), text);
+    return dml(s, b, e, text);
+  }
+  if (f.is("INSERT")) {
+    Tokens head = s.mid(b, body - b);
+    Tokens t = s.mid(body, e - body);
+    if (t.size() > 1 && !t[1].is("INTO")) {
+      Token into;
+      into.kind = TokKind::Word;
+      into.text = into.value = QStringLiteral("INTO");
+      t.insert(1, into);
+    }
+    checkInsert(t);
+    head += t;
+    return changeRows(TriggerAction::Insert, s, body, e, text,
+                      [&] { madeIdentities([&] { dml(head, 0, int(head.size()), text); }); });
+  }
+  if (f.is("UPDATE")) {
+    checkUpdate(s, body, e);
+    return changeRows(TriggerAction::Update, s, body, e, text, [&] { dml(s, b, e, text); });
+  }
+  if (f.is("DELETE")) return changeRows(TriggerAction::Delete, s, body, e, text, [&] { dml(s, b, e, text); });
+  throw StandinError::syntax(f.text, QString());
+}
+
+void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
+  if (b + 2 < e && s[b + 1].is("XACT_ABORT")) xactAbortOn = s[b + 2].is("ON");
+  if (b + 1 < e && s[b + 1].is("IDENTITY_INSERT")) {
+    QStringList parts;
+    const int after = ReadNameParts(s, b + 2, e, &parts);
+    if (after >= e || !(s[after].is("ON") || s[after].is("OFF")))
+      throw StandinError::syntax(s[b + 1].text, QStringLiteral("ON or OFF expected"));
+    const bool on = s[after].is("ON");
+    StandinDatabase* db = current;
+    if (parts.size() == 3 && !parts[0].isEmpty()) db = server->database(parts[0]);
+    const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                    : QStringLiteral("dbo");
+    const SiSchema* sc = db ? db->model().schema(schema) : nullptr;
+    SiTable* t = sc ? db->model().table(sc->id, parts.last()) : nullptr;
+    if (!t) throw StandinError::invalidObject(parts.join(u'.'));
+    if (!t->identityColumn())
+      throw StandinError(StandinError::kNoIdentityColumn, QStringLiteral("42000"),
+                         QStringLiteral("Table '%1' does not have the identity property. Cannot perform SET operation.")
+                             .arg(t->name));
+    const QString key = (db->name() + u'.' + sc->name + u'.' + t->name).toLower();
+    if (on) {
+      if (!identityInsertKey.isEmpty() && identityInsertKey != key)
+        throw StandinError(8107, QStringLiteral("42000"),
+                           QStringLiteral("IDENTITY_INSERT is already ON for table '%1'. Cannot perform SET operation "
+                                          "for table '%2'.")
+                               .arg(identityInsertName, t->name));
+      identityInsertKey = key;
+      identityInsertName = db->name() + u'.' + sc->name + u'.' + t->name;
+    } else if (identityInsertKey == key) {
+      identityInsertKey.clear();
+      identityInsertName.clear();
+    }
+  }
+  // Another first day of the week would change DATEPART(weekday) and @@DATEFIRST, which the stand-in does not follow.
+  if (b + 2 < e && s[b + 1].is("DATEFIRST") && s[b + 2].text != QLatin1String("7"))
+    throw StandinError::unsupported(QStringLiteral("SET DATEFIRST other than 7"), TokenText(s, b, e));
+  if (b + 2 < e && s[b + 1].is("DATEFORMAT")) {
+    DateOrder order;
+    if (!ParseDateOrder(s[b + 2].value, &order))
+      throw StandinError(2741, QStringLiteral("42000"),
+                         QStringLiteral("SET DATEFORMAT date order '%1' is invalid.").arg(s[b + 2].value));
+    dateOrder = order;
+    SetCurrentDateOrder(order);  // the statements after it in this batch
+  }
+  // Another language would change month names and the date order, which the stand-in does not follow.
+  if (b + 2 < e && s[b + 1].is("LANGUAGE") &&
+      s[b + 2].value.compare(QLatin1String("us_english"), Qt::CaseInsensitive) != 0 &&
+      s[b + 2].value.compare(QLatin1String("english"), Qt::CaseInsensitive) != 0)
+    throw StandinError::unsupported(QStringLiteral("SET LANGUAGE other than us_english"), TokenText(s, b, e));
+  // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
+}
+
+// inside it ends with it, as on SQL Server.
+void StandinSession::Impl::exec(const Tokens& s, int b, int e, const QString& original) {
+  if (b + 1 < e && s[b + 1].isName() && RunBatchProcedure(*current, s, b + 1, e)) return;
+  if (b + 1 < e && s[b + 1].isName() && helpText(s, b + 1, e)) return;
+  if (b + 1 >= e || s[b + 1].kind != TokKind::LParen)
+    throw StandinError::unsupported(QStringLiteral("stored procedure call"), original);
+  QString text;
+  bool expectString = true;
+  for (int i = b + 2; i < e - 1; ++i) {
+    if (expectString && s[i].kind == TokKind::String) {
+      text += s[i].value;
+      expectString = false;
+    } else if (!expectString && s[i].isOp("+")) {
+      expectString = true;
+    } else {
+      throw StandinError::unsupported(QStringLiteral("EXEC of anything but string literals"), original);
+    }
+  }
+  runNested(text, nullptr);
+}
+
+bool StandinSession::Impl::helpText(const Tokens& s, int b, int e) {
+  StandinResultSet set;
+  if (!HelpTextProcedure(*current, s, b, e, &set)) return false;
+  result.sets << set;
+  return true;
+}
+
+// BEGIN TRAN [name] / COMMIT [TRAN [name]] / ROLLBACK [TRAN [name]] / SAVE TRAN name
+// (also TRANSACTION, COMMIT WORK, ROLLBACK WORK; a variable as the name).
+void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QString& text) {
+  const Token& f = s[b];
+  int i = b + 1;
+  const bool word = i < e && (s[i].is("TRAN") || s[i].is("TRANSACTION"));
+  if (f.is("BEGIN") && !word) throw StandinError::unsupported(QStringLiteral("BEGIN ... END block"), text);
+  if (word || (i < e && s[i].is("WORK") && !f.is("BEGIN") && !f.is("SAVE"))) ++i;
+  QString name;
+  if (word && i < e && (s[i].isName() || s[i].kind == TokKind::String) && !s[i].is("WITH")) name = s[i++].value;
+  if (f.is("BEGIN") && i + 1 < e && s[i].is("WITH") && s[i + 1].is("MARK"))
+    throw StandinError::unsupported(QStringLiteral("BEGIN TRANSACTION WITH MARK"), text);
+  if (i < e) throw StandinError::syntax(s[i].text, QString());
+  if (f.is("BEGIN")) return tran->begin(name);
+  if (f.is("COMMIT")) return tran->commit();
+  if (f.is("ROLLBACK")) return tran->rollback(name);
+  if (!word || name.isEmpty()) throw StandinError::syntax(f.text, QStringLiteral("SAVE TRANSACTION name expected"));
+  tran->save(name);
+}
+
+QVector<QVariantList> StandinSession::Impl::query(const Tokens& written, const QString& original) {
+  bool temporary = false;
+  for (const Token& k : written) temporary |= IsTemporaryName(k);
+  if (!temporary) return queryNamed(written, original);
+  try {
+    // tempdb's name for #t still begins with #: it is run as it is, never renamed again.
+    return queryNamed(WithTemporaryNames(written, 0, int(written.size()), ctx->temporarySuffix, false), original);
+  } catch (const StandinError& e) {
+    throw WithWrittenNames(e, ctx->temporarySuffix);
+  }
+}
+
+QVector<QVariantList> StandinSession::Impl::queryNamed(const Tokens& t, const QString& original) {
+  current->syncAttachments(conn);
+  server->refreshStaleCatalogs();
+  ConnectionResolver host(*server, current, conn, &extra);
+  int count = 0;
+  sqlite3_stmt* st = nullptr;
+  QVector<QVariantList> rows;
+  try {
+    const QString sql = RewriteStatement(t, 0, int(t.size()), host, &count, original);
+    const QVariantList values = takeParams(count);
+    st = prepare(sql, original);
+    for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QVariantList row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) row << SqliteColumnValue(st, c);
+      rows << row;
+    }
+    if (rc != SQLITE_DONE) throw SqliteStatementError(conn, original, sql, current->name(), &current->model());
+  } catch (...) {
+    sqlite3_finalize(st);
+    detachExtra();
+    throw;
+  }
+  sqlite3_finalize(st);
+  detachExtra();
+  return rows;
+}
+

@@ -1,0 +1,459 @@
+// A session's SELECT, INSERT, UPDATE and DELETE through SQLite, and SELECT ... INTO.
+#include "StandinSessionImpl.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <atomic>
+#include <optional>
+
+#include "StandinControlFlow.h"
+#include "StandinDatabase.h"
+#include "StandinDatabaseStatements.h"
+#include "StandinDates.h"
+#include "StandinDdl.h"
+#include "StandinDuplicateKey.h"
+#include "StandinLexer.h"
+#include "StandinRewrite.h"
+#include "StandinScript.h"
+#include "StandinUpdateFrom.h"
+#include "StandinServer.h"
+#include "StandinSqliteErrors.h"
+#include "StandinStatements.h"
+#include "StandinTemporary.h"
+#include "StandinTransaction.h"
+#include "StandinTriggers.h"
+#include "StandinValues.h"
+
+namespace {
+
+bool plainIdentifier(const QString& s) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_#@][A-Za-z0-9_#@$]*$"));
+  return re.match(s).hasMatch();
+}
+
+}  // namespace
+
+int StandinSession::Impl::topLevelInto(const Tokens& s, int b, int e) {
+  int depth = 0;
+  for (int i = b; i < e; ++i) {
+    if (s[i].kind == TokKind::LParen) ++depth;
+    if (s[i].kind == TokKind::RParen) --depth;
+    if (depth != 0) continue;
+    if (s[i].is("FROM")) return -1;
+    if (s[i].is("INTO")) return i;
+  }
+  return -1;
+}
+
+QVariantList StandinSession::Impl::takeParams(int count) {
+  QVariantList out;
+  for (int i = 0; i < count; ++i) out << params.value(paramPos++);
+  return out;
+}
+
+sqlite3_stmt* StandinSession::Impl::prepare(const QString& sql, const QString& original) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray u = sql.toUtf8();
+  if (sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+    const StandinError err = SqliteStatementError(conn, original, sql, current->name(), &current->model());
+    sqlite3_finalize(st);
+    throw err;
+  }
+  return st;
+}
+
+void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& original) {
+  const bool stream = streamNext;
+  streamNext = false;
+  ConnectionResolver host(*server, current, conn, &extra);
+  int count = 0;
+  QString sql;
+  QStringList itemTypes;
+  try {
+    sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes);
+  } catch (...) {
+    detachExtra();
+    throw;
+  }
+  const QVariantList values = takeParams(count);
+  // Rows of user tables come in no promised order: reversed; the catalog
+  // views keep their id order, as the server's system tables give it.
+  setReversedScans(server->enforces(StandinRule::UnorderedRows) && !host.readsCatalog());
+  sqlite3_stmt* st = nullptr;
+  try {
+    st = prepare(sql, original);
+  } catch (...) {
+    detachExtra();
+    throw;
+  }
+  for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+  const int columns = sqlite3_column_count(st);
+  // Expression columns take their type from all their values: only table columns stream.
+  bool streaming = stream && columns > 0;
+  StandinResultSet set;
+  QVector<TypeSpec> types;
+  QVector<bool> declared;
+  for (int c = 0; c < columns; ++c) {
+    StandinColumn col;
+    const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+    const bool fromColumn = sqlite3_column_origin_name(st, c) != nullptr;
+    col.name = fromColumn || plainIdentifier(name) ? name : QString();
+    const char* decl = sqlite3_column_decltype(st, c);
+    types << (decl ? ParseDeclType(QString::fromUtf8(decl)) : TypeSpec());
+    declared << (decl != nullptr);
+    if (!decl) streaming = false;
+    if (fromColumn) describeOrigin(st, c, &col);
+    set.columns << col;
+  }
+  QVector<QVariantList> raw;
+  if (!streaming) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QVariantList row;
+      for (int c = 0; c < columns; ++c) row << SqliteColumnValue(st, c);
+      raw << row;
+    }
+    if (rc != SQLITE_DONE) {
+      StandinError err = SqliteStatementError(conn, original, sql, current->name(), &current->model());
+      // SQL Server 2008 R2 on names the duplicate key.
+      const QString version = server->productVersion();
+      const bool namesKey =
+          server->majorVersion() > 10 || (server->majorVersion() == 10 && version.section(u'.', 1, 1).toInt() >= 50);
+      if ((err.number() == StandinError::kDuplicateKey || err.number() == StandinError::kDuplicateIndexRow) &&
+          namesKey && !sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+        err = WithDuplicateKeyValue(conn, st, *current, *ctx, err,
+                                    sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
+      sqlite3_finalize(st);
+      detachExtra();
+      throw err;
+    }
+    sqlite3_finalize(st);
+    detachExtra();
+  }
+  if (columns == 0) {
+    result.rowsAffected = rows = sqlite3_changes(conn);
+    return;
+  }
+  rows = raw.size();  // a streamed result counts its rows as they are stepped
+  // Expression columns take their type from their values, counts from the server's rules.
+  const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
+  for (int c = 0; c < columns; ++c) {
+    if (declared[c]) continue;
+    if (itemTypes.size() == columns &&
+        !itemTypes[c].isEmpty()) {  // an exact number whose precision the statement tells
+      types[c] = ParseDeclType(itemTypes[c]);
+      continue;
+    }
+    TypeSpec t;
+    t.name = QStringLiteral("int");
+    const CountKind countKind = countKinds.value(c, CountKind::None);
+    if (countKind == CountKind::CountBig) {
+      types[c].name = QStringLiteral("bigint");
+      continue;
+    }
+    if (countKind == CountKind::Count) {
+      for (const QVariantList& row : raw)
+        if (row[c].toLongLong() > 2147483647LL)
+          throw StandinError(8115, QStringLiteral("22003"),
+                             QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+      types[c] = t;
+      continue;
+    }
+    for (const QVariantList& row : raw) {
+      const QVariant& v = row[c];
+      if (v.isNull()) continue;
+      if (v.typeId() == QMetaType::LongLong) {
+        if (v.toLongLong() > 2147483647LL || v.toLongLong() < -2147483648LL) t.name = QStringLiteral("bigint");
+        continue;
+      }
+      if (v.typeId() == QMetaType::Double) t.name = QStringLiteral("float");
+      else if (v.typeId() == QMetaType::QByteArray) t = ParseDeclType(QStringLiteral("varbinary(8000)"));
+      else t = ParseDeclType(QStringLiteral("nvarchar(4000)"));
+      break;
+    }
+    types[c] = t;
+  }
+  for (int c = 0; c < columns; ++c) {
+    const TypeSpec& t = types[c];
+    StandinColumn& col = set.columns[c];
+    col.typeName = t.name;
+    const SqlTypeInfo* info = t.info();
+    if (info &&
+        (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar || info->kind == SqlTypeInfo::Binary))
+      col.size = t.length;
+    else
+      col.size = t.bytes();
+    col.precision = info && info->kind == SqlTypeInfo::Decimal
+                        ? t.precision
+                        : (t.hasFractionScale() ? t.prec() : (info ? info->prec : 0));
+    col.scale = t.scaleValue().toInt();
+  }
+  if (streaming) {
+    set.stream = openCursor(st, types, sql, original);
+  } else {
+    for (const QVariantList& row : raw) set.rows << sqlRow(row, types);
+  }
+  result.sets << set;
+}
+
+StandinSession::Impl::Target StandinSession::Impl::resolveTarget(const QStringList& parts) {
+  Target t;
+  t.db = current;
+  if (parts.size() == 3 && !parts[0].isEmpty()) t.db = server->database(parts[0]);
+  if (!t.db) throw StandinError::invalidObject(parts.join(u'.'));
+  const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                  : QStringLiteral("dbo");
+  t.schema = t.db->model().schema(schema);
+  if (!t.schema)
+    throw StandinError(2760, QStringLiteral("42000"),
+                       QStringLiteral("The specified schema name \"%1\" either does not exist or you do not have "
+                                      "permission to use it.")
+                           .arg(schema));
+  t.name = parts.last();
+  return t;
+}
+
+StandinError StandinSession::Impl::computedRefused(const SiColumn& c) {
+  return StandinError(271, QStringLiteral("42000"),
+                      QStringLiteral("The column \"%1\" cannot be modified because it is either a computed column "
+                                     "or is the result of a UNION operator.")
+                          .arg(c.name));
+}
+
+bool StandinSession::Impl::isRowVersion(const SiColumn& c) {
+  return c.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
+         c.typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0;
+}
+
+// UPDATE name SET a = ..., b = ...: the columns no statement may set.
+void StandinSession::Impl::checkUpdate(const Tokens& s, int b, int e) {
+  QStringList parts;
+  int after = ReadNameParts(s, b + 1, e, &parts);
+  if (after + 1 < e && s[after].is("AS")) after += 2;  // UPDATE ... FROM as SQLite takes it
+  if (parts.isEmpty() || after >= e || !s[after].is("SET")) return;
+  Target target;
+  try {
+    target = resolveTarget(parts);
+  } catch (const StandinError&) {
+    return;  // the rewrite reports the unknown name
+  }
+  const SiTable* table = target.db->model().table(target.schema->id, target.name);
+  if (!table) return;
+  int depth = 0;
+  bool expectColumn = true;
+  for (int i = after + 1; i < e; ++i) {
+    const Token& t = s[i];
+    if (t.kind == TokKind::LParen) ++depth;
+    else if (t.kind == TokKind::RParen) --depth;
+    if (depth != 0) continue;
+    if (t.is("WHERE") || t.is("FROM") || t.is("OUTPUT")) break;
+    if (t.kind == TokKind::Comma) {
+      expectColumn = true;
+      continue;
+    }
+    if (!expectColumn || !t.isName()) continue;
+    expectColumn = false;
+    QString name = t.value;
+    if (i + 2 < e && s[i + 1].kind == TokKind::Dot && s[i + 2].isName()) name = s[i + 2].value;
+    for (const SiColumn& c : table->columns) {
+      if (c.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+      if (c.identity)
+        throw StandinError(8102, QStringLiteral("42000"),
+                           QStringLiteral("Cannot update identity column '%1'.").arg(c.name));
+      if (isRowVersion(c))
+        throw StandinError(272, QStringLiteral("42000"), QStringLiteral("Cannot update a timestamp column."));
+      if (c.computed) throw computedRefused(c);
+    }
+  }
+}
+
+// INSERT into a table with an identity column: SQL Server's identity rules.
+void StandinSession::Impl::checkInsert(Tokens& t) {
+  int i = 1;
+  if (i < t.size() && t[i].is("INTO")) ++i;
+  if (i >= t.size() || !t[i].isName()) return;
+  QStringList parts;
+  const int after = ReadNameParts(t, i, t.size(), &parts);
+  Target target;
+  try {
+    target = resolveTarget(parts);
+  } catch (const StandinError&) {
+    return;  // the rewrite reports the unknown name
+  }
+  SiTable* table = target.db->model().table(target.schema->id, target.name);
+  if (table && after < t.size() && t[after].kind == TokKind::LParen)
+    for (int k = after + 1; k < t.size() && t[k].kind != TokKind::RParen; ++k)
+      for (const SiColumn& c : table->columns)
+        if (t[k].isName() && c.computed && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
+          throw computedRefused(c);
+        else if (t[k].isName() && isRowVersion(c) && t[k].value.compare(c.name, Qt::CaseInsensitive) == 0)
+          throw StandinError(273, QStringLiteral("21S01"),
+                             QStringLiteral("Cannot insert an explicit value into a timestamp column. Use INSERT "
+                                            "with a column list to exclude the timestamp column, or insert a "
+                                            "DEFAULT into the timestamp column."));
+  const SiColumn* identity = table ? table->identityColumn() : nullptr;
+  if (!identity) return;
+  const QString key = (target.db->name() + u'.' + target.schema->name + u'.' + table->name).toLower();
+  const bool on = key == identityInsertKey;
+  if (after < t.size() && t[after].kind == TokKind::LParen && after + 1 < t.size() && t[after + 1].isName() &&
+      !t[after + 1].is("SELECT")) {
+    bool listed = false;
+    for (int k = after + 1; k < t.size() && t[k].kind != TokKind::RParen; ++k)
+      if (t[k].isName() && t[k].value.compare(identity->name, Qt::CaseInsensitive) == 0) listed = true;
+    if (listed && !on)
+      throw StandinError(StandinError::kIdentityInsertOff, QStringLiteral("23000"),
+                         QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                        "IDENTITY_INSERT is set to OFF.")
+                             .arg(table->name));
+    if (!listed && on)
+      throw StandinError(StandinError::kIdentityValueMissing, QStringLiteral("23000"),
+                         QStringLiteral("Explicit value must be specified for identity column in table '%1' either "
+                                        "when IDENTITY_INSERT is set to ON or when a replication user is inserting "
+                                        "into a NOT FOR REPLICATION identity column.")
+                             .arg(table->name));
+    return;
+  }
+  if (after < t.size() && t[after].is("DEFAULT")) return;
+  if (on)
+    throw StandinError(StandinError::kIdentityColumnList, QStringLiteral("23000"),
+                       QStringLiteral("An explicit value for the identity column in table '%1' can only be specified "
+                                      "when a column list is used and IDENTITY_INSERT is ON.")
+                           .arg(table->name));
+  // Without a column list the values go to the columns other than the identity.
+  Tokens list;
+  Token open;
+  open.kind = TokKind::LParen;
+  open.text = QStringLiteral("(");
+  list << open;
+  bool firstCol = true;
+  for (const SiColumn& c : table->columns) {
+    if (c.identity) continue;
+    if (!firstCol) {
+      Token comma;
+      comma.kind = TokKind::Comma;
+      comma.text = QStringLiteral(",");
+      list << comma;
+    }
+    Token name;
+    name.kind = TokKind::Quoted;
+    name.text = QuoteSqliteName(c.name);
+    name.value = c.name;
+    list << name;
+    firstCol = false;
+  }
+  Token close;
+  close.kind = TokKind::RParen;
+  close.text = QStringLiteral(")");
+  list << close;
+  for (int k = 0; k < list.size(); ++k) t.insert(after + k, list[k]);
+}
+
+// nullability and identity of the source columns), then its rows.
+void StandinSession::Impl::selectInto(const Tokens& s, int b, int e, int into, const QString& original) {
+  QStringList parts;
+  const int nameEnd = ReadNameParts(s, into + 1, e, &parts);
+  const Target target = resolveTarget(parts);
+  SiDatabaseModel& tm = target.db->model();
+  if (tm.nameTaken(target.schema->id, target.name))
+    throw StandinError(StandinError::kObjectExists, QStringLiteral("42S01"),
+                       QStringLiteral("There is already an object named '%1' in the database.").arg(target.name));
+  Tokens source = s.mid(b, into - b) + s.mid(nameEnd, e - nameEnd);
+  ConnectionResolver host(*server, current, conn, &extra);
+  int count = 0;
+  const QString sql = RewriteStatement(source, 0, source.size(), host, &count, original);
+  bool simple = true;
+  int depth = 0;
+  for (const Token& k : source) {
+    if (k.kind == TokKind::LParen) ++depth;
+    if (k.kind == TokKind::RParen) --depth;
+    if (depth == 0 && (k.is("JOIN") || k.is("GROUP") || k.is("UNION") || k.is("DISTINCT"))) simple = false;
+  }
+  SiTable table;
+  table.id = tm.newObjectId();
+  table.name = target.name;
+  table.schemaId = target.schema->id;
+  table.created = tm.tick();
+  {
+    sqlite3_stmt* st = prepare(sql, original);
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+      SiColumn col;
+      col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+      col.colid = c + 1;
+      const char* alias = sqlite3_column_database_name(st, c);
+      const char* tab = sqlite3_column_table_name(st, c);
+      const char* origin = sqlite3_column_origin_name(st, c);
+      const SiColumn* src = nullptr;
+      if (alias && tab && origin) {
+        QString a = QString::fromUtf8(alias);
+        StandinDatabase* db = current;
+        if (a.contains(u'.')) {
+          db = server->database(a.section(u'.', 0, 0));
+          a = a.section(u'.', 1);
+        }
+        const SiSchema* sc = db ? db->model().schema(a) : nullptr;
+        SiTable* srcTable = sc ? db->model().table(sc->id, QString::fromUtf8(tab)) : nullptr;
+        src = srcTable ? srcTable->column(QString::fromUtf8(origin)) : nullptr;
+      }
+      if (src) {
+        col.type = src->type;
+        col.typeName = src->typeName;
+        col.userTypeId = src->userTypeId;
+        col.nullable = src->nullable;
+        if (src->identity && simple) {
+          col.identity = true;
+          col.seed = src->seed;
+          col.increment = src->increment;
+        }
+      } else {
+        const char* decl = sqlite3_column_decltype(st, c);
+        col.type = ParseDeclType(decl ? QString::fromUtf8(decl) : QStringLiteral("nvarchar(4000)"));
+        if (!col.type.info()) col.type = ParseDeclType(QStringLiteral("nvarchar(4000)"));
+        col.typeName = col.type.name;
+      }
+      table.columns << col;
+    }
+    sqlite3_finalize(st);
+  }
+  detachExtra();
+  target.db->ensureSchemaFile(target.schema->name);
+  tm.tables.push_back(table);
+  target.db->modelChanged();
+  CreateSqliteTable(*target.db, tm.tables.back());
+  // The query may read the catalog, which already lists the new table.
+  target.db->catalogChanged();
+  target.db->refreshCatalogIfStale();
+  QStringList cols;
+  for (const SiColumn& c : table.columns) cols << QuoteSqliteName(c.name);
+  try {
+    ConnectionResolver insertHost(*server, current, conn, &extra);
+    const QString qualified = insertHost.qualifyTable(parts);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) %3").arg(qualified, cols.join(u','), sql);
+    const QVariantList values = takeParams(count);
+    sqlite3_stmt* st = prepare(insert, original);
+    for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+      const StandinError err = SqliteStatementError(conn, original, insert, current->name(), &current->model());
+      sqlite3_finalize(st);
+      throw err;
+    }
+    sqlite3_finalize(st);
+    result.rowsAffected = rows = sqlite3_changes(conn);
+    detachExtra();
+    target.db->catalogChanged();
+  } catch (...) {
+    detachExtra();
+    // SELECT INTO makes its table only when it succeeds.
+    SqliteExec(target.db->admin(), QStringLiteral("DROP TABLE IF EXISTS %1.%2")
+                                       .arg(QuoteSqliteName(target.schema->name), QuoteSqliteName(table.name)));
+    for (auto it = tm.tables.begin(); it != tm.tables.end(); ++it)
+      if (it->id == table.id) {
+        tm.tables.erase(it);
+        break;
+      }
+    target.db->catalogChanged();
+    throw;
+  }
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The inside of a session, which its batch running, its data statements and
+// its result cursors share.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+
+#include "StandinControlFlow.h"
+#include "StandinDates.h"
+#include "StandinLexer.h"
+#include "StandinRewrite.h"
+#include "StandinServer.h"
+#include "StandinSqlite.h"
+#include "StandinTransaction.h"
+#include "StandinTriggers.h"
+
+namespace standin_session {
+struct RowCursor;
+}  // namespace standin_session
+
+struct StandinSession::Impl final : BatchHost, TriggerHost {
+  StandinSession* owner = nullptr;
+  StandinServer* server = nullptr;
+  std::unique_ptr<FunctionContext> ctx;  // the connection's functions point to it
+  sqlite3* conn = nullptr;
+  StandinDatabase* current = nullptr;
+  QStringList extra;          // other databases' schemas attached for three-part names
+  QString identityInsertKey;  // db.schema.table, lower case
+  QString identityInsertName;
+  QVariantList params;
+  QStringList paramTypes;  // each marker's T-SQL type, as the driver declares it
+  int paramPos = 0;
+  StandinResult result;
+  bool streamNext = false;          // the statement about to run may leave its rows to stream
+  std::weak_ptr<standin_session::RowCursor> cursor;  // a SELECT the client is still reading
+  std::atomic<bool> cancelled{false};  // set by the client's cancel, from its own thread
+  bool linkLost = false;               // a slow statement was cancelled: the server never answered it
+  bool xactAbortOn = false;            // SET XACT_ABORT
+  DateOrder dateOrder = DateOrder::mdy;  // SET DATEFORMAT
+  std::unique_ptr<SessionTransaction> tran;  // @@TRANCOUNT, savepoints, DDL inside the transaction
+  qint64 rows = 0;                     // @@ROWCOUNT
+
+  ~Impl() override;
+  void dropTemporaryTables();
+  void runOnTemporaryTables(const Tokens& s, int b, int e, const QString& batch, bool first);
+  void use(StandinDatabase* db);
+  void detachExtra();
+
+  int reversedScans = -1;  // PRAGMA reverse_unordered_selects as last set; -1 unknown
+  void setReversedScans(bool on);
+  void runBatch(const QString& text, bool stream = false);
+
+  // SCOPE_IDENTITY() is the batch's own: an EXEC ('...') or sp_executesql batch is a scope of its own too.
+  template <typename Run>
+  void inScope(Run run) {
+    const QVariant outer = ctx->scopeIdentity;
+    ctx->scopeIdentity = QVariant();
+    try {
+      run();
+    } catch (...) {
+      ctx->scopeIdentity = outer;
+      throw;
+    }
+    ctx->scopeIdentity = outer;
+  }
+
+  // ---- BatchHost
+  void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first, bool stream) override;
+  QVector<QVariantList> query(const Tokens& t, const QString& original) override;
+  // A query whose temporary tables are named as tempdb holds them.
+  QVector<QVariantList> queryNamed(const Tokens& t, const QString& original);
+  int majorVersion() const override { return server->majorVersion(); }
+  QString parameterType(int k) const override { return paramTypes.value(k); }
+  int transactionCount() override { return tran->count(); }
+  bool xactAbort() const override { return xactAbortOn; }
+  qint64 rowCount() const override { return rows; }
+  void setRowCount(qint64 n) override { rows = n; }
+  QVariant lastIdentity() const override { return ctx->lastIdentity; }
+  QString procedureText(const QStringList& name) const override;
+  void rollbackTransaction() override { tran->rollbackAll(); }
+  void runNested(const QString& text, std::vector<BatchParameter>* parameters) override;
+
+  // ---- TriggerHost
+  sqlite3* connection() override { return conn; }
+  StandinDatabase& database() override { return *current; }
+  SessionTransaction& transaction() override { return *tran; }
+  FunctionContext& functions() override { return *ctx; }
+  void runTriggerBody(const QString& body, qint64 changed) override;
+
+  // An INSERT, UPDATE or DELETE at [b, e) with the triggers it fires. Its
+  // OUTPUT clause is not taken.
+  template <typename Run>
+  void changeRows(TriggerAction action, const Tokens& s, int b, int e, const QString& text, Run run) {
+    int depth = 0;
+    for (int k = b; k < e; ++k) {
+      if (s[k].kind == TokKind::LParen) ++depth;
+      if (s[k].kind == TokKind::RParen) --depth;
+      if (depth == 0 && s[k].is("OUTPUT")) throw StandinError::unsupported(QStringLiteral("OUTPUT clause"), text);
+    }
+    QString schema = QStringLiteral("dbo"), name;
+    int i = b + 1;
+    if (i < e && s[i].is("TOP")) {
+      i = i + 1 < e && s[i + 1].kind == TokKind::LParen ? MatchingParen(s, i + 1) + 1 : i + 2;
+      if (i > 0 && i < e && s[i].is("PERCENT")) ++i;
+    }
+    if (i > 0 && i < e && (s[i].is("INTO") || s[i].is("FROM"))) ++i;
+    if (i > 0 && i < e && s[i].isName()) {
+      QStringList parts;
+      ReadNameParts(s, i, e, &parts);
+      name = parts.last();
+      if (parts.size() >= 2 && !parts[parts.size() - 2].isEmpty()) schema = parts[parts.size() - 2];
+    }
+    RunWithTriggers(*this, action, schema, name, run);
+  }
+
+  // Reads what is left of an open SELECT into memory: the connection is needed.
+  void settleCursor();
+  // A SELECT the client has not read to its end.
+  bool readingResult() const;
+  void startStatement();
+  void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first);
+  void runNamed(const Tokens& s, int b, int e, const QString& batch, bool first);
+  void commonTableExpressions(const Tokens& s, int b, int e, const QString& text);
+
+  // @@IDENTITY after an INSERT or SELECT INTO: the last value it made, NULL
+  // when it made none. A statement that fails keeps the values it made.
+  template <typename Run>
+  void madeIdentities(Run run) {
+    ctx->statementMadeIdentity = false;
+    run();
+    if (!ctx->statementMadeIdentity) ctx->lastIdentity = QVariant();
+  }
+
+  // ---- SET
+  void setOption(const Tokens& s, int b, int e);
+
+  // ---- EXEC ('...' + '...'): the string runs as a batch of its own; a USE
+  void exec(const Tokens& s, int b, int e, const QString& original);
+  bool helpText(const Tokens& s, int b, int e);
+  void transaction(const Tokens& s, int b, int e, const QString& text);
+  static int topLevelInto(const Tokens& s, int b, int e);
+  QVariantList takeParams(int count);
+  sqlite3_stmt* prepare(const QString& sql, const QString& original);
+
+  // ---- SELECT / INSERT / UPDATE / DELETE through SQLite
+  void dml(const Tokens& s, int b, int e, const QString& original);
+  static QVariantList sqlRow(const QVariantList& raw, const QVector<TypeSpec>& types);
+
+  std::shared_ptr<StandinRowStream> openCursor(sqlite3_stmt* st, const QVector<TypeSpec>& types, const QString& sql,
+                                        const QString& original);
+  void describeOrigin(sqlite3_stmt* st, int c, StandinColumn* col);
+
+  struct Target {
+    StandinDatabase* db = nullptr;
+    const SiSchema* schema = nullptr;
+    QString name;
+  };
+  Target resolveTarget(const QStringList& parts);
+  static StandinError computedRefused(const SiColumn& c);
+  static bool isRowVersion(const SiColumn& c);
+  void checkUpdate(const Tokens& s, int b, int e);
+  void checkInsert(Tokens& t);
+
+  // ---- SELECT ... INTO: a new table with the columns of the query (types,
+  void selectInto(const Tokens& s, int b, int e, int into, const QString& original);
+};
