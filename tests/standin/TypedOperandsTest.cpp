@@ -156,12 +156,14 @@ TEST_F(TypedOperands, ScalarSubqueriesAreOfTheirItemsType) {
 }
 
 // What the stand-in cannot type it refuses, rather than compute in floating
-// point where SQL Server computes exactly.
+// point where SQL Server computes exactly (integers within int aside, which
+// every integer type adds alike: a recursive CTE's counter).
 TEST_F(TypedOperands, OperationsOverOperandsOfNoKnownTypeAreRefused) {
   for (const Case& c : std::vector<Case>{
-           {"SELECT ? + 1", {QVariant()}, {}, ""},
-           {"SELECT (SELECT MAX(x) FROM (SELECT 1 AS x UNION SELECT 2) AS u) * 2", {}, {}, ""},
+           {"SELECT (SELECT MAX(x) FROM (SELECT 1.5 AS x UNION SELECT 1.25) AS u) * 2", {}, {}, ""},
            {"SELECT (SELECT 1 UNION SELECT 2.5 EXCEPT SELECT 1) / 3", {}, {}, ""},
+           {"WITH c AS (SELECT CAST(0.1 AS decimal(5,1)) AS x) SELECT x + 0.2 FROM c", {}, {}, ""},
+           {"SELECT x + x FROM (SELECT 'a' AS x) AS u", {}, {}, ""},
        }) {
     const QString got = answer(QString::fromUtf8(c.statement), c.params, c.types);
     EXPECT_TRUE(refused(got)) << c.statement << ": " << got.toStdString();

@@ -648,7 +648,7 @@ private:
       } else if (floatingPair(a, b)) {
         acc = a.name == b.name ? a : Type(Kind::Number, QStringLiteral("float"));
       } else {
-        if (mark) untyped(t[op].text, a, b);
+        if (mark) untyped(accFirst, op, termLast);
         acc = a == Kind::Number || b == Kind::Number ? Kind::Number : Kind::Unknown;
       }
       accLast = termLast;
@@ -694,7 +694,7 @@ private:
           arithmetic(from, ops[k], end - 1, QLatin1String(kArithmeticFunction), {op});
         acc = a.name == b.name ? a : Type(Kind::Number, QStringLiteral("float"));
       } else {
-        if (mark) untyped(op, a, b);
+        if (mark) untyped(from, ops[k], end - 1);
         acc = Kind::Number;
       }
     }
@@ -709,16 +709,11 @@ private:
     const auto known = [](const Type& x) { return x == Kind::Number && !x.name.isEmpty() && x.name != QLatin1String("bit"); };
     return (floating(a) || floating(b)) && known(a) && known(b);
   }
-  // An operation the rewrite cannot type is refused, never computed in
-  // SQLite's floating point: SQL Server's answer would differ.
-  [[noreturn]] static void untyped(const QString& op, const Type& a, const Type& b) {
-    const auto name = [](const Type& x) {
-      if (!x.name.isEmpty() && (x != Kind::Number || x.name != QLatin1String("numeric") || x.decl.contains(u'(')))
-        return x.name;
-      return QStringLiteral("no known type");
-    };
-    throw StandinError::unsupported(
-        QStringLiteral("arithmetic (%1) over operands of types %2 and %3").arg(op, name(a), name(b)), QString());
+  // An operation the rewrite cannot type is SQLite's only over two
+  // integers within int (sqluntyped); any other value is refused, never
+  // computed in floating point where SQL Server computes exactly.
+  void untyped(int first, int op, int last) {
+    arithmetic(first, op, last, QLatin1String(kUntypedFunction), {t[op].text});
   }
 
   // a op b through `function`(a, b, args...): the operator becomes the comma between them.

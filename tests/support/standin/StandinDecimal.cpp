@@ -333,6 +333,39 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, modulo ? std::fmod(a, b) : a / b);
 }
 
+// sqluntyped(a, b, op): an operation the rewrite could not type. Two
+// integers within int give what any integer type gives them (past int only
+// when one of them is past it, as a bigint is); anything else is refused.
+void fnUntyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
+    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
+      throw divideByZero();
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+      return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+      throw Refused{"arithmetic over a value of no known type"};
+    const Wide a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+    Wide r = 0;
+    switch (op.unicode()) {
+      case '+': r = a + b; break;
+      case '-': r = a - b; break;
+      case '*': r = a * b; break;
+      case '/': r = a / b; break;
+      default: r = a % b; break;
+    }
+    const auto inInt = [](Wide x) { return x >= lowOf(QStringLiteral("int")) && x <= highOf(QStringLiteral("int")); };
+    if ((inInt(a) && inInt(b) && !inInt(r)) || r < std::numeric_limits<qint64>::min() ||
+        r > std::numeric_limits<qint64>::max())
+      throw Refused{"arithmetic over values of no known type past int"};
+    sqlite3_result_int64(ctx, qint64(r));
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
 // sqlrefuse(values..., why): what the stand-in does not follow, once its operands are computed.
 void fnRefuse(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   raise(ctx, Refused{reinterpret_cast<const char*>(sqlite3_value_text(argv[argc - 1]))});
@@ -475,6 +508,7 @@ void RegisterExactFunctions(sqlite3* db) {
   sqlite3_create_function(db, kIntegerFunction, 4, flags, nullptr, fnInteger, nullptr, nullptr);
   sqlite3_create_function(db, kMoneyFunction, 4, flags, nullptr, fnMoney, nullptr, nullptr);
   sqlite3_create_function(db, kExactCompareFunction, 3, flags, nullptr, fnCompare, nullptr, nullptr);
+  sqlite3_create_function(db, kUntypedFunction, 3, flags, nullptr, fnUntyped, nullptr, nullptr);
   sqlite3_create_function(db, kArithmeticFunction, 3, flags, nullptr, fnArithmetic, nullptr, nullptr);
   sqlite3_create_function(db, "sqlsum_int", 1, flags, nullptr, nullptr, stepTotal<AggregateKind::Int>,
                           finalSum<AggregateKind::Int>);

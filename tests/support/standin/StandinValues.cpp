@@ -170,7 +170,7 @@ bool FitColumnNumber(const QVariant& value, const TypeSpec& t, QVariant* kept, i
   if (value.typeId() == QMetaType::Double) written = QString::number(value.toDouble(), 'g', 15);
   else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) written = QString::number(value.toLongLong());
   else written = value.toString().trimmed();
-  if (money) written = MoneyTextNumber(written);
+  if (money && MoneyTextNumber(written) != written) *kept = written = MoneyTextNumber(written);
   static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d*)(?:\.(\d*))?$)"));
   static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
   if (!number.match(written).hasMatch()) {
