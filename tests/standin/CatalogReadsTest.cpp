@@ -57,6 +57,33 @@ TEST_F(CatalogReads, ViewsIndexesAndTheirColumns) {
   for (const Case& c : cases) EXPECT_EQ(rows(QLatin1String(c.query)), c.rows) << c.query;
 }
 
+// A view is made with its columns or not at all: SQL Server resolves the
+// SELECT when the view is created ("CREATE VIEW (Transact-SQL)": 208 for a
+// table that does not exist); a SELECT the stand-in cannot derive columns
+// from is refused plainly. A failed ALTER VIEW keeps the view as it was.
+TEST_F(CatalogReads, AViewIsMadeWithItsColumnsOrNotAtAll) {
+  struct Case {
+    const char* statement;
+    int number;  // 50000: the stand-in's own refusal
+  };
+  const Case cases[] = {
+      {"CREATE VIEW dbo.vMissing AS SELECT A FROM dbo.NoSuchTable", 208},
+      {"CREATE VIEW dbo.vPivot AS SELECT * FROM dbo.Src PIVOT (SUM(Qty) FOR Code IN ([a], [b])) p", 50000},
+      {"ALTER VIEW dbo.vHeap AS SELECT * FROM dbo.Src PIVOT (SUM(Qty) FOR Code IN ([a], [b])) p", 50000},
+  };
+  for (const Case& c : cases) {
+    try {
+      session->execute(QLatin1String(c.statement));
+      ADD_FAILURE() << "ran: " << c.statement;
+    } catch (const StandinError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.statement << ": " << e.message().toStdString();
+    }
+  }
+  EXPECT_EQ(rows(QStringLiteral("SELECT name FROM sys.views ORDER BY name")), QStringList({"vHeap", "vOrders"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('dbo.vHeap')")),
+            QStringList({"A"}));
+}
+
 TEST_F(CatalogReads, IdentityColumnsShowTheCurrentValue) {
   const QString query = QStringLiteral(
       "SELECT OBJECT_NAME(object_id), name, seed_value, increment_value, last_value FROM sys.identity_columns");

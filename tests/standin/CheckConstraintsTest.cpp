@@ -51,6 +51,15 @@ const CheckCase kCases[] = {
     {"datetime", "V >= '20000101'", "'2024-02-01 10:00'", true},
     {"date", "V < '2030-01-01'", "'20291231'", true},
     {"date", "V < '2030-01-01'", "'20300601'", false},
+    // Kept as ORs, ANDs and lower-case like (see below): enforced all the same.
+    {"varchar(5)", "V IN ('A', 'B')", "'b'", true},
+    {"varchar(5)", "V IN ('A', 'B')", "'C'", false},
+    {"varchar(5)", "V NOT IN ('A', 'B')", "'a'", false},
+    {"varchar(5)", "V NOT IN ('A', 'B')", "'C'", true},
+    {"varchar(5)", "V LIKE 'A%'", "'ab'", true},
+    {"varchar(5)", "V NOT LIKE 'A%'", "'ab'", false},
+    {"int", "V NOT IN (1, 2) AND V BETWEEN 0 AND 5", "3", true},
+    {"int", "V NOT IN (1, 2) AND V BETWEEN 0 AND 5", "6", false},
     // Unknown passes.
     {"decimal(9,2)", "V < 30", "NULL", true},
 };
@@ -107,6 +116,24 @@ TEST_F(CheckConstraints, CompareTwoColumnsOfTheRow) {
       EXPECT_TRUE(f.contains(QStringLiteral("\"%1\"").arg(c.refusedBy))) << c.values << ": " << qPrintable(f);
     }
   }
+}
+
+// sys.check_constraints.definition and sys.indexes.filter_definition hold
+// the condition as SQL Server's parser gives it back (scripted databases
+// show `([s]='C' OR [s]='B' OR [s]='A')` for `s IN ('A', 'B', 'C')`): IN as
+// ORs of the list reversed, BETWEEN as >= AND <=, LIKE in lower case.
+TEST_F(CheckConstraints, DefinitionsAreKeptAsSqlServerPrintsThem) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.K (s char(1) NOT NULL CONSTRAINT CK_K_s CHECK (s IN ('A', 'B', 'C')),\n"
+      " n int NOT NULL CONSTRAINT CK_K_n CHECK (n BETWEEN 1 AND 10), x varchar(9) NULL CONSTRAINT CK_K_x CHECK (x LIKE 'A%'))\nGO\n"
+      "CREATE INDEX IX_K ON dbo.K (n) WHERE s IN ('A', 'B')\nGO\n"));
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT name, definition FROM sys.check_constraints ORDER BY name"))),
+            (QStringList{"CK_K_n|([n]>=(1) AND [n]<=(10))", "CK_K_s|([s]='C' OR [s]='B' OR [s]='A')", "CK_K_x|([x] like 'A%')"}));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT filter_definition FROM sys.indexes WHERE name = 'IX_K'"))),
+            QStringList{"([s]='B' OR [s]='A')"});
+  // NOT BETWEEN: the form SQL Server keeps is not known here; refused plainly, the table not made.
+  EXPECT_TRUE(failure(QStringLiteral("CREATE TABLE dbo.L (n int NULL CHECK (n NOT BETWEEN 1 AND 2))")).startsWith(QStringLiteral("50000 ")));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT COUNT(*) FROM sys.objects WHERE name = 'L'"))), QStringList{"0"});
 }
 
 }  // namespace

@@ -95,6 +95,22 @@ TEST_F(ComputedColumns, OneFormulaWrittenTwoWaysIsStoredOnce) {
       {"CURRENT_TIMESTAMP", "(getdate())"},
       {"dbo.Twice((Id))", "([dbo].[Twice]([Id]))"},
       {"a IS NOT NULL", "([a] IS NOT NULL)"},
+      // Predicates as SQL Server's parser gives them back (sys.check_constraints
+      // and sys.indexes.filter_definition of scripted databases): IN as ORs of
+      // the list reversed, NOT IN as <> joined by AND, BETWEEN as >= AND <=,
+      // LIKE, ESCAPE and CASE's words in lower case.
+      {"s IN ('A', 'B', 'C')", "([s]='C' OR [s]='B' OR [s]='A')"},
+      {"s IN ('A')", "([s]='A')"},
+      {"s NOT IN ('A', 'B', '')", "([s]<>'' AND [s]<>'B' AND [s]<>'A')"},
+      {"a = 1 AND s IN ('A', 'B')", "([a]=(1) AND ([s]='B' OR [s]='A'))"},
+      {"NOT s IN (1, 2)", "(NOT ([s]=(2) OR [s]=(1)))"},
+      {"n BETWEEN 1 AND 10", "([n]>=(1) AND [n]<=(10))"},
+      {"n BETWEEN 1 AND 10 OR n = 0", "([n]>=(1) AND [n]<=(10) OR [n]=(0))"},
+      {"x LIKE 'A%'", "([x] like 'A%')"},
+      {"x NOT LIKE '%[^0-9]%'", "(NOT [x] like '%[^0-9]%')"},
+      {"NOT x LIKE '%<a>%' AND x NOT LIKE '%</a>%'", "(NOT [x] like '%<a>%' AND NOT [x] like '%</a>%')"},
+      {"x LIKE 'PB\\_%' ESCAPE '\\'", "([x] like 'PB\\_%' escape '\\' )"},
+      {"CASE WHEN a = 0 THEN 1 ELSE 0 END = 1", "(case when [a]=(0) then (1) else (0) end=(1))"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalised(QLatin1String(c.written)), QLatin1String(c.stored)) << c.written;
 }

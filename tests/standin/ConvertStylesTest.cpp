@@ -79,7 +79,8 @@ TEST_F(ConvertStyles, DateTimeWrittenAsText) {
       {"CONVERT(varchar(30), Dt, 127)", "2024-01-02T15:04:05.123"},
       {"CONVERT(varchar(30), Sd, 120)", "2024-01-02 15:04:00"},
       {"CONVERT(varchar(30), Dt, 99)", "281 99 is not a valid style number when converting from datetime to a character string."},
-      {"CONVERT(varchar(30), Dt, 115)", "50000 The SQL Server stand-in does not support this statement (CONVERT style 115 of datetime)."},
+      {"CONVERT(varchar(30), Dt, 115)", "50000 SQL Server stand-in cannot run this statement (CONVERT style 115 of datetime): "
+                                        "SELECT CONVERT(varchar(30), Dt, 115) FROM dbo.S WHERE Id = 1"},
       {"CONVERT(varchar(30), Dt, NULL)", "NULL"},
       // date, time, datetime2 and datetimeoffset: their own fraction, 121 by default.
       {"CONVERT(varchar(30), Da, 0)", "Jan  2 2024"},

@@ -12,6 +12,9 @@ class ExpressionTypes : public OneDatabaseTest {
 protected:
   void SetUp() override {
     Open(QStringLiteral("EXPR"));
+    load();
+  }
+  void load() {
     server->runScript(QStringLiteral("Db"), QStringLiteral(
         "CREATE TABLE dbo.N (Id int PRIMARY KEY, D decimal(10,1) NULL, I int NULL, S smallint NULL, B bigint NULL)\nGO\n"
         "INSERT INTO dbo.N VALUES (1, 0.1, 1, 200, 1)\nGO\n"
@@ -79,6 +82,40 @@ TEST_F(ExpressionTypes, SumAndAverageKeepTheirDocumentedTypes) {
       {"SELECT SUM(I) FROM dbo.Big", "8115 Arithmetic overflow error converting expression to data type int."},
       {"SELECT SUM(CAST(I AS bigint)) FROM dbo.Big", "2147483648"},
   });
+}
+
+// "SUM (Transact-SQL)", "AVG (Transact-SQL)": SUM([ALL] x) OVER (...) is of
+// the plain SUM's type, ALL the default; "OVER Clause (Transact-SQL)": ORDER
+// BY and ROWS / RANGE in an aggregate's window from SQL Server 2012, RANGE
+// with UNBOUNDED and CURRENT ROW bounds only, no GROUPS, EXCLUDE or FILTER.
+// DISTINCT with OVER fails with 10759 (severity 15, as SQL Server raises it).
+TEST_F(ExpressionTypes, SumAndAverageOverAWindowKeepTheirTypes) {
+  Open(QStringLiteral("EXPR13"), QStringLiteral("13.0.5026.0"));
+  load();
+  expectAnswers({
+      {"SELECT Id, SUM(D) OVER (ORDER BY Id), AVG(I) OVER (ORDER BY Id) FROM dbo.N ORDER BY Id", "1|0.1|1,2|0.3|1"},
+      {"SELECT Id, AVG(D) OVER (), SUM(S) OVER (PARTITION BY Id) FROM dbo.N ORDER BY Id", "1|0.150000|200,2|0.150000|300"},
+      {"SELECT Id, SUM(I) OVER (ORDER BY Id ROWS BETWEEN CURRENT ROW AND 1 FOLLOWING) FROM dbo.N ORDER BY Id", "1|3,2|2"},
+      {"SELECT Id, SUM(I) OVER (ORDER BY Id) FROM dbo.Big ORDER BY Id",
+       "8115 Arithmetic overflow error converting expression to data type int."},
+      {"SELECT Id, SUM(CAST(I AS bigint)) OVER (ORDER BY Id) FROM dbo.Big ORDER BY Id", "1|2147483647,2|2147483648"},
+      {"SELECT Id, MIN(D) OVER (), MAX(D) OVER (), COUNT(D) OVER () FROM dbo.N ORDER BY Id", "1|0.1|0.2|2,2|0.1|0.2|2"},
+      {"SELECT SUM(ALL D), AVG(ALL I), SUM(DISTINCT S), AVG(DISTINCT D) FROM dbo.N", "0.3|1|500|0.150000"},
+      {"SELECT SUM(DISTINCT D) OVER () FROM dbo.N", "10759 Use of DISTINCT is not allowed with the OVER clause."},
+  });
+  // What SQL Server's OVER clause lacks is refused plainly.
+  for (const char* refused : {"SELECT SUM(I) OVER (ORDER BY Id GROUPS 1 PRECEDING) FROM dbo.N",
+                              "SELECT SUM(I) OVER (ORDER BY Id ROWS UNBOUNDED PRECEDING EXCLUDE CURRENT ROW) FROM dbo.N",
+                              "SELECT SUM(I) OVER (ORDER BY Id RANGE BETWEEN 1 PRECEDING AND CURRENT ROW) FROM dbo.N",
+                              "SELECT SUM(I) OVER (ROWS UNBOUNDED PRECEDING) FROM dbo.N",
+                              "SELECT SUM(I) FILTER (WHERE Id > 1) FROM dbo.N", "SELECT ROW_NUMBER() OVER () FROM dbo.N",
+                              "SELECT SUM(I) OVER w FROM dbo.N WINDOW w AS (ORDER BY Id)"})
+    EXPECT_TRUE(answer(QString::fromUtf8(refused)).startsWith(QStringLiteral("50000 "))) << refused;
+  // Before 2012 an aggregate's window has PARTITION BY alone.
+  Open(QStringLiteral("EXPR10"), QStringLiteral("10.50.1600.1"));
+  load();
+  EXPECT_TRUE(answer(QStringLiteral("SELECT SUM(I) OVER (ORDER BY Id) FROM dbo.N")).startsWith(QStringLiteral("50000 ")));
+  EXPECT_EQ(answer(QStringLiteral("SELECT Id, SUM(D) OVER (PARTITION BY I) FROM dbo.N ORDER BY Id")), QStringLiteral("1|0.1,2|0.2"));
 }
 
 // "+ (Addition)", "* (Multiplication)": the result is of the operands' type of

@@ -93,6 +93,38 @@ TEST_F(ValuesAsStored, DatetimeRoundsToThreeHundredthsOfASecondAndSmalldatetimeT
   EXPECT_EQ(value(QStringLiteral("SELECT D FROM dbo.D WHERE Id = 5")), QStringLiteral("2024-03-01 08:30:00.007"));
 }
 
+// date, datetime2, time and datetimeoffset take text only in a form they read
+// (the pages "date (Transact-SQL)", "datetime2 (Transact-SQL)", "time
+// (Transact-SQL)": supported string literal formats); anything else, a day
+// that does not exist included, fails with 241 on every write path.
+TEST_F(ValuesAsStored, TextNoDateFormReadsFailsWith241InTheNewerDateTypes) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.N (Id int PRIMARY KEY, D date NULL, D2 datetime2(3) NULL, T time NULL, O datetimeoffset NULL)\nGO\n"
+      "CREATE TABLE dbo.Src (Id int, V varchar(30))\nGO\n"
+      "INSERT INTO dbo.Src VALUES (20, '2024-01-31'), (21, 'not a date')\nGO\n"));
+  const char* conversion = "241 Conversion failed when converting date and/or time from character string.";
+  const std::vector<Case> cases = {
+      {"INSERT INTO dbo.N (Id, D) VALUES (1, 'not a date')", conversion},
+      {"INSERT INTO dbo.N (Id, D) VALUES (1, '2024-02-30')", conversion},
+      {"INSERT INTO dbo.N (Id, D) VALUES (1, '2024-13-01')", conversion},
+      {"INSERT INTO dbo.N (Id, D2) VALUES (1, 'yesterday')", conversion},
+      {"INSERT INTO dbo.N (Id, T) VALUES (1, '25:00')", conversion},
+      {"INSERT INTO dbo.N (Id, O) VALUES (1, 'soon')", conversion},
+      {"INSERT INTO dbo.N (Id, D, D2, T, O) VALUES (1, '2024-01-31 10:20', 'Apr 15 1998 2:30 PM', '14:20:05.5', "
+       "'2024-01-02 03:04:05 +02:00')", ""},
+      {"SELECT D FROM dbo.N WHERE Id = 1", "2024-01-31"},
+      {"UPDATE dbo.N SET T = 'noon' WHERE Id = 1", conversion},
+      {"SELECT T FROM dbo.N WHERE Id = 1", "14:20:05.5000000"},
+      {"INSERT INTO dbo.N (Id, D) SELECT Id, V FROM dbo.Src", conversion},
+      {"SELECT COUNT(*) FROM dbo.N", "1"},
+      {"INSERT INTO dbo.N (Id, D) SELECT Id, V FROM dbo.Src WHERE Id = 20", ""},
+      {"SELECT D FROM dbo.N WHERE Id = 20", "2024-01-31"},
+  };
+  run(cases);
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.N (Id, D) VALUES (2, ?)"), {QStringLiteral("nonsense")}),
+            QString::fromUtf8(conversion));
+}
+
 TEST_F(ValuesAsStored, FixedLengthsArePaddedAndLongerValuesRefused) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
       "CREATE TABLE dbo.T (Id int PRIMARY KEY, C char(5) NULL, NC nchar(30) NULL, V varchar(5) NULL, "

@@ -53,8 +53,10 @@ struct RefCommandTest : MainWindowTest {
     for (int side : {0, 1}) {
       auto srv = StandinServer::create(names[side], "10.50.1600.1");
       srv->createDatabase("Shop");
-      // The target lacks the table the source's procedures read.
-      srv->runScript("Shop", QString::fromUtf8(kShop).replace(side == 1 ? "dbo.Orders (" : "\x01", "dbo.Sales ("));
+      // The target lacks the table the source's procedures read: renamed after
+      // its view was made, as SQL Server makes no view over a missing table.
+      srv->runScript("Shop", QString::fromUtf8(kShop));
+      if (side == 1) srv->runScript("Shop", "EXEC sp_rename 'dbo.Orders', 'Sales'\nGO\n");
       RegisterStandinServer(names[side]);
     }
     SetRegString(HKEY_CURRENT_USER, "Software\\QVX51\\MRU\\Source", "Server", "S1");

@@ -134,6 +134,9 @@ private:
     return true;
   }
 
+  // SQL Server keeps a predicate in the form its parser gives it: IN as a
+  // chain of = joined by OR, the list reversed (NOT IN as <> joined by AND),
+  // BETWEEN as >= AND <=, LIKE and ESCAPE in lower case after NOT.
   bool predicate(Node* left) {
     const QString l = wrap(*left, left->level <= kCompare);
     if (word("IS")) {
@@ -146,22 +149,20 @@ private:
       left->level = kCompare;
       return true;
     }
-    QString notWord;
-    if (word("NOT")) {
-      ++i;
-      notWord = QStringLiteral(" NOT");
-    }
+    const bool negated = word("NOT");
+    if (negated) ++i;
     if (word("LIKE")) {
       ++i;
       Node pattern;
       if (!expr(kAdd, &pattern)) return false;
-      left->text = l + notWord + QStringLiteral(" LIKE ") + pattern.text;
+      left->text = l + QStringLiteral(" like ") + wrap(pattern, pattern.level <= kCompare);
       if (word("ESCAPE")) {
         ++i;
         Node esc;
         if (!expr(kAdd, &esc)) return false;
-        left->text += QStringLiteral(" ESCAPE ") + esc.text;
+        left->text += QStringLiteral(" escape ") + esc.text + u' ';
       }
+      left->level = kCompare;
     } else if (word("IN")) {
       ++i;
       if (!at(TokKind::LParen) || word("SELECT", 1)) return false;
@@ -170,7 +171,7 @@ private:
       for (;;) {
         Node item;
         if (!expr(kOr, &item)) return false;
-        items << item.text;
+        items.prepend(l + (negated ? QStringLiteral("<>") : QStringLiteral("=")) + wrap(item, item.level <= kCompare));
         if (at(TokKind::Comma)) {
           ++i;
           continue;
@@ -179,18 +180,30 @@ private:
       }
       if (!at(TokKind::RParen)) return false;
       ++i;
-      left->text = l + notWord + QStringLiteral(" IN (") + items.join(u',') + u')';
+      left->text = items.join(negated ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+      left->level = items.size() == 1 ? kCompare : negated ? kAnd : kOr;
+      return true;
     } else if (word("BETWEEN")) {
+      // NOT BETWEEN's kept form is not known here: refused rather than guessed.
+      if (negated)
+        throw StandinError::unsupported(QStringLiteral("NOT BETWEEN in a default, check, computed column or index filter"),
+                                        QString());
       ++i;
       Node low, high;
       if (!expr(kAdd, &low) || !word("AND")) return false;
       ++i;
       if (!expr(kAdd, &high)) return false;
-      left->text = l + notWord + QStringLiteral(" BETWEEN ") + low.text + QStringLiteral(" AND ") + high.text;
+      left->text = l + QStringLiteral(">=") + wrap(low, low.level <= kCompare) + QStringLiteral(" AND ") + l +
+                   QStringLiteral("<=") + wrap(high, high.level <= kCompare);
+      left->level = kAnd;
+      return true;
     } else {
       return false;
     }
-    left->level = kCompare;
+    if (negated) {
+      left->text = QStringLiteral("NOT ") + left->text;
+      left->level = kNot;
+    }
     return true;
   }
 
@@ -272,7 +285,7 @@ private:
 
   bool caseForm(Node* out) {
     ++i;
-    QString text = QStringLiteral("CASE");
+    QString text = QStringLiteral("case");
     Node n;
     if (!word("WHEN")) {
       if (!expr(kOr, &n)) return false;
@@ -281,20 +294,20 @@ private:
     while (word("WHEN")) {
       ++i;
       if (!expr(kOr, &n)) return false;
-      text += QStringLiteral(" WHEN ") + n.text;
+      text += QStringLiteral(" when ") + n.text;
       if (!word("THEN")) return false;
       ++i;
       if (!expr(kOr, &n)) return false;
-      text += QStringLiteral(" THEN ") + n.text;
+      text += QStringLiteral(" then ") + n.text;
     }
     if (word("ELSE")) {
       ++i;
       if (!expr(kOr, &n)) return false;
-      text += QStringLiteral(" ELSE ") + n.text;
+      text += QStringLiteral(" else ") + n.text;
     }
     if (!word("END")) return false;
     ++i;
-    out->text = text + QStringLiteral(" END");
+    out->text = text + QStringLiteral(" end");
     out->level = kAtom;
     return true;
   }

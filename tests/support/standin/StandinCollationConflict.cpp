@@ -85,9 +85,7 @@ SiCollationLabel CollationLabeler::column(int from, int to) const {
   // different collations) takes none.
   QString found;
   for (const SiTableRef& r : m_tables) {
-    if (!qualifier.isEmpty() && r.alias.compare(qualifier, Qt::CaseInsensitive) != 0 &&
-        !(r.alias.isEmpty() && r.name.compare(qualifier, Qt::CaseInsensitive) == 0))
-      continue;
+    if (!qualifier.isEmpty() && !r.namedBy(qualifier)) continue;
     QString collation;
     if (!m_host.columnCollation(r.sqliteName, name, &collation)) continue;
     if (collation.isEmpty()) return {};

@@ -17,6 +17,12 @@ struct SiTableRef {
   QString sqliteName;
   QString name;
   QString alias;
+  // Whether `qualifier` (the part before a column's name) names this table:
+  // its alias, or its own name when it has none.
+  bool namedBy(const QString& qualifier) const {
+    return alias.isEmpty() ? name.compare(qualifier, Qt::CaseInsensitive) == 0
+                           : alias.compare(qualifier, Qt::CaseInsensitive) == 0;
+  }
 };
 
 // The collation label of a character operand.

@@ -5,12 +5,15 @@
 #include <QStringList>
 
 #include "StandinBuiltins.h"
+#include "StandinCollationConflict.h"
 #include "StandinConvert.h"
 #include "StandinDates.h"
 #include "StandinDecimal.h"
 #include "StandinError.h"
 #include "StandinOperandTypes.h"
 #include "StandinRewrite.h"
+#include "StandinStoredValues.h"
+#include "StandinTypes.h"
 #include "StandinValues.h"
 
 #include <algorithm>
@@ -26,11 +29,12 @@ struct Wrap {
   int last = 0;
   QString function;
   QStringList args;
+  QString collation;  // COLLATE after the call: how it is compared
 };
 
 class Marker {
 public:
-  Marker(Tokens& t, RewriteHost& host) : t(t), host(host) {}
+  Marker(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables) : t(t), host(host), tables(tables) {}
 
   // Marks [from, to): the chains between delimiters, and the two sides of
   // each comparison (or, at the top of an UPDATE's SET list, assignment).
@@ -109,9 +113,8 @@ public:
     }
     if (left == Kind::String && highest != Kind::Unknown) {
       number(leftFirst, leftLast, highest, left);
-    } else if (convertible(left)) {
-      for (int k = 0; k < items.size(); ++k)
-        if (types[k] == Kind::String) number(items[k].first, items[k].second - 1, left, types[k]);
+    } else {
+      for (int k = 0; k < items.size(); ++k) convertText(items[k].first, items[k].second - 1, types[k], left);
     }
   }
 
@@ -150,6 +153,7 @@ public:
 private:
   Tokens& t;
   RewriteHost& host;
+  const QVector<SiTableRef>& tables;
   QHash<QString, Type> columns;
 
 public:
@@ -173,8 +177,21 @@ private:
     return k.kind == TokKind::Op && ops.contains(k.text);
   }
 
+  // Whether what the stand-in makes of a and b together (a conversion, + as
+  // an addition or a concatenation) depends on the type of a CASE that is
+  // of a kind only in part: refused then.
+  static void refuseTypeDependence(const Type& a, const Type& b) {
+    const auto depends = [](const Type& p, const Type& other) {
+      return p.partial && (other == Kind::String || (p == Kind::String && other != Kind::Unknown));
+    };
+    if (depends(a, b) || depends(b, a))
+      throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type, where its type decides"),
+                                      QString());
+  }
+
   // Text against a number: the text is converted to the number's type.
   void compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
+    refuseTypeDependence(left, right);
     // uniqueidentifier and a number do not convert to each other.
     const auto guid = [](const Type& x) { return x == Kind::Other && x.name == QLatin1String("uniqueidentifier"); };
     if ((guid(left) && right == Kind::Number && !right.name.isEmpty()) ||
@@ -186,12 +203,29 @@ private:
       arithmetic(leftFirst, leftLast + 1, rightLast, QLatin1String(kExactCompareFunction), {t[leftLast + 1].text});
       return;
     }
-    if (left == Kind::String && convertible(right)) number(leftFirst, leftLast, right, left);
-    else if (right == Kind::String && convertible(left)) number(rightFirst, rightLast, left, right);
-    else if (left == Kind::String && bitType(right)) castTo(leftFirst, leftLast, QStringLiteral("bit"), textName(left));
-    else if (right == Kind::String && bitType(left)) castTo(rightFirst, rightLast, QStringLiteral("bit"), textName(right));
-    else if (left == Kind::String && anyDate(right)) readAsDate(leftFirst, leftLast, right, left);
-    else if (right == Kind::String && anyDate(left)) readAsDate(rightFirst, rightLast, left, right);
+    if (!convertText(leftFirst, leftLast, left, right)) convertText(rightFirst, rightLast, right, left);
+  }
+
+  // Text [first, last] met by a value of type `other` in a comparison: every
+  // type but text ranks above text, so the text is converted to it (a date is
+  // then compared as a point in time, whatever form the text had).
+  bool convertText(int first, int last, const Type& text, const Type& other) {
+    if (text != Kind::String || first > last) return false;
+    const QString from = textName(text);
+    if (convertible(other)) {
+      number(first, last, other, text);
+    } else if (bitType(other)) {
+      castTo(first, last, QStringLiteral("bit"), from);
+    } else if (anyDate(other)) {
+      const QString type = other.decl.isEmpty() ? other.name : other.decl;
+      wraps << Wrap{first, last, QLatin1String(kCastFunction), {type, from},
+                    QLatin1String(DateCollationOf(ParseDeclType(type)))};
+    } else if (other == Kind::Number && (other.name == QLatin1String("money") || other.name == QLatin1String("smallmoney"))) {
+      castTo(first, last, other.name, from);
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // Two exact numbers, one of more digits than a double holds (a decimal of
@@ -204,7 +238,7 @@ private:
     return wide(a, ea) || wide(b, eb);
   }
 
-  // Text met by a date column under a DATEFORMAT other than mdy: read by
+  // Text written into a date column under a DATEFORMAT other than mdy: read by
   // sqlcast as the session reads it, into a form every later reader takes
   // alike (the collations and store triggers read dates without the session).
   void readAsDate(int first, int last, const Type& date, const Type& text) {
@@ -259,6 +293,9 @@ private:
     const Type target = typeKind(t[as + 1].value);
     const Type source = chain(first, as, false);
     const int style = t[as + 1].style;
+    // A date, money or float written as text has its own form.
+    if (source.partial && target == Kind::String)
+      throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type written as text"), QString());
     static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
                                           "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
                                           "datetimeoffset", "uniqueidentifier"};
@@ -287,9 +324,9 @@ private:
                 source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
       styled(source.name);
     } else if (target == Kind::String && target.decl.contains(u'(') &&
-               ((integer(source) && source.name != QLatin1String("bigint")) ||
+               (integer(source) ||
                 (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
-      castTo(first, last, target.decl, source.name);  // too long for its text: '*' or 8115
+      castTo(first, last, target.decl, source.decl.contains(u'(') ? source.decl : source.name);  // '*' or 8115 too long
     } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
       if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
         t[first].kind = TokKind::String;
@@ -398,10 +435,10 @@ private:
     return type;
   }
 
-  // SUM(x) and AVG(x) of an integer or exact x: SQL Server's type, computed exactly.
+  // SUM(x) and AVG(x) of an integer or exact x, [ALL | DISTINCT] x and over a
+  // window too: SQL Server's type, computed exactly.
   void aggregateCall(int at, int close) {
-    if (close + 1 < t.size() && t[close + 1].is("OVER")) return;  // a window: SQLite's own
-    if (at + 2 >= close || t[at + 2].is("ALL")) return;
+    if (at + 2 >= close) return;
     const Type type = aggregateType(at);
     const bool average = t[at].is("AVG");
     QString name;
@@ -567,11 +604,14 @@ private:
   Type chain(int from, int to, bool mark) {
     if (from >= to) return Kind::Unknown;
     QVector<int> ops;
+    bool joined = false;  // a concatenation marked already (a CASE's result typed again)
     for (int i = from; i < to; ++i) {
       if (t[i].kind == TokKind::LParen) i = closeOf(i, to);
       else if (t[i].is("CASE") && caseEnd(i, to) >= 0) i = caseEnd(i, to);
       else if (additive(t[i]) && binary(i, from)) ops << i;
+      else if (t[i].isOp("||")) joined = true;
     }
+    if (joined && ops.isEmpty()) return Kind::String;
     if (mark) {
       int termStart = from;
       for (int op : ops) {
@@ -593,6 +633,7 @@ private:
       int termFirst = op + 1, termLast = op + 1;
       const Type term = rightTerm(op + 1, k + 1 < ops.size() ? ops[k + 1] : to, &termLast);
       if (t[op].isOp("+")) {
+        refuseTypeDependence(acc, term);
         const bool concat = (acc == Kind::String && (term == Kind::String || term == Kind::Unknown)) ||
                             (acc == Kind::Unknown && term == Kind::String && !mixed);
         if (concat) {
@@ -791,14 +832,21 @@ private:
     return primaryType(from, last);
   }
 
-  // A column's type where every table of the statement with a column of
-  // that name agrees on it (the alias is not looked at); unknown otherwise.
-  Type columnKind(const QString& name) {
-    const QString key = name.toLower();
+  // A column's type where every table it may belong to agrees on it: the
+  // tables its qualifier names (an alias, a table's name), else every table
+  // of the statement with a column of that name; unknown otherwise.
+  Type columnKind(const QString& name, const QString& qualifier = QString()) {
+    const QString key = (qualifier + u'.' + name).toLower();
     auto it = columns.constFind(key);
     if (it == columns.constEnd()) {
       Type type;
-      const QStringList declared = host.columnTypes(name);
+      QStringList declared;
+      if (!qualifier.isEmpty())
+        for (const SiTableRef& r : tables)
+          if (r.namedBy(qualifier))
+            if (const QString one = host.columnTypeIn(r.sqliteName, name); !one.isEmpty()) declared << one;
+      // A qualifier of no table here (a derived table, a common table expression): any table's.
+      if (declared.isEmpty()) declared = host.columnTypes(name);
       for (int k = 0; k < declared.size(); ++k) {
         const Type one = typeKind(declared[k]);
         if (k == 0) {
@@ -845,9 +893,14 @@ private:
       return chain(first + 1, last, false);
     }
     if (k.is("CASE") && t[last].is("END")) return caseType(first, last);
-    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen)
+    if (k.kind == TokKind::Word && t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen) {
+      // A call over a window, f(...) OVER (...), is of the call's type.
+      const int close = MatchingParen(t, first + 1);
+      if (close > first && close < last && t[close + 1].is("OVER")) return callType(first, close);
       return callType(first, last);
-    if (k.isName() && t[last].isName()) return columnKind(t[last].value);
+    }
+    if (k.isName() && t[last].isName())
+      return columnKind(t[last].value, t[last - 1].kind == TokKind::Dot ? t[last - 2].value : QString());
     return Kind::Unknown;
   }
 
@@ -860,18 +913,29 @@ private:
     }
     // Numbers: the one of highest precedence when every result names its
     // type; decimals of the integral and fraction digits of the widest.
+    // A date, uniqueidentifier or binary: its type when every result has it.
     Type out;
+    Type other;
     bool named = true;
+    bool unknown = false;  // a result of no known type
+    bool others = true;    // every result of one such other type
     ExactType widest;
     bool exact = true;
     for (const Type& r : results) {
-      if (r == Kind::Other) return r.kind;
+      if (r.partial) unknown = true;
+      if (r == Kind::Other) {
+        if (other == Kind::Unknown) other = r;
+        else if (other.name != r.name || other.decl != r.decl || r.name.isEmpty()) others = false;
+        continue;
+      }
+      others = false;
       if (r == Kind::String) {
         if (out == Kind::Unknown) out = Type(Kind::String);
         continue;
       }
       if (r != Kind::Number) {
         named = false;
+        unknown = true;
         continue;
       }
       if (r.name.isEmpty()) named = false;
@@ -884,8 +948,21 @@ private:
       }
       out = out == Kind::Number && !out.name.isEmpty() && !r.name.isEmpty() ? higher(out, r) : r;
     }
-    if (out != Kind::Number) return out;
-    if (!named) return Kind::Number;
+    if (other != Kind::Unknown) {
+      if (others && !other.name.isEmpty()) return other;
+      out = Type(Kind::Other);
+      out.partial = true;
+      return out;
+    }
+    if (out != Kind::Number) {
+      out.partial = unknown && out != Kind::Unknown;
+      return out;
+    }
+    if (!named || unknown) {
+      out = Type(Kind::Number);
+      out.partial = true;
+      return out;
+    }
     if (out.name == QLatin1String("numeric")) {
       if (!exact || widest.precision > 38) return {Kind::Number, QStringLiteral("numeric")};
       out.decl = ExactDeclaration(widest);
@@ -923,8 +1000,8 @@ private:
 
 }  // namespace
 
-void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes) {
-  Marker marker(tokens, host);
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, QStringList* itemTypes) {
+  Marker marker(tokens, host, tables);
   if (itemTypes) *itemTypes = marker.itemTypes();
   marker.calls();  // typed before segment() turns + into ||
   marker.segment(0, int(tokens.size()), true);
@@ -958,6 +1035,8 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemType
       for (const QString& arg : closing[c].args)
         out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
       out << token(QStringLiteral(")"), TokKind::RParen);
+      if (!closing[c].collation.isEmpty())
+        out << token(QStringLiteral("COLLATE"), TokKind::Word) << token(closing[c].collation, TokKind::Word);
     }
   }
   tokens = out;

@@ -1,9 +1,11 @@
 #pragma once
 #include <QStringList>
+#include <QVector>
 
 #include "StandinLexer.h"
 
 class RewriteHost;
+struct SiTableRef;
 
 // Types the operands of a statement as SQL Server's data type precedence
 // does, and marks what it decides:
@@ -23,8 +25,10 @@ class RewriteHost;
 //    a date-time, money or float to a character type, and CONVERT with a
 //    style of binary, goes through sqlcast (StandinConvert.h) with the style;
 //    another number constant cast to a character type keeps its digits
-//  - under a DATEFORMAT other than mdy, text written to or compared with a
-//    date-time column goes through sqlcast to the column's type
+//  - text compared with money or a date-time goes through sqlcast to its
+//    type, a date-time then compared under its collation (as a point in
+//    time); under a DATEFORMAT other than mdy, text written into a date-time
+//    column goes through sqlcast to the column's type
 //  - ISNULL(a, b) converts b to a's type, COALESCE its strings to its
 //    highest number type; ROUND keeps an exact number's type (sqlround)
 // Runs after table names are qualified (the host types the columns) and
@@ -32,4 +36,7 @@ class RewriteHost;
 // written as its value. *itemTypes: per item of a SELECT's own list, the
 // declared type of an exact number of known precision ("decimal(5,2)") or of
 // money ("money", "smallmoney"), else empty.
-void MarkConcatenations(Tokens& tokens, RewriteHost& host, QStringList* itemTypes = nullptr);
+// `tables`: the tables the statement names, so a qualified column (o.type) is
+// its own table's.
+void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,
+                        QStringList* itemTypes = nullptr);

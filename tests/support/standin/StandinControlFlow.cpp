@@ -502,7 +502,7 @@ private:
       updateSystemValues();
       const Token& f = s[b];
       if (f.is("RAISERROR")) {
-        const Tokens t = vars.substitute(s, b, e, false);
+        const Tokens t = vars.substitute(s, b, e, true);  // its arguments are constants
         const std::optional<StandinError> raised = RaiseErrorStatement(t, 0, int(t.size()), host.majorVersion());
         lastError = raised ? raised->number() : 0;
         host.setRowCount(0);
@@ -662,7 +662,7 @@ private:
     if (to - from != 1) return false;
     if (s[from].kind == TokKind::String) return s[from].national;
     if (s[from].kind == TokKind::Variable) {
-      const Tokens t = vars.substitute(s, from, to, false);
+      const Tokens t = vars.substitute(s, from, to, true);
       return t.size() == 1 && (t[0].national || t[0].is("NULL"));
     }
     return false;
@@ -905,6 +905,7 @@ bool EndsStatementOnly(int number) {
     case 220:   // arithmetic overflow (tinyint, smallint)
     case 8115:  // arithmetic overflow
     case 8134:  // divide by zero
+    case 512:   // a subquery of more than one value
     case 8101:  // identity value without a column list
     case 8107:  // IDENTITY_INSERT already ON for another table
     case 2714:  // object exists

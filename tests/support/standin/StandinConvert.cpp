@@ -187,6 +187,24 @@ QByteArray fitBinary(const QByteArray& bytes, const TypeSpec& target) {
   return out;
 }
 
+// Money text may carry a dollar sign and comma separators (CAST and CONVERT:
+// "Comma separators (as in $123,456.00) are allowed"): the number without
+// them. Other currency signs, or commas not grouping by thousands, are refused.
+bool moneyDigits(const QString& text, QString* out, int* error, QString* message) {
+  static const QRegularExpression plain(QStringLiteral(R"(^\s*([+-]?)\s*\$?\s*(\d{1,3}(?:,\d{3})+|\d*)(\.\d*)?\s*$)"));
+  static const QRegularExpression marked(QStringLiteral(R"([$,\x{A2}-\x{A5}\x{20A0}-\x{20CF}])"));
+  *out = text;
+  if (!marked.match(text).hasMatch()) return true;
+  const QRegularExpressionMatch m = plain.match(text);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).size() < 2)) {
+    *error = StandinError::kUnsupported;
+    *message = QStringLiteral("money text with this currency sign or separator");
+    return false;
+  }
+  *out = m.captured(1) + QString(m.captured(2)).remove(u',') + m.captured(3);
+  return true;
+}
+
 bool fromText(const QString& text, const QString& source, const TypeSpec& target, int style, QVariant* out, int* error,
               QString* message) {
   const QString& n = target.name;
@@ -210,8 +228,10 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
     return toExact(text.trimmed(), source, target, out, error, message);
   }
   if (isMoney(n)) {
+    QString digits;
+    if (!moneyDigits(text, &digits, error, message)) return false;
     QVariant kept;
-    if (!FitColumnNumber(text, target, &kept, error, message)) return false;
+    if (!FitColumnNumber(digits, target, &kept, error, message)) return false;
     *out = numberValue(target.exactText(kept));
     return true;
   }
@@ -273,6 +293,17 @@ QString fitLength(const QString& text, const TypeSpec& target) {
   return target.length > 0 ? text.left(target.length) : text;
 }
 
+// money and float written as text are never cut: too long for the target fails.
+bool fitWhole(const QString& text, const TypeSpec& target, QVariant* out, int* error, QString* message) {
+  if (target.length > 0 && text.size() > target.length) {
+    *error = 8115;
+    *message = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(target.name);
+    return false;
+  }
+  *out = text;
+  return true;
+}
+
 // A date-time value written as text in `style` (-1: the type's default).
 bool dateText(const QString& stored, const TypeSpec& source, const TypeSpec& target, int style, QVariant* out,
               int* error, QString* message) {
@@ -303,10 +334,12 @@ bool dateText(const QString& stored, const TypeSpec& source, const TypeSpec& tar
 
 // An integer or decimal as text: an int, smallint or tinyint too long for
 // char or varchar is '*', anything else too long fails with 8115.
-bool numberText(const QVariant& value, const QString& source, const TypeSpec& target, QVariant* out, int* error,
-                QString* message) {
+bool numberText(const QVariant& value, const TypeSpec& sourceType, const QString& source, const TypeSpec& target,
+                QVariant* out, int* error, QString* message) {
   QString text;
-  if (isInteger(source)) {
+  if (sourceType.isExactNumeric() && sourceType.precision > 0) {
+    text = sourceType.exactText(value);  // every digit of its scale: 1.50
+  } else if (isInteger(source)) {
     text = QString::number(value.typeId() == QMetaType::Double ? qlonglong(value.toDouble()) : value.toLongLong());
   } else if (value.typeId() == QMetaType::Double) {
     text = QString::number(value.toDouble(), 'f', -1);
@@ -317,6 +350,12 @@ bool numberText(const QVariant& value, const QString& source, const TypeSpec& ta
     if (isInteger(source) && source != QLatin1String("bigint") && !target.name.startsWith(u'n')) {
       *out = QStringLiteral("*");
       return true;
+    }
+    if (source == QLatin1String("bigint")) {
+      // The documented table names int, smallint and tinyint only.
+      *error = StandinError::kUnsupported;
+      *message = QStringLiteral("a bigint too long for its %1").arg(target.name);
+      return false;
     }
     *error = 8115;
     *message = QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
@@ -358,26 +397,23 @@ bool CastValue(const QVariant& value, const QString& sourceIn, const QString& ta
     return true;
   }
   if (isText(target.name) && isDateType(source)) return dateText(value.toString(), sourceType, target, style, out, error, message);
-  if (isText(target.name) && isMoney(source)) {
-    *out = fitLength(MoneyStyleText(value.toString(), style < 0 ? 0 : style), target);
-    return true;
-  }
+  if (isText(target.name) && isMoney(source))
+    return fitWhole(MoneyStyleText(value.toString(), style < 0 ? 0 : style), target, out, error, message);
   if (isText(target.name) && (source == QLatin1String("float") || source == QLatin1String("real"))) {
     QString text;
     if (!FloatStyleText(value.toDouble(), source == QLatin1String("real"), style < 0 ? 0 : style, &text)) {
       *error = StandinError::kUnsupported;
-      *message = QStringLiteral("The SQL Server stand-in does not support this statement (CONVERT style %1 of float).").arg(style);
+      *message = QStringLiteral("CONVERT style %1 of float").arg(style);
       return false;
     }
-    *out = fitLength(text, target);
-    return true;
+    return fitWhole(text, target, out, error, message);
   }
   if (isText(source)) return true;
   const bool number = isInteger(source) || isMoney(source) || source == QLatin1String("numeric") ||
                       source == QLatin1String("decimal") || source == QLatin1String("float") ||
                       source == QLatin1String("real") || source == QLatin1String("bit");
   if (!number) return true;
-  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, source, target, out, error, message);
+  if (isText(target.name) && source != QLatin1String("bit")) return numberText(value, sourceIn.contains(u'(') ? sourceType : TypeSpec(), source, target, out, error, message);
   if (isInteger(target.name)) return toInteger(value, source, target, out, error, message);
   if (target.name == QLatin1String("bit")) {
     // Any number but zero is 1.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "StandinDates.h"
+#include "StandinError.h"
 #include "StandinStoredValues.h"
 
 namespace {
@@ -207,10 +208,8 @@ bool DateTimeStyleText(const SqlDateValue& v, const QString& offset, const TypeS
         break;
       }
       default:
-        *error = 50000;
-        *message = QStringLiteral("The SQL Server stand-in does not support this statement (CONVERT style %1 of %2).")
-                       .arg(style)
-                       .arg(n);
+        *error = StandinError::kUnsupported;
+        *message = QStringLiteral("CONVERT style %1 of %2").arg(style).arg(n);
         return false;
     }
   }

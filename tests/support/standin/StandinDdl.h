@@ -59,6 +59,7 @@ public:
   bool binaryColumn(const QString& name) override;
   QString columnType(const QString& name) override;
   QStringList columnTypes(const QString& name) override;
+  QString columnTypeIn(const QString& sqliteTable, const QString& column) override;
   bool textColumn(const QString& name, QString* sqliteCollation, bool* unicode) override;
   bool columnCollation(const QString& sqliteTable, const QString& column, QString* collation) override;
   int serverMajor() const override;

@@ -85,6 +85,11 @@ void DdlRunner::createModule(ModuleChange how) {
     c.expect("AS");
     viewSelect = c.i;
   }
+  // A view's columns are derived before anything changes: a SELECT they cannot be derived from refuses the view.
+  QVector<SiColumn> viewCols;
+  QString viewSqlite;
+  QVector<QPair<int, QString>> viewReads;
+  if (viewSelect >= 0) viewCols = viewColumns(viewSelect, &viewSqlite, schemaBound ? &viewReads : nullptr);
   SiModule* mod = m.module(n.schemaId, n.name);
   if (how == ModuleChange::CreateOrAlter) altering = mod && !mod->xtype.isEmpty();
   if (altering) {
@@ -108,18 +113,19 @@ void DdlRunner::createModule(ModuleChange how) {
   mod->text = batch;
   mod->returnType = returnType;
   mod->schemaBound = schemaBound;
-  mod->boundColumns.clear();
+  mod->boundColumns = viewReads;
   if (viewSelect >= 0) {
-    mod->sqliteSelect.clear();
-    mod->columns = viewColumns(viewSelect, n.name, &mod->sqliteSelect, schemaBound ? &mod->boundColumns : nullptr);
+    mod->sqliteSelect = viewSqlite;
+    mod->columns = viewCols;
   }
 }
 
-// Columns of a view, as far as SQLite can prepare its SELECT: each column
+// Columns of a view, from its SELECT as SQLite prepares it: each column
 // that comes straight from a table column takes that column's definition.
-// `reads`, when given, gets every table column the SELECT reads.
-QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, QString* sqliteSelect,
-                                         QVector<QPair<int, QString>>* reads) {
+// `reads`, when given, gets every table column the SELECT reads. A SELECT
+// the rewrite refuses fails as it would alone; one SQLite cannot prepare
+// after it is refused plainly: a view without its columns is no view.
+QVector<SiColumn> DdlRunner::viewColumns(int from, QString* sqliteSelect, QVector<QPair<int, QString>>* reads) {
   QVector<SiColumn> cols;
   int to = c.end;
   if (to - from >= 3 && c.s[to - 1].is("OPTION") && c.s[to - 2].is("CHECK") && c.s[to - 3].is("WITH")) to -= 3;
@@ -142,13 +148,7 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, QStr
     }
     int serverMajor() const override { return tables.serverMajor(); }
   } host(db, tables);
-  QString sql;
-  try {
-    sql = RewriteStatement(c.s, from, to, host);
-  } catch (const StandinError& e) {
-    qWarning().noquote() << "stand-in: columns of view" << viewName << "not derived:" << e.message();
-    return cols;
-  }
+  const QString sql = RewriteStatement(c.s, from, to, host);
   sqlite3_stmt* st = nullptr;
   const QByteArray u = sql.toUtf8();
   // SQLite's authorizer is asked for each column the SELECT reads, * expanded.
@@ -172,9 +172,12 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, QStr
   const int prepared = sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr);
   if (reads) sqlite3_set_authorizer(conn, nullptr, nullptr);
   if (prepared != SQLITE_OK) {
-    qWarning().noquote() << "stand-in: columns of view" << viewName << "not derived:" << sqlite3_errmsg(conn);
+    const QString why = QString::fromUtf8(sqlite3_errmsg(conn));
     sqlite3_finalize(st);
-    return cols;
+    QStringList written;
+    for (int k = from; k < to; ++k) written << c.s[k].text;
+    throw StandinError::unsupported(QStringLiteral("view whose columns are not derived: %1").arg(why),
+                                    written.join(u' '));
   }
   for (int k = 0; k < sqlite3_column_count(st); ++k) {
     SiColumn col;

@@ -380,7 +380,8 @@ struct Total {
 
 enum class AggregateKind { Int, BigInt, Exact };
 
-template <AggregateKind kind>
+// sign 1 adds the row; -1 takes it out again, as a window's frame moves on.
+template <AggregateKind kind, int sign>
 void stepTotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   // SQLite's aggregate memory is 8-byte aligned; the 128-bit total is copied in and out.
   void* raw = sqlite3_aggregate_context(ctx, sizeof(Total));
@@ -393,8 +394,8 @@ void stepTotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     Exact e = kind == AggregateKind::Exact ? exactOf(argv[0]) : Exact{integerOf(argv[0]), 0};
     const int common = qMax(e.scale, t->sum.scale);
-    t->sum = {checkedAdd(rescale(t->sum, common).units, rescale(e, common).units), common};
-    ++t->count;
+    t->sum = {checkedAdd(rescale(t->sum, common).units, Wide(sign) * rescale(e, common).units), common};
+    t->count += sign;
   } catch (const Failed& f) {
     t->failed = true;
     raise(ctx, f);
@@ -439,11 +440,17 @@ void finalAverage(sqlite3_context* ctx) {
   finalTotal(ctx, kind, scale);
 }
 
+// An aggregate and a window function (OVER): its value is the final one of the rows in the frame.
+template <AggregateKind kind>
+void registerTotal(sqlite3* db, const char* name, void (*final)(sqlite3_context*)) {
+  sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, stepTotal<kind, 1>, final,
+                                 final, stepTotal<kind, -1>, nullptr);
+}
+
 template <int scale>
 void registerAverage(sqlite3* db) {
   const QByteArray name = "sqlavg_exact" + QByteArray::number(scale);
-  sqlite3_create_function(db, name.constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                          stepTotal<AggregateKind::Exact>, finalAverage<AggregateKind::Exact, scale>);
+  registerTotal<AggregateKind::Exact>(db, name.constData(), finalAverage<AggregateKind::Exact, scale>);
   if constexpr (scale < 38) registerAverage<scale + 1>(db);
 }
 
@@ -510,16 +517,11 @@ void RegisterExactFunctions(sqlite3* db) {
   sqlite3_create_function(db, kExactCompareFunction, 3, flags, nullptr, fnCompare, nullptr, nullptr);
   sqlite3_create_function(db, kUntypedFunction, 3, flags, nullptr, fnUntyped, nullptr, nullptr);
   sqlite3_create_function(db, kArithmeticFunction, 3, flags, nullptr, fnArithmetic, nullptr, nullptr);
-  sqlite3_create_function(db, "sqlsum_int", 1, flags, nullptr, nullptr, stepTotal<AggregateKind::Int>,
-                          finalSum<AggregateKind::Int>);
-  sqlite3_create_function(db, "sqlsum_bigint", 1, flags, nullptr, nullptr, stepTotal<AggregateKind::BigInt>,
-                          finalSum<AggregateKind::BigInt>);
-  sqlite3_create_function(db, "sqlsum_exact", 1, flags, nullptr, nullptr, stepTotal<AggregateKind::Exact>,
-                          finalSum<AggregateKind::Exact>);
-  sqlite3_create_function(db, "sqlavg_int", 1, flags, nullptr, nullptr, stepTotal<AggregateKind::Int>,
-                          finalAverage<AggregateKind::Int, 0>);
-  sqlite3_create_function(db, "sqlavg_bigint", 1, flags, nullptr, nullptr, stepTotal<AggregateKind::BigInt>,
-                          finalAverage<AggregateKind::BigInt, 0>);
+  registerTotal<AggregateKind::Int>(db, "sqlsum_int", finalSum<AggregateKind::Int>);
+  registerTotal<AggregateKind::BigInt>(db, "sqlsum_bigint", finalSum<AggregateKind::BigInt>);
+  registerTotal<AggregateKind::Exact>(db, "sqlsum_exact", finalSum<AggregateKind::Exact>);
+  registerTotal<AggregateKind::Int>(db, "sqlavg_int", finalAverage<AggregateKind::Int, 0>);
+  registerTotal<AggregateKind::BigInt>(db, "sqlavg_bigint", finalAverage<AggregateKind::BigInt, 0>);
   registerAverage<6>(db);
   sqlite3_create_function(db, "sqlrefuse", -1, SQLITE_UTF8, nullptr, fnRefuse, nullptr, nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "StandinConvert.h"
 #include "StandinDatabase.h"
+#include "StandinDecimal.h"
+#include "StandinError.h"
 #include "StandinFunctionArgs.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -15,8 +17,12 @@ using standinfn::resultText;
 using standinfn::textOf;
 
 
+// SQL Server's error, or (50000) the stand-in's refusal saying why.
 void conversionFailed(sqlite3_context* ctx, int number, const QString& message) {
-  const QByteArray u = (QLatin1String(kConversionFailure) + QString::number(number) + u'|' + message).toUtf8();
+  const QByteArray u = (number == StandinError::kUnsupported
+                            ? QLatin1String(kRefusalMark) + message
+                            : QLatin1String(kConversionFailure) + QString::number(number) + u'|' + message)
+                           .toUtf8();
   sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 

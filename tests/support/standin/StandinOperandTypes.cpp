@@ -27,9 +27,9 @@ bool dateTime(const Type& type) {
   return type == Kind::Other && (type.name == QLatin1String("datetime") || type.name == QLatin1String("smalldatetime"));
 }
 
-// The number of highest precedence: float, real, numeric, then the integers.
+// The number of highest precedence: float, real, numeric, money, smallmoney, then the integers.
 Type higher(const Type& a, const Type& b) {
-  static const QStringList order = {"tinyint", "smallint", "int", "bigint", "numeric", "real", "float"};
+  static const QStringList order = {"tinyint", "smallint", "int", "bigint", "smallmoney", "money", "numeric", "real", "float"};
   return order.indexOf(a.name) >= order.indexOf(b.name) ? a : b;
 }
 

@@ -16,6 +16,10 @@ struct Type {
   Kind kind = Kind::Unknown;
   QString name;
   QString decl;  // as declared, with its length or precision: varchar(2), decimal(5,2)
+  // Of a kind only in part: a CASE some of whose results are of no known
+  // type. What depends on its type (a conversion, + as addition or
+  // concatenation, a comparison with a typed side) is refused.
+  bool partial = false;
   Type(Kind k = Kind::Unknown, QString n = {}) : kind(k), name(std::move(n)) {}
   bool operator==(Kind k) const { return kind == k; }
   bool operator!=(Kind k) const { return kind != k; }
@@ -28,7 +32,7 @@ bool bitType(const Type& type);
 QString textName(const Type& text);
 bool anyDate(const Type& type);
 bool dateTime(const Type& type);
-// The number of highest precedence: float, real, numeric, then the integers.
+// The number of highest precedence: float, real, numeric, money, smallmoney, then the integers.
 Type higher(const Type& a, const Type& b);
 // The integer type of higher precedence: an operation on two integers is of it.
 QString higherInteger(const Type& a, const Type& b);

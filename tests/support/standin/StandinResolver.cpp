@@ -88,6 +88,18 @@ QStringList ConnectionResolver::columnTypes(const QString& name) {
   return out;
 }
 
+QString ConnectionResolver::columnTypeIn(const QString& sqliteTable, const QString& name) {
+  for (const auto& [alias, table] : m_tables) {
+    if (QuoteSqliteName(alias) + u'.' + QuoteSqliteName(table) != sqliteTable) continue;
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(m_conn, alias.toUtf8().constData(), table.toUtf8().constData(),
+                                      name.toUtf8().constData(), &declared, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        declared)
+      return QString::fromUtf8(declared);
+  }
+  return {};
+}
+
 bool ConnectionResolver::textColumn(const QString& name, QString* sqliteCollation, bool* unicode) {
   const QByteArray column = name.toUtf8();
   for (const auto& [alias, table] : m_tables) {

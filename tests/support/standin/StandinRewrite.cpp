@@ -1,5 +1,6 @@
 #include "StandinRewrite.h"
 #include "StandinRewriter.h"
+#include "StandinScalarSubquery.h"
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "StandinBuiltins.h"
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
+#include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinLike.h"
@@ -83,6 +85,7 @@ namespace statement_rewrite {
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original);
+  CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
   collations();
@@ -95,7 +98,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   replicateColumns();
   expressionCollations();
   PrepareBuiltinCalls(t, host);
-  MarkConcatenations(t, host, itemTypes);
+  MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
   realLiterals();
@@ -104,6 +107,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   temporalCasts();
   literalComparisons();
   likes();
+  CheckScalarSubqueries(t);
   QStringList out;
   int count = 0;
   for (int i = 0; i < t.size(); ++i) {

@@ -25,6 +25,9 @@ public:
     const QString type = columnType(name);
     return type.isEmpty() ? QStringList() : QStringList{type};
   }
+  // The declared type of the column of that name in the table `sqliteTable`
+  // (as qualifyTable returned it); empty when it has none or it is not known.
+  virtual QString columnTypeIn(const QString& /*sqliteTable*/, const QString& /*column*/) { return {}; }
   // Whether a table qualified so far (or the table of a check) has a text
   // column of this name: its SQLite collation and whether it is nchar/nvarchar/ntext.
   virtual bool textColumn(const QString&, QString* /*sqliteCollation*/, bool* /*unicode*/) { return false; }

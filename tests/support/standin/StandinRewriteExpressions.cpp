@@ -6,6 +6,7 @@
 #include <QSet>
 #include "StandinCollation.h"
 #include "StandinBuiltins.h"
+#include "StandinCoercibleText.h"
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
 #include "StandinError.h"
@@ -162,16 +163,10 @@ void Rewriter::expressionCollations() {
   }
 }
 
-// 'a' = 'A': two literals compare under the database's collation, as SQL
-// Server compares them; SQLite would compare them byte by byte.
-void Rewriter::literalComparisons() {
-  for (int i = 1; i + 1 < t.size(); ++i) {
-    if (!comparison(t[i]) || t[i - 1].kind != TokKind::String || t[i + 1].kind != TokKind::String) continue;
-    if (i + 2 < t.size() && t[i + 2].is("COLLATE")) continue;
-    t.insert(i + 2, synth(QStringLiteral("COLLATE")));
-    t.insert(i + 3, synth(QString::fromLatin1(kCollation)));
-  }
-}
+// 'a' = 'A', DB_NAME() = 'shop': texts of which neither is a column compare
+// under the database's collation, as SQL Server compares them; SQLite would
+// compare them byte by byte.
+void Rewriter::literalComparisons() { CollateCoercibleComparisons(t, kCollation); }
 
 // real = 1.1: an int or decimal literal meeting a real column becomes a
 // real first (real ranks above them), so it finds the value as stored.

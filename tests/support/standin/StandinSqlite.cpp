@@ -13,6 +13,7 @@
 #include "StandinBuiltins.h"
 #include "StandinDateParts.h"
 #include "StandinDecimal.h"
+#include "StandinScalarSubquery.h"
 #include "StandinDates.h"
 #include "StandinError.h"
 #include "StandinFunctions.h"
@@ -732,6 +733,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   }
   RegisterMoreFunctions(db, fc);
   RegisterExactFunctions(db);
+  RegisterScalarSubqueryFunction(db);
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   RegisterStoredValueFunctions(db);

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "StandinConvert.h"
 #include "StandinDatabase.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
@@ -92,6 +93,10 @@ bool storeBinary(const QVariant& value, const StoreColumn& c, QVariant* kept, in
   if (isWord(c.type.name, "binary") && b.size() < limit) b.append(QByteArray(limit - b.size(), '\0'));
   *kept = b;
   return true;
+}
+
+bool newerDateType(const QString& n) {
+  return isWord(n, "date") || isWord(n, "datetime2") || isWord(n, "time") || isWord(n, "datetimeoffset");
 }
 
 bool storeDateTime(const QVariant& value, const StoreColumn& c, QVariant* kept, int* error, QString* message) {
@@ -284,6 +289,11 @@ bool StoreColumnValue(const QVariant& value, const StoreColumn& c, QVariant* kep
   if (!value.isValid() || value.isNull()) return true;
   const QString& n = c.type.name;
   if (isWord(n, "datetime") || isWord(n, "smalldatetime")) return storeDateTime(value, c, kept, error, message);
+  if (newerDateType(n)) {
+    // Kept as written; text no reading of the type takes fails as SQL Server fails it (241).
+    QString read;
+    return value.typeId() != QMetaType::QString || DateValueText(value.toString(), n, &read, error, message);
+  }
   if (isWord(n, "real")) {
     if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::LongLong) return true;
     const double d = value.toDouble();
@@ -339,6 +349,8 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& t) {
     QStringList when;
     if (isWord(n, "datetime") || isWord(n, "smalldatetime") || isWord(n, "real")) {
       when << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(col, store);
+    } else if (newerDateType(n)) {
+      when << QStringLiteral("(typeof(NEW.%1) = 'text' AND NEW.%1 COLLATE BINARY IS NOT %2)").arg(col, store);
     } else if (character) {
       if (length > 0 && !isWord(n, "text") && !isWord(n, "ntext"))
         when << QStringLiteral("length(NEW.%1) %2 %3").arg(col, QLatin1String(fixed ? "<>" : ">")).arg(length);

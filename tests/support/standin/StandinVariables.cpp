@@ -1,6 +1,7 @@
 #include "StandinVariables.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 
@@ -47,8 +48,12 @@ StandinError overflow(const QString& type, const QString& value) {
                       QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type));
 }
 
+StandinError refusedConversion(const QString& type, const QString& statement) {
+  return StandinError::unsupported(QStringLiteral("a number assigned to a %1 variable").arg(type), statement);
+}
+
 // A value as a variable of type `t` holds it, converted as SQL Server converts on assignment.
-QVariant convertTo(const QVariant& v, const TypeSpec& t) {
+QVariant convertTo(const QVariant& v, const TypeSpec& t, const QString& statement) {
   if (!v.isValid() || v.isNull()) return {};
   const QString& n = t.name;
   const bool text = v.typeId() == QMetaType::QString;
@@ -90,7 +95,7 @@ QVariant convertTo(const QVariant& v, const TypeSpec& t) {
     if (!FitColumnNumber(v, t, &kept, &error, &message)) throw StandinError(error, QStringLiteral("22003"), message);
     return t.exactText(kept);
   }
-  if (n == QLatin1String("float") || n == QLatin1String("real")) {
+  if (n == QLatin1String("float")) {
     bool ok = true;
     const double d = text ? v.toString().trimmed().toDouble(&ok) : v.toDouble();
     if (!ok)
@@ -117,9 +122,35 @@ QVariant convertTo(const QVariant& v, const TypeSpec& t) {
       throw StandinError(error, QStringLiteral("22007"), message);
     return kept;
   }
-  if (isBinary(n)) return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+  if (n == QLatin1String("real")) {
+    // Kept in its four bytes, as a real column keeps it.
+    const double d = convertTo(v, ParseDeclType(QStringLiteral("float")), statement).toDouble();
+    if (std::abs(d) > 3.40282346638528859811704183484516925e+38)
+      throw StandinError(8115, QStringLiteral("22003"),
+                         QStringLiteral("Arithmetic overflow error converting expression to data type real."));
+    return double(float(d));
+  }
+  if (n == QLatin1String("uniqueidentifier") && text) {
+    QVariant kept;
+    int error = 0;
+    QString message;
+    if (!CastValue(v, QStringLiteral("varchar"), n, &kept, &error, &message))
+      throw StandinError(error, QStringLiteral("22018"), message);
+    return kept;
+  }
+  if (isBinary(n)) {
+    // A number's bytes depend on its type, which the value no longer tells.
+    if (v.typeId() != QMetaType::QByteArray && !text) throw refusedConversion(n, statement);
+    QByteArray bytes = text ? ToCodePage1252(v.toString()).toLatin1() : v.toByteArray();
+    const int length = n == QLatin1String("timestamp") || n == QLatin1String("rowversion") ? 8 : t.length;
+    if (length > 0) bytes = bytes.left(length);  // an assignment cuts a longer value silently
+    if (length > 0 && n != QLatin1String("varbinary") && n != QLatin1String("image"))
+      bytes = bytes.leftJustified(length, '\0');
+    return bytes;
+  }
   if (t.isText() || n == QLatin1String("sysname")) {
     QString s = v.toString();
+    if (n == QLatin1String("char") || n == QLatin1String("varchar")) s = ToCodePage1252(s);
     if (t.length > 0) s = s.left(t.length);  // an assignment cuts a longer value silently
     if ((n == QLatin1String("char") || n == QLatin1String("nchar")) && t.length > 0)
       s = s.leftJustified(t.length, u' ');
@@ -158,6 +189,17 @@ Token literal(const QVariant& v, const TypeSpec& t, const Token& at) {
     k.text = (k.national ? QStringLiteral("N") : QString()) + QuoteSqlString(k.value);
   }
   return k;
+}
+
+// Whether a value read as a literal would be of another type than the
+// variable's: every NULL, and any value but an int's, a text's or binary's
+// (a literal of those is of the variable's type, its length aside).
+bool typedRead(const TypeSpec& t, const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return true;
+  const QString& n = t.name;
+  const SqlTypeInfo* info = t.info();
+  const bool characters = info && (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar);
+  return !(n == QLatin1String("int") || characters || n == QLatin1String("sysname") || isBinary(n));
 }
 
 struct Declaration {
@@ -240,6 +282,13 @@ void BatchVariables::declare(const Tokens& s, int b, int e) {
     QStringList words;
     for (int k = d.typeBegin; k < d.typeEnd; ++k) words << s[k].text;
     const TypeSpec type = ParseDeclType(words.join(u' '));
+    // What a variable of these would hold (and text, ntext and image, which
+    // SQL Server takes for no variable) is not modelled.
+    static const QSet<QString> notHeld = {"xml", "sql_variant", "text", "ntext", "image", "geography", "geometry",
+                                          "hierarchyid"};
+    if (notHeld.contains(type.name))
+      throw StandinError::unsupported(QStringLiteral("a variable of type %1").arg(type.name),
+                                      WrittenText(m_batch, s, b, e));
     if (!type.info() && type.name != QLatin1String("sysname"))
       throw StandinError(2715, QStringLiteral("42000"),
                          QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
@@ -297,8 +346,8 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
       continue;
     }
     const Token value = literal(it->value, it->type, t);
-    if (!call && value.kind == TokKind::String && (it->type.isDateTime() || it->type.name == QLatin1String("time"))) {
-      // A date or time keeps its type where it is read: CAST('...' AS type).
+    if (!call && typedRead(it->type, it->value)) {
+      // A variable keeps its type where it is read: CAST(value AS type).
       Tokens cast{synth(TokKind::Word, QStringLiteral("CAST")), synth(TokKind::LParen, QStringLiteral("(")), value,
                   synth(TokKind::Word, QStringLiteral("AS"))};
       cast += Significant(Tokenize(it->type.display()));
@@ -314,10 +363,10 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
   return out;
 }
 
-void BatchVariables::assign(const QString& name, const QVariant& value) {
+void BatchVariables::assign(const QString& name, const QVariant& value, const QString& statement) {
   const auto it = m_vars.find(name.toLower());
   if (it == m_vars.end()) throw notDeclared(name);
-  it->value = convertTo(value, it->type);
+  it->value = convertTo(value, it->type, statement);
 }
 
 QString BatchVariables::tableName(const QString& name) const {
@@ -331,10 +380,24 @@ QVariant BatchVariables::value(const QString& name) const {
   return it->value;
 }
 
-QVariant BatchVariables::evaluate(const Tokens& s, int b, int e, const BatchQuery& query,
+Tokens BatchVariables::converted(const QString& name, const Tokens& x) const {
+  // Text is made as CAST makes it, which knows the value's type where the
+  // statement tells it (a decimal keeps its scale, a float takes its style).
+  const auto it = m_vars.constFind(name.toLower());
+  const SqlTypeInfo* info = it == m_vars.constEnd() ? nullptr : it->type.info();
+  if (!info || (info->kind != SqlTypeInfo::Char && info->kind != SqlTypeInfo::NChar) || !it->table.isEmpty()) return x;
+  Tokens t{synth(TokKind::Word, QStringLiteral("CAST")), synth(TokKind::LParen, QStringLiteral("("))};
+  t += x;
+  t << synth(TokKind::Word, QStringLiteral("AS"));
+  t += Significant(Tokenize(it->type.display()));
+  t << synth(TokKind::RParen, QStringLiteral(")"));
+  return t;
+}
+
+QVariant BatchVariables::evaluate(const QString& name, const Tokens& x, const BatchQuery& query,
                                   const QString& original) const {
   Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
-  q += substitute(s, b, e, false);
+  q += converted(name, substitute(x, 0, int(x.size()), false));
   const QVector<QVariantList> rows = query(q, original);
   return rows.isEmpty() ? QVariant() : rows.first().value(0);
 }
@@ -344,7 +407,9 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
   if (f.is("DECLARE")) {
     for (const Declaration& d : parseDeclare(s, b, e, m_batch))
       if (d.initBegin >= 0)
-        assign(s[d.at].text, evaluate(s, d.initBegin, d.initEnd, query, WrittenText(m_batch, s, b, e)));
+        assign(s[d.at].text,
+               evaluate(s[d.at].text, s.mid(d.initBegin, d.initEnd - d.initBegin), query, WrittenText(m_batch, s, b, e)),
+               WrittenText(m_batch, s, b, e));
     return true;
   }
   // The expression of `@v op expr`: expr, or @v op (expr) for a compound assignment.
@@ -362,7 +427,8 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
       throw StandinError::syntax(b + 2 < e ? s[b + 2].text : s[b + 1].text, QString());
     if (b + 3 >= e) throw StandinError::syntax(s[b + 2].text, QString());
     const Tokens t = expression(b + 1, b + 3, e);
-    assign(s[b + 1].text, evaluate(t, 0, int(t.size()), query, WrittenText(m_batch, s, b, e)));
+    const QString original = WrittenText(m_batch, s, b, e);
+    assign(s[b + 1].text, evaluate(s[b + 1].text, t, query, original), original);
     return true;
   }
   if (!f.is("SELECT")) return false;
@@ -394,7 +460,7 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
                          15);
     if (!targets.isEmpty()) q << synth(TokKind::Comma, QStringLiteral(","));
     const Tokens x = expression(item, item + 2, j);
-    q += substitute(x, 0, x.size(), false);
+    q += converted(s[item].text, substitute(x, 0, x.size(), false));
     targets << s[item].text;
     compound |= !s[item + 1].isOp("=");
     item = j + 1;
@@ -416,6 +482,6 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
     throw StandinError::unsupported(QStringLiteral("a variable assigned from itself row by row"), original);
   const QVector<QVariantList> rows = query(q, original);
   if (rows.isEmpty()) return true;
-  for (int k = 0; k < targets.size(); ++k) assign(targets[k], rows.last().value(k));
+  for (int k = 0; k < targets.size(); ++k) assign(targets[k], rows.last().value(k), original);
   return true;
 }

@@ -37,13 +37,15 @@ public:
   // runs it (initial values, assignments) and returns true.
   bool run(const Tokens& s, int begin, int end, const BatchQuery& query);
 
-  // [begin, end) with every variable read replaced by its value as a literal
-  // of its type (NULL, a number, a string, 0x...): @@ERROR and @@TRANCOUNT
-  // from `system`; any other @@ function fails as unsupported.
+  // [begin, end) with every variable read replaced by its value: a literal
+  // where that literal is of the variable's type (an int, a text, 0x...),
+  // else CAST(literal AS type) (NULL too), so the expression around it
+  // follows the type. call: a procedure's arguments, a literal each. @@ERROR
+  // and @@TRANCOUNT from `system`; any other @@ function fails as unsupported.
   Tokens substitute(const Tokens& s, int begin, int end, bool call) const;
 
   // A declared variable's value, set as an assignment converts it (parameters of sp_executesql).
-  void set(const QString& name, const QVariant& value) { assign(name, value); }
+  void set(const QString& name, const QVariant& value) { assign(name, value, QString()); }
   QVariant value(const QString& name) const;
   bool declared(const QString& name) const { return m_vars.contains(name.toLower()); }
   // The table a table variable stands for (#XXXXXXXX, a temporary table), or "".
@@ -61,8 +63,11 @@ private:
   QHash<QString, QVariant> m_system;
   QHash<QString, Variable> m_vars;  // key: lower-case name (names follow the server's case-insensitive collation)
 
-  void assign(const QString& name, const QVariant& value);
-  QVariant evaluate(const Tokens& s, int begin, int end, const BatchQuery& query, const QString& original) const;
+  void assign(const QString& name, const QVariant& value, const QString& statement);
+  // The value `x` gives the variable `name` (SELECT x).
+  QVariant evaluate(const QString& name, const Tokens& x, const BatchQuery& query, const QString& original) const;
+  // x as the variable `name` takes it: CAST to a character type.
+  Tokens converted(const QString& name, const Tokens& x) const;
 };
 
 // Whether the Variable token at `at` names a stored procedure's parameter

@@ -1,0 +1,12 @@
+#pragma once
+// Two texts of which neither is a column (literals, variables, parameters,
+// DB_NAME() and the other system functions, expressions over them) are both
+// coercible-default: SQL Server compares them under the database's default
+// collation, where SQLite would compare them byte by byte.
+#include "StandinLexer.h"
+
+// Gives each comparison (= <> != < > <= >= !< !>), IN list and simple CASE
+// (CASE x WHEN ...) whose operands name no column and carry no COLLATE
+// clause the database's collation, `sqliteCollation` (tokens as the rewrite
+// leaves them for SQLite). LIKE finds its collation itself (StandinLike.h).
+void CollateCoercibleComparisons(Tokens& t, const char* sqliteCollation);
