@@ -1,5 +1,7 @@
-// Collation precedence: two character columns of different collations meet
-// only through a COLLATE clause; a literal or parameter takes the column's.
+// Collation precedence (SQL Server's "Collation Precedence" page): two
+// character columns of different collations meet only through a COLLATE
+// clause; a literal or parameter takes the column's; a CASE, CAST, CONVERT or
+// subquery keeps its input's collation.
 #include <gtest/gtest.h>
 
 #include "OneDatabaseTest.h"
@@ -63,9 +65,18 @@ TEST_F(CollationConflict, ColumnsOfTwoCollationsComparedWithoutCollateFail) {
       {"SELECT Id FROM dbo.A WHERE ISNULL(Ci, '') = Bin", conflict(bin, ci, "equal to")},
       // A UNION compares the rows; UNION ALL puts two columns in one (451).
       {"SELECT Ci FROM dbo.A UNION SELECT Def FROM dbo.B", conflict(sql, ci, "UNION")},
-      {"SELECT Id, Bin AS Name FROM dbo.A UNION ALL SELECT Id, Ci FROM dbo.B",
-       "451 Cannot resolve collation conflict between \"Latin1_General_BIN2\" and \"Latin1_General_CI_AS\" in "
-       "UNION ALL operator occurring in SELECT statement column 2."},
+      // A name is bound in its own query first: the inner "a" is dbo.C.
+      {"SELECT x.Id FROM dbo.A x WHERE EXISTS (SELECT 1 FROM dbo.C a WHERE a.Ci = x.Ci)", conflict(ci, bin, "equal to")},
+      {"SELECT a.Id FROM dbo.A a WHERE EXISTS (SELECT 1 FROM dbo.C a WHERE a.Ci = Def)", conflict(sql, bin, "equal to")},
+      // A bare name in two tables of one query is ambiguous before any collation counts.
+      {"SELECT A.Id FROM dbo.A JOIN dbo.C ON A.Id = C.Id WHERE Ci = Bin", "209 Ambiguous column name 'Ci'."},
+      // A catalog view's names are in the database's collation.
+      {"SELECT a.Id FROM dbo.A a JOIN sys.objects o ON o.name = a.Ci", conflict(ci, sql, "equal to")},
+      // A subquery, CASE, CAST and CONVERT keep their column's collation.
+      {"SELECT Id FROM dbo.A WHERE (SELECT Ci FROM dbo.C) = Ci", conflict(ci, bin, "equal to")},
+      {"SELECT Id FROM dbo.A WHERE CASE WHEN N = 1 THEN Ci ELSE UPPER(Ci) END = Bin", conflict(bin, ci, "equal to")},
+      {"SELECT Id FROM dbo.A WHERE CAST(Ci AS nvarchar(20)) = Bin", conflict(bin, ci, "equal to")},
+      {"SELECT Id FROM dbo.A WHERE Bin > CONVERT(varchar(10), Ci)", conflict(ci, bin, "greater than")},
   };
   for (const Case& c : cases) EXPECT_EQ(failure(QLatin1String(c.statement)), c.error) << c.statement;
 }
@@ -93,6 +104,15 @@ TEST_F(CollationConflict, CollateLiteralsAndOneCollationResolve) {
       {"SELECT a.Id FROM dbo.A a JOIN dbo.B b ON a.Id = b.Id AND a.N = b.Id", {}, {"1"}},
       {"SELECT UPPER(Ci) FROM dbo.A UNION SELECT Def COLLATE Latin1_General_CI_AS FROM dbo.B", {}, {"ABC"}},
       {"SELECT Id FROM dbo.A UNION SELECT Id FROM dbo.C", {}, {"1"}},
+      // The inner "a" is dbo.C, Bin the outer table's of the same collation.
+      {"SELECT a.Id FROM dbo.A a WHERE EXISTS (SELECT 1 FROM dbo.C a WHERE a.Ci = Bin)", {}, {"1"}},
+      // A number cast to text is coercible-default; so are literals of BETWEEN.
+      {"SELECT Id FROM dbo.A WHERE CAST(N AS varchar(10)) = Bin", {}, {}},
+      {"SELECT Id FROM dbo.A WHERE Ci BETWEEN 'A' AND 'B'", {}, {"1"}},
+      // A CASE of two collations made Explicit can be returned.
+      {"SELECT CASE WHEN Id = 1 THEN Ci ELSE Bin END COLLATE Latin1_General_BIN2 FROM dbo.A", {}, {"abc"}},
+      {"SELECT Ci FROM dbo.A INTERSECT SELECT Ci COLLATE Latin1_General_CI_AS FROM dbo.C", {}, {"abc"}},
+      {"SELECT name FROM sys.objects WHERE name = 'A'", {}, {"A"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -101,6 +121,39 @@ TEST_F(CollationConflict, CollateLiteralsAndOneCollationResolve) {
   // Assigning a column of another collation converts it.
   session->execute(QStringLiteral("UPDATE dbo.A SET Ci = Bin, Def = Ci WHERE Id = 1"));
   EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT Def FROM dbo.A"))), QStringList{"abc"});
+}
+
+// Where the stand-in cannot tell a side's collation, or SQL Server's exact
+// message is not known here, the statement is refused plainly: two COLLATE
+// clauses of different collations, a value of two collations (CASE, +)
+// returned, sorted, grouped or compared, BETWEEN, EXCEPT, INTERSECT and
+// UNION ALL of two collations, !< and !>, catalog views' and derived
+// tables' columns against a table's column.
+TEST_F(CollationConflict, WhatCannotBeToldIsRefused) {
+  const char* statements[] = {
+      "SELECT Id FROM dbo.A WHERE Ci COLLATE Latin1_General_CS_AS = Bin COLLATE Latin1_General_CI_AS",
+      "SELECT CASE WHEN Id = 1 THEN Ci ELSE Bin END FROM dbo.A",
+      "SELECT Ci + Bin FROM dbo.A",
+      "SELECT Id FROM dbo.A ORDER BY Ci + Bin",
+      "SELECT COUNT(*) FROM dbo.A GROUP BY CASE WHEN Id = 1 THEN Ci ELSE Bin END",
+      "SELECT Id FROM dbo.A WHERE Ci + Bin = 'x'",
+      "SELECT MAX(CASE WHEN Id = 1 THEN Ci ELSE Bin END) FROM dbo.A",
+      "SELECT Id FROM dbo.A WHERE Ci BETWEEN Bin AND 'z'",
+      "SELECT Id FROM dbo.A WHERE Ci NOT BETWEEN 'a' AND Bin",
+      "SELECT Ci FROM dbo.A EXCEPT SELECT Ci FROM dbo.C",
+      "SELECT Ci FROM dbo.A INTERSECT SELECT Def FROM dbo.B",
+      "SELECT Id, Bin AS Name FROM dbo.A UNION ALL SELECT Id, Ci FROM dbo.B",
+      "SELECT Id FROM dbo.A WHERE Ci !< Bin",
+      "SELECT Id FROM dbo.A WHERE Bin !> Ci",
+      "SELECT a.Id FROM dbo.A a JOIN sys.objects o ON o.type_desc = a.Ci",
+      "SELECT a.Id FROM dbo.A a JOIN (SELECT Ci AS C2 FROM dbo.C) d ON d.C2 = a.Ci",
+      "SELECT Id FROM dbo.A WHERE CASE Ci WHEN Bin THEN 1 ELSE 0 END = 1",
+      "CREATE TABLE dbo.K (Ci varchar(5) COLLATE Latin1_General_CI_AS, Bin varchar(5) COLLATE Latin1_General_BIN2, "
+      "CHECK (Ci <> Bin))",
+      "ALTER TABLE dbo.A ADD CONSTRAINT CK_A CHECK (UPPER(Ci) = Bin)",
+  };
+  for (const char* sql : statements)
+    EXPECT_TRUE(failure(QLatin1String(sql)).startsWith(QLatin1String("50000 "))) << sql << ": " << failure(QLatin1String(sql)).toStdString();
 }
 
 // UPPER(c), c + 'x' and the other string expressions over a column compare,
@@ -127,6 +180,10 @@ TEST_F(CollationConflict, AnExpressionKeepsItsColumnsCollation) {
       {"SELECT Id FROM dbo.E WHERE SUBSTRING(Ci, 1, 1) IN ('c') OR ISNULL(Ci, '') = 'A' ORDER BY Id", {"3", "4"}},
       {"SELECT Id FROM dbo.E WHERE UPPER(Ci) LIKE 'b%' ORDER BY Id", {"1", "2"}},
       {"SELECT Id FROM dbo.E WHERE UPPER(Cs) LIKE 'b%' ORDER BY Id", {}},
+      // So do CASE, CAST and a subquery over one.
+      {"SELECT Id FROM dbo.E WHERE CASE WHEN Id > 0 THEN Ci END = 'B' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.E WHERE CAST(Ci AS varchar(5)) = 'B' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.E e WHERE (SELECT MAX(x.Ci) FROM dbo.E x WHERE x.Id = e.Id) = 'B' ORDER BY Id", {"1", "2"}},
       // An explicit COLLATE still decides.
       {"SELECT Id FROM dbo.E WHERE UPPER(Ci) = 'b' COLLATE Latin1_General_BIN2 ORDER BY Id", {}},
       {"SELECT Id FROM dbo.E WHERE UPPER(Ci) IN ('b' COLLATE Latin1_General_BIN2) ORDER BY Id", {}},

@@ -176,20 +176,30 @@ TEST_F(ExpressionTypes, DataTypePrecedenceDecidesTheType) {
 // or written as a literal is what a column of its type holds.
 TEST_F(ExpressionTypes, CastAndLiteralsHoldWhatAColumnHolds) {
   server->runScript(QStringLiteral("Db"), QString::fromUtf8(
-      "CREATE TABLE dbo.[\u03a9mega] (Id int NOT NULL, T time(7) NULL, Name nvarchar(20) NULL)\nGO\n"
-      "INSERT INTO dbo.[\u03a9mega] VALUES (1, '23:59:59', N'\u03a9mega')\nGO\n"));
+      "CREATE TABLE dbo.[\u0416mega] (Id int NOT NULL, T time(7) NULL, Name nvarchar(20) NULL)\nGO\n"
+      "INSERT INTO dbo.[\u0416mega] VALUES (1, '23:59:59', N'\u0416mega')\nGO\n"));
   expectAnswers({
       {"SELECT DATALENGTH(CAST(0x0102 AS binary(4))), CONVERT(varchar(12), CAST(0x0102 AS binary(4)), 1)",
        "4|0x01020000"},
       {"SELECT CONVERT(varchar(12), CAST(0x010203 AS varbinary(2)), 1)", "0x0102"},
       {"SELECT CAST(N'ab' AS nchar(4)) + '.', CAST('ab' AS char(3)) + '.'", "ab  .|ab ."},
       {"SELECT DATALENGTH('ab  '), DATALENGTH(N'ab')", "4|4"},
-      {"SELECT CAST(N'\u4e2d' AS varchar(5)), CAST(N'\u0100x' AS varchar(5))", "?|Ax"},
+      {"SELECT CAST(N'\u4e2d' AS varchar(5)), CAST(N'\u0416x' AS varchar(5))", "?|?x"},
       {"SELECT CHAR(128), CHAR(65), CHAR(256), ASCII('\u20ac')", "\u20ac|A|NULL|128"},
-      {"SELECT COUNT(*) FROM sys.objects WHERE name = '\u03a9mega'", "0"},
-      {"SELECT COUNT(*) FROM sys.objects WHERE name = N'\u03a9mega'", "1"},
-      {"SELECT COUNT(*) FROM dbo.[\u03a9mega] WHERE Name = '\u03a9mega'", "0"},
-      {"SELECT COUNT(*) FROM dbo.[\u03a9mega] WHERE T = '23:59:59'", "1"},
+      {"SELECT COUNT(*) FROM sys.objects WHERE name = '\u0416mega'", "0"},
+      {"SELECT COUNT(*) FROM sys.objects WHERE name = N'\u0416mega'", "1"},
+      {"SELECT COUNT(*) FROM dbo.[\u0416mega] WHERE Name = '\u0416mega'", "0"},
+      {"SELECT COUNT(*) FROM dbo.[\u0416mega] WHERE T = '23:59:59'", "1"},
+      // DATALENGTH counts by the argument's type: a byte a character of
+      // varchar, two of nvarchar (either side of + makes it so), the size of
+      // a fixed-size type.
+      {"SELECT DATALENGTH(UPPER('ab')), DATALENGTH(N'ab' + 'c'), DATALENGTH('ab' + 'c'), DATALENGTH(LEFT(Name, 2))"
+       " FROM dbo.[\u0416mega]",
+       "2|6|3|4"},
+      {"SELECT DATALENGTH(CAST(1 AS bigint)), DATALENGTH(CAST(1 AS tinyint)), DATALENGTH(GETDATE()), "
+       "DATALENGTH(CAST('2024-01-31' AS date)), DATALENGTH(CAST(1 AS decimal(12,2))), DATALENGTH(NEWID())",
+       "8|1|8|3|9|16"},
+      {"SELECT DATALENGTH(CAST(NULL AS int)), DATALENGTH(NULL)", "NULL|NULL"},
   });
 }
 
@@ -199,7 +209,30 @@ TEST_F(ExpressionTypes, Utf8ColumnsHoldUtf8Bytes) {
   server->runScript(QStringLiteral("Db"), QString::fromUtf8(
       "CREATE TABLE dbo.U (V varchar(10) COLLATE Latin1_General_100_CI_AS_SC_UTF8 NULL, W varchar(10) NULL)\nGO\n"
       "INSERT INTO dbo.U VALUES (N'\u00e9', N'\u00e9')\nGO\n"));
-  expectAnswers({{"SELECT DATALENGTH(V), DATALENGTH(W) FROM dbo.U", "2|1"}});
+  expectAnswers({{"SELECT DATALENGTH(V), DATALENGTH(W) FROM dbo.U", "2|1"},
+                 {"SELECT DATALENGTH(UPPER(V)), DATALENGTH(u.V + 'x'), DATALENGTH(W COLLATE Latin1_General_100_BIN2_UTF8)"
+                  " FROM dbo.U u",
+                  "2|3|2"}});
+}
+
+// Where the stand-in cannot tell what SQL Server gives, it refuses plainly:
+// DATALENGTH of an argument of no type known here; non-Unicode text of a
+// character whose best fit in code page 1252 Windows' table may give
+// ("Collation and Unicode support"); text of another code page.
+TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
+  const char* statements[] = {
+      "SELECT DATALENGTH(?)",
+      "SELECT CAST(N'\u0100x' AS varchar(5))",
+      "SELECT CASE WHEN N'a' = '\u03a9' THEN 1 ELSE 0 END",
+      "SELECT CAST(N'x' AS varchar(5)) COLLATE Cyrillic_General_CI_AS",
+      "CREATE TABLE dbo.Cy (V varchar(5) COLLATE Cyrillic_General_CI_AS NULL)",
+  };
+  for (const char* sql : statements) {
+    const QString text = QString::fromUtf8(sql);
+    const QString got = failure(text, text.contains(u'?') ? QVariantList{QStringLiteral("x")} : QVariantList{});
+    EXPECT_TRUE(got.startsWith(QLatin1String("50000 "))) << sql << ": " << got.toStdString();
+  }
+  EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.Cy (V nvarchar(5) COLLATE Cyrillic_General_CI_AS NULL)")), QString());
 }
 
 // "DECLARE @local_variable", "date", "time", "datetime2", "datetimeoffset",

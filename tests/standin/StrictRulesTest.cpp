@@ -269,14 +269,14 @@ TEST_F(StrictRules, ACollationNewerThanTheServerIsInvalid) {
     auto old = StandinServer::create(QStringLiteral("OLD"), QString::fromLatin1(c.version));
     old->createDatabase(QStringLiteral("Db"));
     session = old->connect(QStringLiteral("Db"));
-    session->execute(QStringLiteral("CREATE TABLE dbo.W (W varchar(10) NOT NULL)"));
+    session->execute(QStringLiteral("CREATE TABLE dbo.W (W nvarchar(10) NOT NULL)"));
     const QString collation = QString::fromLatin1(c.collation);
     const QString refused = QStringLiteral("448 42000 Invalid collation '%1'.").arg(collation);
     const QString select = QStringLiteral("SELECT W FROM dbo.W ORDER BY W COLLATE ") + collation;
     EXPECT_EQ(failure(select), c.known ? QString() : refused);
-    EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.C (W varchar(10) COLLATE %1 NULL)").arg(collation)),
+    EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.C (W nvarchar(10) COLLATE %1 NULL)").arg(collation)),
               c.known ? QString() : refused);
-    EXPECT_EQ(failure(QStringLiteral("ALTER TABLE dbo.W ALTER COLUMN W varchar(10) COLLATE %1 NULL").arg(collation)),
+    EXPECT_EQ(failure(QStringLiteral("ALTER TABLE dbo.W ALTER COLUMN W nvarchar(10) COLLATE %1 NULL").arg(collation)),
               c.known ? QString() : refused);
     session.reset();
     StandinServer::remove(QStringLiteral("OLD"));

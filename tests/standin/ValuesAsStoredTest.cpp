@@ -85,6 +85,17 @@ TEST_F(ValuesAsStored, DatetimeRoundsToThreeHundredthsOfASecondAndSmalldatetimeT
       {"SELECT COUNT(*) FROM dbo.D WHERE D = D2", "1"},
       {"SELECT CAST(D AS datetime2) FROM dbo.D WHERE Id = 2", "2024-01-15 10:00:00.0033333"},
       {"SELECT CAST(D AS datetime2) FROM dbo.D WHERE Id = 3", "2024-01-15 10:00:00.0066667"},
+      // "datetime2": the declared scale rounds the converted value; an
+      // expression of type datetime converts as a column does.
+      {"SELECT CAST(D AS datetime2(4)) FROM dbo.D WHERE Id = 2", "2024-01-15 10:00:00.0033"},
+      {"SELECT CAST(D AS datetime2(7)) FROM dbo.D WHERE Id = 3", "2024-01-15 10:00:00.0066667"},
+      {"SELECT COUNT(*) FROM dbo.D WHERE DATEADD(day, 0, D) = D2", "1"},
+      {"SELECT COUNT(*) FROM dbo.D WHERE D2 = ISNULL(D, GETDATE())", "1"},
+      {"SELECT COUNT(*) FROM dbo.D WHERE D + 0 = D2", "1"},
+      // Text with a time zone offset: whether a datetime takes it is not known here.
+      {"INSERT INTO dbo.D (Id, D) VALUES (10, '2024-01-15T10:00:00+02:00')",
+       "50000 SQL Server stand-in cannot run this statement (date-time text with a time zone offset written to a "
+       "datetime): 2024-01-15T10:00:00+02:00"},
   };
   run(cases);
   // A bound date-time is rounded as a literal is.
@@ -148,8 +159,9 @@ TEST_F(ValuesAsStored, FixedLengthsArePaddedAndLongerValuesRefused) {
        "2628 String or binary data would be truncated in table 'Db.dbo.T', column 'NV'. Truncated value: 'abcde'."},
       {"INSERT INTO dbo.T (Id, C) VALUES (2, 'abcdef')",
        "2628 String or binary data would be truncated in table 'Db.dbo.T', column 'C'. Truncated value: 'abcde'."},
+      // How 2628 shows a binary value's cut is not known here: refused.
       {"INSERT INTO dbo.T (Id, VB) VALUES (2, 0x01020304)",
-       "2628 String or binary data would be truncated in table 'Db.dbo.T', column 'VB'. Truncated value: '0x010203'."},
+       "50000 SQL Server stand-in cannot run this statement (a binary value longer than its column): Db.dbo.T.VB"},
       {"SELECT COUNT(*) FROM dbo.T WHERE Id = 2", "0"},
       {"UPDATE dbo.T SET V = 'abcdef' WHERE Id = 1",
        "2628 String or binary data would be truncated in table 'Db.dbo.T', column 'V'. Truncated value: 'abcde'."},
@@ -171,8 +183,10 @@ TEST_F(ValuesAsStored, FixedLengthsArePaddedAndLongerValuesRefused) {
 
 TEST_F(ValuesAsStored, BeforeVersion15ATruncationIs8152) {
   Open(QStringLiteral("STORED14"), QStringLiteral("14.0.1000.169"));
-  server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE dbo.T (V varchar(3) NULL)\nGO\n"));
-  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.T VALUES ('abcd')")),
+  server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE dbo.T (V varchar(3) NULL, B varbinary(1) NULL)\nGO\n"));
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.T (V) VALUES ('abcd')")),
+            QStringLiteral("8152 String or binary data would be truncated."));
+  EXPECT_EQ(failure(QStringLiteral("INSERT INTO dbo.T (B) VALUES (0x0102)")),
             QStringLiteral("8152 String or binary data would be truncated."));
 }
 
@@ -193,18 +207,20 @@ TEST_F(ValuesAsStored, NonUnicodeTextHoldsItsCodePage) {
       "CREATE TABLE dbo.C (Id int PRIMARY KEY, V varchar(20) NULL, L varchar(20) COLLATE Latin1_General_CI_AS NULL, "
       "U varchar(20) COLLATE Latin1_General_100_CI_AS_SC_UTF8 NULL, N nvarchar(20) NULL, T text NULL, F char(6) NULL)\nGO\n"));
   const std::vector<Case> cases = {
-      {"INSERT INTO dbo.C VALUES (1, N'Ωmega', N'Ωmega', N'Ωmega', N'Ωmega', N'Ωmega', N'Ωmega')", ""},
+      {"INSERT INTO dbo.C VALUES (1, N'Жmega', N'Жmega', N'Ωmega', N'Ωmega', N'Жmega', N'Жmega')", ""},
       {"SELECT V FROM dbo.C WHERE Id = 1", "?mega"},
       {"SELECT L FROM dbo.C WHERE Id = 1", "?mega"},
       {"SELECT U FROM dbo.C WHERE Id = 1", "Ωmega"},
       {"SELECT N FROM dbo.C WHERE Id = 1", "Ωmega"},
       {"SELECT T FROM dbo.C WHERE Id = 1", "?mega"},
       {"SELECT F FROM dbo.C WHERE Id = 1", "?mega "},
-      // Code page 1252 has é, €, Œ and curly quotes; a letter it lacks takes its base letter.
+      // Code page 1252 has é, €, Œ and curly quotes; a letter of a script it
+      // has none of is '?'; one Windows' best fit may write as another is refused.
       {"INSERT INTO dbo.C (Id, V) VALUES (2, N'é€Œ“x”')", ""},
       {"SELECT V FROM dbo.C WHERE Id = 2", "é€Œ“x”"},
-      {"INSERT INTO dbo.C (Id, V) VALUES (3, N'Łódź Ā')", ""},
-      {"SELECT V FROM dbo.C WHERE Id = 3", "Lódz A"},
+      {"INSERT INTO dbo.C (Id, V) VALUES (3, N'Łódź Ā')",
+       "50000 SQL Server stand-in cannot run this statement (non-Unicode text of a character whose best fit in code "
+       "page 1252 is not known here): Łódź Ā"},
       {"INSERT INTO dbo.C (Id, V) VALUES (4, N'日本')", ""},
       {"SELECT V FROM dbo.C WHERE Id = 4", "??"},
       // A _UTF8 varchar(n) counts bytes: six letters of two bytes each do not fit in 10.
@@ -231,6 +247,10 @@ TEST_F(ValuesAsStored, ARealComparesAsFourBytes) {
       {"SELECT COUNT(*) FROM dbo.R WHERE R = CAST(16777217 AS float)", "0"},
       {"SELECT R FROM dbo.R WHERE Id = 2", "16777216"},
       {"SELECT COUNT(*) FROM dbo.R WHERE R < 0.2", "1"},
+      // A literal with a unary minus is made a real as well.
+      {"INSERT INTO dbo.R VALUES (4, -0.1, -0.1)", ""},
+      {"SELECT COUNT(*) FROM dbo.R WHERE R = -0.1", "1"},
+      {"SELECT COUNT(*) FROM dbo.R WHERE -0.1 = R", "1"},
   };
   run(cases);
   // The float of a real read back finds its row as a parameter (a float).

@@ -2,7 +2,10 @@
 // declared type, so an expression around it follows that type's rules.
 // Each case: a batch and SQL Server's answer, the documentation page that
 // gives it in the comment.
+#include <QRandomGenerator>
+
 #include "OneDatabaseTest.h"
+#include "standin/StandinCollation.h"
 
 namespace {
 
@@ -49,6 +52,11 @@ TEST_F(Variables, HoldTheirDeclaredType) {
       // "binary and varbinary": binary(n) padded with 0x00, both cut to n.
       {"DECLARE @b binary(4) = 0x0102 SELECT CONVERT(varchar(20), @b, 1)", "0x01020000"},
       {"DECLARE @b varbinary(2) = 0x010203 SELECT CONVERT(varchar(20), @b, 1)", "0x0102"},
+      // "TOP": a count of any integer type; "sp_executesql": a parameter holds its declared type.
+      {"DECLARE @n bigint = 2 SELECT TOP (@n) x FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3) d "
+       "ORDER BY x",
+       "1;2"},
+      {"DECLARE @x decimal(5,2) = 1.5 EXEC sp_executesql N'SELECT @y * 2', N'@y decimal(5,2)', @y = @x", "3.00"},
   };
   check(std::begin(cases), std::end(cases));
 }
@@ -127,9 +135,33 @@ TEST_F(Variables, TextsThatAreNoColumnCompareUnderTheDatabaseCollation) {
   };
   check(std::begin(cases), std::end(cases));
   // A parameter is coercible-default too.
-  const StandinResult r =
-      session->execute(QStringLiteral("SELECT CASE WHEN ? = 'ABC' THEN 1 ELSE 0 END"), {QStringLiteral("abc")});
-  EXPECT_EQ(Rows(r), QStringList{QStringLiteral("1")});
+  const StandinResult r = session->execute(
+      QStringLiteral("SELECT CASE WHEN ? = 'ABC' THEN 1 ELSE 0 END, CASE WHEN ? = ? THEN 1 ELSE 0 END, "
+                     "CASE ? WHEN 'X' THEN 1 ELSE 0 END"),
+      {QStringLiteral("abc"), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("x")});
+  EXPECT_EQ(Rows(r), QStringList{QStringLiteral("1|1|1")});
+}
+
+// Two variables compare as the database's collation orders their texts,
+// whatever the texts: case, accents and trailing blanks as it weighs them.
+TEST_F(Variables, TwoVariablesCompareAsTheDatabaseCollationOrdersThem) {
+  const SiCollation database = CollationFlags(QString::fromLatin1(kDefaultCollationName));
+  const QString letters = QStringLiteral("aAbB \u00e9\u00c9eE");
+  QRandomGenerator random(56);
+  const auto text = [&] {
+    QString s;
+    for (int n = int(random.bounded(4)); n >= 0; --n) s += letters[int(random.bounded(letters.size()))];
+    return s;
+  };
+  for (int k = 0; k < 60; ++k) {
+    const QString a = text(), b = text();
+    const int expected = CompareText(database, a, b);
+    const QString batch =
+        QStringLiteral("DECLARE @a nvarchar(10) = N'%1', @b nvarchar(10) = N'%2' "
+                       "SELECT CASE WHEN @a = @b THEN 0 WHEN @a < @b THEN -1 ELSE 1 END")
+            .arg(a, b);
+    EXPECT_EQ(answer(batch), QString::number(expected < 0 ? -1 : expected > 0 ? 1 : 0)) << batch.toStdString();
+  }
 }
 
 TEST_F(Variables, WhatNoVariableHereHoldsIsRefusedPlainly) {

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "StandinCollationConflict.h"
 #include "StandinDatabase.h"
 #include "StandinDdl.h"
 #include "StandinError.h"
@@ -331,6 +332,7 @@ void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringLi
 }
 
 void CreateCheckTriggers(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
+  RefuseCheckCollationConflicts(t, chk.text);
   if (chk.disabled) return;
   const QString condition = checkCondition(t, chk, QStringLiteral("NEW."));
   if (condition.isEmpty()) return;

@@ -375,39 +375,9 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original) {
   }
 }
 
-// Whether the column named at `at` (alone or after an alias) is char or
-// varchar under a _UTF8 collation in a table the statement names.
-bool utf8Column(const Tokens& t, int at, RewriteHost& host) {
-  for (int k = 0; k < t.size(); ++k) {
-    // A table the rewrite qualified: one token "schema"."name".
-    if (!t[k].text.startsWith(u'"') || !t[k].text.contains(QLatin1String("\".\""))) continue;
-    const QString table = t[k].text;
-    QString collation;
-    if (host.columnCollation(table, t[at].value, &collation) &&
-        collation.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive) &&
-        !host.columnType(t[at].value).startsWith(u'n', Qt::CaseInsensitive))
-      return true;
-  }
-  return false;
-}
-
 void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
   for (int i = 0; i + 1 < t.size(); ++i) {
-    if (t[i].is("DATALENGTH") && i + 3 < t.size() && t[i + 3].kind == TokKind::RParen &&
-        (t[i + 2].kind == TokKind::Word || t[i + 2].kind == TokKind::Quoted) && utf8Column(t, i + 2, host)) {
-      t[i].text = QStringLiteral("sqlbytes");  // UTF-8 keeps é in two bytes
-      continue;
-    }
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
-    if (t[i].is("DATALENGTH") && i + 3 < t.size() && t[i + 2].kind == TokKind::String && t[i + 3].kind == TokKind::RParen) {
-      // A literal's bytes: one a character of varchar (code page 1252), two of nvarchar.
-      Token n = t[i + 2];
-      n.kind = TokKind::Number;
-      n.text = n.value = QString::number(n.national ? t[i + 2].value.size() * 2 : t[i + 2].value.size());
-      t.remove(i, 4);
-      t.insert(i, n);
-      continue;
-    }
     if (t[i].is("LEFT") || t[i].is("RIGHT")) {
       // Keywords of SQLite's joins: the functions go by other names.
       t[i].text = t[i].is("LEFT") ? QStringLiteral("sqlleft") : QStringLiteral("sqlright");

@@ -123,12 +123,13 @@ bool coercible(const Tokens& t, int from, int to) {
   return true;
 }
 
-// Whether [from, to) is text: a string literal, a concatenation, a string
-// function or a CAST to text at its own level.
+// Whether [from, to) is or may be text: a string literal, a parameter, a
+// concatenation, a string function or a CAST to text at its own level
+// (a COLLATE changes nothing where SQLite compares two numbers).
 bool textual(const Tokens& t, int from, int to) {
   for (int k = from; k < to; ++k) {
     const Token& x = t[k];
-    if (x.kind == TokKind::String || x.isOp("||")) return true;
+    if (x.kind == TokKind::String || x.kind == TokKind::Param || x.isOp("||")) return true;  // a parameter may be text
     if (x.kind != TokKind::Word || k + 1 >= to || t[k + 1].kind != TokKind::LParen) continue;
     const int close = MatchingParen(t, k + 1);
     if (close < 0) return false;

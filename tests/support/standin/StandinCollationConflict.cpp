@@ -2,7 +2,9 @@
 
 #include <QSet>
 
+#include "StandinCollation.h"
 #include "StandinError.h"
+#include "StandinModel.h"
 #include "StandinRewrite.h"
 
 namespace {
@@ -12,15 +14,16 @@ bool isComparison(const Token& k) {
   return k.kind == TokKind::Op && ops.contains(k.text);
 }
 
-// The operation as SQL Server's message names it (!< and !> as the
-// comparisons they are).
+// The operation as SQL Server's 468 names it; empty for !< and !>, whose
+// names are not known here.
 QString operationName(const QString& op) {
   if (op == QLatin1String("=")) return QStringLiteral("equal to");
   if (op == QLatin1String("<>") || op == QLatin1String("!=")) return QStringLiteral("not equal to");
   if (op == QLatin1String("<")) return QStringLiteral("less than");
   if (op == QLatin1String(">")) return QStringLiteral("greater than");
-  if (op == QLatin1String("<=") || op == QLatin1String("!>")) return QStringLiteral("less than or equal to");
-  return QStringLiteral("greater than or equal to");
+  if (op == QLatin1String("<=")) return QStringLiteral("less than or equal to");
+  if (op == QLatin1String(">=")) return QStringLiteral("greater than or equal to");
+  return {};
 }
 
 bool isWord(const Token& k, std::initializer_list<const char*> words) {
@@ -34,20 +37,7 @@ bool functionCall(const Tokens& t, int k) {
   return (t[k].is("LEFT") || t[k].is("RIGHT")) && k + 1 < t.size() && t[k + 1].kind == TokKind::LParen;
 }
 
-SiCollationLabel combined(const QVector<SiCollationLabel>& labels) {
-  SiCollationLabel out;
-  for (const SiCollationLabel& l : labels) {
-    if (l.kind == SiCollationLabel::Explicit) return l;
-    if (l.kind != SiCollationLabel::Implicit) continue;
-    if (out.kind == SiCollationLabel::None) {
-      out = l;
-    } else if (out.collation.compare(l.collation, Qt::CaseInsensitive) != 0) {
-      // Two columns of different collations give no collation: not followed here.
-      return {};
-    }
-  }
-  return out;
-}
+bool sameCollation(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Walks the tokens keeping track of an UPDATE's SET list, where the = of
 // col = value assigns rather than compares.
@@ -75,25 +65,142 @@ class SetList {
 
 }  // namespace
 
+CollationLabeler::CollationLabeler(const Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables,
+                                   QString original)
+    : m_t(t), m_host(host), m_tables(tables), m_original(std::move(original)) {
+  scopes();
+}
+
+// Which query each token belongs to, so a column name is looked for in the
+// tables of its own query first, then in those of the queries around it.
+void CollationLabeler::scopes() {
+  const int n = int(m_t.size());
+  m_owner.fill(-1, n);
+  struct Frame {
+    int select;
+    int outer;
+  };
+  QVector<Frame> stack{{-1, -1}};
+  m_derived = n > 0 && m_t[0].is("WITH");
+  for (int i = 0; i < n; ++i) {
+    const Token& k = m_t[i];
+    if (k.kind == TokKind::LParen) {
+      m_owner[i] = stack.last().select;
+      const bool query = i + 1 < n && m_t[i + 1].is("SELECT");
+      if (query && i > 0 && (isWord(m_t[i - 1], {"FROM", "JOIN", "APPLY"}) || m_t[i - 1].kind == TokKind::Comma))
+        m_derived = true;
+      stack.push_back({query ? -1 : stack.last().select, stack.last().select});
+      continue;
+    }
+    if (k.kind == TokKind::RParen) {
+      if (stack.size() > 1) stack.pop_back();
+      m_owner[i] = stack.last().select;
+      continue;
+    }
+    if (k.is("SELECT")) {
+      m_parent[i] = stack.last().outer;
+      stack.last().select = i;
+    }
+    m_owner[i] = stack.last().select;
+  }
+  m_refOwner.fill(-2, m_tables.size());
+  int pos = 0;
+  for (int r = 0; r < m_tables.size(); ++r) {
+    const QString& name = m_tables[r].sqliteName;
+    for (int k = pos; k < n; ++k) {
+      if (m_t[k].text == name || (name.startsWith(u'(') && m_t[k].text.startsWith(name))) {
+        m_refOwner[r] = m_owner[k];
+        pos = k + 1;
+        break;
+      }
+    }
+  }
+}
+
+void CollationLabeler::refuse(const QString& why) const {
+  throw StandinError::unsupported(why, m_original.isEmpty() ? TokenText(m_t, 0, int(m_t.size())) : m_original);
+}
+
 SiCollationLabel CollationLabeler::column(int from, int to) const {
   QStringList parts;
   for (int k = from; k < to; k += 2) parts << m_t[k].value;
   const QString name = parts.last();
   const QString qualifier = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
-  // Every table the name may belong to must agree; a name whose table is not
-  // known for sure (the same alias twice, one column name in two tables of
-  // different collations) takes none.
-  QString found;
-  for (const SiTableRef& r : m_tables) {
-    if (!qualifier.isEmpty() && !r.namedBy(qualifier)) continue;
+  // The tables of the column's own query first, then those of the queries
+  // around it, as SQL Server binds a name.
+  int block = m_owner.value(from, -1);
+  for (;;) {
+    int found = 0;
+    bool qualifierKnown = false;
     QString collation;
-    if (!m_host.columnCollation(r.sqliteName, name, &collation)) continue;
-    if (collation.isEmpty()) return {};
-    if (!found.isEmpty() && found.compare(collation, Qt::CaseInsensitive) != 0) return {};
-    found = collation;
+    for (int r = 0; r < m_tables.size(); ++r) {
+      if (m_refOwner[r] != -2 && m_refOwner[r] != block) continue;
+      const SiTableRef& ref = m_tables[r];
+      if (!qualifier.isEmpty()) {
+        if (!ref.namedBy(qualifier)) continue;
+        qualifierKnown = true;
+      }
+      QString c;
+      if (!m_host.columnCollation(ref.sqliteName, name, &c)) continue;
+      ++found;
+      collation = c;
+    }
+    // Two tables of one query with the name: SQL Server and SQLite fail on it (209).
+    if (found > 1) return {};
+    if (found == 1) {
+      if (collation.isEmpty()) return {};
+      if (collation == QLatin1String(kUnknownCollation)) return {SiCollationLabel::Unknown, {}};
+      return {SiCollationLabel::Implicit, collation};
+    }
+    if (qualifierKnown) return {};  // no such column: SQLite fails on it (207)
+    if (block < 0) break;
+    block = m_parent.value(block, -1);
   }
-  if (found.isEmpty()) return {};
-  return {SiCollationLabel::Implicit, found};
+  // A column of a derived table or common table expression: not known here.
+  return m_derived ? SiCollationLabel{SiCollationLabel::Unknown, {}} : SiCollationLabel{};
+}
+
+// The label of values combined (+, CASE, ISNULL ...), as SQL Server's
+// collation precedence table has it.
+SiCollationLabel CollationLabeler::combined(const QVector<SiCollationLabel>& labels) const {
+  using L = SiCollationLabel;
+  L out;
+  for (const L& l : labels) {
+    if (l.kind == L::Explicit) {
+      if (out.kind == L::Explicit && !sameCollation(out.collation, l.collation))
+        refuse(QStringLiteral("two COLLATE clauses of different collations met"));
+      out = l;
+    } else if (out.kind == L::Explicit || l.kind == L::None) {
+      continue;
+    } else if (out.kind == L::None) {
+      out = l;
+    } else if (out.kind == L::NoCollation || l.kind == L::NoCollation) {
+      out = {L::NoCollation, {}};
+    } else if (out.kind == L::Unknown || l.kind == L::Unknown) {
+      out = {L::Unknown, {}};
+    } else if (!sameCollation(out.collation, l.collation)) {
+      out = {L::NoCollation, {}};  // Implicit X + Implicit Y
+    }
+  }
+  return out;
+}
+
+int CollationLabeler::caseEnd(int at) const {
+  int depth = 0;
+  for (int k = at; k < m_t.size(); ++k) {
+    if (m_t[k].is("CASE")) ++depth;
+    if (m_t[k].is("END") && --depth == 0) return k;
+  }
+  return -1;
+}
+
+int CollationLabeler::caseStart(int end) const {
+  int depth = 0;
+  for (int k = end; k >= 0; --k) {
+    if (m_t[k].is("END")) ++depth;
+    if (m_t[k].is("CASE") && --depth == 0) return k;
+  }
+  return -1;
 }
 
 SiCollationLabel CollationLabeler::label(int from, int to) const {
@@ -105,8 +212,25 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
     const Token& x = m_t[k];
     if (x.kind == TokKind::LParen) ++depth;
     else if (x.kind == TokKind::RParen) --depth;
-    else if (depth == 0 && x.is("COLLATE")) return {SiCollationLabel::Explicit, {}};
-    else if (depth == 0 && (x.isOp("+") || x.isOp("||"))) {
+    else if (depth == 0 && x.is("CASE")) {
+      const int end = caseEnd(k);
+      if (end > 0 && end < to) k = end;
+    } else if (depth == 0 && x.is("COLLATE") && k + 1 < to) {
+      const QString& name = m_t[k + 1].value;
+      const bool database = name.compare(QLatin1String("database_default"), Qt::CaseInsensitive) == 0;
+      // The expression before it is checked for a conflict of its own.
+      if (label(termStart, k).kind == SiCollationLabel::Explicit)
+        refuse(QStringLiteral("COLLATE on an expression already of a COLLATE clause"));
+      const SiCollationLabel explicitLabel{SiCollationLabel::Explicit,
+                                           database ? QString::fromLatin1(kDefaultCollationName) : name};
+      if (terms.isEmpty() && k + 2 == to) return explicitLabel;
+      // x + y COLLATE c: the clause belongs to the last term.
+      QVector<SiCollationLabel> labels;
+      for (const auto& [a, b] : terms) labels << label(a, b);
+      labels << explicitLabel;
+      if (k + 2 < to) labels << label(k + 2, to);
+      return combined(labels);
+    } else if (depth == 0 && (x.isOp("+") || x.isOp("||"))) {
       terms.push_back({termStart, k});
       termStart = k + 1;
     }
@@ -120,8 +244,33 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
   }
   const Token& first = m_t[from];
   if (first.kind == TokKind::LParen && MatchingParen(m_t, from) == to - 1) {
-    if (from + 1 < to && m_t[from + 1].is("SELECT")) return {};  // a subquery: not followed
+    if (from + 1 < to && m_t[from + 1].is("SELECT")) {
+      // A subquery: its one column's label.
+      const auto items = selectItems(from + 1);
+      return items.size() == 1 ? label(items[0].first, items[0].second) : SiCollationLabel{};
+    }
     return label(from + 1, to - 1);
+  }
+  if (first.is("CASE") && caseEnd(from) == to - 1) {
+    // CASE: its results' labels combined (Implicit X and Y give no collation).
+    QVector<SiCollationLabel> results;
+    int start = -1;
+    for (int k = from + 1, d = 0; k < to; ++k) {
+      if (m_t[k].kind == TokKind::LParen) ++d;
+      if (m_t[k].kind == TokKind::RParen) --d;
+      if (d != 0) continue;
+      if (m_t[k].is("CASE")) {
+        k = caseEnd(k);
+        if (k < 0) return {};
+        continue;
+      }
+      if (isWord(m_t[k], {"WHEN", "ELSE", "END"}) && start >= 0) {
+        results << label(start, k);
+        start = -1;
+      }
+      if (isWord(m_t[k], {"THEN", "ELSE"})) start = k + 1;
+    }
+    return combined(results);
   }
   if (!first.isName()) return {};
   int last = from;
@@ -144,8 +293,9 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
     return label(last + 2, as);
   }
   // A string function's result keeps the collation of its string input(s).
-  static const QSet<QString> firstArgument = {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "SUBSTRING", "SUBSTR", "SQLSUBSTRING",
-                                              "LEFT", "RIGHT", "REVERSE", "REPLICATE"};
+  static const QSet<QString> firstArgument = {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "SUBSTRING", "SUBSTR",
+                                              "SQLSUBSTRING", "LEFT", "RIGHT", "SQLLEFT", "SQLRIGHT", "REVERSE",
+                                              "REPLICATE", "MIN", "MAX", "NULLIF"};
   static const QSet<QString> everyArgument = {"REPLACE", "ISNULL", "IFNULL", "COALESCE", "STUFF"};
   if (!firstArgument.contains(f) && !everyArgument.contains(f)) return {};
   QVector<SiCollationLabel> args;
@@ -161,6 +311,7 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
     }
   }
   if (args.isEmpty() || everyArgument.contains(f)) args << label(argStart, to - 1);
+  if (f == u"MIN" || f == u"MAX") mustHaveCollation(last + 2, to - 1, "MIN or MAX");
   return firstArgument.contains(f) ? args.first() : combined(args);
 }
 
@@ -178,11 +329,17 @@ int CollationLabeler::leftStart(int op) const {
       k = open;
       continue;
     }
+    if (x.is("END")) {
+      const int start = caseStart(k);
+      if (start < 0) break;
+      k = start;
+      continue;
+    }
     if (functionCall(m_t, k)) continue;
     if (x.kind == TokKind::LParen || x.kind == TokKind::Comma || x.kind == TokKind::Semicolon || isComparison(x) ||
         isWord(x, {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "IF", "WHILE",
                    "CHECK", "RETURN", "SET", "BETWEEN", "IN", "LIKE", "IS", "CASE", "DISTINCT", "BY", "EXISTS", "ALL",
-                   "ANY", "SOME", "UNION", "EXCEPT", "INTERSECT", "JOIN", "PRINT", "END"}))
+                   "ANY", "SOME", "UNION", "EXCEPT", "INTERSECT", "JOIN", "PRINT"}))
       break;
   }
   return k + 1;
@@ -194,8 +351,14 @@ int CollationLabeler::rightEnd(int from) const {
     const Token& x = m_t[k];
     if (x.kind == TokKind::LParen) {
       const int close = MatchingParen(m_t, k);
-      if (close < 0) return m_t.size();
+      if (close < 0) return int(m_t.size());
       k = close;
+      continue;
+    }
+    if (x.is("CASE") && k == from) {
+      const int end = caseEnd(k);
+      if (end < 0) return int(m_t.size());
+      k = end;
       continue;
     }
     if (functionCall(m_t, k)) continue;
@@ -210,16 +373,41 @@ int CollationLabeler::rightEnd(int from) const {
   return k;
 }
 
-void CollationLabeler::compare(int ls, int le, int rs, int re, const char* operation) const {
-  const SiCollationLabel l = label(ls, le);
-  if (l.kind != SiCollationLabel::Implicit) return;
-  const SiCollationLabel r = label(rs, re);
-  if (r.kind != SiCollationLabel::Implicit || l.collation.compare(r.collation, Qt::CaseInsensitive) == 0) return;
+// Two sides of a collation-sensitive operation: an Explicit side decides (two
+// of different collations fail), two Implicit sides of different collations
+// fail with 468 where the operation's name is known.
+void CollationLabeler::compare(int ls, int le, int rs, int re, const QString& operation, bool named) const {
+  using L = SiCollationLabel;
+  const L l = label(ls, le);
+  const L r = label(rs, re);
+  if (l.kind == L::None && r.kind == L::None) return;
+  if (l.kind == L::Explicit && r.kind == L::Explicit) {
+    if (!sameCollation(l.collation, r.collation))
+      refuse(QStringLiteral("two COLLATE clauses of different collations compared"));
+    return;
+  }
+  if (l.kind == L::Explicit || r.kind == L::Explicit) return;
+  if (l.kind == L::NoCollation || r.kind == L::NoCollation)
+    refuse(QStringLiteral("a value of columns of two collations compared"));
+  if (l.kind == L::None || r.kind == L::None) return;
+  if (l.kind == L::Unknown || r.kind == L::Unknown)
+    refuse(QStringLiteral("a column whose collation is not known here compared with a column"));
+  if (sameCollation(l.collation, r.collation)) return;
+  if (!named || operation.isEmpty())
+    refuse(QStringLiteral("columns of two collations in %1").arg(operation.isEmpty() ? QStringLiteral("!< or !>")
+                                                                                       : operation));
   // SQL Server names the right side's collation first.
   throw StandinError(468, QStringLiteral("42000"),
                      QStringLiteral("Cannot resolve the collation conflict between \"%1\" and \"%2\" in the %3 "
                                     "operation.")
-                         .arg(r.collation, l.collation, QLatin1String(operation)));
+                         .arg(r.collation, l.collation, operation));
+}
+
+// A value that must have a collation: one of columns of two collations
+// (CASE, +) cannot be returned, sorted or grouped.
+void CollationLabeler::mustHaveCollation(int from, int to, const char* where) const {
+  if (label(from, to).kind == SiCollationLabel::NoCollation)
+    refuse(QStringLiteral("a value of columns of two collations in %1").arg(QLatin1String(where)));
 }
 
 QVector<QPair<int, int>> CollationLabeler::selectItems(int select) const {
@@ -231,7 +419,7 @@ QVector<QPair<int, int>> CollationLabeler::selectItems(int select) const {
     // Without its alias: "x AS name", "x name".
     if (b - a >= 3 && m_t[b - 2].is("AS")) b -= 2;
     else if (b - a >= 2 && m_t[b - 1].isName() && m_t[b - 2].kind != TokKind::Dot && m_t[b - 2].kind != TokKind::Op &&
-             !m_t[b - 2].is("COLLATE"))
+             !m_t[b - 2].is("COLLATE") && !m_t[b - 1].is("END"))
       b -= 1;
     items.push_back({a, b});
   };
@@ -253,9 +441,44 @@ QVector<QPair<int, int>> CollationLabeler::selectItems(int select) const {
   return items;
 }
 
-void CollationLabeler::unions() const {
+// The items of an ORDER BY or GROUP BY list starting at `at`, without ASC/DESC.
+QVector<QPair<int, int>> CollationLabeler::listAfter(int at) const {
+  QVector<QPair<int, int>> items;
+  int start = at, d = 0;
+  for (int j = start; j <= m_t.size(); ++j) {
+    const bool atEnd = j == m_t.size();
+    if (!atEnd && m_t[j].kind == TokKind::LParen) ++d;
+    if (!atEnd && m_t[j].kind == TokKind::RParen && d-- == 0) d = -1;
+    const bool last = atEnd || d < 0 ||
+                      (d == 0 && (m_t[j].kind == TokKind::Semicolon ||
+                                  isWord(m_t[j], {"LIMIT", "OPTION", "FOR", "UNION", "EXCEPT", "INTERSECT", "HAVING",
+                                                  "ORDER", "WITH"})));
+    if (last || (d == 0 && m_t[j].kind == TokKind::Comma)) {
+      int end = j;
+      if (end > start && (m_t[end - 1].is("ASC") || m_t[end - 1].is("DESC"))) --end;
+      items.push_back({start, end});
+      start = j + 1;
+    }
+    if (last) break;
+  }
+  return items;
+}
+
+// What a query returns, sorts or groups must have a collation.
+void CollationLabeler::itemLists() const {
+  for (int i = 0; i < m_t.size(); ++i) {
+    if (m_t[i].is("SELECT")) {
+      for (const auto& [a, b] : selectItems(i)) mustHaveCollation(a, b, "a select list");
+    } else if ((m_t[i].is("ORDER") || m_t[i].is("GROUP")) && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
+      for (const auto& [a, b] : listAfter(i + 2)) mustHaveCollation(a, b, m_t[i].is("ORDER") ? "ORDER BY" : "GROUP BY");
+    }
+  }
+}
+
+void CollationLabeler::setOperations() const {
+  using L = SiCollationLabel;
   for (int i = 1; i + 1 < m_t.size(); ++i) {
-    if (!m_t[i].is("UNION")) continue;
+    if (!isWord(m_t[i], {"UNION", "EXCEPT", "INTERSECT"})) continue;
     const bool all = m_t[i + 1].is("ALL");
     const int right = all ? i + 2 : i + 1;
     if (right >= m_t.size() || !m_t[right].is("SELECT")) continue;
@@ -266,30 +489,30 @@ void CollationLabeler::unions() const {
       if (depth == 0 && m_t[k].is("SELECT")) left = k;
     }
     if (left < 0) continue;
+    const QString operation = m_t[i].text.toUpper() + (all ? QStringLiteral(" ALL") : QString());
     const auto a = selectItems(left), b = selectItems(right);
     for (int n = 0; n < qMin(a.size(), b.size()); ++n) {
-      const SiCollationLabel l = label(a[n].first, a[n].second);
-      if (l.kind != SiCollationLabel::Implicit) continue;
-      const SiCollationLabel r = label(b[n].first, b[n].second);
-      if (r.kind != SiCollationLabel::Implicit || l.collation.compare(r.collation, Qt::CaseInsensitive) == 0) continue;
+      const L l = label(a[n].first, a[n].second);
+      const L r = label(b[n].first, b[n].second);
+      if (l.kind == L::Explicit && r.kind == L::Explicit && !sameCollation(l.collation, r.collation))
+        refuse(QStringLiteral("two COLLATE clauses of different collations in %1").arg(operation));
+      if (l.kind == L::Explicit || r.kind == L::Explicit || l.kind == L::None || r.kind == L::None) continue;
+      if (l.kind == L::Unknown || r.kind == L::Unknown)
+        refuse(QStringLiteral("a column whose collation is not known here in %1").arg(operation));
+      if (l.kind == L::Implicit && r.kind == L::Implicit && sameCollation(l.collation, r.collation)) continue;
       // UNION compares the rows (468, the second query's collation first);
-      // UNION ALL only needs one collation for the column (451).
-      if (!all)
-        throw StandinError(468, QStringLiteral("42000"),
-                           QStringLiteral("Cannot resolve the collation conflict between \"%1\" and \"%2\" in the "
-                                          "UNION operation.")
-                               .arg(r.collation, l.collation));
-      throw StandinError(451, QStringLiteral("42000"),
-                         QStringLiteral("Cannot resolve collation conflict between \"%1\" and \"%2\" in UNION ALL "
-                                        "operator occurring in SELECT statement column %3.")
-                             .arg(l.collation, r.collation)
-                             .arg(n + 1));
+      // the others' messages are not known here.
+      if (operation != QLatin1String("UNION") || l.kind != L::Implicit || r.kind != L::Implicit)
+        refuse(QStringLiteral("columns of two collations in %1").arg(operation));
+      throw StandinError(468, QStringLiteral("42000"),
+                         QStringLiteral("Cannot resolve the collation conflict between \"%1\" and \"%2\" in the "
+                                        "UNION operation.")
+                             .arg(r.collation, l.collation));
     }
   }
 }
 
 void CollationLabeler::refuseConflicts() const {
-  if (m_tables.isEmpty()) return;
   SetList setList(m_t);
   for (int i = 0; i < m_t.size(); ++i) {
     const Token& k = m_t[i];
@@ -297,10 +520,28 @@ void CollationLabeler::refuseConflicts() const {
     if (isComparison(k)) {
       const int ls = leftStart(i);
       if (setList.assigns(i, ls)) continue;
-      compare(ls, i, i + 1, rightEnd(i + 1), operationName(k.text).toLatin1().constData());
+      compare(ls, i, i + 1, rightEnd(i + 1), operationName(k.text));
     } else if (k.is("LIKE")) {
       const int leftEnd = i > 0 && m_t[i - 1].is("NOT") ? i - 1 : i;
-      compare(leftStart(leftEnd), leftEnd, i + 1, rightEnd(i + 1), "like");
+      compare(leftStart(leftEnd), leftEnd, i + 1, rightEnd(i + 1), QStringLiteral("like"));
+    } else if (k.is("BETWEEN")) {
+      // x BETWEEN a AND b compares x with a and with b.
+      const int leftEnd = i > 0 && m_t[i - 1].is("NOT") ? i - 1 : i;
+      const int ls = leftStart(leftEnd);
+      const int andAt = rightEnd(i + 1);
+      compare(ls, leftEnd, i + 1, andAt, QStringLiteral("BETWEEN"), false);
+      if (andAt < m_t.size() && m_t[andAt].is("AND"))
+        compare(ls, leftEnd, andAt + 1, rightEnd(andAt + 1), QStringLiteral("BETWEEN"), false);
+    } else if (k.is("CASE") && i + 1 < m_t.size() && !m_t[i + 1].is("WHEN")) {
+      // CASE x WHEN v ...: x compared with each v.
+      const int inputEnd = rightEnd(i + 1);
+      const int end = caseEnd(i);
+      for (int j = inputEnd, d = 0; j < end; ++j) {
+        if (m_t[j].kind == TokKind::LParen) ++d;
+        if (m_t[j].kind == TokKind::RParen) --d;
+        if (m_t[j].is("CASE") && caseEnd(j) > 0) j = caseEnd(j);
+        else if (d == 0 && m_t[j].is("WHEN")) compare(i + 1, inputEnd, j + 1, rightEnd(j + 1), QStringLiteral("CASE"), false);
+      }
     } else if (k.is("IN") && i + 1 < m_t.size() && m_t[i + 1].kind == TokKind::LParen) {
       // x IN (a, b) compares x = a, x = b; x IN (SELECT y ...) compares x = y.
       const int leftEnd = i > 0 && m_t[i - 1].is("NOT") ? i - 1 : i;
@@ -309,7 +550,7 @@ void CollationLabeler::refuseConflicts() const {
       if (close < 0) continue;
       if (m_t[i + 2].is("SELECT")) {
         const auto items = selectItems(i + 2);
-        if (items.size() == 1) compare(ls, leftEnd, items[0].first, items[0].second, "equal to");
+        if (items.size() == 1) compare(ls, leftEnd, items[0].first, items[0].second, QStringLiteral("equal to"));
         continue;
       }
       int start = i + 2, d = 0;
@@ -317,13 +558,14 @@ void CollationLabeler::refuseConflicts() const {
         if (m_t[j].kind == TokKind::LParen) ++d;
         if (m_t[j].kind == TokKind::RParen) --d;
         if ((d == 0 && m_t[j].kind == TokKind::Comma) || j == close) {
-          compare(ls, leftEnd, start, j, "equal to");
+          compare(ls, leftEnd, start, j, QStringLiteral("equal to"));
           start = j + 1;
         }
       }
     }
   }
-  unions();
+  setOperations();
+  itemLists();
 }
 
 bool CollationLabeler::plainColumn(int from, int to) const {
@@ -364,23 +606,42 @@ QVector<CollationLabeler::Range> CollationLabeler::collatedExpressions() const {
       for (int j = i + 2; j < close; ++j) explicitItem |= m_t[j].is("COLLATE");
       if (close > 0 && !explicitItem) addExpression(ls, leftEnd, label(ls, leftEnd), &out);
     } else if (k.is("ORDER") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
-      int start = i + 2, d = 0;
-      for (int j = start; j <= m_t.size(); ++j) {
-        const bool atEnd = j == m_t.size();
-        if (!atEnd && m_t[j].kind == TokKind::LParen) ++d;
-        if (!atEnd && m_t[j].kind == TokKind::RParen && d-- == 0) d = -1;
-        const bool last = atEnd || d < 0 ||
-                          (d == 0 && (m_t[j].kind == TokKind::Semicolon ||
-                                      isWord(m_t[j], {"LIMIT", "OPTION", "FOR", "UNION", "EXCEPT", "INTERSECT"})));
-        if (last || (d == 0 && m_t[j].kind == TokKind::Comma)) {
-          int end = j;
-          if (end > start && (m_t[end - 1].is("ASC") || m_t[end - 1].is("DESC"))) --end;
-          addExpression(start, end, label(start, end), &out);
-          start = j + 1;
-        }
-        if (last) break;
-      }
+      for (const auto& [a, b] : listAfter(i + 2)) addExpression(a, b, label(a, b), &out);
     }
   }
   return out;
+}
+
+namespace {
+
+// The columns of the table a check belongs to.
+class CheckColumns : public RewriteHost {
+public:
+  explicit CheckColumns(const SiTable& t) : m_table(t) {}
+  QString qualifyTable(const QStringList&) override { return {}; }
+  bool columnCollation(const QString&, const QString& column, QString* collation) override {
+    const SiColumn* c = m_table.column(column);
+    if (!c) return false;
+    *collation = !c->type.isText()        ? QString()
+                 : c->collation.isEmpty() ? QString::fromLatin1(kDefaultCollationName)
+                                          : c->collation;
+    return true;
+  }
+
+private:
+  const SiTable& m_table;
+};
+
+}  // namespace
+
+void RefuseCheckCollationConflicts(const SiTable& table, const QString& condition) {
+  const Tokens t = Significant(Tokenize(condition));
+  CheckColumns host(table);
+  const QVector<SiTableRef> tables{{QString(), table.name, QString()}};
+  try {
+    CollationLabeler(t, host, tables, condition).refuseConflicts();
+  } catch (const StandinError& e) {
+    throw StandinError::unsupported(QStringLiteral("a check of columns of two collations: %1").arg(e.message()),
+                                    condition);
+  }
 }

@@ -3,7 +3,10 @@
 // column (or an expression over one) is Implicit in its collation, a literal,
 // variable or parameter coercible to the other side, a COLLATE clause
 // Explicit. Two Implicit sides of different collations cannot be compared:
-// 468 in a comparison, LIKE, IN or UNION, 451 in a UNION ALL.
+// 468 in a comparison, LIKE, IN or UNION. Where the stand-in cannot tell the
+// collation of a side, or SQL Server's exact answer is not known here, the
+// statement is refused.
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -25,20 +28,31 @@ struct SiTableRef {
   }
 };
 
+// What RewriteHost::columnCollation gives for a character column whose
+// collation the stand-in does not know (a catalog view's).
+inline const char* kUnknownCollation = "?";
+
 // The collation label of a character operand.
 struct SiCollationLabel {
-  enum Kind { None, Implicit, Explicit } kind = None;  // None: coercible, not text, or not known here
-  QString collation;                                  // the declared name of an Implicit one
+  enum Kind {
+    None,         // coercible-default, or no character string
+    Implicit,     // a column, or an expression over columns of one collation
+    Explicit,     // a COLLATE clause
+    NoCollation,  // columns of two collations met (CASE, +)
+    Unknown,      // a character value whose collation is not known here
+  } kind = None;
+  QString collation;  // the declared name of an Implicit or Explicit one
 };
 
 class CollationLabeler {
 public:
-  CollationLabeler(const Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables)
-      : m_t(t), m_host(host), m_tables(tables) {}
+  // `original`: the statement as sent, for a refusal.
+  CollationLabeler(const Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables, QString original = {});
   // The label of the operand [from, to).
   SiCollationLabel label(int from, int to) const;
   // Throws SQL Server's error for the first conflict in a comparison, LIKE,
-  // IN list or UNION of the statement.
+  // IN list, BETWEEN, select list, ORDER BY, GROUP BY or set operation of
+  // the statement, or refuses where the answer is not known here.
   void refuseConflicts() const;
 
   // Operands of comparisons and ORDER BY items that are expressions over
@@ -55,13 +69,32 @@ private:
   bool plainColumn(int from, int to) const;
   void addExpression(int from, int to, const SiCollationLabel& l, QVector<Range>* out) const;
   SiCollationLabel column(int from, int to) const;
+  SiCollationLabel combined(const QVector<SiCollationLabel>& labels) const;
   int leftStart(int op) const;
   int rightEnd(int from) const;
-  void compare(int ls, int le, int rs, int re, const char* operation) const;
-  void unions() const;
+  int caseEnd(int at) const;
+  int caseStart(int end) const;
+  void compare(int ls, int le, int rs, int re, const QString& operation, bool named = true) const;
+  void mustHaveCollation(int from, int to, const char* where) const;
+  void itemLists() const;
+  void setOperations() const;
   QVector<QPair<int, int>> selectItems(int select) const;
+  QVector<QPair<int, int>> listAfter(int at) const;
+  [[noreturn]] void refuse(const QString& why) const;
+  void scopes();
 
   const Tokens& m_t;
   RewriteHost& m_host;
   const QVector<SiTableRef>& m_tables;
+  QString m_original;
+  QVector<int> m_owner;       // per token: the SELECT whose query it is in, -1 outside any
+  QHash<int, int> m_parent;   // per SELECT: the SELECT of the query around it, -1 none
+  QVector<int> m_refOwner;    // per table: the SELECT whose FROM names it; -2 when not found
+  bool m_derived = false;     // a derived table or common table expression: columns not named here
 };
+
+struct SiTable;
+// A check's condition comparing columns of two collations: SQL Server
+// refuses to create it; its exact message is not known here, so the stand-in
+// refuses the statement.
+void RefuseCheckCollationConflicts(const SiTable& table, const QString& condition);

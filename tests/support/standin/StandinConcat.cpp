@@ -131,6 +131,9 @@ public:
     return out;
   }
 
+  // The type of [from, to), nothing marked.
+  Type typeOf(int from, int to) { return chain(from, to, false); }
+
   // Before segment(0, n): the conversions of CAST, ISNULL, COALESCE, ROUND
   // and of INSERT's values into their columns.
   void calls() {
@@ -429,6 +432,9 @@ private:
   }
   Type dateAddType(int at) {
     const auto args = arguments(at + 1);
+    // Once marked, the type is its fourth argument.
+    if (args.size() == 4 && args[3].second == args[3].first + 1 && t[args[3].first].kind == TokKind::String)
+      return typeKind(t[args[3].first].value);
     if (args.size() != 3) return Kind::Unknown;
     Type type = chain(args[2].first, args[2].second, false);
     if (type == Kind::String) type = Type(Kind::Other, QStringLiteral("datetime"));
@@ -977,6 +983,15 @@ private:
       return aggregateType(first);
     if (t[first].is("NEWID")) return {Kind::Other, QStringLiteral("uniqueidentifier")};
     if (t[first].is("DATEADD") || name == QLatin1String(kDateAddFunction)) return dateAddType(first);
+    if (name == QLatin1String(kAddDaysFunction)) {
+      // datetime + n, once marked (the + became its ", "): of its date's type.
+      int end = first + 2;
+      for (; end < last; ++end) {
+        if (t[end].kind == TokKind::LParen) end = closeOf(end, last);
+        else if (t[end].kind == TokKind::Comma || (t[end].kind == TokKind::Op && t[end].text.startsWith(u','))) break;
+      }
+      return chain(first + 2, end, false);
+    }
     if (t[first].is("ROUND") || name == QLatin1String(kRoundFunction)) {
       const auto args = arguments(first + 1);
       if (args.isEmpty()) return Kind::Number;
@@ -1040,4 +1055,13 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
     }
   }
   tokens = out;
+}
+
+ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,
+                                int to) {
+  Tokens copy = tokens;
+  Marker marker(copy, host, tables);
+  const Type type = marker.typeOf(from, to);
+  if (type == Kind::Unknown) return {};
+  return {type.name, type.decl};
 }

@@ -40,3 +40,13 @@ struct SiTableRef;
 // its own table's.
 void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,
                         QStringList* itemTypes = nullptr);
+
+// The type MarkConcatenations gives the expression [from, to) of tokens not
+// yet marked: its T-SQL name ("varchar", "int", "numeric", "datetime" ...;
+// "" when not known) and declaration ("decimal(5,2)", "datetime2(3)").
+struct ExpressionType {
+  QString name;
+  QString decl;
+};
+ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,
+                                int to);

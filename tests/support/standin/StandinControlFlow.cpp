@@ -702,8 +702,10 @@ private:
   static std::vector<BatchParameter> declaredParameters(const QString& definitions) {
     std::vector<BatchParameter> parameters;
     const Tokens d = Significant(Tokenize(definitions));
-    for (int i = 0, from = 0; i <= d.size(); ++i) {
-      if (i < d.size() && d[i].kind != TokKind::Comma) continue;
+    for (int i = 0, from = 0, depth = 0; i <= d.size(); ++i) {
+      if (i < d.size() && d[i].kind == TokKind::LParen) ++depth;
+      if (i < d.size() && d[i].kind == TokKind::RParen) --depth;
+      if (i < d.size() && (d[i].kind != TokKind::Comma || depth > 0)) continue;  // decimal(5,2) is one type
       if (i > from && d[from].kind == TokKind::Variable) {
         int to = i;
         BatchParameter p;

@@ -265,7 +265,13 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
   }
   if (isText(n)) {
     // Non-Unicode text keeps only what the database's code page has; char(n) and nchar(n) are padded.
-    QString kept = n.startsWith(u'n') ? text : ToCodePage1252(text);
+    bool known = true;
+    QString kept = n.startsWith(u'n') ? text : ToCodePage1252(text, &known);
+    if (!known) {
+      *error = StandinError::kUnsupported;
+      *message = CodePageRefusal(text);
+      return false;
+    }
     if (target.length > 0) {
       kept = kept.left(target.length);
       if (n == QLatin1String("char") || n == QLatin1String("nchar")) kept = kept.leftJustified(target.length, u' ');
@@ -279,7 +285,13 @@ bool fromText(const QString& text, const QString& source, const TypeSpec& target
     if (source.startsWith(u'n')) {
       for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     } else {
-      for (QChar c : ToCodePage1252(text)) bytes.append(char(CodePage1252Byte(c.unicode())));
+      bool known = true;
+      for (QChar c : ToCodePage1252(text, &known)) bytes.append(char(CodePage1252Byte(c.unicode())));
+      if (!known) {
+        *error = StandinError::kUnsupported;
+        *message = CodePageRefusal(text);
+        return false;
+      }
     }
     *out = fitBinary(bytes, target);
     return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "StandinCollation.h"
 #include "StandinDates.h"
 #include "StandinError.h"
 #include "StandinStoredValues.h"
@@ -281,7 +282,17 @@ bool TextStyleBinary(const QString& text, int style, bool unicode, QByteArray* o
   const QString source = unicode ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
   if (style == 0) {
     if (unicode) *out = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    else *out = ToCodePage1252(text).toLatin1();
+    else {
+      bool known = true;
+      const QString kept = ToCodePage1252(text, &known);
+      if (!known) {
+        *error = StandinError::kUnsupported;
+        *message = CodePageRefusal(text);
+        return false;
+      }
+      out->clear();
+      for (QChar c : kept) out->append(char(CodePage1252Byte(c.unicode())));
+    }
     return true;
   }
   if (style != 1 && style != 2) {

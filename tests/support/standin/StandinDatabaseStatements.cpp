@@ -58,6 +58,13 @@ void alterDatabase(StandinServer& server, const Tokens& s, int b, int e) {
     bool known = false;
     for (const char* k : kept) known |= t.is(k);
     if (t.is("COMPATIBILITY_LEVEL") && server.majorVersion() < 10) throw StandinError::syntax(t.text, QString());
+    // The stand-in answers by the server's version, whose level every
+    // database has (sys.databases): another level would change nothing here.
+    if (t.is("COMPATIBILITY_LEVEL") &&
+        !(i + 2 < e && s[i + 1].isOp("=") && s[i + 2].text.toInt() == server.majorVersion() * 10))
+      throw StandinError::unsupported(QStringLiteral("a compatibility level other than the server's own (%1)")
+                                          .arg(server.majorVersion() * 10),
+                                      original);
     if (!known) throw StandinError::unsupported(QStringLiteral("ALTER DATABASE SET %1").arg(t.text), original);
   }
 }

@@ -1,6 +1,7 @@
 #include "StandinDdl.h"
 
 #include "StandinCollation.h"
+#include "StandinCollationConflict.h"
 #include "StandinDatabase.h"
 #include "StandinModel.h"
 #include "StandinTypes.h"
@@ -127,7 +128,26 @@ bool ConnectionResolver::columnCollation(const QString& sqliteTable, const QStri
     SiDatabaseModel& m = db->model();
     const SiSchema* schema = m.schema(alias.section(u'.', -1));
     const SiTable* table = schema ? m.table(schema->id, name) : nullptr;
-    const SiColumn* c = table ? table->column(column) : nullptr;
+    if (!table) {
+      // A catalog view: its names (sysname) are in the database's collation;
+      // its other character columns' collations are not known here.
+      const char* declared = nullptr;
+      if (sqlite3_table_column_metadata(m_conn, alias.toUtf8().constData(), name.toUtf8().constData(),
+                                        column.toUtf8().constData(), &declared, nullptr, nullptr, nullptr,
+                                        nullptr) != SQLITE_OK)
+        return false;
+      const QString type = QString::fromUtf8(declared ? declared : "").toLower();
+      const bool character = type.startsWith(QLatin1String("char")) || type.startsWith(QLatin1String("varchar")) ||
+                             type.startsWith(QLatin1String("nchar")) || type.startsWith(QLatin1String("nvarchar")) ||
+                             type.startsWith(QLatin1String("text")) || type.startsWith(QLatin1String("ntext")) ||
+                             type.startsWith(QLatin1String("sysname"));
+      const bool sysname = type.startsWith(QLatin1String("sysname")) || type.startsWith(QLatin1String("nvarchar(128)"));
+      *collation = sysname     ? QString::fromLatin1(kDefaultCollationName)
+                   : character ? QString::fromLatin1(kUnknownCollation)
+                               : QString();
+      return true;
+    }
+    const SiColumn* c = table->column(column);
     if (!c) return false;
     const SqlTypeInfo* type = c->type.info();
     const bool character = type && (type->kind == SqlTypeInfo::Char || type->kind == SqlTypeInfo::NChar ||

@@ -11,6 +11,7 @@
 #include "StandinBuiltins.h"
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
+#include "StandinDataLength.h"
 #include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
@@ -97,13 +98,13 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   collateOperands();
   replicateColumns();
   expressionCollations();
+  TypeDataLengths(t, host, tableRefs, original);
   PrepareBuiltinCalls(t, host);
   MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
   realLiterals();
   datetimeMeetsDatetime2();
-  nonUnicodeLengths();
   temporalCasts();
   literalComparisons();
   likes();
@@ -114,7 +115,12 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
     const Token& k = t[i];
     switch (k.kind) {
       // A literal without N is varchar of the database's code page: what it lacks is gone before any comparison.
-      case TokKind::String: out << QuoteSqlString(k.national ? k.value : ToCodePage1252(k.value)); break;
+      case TokKind::String: {
+        bool known = true;
+        out << QuoteSqlString(k.national ? k.value : ToCodePage1252(k.value, &known));
+        if (!known) throw StandinError(StandinError::kUnsupported, QStringLiteral("42000"), CodePageRefusal(k.value));
+        break;
+      }
       case TokKind::Quoted: out << QuoteSqliteName(k.value); break;
       case TokKind::Binary: out << QStringLiteral("X'%1'").arg(k.value.size() % 2 ? u'0' + k.value : k.value); break;
       case TokKind::Param: ++count; out << k.text; break;
@@ -229,7 +235,10 @@ void Rewriter::collations() {
     if (!t[i].is("COLLATE")) continue;
     if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
       throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
-    t[i + 1] = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
+    // The name as written stays its value: collation precedence tells two names apart.
+    Token name = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
+    name.value = t[i + 1].value;
+    t[i + 1] = name;
   }
 }
 
@@ -286,10 +295,18 @@ void Rewriter::collateOperands() {
     if (other.contains(type))
       throw StandinError(447, QStringLiteral("42000"),
                          QStringLiteral("Expression type %1 is invalid for COLLATE clause.").arg(type));
+    const QString written = t[i + 1].value;
+    const bool codePageText = character.contains(type) && !type.startsWith(u'n');
+    // Non-Unicode text made of another code page: the stand-in has no table of its characters.
+    if (codePageText && written.compare(QLatin1String("database_default"), Qt::CaseInsensitive) != 0 &&
+        !CollationCodePage1252(written) && !written.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive))
+      throw StandinError::unsupported(
+          QStringLiteral("%1 under %2, a collation of a code page other than 1252").arg(type, written), original);
     SiCollation flags;
-    if (character.contains(type) && !type.startsWith(u'n') && CollationOfSqliteName(t[i + 1].text, &flags) &&
-        flags.binary)
+    if (codePageText && CollationOfSqliteName(t[i + 1].text, &flags) && flags.binary) {
       t[i + 1] = synth(QString::fromLatin1(kBinaryCodePageCollation));
+      t[i + 1].value = written;
+    }
   }
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (!t[i].is(kGuidTextFunction) || t[i + 1].kind != TokKind::LParen) continue;

@@ -148,7 +148,7 @@ void Rewriter::distinctBinary() {
 // COLLATE (468); an expression over a column keeps the column's collation
 // where SQLite would compare or sort it by code point.
 void Rewriter::expressionCollations() {
-  const CollationLabeler labeler(t, host, tableRefs);
+  const CollationLabeler labeler(t, host, tableRefs, original);
   labeler.refuseConflicts();
   auto ranges = labeler.collatedExpressions();
   std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.from > b.from; });
@@ -157,7 +157,9 @@ void Rewriter::expressionCollations() {
     if (r.to > limit) continue;
     t.insert(r.to, synth(QStringLiteral(")"), TokKind::RParen));
     t.insert(r.to + 1, synth(QStringLiteral("COLLATE")));
-    t.insert(r.to + 2, synth(QString::fromLatin1(TextCollation(r.collation))));
+    Token name = synth(QString::fromLatin1(TextCollation(r.collation)));
+    name.value = r.collation;  // the declared name, as a COLLATE clause keeps it
+    t.insert(r.to + 2, name);
     t.insert(r.from, synth(QStringLiteral("("), TokKind::LParen));
     limit = r.from;
   }
@@ -171,6 +173,14 @@ void Rewriter::literalComparisons() { CollateCoercibleComparisons(t, kCollation)
 // real = 1.1: an int or decimal literal meeting a real column becomes a
 // real first (real ranks above them), so it finds the value as stored.
 // A column reference from..to of a column whose declared type starts with `type`.
+// An expression from..to of that T-SQL type: a column, or any expression the
+// operand typing names it for (DATEADD, ISNULL, GETDATE() ...).
+bool Rewriter::typedAs(int from, int to, const char* type) {
+  if (typedRef(from, to, type)) return true;
+  if (from < 0 || to < from || to >= t.size()) return false;
+  return TypeOfExpression(t, host, tableRefs, from, to + 1).name == QLatin1String(type);
+}
+
 bool Rewriter::typedRef(int from, int to, const char* type) {
   if (from < 0 || to < 0 || to >= t.size() || !t[from].isName() || chainEnd(from) != to) return false;
   if (to + 1 < t.size() && t[to + 1].kind == TokKind::LParen) return false;
@@ -183,15 +193,23 @@ void Rewriter::realLiterals() {
   const auto plain = [&](int k) {
     return t[k].kind == TokKind::Number && !t[k].text.contains(u'e', Qt::CaseInsensitive) && !t[k].text.startsWith(u'$');
   };
+  // A unary minus belongs to the literal: R = -0.1, -0.1 = R.
+  const auto signedLiteral = [&](int sign) {
+    return sign >= 0 && sign + 1 < t.size() && t[sign].isOp("-") && plain(sign + 1) &&
+           (sign == 0 || comparison(t[sign - 1]) || t[sign - 1].kind == TokKind::LParen ||
+            isWordToken(t[sign - 1], {"WHERE", "AND", "OR", "ON", "WHEN", "HAVING", "NOT"}));
+  };
   for (int i = 1; i + 1 < t.size(); ++i) {
     if (!comparison(t[i])) continue;
-    int literal = -1;
-    if (plain(i + 1) && realRef(leftOperand(i), i - 1)) literal = i + 1;
-    else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) literal = i - 1;
-    if (literal < 0) continue;
-    t.insert(literal + 1, synth(QStringLiteral(")"), TokKind::RParen));
-    t.insert(literal, synth(QStringLiteral("("), TokKind::LParen));
-    t.insert(literal, synth(QLatin1String(kRealFunction)));
+    int first = -1, last = -1;
+    if (plain(i + 1) && realRef(leftOperand(i), i - 1)) first = last = i + 1;
+    else if (signedLiteral(i + 1) && realRef(leftOperand(i), i - 1)) first = i + 1, last = i + 2;
+    else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) first = last = i - 1;
+    if (first == i - 1 && signedLiteral(i - 2)) first = i - 2;
+    if (first < 0) continue;
+    t.insert(last + 1, synth(QStringLiteral(")"), TokKind::RParen));
+    t.insert(first, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(first, synth(QLatin1String(kRealFunction)));
     i += 3;
   }
 }
@@ -204,10 +222,11 @@ void Rewriter::temporalCasts() {
     const int close = MatchingParen(t, i + 1);
     const int as = close - 2;
     if (close < 0 || as <= i + 2 || !t[as].is("AS")) continue;
-    const QString target = t[as + 1].value.toLower();
+    const QString declared = t[as + 1].value.toLower().remove(u' ');
+    const QString target = declared.section(u'(', 0, 0);
     const int from = i + 2, to = as - 1;
     const char* fn = nullptr;
-    if (target == QLatin1String("datetime2") && typedRef(from, to, "datetime")) fn = kDatetime2Function;
+    if (target == QLatin1String("datetime2") && typedAs(from, to, "datetime")) fn = kDatetime2Function;
     else if (typedRef(from, to, "datetimeoffset") &&
              (target == QLatin1String("datetime2") || target == QLatin1String("datetime") ||
               target == QLatin1String("smalldatetime") || target == QLatin1String("date") || target == QLatin1String("time")))
@@ -215,26 +234,20 @@ void Rewriter::temporalCasts() {
     if (!fn) continue;
     if (fn == kDatetime2Function) {
       insertDatetime2(from, to);
+      if (declared.contains(u'(')) {
+        // datetime2(n): rounded to its scale.
+        bool ok = false;
+        const int scale = declared.section(u'(', 1).section(u')', 0, 0).toInt(&ok);
+        if (ok) {
+          t.insert(to + 5, synth(QString::number(scale), TokKind::Number));
+          t.insert(to + 5, synth(QStringLiteral(","), TokKind::Comma));
+        }
+      }
       continue;
     }
     t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
     t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
     t.insert(from, synth(QLatin1String(fn)));
-  }
-}
-
-// DATALENGTH(c) of a char, varchar or text column: a byte a character, as
-// code page 1252 keeps them (datalength() counts two, as Unicode does).
-void Rewriter::nonUnicodeLengths() {
-  for (int i = 0; i + 3 < t.size(); ++i) {
-    if (!t[i].is("DATALENGTH") || t[i + 1].kind != TokKind::LParen) continue;
-    const int close = MatchingParen(t, i + 1);
-    const int from = i + 2, to = close - 1;
-    if (close < 0 || from > to || !t[from].isName() || chainEnd(from) != to) continue;
-    const QString declared = host.columnType(t[to].value).toLower();
-    if (declared.startsWith(QLatin1String("char(")) || declared.startsWith(QLatin1String("varchar(")) ||
-        declared == QLatin1String("text"))
-      t[i] = synth(QStringLiteral("length"));
   }
 }
 
@@ -256,8 +269,8 @@ void Rewriter::datetimeMeetsDatetime2() {
     if (!comparison(t[i])) continue;
     const int ls = leftOperand(i), re = rightOperand(i);
     int from = -1, to = -1;
-    if (typedRef(ls, i - 1, "datetime") && typedRef(i + 1, re, "datetime2")) from = ls, to = i - 1;
-    else if (typedRef(ls, i - 1, "datetime2") && typedRef(i + 1, re, "datetime")) from = i + 1, to = re;
+    if (typedAs(ls, i - 1, "datetime") && typedAs(i + 1, re, "datetime2")) from = ls, to = i - 1;
+    else if (typedAs(ls, i - 1, "datetime2") && typedAs(i + 1, re, "datetime")) from = i + 1, to = re;
     if (from < 0) continue;
     insertDatetime2(from, to);
     i += 5;

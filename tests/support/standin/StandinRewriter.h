@@ -62,10 +62,10 @@ private:
   void distinctBinary();
   void expressionCollations();
   void literalComparisons();
+  bool typedAs(int from, int to, const char* type);
   bool typedRef(int from, int to, const char* type);
   void realLiterals();
   void temporalCasts();
-  void nonUnicodeLengths();
   void insertDatetime2(int from, int to);
   void datetimeMeetsDatetime2();
   void binaryKeys();

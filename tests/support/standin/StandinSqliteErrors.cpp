@@ -57,7 +57,8 @@ bool ConversionFailureOf(const QString& msg, StandinError* error) {
   const int number = msg.section(u'|', 1, 1).toInt();
   const bool overflow = number == 248 || number == 220 || number == 8115;
   const bool truncation = number == 2628 || number == 8152;
-  const char* state = overflow     ? "22003"
+  const char* state = number == StandinError::kUnsupported ? "42000"
+                      : overflow                              ? "22003"
                       : truncation ? "22001"
                       : number == 241 ? "22007"
                       : number == 242 ? "22008"

@@ -9,6 +9,7 @@
 
 #include "StandinConvert.h"
 #include "StandinDatabase.h"
+#include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
 #include "StandinServer.h"
@@ -35,12 +36,14 @@ bool inCodePage1252(char16_t c) {
   return false;
 }
 
-// Letters with no decomposition that code page 1252 writes as their base letter.
-char16_t extraBestFit(char16_t c) {
-  static const QHash<char16_t, char16_t> fits = {{0x0110, u'D'}, {0x0111, u'd'}, {0x0126, u'H'}, {0x0127, u'h'},
-                                                 {0x0131, u'i'}, {0x0141, u'L'}, {0x0142, u'l'}, {0x0166, u'T'},
-                                                 {0x0167, u't'}, {0x0180, u'b'}, {0x0197, u'I'}, {0x01B6, u'z'}};
-  return fits.value(c, 0);
+// Scripts code page 1252 has no letter of, whose characters SQL Server
+// writes as '?' in varchar: CJK ideographs, Hangul, kana, Cyrillic, Hebrew,
+// Arabic, Thai, Devanagari. Other characters outside the code page may have
+// a best fit of Windows' table, which the stand-in does not have.
+bool questionMarkScript(char16_t c) {
+  const auto in = [c](char16_t a, char16_t b) { return c >= a && c <= b; };
+  return in(0x0400, 0x052F) || in(0x0590, 0x06FF) || in(0x0900, 0x097F) || in(0x0E00, 0x0E7F) ||
+         in(0x3040, 0x30FF) || in(0x3400, 0x4DBF) || in(0x4E00, 0x9FFF) || in(0xAC00, 0xD7A3);
 }
 
 QString truncationMessage(const StoreColumn& c, const QString& cut) {
@@ -60,7 +63,15 @@ bool storeText(const QVariant& value, const StoreColumn& c, QVariant* kept, int*
   const QString& n = c.type.name;
   const bool unicode = isWord(n, "nchar") || isWord(n, "nvarchar") || isWord(n, "ntext");
   QString s = value.toString();
-  if (!unicode && c.codePage1252) s = ToCodePage1252(s);
+  if (!unicode && c.codePage1252) {
+    bool known = true;
+    s = ToCodePage1252(s, &known);
+    if (!known) {
+      *error = StandinError::kUnsupported;
+      *message = CodePageRefusal(value.toString());
+      return false;
+    }
+  }
   const int limit = c.type.length;
   const bool fixed = isWord(n, "char") || isWord(n, "nchar");
   const auto size = [&](const QString& x) { return c.utf8 && !unicode ? qsizetype(x.toUtf8().size()) : x.size(); };
@@ -89,7 +100,17 @@ bool storeBinary(const QVariant& value, const StoreColumn& c, QVariant* kept, in
   QByteArray b = value.toByteArray();
   const int limit = c.type.length;
   if (limit <= 0) return true;
-  if (b.size() > limit) return truncated(c, QStringLiteral("0x") + QString::fromLatin1(b.left(limit).toHex().toUpper()), error, message);
+  if (b.size() > limit) {
+    // How 2628 shows a binary value's cut is not known here; 8152 shows none.
+    if (c.major >= 15) {
+      *error = StandinError::kUnsupported;
+      *message = StandinError::unsupported(QStringLiteral("a binary value longer than its column"),
+                                           QStringLiteral("%1.%2").arg(c.table, c.column))
+                     .message();
+      return false;
+    }
+    return truncated(c, QString(), error, message);
+  }
   if (isWord(c.type.name, "binary") && b.size() < limit) b.append(QByteArray(limit - b.size(), '\0'));
   *kept = b;
   return true;
@@ -101,6 +122,16 @@ bool newerDateType(const QString& n) {
 
 bool storeDateTime(const QVariant& value, const StoreColumn& c, QVariant* kept, int* error, QString* message) {
   const bool small = isWord(c.type.name, "smalldatetime");
+  // Text with a time zone offset: whether SQL Server takes it for a datetime is not known here.
+  static const QRegularExpression offset(QStringLiteral(R"((\d(Z|\s*[+-]\d{1,2}:\d{2}))\s*$)"));
+  if (value.typeId() == QMetaType::QString && offset.match(value.toString()).hasMatch()) {
+    *error = StandinError::kUnsupported;
+    *message = StandinError::unsupported(QStringLiteral("date-time text with a time zone offset written to a %1")
+                                             .arg(c.type.name),
+                                         value.toString())
+                   .message();
+    return false;
+  }
   bool outOfRange = false;
   const QString text = DateTimeStoredText(value.toString(), small, &outOfRange);
   if (outOfRange) {
@@ -183,9 +214,12 @@ void fnReal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, RealValue(sqlite3_value_double(argv[0])));
 }
 
-void fnDatetime2(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fnDatetime2(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
-  const QByteArray u = DateTimeAsDatetime2(textArg(argv[0]), sqlite3_value_int(argv[1]) != 0).toUtf8();
+  QString text = DateTimeAsDatetime2(textArg(argv[0]), sqlite3_value_int(argv[1]) != 0);
+  // sqldt2(x, exact, scale): rounded to datetime2(scale).
+  if (argc > 2) text = ParseDeclType(QStringLiteral("datetime2(%1)").arg(sqlite3_value_int(argv[2]))).temporalText(text);
+  const QByteArray u = text.toUtf8();
   sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
@@ -202,7 +236,8 @@ void fnLocalTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-QString ToCodePage1252(const QString& text) {
+QString ToCodePage1252(const QString& text, bool* known) {
+  if (known) *known = true;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -212,17 +247,19 @@ QString ToCodePage1252(const QString& text) {
       continue;
     }
     // A character past U+FFFF is one character, one '?'.
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    char16_t fit = extraBestFit(c);
-    if (!fit) {
-      const QString d = QChar(c).decomposition();
-      const QChar::Decomposition tag = QChar(c).decompositionTag();
-      if (!d.isEmpty() && (tag == QChar::Canonical || tag == QChar::Wide) && inCodePage1252(d[0].unicode()))
-        fit = d[0].unicode();
-    }
-    out += QChar(fit ? fit : u'?');
+    const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (pair) ++i;
+    if (!pair && !questionMarkScript(c) && known) *known = false;
+    out += u'?';
   }
   return out;
+}
+
+QString CodePageRefusal(const QString& text) {
+  return StandinError::unsupported(QStringLiteral("non-Unicode text of a character whose best fit in code page "
+                                                  "1252 is not known here"),
+                                   text)
+      .message();
 }
 
 bool CollationCodePage1252(const QString& collation) {
@@ -337,6 +374,13 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& t) {
                                      isWord(n, "text") || isWord(n, "ntext"));
     const bool cp1252 = character && !unicode && CollationCodePage1252(c.collation);
     const bool utf8 = c.collation.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive);
+    // Non-Unicode text of another code page (Cyrillic_General, Japanese ...):
+    // the stand-in has no table of its characters.
+    if (character && !unicode && !cp1252 && !utf8)
+      throw StandinError::unsupported(QStringLiteral("a %1 column under %2, a collation of a code page other than "
+                                                     "1252")
+                                          .arg(n, c.collation),
+                                      t.name + u'.' + c.name);
     const int length = c.type.length;
     const bool fixed = isWord(n, "char") || isWord(n, "nchar") || isWord(n, "binary");
     const QString store = QStringLiteral("%1(NEW.%2, '%3', %4, %5, %6, %7, %8)")
@@ -381,8 +425,9 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& t) {
 
 void RegisterStoredValueFunctions(sqlite3* db) {
   sqlite3_create_function(db, kStoreFunction, 7, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnStore, nullptr, nullptr);
-  sqlite3_create_function(db, kDatetime2Function, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatetime2, nullptr,
-                          nullptr);
+  for (int argc : {2, 3})
+    sqlite3_create_function(db, kDatetime2Function, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatetime2,
+                            nullptr, nullptr);
   sqlite3_create_function(db, kLocalTimeFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnLocalTime, nullptr,
                           nullptr);
   sqlite3_create_function(db, kRealFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnReal, nullptr, nullptr);

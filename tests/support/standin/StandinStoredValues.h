@@ -30,9 +30,13 @@ struct StoreColumn {
 // false with SQL Server's error (241, 242, 2628, 8152) when it takes none.
 bool StoreColumnValue(const QVariant& value, const StoreColumn& column, QVariant* kept, int* error, QString* message);
 
-// A character value in code page 1252: a character outside it becomes its
-// base letter where it has one there (Ā -> A, Ł -> L, Ａ -> A), else '?'.
-QString ToCodePage1252(const QString& text);
+// A character value in code page 1252: a character outside it is '?' (a
+// character past U+FFFF one '?'). *known is false when one outside it is not
+// of a script code page 1252 has no letter of: Windows' best fit may give
+// another character, which the stand-in does not know.
+QString ToCodePage1252(const QString& text, bool* known = nullptr);
+// The stand-in's refusal of such text (its message).
+QString CodePageRefusal(const QString& text);
 // Whether a declared collation ("" for the database's) keeps non-Unicode text in code page 1252.
 bool CollationCodePage1252(const QString& collation);
 
@@ -58,7 +62,7 @@ void CreateStoreTriggers(StandinDatabase& db, const SiTable& table);
 void RegisterStoredValueFunctions(sqlite3* db);
 inline const char* kStoreFunction = "sqlstore";
 inline const char* kRealFunction = "sqlreal";  // a number as a real holds it
-inline const char* kDatetime2Function = "sqldt2";  // sqldt2(datetime, exact): DateTimeAsDatetime2
+inline const char* kDatetime2Function = "sqldt2";  // sqldt2(datetime, exact[, scale]): DateTimeAsDatetime2
 inline const char* kLocalTimeFunction = "sqllocal";  // a datetimeoffset's own date and time, as datetime2(7)
 inline const char* kDateTimeCollation = "SQLDTM";
 inline const char* kSmallDateTimeCollation = "SQLSDT";

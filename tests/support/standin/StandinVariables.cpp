@@ -346,7 +346,11 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
       continue;
     }
     const Token value = literal(it->value, it->type, t);
-    if (!call && typedRead(it->type, it->value)) {
+    // TOP (@n), OFFSET @n ROWS, FETCH NEXT @n: a count, written as a constant.
+    const bool count = (i > b && (s[i - 1].is("TOP") || s[i - 1].is("OFFSET") || s[i - 1].is("NEXT") ||
+                                  s[i - 1].is("FIRST"))) ||
+                       (i > b + 1 && s[i - 1].kind == TokKind::LParen && s[i - 2].is("TOP"));
+    if (!call && !count && typedRead(it->type, it->value)) {
       // A variable keeps its type where it is read: CAST(value AS type).
       Tokens cast{synth(TokKind::Word, QStringLiteral("CAST")), synth(TokKind::LParen, QStringLiteral("(")), value,
                   synth(TokKind::Word, QStringLiteral("AS"))};
