@@ -221,7 +221,6 @@ TEST_F(ExpressionTypes, Utf8ColumnsHoldUtf8Bytes) {
 // ("Collation and Unicode support"); text of another code page.
 TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
   const char* statements[] = {
-      "SELECT DATALENGTH(?)",
       "SELECT CAST(N'\u0100x' AS varchar(5))",
       "SELECT CASE WHEN N'a' = '\u03a9' THEN 1 ELSE 0 END",
       "SELECT CAST(N'x' AS varchar(5)) COLLATE Cyrillic_General_CI_AS",
@@ -233,6 +232,8 @@ TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
     EXPECT_TRUE(got.startsWith(QLatin1String("50000 "))) << sql << ": " << got.toStdString();
   }
   EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.Cy (V nvarchar(5) COLLATE Cyrillic_General_CI_AS NULL)")), QString());
+  // A parameter is of its declared type: nvarchar, two bytes a character.
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT DATALENGTH(?)"), {QStringLiteral("xy")}), 0).join(u','), "4");
 }
 
 // "DECLARE @local_variable", "date", "time", "datetime2", "datetimeoffset",
