@@ -222,6 +222,7 @@ TEST_F(ExpressionTypes, Utf8ColumnsHoldUtf8Bytes) {
 TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
   const char* statements[] = {
       "SELECT CAST(N'\u0100x' AS varchar(5))",
+      "SELECT ASCII(N'\u03a9')",
       "SELECT CASE WHEN N'a' = '\u03a9' THEN 1 ELSE 0 END",
       "SELECT CAST(N'x' AS varchar(5)) COLLATE Cyrillic_General_CI_AS",
       "CREATE TABLE dbo.Cy (V varchar(5) COLLATE Cyrillic_General_CI_AS NULL)",
@@ -255,8 +256,11 @@ TEST_F(ExpressionTypes, DateAndTimeVariablesHoldTheirType) {
 // "CONCAT", "SCHEMA_ID", "OBJECT_DEFINITION".
 TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
-      "CREATE TABLE dbo.C (Id int NOT NULL, Cs varchar(10) COLLATE Latin1_General_CS_AS NULL, Born datetime NULL)\nGO\n"
-      "INSERT INTO dbo.C VALUES (1, 'xaA', '2024-01-02 15:04:05')\nGO\n"
+      "CREATE TABLE dbo.C (Id int NOT NULL CONSTRAINT DF_C_Id DEFAULT 0, Cs varchar(10) COLLATE Latin1_General_CS_AS NULL,\n"
+      " Born datetime NULL, D2 datetime2(3) NULL, T time NULL, O datetimeoffset(2) NULL, M money NULL, F float NULL,\n"
+      " CONSTRAINT CK_C CHECK (Id BETWEEN 0 AND 9))\nGO\n"
+      "INSERT INTO dbo.C VALUES (1, 'xaA', '2024-01-02 15:04:05', '2024-01-02 15:04:05.5', '15:04:05.1234567',\n"
+      " '2024-01-02 15:04:05.12 +01:00', 1234.5678, 1234567)\nGO\n"
       "CREATE VIEW dbo.V AS SELECT Id FROM dbo.C\nGO\n"));
   expectAnswers({
       {"SELECT CHARINDEX('A', 'xa'), CHARINDEX('A', 'xa' COLLATE Latin1_General_CS_AS), CHARINDEX('a', 'aXa', 2)",
@@ -268,11 +272,20 @@ TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
       {"SELECT SUBSTRING('abc', 1, -1)", "537 Invalid length parameter passed to the substring function."},
       {"SELECT STUFF('abcdef', 2, 3, 'ijklmn'), STUFF('abc', 5, 1, 'x')", "aijklmnef|NULL"},
       {"SELECT CONCAT('a', NULL, 1, 2.50)", "a12.50"},
+      // CONCAT converts as CAST(x AS nvarchar): a date or time type's default style, money to 2 decimals.
       {"SELECT CONCAT(Id, ' ', Born) FROM dbo.C", "1 Jan  2 2024  3:04PM"},
+      {"SELECT CONCAT(D2, '|', T, '|', O, '|', M, '|', F) FROM dbo.C",
+       "2024-01-02 15:04:05.500|15:04:05.1234567|2024-01-02 15:04:05.12 +01:00|1234.57|1.23457e+006"},
+      {"SELECT CONCAT(CAST('2024-01-31' AS date), '|', $2.5, '|', 1.5E0, '|', DATEADD(day, 1, Born)) FROM dbo.C",
+       "2024-01-31|2.50|1.5|Jan  3 2024  3:04PM"},
+      {"SELECT LEN(CONCAT('at ', GETDATE()))", "22"},
       {"SELECT LEFT('abc', 2), RIGHT('abc', 2), REVERSE('abc'), QUOTENAME('a]b')", "ab|bc|cba|[a]]b]"},
       {"SELECT SCHEMA_ID('dbo'), SCHEMA_ID('nope'), SCHEMA_ID()", "1|NULL|1"},
       {"SELECT OBJECT_DEFINITION(OBJECT_ID('dbo.V')), OBJECT_DEFINITION(OBJECT_ID('dbo.C'))",
        "CREATE VIEW dbo.V AS SELECT Id FROM dbo.C\n|NULL"},
+      // A DEFAULT or CHECK constraint's definition as sys.default_constraints / sys.check_constraints hold it.
+      {"SELECT OBJECT_DEFINITION(OBJECT_ID('DF_C_Id')), OBJECT_DEFINITION(OBJECT_ID('CK_C'))", "((0))|([Id]>=(0) AND [Id]<=(9))"},
+      {"SELECT COUNT(*) FROM sys.check_constraints WHERE OBJECT_DEFINITION(object_id) = definition", "1"},
   });
 }
 
@@ -300,7 +313,8 @@ TEST_F(ExpressionTypes, FunctionsNotCarriedAreRefused) {
   for (const char* statement :
        {"SELECT TRY_CAST('1' AS int)", "SELECT TRY_CONVERT(int, '1')", "SELECT STRING_AGG(name, ',') FROM sys.objects",
         "SELECT SWITCHOFFSET(SYSDATETIMEOFFSET(), '+01:00')", "SELECT TODATETIMEOFFSET(GETDATE(), '+01:00')",
-        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', GETDATE())"}) {
+        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', (SELECT GETDATE()))",
+        "CREATE RULE dbo.Positive AS @value >= 0", "CREATE DEFAULT dbo.Zero AS 0"}) {
     const QString got = answer(QString::fromUtf8(statement));
     EXPECT_TRUE(got.startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement"))) << statement << ": "
                                                                                                     << got.toStdString();

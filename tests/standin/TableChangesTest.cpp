@@ -240,6 +240,98 @@ TEST_F(TableChanges, ReferentialActionsSqlServerRefuses) {
             QStringList{"1"});
 }
 
+// A key between two schemas is checked and its actions carried out as within one.
+TEST_F(TableChanges, ForeignKeysBetweenSchemasAreCheckedAndCarriedOut) {
+  script(QStringLiteral(
+      "CREATE SCHEMA sales\nGO\n"
+      "CREATE TABLE dbo.P (Id int NOT NULL PRIMARY KEY, Code int NOT NULL UNIQUE)\nGO\n"
+      "CREATE TABLE sales.C (Id int NOT NULL PRIMARY KEY,\n"
+      " PId int NULL CONSTRAINT FK_C_P REFERENCES dbo.P (Id) ON DELETE CASCADE ON UPDATE CASCADE,\n"
+      " PCode int NULL CONSTRAINT FK_C_Code REFERENCES dbo.P (Code))\nGO\n"
+      "CREATE TABLE sales.G (Id int NOT NULL PRIMARY KEY, CId int NULL CONSTRAINT FK_G_C REFERENCES sales.C (Id))\nGO\n"
+      "CREATE TABLE dbo.N (Id int NOT NULL PRIMARY KEY, GId int NULL CONSTRAINT FK_N_G REFERENCES sales.G (Id) ON DELETE SET NULL)\nGO\n"
+      "INSERT INTO dbo.P VALUES (1, 10), (2, 20), (3, 30)\nGO\n"
+      "INSERT INTO sales.C VALUES (1, 1, 10), (2, 2, NULL), (3, 3, NULL), (4, 3, NULL)\nGO\n"
+      "INSERT INTO sales.G VALUES (7, 2), (8, NULL)\nGO\n"
+      "INSERT INTO dbo.N VALUES (1, 8)\nGO\n"));
+  struct Case {
+    const char* statement;
+    const char* answer;  // rows, or "error N"
+  };
+  const Case cases[] = {
+      {"INSERT INTO sales.C VALUES (5, 9, NULL)", "error 547"},
+      {"UPDATE sales.C SET PCode = 99 WHERE Id = 1", "error 547"},
+      {"DELETE FROM dbo.P WHERE Id = 1", "error 547"},  // FK_C_Code: NO ACTION
+      {"DELETE FROM dbo.P WHERE Id = 2", "error 547"},  // the cascade meets FK_G_C
+      {"SELECT Id FROM sales.C ORDER BY Id", "1;2;3;4"},
+      {"DELETE FROM dbo.P WHERE Id = 3", ""},
+      {"SELECT Id, PId FROM sales.C ORDER BY Id", "1|1;2|2"},
+      {"UPDATE dbo.P SET Id = 11 WHERE Id = 1", ""},
+      {"SELECT Id, PId FROM sales.C ORDER BY Id", "1|11;2|2"},
+      {"DELETE FROM sales.G WHERE Id = 8", ""},
+      {"SELECT Id, GId FROM dbo.N", "1|NULL"},
+      {"INSERT INTO dbo.N VALUES (2, 99)", "error 547"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer(QLatin1String(c.statement)), QLatin1String(c.answer)) << c.statement;
+  EXPECT_EQ(failure(QStringLiteral("DELETE FROM dbo.P WHERE Id = 2")),
+            QStringLiteral("547 The DELETE statement conflicted with the REFERENCE constraint \"FK_G_C\". The conflict "
+                           "occurred in database \"Db\", table \"sales.G\", column 'CId'."));
+  // Dropped, the key checks nothing more.
+  session->execute(QStringLiteral("ALTER TABLE sales.C DROP CONSTRAINT FK_C_P"));
+  EXPECT_EQ(answer(QStringLiteral("INSERT INTO sales.C VALUES (5, 9, NULL)")), QString());
+}
+
+// "Error 1785" (SQL Server's error page): a table may appear once in the
+// cascading actions (CASCADE, SET NULL, SET DEFAULT) one DELETE or UPDATE
+// starts, so a key that makes a cycle, a self reference included, or a second
+// path fails with 1785 then 1750. A second path that only mixing ON DELETE
+// with ON UPDATE actions makes is refused plainly.
+TEST_F(TableChanges, CascadeCyclesAndMultiplePathsFail1785) {
+  script(QStringLiteral(
+      "CREATE SCHEMA sales\nGO\n"
+      "CREATE TABLE dbo.A (Id int NOT NULL PRIMARY KEY)\nGO\n"
+      "CREATE TABLE sales.B (Id int NOT NULL PRIMARY KEY,\n"
+      " AId int NULL CONSTRAINT FK_B_A REFERENCES dbo.A (Id) ON DELETE CASCADE ON UPDATE CASCADE)\nGO\n"
+      "CREATE TABLE dbo.Plain (Id int NOT NULL PRIMARY KEY, AId int NULL CONSTRAINT FK_Plain_A REFERENCES dbo.A (Id),\n"
+      " BId int NULL CONSTRAINT FK_Plain_B REFERENCES sales.B (Id) ON DELETE CASCADE)\nGO\n"));
+  const QString paths = QStringLiteral(
+      "1785 Introducing FOREIGN KEY constraint '%1' on table '%2' may cause cycles or multiple cascade paths. Specify "
+      "ON DELETE NO ACTION or ON UPDATE NO ACTION, or modify other FOREIGN KEY constraints. || 1750 Could not create "
+      "constraint or index. See previous errors.");
+  struct Case {
+    const char* statement;
+    QString answer;  // "" when it runs
+  };
+  const Case cases[] = {
+      {"CREATE TABLE dbo.T (Id int PRIMARY KEY, ParentId int NULL CONSTRAINT FK_T REFERENCES dbo.T (Id) ON DELETE SET NULL)",
+       paths.arg("FK_T", "T")},
+      {"CREATE TABLE dbo.T (Id int PRIMARY KEY, ParentId int NULL CONSTRAINT FK_T REFERENCES dbo.T (Id))", ""},
+      {"CREATE TABLE dbo.M (Home int NULL CONSTRAINT FK_M_Home REFERENCES dbo.A (Id) ON DELETE CASCADE,\n"
+       " Away int NULL CONSTRAINT FK_M_Away REFERENCES dbo.A (Id) ON DELETE CASCADE)",
+       paths.arg("FK_M_Away", "M")},
+      {"CREATE TABLE dbo.M (AId int NULL CONSTRAINT FK_M_A REFERENCES dbo.A (Id) ON UPDATE SET NULL,\n"
+       " BId int NULL CONSTRAINT FK_M_B REFERENCES sales.B (Id) ON UPDATE CASCADE)",
+       paths.arg("FK_M_B", "M")},
+      {"ALTER TABLE dbo.A ADD BId int NULL CONSTRAINT FK_A_B REFERENCES sales.B (Id) ON DELETE CASCADE",
+       paths.arg("FK_A_B", "A")},
+      {"ALTER TABLE dbo.A ADD BId int NULL CONSTRAINT FK_A_B REFERENCES sales.B (Id)", ""},
+      {"CREATE TABLE dbo.M (AId int NULL CONSTRAINT FK_M_A REFERENCES dbo.A (Id) ON DELETE CASCADE,\n"
+       " BId int NULL CONSTRAINT FK_M_B REFERENCES sales.B (Id))",
+       ""},
+      {"CREATE TABLE dbo.X (AId int NULL CONSTRAINT FK_X_A REFERENCES dbo.A (Id) ON DELETE CASCADE,\n"
+       " BId int NULL CONSTRAINT FK_X_B REFERENCES sales.B (Id) ON UPDATE CASCADE)",
+       "50000"},
+  };
+  for (const Case& c : cases) {
+    const QString got = messages(QLatin1String(c.statement));
+    if (c.answer == QLatin1String("50000")) EXPECT_TRUE(got.startsWith("50000 ")) << c.statement << ": " << got.toStdString();
+    else EXPECT_EQ(got, c.answer) << c.statement;
+  }
+  // Refused keys leave nothing behind.
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT name FROM sys.foreign_keys ORDER BY name"))),
+            (QStringList{"FK_A_B", "FK_B_A", "FK_M_A", "FK_M_B", "FK_Plain_A", "FK_Plain_B", "FK_T"}));
+}
+
 TEST_F(TableChanges, NullRefusalsNameDatabaseSchemaAndTable) {
   script(QStringLiteral("CREATE SCHEMA sales\nGO\n"
                         "CREATE TABLE sales.Items (Id int NOT NULL PRIMARY KEY, Code nvarchar(10) NOT NULL)\nGO\n"

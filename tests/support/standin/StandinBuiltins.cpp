@@ -13,6 +13,8 @@
 #include "StandinRewrite.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
+#include "StandinStoredValues.h"
+#include "StandinValues.h"
 
 namespace {
 
@@ -121,7 +123,16 @@ void fnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   const QString s = textOf(argv[0]);
   if (s.isEmpty()) return sqlite3_result_null(ctx);
-  sqlite3_result_int(ctx, CodePage1252Byte(s[0].unicode()));
+  bool known = true;
+  const QString kept = ToCodePage1252(s.left(s[0].isHighSurrogate() ? 2 : 1), &known);
+  if (!known) {
+    // Its best fit in code page 1252 is not known here.
+    const QByteArray u = (QLatin1String(kConversionFailure) + QString::number(StandinError::kUnsupported) + u'|' +
+                          CodePageRefusal(s))
+                             .toUtf8();
+    return sqlite3_result_error(ctx, u.constData(), int(u.size()));
+  }
+  sqlite3_result_int(ctx, CodePage1252Byte(kept[0].unicode()));
 }
 
 // QUOTENAME(s [, q]): [s], "s" or 's' with the closing character doubled; NULL past 128 characters.
@@ -178,10 +189,11 @@ void fnObjectDefinition(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const SiModelIndex& index = fc->current->model().index();
   if (const auto m = index.modules.constFind(id); m != index.modules.constEnd()) return resultText(ctx, (*m)->text);
   const auto o = index.objects.constFind(id);
-  // Defaults and checks have a definition the stand-in keeps elsewhere in its catalog form.
-  if (o != index.objects.constEnd() && (o->xtype == QLatin1String("D") || o->xtype == QLatin1String("C") ||
-                                        o->xtype == QLatin1String("R")))
-    return refuse(ctx, "OBJECT_DEFINITION of a default, rule or check");
+  // A DEFAULT or CHECK constraint: its definition as the catalog views hold it.
+  QString text;
+  if (o != index.objects.constEnd() && (o->xtype == QLatin1String("D") || o->xtype == QLatin1String("C")) &&
+      fc->current->model().constraintDefinition(id, &text))
+    return resultText(ctx, text);
   sqlite3_result_null(ctx);
 }
 
@@ -243,78 +255,25 @@ QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host) {
   return column;
 }
 
-bool dateTypeName(const QString& type) {
-  QString n = type.toLower().section(u'(', 0, 0).trimmed();
-  if (n.endsWith(QLatin1String(" text"))) n.chop(5);  // a column's SQLite declaration
-  return n == QLatin1String("datetime") || n == QLatin1String("smalldatetime") || n == QLatin1String("date") ||
-         n == QLatin1String("datetime2") || n == QLatin1String("time") || n == QLatin1String("datetimeoffset");
-}
-
-// CONCAT's arguments as SQL Server writes them in text: a number constant
-// keeps its digits, a date-time column is written in its type's default
-// style (sqlcast); a date-time of another kind (GETDATE(), a CAST) is refused.
-void concatArguments(Tokens& t, int open, RewriteHost& host) {
+// CONCAT's number constants as SQL Server writes them in text: with their
+// digits (2.50, not SQLite's 2.5). Money and float constants, and arguments
+// of other types, are converted by the rewrite's typing (StandinConcat.h).
+void concatArguments(Tokens& t, int open) {
   const int close = MatchingParen(t, open);
   if (close < 0) return;
-  int start = open + 1;
-  QVector<std::pair<int, int>> args;
-  for (int k = open + 1; k <= close; ++k) {
-    if (t[k].kind == TokKind::LParen && k != open) {
+  for (int k = open + 1; k < close; ++k) {
+    if (t[k].kind == TokKind::LParen) {
       k = MatchingParen(t, k);
       if (k < 0) return;
       continue;
     }
-    if (t[k].kind == TokKind::Comma || k == close) {
-      args.push_back({start, k});
-      start = k + 1;
-    }
-  }
-  for (int a = int(args.size()) - 1; a >= 0; --a) {
-    const auto [from, to] = args[a];
-    for (int k = from; k < to; ++k) {
-      const bool dateCall = (t[k].is("GETDATE") || t[k].is("GETUTCDATE")) ||
-                            (t[k].is("AS") && k + 1 < to && dateTypeName(t[k + 1].value));
-      if (dateCall || t[k].is("CURRENT_TIMESTAMP") || (t[k].kind == TokKind::Number && t[k].text.startsWith(u'$')))
-        throw StandinError::unsupported(QStringLiteral("CONCAT of a date, time or money expression"), QString());
-    }
-    if (to == from + 1 && t[from].kind == TokKind::Number) {
-      t[from].kind = TokKind::String;
-      t[from].value = t[from].text;
+    const bool alone = (t[k - 1].kind == TokKind::Comma || k == open + 1) &&
+                       (t[k + 1].kind == TokKind::Comma || k + 1 == close);
+    if (!alone || t[k].kind != TokKind::Number || t[k].text.startsWith(u'$') ||
+        t[k].text.contains(u'e', Qt::CaseInsensitive))
       continue;
-    }
-    const int last = to - 1;
-    bool name = last >= from;
-    for (int k = from; k <= last && name; ++k)
-      name = ((k - from) % 2 == 0) ? (t[k].kind == TokKind::Word || t[k].kind == TokKind::Quoted) : t[k].kind == TokKind::Dot;
-    if (!name) continue;
-    const QString type = host.columnType(t[last].value);
-    if (!dateTypeName(type)) continue;
-    QString declared = type.toLower();
-    declared.replace(QLatin1String(" text("), QLatin1String("("));
-    if (declared.endsWith(QLatin1String(" text"))) declared.chop(5);
-    Token comma;
-    comma.kind = TokKind::Comma;
-    comma.text = comma.value = QStringLiteral(",");
-    Token target, source;
-    target.kind = source.kind = TokKind::String;
-    target.text = target.value = QStringLiteral("nvarchar(4000)");
-    source.text = source.value = declared.trimmed();
-    Token rparen;
-    rparen.kind = TokKind::RParen;
-    rparen.text = rparen.value = QStringLiteral(")");
-    Token lparen;
-    lparen.kind = TokKind::LParen;
-    lparen.text = lparen.value = QStringLiteral("(");
-    Token cast;
-    cast.kind = TokKind::Word;
-    cast.text = cast.value = QString::fromLatin1(kCastFunction);
-    t.insert(to, rparen);
-    t.insert(to, source);
-    t.insert(to, comma);
-    t.insert(to, target);
-    t.insert(to, comma);
-    t.insert(from, lparen);
-    t.insert(from, cast);
+    t[k].kind = TokKind::String;
+    t[k].value = t[k].text;
   }
 }
 
@@ -384,7 +343,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
       continue;
     }
     if (t[i].is("CONCAT")) {
-      concatArguments(t, i + 1, host);
+      concatArguments(t, i + 1);
       continue;
     }
     const bool charIndex = t[i].is("CHARINDEX");

@@ -14,7 +14,7 @@ struct FunctionContext;
 //  - SUBSTRING(s, start, length) as sqlsubstring: a start before 1 counts the
 //    missing characters off the length; a negative length fails with 537
 //  - DATEADD (sqldateadd, typed by the rewrite), STUFF, CONCAT (NULL as empty text; its numbers as SQL Server writes them),
-//    SCHEMA_ID, OBJECT_DEFINITION (of a module)
+//    SCHEMA_ID, OBJECT_DEFINITION (of a module, a DEFAULT or a CHECK constraint)
 //  - CHARINDEX and REPLACE compare under the collation of their text, given
 //    by the rewrite as a last argument (PrepareBuiltinCalls)
 void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* context);

@@ -147,6 +147,7 @@ public:
       else if (t[i].is("ROUND")) roundCall(i, close);
       else if (t[i].is("SUM") || t[i].is("AVG")) aggregateCall(i, close);
       else if (t[i].is("DATEADD")) dateAddCall(i, close);
+      else if (t[i].is("CONCAT")) concatCall(i);
     }
     for (int i = 0; i < t.size(); ++i)
       if (t[i].is("CASE")) caseCall(i);
@@ -416,6 +417,21 @@ private:
         else if (t[a].is("AS")) item.second = a;
       }
     return items;
+  }
+
+  // CONCAT writes each argument as CAST(x AS nvarchar) does: a date or time
+  // in its type's default style, money with two decimals, float as CAST
+  // gives it. An argument of no known type could be any of them: refused.
+  void concatCall(int at) {
+    for (const auto& [from, to] : arguments(at + 1)) {
+      const Type type = chain(from, to, false);
+      const bool money = type.name == QLatin1String("money") || type.name == QLatin1String("smallmoney");
+      const bool approximate = type.name == QLatin1String("float") || type.name == QLatin1String("real");
+      if (anyDate(type) || (type == Kind::Number && (money || approximate)))
+        castTo(from, to - 1, QStringLiteral("nvarchar(4000)"), type.decl.isEmpty() ? type.name : type.decl);
+      else if (type == Kind::Unknown && !(to == from + 1 && t[from].is("NULL")))
+        throw StandinError::unsupported(QStringLiteral("CONCAT of a value of no known type"), QString());
+    }
   }
 
   // DATEADD(part, n, d): of d's type, text read as a datetime (sqldateadd).

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "StandinForeignKeys.h"
 #include "StandinLexer.h"
 #include "StandinRewrite.h"
 
@@ -33,13 +34,6 @@ QStringList SqliteIndexKey(const SiTable& table, const QStringList& columns);
 struct SiIndex;
 void CreateSqliteUniqueIndex(StandinDatabase& db, const SiTable& table, const SiIndex& idx);
 
-// Foreign keys are checked by triggers (inserts and updates of the referencing
-// table, deletes and key updates of the referenced one, which carry out the
-// key's ON DELETE / ON UPDATE action). SQLite triggers see
-// one file only, so a key between two schemas is not checked.
-struct SiForeignKey;
-void CreateForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
-void DropForeignKeyTriggers(StandinDatabase& db, const SiTable& table, const SiForeignKey& fk);
 
 // The catalog form of a DEFAULT or CHECK expression: SQL Server 2005 and later
 // keep the expression decoded without blanks, numbers in parentheses and

@@ -30,7 +30,7 @@ struct ReferentialActions {
 class DdlRunner {
 public:
   DdlRunner(StandinDatabase& db, const Tokens& sig, int begin, int end, const QString& batch, bool first)
-      : db(db), m(db.model()), c(sig, begin, end), batch(batch), first(first) {}
+      : db(db), m(db.model()), c(sig, begin, end), start(begin), batch(batch), first(first) {}
 
   void run();
 
@@ -38,6 +38,7 @@ private:
   StandinDatabase& db;
   SiDatabaseModel& m;
   Cur c;
+  int start;  // where the statement begins
   QStringList explicitNull;  // columns this statement declares NULL: no primary key takes them
 
   static StandinError nullablePrimaryKey(const SiTable& t);
@@ -45,6 +46,12 @@ private:
   bool first;
 
   QString statementText() const { return StatementText(c); }
+  // The whole statement, wherever the cursor stands.
+  QString wholeStatement() const {
+    QStringList parts;
+    for (int k = start; k < c.end; ++k) parts << c.s[k].text;
+    return parts.join(u' ');
+  }
 
   // ---- tables
   void createTable();

@@ -449,6 +449,7 @@ void DdlRunner::addForeignKey(SiTable& t, const QString& name, const QStringList
                                         "constraint.")
                              .arg(fk.name));
   }
+  CheckCascadePaths(m, t, fk, wholeStatement());
   t.foreignKeys.push_back(fk);
 }
 

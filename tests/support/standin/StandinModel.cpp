@@ -108,6 +108,22 @@ SiModule* SiDatabaseModel::moduleById(int id) {
   return nullptr;
 }
 
+bool SiDatabaseModel::constraintDefinition(int id, QString* text) const {
+  for (const SiTable& t : tables) {
+    for (const SiColumn& c : t.columns)
+      if (c.defaultId == id) {
+        *text = c.defaultText;
+        return true;
+      }
+    for (const SiCheck& c : t.checks)
+      if (c.id == id) {
+        *text = c.text;
+        return true;
+      }
+  }
+  return false;
+}
+
 bool SiDatabaseModel::nameTaken(int schemaId, const QString& n) const {
   // Called for every CREATE: a walk without building the object list.
   auto same = [&](const QString& name) { return name.size() == n.size() && name.compare(n, Qt::CaseInsensitive) == 0; };

@@ -201,6 +201,11 @@ struct SiDatabaseModel {
   SiModule* moduleById(int id);
   bool nameTaken(int schemaId, const QString& name) const;
 
+  // The definition of the DEFAULT or CHECK constraint `id` as
+  // sys.default_constraints and sys.check_constraints hold it (what
+  // OBJECT_DEFINITION and sp_helptext give); false when `id` is neither.
+  bool constraintDefinition(int id, QString* text) const;
+
   // All objects with their catalog codes, ordered by id.
   QVector<SiObjectRow> objects() const;
   QString schemaName(int id) const;

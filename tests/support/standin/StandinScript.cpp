@@ -274,13 +274,7 @@ bool HelpTextProcedure(StandinDatabase& db, const Tokens& s, int b, int e, Stand
       text = mod->text;
       found = true;
     } else if (id) {
-      for (const SiTable& t : m.tables) {
-        for (const SiColumn& c : t.columns)
-          if (c.defaultId == id) text = c.defaultText;
-        for (const SiCheck& c : t.checks)
-          if (c.id == id) text = c.text;
-      }
-      if (text.isEmpty())
+      if (!m.constraintDefinition(id, &text) || text.isEmpty())
         throw StandinError(15197, QStringLiteral("42000"),
                            QStringLiteral("There is no text for object '%1'.").arg(written));
       found = true;

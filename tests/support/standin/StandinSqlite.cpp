@@ -1,5 +1,6 @@
 #include "StandinSqlite.h"
 #include "StandinDuplicateKey.h"
+#include "StandinForeignKeys.h"
 #include "StandinTemporary.h"
 
 #include <new>
@@ -737,6 +738,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   RegisterStoredValueFunctions(db);
+  RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);

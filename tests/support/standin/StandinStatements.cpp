@@ -20,8 +20,10 @@ bool IsLabel(const Tokens& s, int i) {
 
 namespace {
 
+// CREATE RULE and CREATE DEFAULT take their batch too (their @value is no variable).
 bool isModuleKind(const Token& t) {
-  return t.is("PROC") || t.is("PROCEDURE") || t.is("FUNCTION") || t.is("VIEW") || t.is("TRIGGER");
+  return t.is("PROC") || t.is("PROCEDURE") || t.is("FUNCTION") || t.is("VIEW") || t.is("TRIGGER") || t.is("RULE") ||
+         t.is("DEFAULT");
 }
 
 // Reads a statement from its first word on, deciding at each word that could
