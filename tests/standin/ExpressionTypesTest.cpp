@@ -313,7 +313,7 @@ TEST_F(ExpressionTypes, FunctionsNotCarriedAreRefused) {
   for (const char* statement :
        {"SELECT TRY_CAST('1' AS int)", "SELECT TRY_CONVERT(int, '1')", "SELECT STRING_AGG(name, ',') FROM sys.objects",
         "SELECT SWITCHOFFSET(SYSDATETIMEOFFSET(), '+01:00')", "SELECT TODATETIMEOFFSET(GETDATE(), '+01:00')",
-        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', (SELECT GETDATE()))",
+        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', (SELECT x FROM (SELECT GETDATE() AS x) AS u))",
         "CREATE RULE dbo.Positive AS @value >= 0", "CREATE DEFAULT dbo.Zero AS 0"}) {
     const QString got = answer(QString::fromUtf8(statement));
     EXPECT_TRUE(got.startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement"))) << statement << ": "
