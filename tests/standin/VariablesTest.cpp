@@ -76,6 +76,10 @@ TEST_F(Variables, TextIsCutAsAssignmentCutsIt) {
       {"DECLARE @s varchar(20) = CAST(1234567 AS float) SELECT @s", "1.23457e+006"},
       {"DECLARE @s varchar(2) = 123 SELECT @s", "*"},
       {"DECLARE @s varchar(10) SET @s = 'ab' SET @s += 'cd' SELECT @s", "abcd"},
+      // "REPLICATE": a varchar(max) or nvarchar(max) text is not cut at 8,000 bytes; another is.
+      {"DECLARE @s varchar(max) = 'ab', @n nvarchar(max) = N'ab', @c varchar(10) = 'ab' "
+       "SELECT LEN(REPLICATE(@s, 5000)), LEN(REPLICATE(@n, 5000)), LEN(REPLICATE(@c, 5000))",
+       "10000|10000|8000"},
   };
   check(std::begin(cases), std::end(cases));
 }

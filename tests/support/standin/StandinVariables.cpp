@@ -193,12 +193,15 @@ Token literal(const QVariant& v, const TypeSpec& t, const Token& at) {
 
 // Whether a value read as a literal would be of another type than the
 // variable's: every NULL, and any value but an int's, a text's or binary's
-// (a literal of those is of the variable's type, its length aside).
+// (a literal of those is of the variable's type, its length aside, unless
+// the text's type is a max type).
 bool typedRead(const TypeSpec& t, const QVariant& v) {
   if (!v.isValid() || v.isNull()) return true;
   const QString& n = t.name;
   const SqlTypeInfo* info = t.info();
-  const bool characters = info && (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar);
+  // A max type is read as one (REPLICATE and + cut nothing at 8,000 bytes).
+  const bool characters =
+      info && (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar) && t.length != -1;
   return !(n == QLatin1String("int") || characters || n == QLatin1String("sysname") || isBinary(n));
 }
 
