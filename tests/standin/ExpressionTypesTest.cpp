@@ -367,7 +367,7 @@ TEST_F(ExpressionTypes, FunctionsSqlServerLacksAreUnknown) {
   Open(QStringLiteral("EXPR14"), QStringLiteral("14.0.1000.169"));
   EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('a', 'b'), TRIM(' a ')")), QStringLiteral("ab|a"));
   // An argument of no known type is refused, not written in SQLite's form.
-  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT GETDATE()))")).startsWith(QStringLiteral("50000 ")));
+  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT x FROM (SELECT GETDATE() AS x) AS u))")).startsWith(QStringLiteral("50000 ")));
 }
 
 }  // namespace
