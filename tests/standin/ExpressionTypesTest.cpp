@@ -68,6 +68,35 @@ TEST_F(ExpressionTypes, DecimalsAreExactOfTheDocumentedPrecisionAndScale) {
   });
 }
 
+// "Data type precedence (Transact-SQL)": an operation on two integers is of
+// the one of higher precedence; "CAST and CONVERT (Transact-SQL)": the type
+// named. A result column has that type, rows or none.
+TEST_F(ExpressionTypes, ResultColumnsHaveTheirExpressionsType) {
+  struct Case {
+    const char* item;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"1 + 1", "int"},
+      {"CAST(3 AS smallint) + CAST(1 AS smallint)", "smallint"},
+      {"CAST(1 AS tinyint)", "tinyint"},
+      {"S + S", "smallint"},
+      {"S + 1", "int"},
+      {"B + I", "bigint"},
+      {"CONVERT(bigint, 5)", "bigint"},
+      {"CAST(1 AS real)", "real"},
+      {"D * I", "decimal"},
+  };
+  for (const char* where : {"Id = 1", "Id = 0"}) {
+    for (const Case& c : cases) {
+      const StandinResult r =
+          session->execute(QStringLiteral("SELECT %1 FROM dbo.N WHERE %2").arg(QLatin1String(c.item), QLatin1String(where)));
+      ASSERT_EQ(r.sets.size(), 1u);
+      EXPECT_EQ(r.sets[0].columns.value(0).typeName, QLatin1String(c.type)) << c.item << " where " << where;
+    }
+  }
+}
+
 // "SUM (Transact-SQL)": int gives int, decimal(p,s) decimal(38,s).
 // "AVG (Transact-SQL)": int gives int, decimal(p,s) decimal(38,max(s,6)).
 TEST_F(ExpressionTypes, SumAndAverageKeepTheirDocumentedTypes) {
@@ -254,6 +283,7 @@ TEST_F(ExpressionTypes, DateAndTimeVariablesHoldTheirType) {
 // "CHARINDEX", "REPLACE" (under the input's collation), "SUBSTRING", "STUFF",
 // "CONCAT", "SCHEMA_ID", "OBJECT_DEFINITION".
 TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
+  Open(QStringLiteral("EXPR13"), QStringLiteral("13.0.5026.0"));  // CONCAT came with 11.0
   server->runScript(QStringLiteral("Db"), QStringLiteral(
       "CREATE TABLE dbo.C (Id int NOT NULL CONSTRAINT DF_C_Id DEFAULT 0, Cs varchar(10) COLLATE Latin1_General_CS_AS NULL,\n"
       " Born datetime NULL, D2 datetime2(3) NULL, T time NULL, O datetimeoffset(2) NULL, M money NULL, F float NULL,\n"
@@ -312,13 +342,31 @@ TEST_F(ExpressionTypes, FunctionsNotCarriedAreRefused) {
   for (const char* statement :
        {"SELECT TRY_CAST('1' AS int)", "SELECT TRY_CONVERT(int, '1')", "SELECT STRING_AGG(name, ',') FROM sys.objects",
         "SELECT SWITCHOFFSET(SYSDATETIMEOFFSET(), '+01:00')", "SELECT TODATETIMEOFFSET(GETDATE(), '+01:00')",
-        "SET DATEFIRST 1", "SELECT LOG(10)", "SELECT CONCAT('at ', (SELECT GETDATE()))",
+        "SET DATEFIRST 1", "SELECT LOG(10)",
         "CREATE RULE dbo.Positive AS @value >= 0", "CREATE DEFAULT dbo.Zero AS 0"}) {
     const QString got = answer(QString::fromUtf8(statement));
     EXPECT_TRUE(got.startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement"))) << statement << ": "
                                                                                                     << got.toStdString();
   }
   EXPECT_EQ(answer(QStringLiteral("SET DATEFIRST 7 SELECT 1")), "1");
+}
+
+// SQLite's own functions are none of SQL Server's, and CONCAT, LAG and TRIM
+// came with later versions ("What's new" of 2012 and 2017): 195 as SQL
+// Server raises it for a name it does not know.
+TEST_F(ExpressionTypes, FunctionsSqlServerLacksAreUnknown) {
+  for (const char* statement : {"SELECT TYPEOF(1)", "SELECT GROUP_CONCAT(name) FROM sys.objects", "SELECT LENGTH('a')",
+                                "SELECT INSTR('ab', 'b')", "SELECT PRINTF('%d', 1)", "SELECT SUBSTR('ab', 1, 1)",
+                                "SELECT CONCAT('a', 'b')", "SELECT TRIM(' a ')"}) {
+    const QString name = QString::fromLatin1(statement).section(u' ', 1).section(u'(', 0, 0);
+    EXPECT_EQ(answer(QString::fromUtf8(statement)),
+              QStringLiteral("195 '%1' is not a recognized built-in function name.").arg(name))
+        << statement;
+  }
+  Open(QStringLiteral("EXPR14"), QStringLiteral("14.0.1000.169"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('a', 'b'), TRIM(' a ')")), QStringLiteral("ab|a"));
+  // An argument of no known type is refused, not written in SQLite's form.
+  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT GETDATE()))")).startsWith(QStringLiteral("50000 ")));
 }
 
 }  // namespace

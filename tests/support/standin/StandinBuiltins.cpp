@@ -1,5 +1,6 @@
 #include "StandinBuiltins.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -302,7 +303,7 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
   }
 }
 
-void RefuseUnfollowedFunctions(const Tokens& t, const QString& original) {
+void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int major) {
   // SQL Server's built-ins that SQLite lacks or answers otherwise (LOG is
   // base 10 there, FORMAT printf's), and that the stand-in does not carry.
   static const QSet<QString> unfollowed = {
@@ -318,6 +319,20 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original) {
       "suser_sid", "suser_name", "host_name", "app_name", "original_login", "session_context", "context_info",
       "rowcount_big", "error_procedure_name", "object_schema_name_ex", "fulltextserviceproperty", "filegroupproperty",
       "fileproperty", "typeproperty", "assemblyproperty", "certencoded", "encryptbykey", "decryptbykey"};
+  // SQLite's own functions, which SQL Server has no built-in of (date, time
+  // and datetime aside: type names before a length, as in time(3)).
+  static const QSet<QString> sqliteOnly = {
+      "changes", "glob", "hex", "ifnull", "instr", "last_insert_rowid", "length", "likelihood", "likely", "unlikely",
+      "load_extension", "printf", "quote", "random", "randomblob", "substr", "total_changes", "typeof", "unhex",
+      "zeroblob", "group_concat", "total", "nth_value", "julianday", "unixepoch", "strftime", "timediff", "ln",
+      "log2", "mod", "pow", "trunc", "ceil", "acosh", "asinh", "atanh", "cosh", "sinh", "tanh", "atan2",
+      "sqlite_version", "sqlite_source_id", "sqlite_compileoption_get", "sqlite_compileoption_used", "sqlite_offset",
+      "json", "json_extract", "json_type", "json_valid", "json_group_array", "json_group_object", "json_insert",
+      "json_replace", "json_set", "json_remove", "json_patch", "json_quote", "json_array_length"};
+  // Built-ins SQLite has that came to SQL Server with a later version.
+  static const QHash<QString, int> since = {{"concat", 11},      {"lag", 11},       {"lead", 11},
+                                            {"first_value", 11}, {"last_value", 11}, {"percent_rank", 11},
+                                            {"cume_dist", 11},   {"trim", 14}};
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;  // a user function, dbo.f(...)
@@ -329,6 +344,9 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original) {
     const QString name = t[i].text.toLower();
     if (unfollowed.contains(name))
       throw StandinError::unsupported(QStringLiteral("function %1").arg(t[i].text.toUpper()), original);
+    if (sqliteOnly.contains(name) || (major > 0 && major < since.value(name, 0)))
+      throw StandinError(StandinError::kUnknownFunction, QStringLiteral("42000"),
+                         QStringLiteral("'%1' is not a recognized built-in function name.").arg(t[i].text), 15);
     if (name == QLatin1String("concat") && MatchingParen(t, i + 1) == i + 3)
       throw StandinError(189, QStringLiteral("42000"), QStringLiteral("The concat function requires 2 to 254 arguments."));
   }

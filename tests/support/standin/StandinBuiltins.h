@@ -22,7 +22,9 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* context);
 // The built-in functions of SQL Server the stand-in does not carry (TRY_CAST,
 // DATEADD, STRING_AGG, SWITCHOFFSET, ...): a call of one fails with the
 // stand-in's refusal, never SQLite's error or another answer.
-void RefuseUnfollowedFunctions(const Tokens& tokens, const QString& original);
+// A function SQLite has and SQL Server (of that major version) has not
+// (TYPEOF, GROUP_CONCAT, CONCAT before 11.0 ...) fails with SQL Server's 195.
+void RefuseUnfollowedFunctions(const Tokens& tokens, const QString& original, int serverMajor);
 
 // CHARINDEX(a, b [, start]) and REPLACE(a, b, c) get the SQLite collation of
 // their comparison as a last argument: a COLLATE clause among the arguments,

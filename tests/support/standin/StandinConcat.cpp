@@ -118,17 +118,34 @@ public:
     }
   }
 
-  // The declared type of each item of a SELECT's own list whose type is
-  // an exact number of known precision ("decimal(5,2)"), else empty.
+  // The declared type of each item of a SELECT's own list whose type the
+  // rewrite knows as SQL Server gives it, else empty: an exact number of
+  // known precision ("decimal(5,2)"), and an integer or float computed from
+  // constants, columns and CAST / CONVERT alone (a function's own type is
+  // not told here: DATALENGTH of a max type is bigint).
   QStringList itemTypes() {
+    static const QSet<QString> plain = {"tinyint", "smallint", "int", "bigint", "float", "real"};
     QStringList out;
     if (t.isEmpty() || !t[0].is("SELECT")) return out;
     for (const auto& [from, to] : selectItems(1)) {
       const Type type = chain(from, to, false);
-      out << (type == Kind::Number && type.name == QLatin1String("numeric") && type.decl.contains(u'(') ? type.decl
-                                                                                                      : QString());
+      if (type == Kind::Number && type.name == QLatin1String("numeric") && type.decl.contains(u'(')) {
+        out << type.decl;
+      } else if (type == Kind::Number && plain.contains(type.name) && onlyCasts(from, to)) {
+        out << type.name;
+      } else {
+        out << QString();
+      }
     }
     return out;
+  }
+
+  // Whether [from, to) calls no function but CAST and CONVERT.
+  bool onlyCasts(int from, int to) const {
+    for (int i = from; i + 1 < to; ++i)
+      if (t[i].kind == TokKind::Word && t[i + 1].kind == TokKind::LParen && !t[i].is("CAST") && !t[i].is("CONVERT"))
+        return false;
+    return true;
   }
 
   // The type of [from, to), nothing marked.

@@ -85,7 +85,7 @@ namespace statement_rewrite {
 
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
-  RefuseUnfollowedFunctions(t, original);
+  RefuseUnfollowedFunctions(t, original, host.serverMajor());
   CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
