@@ -1,11 +1,15 @@
 // The stand-in's batch runner on any text: it answers or refuses with an
-// error, never crashes. A loop runs as long as SQL Server would run it, so
-// batches with WHILE or GOTO are left out: their length is no finding.
+// error, never crashes. A loop (WHILE, GOTO) runs as long as SQL Server would
+// run it, until the client cancels: the harness cancels every batch still
+// running after a bound, as a client's time-out would.
 #include "FuzzSupport.h"
 
 #include "standin/StandinServer.h"
 
-#include <QRegularExpression>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -29,23 +33,59 @@ struct Fixture {
   }
 };
 
+// Cancels the session again and again from the bound on, until the batch has ended.
+class Bound {
+public:
+  explicit Bound(StandinSession& session) : m_thread([this, &session] {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_done.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_ended; })) return;
+    while (!m_ended) {
+      session.cancel();
+      m_done.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_ended; });
+    }
+  }) {}
+  ~Bound() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_ended = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_ended = false;
+  std::thread m_thread;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture fixture;
   const QString batch = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-  static const QRegularExpression loops(QStringLiteral("WHILE|GOTO"), QRegularExpression::CaseInsensitiveOption);
-  if (batch.contains(loops)) return 0;
   // What earlier inputs built up is cleared now and then, so that one input's
   // outcome does not hang on a long history.
   if (!fixture.server || ++fixture.runs > 200) fixture.Fresh();
+  std::unique_ptr<StandinSession> session;
   try {
-    auto session = fixture.server->connect(QStringLiteral("Db"));
-    StandinResult r = session->execute(batch);
+    session = fixture.server->connect(QStringLiteral("Db"));
+    StandinResult r;
+    {
+      const Bound bound(*session);
+      r = session->execute(batch);
+    }
     for (const StandinResultSet& set : r.sets)
       for (const QVariantList& row : set.rows) fuzz::Expect(row.size() == set.columns.size(), "a row has its columns");
   } catch (const StandinError&) {
-    // The server's refusal: an answer like any other.
+    // The server's refusal or the cancel: an answer like any other.
+  }
+  // A session cancelled last is closed as a given-up one, its transaction
+  // left to SQLite: the next batch sees it rolled back as a client would.
+  try {
+    if (session) session->execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"));
+  } catch (const StandinError&) {
   }
   return 0;
 }

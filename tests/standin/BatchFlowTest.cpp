@@ -253,7 +253,8 @@ TEST_F(BatchFlow, DatabasesAreDroppedAndAlteredAsFromMaster) {
       {"CHECKPOINT", -1},
       {"CHECKPOINT 5", -1},
       {"ALTER DATABASE D SET RECOVERY SIMPLE", -1},
-      {"ALTER DATABASE [D] SET SINGLE_USER WITH ROLLBACK IMMEDIATE", -1},
+      // It would close the test's own session, which is in D: refused plainly.
+      {"ALTER DATABASE [D] SET SINGLE_USER WITH ROLLBACK IMMEDIATE", StandinError::kUnsupported},
       {"ALTER DATABASE D SET ANSI_NULLS ON, QUOTED_IDENTIFIER ON", -1},
       {"ALTER DATABASE D SET COMPATIBILITY_LEVEL = 100", -1},  // the server's own
       {"ALTER DATABASE D SET COMPATIBILITY_LEVEL = 90", StandinError::kUnsupported},
@@ -268,6 +269,9 @@ TEST_F(BatchFlow, DatabasesAreDroppedAndAlteredAsFromMaster) {
   for (const Case& c : cases)
     EXPECT_EQ(failureOf([&] { m->execute(QString::fromUtf8(c.sql)); }).number, c.number) << c.sql;
   s.reset();
+  EXPECT_EQ(failureOf([&] { m->execute(QStringLiteral("ALTER DATABASE [D] SET SINGLE_USER WITH ROLLBACK IMMEDIATE")); })
+                .number,
+            -1);
   EXPECT_EQ(failureOf([&] { m->execute(QStringLiteral("DROP DATABASE D")); }).number, -1);
   EXPECT_EQ(srv->database(QStringLiteral("D")), nullptr);
   EXPECT_TRUE(Rows(m->execute(QStringLiteral("SELECT name FROM sys.databases WHERE name = 'D'"))).isEmpty());

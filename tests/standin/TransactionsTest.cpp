@@ -119,6 +119,31 @@ TEST_F(Transactions, RenamingTablesModulesAndColumns) {
   for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
 }
 
+// A table variable's rows are no transaction's: a ROLLBACK, to a savepoint
+// too, leaves them as they are, while a table's go back (table (Transact-SQL),
+// "Transactions involving table variables last only for the duration of an
+// update on the table variable").
+TEST_F(Transactions, TableVariablesKeepTheirRowsThroughRollback) {
+  const Case cases[] = {
+      {"DECLARE @t TABLE (n int, s AS n * 2) BEGIN TRAN INSERT @t (n) VALUES (1) INSERT T (Name) VALUES (N'x') "
+       "ROLLBACK SELECT n, s FROM @t SELECT COUNT(*) FROM T",
+       "1|2;2"},
+      {"DECLARE @t TABLE (id int IDENTITY(1,1), v nvarchar(5)) INSERT @t (v) VALUES (N'a') BEGIN TRAN "
+       "UPDATE @t SET v = N'b' INSERT @t (v) VALUES (N'c') SAVE TRAN s DELETE @t WHERE id = 1 ROLLBACK TRAN s "
+       "COMMIT SELECT id, v FROM @t ORDER BY id",
+       "2|c"},
+      {"DECLARE @t TABLE (n int) BEGIN TRAN INSERT @t VALUES (1) INSERT @t VALUES (2) ROLLBACK "
+       "BEGIN TRAN DELETE @t WHERE n = 1 ROLLBACK SELECT n FROM @t",
+       "2"},
+      {"SET XACT_ABORT ON DECLARE @t TABLE (n int) BEGIN TRY BEGIN TRAN INSERT @t VALUES (1) "
+       "INSERT T (Id, Name) VALUES (9, N'x') END TRY BEGIN CATCH IF XACT_STATE() <> 0 ROLLBACK END CATCH "
+       "SELECT n, @@TRANCOUNT FROM @t",
+       "1|0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch << failure(c.batch).toStdString();
+}
+
 TEST_F(Transactions, ASessionClosedInItsTransactionTakesItsDdlBack) {
   session->execute(QStringLiteral("BEGIN TRAN CREATE TABLE q (n int) DROP TABLE T"));
   session.reset();

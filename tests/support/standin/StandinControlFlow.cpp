@@ -1,4 +1,5 @@
 #include "StandinControlFlow.h"
+#include "StandinBatchParser.h"
 #include "StandinProcedures.h"
 
 #include <algorithm>
@@ -15,161 +16,12 @@
 
 namespace {
 
-struct Node {
-  enum class Kind { Statement, Block, If, While, Break, Continue, Return, Try, Label, Goto };
-  Kind kind = Kind::Statement;
-  int begin = 0;  // Statement: its tokens; If, While: the condition's; Label, Goto: the label's name
-  int end = 0;
-  std::vector<Node> body;  // Block: its statements; If: then [, else]; While: what it repeats; Try: try, catch blocks
-};
-
 Token synth(TokKind kind, const QString& text) {
   Token t;
   t.kind = kind;
   t.text = t.value = text;
   return t;
 }
-
-class Parser {
-public:
-  explicit Parser(const Tokens& s) : s(s), n(int(s.size())) {}
-
-  std::vector<Node> batch() {
-    std::vector<Node> out;
-    for (int i = skip(0); i < n; i = skip(i)) i = statement(i, &out);
-    return out;
-  }
-
-private:
-  const Tokens& s;
-  int n;
-  int loops = 0;  // WHILE around the statement being read
-
-  int skip(int i) const {
-    while (i < n && s[i].kind == TokKind::Semicolon) ++i;
-    return i;
-  }
-
-  StandinError atEnd() const { return StandinError::syntax(n > 0 ? s[n - 1].text : QString(), QString()); }
-
-  bool opensBlock(int i) const {
-    if (!s[i].is("BEGIN")) return false;
-    if (i + 1 >= n) return true;
-    const Token& t = s[i + 1];
-    return !(t.is("TRAN") || t.is("TRANSACTION") || t.is("DISTRIBUTED") || t.is("DIALOG") || t.is("CONVERSATION"));
-  }
-
-  // The condition of IF / WHILE ends where the statement it governs begins.
-  int conditionEnd(int i) const {
-    int depth = 0, cases = 0;
-    for (; i < n; ++i) {
-      const Token& t = s[i];
-      if (t.kind == TokKind::LParen) ++depth;
-      if (t.kind == TokKind::RParen) --depth;
-      if (depth != 0) continue;
-      if (t.kind == TokKind::Semicolon) return i;
-      if (t.is("CASE"))
-        ++cases;
-      else if (t.is("END") && cases > 0)
-        --cases;
-      else if (cases == 0 && t.kind == TokKind::Word && (IsStatementStart(t) || t.is("THROW")))
-        return i;
-    }
-    return n;
-  }
-
-  // The statements from i to the END [TRY | CATCH] that closes them; returns the END's index.
-  int block(int i, const char* kind, std::vector<Node>* out) {
-    for (;;) {
-      i = skip(i);
-      if (i >= n) throw atEnd();
-      if (s[i].is("END")) break;
-      i = statement(i, out);
-    }
-    const bool closesTry = i + 1 < n && (s[i + 1].is("TRY") || s[i + 1].is("CATCH"));
-    if (kind ? !(closesTry && s[i + 1].is(kind)) : closesTry)
-      throw i + 1 < n ? StandinError::syntax(s[i + 1].text, QString()) : atEnd();
-    return i;
-  }
-
-  // Reads the statement at i into *out; returns the index after it.
-  int statement(int i, std::vector<Node>* out) {
-    const Token& t = s[i];
-    Node node;
-    if (t.is("END") || t.is("ELSE")) throw KeywordSyntax(t);
-    if (t.kind == TokKind::Semicolon) throw StandinError::syntax(t.text, QString());
-    if (t.is("BEGIN") && i + 1 < n && s[i + 1].is("CATCH")) throw StandinError::syntax(s[i + 1].text, QString());
-    if (t.is("BEGIN") && i + 1 < n && s[i + 1].is("TRY")) {
-      node.kind = Node::Kind::Try;
-      Node tried, handler;
-      tried.kind = handler.kind = Node::Kind::Block;
-      int j = block(i + 2, "TRY", &tried.body);
-      if (tried.body.empty()) throw KeywordSyntax(s[j]);  // a TRY block holds a statement
-      j = skip(j + 2);
-      if (!(j + 1 < n && s[j].is("BEGIN") && s[j + 1].is("CATCH")))
-        throw j < n ? StandinError::syntax(s[j].text, QString()) : atEnd();
-      j = block(j + 2, "CATCH", &handler.body);  // a CATCH block may be empty
-      node.body.push_back(std::move(tried));
-      node.body.push_back(std::move(handler));
-      out->push_back(std::move(node));
-      return j + 2;
-    }
-    if (IsLabel(s, i)) {
-      node.kind = Node::Kind::Label;
-      node.begin = i;
-      out->push_back(std::move(node));
-      return i + 2;
-    }
-    if (t.is("GOTO")) {
-      if (i + 1 >= n || !s[i + 1].isName()) throw i + 1 < n ? StandinError::syntax(s[i + 1].text, QString()) : atEnd();
-      node.kind = Node::Kind::Goto;
-      node.begin = i + 1;
-      out->push_back(std::move(node));
-      return i + 2;
-    }
-    if (opensBlock(i)) {
-      node.kind = Node::Kind::Block;
-      const int j = block(i + 1, nullptr, &node.body);
-      if (node.body.empty()) throw KeywordSyntax(s[j]);  // BEGIN END holds a statement
-      out->push_back(std::move(node));
-      return j + 1;
-    }
-    if (t.is("IF") || t.is("WHILE")) {
-      const bool loop = t.is("WHILE");
-      node.kind = loop ? Node::Kind::While : Node::Kind::If;
-      node.begin = i + 1;
-      node.end = conditionEnd(i + 1);
-      if (node.end >= n) throw atEnd();
-      if (node.end == node.begin) throw StandinError::syntax(s[node.end].text, QString());
-      loops += loop ? 1 : 0;
-      int j = statement(node.end, &node.body);
-      loops -= loop ? 1 : 0;
-      const int k = skip(j);
-      if (!loop && k < n && s[k].is("ELSE")) {
-        if (k + 1 >= n) throw atEnd();
-        j = statement(k + 1, &node.body);
-      }
-      out->push_back(std::move(node));
-      return j;
-    }
-    if (t.is("BREAK") || t.is("CONTINUE")) {
-      if (loops == 0)
-        throw StandinError(
-            t.is("BREAK") ? 135 : 136, QStringLiteral("42000"),
-            QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE statement.").arg(t.text.toUpper()),
-            15);
-      node.kind = t.is("BREAK") ? Node::Kind::Break : Node::Kind::Continue;
-      out->push_back(std::move(node));
-      return i + 1;
-    }
-    node.kind = t.is("RETURN") ? Node::Kind::Return : Node::Kind::Statement;
-    node.begin = i;
-    node.end = StatementEnd(s, i);
-    const int end = node.end;
-    out->push_back(std::move(node));
-    return end;
-  }
-};
 
 enum class Flow { Next, Break, Continue, Return, Catch, Goto };
 
@@ -226,10 +78,15 @@ public:
     }
   }
 
-  void run(const std::vector<Node>& nodes, bool stream, std::vector<BatchParameter>* parameters) {
-    for (const Node& node : nodes) compile(node, &node == &nodes.front());
+  void run(const std::vector<BatchNode>& nodes, bool stream, std::vector<BatchParameter>* parameters) {
+    for (const BatchNode& node : nodes) compile(node, &node == &nodes.front());
     checkLabels(nodes);
-    runList(nodes, true, stream);
+    try {
+      runList(nodes, true, stream);
+    } catch (...) {
+      dropTables();
+      throw;
+    }
     dropTables();
     if (doomed && host.transactionCount() > 0) {
       // An uncommittable transaction left open at the end of the batch is rolled back.
@@ -271,35 +128,35 @@ private:
   }
 
   // What SQL Server checks as it compiles the batch: each variable declared before it is read.
-  void compile(const Node& node, bool first) {
+  void compile(const BatchNode& node, bool first) {
     switch (node.kind) {
-      case Node::Kind::Statement:
+      case BatchNode::Kind::Statement:
         if (DefinesModule(s, node.begin, node.end)) return;
         if (s[node.begin].is("DECLARE"))
           vars.declare(s, node.begin, node.end);
         else
           vars.checkDeclared(s, node.begin, node.end, calls(node.begin, first));
         return;
-      case Node::Kind::If:
-      case Node::Kind::While:
+      case BatchNode::Kind::If:
+      case BatchNode::Kind::While:
         vars.checkDeclared(s, node.begin, node.end, false);
         break;
-      case Node::Kind::Return:
+      case BatchNode::Kind::Return:
         vars.checkDeclared(s, node.begin, node.end, false);
         return;
       default:
         break;
     }
-    for (const Node& child : node.body) compile(child, false);
+    for (const BatchNode& child : node.body) compile(child, false);
   }
 
   // Labels are unique in a batch (132) and every GOTO names one (133). A GOTO
   // here goes to a label of its own list of statements or of one around it.
-  void checkLabels(const std::vector<Node>& nodes) {
+  void checkLabels(const std::vector<BatchNode>& nodes) {
     QHash<QString, int> labels;
-    std::function<void(const std::vector<Node>&)> collect = [&](const std::vector<Node>& list) {
-      for (const Node& node : list) {
-        if (node.kind == Node::Kind::Label) {
+    std::function<void(const std::vector<BatchNode>&)> collect = [&](const std::vector<BatchNode>& list) {
+      for (const BatchNode& node : list) {
+        if (node.kind == BatchNode::Kind::Label) {
           const QString name = s[node.begin].value.toLower();
           if (labels.contains(name))
             throw compileError(132, QStringLiteral("The label '%1' has already been declared. Label names must be "
@@ -311,46 +168,47 @@ private:
       }
     };
     collect(nodes);
-    std::vector<const std::vector<Node>*> around;
-    std::function<void(const std::vector<Node>&)> check;
-    std::function<void(const Node&)> visit = [&](const Node& node) {
-      if (node.kind == Node::Kind::Block) return check(node.body);
-      if (node.kind == Node::Kind::Goto) {
+    std::vector<const std::vector<BatchNode>*> around;
+    std::function<void(const std::vector<BatchNode>&)> check;
+    std::function<void(const BatchNode&)> visit = [&](const BatchNode& node) {
+      if (node.kind == BatchNode::Kind::Block) return check(node.body);
+      if (node.kind == BatchNode::Kind::Goto) {
         const QString name = s[node.begin].value;
         if (!labels.contains(name.toLower()))
           throw compileError(133, QStringLiteral("A GOTO statement references the label '%1' but the label has not "
                                                  "been declared.")
                                       .arg(name));
         bool reachable = false;
-        for (const std::vector<Node>* l : around) reachable |= labelIn(*l, name) >= 0;
+        for (const std::vector<BatchNode>* l : around) reachable |= labelIn(*l, name) >= 0;
         if (!reachable)
           throw StandinError::unsupported(QStringLiteral("GOTO into a block"),
                                           TokenText(s, node.begin - 1, node.begin + 1));
       }
-      for (const Node& child : node.body) visit(child);
+      for (const BatchNode& child : node.body) visit(child);
     };
-    check = [&](const std::vector<Node>& list) {
+    check = [&](const std::vector<BatchNode>& list) {
       around.push_back(&list);
-      for (const Node& node : list) visit(node);
+      for (const BatchNode& node : list) visit(node);
       around.pop_back();
     };
     check(nodes);
   }
 
-  int labelIn(const std::vector<Node>& list, const QString& name) const {
+  int labelIn(const std::vector<BatchNode>& list, const QString& name) const {
     for (size_t k = 0; k < list.size(); ++k)
-      if (list[k].kind == Node::Kind::Label && s[list[k].begin].value.compare(name, Qt::CaseInsensitive) == 0)
+      if (list[k].kind == BatchNode::Kind::Label && s[list[k].begin].value.compare(name, Qt::CaseInsensitive) == 0)
         return int(k);
     return -1;
   }
 
   // Runs a list of statements; a GOTO to one of its labels goes on from there.
-  Flow runList(const std::vector<Node>& nodes, bool top, bool stream) {
+  Flow runList(const std::vector<BatchNode>& nodes, bool top, bool stream) {
     for (size_t k = 0; k < nodes.size(); ++k) {
       const Flow f = exec(nodes[k], top && k == 0, stream && k + 1 == nodes.size());
       if (f == Flow::Goto) {
         const int at = labelIn(nodes, gotoLabel);
         if (at < 0) return f;
+        checkCancel();
         k = size_t(at);
         continue;
       }
@@ -359,27 +217,33 @@ private:
     return Flow::Next;
   }
 
+  // An endless WHILE or GOTO runs until the client cancels, as on SQL Server.
+  void checkCancel() const {
+    if (host.cancelRequested()) throw StandinError::cancelled();
+  }
+
   Flow after() const {
     if (pending) return Flow::Catch;
     return aborted ? Flow::Return : Flow::Next;
   }
 
-  Flow exec(const Node& node, bool first, bool stream) {
+  Flow exec(const BatchNode& node, bool first, bool stream) {
     switch (node.kind) {
-      case Node::Kind::Statement:
+      case BatchNode::Kind::Statement:
         statement(node.begin, node.end, first, stream);
         break;
-      case Node::Kind::Block:
+      case BatchNode::Kind::Block:
         return runList(node.body, false, false);
-      case Node::Kind::If: {
+      case BatchNode::Kind::If: {
         const bool yes = condition(node);
         if (after() != Flow::Next) return after();
         if (yes) return exec(node.body[0], false, false);
         if (node.body.size() > 1) return exec(node.body[1], false, false);
         break;
       }
-      case Node::Kind::While:
+      case BatchNode::Kind::While:
         for (;;) {
+          checkCancel();
           const bool yes = condition(node);
           if (after() != Flow::Next) return after();
           if (!yes) break;
@@ -388,24 +252,24 @@ private:
           if (f == Flow::Return || f == Flow::Catch || f == Flow::Goto) return f;
         }
         break;
-      case Node::Kind::Break:
+      case BatchNode::Kind::Break:
         return Flow::Break;
-      case Node::Kind::Continue:
+      case BatchNode::Kind::Continue:
         return Flow::Continue;
-      case Node::Kind::Return:
+      case BatchNode::Kind::Return:
         return Flow::Return;
-      case Node::Kind::Label:
+      case BatchNode::Kind::Label:
         break;
-      case Node::Kind::Goto:
+      case BatchNode::Kind::Goto:
         gotoLabel = s[node.begin].value;
         return Flow::Goto;
-      case Node::Kind::Try:
+      case BatchNode::Kind::Try:
         return tryCatch(node);
     }
     return after();
   }
 
-  Flow tryCatch(const Node& node) {
+  Flow tryCatch(const BatchNode& node) {
     struct Level {
       Runner& r;
       explicit Level(Runner& r) : r(r) { ++r.tries, ++r.host.tryLevels; }
@@ -472,7 +336,7 @@ private:
     return host.query(withErrorFunctions(select), original);
   }
 
-  bool condition(const Node& node) {
+  bool condition(const BatchNode& node) {
     try {
       line = lineAt(text, s[node.begin - 1].pos);
       updateSystemValues();
@@ -627,11 +491,13 @@ private:
     t += s.mid(k + 1, e - k - 1);
     host.runStatement(t, 0, int(t.size()), text, false, false);
     tables.push_back(name);
+    host.keepRowsThroughRollback(name, true);
     return true;
   }
 
   void dropTables() {
     for (const QString& name : tables) {
+      host.keepRowsThroughRollback(name, false);
       Tokens t{synth(TokKind::Word, QStringLiteral("DROP")), synth(TokKind::Word, QStringLiteral("TABLE")),
                synth(TokKind::Word, name)};
       try {
@@ -841,6 +707,7 @@ private:
   }
 
   void failed(const StandinError& error, Origin origin = Origin::Statement) {
+    if (error.isCancel()) throw error;  // the batch and the batches around it end at once
     StandinError e = error;
     if (e.line() == 0) e.setLine(line);
     lastError = e.number();
@@ -920,6 +787,8 @@ bool EndsStatementOnly(int number) {
     case 1505:  // a unique index over a key held twice
     case 4901:  // a NOT NULL column added to a table with rows
     case 4712:  // TRUNCATE TABLE of a table a foreign key references
+    case 1222:  // lock request time out: the statement is cancelled, its transaction kept
+    case 530:   // MAXRECURSION exhausted: "The statement terminated."
       return true;
     default:
       return false;
@@ -929,7 +798,7 @@ bool EndsStatementOnly(int number) {
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
   try {
     const Tokens sig = Significant(Tokenize(text));
-    const std::vector<Node> nodes = Parser(sig).batch();
+    const std::vector<BatchNode> nodes = ParseBatch(sig);
     Runner runner(text, sig, host);
     if (parameters) runner.declareParameters(*parameters);
     runner.run(nodes, stream, parameters);

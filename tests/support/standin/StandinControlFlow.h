@@ -59,6 +59,12 @@ public:
   virtual QVariant lastIdentity() const = 0;
   // The text of the database's stored procedure of that name ("" none), for EXEC.
   virtual QString procedureText(const QStringList& name) const = 0;
+  // The client cancelled the batch: a loop or a jump back ends it as a
+  // statement being cancelled does.
+  virtual bool cancelRequested() const { return false; }
+  // A table variable's table (#XXXXXXXX): its rows stay through a ROLLBACK, as
+  // no transaction holds a table variable; keep false once it is dropped.
+  virtual void keepRowsThroughRollback(const QString& table, bool keep) = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

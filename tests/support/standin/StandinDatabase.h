@@ -11,6 +11,7 @@
 #include "StandinIdentity.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
+#include "StandinTableLocks.h"
 
 class StandinServer;
 
@@ -27,6 +28,7 @@ public:
   int dbid() const { return m_model.dbid; }
   SiDatabaseModel& model() { return m_model; }
   IdentityCounters& identities() { return m_identities; }
+  TableLocks& tableLocks() { return m_tableLocks; }
   StandinServer* server() const { return m_server; }
 
   QString schemaFile(const QString& schema) const;
@@ -79,6 +81,7 @@ private:
   StandinServer* m_server;
   SiDatabaseModel m_model;
   IdentityCounters m_identities;
+  TableLocks m_tableLocks;
   QString m_folder;
   sqlite3* m_admin = nullptr;
   sqlite3* m_lent = nullptr;

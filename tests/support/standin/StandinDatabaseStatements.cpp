@@ -12,7 +12,7 @@ bool systemDatabase(const QString& name) {
   return false;
 }
 
-void alterDatabase(StandinServer& server, const Tokens& s, int b, int e) {
+void alterDatabase(StandinServer& server, const StandinDatabase* current, const Tokens& s, int b, int e) {
   const QString original = TokenText(s, b, e);
   int i = b + 2;
   if (i >= e || !s[i].isName()) throw StandinError::syntax(s[b + 1].text, QString());
@@ -52,7 +52,16 @@ void alterDatabase(StandinServer& server, const Tokens& s, int b, int e) {
       expectOption = true;
       continue;
     }
-    if (t.is("WITH")) break;  // ROLLBACK IMMEDIATE, ROLLBACK AFTER n, NO_WAIT: no other session to wait for
+    if (t.is("WITH")) {
+      // ROLLBACK IMMEDIATE / AFTER n closes the other sessions in the database,
+      // which the stand-in does not do; with none there it has nothing to close.
+      const StandinDatabase* db = name.isEmpty() ? current : server.database(name);
+      const int others = db ? db->sessionsIn() - (db == current ? 1 : 0) : 0;
+      if (i + 1 < e && s[i + 1].is("ROLLBACK") && others > 0)
+        throw StandinError::unsupported(
+            QStringLiteral("ALTER DATABASE ... WITH ROLLBACK while another session is in the database"), original);
+      break;
+    }
     if (!expectOption) continue;
     expectOption = false;
     bool known = false;
@@ -113,9 +122,9 @@ void CheckpointStatement(const Tokens& s, int b, int e) {
   if (b + 2 < e) throw StandinError::syntax(s[b + 2].text, QString());
 }
 
-void DatabaseStatement(StandinServer& server, const Tokens& s, int b, int e) {
+void DatabaseStatement(StandinServer& server, const StandinDatabase* current, const Tokens& s, int b, int e) {
   if (s[b].is("ALTER"))
-    alterDatabase(server, s, b, e);
+    alterDatabase(server, current, s, b, e);
   else
     dropDatabase(server, s, b, e);
 }

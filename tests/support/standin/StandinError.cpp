@@ -46,6 +46,10 @@ StandinError StandinError::timeout() {
   return {kTimeout, QStringLiteral("HYT00"), QStringLiteral("Query timeout expired"), 0};
 }
 
+StandinError StandinError::cancelled() { return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled"), 0}; }
+
+bool StandinError::isCancel() const { return m_number == 0 && m_sqlState == QLatin1String("HY008"); }
+
 StandinError StandinError::invalidCursorState() {
   return {0, QStringLiteral("24000"), QStringLiteral("Invalid cursor state"), 0};
 }

@@ -62,6 +62,9 @@ public:
   static StandinError unsupported(const QString& why, const QString& statement);
   static StandinError syntax(const QString& near, const QString& detail);
   static StandinError timeout();
+  // The client's cancel heard (HY008): it ends the batch and no CATCH takes it.
+  static StandinError cancelled();
+  bool isCancel() const;
   // The driver's refusal of a second statement while a result is open.
   static StandinError invalidCursorState();
   static StandinError noServer(const QString& server);

@@ -25,7 +25,8 @@ bool ConnectionResolver::existsIn(const QString& alias, const QString& name) con
   if (!m_checked.contains(alias, Qt::CaseInsensitive)) {
     try {
       SqliteQuery(m_conn, QStringLiteral("SELECT 1 FROM %1.sqlite_master LIMIT 1").arg(QuoteSqliteName(alias)));
-    } catch (const StandinError&) {
+    } catch (const StandinError& e) {
+      if (e.isCancel()) throw;
       return false;
     }
     m_checked << alias;
@@ -36,6 +37,7 @@ bool ConnectionResolver::existsIn(const QString& alias, const QString& name) con
   const int rc = sqlite3_table_column_metadata(m_conn, db.constData(), table.constData(), nullptr, nullptr, nullptr,
                                                nullptr, nullptr, nullptr);
   if (SqliteOutOfMemory(rc)) throw std::bad_alloc();
+  if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();
   return rc == SQLITE_OK;
 }
 

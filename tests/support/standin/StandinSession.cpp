@@ -8,6 +8,7 @@
 
 #include "StandinControlFlow.h"
 #include "StandinDatabase.h"
+#include "StandinLockWait.h"
 #include "StandinDatabaseStatements.h"
 #include "StandinDates.h"
 #include "StandinDdl.h"
@@ -26,6 +27,14 @@
 #include "StandinValues.h"
 
 StandinSession::Impl::~Impl() {
+  // Other sessions wait for its tables until its transaction is gone with it.
+  struct Release {
+    Impl* impl;
+    ~Release() {
+      impl->releaseTableLocks();
+      SetIdleWriter(impl, false);
+    }
+  } release{this};
   // A given-up session may end on the client's statement thread: it leaves tempdb alone then.
   settleCursor();
   // Closed in a transaction: rolled back, DDL and the model with it.
@@ -78,6 +87,7 @@ void StandinSession::Impl::use(StandinDatabase* db) {
 }
 
 void StandinSession::Impl::detachExtra() {
+  if (!sqlite3_get_autocommit(conn)) return;  // none is detached inside a transaction: kept to its end
   for (const QString& alias : extra) {
     try {
       SqliteExec(conn, QStringLiteral("DETACH DATABASE %1").arg(QuoteSqliteName(alias)));
@@ -125,6 +135,11 @@ namespace {
 StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::Impl& impl, const QString& sql,
                              const QVariantList& params, bool stream) {
   if (impl.linkLost) throw StandinError(20006, QStringLiteral("08S01"), QStringLiteral("Communication link failure"));
+  LockWait wait;
+  wait.session = &impl;
+  wait.cancelled = &impl.cancelled;
+  wait.timeoutMs = &impl.lockTimeoutMs;
+  const LockWaitScope waits(&wait);
   impl.startStatement();
   impl.cancelled = false;
   server.countStatement(sql, serial);
@@ -135,17 +150,22 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
     while (waited.elapsed() < slow.ms) {
       if (impl.cancelled && dropsLink) {
         impl.linkLost = true;
-        throw StandinError(0, QStringLiteral("HY008"), QStringLiteral("Operation canceled"));
+        throw StandinError::cancelled();
       }
       QThread::msleep(5);
     }
     // Acknowledged now that the statement is done; nothing of it is kept.
-    if (impl.cancelled) throw StandinError(0, QStringLiteral("HY008"), QStringLiteral("Operation canceled"));
+    if (impl.cancelled) throw StandinError::cancelled();
   }
   server.checkInjected(sql);
   impl.result = StandinResult();
   impl.params = params;
   impl.paramPos = 0;
+  // Between batches a write transaction kept open is what others may wait for.
+  struct Idle {
+    StandinSession::Impl& impl;
+    ~Idle() { SetIdleWriter(&impl, sqlite3_txn_state(impl.conn, nullptr) == SQLITE_TXN_WRITE); }
+  } idle{impl};
   try {
     const DateOrderScope dates(impl.dateOrder);
     impl.runBatch(sql, stream);
@@ -187,7 +207,10 @@ bool StandinSession::resetForReuse(const QString& database) {
   if (StandinServer::find(m_server->name()) != m_server || m_server->failsConnections() || m_impl->linkLost)
     return false;
   m_impl->tran->rollbackAll();
+  m_impl->releaseTableLocks();
+  SetIdleWriter(m_impl.get(), false);
   m_impl->xactAbortOn = false;  // the pool's reset puts SET options back, drops #t tables
+  m_impl->lockTimeoutMs = -1;
   m_impl->dateOrder = DateOrder::mdy;
   m_impl->dropTemporaryTables();
   if (database.isEmpty()) return true;

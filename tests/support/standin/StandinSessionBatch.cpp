@@ -21,6 +21,7 @@
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
 #include "StandinStatements.h"
+#include "StandinRecursion.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
 #include "StandinTriggers.h"
@@ -70,6 +71,10 @@ void StandinSession::Impl::runStatement(const Tokens& s, int b, int e, const QSt
   streamNext = false;
 }
 
+void StandinSession::Impl::keepRowsThroughRollback(const QString& table, bool keep) {
+  tran->keepRows(QStringLiteral("tempdb.dbo"), TemporaryTableName(table, ctx->temporarySuffix), keep);
+}
+
 QString StandinSession::Impl::procedureText(const QStringList& name) const {
   if (name.size() > 2 || !current) return {};
   SiDatabaseModel& m = current->model();
@@ -111,13 +116,55 @@ void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
   restore();
 }
 
-void StandinSession::Impl::runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
-  // Inside a transaction the database's DDL and catalog rewrites run on this connection.
-  const SessionTransaction::Lend lend(*tran, current);
+void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, const QString& batch, bool first) {
+  // OPTION (...) taken off, recursive common table expressions bounded by MAXRECURSION.
+  Tokens bounded;
+  const bool bounds = NeedsRecursionBound(written, wb, we);
+  if (bounds) bounded = BoundRecursion(written, wb, we);
+  const Tokens& s = bounds ? bounded : written;
+  const int b = bounds ? 0 : wb;
+  const int e = bounds ? int(bounded.size()) : we;
   if (!DefinesModule(s, b, e))
     for (int k = b; k < e; ++k)
-      if (IsTemporaryName(s[k])) return runOnTemporaryTables(s, b, e, batch, first);
-  runNamed(s, b, e, batch, first);
+      if (IsTemporaryName(s[k])) {
+        const SessionTransaction::Lend lend(*tran, current);
+        return runOnTemporaryTables(s, b, e, batch, first);
+      }
+  // The tables another session's open transaction changed the definition of:
+  // waited for; this session's own DDL inside its transaction holds its tables so.
+  const Token& f = s[b];
+  const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("TRUNCATE") || f.is("EXEC") ||
+                   f.is("EXECUTE") || (f.is("SELECT") && topLevelInto(s, b, e) >= 0) ||
+                   (first && f.isName() && !IsStatementStart(f));
+  current->tableLocks().waitFor(this, TablesNamed(current->model(), s, b, e, false), TokenText(s, b, e));
+  const QStringList named = ddl ? TablesNamed(current->model(), s, b, e, true) : QStringList();
+  StandinDatabase* db = current;
+  try {
+    // Inside a transaction the database's DDL and catalog rewrites run on this connection.
+    const SessionTransaction::Lend lend(*tran, current);
+    runNamed(s, b, e, batch, first);
+  } catch (...) {
+    holdTableLocks(db, ddl, named, s, b, e);
+    throw;
+  }
+  holdTableLocks(db, ddl, named, s, b, e);
+}
+
+void StandinSession::Impl::holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s,
+                                          int b, int e) {
+  if (tran->count() == 0) return releaseTableLocks();
+  if (!ddl || server->database(db->name()) != db) return;
+  QStringList tables = before;
+  for (const QString& t : TablesNamed(db->model(), s, b, e, true))
+    if (!tables.contains(t)) tables << t;
+  db->tableLocks().hold(this, tables);
+  if (!lockedIn.contains(db->name(), Qt::CaseInsensitive)) lockedIn << db->name();
+}
+
+void StandinSession::Impl::releaseTableLocks() {
+  for (const QString& name : std::as_const(lockedIn))
+    if (StandinDatabase* db = server->database(name)) db->tableLocks().release(this);
+  lockedIn.clear();
 }
 
 // A statement whose temporary tables are named as tempdb holds them.
@@ -154,7 +201,7 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
                        QStringLiteral("%1 DATABASE statement not allowed within multi-statement transaction.")
                            .arg(f.text.toUpper()));
   if ((f.is("ALTER") || f.is("DROP")) && b + 1 < e && s[b + 1].is("DATABASE"))
-    return DatabaseStatement(*server, s, b, e);
+    return DatabaseStatement(*server, current, s, b, e);
   if (f.is("EXEC") || f.is("EXECUTE")) return exec(s, b, e, text);
   if (f.is("BEGIN") || f.is("COMMIT") || f.is("ROLLBACK") || f.is("SAVE")) return transaction(s, b, e, text);
   if (f.is("CREATE") && b + 1 < e && s[b + 1].is("DATABASE")) {
@@ -309,6 +356,16 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
       s[b + 2].value.compare(QLatin1String("us_english"), Qt::CaseInsensitive) != 0 &&
       s[b + 2].value.compare(QLatin1String("english"), Qt::CaseInsensitive) != 0)
     throw StandinError::unsupported(QStringLiteral("SET LANGUAGE other than us_english"), TokenText(s, b, e));
+  if (b + 1 < e && s[b + 1].is("LOCK_TIMEOUT")) {
+    const bool negative = b + 3 < e && s[b + 2].isOp("-");
+    const int at = negative ? b + 3 : b + 2;
+    bool ok = at + 1 == e && s[at].kind == TokKind::Number;
+    const qint64 ms = ok ? s[at].value.toLongLong(&ok) * (negative ? -1 : 1) : 0;
+    if (!ok || ms < -1 || ms > 2147483647)
+      throw StandinError::unsupported(QStringLiteral("SET LOCK_TIMEOUT other than -1 or a number of milliseconds"),
+                                      TokenText(s, b, e));
+    lockTimeoutMs = int(ms);
+  }
   // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
 }
 
@@ -353,7 +410,21 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   if (f.is("BEGIN") && i + 1 < e && s[i].is("WITH") && s[i + 1].is("MARK"))
     throw StandinError::unsupported(QStringLiteral("BEGIN TRANSACTION WITH MARK"), text);
   if (i < e) throw StandinError::syntax(s[i].text, QString());
-  if (f.is("BEGIN")) return tran->begin(name);
+  if (f.is("BEGIN")) {
+    // SQLite attaches no file inside a transaction: tempdb, where #t tables
+    // and table variables live, is attached before it begins.
+    if (tran->count() == 0) {
+      StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+      const QString alias = QStringLiteral("tempdb.dbo");
+      if (tempdb && tempdb != current && !extra.contains(alias, Qt::CaseInsensitive)) {
+        SqliteExec(conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
+                   {tempdb->schemaFile(QStringLiteral("dbo"))});
+        SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
+        extra << alias;
+      }
+    }
+    return tran->begin(name);
+  }
   if (f.is("COMMIT")) return tran->commit();
   if (f.is("ROLLBACK")) return tran->rollback(name);
   if (!word || name.isEmpty()) throw StandinError::syntax(f.text, QStringLiteral("SAVE TRANSACTION name expected"));

@@ -38,6 +38,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   std::atomic<bool> cancelled{false};  // set by the client's cancel, from its own thread
   bool linkLost = false;               // a slow statement was cancelled: the server never answered it
   bool xactAbortOn = false;            // SET XACT_ABORT
+  int lockTimeoutMs = -1;              // SET LOCK_TIMEOUT: -1 waits until the lock frees
   DateOrder dateOrder = DateOrder::mdy;  // SET DATEFORMAT
   std::unique_ptr<SessionTransaction> tran;  // @@TRANCOUNT, savepoints, DDL inside the transaction
   qint64 rows = 0;                     // @@ROWCOUNT
@@ -78,7 +79,12 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void setRowCount(qint64 n) override { rows = n; }
   QVariant lastIdentity() const override { return ctx->lastIdentity; }
   QString procedureText(const QStringList& name) const override;
-  void rollbackTransaction() override { tran->rollbackAll(); }
+  void rollbackTransaction() override {
+    tran->rollbackAll();
+    releaseTableLocks();
+  }
+  bool cancelRequested() const override { return cancelled; }
+  void keepRowsThroughRollback(const QString& table, bool keep) override;
   void runNested(const QString& text, std::vector<BatchParameter>* parameters) override;
 
   // ---- TriggerHost
@@ -121,6 +127,10 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void startStatement();
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first);
   void runNamed(const Tokens& s, int b, int e, const QString& batch, bool first);
+  // After a statement: its DDL's tables held while the transaction is open, all let go once it ends.
+  void holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s, int b, int e);
+  void releaseTableLocks();
+  QStringList lockedIn;  // the databases where this session holds table locks
   void commonTableExpressions(const Tokens& s, int b, int e, const QString& text);
 
   // @@IDENTITY after an INSERT or SELECT INTO: the last value it made, NULL

@@ -1,4 +1,6 @@
 #include "StandinSqlite.h"
+#include "StandinLockWait.h"
+#include "StandinRecursion.h"
 #include "StandinDuplicateKey.h"
 #include "StandinForeignKeys.h"
 #include "StandinTemporary.h"
@@ -637,8 +639,10 @@ namespace {
 sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& params) {
   sqlite3_stmt* st = nullptr;
   const QByteArray u = sql.toUtf8();
-  if (sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+  if (const int rc = sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr); rc != SQLITE_OK) {
     ThrowIfSqliteOutOfMemory(db);
+    if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();
+    if (SqliteBusy(rc)) throw LockWaitError(sql);
     throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), sql);
   }
   for (int i = 0; i < params.size(); ++i) SqliteBind(st, i + 1, params[i]);
@@ -650,6 +654,8 @@ sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& pa
 [[noreturn]] void stepFailed(sqlite3* db, int rc, const QString& sql) {
   if (SqliteOutOfMemory(rc)) throw std::bad_alloc();
   ThrowIfSqliteOutOfMemory(db);
+  if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();  // the client's cancel
+  if (SqliteBusy(rc)) throw LockWaitError(sql);
   const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
   StandinError conversion(0, QString(), QString());
   if (ConversionFailureOf(msg, &conversion)) throw conversion;
@@ -740,6 +746,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterStoredValueFunctions(db);
   RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);
+  RegisterRecursionFunction(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
 }
@@ -751,7 +758,7 @@ sqlite3* OpenStandinConnection(FunctionContext* context) {
     if (SqliteOutOfMemory(rc)) throw std::bad_alloc();
     throw StandinError::unsupported(QStringLiteral("cannot open SQLite"), QString());
   }
-  sqlite3_busy_timeout(db, 2000);
+  InstallLockWait(db);
   // "name" is always a name, never a string as SQLite would otherwise allow.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

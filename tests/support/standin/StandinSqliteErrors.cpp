@@ -5,6 +5,7 @@
 #include <new>
 
 #include "StandinDecimal.h"
+#include "StandinLockWait.h"
 #include "StandinSqlite.h"
 #include "StandinValues.h"
 
@@ -75,7 +76,8 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
   auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
   auto lastPart = [](const QString& s) { return s.section(u'.', -1); };
   if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
-    return {0, QStringLiteral("HY008"), QStringLiteral("Operation canceled")};
+    return StandinError::cancelled();
+  if (SqliteBusy(sqlite3_errcode(conn))) return LockWaitError(original);
   if (msg.startsWith(QLatin1String("FK547|"))) {
     // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
     const QStringList p = msg.split(u'|');

@@ -1,7 +1,10 @@
 #include "StandinTransaction.h"
 
+#include <algorithm>
+
 #include "StandinDatabase.h"
 #include "StandinError.h"
+#include "StandinLexer.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 
@@ -48,7 +51,7 @@ void SessionTransaction::rollback(const QString& name) {
   if (name.isEmpty() || name == m_name) return rollbackAll();
   for (size_t k = m_savepoints.size(); k-- > 0;) {
     if (m_savepoints[k].name != name) continue;
-    SqliteExec(m_conn, QStringLiteral("ROLLBACK TO %1").arg(sqliteSavepoint(k)));
+    rollbackKeeping(QStringLiteral("ROLLBACK TO %1").arg(sqliteSavepoint(k)));
     // A database first changed after the savepoint goes back to what it was before the transaction.
     Models back = m_savepoints[k].models;
     for (const auto& [db, model] : m_before) {
@@ -77,7 +80,7 @@ void SessionTransaction::save(const QString& name) {
 }
 
 void SessionTransaction::rollbackAll() {
-  if (!sqlite3_get_autocommit(m_conn)) SqliteExec(m_conn, QStringLiteral("ROLLBACK"));
+  if (!sqlite3_get_autocommit(m_conn)) rollbackKeeping(QStringLiteral("ROLLBACK"));
   putBack(m_before);
   ended();
 }
@@ -87,6 +90,48 @@ void SessionTransaction::beforeDdl(StandinDatabase& db) {
   for (const auto& entry : m_before)
     if (entry.first.compare(db.name(), Qt::CaseInsensitive) == 0) return;
   m_before.emplace_back(db.name(), db.model());
+}
+
+void SessionTransaction::keepRows(const QString& schema, const QString& table, bool keep) {
+  const std::pair<QString, QString> entry(schema, table);
+  const auto it = std::find(m_kept.begin(), m_kept.end(), entry);
+  if (keep && it == m_kept.end()) m_kept.push_back(entry);
+  if (!keep && it != m_kept.end()) m_kept.erase(it);
+}
+
+void SessionTransaction::rollbackKeeping(const QString& sql) {
+  std::vector<KeptRows> kept;
+  if (!m_kept.empty()) {
+    QStringList attached;
+    for (const QVariantList& row : SqliteQuery(m_conn, QStringLiteral("PRAGMA database_list")))
+      attached << row.value(1).toString().toLower();
+    for (const auto& [schema, table] : m_kept) {
+      if (!attached.contains(schema.toLower())) continue;  // not touched since it was attached last
+      KeptRows k{schema, table, {}, {}};
+      const QString name = QuoteSqliteName(schema) + u'.' + QuoteSqliteName(table);
+      // hidden 2 and 3: generated columns, which no INSERT names.
+      for (const QVariantList& c :
+           SqliteQuery(m_conn, QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(QuoteSqliteName(schema), QuoteSqliteName(table))))
+        if (c.value(6).toInt() == 0) k.columns << QuoteSqliteName(c.value(1).toString());
+      if (k.columns.isEmpty()) continue;
+      k.rows = SqliteQuery(m_conn, QStringLiteral("SELECT %1 FROM %2").arg(k.columns.join(u','), name));
+      kept.push_back(std::move(k));
+    }
+  }
+  SqliteExec(m_conn, sql);
+  if (kept.empty()) return;
+  const bool own = sqlite3_get_autocommit(m_conn);  // all rolled back: the rows go back in a transaction of their own
+  if (own) SqliteExec(m_conn, QStringLiteral("BEGIN"));
+  for (const KeptRows& k : kept) {
+    const QString name = QuoteSqliteName(k.schema) + u'.' + QuoteSqliteName(k.table);
+    SqliteExec(m_conn, QStringLiteral("DELETE FROM %1").arg(name));
+    QStringList marks;
+    for (qsizetype c = 0; c < k.columns.size(); ++c) marks << QStringLiteral("?");
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, k.columns.join(u','), marks.join(u','));
+    for (const QVariantList& row : k.rows) SqliteExec(m_conn, insert, row);
+  }
+  if (own) SqliteExec(m_conn, QStringLiteral("COMMIT"));
 }
 
 void SessionTransaction::putBack(const Models& models) {

@@ -9,6 +9,9 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,10 @@ public:
   // before the transaction's first DDL there.
   void beforeDdl(StandinDatabase& db);
 
+  // A table whose rows no rollback takes back (a table variable's): `table`
+  // in the schema SQLite knows as `schema` on this connection.
+  void keepRows(const QString& schema, const QString& table, bool keep);
+
   // While the transaction is open, `db`'s DDL and catalog rewrites run on
   // the session's connection (a second connection would wait on its locks).
   class Lend {
@@ -61,6 +68,13 @@ private:
   };
   void putBack(const Models& models);
   void ended();
+  struct KeptRows {
+    QString schema, table;
+    QStringList columns;  // those a row is written with (no generated column)
+    QVector<QVariantList> rows;
+  };
+  // Runs a ROLLBACK (to a savepoint) with the kept tables' rows as they were before it.
+  void rollbackKeeping(const QString& sql);
 
   StandinServer* m_server;
   sqlite3* m_conn;
@@ -68,4 +82,5 @@ private:
   QString m_name;            // the outermost BEGIN TRAN's
   Models m_before;           // each database's model before the transaction's first DDL there
   std::vector<Savepoint> m_savepoints;
+  std::vector<std::pair<QString, QString>> m_kept;  // schema, table
 };

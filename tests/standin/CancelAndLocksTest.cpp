@@ -1,0 +1,153 @@
+// What a client's cancel (its query time-out) ends, and how a session waits
+// for another's locks: a batch runs until it ends or is cancelled, however
+// long it loops (WHILE, GOTO), as on SQL Server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "OneDatabaseTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CancelAndLocks : public OneDatabaseTest {
+protected:
+  void SetUp() override {
+    Open(QStringLiteral("WAITS"));
+    server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE T (Id int NOT NULL, Name nvarchar(20) NULL)\n"
+                                                           "GO\nINSERT T VALUES (1, N'a')\nGO\n"));
+  }
+
+  // Runs `batch` on `s` on a thread of its own and cancels it after `after`
+  // (again and again, until the batch has ended); "number sqlstate" of its
+  // error (and its message, unless a cancel's), "" when it ran to its end.
+  static QString cancelledAfter(StandinSession& s, const QString& batch, std::chrono::milliseconds after) {
+    std::atomic<bool> done{false};
+    QString outcome;
+    std::thread run([&] {
+      try {
+        s.execute(batch);
+      } catch (const StandinError& e) {
+        outcome = QStringLiteral("%1 %2").arg(e.number()).arg(e.sqlState());
+        if (e.number() != 0) outcome += u' ' + e.message();  // told apart from a cancel when it fails
+      }
+      done = true;
+    });
+    std::this_thread::sleep_for(after);
+    while (!done) {
+      s.cancel();
+      std::this_thread::sleep_for(5ms);
+    }
+    run.join();
+    return outcome;
+  }
+};
+
+// A loop that never ends, a jump back without end and either inside TRY: the
+// client's cancel ends the batch (no CATCH takes it), and the session serves
+// its next batch.
+TEST_F(CancelAndLocks, EndlessLoopsEndWithTheClientsCancel) {
+  const char* batches[] = {
+      "DECLARE @n int = 0 WHILE 1 = 1 BEGIN SET @n = @n + 1 END",
+      "WHILE 1 = 1 SELECT 1",
+      "again: UPDATE T SET Name = N'b' GOTO again",
+      "BEGIN TRY WHILE 1 = 1 BEGIN DECLARE @x int END END TRY BEGIN CATCH SELECT 1 END CATCH",
+      "EXEC ('l: PRINT 1 GOTO l')",
+      "WHILE 1 = 1 EXEC sp_executesql N'SELECT 1'",
+  };
+  for (const char* batch : batches) {
+    EXPECT_EQ(cancelledAfter(*session, QString::fromUtf8(batch), 30ms), QStringLiteral("0 HY008")) << batch;
+    EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1")) << batch;
+  }
+}
+
+// A second session meets what another's open transaction holds (its DDL, its
+// changed rows) and waits, as SQL Server does with LOCK_TIMEOUT -1 (SET
+// LOCK_TIMEOUT, Transact-SQL): until the holder commits or rolls back, until
+// its own SET LOCK_TIMEOUT passes (1222 "Lock request time out period
+// exceeded.", which ends the statement only), or until its client cancels.
+TEST_F(CancelAndLocks, ASessionWaitsForAnotherSessionsOpenTransaction) {
+  struct Case {
+    const char* holder;   // run by the first session, its transaction left open
+    const char* waiter;   // run by the second, on a thread of its own
+    const char* release;  // the first session's end of its transaction, or "" for the waiter's cancel
+    const char* outcome;  // the waiter's: "" ran, "number sqlstate", or its rows
+    const char* after;    // the rows of T once both are done
+  };
+  const Case cases[] = {
+      {"BEGIN TRAN ALTER TABLE T ADD Note int NULL", "INSERT T (Id, Note) VALUES (2, 5)", "COMMIT", "",
+       "1|a|NULL;2|NULL|5"},
+      {"BEGIN TRAN CREATE INDEX IX_T ON T (Id)", "DELETE T", "ROLLBACK", "", ""},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "UPDATE T SET Name = N'b'", "ROLLBACK", "", "1|b"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "INSERT T VALUES (2, N'b')", "COMMIT", "", "1|a;2|b;3|c"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "INSERT T VALUES (2, N'b')", "", "0 HY008", "1|a"},
+      {"BEGIN TRAN EXEC sp_rename 'T.Name', 'Label', 'COLUMN'", "SELECT Name FROM T", "ROLLBACK", "a", "1|a"},
+      {"BEGIN TRAN DROP TABLE T", "SET LOCK_TIMEOUT 50 SELECT COUNT(*) FROM T", "", "1222 HY000", "1|a"},
+      {"BEGIN TRAN DELETE T",
+       "SET LOCK_TIMEOUT 100 INSERT T VALUES (2, N'b') IF @@ERROR = 1222 RAISERROR ('went on', 16, 1)", "",
+       "1222 HY000;50000", "1|a"},
+      {"BEGIN TRAN DELETE T", "SET LOCK_TIMEOUT 0 UPDATE T SET Name = N'c'", "", "1222 HY000", "1|a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiter);
+    server->runScript(QStringLiteral("Db"), QStringLiteral("DROP TABLE T\nGO\nCREATE TABLE T (Id int NOT NULL, "
+                                                           "Name nvarchar(20) NULL)\nGO\nINSERT T VALUES (1, N'a')\n"));
+    session->execute(QString::fromUtf8(c.holder));
+    auto waiter = server->connect(QStringLiteral("Db"));
+    std::atomic<bool> done{false};
+    QString outcome;
+    std::thread run([&] {
+      try {
+        const StandinResult r = waiter->execute(QString::fromUtf8(c.waiter));
+        QStringList rows;
+        for (int k = 0; k < r.sets.size(); ++k) rows += Rows(r, k);
+        outcome = rows.join(u';');
+      } catch (const StandinError& e) {
+        outcome = QStringLiteral("%1 %2").arg(e.number()).arg(e.sqlState());
+        for (const StandinError& f : e.following()) outcome += QStringLiteral(";%1").arg(f.number());
+        if (e.number() == 50000) outcome += u' ' + e.message();
+      }
+      done = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    const bool timesOut = QByteArray(c.outcome).startsWith("1222");
+    EXPECT_EQ(bool(done), timesOut) << "waits until the lock frees";
+    if (QByteArray(c.release).isEmpty())
+      while (!done) {
+        waiter->cancel();
+        std::this_thread::sleep_for(5ms);
+      }
+    else
+      session->execute(QString::fromUtf8(c.release));
+    run.join();
+    EXPECT_EQ(outcome, QString::fromUtf8(c.outcome));
+    session->execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"));
+    EXPECT_EQ(answer(QStringLiteral("SELECT * FROM T ORDER BY Id")), QString::fromUtf8(c.after));
+  }
+}
+
+// WITH ROLLBACK IMMEDIATE closes the other sessions in the database (ALTER
+// DATABASE SET options, Transact-SQL), which the stand-in does not: refused
+// plainly while one is there, taken when there is none to close.
+TEST_F(CancelAndLocks, RollbackImmediateIsRefusedWhileAnotherSessionIsIn) {
+  auto master = server->connect();
+  const auto refused = [&](StandinSession& s, const char* sql) {
+    try {
+      s.execute(QString::fromUtf8(sql));
+    } catch (const StandinError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(refused(*master, "ALTER DATABASE Db SET SINGLE_USER WITH ROLLBACK IMMEDIATE"), 50000);
+  EXPECT_EQ(refused(*master, "ALTER DATABASE Db SET MULTI_USER WITH ROLLBACK AFTER 5 SECONDS"), 50000);
+  EXPECT_EQ(refused(*session, "ALTER DATABASE Db SET SINGLE_USER WITH ROLLBACK IMMEDIATE"), 0);
+  EXPECT_EQ(refused(*session, "ALTER DATABASE Db SET MULTI_USER WITH NO_WAIT"), 0);
+  session.reset();
+  EXPECT_EQ(refused(*master, "ALTER DATABASE Db SET SINGLE_USER WITH ROLLBACK IMMEDIATE DROP DATABASE Db"), 0);
+}
+
+}  // namespace

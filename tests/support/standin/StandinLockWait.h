@@ -1,0 +1,54 @@
+#pragma once
+// How a client's statement waits for a lock another session holds (SQLite's
+// SQLITE_BUSY): as SQL Server waits, until the lock frees, the session's
+// SET LOCK_TIMEOUT passes (1222) or the client cancels.
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QString>
+#include <atomic>
+
+#include "StandinError.h"
+
+struct LockWait {
+  const void* session = nullptr;
+  const std::atomic<bool>* cancelled = nullptr;  // the client's cancel
+  const int* timeoutMs = nullptr;                // SET LOCK_TIMEOUT: -1 waits until the lock frees
+  enum class End { None, TimedOut, Cancelled };
+  End end = End::None;  // why the last wait gave up
+  QElapsedTimer waited;
+};
+
+// The statements of this thread wait as `wait` says while the scope lasts.
+class LockWaitScope {
+public:
+  explicit LockWaitScope(LockWait* wait);
+  ~LockWaitScope();
+  LockWaitScope(const LockWaitScope&) = delete;
+  LockWaitScope& operator=(const LockWaitScope&) = delete;
+
+private:
+  LockWait* m_outer;
+};
+
+// Whether `session`, between its batches, keeps a write transaction open: a
+// lock is worth waiting for only while another session runs a batch or keeps
+// one; else what blocks is SQLite's read lock of an idle transaction, which
+// SQL Server would not hold (or the session's own), and no wait would end.
+void SetIdleWriter(const void* session, bool writer);
+
+// Makes `db` wait for locks as the statement running on its thread says;
+// outside a client's statement (a setup script) it waits 2 s at most.
+void InstallLockWait(sqlite3* db);
+
+// One more look at a lock the stand-in itself keeps (polls: how many before):
+// false when the wait gives up, LockWaitError then saying why.
+bool KeepWaitingForLock(int polls);
+
+// What a statement that met a lock gets: 1222 after its LOCK_TIMEOUT, the
+// cancel (HY008), or a plain refusal where SQLite gave up without waiting
+// (two sessions each holding what the other waits for).
+StandinError LockWaitError(const QString& statement);
+
+// SQLITE_BUSY or one of its extended codes.
+inline bool SqliteBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }

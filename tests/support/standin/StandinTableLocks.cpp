@@ -1,0 +1,76 @@
+#include "StandinTableLocks.h"
+
+#include <algorithm>
+
+#include "StandinLockWait.h"
+#include "StandinRewrite.h"
+
+void TableLocks::hold(const void* holder, const QStringList& tables) {
+  QMutexLocker lock(&m_mutex);
+  for (const QString& t : tables) m_held.insert(t, holder);
+}
+
+void TableLocks::release(const void* holder) {
+  QMutexLocker lock(&m_mutex);
+  for (auto it = m_held.begin(); it != m_held.end();) it = it.value() == holder ? m_held.erase(it) : std::next(it);
+}
+
+bool TableLocks::holdsAny(const void* holder) const {
+  QMutexLocker lock(&m_mutex);
+  for (const void* h : m_held) if (h == holder) return true;
+  return false;
+}
+
+void TableLocks::waitFor(const void* holder, const QStringList& tables, const QString& statement) const {
+  for (int polls = 0;; ++polls) {
+    bool blocked = false;
+    {
+      QMutexLocker lock(&m_mutex);
+      for (const QString& t : tables) {
+        const auto it = m_held.constFind(t);
+        blocked |= it != m_held.constEnd() && it.value() != holder;
+      }
+    }
+    if (!blocked) return;
+    if (!KeepWaitingForLock(polls)) throw LockWaitError(statement);
+  }
+}
+
+namespace {
+
+void addTable(SiDatabaseModel& m, const QStringList& parts, bool existing, QStringList* out) {
+  if (parts.isEmpty() || parts.size() > 3 || parts.last().isEmpty()) return;
+  if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m.name, Qt::CaseInsensitive) != 0) return;
+  const QString schemaName = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                     : QStringLiteral("dbo");
+  const SiSchema* schema = m.schema(schemaName);
+  if (existing && (!schema || !m.table(schema->id, parts.last()))) return;
+  const QString key = (schemaName + u'.' + parts.last()).toLower();
+  if (!out->contains(key)) *out << key;
+}
+
+}  // namespace
+
+QStringList TablesNamed(SiDatabaseModel& m, const Tokens& s, int b, int e, bool existing) {
+  QStringList out;
+  for (int k = b; k < e; ++k) {
+    if (s[k].kind == TokKind::String) {
+      // 'dbo.T' or 'T.Column' of sp_rename: the table either way.
+      const QStringList parts = s[k].value.split(u'.');
+      addTable(m, parts, true, &out);
+      if (parts.size() >= 2) addTable(m, parts.mid(0, parts.size() - 1), true, &out);
+      continue;
+    }
+    if (!s[k].isName() || (k > b && s[k - 1].isOp("."))) continue;
+    QStringList parts;
+    int next = k + 1;
+    try {
+      next = ReadNameParts(s, k, e, &parts);
+    } catch (const StandinError&) {
+      continue;  // no name: the statement's own error comes when it runs
+    }
+    addTable(m, parts, existing, &out);
+    k = std::max(k, next - 1);
+  }
+  return out;
+}

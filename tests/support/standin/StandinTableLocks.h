@@ -1,0 +1,36 @@
+#pragma once
+// The schema locks a session's DDL holds on the tables it changed inside its
+// open transaction, as SQL Server's Sch-M locks are held to its end: another
+// session's statement naming such a table waits until the transaction ends
+// (as LockWait says: LOCK_TIMEOUT, the client's cancel). SQLite's own file
+// locks cannot tell: a DDL may touch only the catalog, and a reader there
+// reads the schema last committed.
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include "StandinLexer.h"
+#include "StandinModel.h"
+
+class TableLocks {
+public:
+  // `holder` (a session) holds `tables` (schema.name, lower case) until release.
+  void hold(const void* holder, const QStringList& tables);
+  void release(const void* holder);
+  bool holdsAny(const void* holder) const;
+  // Waits while another holder holds one of `tables`; throws LockWaitError's
+  // error when the wait gives up.
+  void waitFor(const void* holder, const QStringList& tables, const QString& statement) const;
+
+private:
+  mutable QMutex m_mutex;
+  QHash<QString, const void*> m_held;
+};
+
+// The tables that tokens [b, e) name, as schema.name in lower case: names
+// (unqualified ones in dbo, three-part ones in this database) and, for
+// sp_rename and the like, string literals naming one it has. existing: only tables
+// `model` has (what a DDL holds); else any name (what a statement waits for,
+// a table dropped in another's transaction too).
+QStringList TablesNamed(SiDatabaseModel& model, const Tokens& s, int b, int e, bool existing);
