@@ -86,6 +86,10 @@ TEST_F(ExpressionTypes, ResultColumnsHaveTheirExpressionsType) {
       {"CONVERT(bigint, 5)", "bigint"},
       {"CAST(1 AS real)", "real"},
       {"D * I", "decimal"},
+      {"CAST('12:00' AS time(0))", "time"},
+      {"CONVERT(datetime2, '2024-01-02')", "datetime2"},
+      {"ROW_NUMBER() OVER (ORDER BY Id)", "bigint"},
+      {"RANK() OVER (ORDER BY Id)", "bigint"},
   };
   for (const char* where : {"Id = 1", "Id = 0"}) {
     for (const Case& c : cases) {
@@ -229,6 +233,10 @@ TEST_F(ExpressionTypes, CastAndLiteralsHoldWhatAColumnHolds) {
        "DATALENGTH(CAST('2024-01-31' AS date)), DATALENGTH(CAST(1 AS decimal(12,2))), DATALENGTH(NEWID())",
        "8|1|8|3|9|16"},
       {"SELECT DATALENGTH(CAST(NULL AS int)), DATALENGTH(NULL)", "NULL|NULL"},
+      // "time", "datetime2", "datetimeoffset": the value in its type's form, whatever was written.
+      {"SELECT CAST('12:00' AS time(0)), CONVERT(time, '12:00')", "12:00:00|12:00:00.0000000"},
+      {"SELECT CAST('2024-01-02' AS datetime2), CAST('12:00' AS datetimeoffset(0))",
+       "2024-01-02 00:00:00.0000000|1900-01-01 12:00:00 +00:00"},
   });
 }
 

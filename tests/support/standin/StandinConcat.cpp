@@ -125,6 +125,7 @@ public:
   // not told here: DATALENGTH of a max type is bigint).
   QStringList itemTypes() {
     static const QSet<QString> plain = {"tinyint", "smallint", "int", "bigint", "float", "real"};
+    static const QSet<QString> dates = {"datetime2", "time", "datetimeoffset"};
     QStringList out;
     if (t.isEmpty() || !t[0].is("SELECT")) return out;
     for (const auto& [from, to] : selectItems(1)) {
@@ -135,11 +136,21 @@ public:
         out << type.name;
       } else if (type == Kind::Number && plain.contains(type.name) && onlyCasts(from, to)) {
         out << type.name;
+      } else if (type == Kind::Other && dates.contains(type.name) && onlyCasts(from, to)) {
+        out << (type.decl.isEmpty() ? type.name : type.decl);  // written in its type's form, time(0) as 12:00:00
+      } else if (ranking(from)) {
+        out << QStringLiteral("bigint");
       } else {
         out << QString();
       }
     }
     return out;
+  }
+
+  // Whether the item starts with a ranking function, which SQL Server types bigint.
+  bool ranking(int from) const {
+    return from + 1 < t.size() && t[from + 1].kind == TokKind::LParen &&
+           (t[from].is("ROW_NUMBER") || t[from].is("RANK") || t[from].is("DENSE_RANK") || t[from].is("NTILE"));
   }
 
   // Whether [from, to) calls no function but CAST and CONVERT.

@@ -788,6 +788,7 @@ bool EndsStatementOnly(int number) {
     case 4901:  // a NOT NULL column added to a table with rows
     case 4712:  // TRUNCATE TABLE of a table a foreign key references
     case 1222:  // lock request time out: the statement is cancelled, its transaction kept
+    case 530:   // MAXRECURSION exhausted: "The statement terminated."
       return true;
     default:
       return false;
