@@ -240,6 +240,45 @@ TEST_F(BatchStatements, CommonTableExpressionsRecursiveToo) {
   check(std::begin(cases), std::end(cases));
 }
 
+// MAXRECURSION (query hints, WITH common_table_expression): a recursive CTE
+// stops with 530 once a row would pass 100 levels (the anchor is level 0), or
+// the OPTION's limit; 0 is none. 530 ends its statement only.
+TEST_F(BatchStatements, RecursionStopsAtMaxRecursion) {
+  const Case cases[] = {
+      {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 101) SELECT COUNT(*), MAX(n) FROM c",
+       "101|101"},
+      {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 102) SELECT COUNT(*) FROM c", "error 530"},
+      {"WITH c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c OPTION (MAXRECURSION 5)", "error 530"},
+      {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 300) SELECT MAX(n) FROM c "
+       "OPTION (MAXRECURSION 0)",
+       "300"},
+      {"WITH c AS (SELECT 1 AS n, 'a' AS t UNION ALL SELECT p.n + 1, p.t FROM c AS p WHERE p.n < 3) "
+       "SELECT * FROM c ORDER BY n",
+       "1|a;2|a;3|a"},
+      {"INSERT T VALUES (1) INSERT T VALUES (2) INSERT T VALUES (3);\n"
+       "WITH r (n, depth) AS (SELECT n, 0 FROM T WHERE n = 1 UNION ALL SELECT T.n, r.depth + 1 FROM T JOIN r "
+       "ON T.n = r.n + 1) SELECT n, depth FROM r ORDER BY n OPTION (MAXRECURSION 2, RECOMPILE)",
+       "1|0;2|1;3|2"},
+      {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c) INSERT T SELECT n FROM c OPTION (MAXRECURSION 3) "
+       "SELECT COUNT(*) FROM T",
+       "error 530"},
+      {"SELECT 1 OPTION (RECOMPILE)", "1"},
+      {"SELECT 1 OPTION (FAST 10)", "error 50000"},
+  };
+  check(std::begin(cases), std::end(cases));
+  // The statement after it runs: 530 ends its statement only.
+  fresh();
+  try {
+    s->execute(QStringLiteral("WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c) SELECT n FROM c "
+                              "OPTION (MAXRECURSION 1) INSERT T VALUES (4)"));
+  } catch (const StandinError& e) {
+    EXPECT_EQ(e.number(), 530);
+    EXPECT_EQ(e.message(), QStringLiteral("The statement terminated. The maximum recursion 1 has been exhausted "
+                                          "before statement completion."));
+  }
+  EXPECT_EQ(answer(QStringLiteral("SELECT n FROM T")), QStringLiteral("4"));
+}
+
 TEST_F(BatchStatements, TableVariablesLiveForTheirBatch) {
   const Case cases[] = {
       {"INSERT T VALUES (5) DECLARE @t TABLE (a int NOT NULL PRIMARY KEY, b varchar(5) NULL)\n"

@@ -86,6 +86,10 @@ TEST_F(ExpressionTypes, ResultColumnsHaveTheirExpressionsType) {
       {"CONVERT(bigint, 5)", "bigint"},
       {"CAST(1 AS real)", "real"},
       {"D * I", "decimal"},
+      {"CAST('12:00' AS time(0))", "time"},
+      {"CONVERT(datetime2, '2024-01-02')", "datetime2"},
+      {"ROW_NUMBER() OVER (ORDER BY Id)", "bigint"},
+      {"RANK() OVER (ORDER BY Id)", "bigint"},
   };
   for (const char* where : {"Id = 1", "Id = 0"}) {
     for (const Case& c : cases) {
@@ -229,6 +233,10 @@ TEST_F(ExpressionTypes, CastAndLiteralsHoldWhatAColumnHolds) {
        "DATALENGTH(CAST('2024-01-31' AS date)), DATALENGTH(CAST(1 AS decimal(12,2))), DATALENGTH(NEWID())",
        "8|1|8|3|9|16"},
       {"SELECT DATALENGTH(CAST(NULL AS int)), DATALENGTH(NULL)", "NULL|NULL"},
+      // "time", "datetime2", "datetimeoffset": the value in its type's form, whatever was written.
+      {"SELECT CAST('12:00' AS time(0)), CONVERT(time, '12:00')", "12:00:00|12:00:00.0000000"},
+      {"SELECT CAST('2024-01-02' AS datetime2), CAST('12:00' AS datetimeoffset(0))",
+       "2024-01-02 00:00:00.0000000|1900-01-01 12:00:00 +00:00"},
   });
 }
 
@@ -250,7 +258,6 @@ TEST_F(ExpressionTypes, Utf8ColumnsHoldUtf8Bytes) {
 // ("Collation and Unicode support"); text of another code page.
 TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
   const char* statements[] = {
-      "SELECT DATALENGTH(?)",
       "SELECT CAST(N'\u0100x' AS varchar(5))",
       "SELECT ASCII(N'\u03a9')",
       "SELECT CASE WHEN N'a' = '\u03a9' THEN 1 ELSE 0 END",
@@ -263,6 +270,8 @@ TEST_F(ExpressionTypes, WhatCannotBeToldIsRefused) {
     EXPECT_TRUE(got.startsWith(QLatin1String("50000 "))) << sql << ": " << got.toStdString();
   }
   EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.Cy (V nvarchar(5) COLLATE Cyrillic_General_CI_AS NULL)")), QString());
+  // A parameter is of its declared type: nvarchar, two bytes a character.
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT DATALENGTH(?)"), {QStringLiteral("xy")}), 0).join(u','), "4");
 }
 
 // "DECLARE @local_variable", "date", "time", "datetime2", "datetimeoffset",
@@ -366,7 +375,7 @@ TEST_F(ExpressionTypes, FunctionsSqlServerLacksAreUnknown) {
   Open(QStringLiteral("EXPR14"), QStringLiteral("14.0.1000.169"));
   EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('a', 'b'), TRIM(' a ')")), QStringLiteral("ab|a"));
   // An argument of no known type is refused, not written in SQLite's form.
-  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT GETDATE()))")).startsWith(QStringLiteral("50000 ")));
+  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT x FROM (SELECT GETDATE() AS x) AS u))")).startsWith(QStringLiteral("50000 ")));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ protected:
   }
 
   // The error a statement fails with, "number message"; "" when it ran.
-  QString failure(const QString& sql, const QVariantList& params = {}) {
+  QString failure(const QString& sql, const QVariantList& params = {}, const QStringList& types = {}) {
     try {
-      session->execute(sql, params);
+      session->execute(sql, params, types);
     } catch (const StandinError& e) {
       return QStringLiteral("%1 %2").arg(e.number()).arg(e.message());
     }

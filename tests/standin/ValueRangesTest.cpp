@@ -156,7 +156,9 @@ TEST_F(ValueRanges, TextThatIsNoNumberIsRefusedByANumberColumn) {
         << c.column << " '" << c.text << "'";
     session->execute(QStringLiteral("DELETE FROM dbo.N"));
     session->execute(QStringLiteral("INSERT INTO dbo.N (I) VALUES (NULL)"));
-    EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.N SET %1 = ?").arg(column), {text}), c.error)
+    // Bound as varchar: SQL Server names the parameter's declared type.
+    EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.N SET %1 = ?").arg(column), {text}, {QStringLiteral("varchar(10)")}),
+              c.error)
         << c.column << " '" << c.text << "' by a parameter";
     if (*c.kept == 0) continue;
     EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT %1 FROM dbo.N").arg(column))),

@@ -113,19 +113,26 @@ public:
 
   // The declared type of each item of a SELECT's own list whose type the
   // rewrite knows as SQL Server gives it, else empty: an exact number of
-  // known precision ("decimal(5,2)"), and an integer or float computed from
+  // known precision ("decimal(5,2)"), money, and an integer or float computed from
   // constants, columns and CAST / CONVERT alone (a function's own type is
   // not told here: DATALENGTH of a max type is bigint).
   QStringList itemTypes() {
     static const QSet<QString> plain = {"tinyint", "smallint", "int", "bigint", "float", "real"};
+    static const QSet<QString> dates = {"datetime2", "time", "datetimeoffset"};
     QStringList out;
     if (t.isEmpty() || !t[0].is("SELECT")) return out;
     for (const auto& [from, to] : selectItems(1)) {
       const Type type = chain(from, to, false);
       if (type == Kind::Number && type.name == QLatin1String("numeric") && type.decl.contains(u'(')) {
         out << type.decl;
+      } else if (moneyType(type)) {
+        out << type.name;
       } else if (type == Kind::Number && plain.contains(type.name) && onlyCasts(from, to)) {
         out << type.name;
+      } else if (type == Kind::Other && dates.contains(type.name) && onlyCasts(from, to)) {
+        out << (type.decl.isEmpty() ? type.name : type.decl);  // written in its type's form, time(0) as 12:00:00
+      } else if (ranking(from)) {
+        out << QStringLiteral("bigint");
       } else {
         out << QString();
       }
@@ -175,6 +182,12 @@ public:
     while (last + 2 < n && t[last + 1].kind == TokKind::Dot && t[last + 2].isName()) last += 2;
     if (last + 1 < n && t[last + 1].kind == TokKind::LParen) last = MatchingParen(t, last + 1);
     return last;
+  }
+
+  // Whether the item starts with a ranking function, which SQL Server types bigint.
+  bool ranking(int from) const {
+    return from + 1 < t.size() && t[from + 1].kind == TokKind::LParen &&
+           (t[from].is("ROW_NUMBER") || t[from].is("RANK") || t[from].is("DENSE_RANK") || t[from].is("NTILE"));
   }
 
   // Whether [from, to) calls no function but CAST and CONVERT.
@@ -262,6 +275,10 @@ private:
       throw StandinError(206, QStringLiteral("22018"),
                          QStringLiteral("Operand type clash: %1 is incompatible with %2")
                              .arg(guid(left) ? left.name : right.name, guid(left) ? right.name : left.name));
+    if (wideExact(left, right) && leftLast + 2 == rightFirst && comparison(t[leftLast + 1])) {
+      arithmetic(leftFirst, leftLast + 1, rightLast, QLatin1String(kExactCompareFunction), {t[leftLast + 1].text});
+      return;
+    }
     if (!convertText(leftFirst, leftLast, left, right)) convertText(rightFirst, rightLast, right, left);
   }
 
@@ -287,6 +304,16 @@ private:
     return true;
   }
 
+  // Two exact numbers, one of more digits than a double holds (a decimal of
+  // precision past 15, money): SQLite would compare their text after every number.
+  static bool wideExact(const Type& a, const Type& b) {
+    ExactType ea, eb;
+    if (!ExactTypeOf(a.name, a.decl, &ea) || !ExactTypeOf(b.name, b.decl, &eb) || a != Kind::Number || b != Kind::Number)
+      return false;
+    const auto wide = [](const Type& x, ExactType e) { return moneyType(x) || (x.name == QLatin1String("numeric") && e.precision > 15); };
+    return wide(a, ea) || wide(b, eb);
+  }
+
   // Text written into a date column under a DATEFORMAT other than mdy: read by
   // sqlcast as the session reads it, into a form every later reader takes
   // alike (the collations and store triggers read dates without the session).
@@ -299,6 +326,10 @@ private:
   // text into an integer column as CAST would convert it, money rounded.
   void assign(int first, int last, const Type& value, const Type& column) {
     if (value == Kind::String && anyDate(column)) readAsDate(first, last, column, value);
+    // Text into a decimal or money column converts as CAST does, naming its own type when it overflows.
+    if (value == Kind::String && first <= last &&
+        (moneyType(column) || (column.name == QLatin1String("numeric") && column.decl.contains(u'('))))
+      castTo(first, last, moneyType(column) ? column.name : column.decl, textName(value));
     if (first > last || !integer(column)) return;
     if (value == Kind::String) number(first, last, column, value);
     else if (value == Kind::Number && (value.name == QLatin1String("money") || value.name == QLatin1String("smallmoney")))
@@ -444,10 +475,10 @@ private:
 
   // The items of the select list starting at `k` (after SELECT), each
   // without its AS alias.
-  QVector<std::pair<int, int>> selectItems(int k) {
+  QVector<std::pair<int, int>> selectItems(int k, int end = -1) {
     if (k < t.size() && (t[k].is("DISTINCT") || t[k].is("ALL"))) ++k;
     QVector<std::pair<int, int>> items;
-    const int n = int(t.size());
+    const int n = end < 0 ? int(t.size()) : end;
     int start = k;
     for (; k < n; ++k) {
       if (t[k].kind == TokKind::LParen) {
@@ -520,6 +551,8 @@ private:
       ExactType e;
       if (!ExactTypeOf(type.name, type.decl, &e)) return;
       name = average ? QStringLiteral("sqlavg_exact%1").arg(e.scale) : QStringLiteral("sqlsum_exact");
+    } else if (moneyType(type) && !average) {
+      name = QStringLiteral("sqlsum_exact");  // money's sum is money: exact to its four digits
     } else if (type == Kind::Number && (type.name == QLatin1String("int") || type.name == QLatin1String("bigint"))) {
       name = QStringLiteral("sql%1_%2").arg(QLatin1String(average ? "avg" : "sum"), type.name);
     } else {
@@ -732,6 +765,9 @@ private:
       } else if (exactPair(a, b, &ea, &eb)) {
         acc = exactResult(t[op].text[0], ea, eb);
         if (mark) arithmetic(accFirst, op, termLast, QLatin1String(kExactFunction), exactArgs(t[op].text, acc));
+      } else if (QString money; moneyPair(a, b, &money)) {
+        acc = Type(Kind::Number, money);
+        if (mark) arithmetic(accFirst, op, termLast, QLatin1String(kMoneyFunction), {t[op].text, money});
       } else if ((anyDate(a) && !dateTime(a) && b == Kind::Number && !b.name.isEmpty()) ||
                  (anyDate(b) && !dateTime(b) && a == Kind::Number && !a.name.isEmpty())) {
         // Only datetime and smalldatetime take a number of days.
@@ -755,14 +791,11 @@ private:
           t[op].text = t[op].isOp("-") ? QStringLiteral(", -") : QStringLiteral(",");
           wraps << Wrap{accFirst, termLast, QLatin1String(kAddDaysFunction), {}};
         }
-      } else if (a == Kind::Number && b == Kind::Number && a.name == b.name) {
-        acc = a;
-      } else if (a == Kind::Number || b == Kind::Number) {
-        acc = Kind::Number;
-      } else if (a == Kind::Other || b == Kind::Other) {
-        acc = Kind::Other;
+      } else if (floatingPair(a, b)) {
+        acc = a.name == b.name ? a : Type(Kind::Number, QStringLiteral("float"));
       } else {
-        acc = t[op].isOp("-") ? Kind::Number : Kind::Unknown;
+        if (mark) untyped(accFirst, op, termLast);
+        acc = a == Kind::Number || b == Kind::Number ? Kind::Number : Kind::Unknown;
       }
       accLast = termLast;
     }
@@ -798,14 +831,35 @@ private:
       } else if (exactPair(a, b, &ea, &eb)) {
         acc = exactResult(op[0], ea, eb);
         if (mark) arithmetic(from, ops[k], end - 1, QLatin1String(kExactFunction), exactArgs(op, acc));
-      } else {
-        // Of no known exact type: computed by SQLite, but a zero divisor still fails.
-        if (mark && op != QLatin1String("*"))
+      } else if (QString money; moneyPair(a, b, &money)) {
+        acc = Type(Kind::Number, money);
+        if (mark) arithmetic(from, ops[k], end - 1, QLatin1String(kMoneyFunction), {op, money});
+      } else if (floatingPair(a, b) && op != QLatin1String("%")) {
+        // float (real) arithmetic is SQLite's double; a zero divisor still fails.
+        if (mark && op == QLatin1String("/"))
           arithmetic(from, ops[k], end - 1, QLatin1String(kArithmeticFunction), {op});
-        acc = a == Kind::Number && b == Kind::Number && a.name == b.name ? a : Type(Kind::Number);
+        acc = a.name == b.name ? a : Type(Kind::Number, QStringLiteral("float"));
+      } else {
+        if (mark) untyped(from, ops[k], end - 1);
+        acc = Kind::Number;
       }
     }
     return acc;
+  }
+
+  // float or real with a number of a known type: SQLite's double is SQL Server's float.
+  static bool floatingPair(const Type& a, const Type& b) {
+    const auto floating = [](const Type& x) {
+      return x == Kind::Number && (x.name == QLatin1String("float") || x.name == QLatin1String("real"));
+    };
+    const auto known = [](const Type& x) { return x == Kind::Number && !x.name.isEmpty() && x.name != QLatin1String("bit"); };
+    return (floating(a) || floating(b)) && known(a) && known(b);
+  }
+  // An operation the rewrite cannot type is SQLite's only over two
+  // integers within int (sqluntyped); any other value is refused, never
+  // computed in floating point where SQL Server computes exactly.
+  void untyped(int first, int op, int last) {
+    arithmetic(first, op, last, QLatin1String(kUntypedFunction), {t[op].text});
   }
 
   // a op b through `function`(a, b, args...): the operator becomes the comma between them.
@@ -925,13 +979,22 @@ private:
         case TokKind::String: return {Kind::String, k.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar")};
         case TokKind::Number: return literalType(k.text);
         case TokKind::Binary: return {Kind::Other, QStringLiteral("varbinary")};
+        case TokKind::Param: return k.value.isEmpty() || k.value == QLatin1String("?") ? Type() : typeKind(k.value);
         case TokKind::Quoted: return columnKind(k.value);
         case TokKind::Word: return keyword(k) ? Kind::Unknown : columnKind(k.value);
         default: return Kind::Unknown;
       }
     }
     if (k.kind == TokKind::LParen && t[last].kind == TokKind::RParen) {
-      if (first + 1 < last && t[first + 1].is("SELECT")) return Kind::Unknown;
+      if (first + 1 < last && t[first + 1].is("SELECT")) {
+        // A scalar subquery is of its one item's type (of a UNION's: not known here).
+        for (int i = first + 1; i < last; ++i) {
+          if (t[i].kind == TokKind::LParen) i = closeOf(i, last);
+          else if (t[i].is("UNION") || t[i].is("EXCEPT") || t[i].is("INTERSECT")) return Kind::Unknown;
+        }
+        const auto items = selectItems(first + 2, last);
+        return items.size() == 1 ? chain(items[0].first, items[0].second, false) : Type();
+      }
       return chain(first + 1, last, false);
     }
     if (k.is("CASE") && t[last].is("END")) return caseType(first, last);

@@ -20,7 +20,7 @@ struct SiTableRef;
 //    goes through the conversion function (StandinValues.h), which fails as
 //    SQL Server does; money written into an integer column is rounded
 //  - a sum of two integers fails past int (bigint with a bigint); datetime +
-//    n adds n days
+//    n adds n days; money with money or an integer is money (sqlmoney)
 //  - CAST/CONVERT of a string, of a number to an integer or decimal type, of
 //    a date-time, money or float to a character type, and CONVERT with a
 //    style of binary, goes through sqlcast (StandinConvert.h) with the style;
@@ -34,7 +34,8 @@ struct SiTableRef;
 // Runs after table names are qualified (the host types the columns) and
 // after CAST/CONVERT are mapped, whose type token keeps the T-SQL type as
 // written as its value. *itemTypes: per item of a SELECT's own list, the
-// declared type of an exact number of known precision ("decimal(5,2)"), else empty.
+// declared type of an exact number of known precision ("decimal(5,2)") or of
+// money ("money", "smallmoney"), else empty.
 // `tables`: the tables the statement names, so a qualified column (o.type) is
 // its own table's.
 void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,

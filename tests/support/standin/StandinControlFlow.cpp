@@ -788,6 +788,7 @@ bool EndsStatementOnly(int number) {
     case 4901:  // a NOT NULL column added to a table with rows
     case 4712:  // TRUNCATE TABLE of a table a foreign key references
     case 1222:  // lock request time out: the statement is cancelled, its transaction kept
+    case 530:   // MAXRECURSION exhausted: "The statement terminated."
       return true;
     default:
       return false;
@@ -796,7 +797,11 @@ bool EndsStatementOnly(int number) {
 
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
   try {
-    const Tokens sig = Significant(Tokenize(text));
+    Tokens sig = Significant(Tokenize(text));
+    // Each marker carries its parameter's type for the rewrite to type it by.
+    int marker = 0;
+    for (Token& k : sig)
+      if (k.kind == TokKind::Param) k.value = host.parameterType(marker++);
     const std::vector<BatchNode> nodes = ParseBatch(sig);
     Runner runner(text, sig, host);
     if (parameters) runner.declareParameters(*parameters);

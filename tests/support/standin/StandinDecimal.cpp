@@ -206,6 +206,74 @@ void fnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// sqlmoney(a, b, op, type): money or smallmoney arithmetic on units of
+// 1/10000. A product is rounded to the nearest unit (a tie, which the
+// documentation does not settle, is refused); a quotient is cut, so
+// $1 / $3 * $3 is 0.9999.
+void fnMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
+    const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])));
+    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
+      throw divideByZero();
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+      return sqlite3_result_null(ctx);
+    // An operand converts to money first: rounded to 4 digits.
+    const Exact a = rescale(exactOf(argv[0]), 4), b = rescale(exactOf(argv[1]), 4);
+    Exact r{0, 4};
+    switch (op.unicode()) {
+      case '+': r.units = checkedAdd(a.units, b.units); break;
+      case '-': r.units = checkedAdd(a.units, -b.units); break;
+      case '*': {
+        const Wide product = checkedMul(a.units, b.units);  // scale 8
+        const Wide rest = (product < 0 ? -product : product) % 10000;
+        if (rest == 5000) throw Refused{"a money product halfway between two ten-thousandths"};
+        r = rescale({product, 8}, 4);
+        break;
+      }
+      case '/': r.units = checkedMul(a.units, 10000) / b.units; break;
+      default: r.units = a.units % b.units; break;
+    }
+    const bool small = type == QLatin1String("smallmoney");
+    const Wide low = small ? Wide(-2147483648LL) : Wide(std::numeric_limits<qint64>::min());
+    const Wide high = small ? Wide(2147483647LL) : Wide(std::numeric_limits<qint64>::max());
+    if (r.units < low || r.units > high) throw overflow(type);
+    result(ctx, r);
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
+// sqlcompare(a, b, op): a op b of two exact numbers, compared digit for
+// digit (a double holds 15 of them; SQLite holds more as text, which it
+// would put after every number).
+void fnCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+      return sqlite3_result_null(ctx);
+    Exact a = exactOf(argv[0]), b = exactOf(argv[1]);
+    const int common = qMax(a.scale, b.scale);
+    a = rescale(a, common);
+    b = rescale(b, common);
+    const int c = a.units < b.units ? -1 : (a.units > b.units ? 1 : 0);
+    const QByteArray op(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+    bool r = false;
+    if (op == "=") r = c == 0;
+    else if (op == "<>" || op == "!=") r = c != 0;
+    else if (op == "<") r = c < 0;
+    else if (op == ">") r = c > 0;
+    else if (op == "<=" || op == "!>") r = c <= 0;
+    else r = c >= 0;  // >=, !<
+    sqlite3_result_int(ctx, r ? 1 : 0);
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
 qint64 lowOf(const QString& type) {
   if (type == QLatin1String("tinyint")) return 0;
   if (type == QLatin1String("smallint")) return -32768;
@@ -263,6 +331,39 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
   sqlite3_result_double(ctx, modulo ? std::fmod(a, b) : a / b);
+}
+
+// sqluntyped(a, b, op): an operation the rewrite could not type. Two
+// integers within int give what any integer type gives them (past int only
+// when one of them is past it, as a bigint is); anything else is refused.
+void fnUntyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
+    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
+      throw divideByZero();
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+      return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+      throw Refused{"arithmetic over a value of no known type"};
+    const Wide a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+    Wide r = 0;
+    switch (op.unicode()) {
+      case '+': r = a + b; break;
+      case '-': r = a - b; break;
+      case '*': r = a * b; break;
+      case '/': r = a / b; break;
+      default: r = a % b; break;
+    }
+    const auto inInt = [](Wide x) { return x >= lowOf(QStringLiteral("int")) && x <= highOf(QStringLiteral("int")); };
+    if ((inInt(a) && inInt(b) && !inInt(r)) || r < std::numeric_limits<qint64>::min() ||
+        r > std::numeric_limits<qint64>::max())
+      throw Refused{"arithmetic over values of no known type past int"};
+    sqlite3_result_int64(ctx, qint64(r));
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
 }
 
 // sqlrefuse(values..., why): what the stand-in does not follow, once its operands are computed.
@@ -412,6 +513,9 @@ void RegisterExactFunctions(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function(db, kExactFunction, 5, flags, nullptr, fnExact, nullptr, nullptr);
   sqlite3_create_function(db, kIntegerFunction, 4, flags, nullptr, fnInteger, nullptr, nullptr);
+  sqlite3_create_function(db, kMoneyFunction, 4, flags, nullptr, fnMoney, nullptr, nullptr);
+  sqlite3_create_function(db, kExactCompareFunction, 3, flags, nullptr, fnCompare, nullptr, nullptr);
+  sqlite3_create_function(db, kUntypedFunction, 3, flags, nullptr, fnUntyped, nullptr, nullptr);
   sqlite3_create_function(db, kArithmeticFunction, 3, flags, nullptr, fnArithmetic, nullptr, nullptr);
   registerTotal<AggregateKind::Int>(db, "sqlsum_int", finalSum<AggregateKind::Int>);
   registerTotal<AggregateKind::BigInt>(db, "sqlsum_bigint", finalSum<AggregateKind::BigInt>);

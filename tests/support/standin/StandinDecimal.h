@@ -33,6 +33,12 @@ inline QString ExactDeclaration(ExactType t) { return QStringLiteral("decimal(%1
 // SQLite functions:
 //  - sqlexact(a, b, op, precision, scale): a op b exactly, of that type
 //  - sqlinteger(a, b, op, type): a op b of two integers, failing past `type`
+//  - sqlmoney(a, b, op, type): a op b of money or smallmoney (`type`) and
+//    money, smallmoney or an integer, on the type's units of 1/10000
+//  - sqlcompare(a, b, op): a op b (= <> < > <= >= != !< !>) of two exact
+//    numbers, one of more digits than a double holds, compared exactly
+//  - sqluntyped(a, b, op): + - * / % of operands of no known type: of two
+//    integers within int SQLite's integer answer, of anything else a refusal
 //  - sqlarith(a, b, op): / or % of operands of no known type: 8134 for a
 //    zero divisor, else what SQLite computes
 //  - sqlsum_<kind>(x), sqlavg_<kind>(x): SUM and AVG of int, bigint and
@@ -41,6 +47,9 @@ inline QString ExactDeclaration(ExactType t) { return QStringLiteral("decimal(%1
 inline const char* kExactFunction = "sqlexact";
 inline const char* kIntegerFunction = "sqlinteger";
 inline const char* kArithmeticFunction = "sqlarith";
+inline const char* kMoneyFunction = "sqlmoney";
+inline const char* kExactCompareFunction = "sqlcompare";
+inline const char* kUntypedFunction = "sqluntyped";
 void RegisterExactFunctions(sqlite3* db);
 
 // A refusal raised inside a SQLite function: the session turns it into its

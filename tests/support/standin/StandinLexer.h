@@ -9,7 +9,7 @@ enum class TokKind { Space, Word, Quoted, String, Number, Binary, Variable, Para
 struct Token {
   TokKind kind = TokKind::Space;
   QString text;   // as written
-  QString value;  // names without their quotes, strings unescaped
+  QString value;  // names without their quotes, strings unescaped; a `?` marker its parameter's T-SQL type
   bool national = false;  // N'...'
   int style = -1;         // on the type of the CAST a CONVERT with a style becomes
   int pos = 0;

@@ -46,6 +46,18 @@ bool exactPair(const Type& a, const Type& b, ExactType* ea, ExactType* eb) {
   return ExactTypeOf(a.name, a.decl, ea) && ExactTypeOf(b.name, b.decl, eb);
 }
 
+bool moneyType(const Type& type) {
+  return type == Kind::Number && (type.name == QLatin1String("money") || type.name == QLatin1String("smallmoney"));
+}
+
+bool moneyPair(const Type& a, const Type& b, QString* type) {
+  if (!moneyType(a) && !moneyType(b)) return false;
+  if (!(moneyType(a) || integer(a) || bitType(a)) || !(moneyType(b) || integer(b) || bitType(b))) return false;
+  *type = a.name == QLatin1String("money") || b.name == QLatin1String("money") ? QStringLiteral("money")
+                                                                                 : QStringLiteral("smallmoney");
+  return true;
+}
+
 const QSet<QString>& delimiterWords() {
   static const QSet<QString> words = {
       "select", "from", "where", "and", "or", "not", "when", "then", "else", "as", "on", "by", "in", "like",

@@ -38,6 +38,10 @@ Type higher(const Type& a, const Type& b);
 QString higherInteger(const Type& a, const Type& b);
 // Both sides exact, at least one a decimal of known precision: the operation is a decimal's.
 bool exactPair(const Type& a, const Type& b, ExactType* ea, ExactType* eb);
+// money or smallmoney with money, smallmoney or an integer: the operation is
+// the type of higher precedence of the two money types (*type).
+bool moneyPair(const Type& a, const Type& b, QString* type);
+bool moneyType(const Type& type);
 const QSet<QString>& delimiterWords();
 bool keyword(const Token& k);
 Type typeName(QString name);

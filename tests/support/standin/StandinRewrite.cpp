@@ -437,5 +437,5 @@ QString NoTablesHost::qualifyTable(const QStringList& parts) {
 
 QString NoTablesHost::columnType(const QString& name) {
   const SiColumn* c = m_table ? m_table->column(name) : nullptr;
-  return c ? c->type.name : QString();
+  return c ? c->type.sqliteDecl() : QString();
 }

@@ -265,9 +265,23 @@ void Rewriter::insertDatetime2(int from, int to) {
 // datetime = datetime2: the datetime becomes a datetime2 first, its .003
 // being .0033333, so it never equals a datetime2 .003.
 void Rewriter::datetimeMeetsDatetime2() {
+  // Whether the = at i is SET col = value of an UPDATE, which assigns.
+  const auto assigns = [&](int i, int ls) {
+    if (t[i].text != QLatin1String("=") || ls <= 0 || !(t[ls - 1].is("SET") || t[ls - 1].kind == TokKind::Comma))
+      return false;
+    for (int k = ls - 1, depth = 0; k >= 0; --k) {
+      if (t[k].kind == TokKind::RParen) ++depth;
+      if (t[k].kind == TokKind::LParen && --depth < 0) return false;
+      if (depth == 0 && t[k].is("SET")) return true;
+      if (depth == 0 && isWordToken(t[k], {"WHERE", "FROM", "SELECT", "ON", "WHEN", "THEN", "ELSE"})) return false;
+    }
+    return false;
+  };
   for (int i = 1; i + 1 < t.size(); ++i) {
     if (!comparison(t[i])) continue;
     const int ls = leftOperand(i), re = rightOperand(i);
+    // The column keeps the value as its type converts it.
+    if (assigns(i, ls)) continue;
     int from = -1, to = -1;
     if (typedAs(ls, i - 1, "datetime") && typedAs(i + 1, re, "datetime2")) from = ls, to = i - 1;
     else if (typedAs(ls, i - 1, "datetime2") && typedAs(i + 1, re, "datetime")) from = i + 1, to = re;

@@ -321,13 +321,16 @@ public:
   StandinSession(const StandinSession&) = delete;
   StandinSession& operator=(const StandinSession&) = delete;
 
-  // Runs a batch. `?` markers take `params` in order. Throws StandinError.
-  StandinResult execute(const QString& sql, const QVariantList& params = {});
+  // Runs a batch. `?` markers take `params` in order, each of the T-SQL type
+  // in `types` the driver declares it with (empty: StandinParameterType of
+  // its value). Throws StandinError.
+  StandinResult execute(const QString& sql, const QVariantList& params = {}, const QStringList& types = {});
   // As execute, but a SELECT of table columns that ends the batch is read as
   // the client fetches its rows (set.stream), so a large result is never held
   // whole. The session reads what is left of it into memory before it runs
   // anything else, so its rows stay those of the moment it ran.
-  StandinResult executeStreaming(const QString& sql, const QVariantList& params = {});
+  StandinResult executeStreaming(const QString& sql, const QVariantList& params = {},
+                                 const QStringList& types = {});
   // One batch of a setup script: not counted, no injected failures.
   void runSetupBatch(const QString& batch);
   QString currentDatabase() const;

@@ -14,6 +14,7 @@
 #include "StandinDdl.h"
 #include "StandinDuplicateKey.h"
 #include "StandinLexer.h"
+#include "StandinParameters.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinSessionImpl.h"
@@ -133,7 +134,7 @@ StandinSession::~StandinSession() = default;
 namespace {
 
 StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::Impl& impl, const QString& sql,
-                             const QVariantList& params, bool stream) {
+                             const QVariantList& params, const QStringList& types, bool stream) {
   if (impl.linkLost) throw StandinError(20006, QStringLiteral("08S01"), QStringLiteral("Communication link failure"));
   LockWait wait;
   wait.session = &impl;
@@ -160,6 +161,9 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
   server.checkInjected(sql);
   impl.result = StandinResult();
   impl.params = params;
+  impl.paramTypes.clear();
+  for (qsizetype k = 0; k < params.size(); ++k)
+    impl.paramTypes << (k < types.size() && !types[k].isEmpty() ? types[k] : StandinParameterType(params[k]));
   impl.paramPos = 0;
   // Between batches a write transaction kept open is what others may wait for.
   struct Idle {
@@ -183,18 +187,20 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
 
 }  // namespace
 
-StandinResult StandinSession::execute(const QString& sql, const QVariantList& params) {
-  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, false);
+StandinResult StandinSession::execute(const QString& sql, const QVariantList& params, const QStringList& types) {
+  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, types, false);
 }
 
-StandinResult StandinSession::executeStreaming(const QString& sql, const QVariantList& params) {
-  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, true);
+StandinResult StandinSession::executeStreaming(const QString& sql, const QVariantList& params,
+                                               const QStringList& types) {
+  return runClientBatch(*m_server, m_serial, *m_impl, sql, params, types, true);
 }
 
 void StandinSession::runSetupBatch(const QString& batch) {
   m_impl->settleCursor();
   m_impl->result = StandinResult();
   m_impl->params.clear();
+  m_impl->paramTypes.clear();
   m_impl->paramPos = 0;
   const DateOrderScope dates(m_impl->dateOrder);
   m_impl->runBatch(batch);

@@ -21,6 +21,7 @@
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
 #include "StandinStatements.h"
+#include "StandinRecursion.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
 #include "StandinTriggers.h"
@@ -115,7 +116,14 @@ void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
   restore();
 }
 
-void StandinSession::Impl::runStatement(const Tokens& s, int b, int e, const QString& batch, bool first) {
+void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, const QString& batch, bool first) {
+  // OPTION (...) taken off, recursive common table expressions bounded by MAXRECURSION.
+  Tokens bounded;
+  const bool bounds = NeedsRecursionBound(written, wb, we);
+  if (bounds) bounded = BoundRecursion(written, wb, we);
+  const Tokens& s = bounds ? bounded : written;
+  const int b = bounds ? 0 : wb;
+  const int e = bounds ? int(bounded.size()) : we;
   if (!DefinesModule(s, b, e))
     for (int k = b; k < e; ++k)
       if (IsTemporaryName(s[k])) {

@@ -31,6 +31,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   QString identityInsertKey;  // db.schema.table, lower case
   QString identityInsertName;
   QVariantList params;
+  QStringList paramTypes;  // each marker's T-SQL type, as the driver declares it
   int paramPos = 0;
   StandinResult result;
   bool streamNext = false;          // the statement about to run may leave its rows to stream
@@ -73,6 +74,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   // A query whose temporary tables are named as tempdb holds them.
   QVector<QVariantList> queryNamed(const Tokens& t, const QString& original);
   int majorVersion() const override { return server->majorVersion(); }
+  QString parameterType(int k) const override { return paramTypes.value(k); }
   int transactionCount() override { return tran->count(); }
   bool xactAbort() const override { return xactAbortOn; }
   qint64 rowCount() const override { return rows; }

@@ -1,5 +1,6 @@
 #include "StandinSqlite.h"
 #include "StandinLockWait.h"
+#include "StandinRecursion.h"
 #include "StandinDuplicateKey.h"
 #include "StandinForeignKeys.h"
 #include "StandinTemporary.h"
@@ -745,6 +746,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterStoredValueFunctions(db);
   RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);
+  RegisterRecursionFunction(db);
   sqlite3_create_function(db, kBinaryKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnBinaryKey, nullptr,
                           nullptr);
 }

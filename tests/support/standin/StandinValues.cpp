@@ -113,6 +113,19 @@ bool ConvertToNumber(const QString& text, const QString& target, const QString& 
   return true;
 }
 
+QString MoneyTextNumber(const QString& text) {
+  // "Using Monetary Data": text converted to money may carry a currency
+  // symbol and comma separators, which SQL Server places anywhere.
+  static const QRegularExpression form(QString::fromUtf8(R"(^([+-]?)[$\x{00A2}\x{00A3}\x{00A4}\x{00A5}\x{20AC}]?([+-]?)([\d,]*(?:\.\d*)?)$)"));
+  const QRegularExpressionMatch m = form.match(text);
+  if (!m.hasMatch() || (!m.captured(1).isEmpty() && !m.captured(2).isEmpty())) return text;
+  QString number = m.captured(3);
+  bool digit = false;
+  for (QChar c : number) digit = digit || c.isDigit();
+  if (number.startsWith(u',') || !digit) return text;
+  return m.captured(1) + m.captured(2) + number.remove(u',');
+}
+
 bool FitColumnNumber(const QVariant& value, const TypeSpec& t, QVariant* kept, int* error, QString* message) {
   *kept = value;
   const QString& n = t.name;
@@ -157,6 +170,7 @@ bool FitColumnNumber(const QVariant& value, const TypeSpec& t, QVariant* kept, i
   if (value.typeId() == QMetaType::Double) written = QString::number(value.toDouble(), 'g', 15);
   else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) written = QString::number(value.toLongLong());
   else written = value.toString().trimmed();
+  if (money && MoneyTextNumber(written) != written) *kept = written = MoneyTextNumber(written);
   static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d*)(?:\.(\d*))?$)"));
   static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
   if (!number.match(written).hasMatch()) {

@@ -39,6 +39,11 @@ void CreateValueTriggers(StandinDatabase& db, const SiTable& table);
 bool ConvertToNumber(const QString& text, const QString& target, const QString& source, QVariant* value, int* error,
                      QString* message);
 
+// Text written for money as the number it names: a currency symbol ($, ¢, £,
+// ¤, ¥, €) and comma separators dropped ("$1,234.50" is 1234.50); any other
+// text as it is.
+QString MoneyTextNumber(const QString& text);
+
 // A number as a column of type `t` keeps it, whatever statement wrote it:
 // integers within their type's range, a fraction cut off; decimal and numeric rounded half away
 // from zero to the scale, with no more integer digits than precision - scale;

@@ -5,6 +5,7 @@
 
 #include "platform/ado/AdoBackend.h"
 #include "platform/ado/AdoError.h"
+#include "platform/ado/AdoOdbcBackend.h"
 #include "platform/ado/AdoValues.h"
 #include "standin/StandinDatabase.h"
 #include "standin/StandinServer.h"
@@ -129,6 +130,40 @@ QVariant paramValue(const AdoBackendParam& p) {
   return v;
 }
 
+// The type the server gives a parameter: the ODBC binding the program makes
+// of it, declared as FreeTDS declares it in the sp_executesql it sends
+// (datetime2 and date from TDS 7.3, SQL Server 2008, on; max types from 2005).
+QString serverTypeOf(const AdoBackendParam& p, int major) {
+  const OdbcParamBinding b = OdbcBindingOf(p);
+  const auto sized = [&](const char* name, SQLULEN most, const char* older) {
+    if (b.columnSize > most) return major >= 9 ? QStringLiteral("%1(max)").arg(QLatin1String(name)) : QLatin1String(older);
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(qMax<SQLULEN>(b.columnSize, 1));
+  };
+  switch (b.sqlType) {
+    case SQL_INTEGER: return QStringLiteral("int");
+    case SQL_SMALLINT: return QStringLiteral("smallint");
+    case SQL_TINYINT: return QStringLiteral("tinyint");
+    case SQL_BIGINT: return QStringLiteral("bigint");
+    case SQL_REAL: return QStringLiteral("real");
+    case SQL_FLOAT: case SQL_DOUBLE: return QStringLiteral("float");
+    case SQL_BIT: return QStringLiteral("bit");
+    case SQL_DECIMAL: case SQL_NUMERIC: return QStringLiteral("decimal(%1,%2)").arg(b.columnSize).arg(b.digits);
+    case SQL_TYPE_TIMESTAMP: return major >= 10 ? QStringLiteral("datetime2(%1)").arg(b.digits) : QStringLiteral("datetime");
+    case SQL_TYPE_DATE: return major >= 10 ? QStringLiteral("date") : QStringLiteral("datetime");
+    case SQL_CHAR: return sized("char", 8000, "text");
+    case SQL_VARCHAR: return sized("varchar", 8000, "text");
+    case SQL_LONGVARCHAR: return major >= 9 ? QStringLiteral("varchar(max)") : QStringLiteral("text");
+    case SQL_WCHAR: return sized("nchar", 4000, "ntext");
+    case SQL_WVARCHAR: return sized("nvarchar", 4000, "ntext");
+    case SQL_WLONGVARCHAR: return major >= 9 ? QStringLiteral("nvarchar(max)") : QStringLiteral("ntext");
+    case SQL_BINARY: return sized("binary", 8000, "image");
+    case SQL_VARBINARY: return sized("varbinary", 8000, "image");
+    case SQL_LONGVARBINARY: return major >= 9 ? QStringLiteral("varbinary(max)") : QStringLiteral("image");
+    case SQL_GUID: return QStringLiteral("uniqueidentifier");
+    default: return {};
+  }
+}
+
 class ListResults : public AdoBackendResults {
 public:
   struct Part {
@@ -195,11 +230,13 @@ public:
   std::unique_ptr<AdoBackendResults> Execute(const AdoStatement& statement) override {
     if (statementObserver()) statementObserver()(statement);
     QVariantList values;
+    QStringList types;
     QList<QVariant> outputs;
     for (const AdoBackendParam& p : statement.params) {
       outputs << p.value;
       if (p.direction == adParamReturnValue) continue;
       values << paramValue(p);
+      types << serverTypeOf(p, m_session->server().majorVersion());
     }
     StandinResult r;
     try {
@@ -211,7 +248,7 @@ public:
         outputs.clear();
         for (const StandinProcArg& a : args) outputs << a.value;
       } else {
-        r = m_session->executeStreaming(statement.text, values);
+        r = m_session->executeStreaming(statement.text, values, types);
       }
     } catch (const StandinError& e) {
       throw toAdo(e, AdoErrorPhase::Statement);

@@ -1,0 +1,20 @@
+#pragma once
+// A statement's OPTION clause and its recursive common table expressions: SQL
+// Server stops a recursion past MAXRECURSION levels (100 unless the OPTION
+// says; 0 no limit) with 530, where SQLite runs on. Each recursive CTE is
+// made to carry its level in a column of its own, which the statement never
+// sees, and to fail once a row would pass the limit.
+#include <sqlite3.h>
+
+#include "StandinLexer.h"
+
+// Whether tokens [b, e) need BoundRecursion: an OPTION clause, or a WITH.
+bool NeedsRecursionBound(const Tokens& s, int b, int e);
+
+// Tokens [b, e) without their OPTION clause (MAXRECURSION, and hints that
+// change no answer: RECOMPILE, MAXDOP; any other fails with 50000), each
+// recursive common table expression counting its levels.
+Tokens BoundRecursion(const Tokens& s, int b, int e);
+
+// sqlrecursion(level, limit): the level, or 530 once it passes the limit.
+void RegisterRecursionFunction(sqlite3* db);
