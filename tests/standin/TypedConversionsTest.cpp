@@ -125,6 +125,36 @@ TEST_F(TypedConversions, ACaseIsOfItsResultsTypeOrRefusedWhereThatDecides) {
   });
 }
 
+// A decimal of more digits than a double holds comes back exact, its sign
+// and ABS too (ABS: "Returns the same type as numeric_expression"; unary
+// minus keeps its operand's type).
+TEST_F(TypedConversions, LongDecimalsComeBackExact) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.L (Id int PRIMARY KEY, Mid decimal(18,2) NULL)\nGO\n"
+      "INSERT INTO dbo.L VALUES (1, 1234567890123456.78)\nGO\n"));
+  expectAnswers({
+      {"SELECT Mid FROM dbo.L", "1234567890123456.78"},
+      {"SELECT -Mid FROM dbo.L", "-1234567890123456.78"},
+      {"SELECT ABS(-Mid) FROM dbo.L", "1234567890123456.78"},
+      {"SELECT -Mid + 1 FROM dbo.L", "-1234567890123455.78"},
+      {"SELECT 2 - -Mid FROM dbo.L", "1234567890123458.78"},
+      {"SELECT -(Mid) * 2 FROM dbo.L", "-2469135780246913.56"},
+      {"SELECT ISNULL(Mid, 0) FROM dbo.L", "1234567890123456.78"},
+      {"SELECT MAX(Mid) FROM dbo.L", "1234567890123456.78"},
+      {"SELECT x.Mid FROM (SELECT Mid FROM dbo.L) x", "1234567890123456.78"},
+      {"SELECT CAST(Mid AS decimal(20,2)) FROM dbo.L", "1234567890123456.78"},
+      {"SELECT CAST('1234567890123456.78' AS decimal(18,2))", "1234567890123456.78"},
+      {"DECLARE @d decimal(18,2) = 1234567890123456.78\nSELECT -@d", "-1234567890123456.78"},
+      {"SELECT CASE WHEN CAST('2.5' AS decimal(5,2)) = 2.5 THEN 1 ELSE 0 END", "1"},
+      {"SELECT -CAST(1.5 AS decimal(5,2))", "-1.50"},
+      {"SELECT ABS(CAST(-1.5 AS decimal(5,2)))", "1.50"},
+  });
+  const StandinResult r = session->execute(QStringLiteral("SELECT -Mid, ABS(Mid) FROM dbo.L"));
+  ASSERT_EQ(r.sets.size(), 1);
+  EXPECT_EQ(r.sets[0].columns.value(0).typeName, QStringLiteral("decimal"));
+  EXPECT_EQ(r.sets[0].columns.value(1).typeName, QStringLiteral("decimal"));
+}
+
 // Text to money may carry a dollar sign and commas grouping thousands (CAST
 // and CONVERT: "Comma separators (as in $123,456.00) are allowed").
 TEST_F(TypedConversions, MoneyTextWithADollarSignAndCommas) {

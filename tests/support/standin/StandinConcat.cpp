@@ -15,6 +15,7 @@
 #include "StandinStoredValues.h"
 #include "StandinTypes.h"
 #include "StandinValues.h"
+#include "StandinWraps.h"
 
 #include <algorithm>
 
@@ -22,15 +23,7 @@ namespace {
 
 using namespace operand_types;
 
-// An operand [first, last] that goes through a conversion function:
-// function(operand, 'arg', ...).
-struct Wrap {
-  int first = 0;
-  int last = 0;
-  QString function;
-  QStringList args;
-  QString collation;  // COLLATE after the call: how it is compared
-};
+using Wrap = SiWrap;
 
 class Marker {
 public:
@@ -147,6 +140,50 @@ public:
     return out;
   }
 
+  // After segment(0, n): a unary minus before an exact number of known type
+  // (a decimal, money) negates it exactly, sqlexact(0, x, '-', p, s), and
+  // ABS of one is sqlabs(x): SQLite would make a double of it, losing digits
+  // past 15.
+  void signs() {
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      const bool minus = t[i].isOp("-") && !binary(i, 0) && t[i + 1].kind != TokKind::Number;
+      const bool abs = t[i].is("ABS") && t[i + 1].kind == TokKind::LParen;
+      if (!minus && !abs) continue;
+      const int last = abs ? MatchingParen(t, i + 1) : operandEnd(i + 1);
+      if (last < 0) continue;
+      ExactType e;
+      const Type x = abs ? callType(i, last) : primaryType(i + 1, last);
+      const bool money = x.name == QLatin1String("money") || x.name == QLatin1String("smallmoney");
+      if (x != Kind::Number || !(money || (x.name == QLatin1String("numeric") && x.decl.contains(u'('))) ||
+          !ExactTypeOf(x.name, x.decl, &e))
+        continue;
+      if (abs) {
+        t[i].text = QLatin1String(kAbsFunction);
+        continue;
+      }
+      Token zero, comma;
+      zero.kind = TokKind::Number;
+      zero.text = zero.value = QStringLiteral("0");
+      comma.kind = TokKind::Comma;
+      comma.text = comma.value = QStringLiteral(",");
+      replaced.insert(i, {zero, comma});
+      wraps << Wrap{i, last, QLatin1String(kExactFunction),
+                    {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)}};
+    }
+  }
+  // The last token of the operand that starts at `first`: a name, a call, a
+  // parenthesized expression or a CASE; -1 for anything else.
+  int operandEnd(int first) const {
+    const int n = int(t.size());
+    if (t[first].kind == TokKind::LParen) return MatchingParen(t, first);
+    if (t[first].is("CASE")) return caseEnd(first, n);
+    if (!t[first].isName() || keyword(t[first])) return -1;
+    int last = first;
+    while (last + 2 < n && t[last + 1].kind == TokKind::Dot && t[last + 2].isName()) last += 2;
+    if (last + 1 < n && t[last + 1].kind == TokKind::LParen) last = MatchingParen(t, last + 1);
+    return last;
+  }
+
   // Whether the item starts with a ranking function, which SQL Server types bigint.
   bool ranking(int from) const {
     return from + 1 < t.size() && t[from + 1].kind == TokKind::LParen &&
@@ -171,7 +208,11 @@ public:
       if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
       const int close = MatchingParen(t, i + 1);
       if (close < 0) continue;
-      if (t[i].is("CAST")) castCall(i, close);
+      if (t[i].is("CAST")) {
+        const qsizetype before = wraps.size();
+        castCall(i, close);
+        if (wraps.size() > before) exactCast(i, close);
+      }
       else if (t[i].is("IFNULL")) isnullCall(i);
       else if (t[i].is("COALESCE")) coalesceCall(i);
       else if (t[i].is("ROUND")) roundCall(i, close);
@@ -194,6 +235,7 @@ public:
   QVector<Wrap> wraps;
   QSet<int> commas;  // operators that become the comma between a function's two operands
   QVector<std::pair<int, QString>> extraArgs;  // a last argument added before the ) at that token
+  QHash<int, Tokens> replaced;                 // a token written as these instead
 
 private:
   // A string operand SQL Server converts to the number `target` (sqlnum).
@@ -372,6 +414,17 @@ private:
         castTo(first, last, target.decl, source.name);
       }
     }
+  }
+
+  // CAST(x AS decimal(p,s)) or money that sqlcast converts is its value
+  // alone: SQLite's CAST to NUMERIC would make a double of more than 15 digits.
+  void exactCast(int at, int close) {
+    if (close < at + 4 || !t[close - 2].is("AS")) return;
+    const Type target = typeKind(t[close - 1].value);
+    if (target.name != QLatin1String("numeric") && target.name != QLatin1String("money") &&
+        target.name != QLatin1String("smallmoney"))
+      return;
+    for (int k : {at, close - 2, close - 1}) replaced.insert(k, Tokens());
   }
 
   // ISNULL(a, b) is of a's type: b converted to it (a text cut to a's length).
@@ -1047,6 +1100,11 @@ private:
       return {Kind::Number, QStringLiteral("float")};
     }
     if (t[first].is("CAST")) return typeKind(t[last - 1].value);
+    if (t[first].is("ABS") || name == QLatin1String(kAbsFunction)) {
+      // Of its argument's type.
+      const Type x = chain(first + 2, last, false);
+      return x == Kind::Number ? x : Type(Kind::Number);
+    }
     if (firstArgumentTyped(name)) {
       int end = first + 2;
       for (; end < last; ++end) {
@@ -1066,41 +1124,8 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
   if (itemTypes) *itemTypes = marker.itemTypes();
   marker.calls();  // typed before segment() turns + into ||
   marker.segment(0, int(tokens.size()), true);
-  if (marker.wraps.isEmpty() && marker.extraArgs.isEmpty() && marker.commas.isEmpty()) return;
-  // Each wrapped operand goes through its function: the outermost opens
-  // first and closes last where several share a token (of two on the same
-  // operand, the one found first is outside).
-  auto token = [](const QString& text, TokKind kind) {
-    Token k;
-    k.kind = kind;
-    k.text = k.value = text;
-    return k;
-  };
-  QVector<Wrap> opening = marker.wraps, closing = marker.wraps;
-  std::stable_sort(opening.begin(), opening.end(), [](const Wrap& a, const Wrap& b) {
-    return a.first != b.first ? a.first < b.first : a.last > b.last;
-  });
-  std::reverse(closing.begin(), closing.end());
-  std::stable_sort(closing.begin(), closing.end(), [](const Wrap& a, const Wrap& b) {
-    return a.last != b.last ? a.last < b.last : a.first > b.first;
-  });
-  Tokens out;
-  qsizetype o = 0, c = 0;
-  for (int i = 0; i < tokens.size(); ++i) {
-    for (; o < opening.size() && opening[o].first == i; ++o)
-      out << token(opening[o].function, TokKind::Word) << token(QStringLiteral("("), TokKind::LParen);
-    for (const auto& [at, arg] : marker.extraArgs)
-      if (at == i) out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
-    out << (marker.commas.contains(i) ? token(QStringLiteral(","), TokKind::Comma) : tokens[i]);
-    for (; c < closing.size() && closing[c].last == i; ++c) {
-      for (const QString& arg : closing[c].args)
-        out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
-      out << token(QStringLiteral(")"), TokKind::RParen);
-      if (!closing[c].collation.isEmpty())
-        out << token(QStringLiteral("COLLATE"), TokKind::Word) << token(closing[c].collation, TokKind::Word);
-    }
-  }
-  tokens = out;
+  marker.signs();
+  SiWraps{marker.wraps, marker.commas, marker.extraArgs, marker.replaced}.apply(tokens);
 }
 
 ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,

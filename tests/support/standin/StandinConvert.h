@@ -54,3 +54,5 @@ bool RoundValue(const QVariant& value, int length, bool cut, const QString& type
 inline const char* kCastFunction = "sqlcast";
 inline const char* kAddDaysFunction = "sqladddays";
 inline const char* kRoundFunction = "sqlround";
+// sqlabs(x): ABS of an exact number, its text without the sign.
+inline const char* kAbsFunction = "sqlabs";

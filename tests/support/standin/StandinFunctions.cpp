@@ -1,5 +1,7 @@
 #include "StandinFunctions.h"
 
+#include <cmath>
+
 #include "StandinConvert.h"
 #include "StandinDatabase.h"
 #include "StandinDecimal.h"
@@ -90,6 +92,23 @@ void fnCast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case QMetaType::Int: return sqlite3_result_int64(ctx, out.toLongLong());
     case QMetaType::Double: return sqlite3_result_double(ctx, out.toDouble());
     case QMetaType::QString: return resultText(ctx, out.toString());
+    default: return sqlite3_result_value(ctx, argv[0]);
+  }
+}
+
+// sqlabs(x): ABS of an exact number kept as text keeps every digit.
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_TEXT: {
+      QString text = textOf(argv[0]).trimmed();
+      if (text.startsWith(u'-') || text.startsWith(u'+')) text.remove(0, 1);
+      return resultText(ctx, text);
+    }
+    case SQLITE_FLOAT: return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_value_int64(argv[0]);
+      return sqlite3_result_int64(ctx, v < 0 ? -v : v);
+    }
     default: return sqlite3_result_value(ctx, argv[0]);
   }
 }
@@ -197,6 +216,7 @@ void RegisterMoreFunctions(sqlite3* db, FunctionContext* fc) {
   for (int argc : {3, 4})
     sqlite3_create_function(db, kRoundFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRound, nullptr,
                             nullptr);
+  sqlite3_create_function(db, kAbsFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAbs, nullptr, nullptr);
   sqlite3_create_function(db, kAddDaysFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAddDays, nullptr,
                           nullptr);
   sqlite3_create_function(db, kGuidTextFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnGuidText, nullptr,
