@@ -145,7 +145,9 @@ TEST_F(ServerBehaviour, WhatItCannotRunFailsLoudlyWithTheText) {
       {"SELECT * FROM NoSuchTable", StandinError::kInvalidObject},
       {"SELECT * FROM Elsewhere.dbo.Orders", StandinError::kInvalidObject},
       {"SELECT Nope FROM Orders", StandinError::kInvalidColumn},
-      {"SELECT * FROM Orders WHERE", StandinError::kSyntax},
+      // What SQLite cannot parse may be valid T-SQL: refused, never 102.
+      {"SELECT * FROM Orders WHERE", StandinError::kUnsupported},
+      {"SELECT * FROM Orders ORDER BY 1 OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY", StandinError::kUnsupported},
       {"SELECT 1 CREATE VIEW v AS SELECT 1", StandinError::kMustBeFirstInBatch},
   };
   for (const Case& c : cases) {

@@ -133,10 +133,8 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
                            "%4 fails.")
                 .arg(what.section(u'.', 1), db, schemaQualified(model, what.section(u'.', 0, 0), original), verb)};
   }
-  if (msg == QLatin1String("incomplete input"))
-    return StandinError::syntax(original.trimmed().section(u' ', -1), QStringLiteral("%1; statement: %2").arg(detail, original));
-  static const QRegularExpression near(QStringLiteral(R"re(near "([^"]*)": syntax error)re"));
-  const auto m = near.match(msg);
-  if (m.hasMatch()) return StandinError::syntax(m.captured(1), QStringLiteral("%1; statement: %2").arg(detail, original));
+  // SQLite failing to parse what the rewrite made says nothing of whether
+  // SQL Server would take the statement (OFFSET ... FETCH, VALUES in FROM):
+  // refused, never 102.
   return StandinError::unsupported(detail, original);
 }
