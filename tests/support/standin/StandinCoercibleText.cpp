@@ -6,13 +6,6 @@
 
 namespace {
 
-Token word(const QString& text, TokKind kind = TokKind::Word) {
-  Token k;
-  k.kind = kind;
-  k.text = k.value = text;
-  return k;
-}
-
 bool comparison(const Token& k) {
   static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
   return k.kind == TokKind::Op && ops.contains(k.text);
@@ -141,10 +134,10 @@ bool textual(const Tokens& t, int from, int to) {
 }
 
 void collate(Tokens& t, int from, int to, const char* collation) {
-  t.insert(to, word(QStringLiteral(")"), TokKind::RParen));
-  t.insert(to + 1, word(QStringLiteral("COLLATE")));
-  t.insert(to + 2, word(QString::fromLatin1(collation)));
-  t.insert(from, word(QStringLiteral("("), TokKind::LParen));
+  t.insert(to, SynthToken(QStringLiteral(")"), TokKind::RParen));
+  t.insert(to + 1, SynthToken(QStringLiteral("COLLATE")));
+  t.insert(to + 2, SynthToken(QString::fromLatin1(collation)));
+  t.insert(from, SynthToken(QStringLiteral("("), TokKind::LParen));
 }
 
 }  // namespace

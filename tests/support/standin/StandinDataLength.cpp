@@ -11,13 +11,6 @@
 
 namespace {
 
-Token word(const QString& text, TokKind kind = TokKind::Word) {
-  Token k;
-  k.kind = kind;
-  k.text = k.value = text;
-  return k;
-}
-
 // The scale of a declaration such as datetime2(3); 7 when it names none.
 int declaredScale(const QString& decl) {
   const int open = int(decl.indexOf(u'('));
@@ -121,20 +114,20 @@ public:
              !l.collation.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive)))
           refuse(QStringLiteral("DATALENGTH of text of a code page not known here"));
         const bool utf8 = labelled && l.collation.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive);
-        t[i] = word(utf8 ? QStringLiteral("sqlbytes") : QStringLiteral("length"));
+        t[i] = SynthToken(utf8 ? QStringLiteral("sqlbytes") : QStringLiteral("length"));
         continue;
       }
       const int size = fixedSize(type, decl);
       if (size == 0) refuse(QStringLiteral("DATALENGTH of an expression of a type not known here"));
       // CASE WHEN (x) IS NULL THEN NULL ELSE size END
-      t[i] = word(QStringLiteral("WHEN"));
-      t.insert(i, word(QStringLiteral("CASE")));
+      t[i] = SynthToken(QStringLiteral("WHEN"));
+      t.insert(i, SynthToken(QStringLiteral("CASE")));
       const int after = close + 2;
       const QStringList tail = {"IS", "NULL", "THEN", "NULL", "ELSE"};
       int at = after;
-      for (const QString& w : tail) t.insert(at++, word(w));
-      t.insert(at++, word(QString::number(size), TokKind::Number));
-      t.insert(at++, word(QStringLiteral("END")));
+      for (const QString& w : tail) t.insert(at++, SynthToken(w));
+      t.insert(at++, SynthToken(QString::number(size), TokKind::Number));
+      t.insert(at++, SynthToken(QStringLiteral("END")));
       i = at - 1;
     }
   }

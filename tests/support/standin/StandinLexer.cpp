@@ -208,3 +208,10 @@ QString QuoteSqliteName(const QString& name) {
   v.replace(u'"', QStringLiteral("\"\""));
   return u'"' + v + u'"';
 }
+
+Token SynthToken(const QString& text, TokKind kind) {
+  Token t;
+  t.kind = kind;
+  t.text = t.value = text;
+  return t;
+}

@@ -21,6 +21,9 @@ struct Token {
 
 using Tokens = QVector<Token>;
 
+// A token the rewrite writes in: its text is its value.
+Token SynthToken(const QString& text, TokKind kind = TokKind::Word);
+
 // Throws StandinError (incorrect syntax) on an unterminated string or name.
 Tokens Tokenize(const QString& sql);
 

@@ -23,14 +23,6 @@
 
 namespace statement_rewrite {
 
-Token synth(const QString& text, TokKind kind) {
-  Token t;
-  t.kind = kind;
-  t.text = text;
-  t.value = text;
-  return t;
-}
-
 bool isWordToken(const Token& t, std::initializer_list<const char*> words) {
   for (const char* w : words)
     if (t.is(w)) return true;
@@ -61,7 +53,7 @@ QString sqliteCastType(const QString& typeName) {
 // The SQLite type of a CAST; its value keeps the T-SQL type as written,
 // with its length or precision (varchar(2), decimal(5,2)).
 Token castType(const Tokens& s, int from, int to) {
-  Token t = synth(sqliteCastType(s[from].text));
+  Token t = SynthToken(sqliteCastType(s[from].text));
   t.value = s[from].value;
   for (int k = from + 1; k < to; ++k) t.value += s[k].text;
   return t;
@@ -162,16 +154,16 @@ void Rewriter::convertFunctions() {
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (t[i].is("ISNULL")) {
-      t[i] = synth(QStringLiteral("IFNULL"));
+      t[i] = SynthToken(QStringLiteral("IFNULL"));
     } else if (t[i].is("COUNT_BIG")) {
       // SQLite's count is 64-bit already; the result column is typed bigint by the session.
-      t[i] = synth(QStringLiteral("COUNT"));
+      t[i] = SynthToken(QStringLiteral("COUNT"));
     } else if (t[i].is("SUBSTRING")) {
-      t[i] = synth(QString::fromLatin1(kSubstringFunction));
+      t[i] = SynthToken(QString::fromLatin1(kSubstringFunction));
     } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
                t[i + 3].kind == TokKind::Comma) {
       // The part is a word in T-SQL, a string for the function here.
-      Token part = synth(QuoteSqlString(t[i + 2].text), TokKind::String);
+      Token part = SynthToken(QuoteSqlString(t[i + 2].text), TokKind::String);
       part.value = t[i + 2].text;
       t[i + 2] = part;
     } else if (t[i].is("CONVERT")) {
@@ -193,15 +185,15 @@ void Rewriter::convertFunctions() {
         throw StandinError::unsupported(QStringLiteral("CONVERT style that is no constant"), original);
       Tokens repl;
       const bool guid = type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0;
-      repl << synth(guid ? QString::fromLatin1(kGuidTextFunction) : QStringLiteral("CAST"))
-           << synth(QStringLiteral("("), TokKind::LParen);
+      repl << SynthToken(guid ? QString::fromLatin1(kGuidTextFunction) : QStringLiteral("CAST"))
+           << SynthToken(QStringLiteral("("), TokKind::LParen);
       if (exprEnd + 2 == close && t[exprEnd + 1].is("NULL")) {
-        repl << synth(QStringLiteral("NULL"));  // a NULL style gives NULL
+        repl << SynthToken(QStringLiteral("NULL"));  // a NULL style gives NULL
       } else {
         for (int k = typeEnd + 1; k < exprEnd; ++k) repl << t[k];
       }
-      if (!guid) repl << synth(QStringLiteral("AS")) << type;
-      repl << synth(QStringLiteral(")"), TokKind::RParen);
+      if (!guid) repl << SynthToken(QStringLiteral("AS")) << type;
+      repl << SynthToken(QStringLiteral(")"), TokKind::RParen);
       t.remove(i, close - i + 1);
       for (int k = 0; k < repl.size(); ++k) t.insert(i + k, repl[k]);
     } else if (t[i].is("CAST")) {
@@ -220,7 +212,7 @@ void Rewriter::convertFunctions() {
         // A uniqueidentifier as SQL Server converts one (8169 for text that is
         // none), ordered as one (collateOperands).
         t.remove(as, close - as);
-        t[i] = synth(QString::fromLatin1(kGuidTextFunction));
+        t[i] = SynthToken(QString::fromLatin1(kGuidTextFunction));
         continue;
       }
       t.remove(as + 1, close - as - 1);
@@ -236,7 +228,7 @@ void Rewriter::collations() {
     if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
       throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
     // The name as written stays its value: collation precedence tells two names apart.
-    Token name = synth(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
+    Token name = SynthToken(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
     name.value = t[i + 1].value;
     t[i + 1] = name;
   }
@@ -304,7 +296,7 @@ void Rewriter::collateOperands() {
           QStringLiteral("%1 under %2, a collation of a code page other than 1252").arg(type, written), original);
     SiCollation flags;
     if (codePageText && CollationOfSqliteName(t[i + 1].text, &flags) && flags.binary) {
-      t[i + 1] = synth(QString::fromLatin1(kBinaryCodePageCollation));
+      t[i + 1] = SynthToken(QString::fromLatin1(kBinaryCodePageCollation));
       t[i + 1].value = written;
     }
   }
@@ -312,8 +304,8 @@ void Rewriter::collateOperands() {
     if (!t[i].is(kGuidTextFunction) || t[i + 1].kind != TokKind::LParen) continue;
     const int close = MatchingParen(t, i + 1);
     if (close < 0 || (close + 1 < t.size() && t[close + 1].is("COLLATE"))) continue;
-    t.insert(close + 1, synth(QStringLiteral("COLLATE")));
-    t.insert(close + 2, synth(QString::fromLatin1(kGuidCollation)));
+    t.insert(close + 1, SynthToken(QStringLiteral("COLLATE")));
+    t.insert(close + 2, SynthToken(QString::fromLatin1(kGuidCollation)));
   }
 }
 
@@ -329,8 +321,8 @@ void Rewriter::moveTop() {
     if (t[i].kind == TokKind::LParen) ++depth;
     if (t[i].kind == TokKind::RParen) {
       if (!pending.isEmpty() && pending.last().depth == depth) {
-        t.insert(i, synth(QStringLiteral("LIMIT")));
-        t.insert(i + 1, synth(pending.last().count, TokKind::Number));
+        t.insert(i, SynthToken(QStringLiteral("LIMIT")));
+        t.insert(i + 1, SynthToken(pending.last().count, TokKind::Number));
         pending.removeLast();
         i += 2;
       }
@@ -358,7 +350,7 @@ void Rewriter::moveTop() {
     pending.push_back({depth, count});
   }
   while (!pending.isEmpty()) {
-    t << synth(QStringLiteral("LIMIT")) << synth(pending.last().count, TokKind::Number);
+    t << SynthToken(QStringLiteral("LIMIT")) << SynthToken(pending.last().count, TokKind::Number);
     pending.removeLast();
   }
 }

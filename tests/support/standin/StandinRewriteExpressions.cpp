@@ -46,9 +46,9 @@ bool Rewriter::binaryRef(int from, int to) {
 }
 
 void Rewriter::wrap(int from, int to) {
-  t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
-  t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
-  t.insert(from, synth(QLatin1String(kBinaryKeyFunction)));
+  t.insert(to + 1, SynthToken(QStringLiteral(")"), TokKind::RParen));
+  t.insert(from, SynthToken(QStringLiteral("("), TokKind::LParen));
+  t.insert(from, SynthToken(QLatin1String(kBinaryKeyFunction)));
 }
 
 bool Rewriter::operand(const Token& k) {
@@ -134,9 +134,9 @@ void Rewriter::distinctBinary() {
       if (isWordToken(t[end], {"ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION"})) break;
     }
     if (!plain) continue;
-    Tokens group{synth(QStringLiteral("GROUP")), synth(QStringLiteral("BY"))};
+    Tokens group{SynthToken(QStringLiteral("GROUP")), SynthToken(QStringLiteral("BY"))};
     for (int n = 0; n < items.size(); ++n) {
-      if (n) group << synth(QStringLiteral(","), TokKind::Comma);
+      if (n) group << SynthToken(QStringLiteral(","), TokKind::Comma);
       for (int x = items[n].first; x <= items[n].second; ++x) group << t[x];
     }
     for (int n = 0; n < group.size(); ++n) t.insert(end + n, group[n]);
@@ -155,12 +155,12 @@ void Rewriter::expressionCollations() {
   int limit = t.size();  // ranges overlapping one already wrapped stay as they are
   for (const auto& r : ranges) {
     if (r.to > limit) continue;
-    t.insert(r.to, synth(QStringLiteral(")"), TokKind::RParen));
-    t.insert(r.to + 1, synth(QStringLiteral("COLLATE")));
-    Token name = synth(QString::fromLatin1(TextCollation(r.collation)));
+    t.insert(r.to, SynthToken(QStringLiteral(")"), TokKind::RParen));
+    t.insert(r.to + 1, SynthToken(QStringLiteral("COLLATE")));
+    Token name = SynthToken(QString::fromLatin1(TextCollation(r.collation)));
     name.value = r.collation;  // the declared name, as a COLLATE clause keeps it
     t.insert(r.to + 2, name);
-    t.insert(r.from, synth(QStringLiteral("("), TokKind::LParen));
+    t.insert(r.from, SynthToken(QStringLiteral("("), TokKind::LParen));
     limit = r.from;
   }
 }
@@ -207,9 +207,9 @@ void Rewriter::realLiterals() {
     else if (plain(i - 1) && realRef(i + 1, rightOperand(i))) first = last = i - 1;
     if (first == i - 1 && signedLiteral(i - 2)) first = i - 2;
     if (first < 0) continue;
-    t.insert(last + 1, synth(QStringLiteral(")"), TokKind::RParen));
-    t.insert(first, synth(QStringLiteral("("), TokKind::LParen));
-    t.insert(first, synth(QLatin1String(kRealFunction)));
+    t.insert(last + 1, SynthToken(QStringLiteral(")"), TokKind::RParen));
+    t.insert(first, SynthToken(QStringLiteral("("), TokKind::LParen));
+    t.insert(first, SynthToken(QLatin1String(kRealFunction)));
     i += 3;
   }
 }
@@ -239,15 +239,15 @@ void Rewriter::temporalCasts() {
         bool ok = false;
         const int scale = declared.section(u'(', 1).section(u')', 0, 0).toInt(&ok);
         if (ok) {
-          t.insert(to + 5, synth(QString::number(scale), TokKind::Number));
-          t.insert(to + 5, synth(QStringLiteral(","), TokKind::Comma));
+          t.insert(to + 5, SynthToken(QString::number(scale), TokKind::Number));
+          t.insert(to + 5, SynthToken(QStringLiteral(","), TokKind::Comma));
         }
       }
       continue;
     }
-    t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
-    t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
-    t.insert(from, synth(QLatin1String(fn)));
+    t.insert(to + 1, SynthToken(QStringLiteral(")"), TokKind::RParen));
+    t.insert(from, SynthToken(QStringLiteral("("), TokKind::LParen));
+    t.insert(from, SynthToken(QLatin1String(fn)));
   }
 }
 
@@ -255,11 +255,11 @@ void Rewriter::temporalCasts() {
 // to, exactly from SQL Server 2016 (compatibility level 130) on.
 void Rewriter::insertDatetime2(int from, int to) {
   const int major = host.serverMajor();
-  t.insert(to + 1, synth(QStringLiteral(")"), TokKind::RParen));
-  t.insert(to + 1, synth(major == 0 || major >= 13 ? QStringLiteral("1") : QStringLiteral("0"), TokKind::Number));
-  t.insert(to + 1, synth(QStringLiteral(","), TokKind::Comma));
-  t.insert(from, synth(QStringLiteral("("), TokKind::LParen));
-  t.insert(from, synth(QLatin1String(kDatetime2Function)));
+  t.insert(to + 1, SynthToken(QStringLiteral(")"), TokKind::RParen));
+  t.insert(to + 1, SynthToken(major == 0 || major >= 13 ? QStringLiteral("1") : QStringLiteral("0"), TokKind::Number));
+  t.insert(to + 1, SynthToken(QStringLiteral(","), TokKind::Comma));
+  t.insert(from, SynthToken(QStringLiteral("("), TokKind::LParen));
+  t.insert(from, SynthToken(QLatin1String(kDatetime2Function)));
 }
 
 // datetime = datetime2: the datetime becomes a datetime2 first, its .003
@@ -364,8 +364,8 @@ QVector<std::pair<int, int>> Rewriter::callArguments(int open) const {
 
 void Rewriter::addReplicateLimit(int call, int limit) {
   const int close = MatchingParen(t, call + 1);
-  t.insert(close, synth(QString::number(limit), TokKind::Number));
-  t.insert(close, synth(QStringLiteral(","), TokKind::Comma));
+  t.insert(close, SynthToken(QString::number(limit), TokKind::Number));
+  t.insert(close, SynthToken(QStringLiteral(","), TokKind::Comma));
 }
 
 // REPLICATE(s, n) -> replicate(s, n, limit): -1 for a max type, else 4000
@@ -515,19 +515,19 @@ void Rewriter::likes() {
       replaceEnd = last + 1;
     }
     const QString prefix = LikeOptionsPrefix(collation.toLatin1().constData(), unicode);
-    Tokens options{synth(QStringLiteral("ESCAPE"))};
+    Tokens options{SynthToken(QStringLiteral("ESCAPE"))};
     if (escape.isEmpty()) {
-      options << synth(prefix, TokKind::String);
+      options << SynthToken(prefix, TokKind::String);
       options.last().value = prefix;
     } else if (escape.size() == 1 && escape[0].kind == TokKind::String) {
       Token s = escape[0];
       s.value = prefix + u':' + s.value;
       options << s;
     } else {
-      Token s = synth(prefix + u':', TokKind::String);
-      options << synth(QStringLiteral("("), TokKind::LParen) << s << synth(QStringLiteral("||"), TokKind::Op)
-              << synth(QStringLiteral("("), TokKind::LParen) << escape << synth(QStringLiteral(")"), TokKind::RParen)
-              << synth(QStringLiteral(")"), TokKind::RParen);
+      Token s = SynthToken(prefix + u':', TokKind::String);
+      options << SynthToken(QStringLiteral("("), TokKind::LParen) << s << SynthToken(QStringLiteral("||"), TokKind::Op)
+              << SynthToken(QStringLiteral("("), TokKind::LParen) << escape << SynthToken(QStringLiteral(")"), TokKind::RParen)
+              << SynthToken(QStringLiteral(")"), TokKind::RParen);
     }
     t.remove(patternEnd, replaceEnd - patternEnd);
     for (int k = 0; k < options.size(); ++k) t.insert(patternEnd + k, options[k]);

@@ -64,7 +64,7 @@ void Rewriter::fixItem(int from, int to) {
   const Token alias = t[from];
   t.remove(from, 2);
   const int exprEnd = to - 2;
-  t.insert(exprEnd, synth(QStringLiteral("AS")));
+  t.insert(exprEnd, SynthToken(QStringLiteral("AS")));
   t.insert(exprEnd + 1, alias);
 }
 
@@ -85,7 +85,7 @@ void Rewriter::commonTableExpressions() {
 
 void Rewriter::deleteFrom() {
   if (body < t.size() && t[body].is("DELETE") && body + 1 < t.size() && !t[body + 1].is("FROM") && t[body + 1].isName())
-    t.insert(body + 1, synth(QStringLiteral("FROM")));
+    t.insert(body + 1, SynthToken(QStringLiteral("FROM")));
 }
 
 void Rewriter::qualifyTables() {
@@ -140,7 +140,7 @@ int Rewriter::qualifyAt(int i, bool target) {
   QStringList parts;
   int next = ReadNameParts(t, i, t.size(), &parts);
   if (parts.size() == 1 && cteNames.contains(parts[0], Qt::CaseInsensitive)) {
-    t[i] = synth(QuoteSqliteName(parts[0]));
+    t[i] = SynthToken(QuoteSqliteName(parts[0]));
     return i;
   }
   if (!target && next < t.size() && t[next].kind == TokKind::LParen)
@@ -153,7 +153,7 @@ int Rewriter::qualifyAt(int i, bool target) {
     throw StandinError::unsupported(parts.join(u'.'), original);
   }
   t.remove(i, next - i);
-  t.insert(i, synth(sqliteName));
+  t.insert(i, SynthToken(sqliteName));
   tableRefs.push_back({sqliteName, parts.last(), QString()});
   if (target) return i;
   // Optional alias, then table hints.
@@ -164,7 +164,7 @@ int Rewriter::qualifyAt(int i, bool target) {
     if (a < t.size() && t[a].isName()) tableRefs.last().alias = t[a].value;
   }
   // A view read as its query keeps its name for column references.
-  if (!aliased && sqliteName.startsWith(u'(')) t[i] = synth(sqliteName + QStringLiteral(" AS ") + QuoteSqliteName(parts.last()));
+  if (!aliased && sqliteName.startsWith(u'(')) t[i] = SynthToken(sqliteName + QStringLiteral(" AS ") + QuoteSqliteName(parts.last()));
   if (j < t.size() && t[j].is("AS")) ++j;
   if (j < t.size() && t[j].isName() && !endsTableRef(t[j])) ++j;
   if (j + 1 < t.size() && t[j].is("WITH") && t[j + 1].kind == TokKind::LParen) {

@@ -5,13 +5,6 @@
 
 namespace {
 
-Token word(const QString& text, TokKind kind = TokKind::Word) {
-  Token k;
-  k.kind = kind;
-  k.text = k.value = text;
-  return k;
-}
-
 bool oneOf(const Token& k, const QSet<QString>& words) {
   return k.kind == TokKind::Word && words.contains(k.text.toUpper());
 }
@@ -87,18 +80,18 @@ void CheckScalarSubqueries(Tokens& t) {
       plain &= !oneOf(t[k], {"ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "FOR", "OFFSET"});
     }
     if (!from && plain) continue;  // one row without FROM
-    const Tokens check{word(QStringLiteral("ORDER")), word(QStringLiteral("BY")),
-                       word(QString::fromLatin1(kSingleRowFunction)), word(QStringLiteral("("), TokKind::LParen),
-                       word(QStringLiteral("COUNT")), word(QStringLiteral("("), TokKind::LParen),
-                       word(QStringLiteral("*"), TokKind::Op), word(QStringLiteral(")"), TokKind::RParen),
-                       word(QStringLiteral("OVER")), word(QStringLiteral("("), TokKind::LParen),
-                       word(QStringLiteral(")"), TokKind::RParen), word(QStringLiteral(")"), TokKind::RParen)};
+    const Tokens check{SynthToken(QStringLiteral("ORDER")), SynthToken(QStringLiteral("BY")),
+                       SynthToken(QString::fromLatin1(kSingleRowFunction)), SynthToken(QStringLiteral("("), TokKind::LParen),
+                       SynthToken(QStringLiteral("COUNT")), SynthToken(QStringLiteral("("), TokKind::LParen),
+                       SynthToken(QStringLiteral("*"), TokKind::Op), SynthToken(QStringLiteral(")"), TokKind::RParen),
+                       SynthToken(QStringLiteral("OVER")), SynthToken(QStringLiteral("("), TokKind::LParen),
+                       SynthToken(QStringLiteral(")"), TokKind::RParen), SynthToken(QStringLiteral(")"), TokKind::RParen)};
     for (int k = 0; k < check.size(); ++k) t.insert(close + k, check[k]);
     if (plain) continue;
     // Its rows as it makes them (DISTINCT, TOP, UNION ...), counted around it.
-    t.insert(close, word(QStringLiteral(")"), TokKind::RParen));
-    const Tokens around{word(QStringLiteral("SELECT")), word(QStringLiteral("*"), TokKind::Op),
-                        word(QStringLiteral("FROM")), word(QStringLiteral("("), TokKind::LParen)};
+    t.insert(close, SynthToken(QStringLiteral(")"), TokKind::RParen));
+    const Tokens around{SynthToken(QStringLiteral("SELECT")), SynthToken(QStringLiteral("*"), TokKind::Op),
+                        SynthToken(QStringLiteral("FROM")), SynthToken(QStringLiteral("("), TokKind::LParen)};
     for (int k = 0; k < around.size(); ++k) t.insert(open + 1 + k, around[k]);
   }
 }

@@ -4,13 +4,6 @@
 
 namespace {
 
-Token token(const QString& text, TokKind kind) {
-  Token k;
-  k.kind = kind;
-  k.text = k.value = text;
-  return k;
-}
-
 }  // namespace
 
 void SiWraps::apply(Tokens& tokens) const {
@@ -27,18 +20,18 @@ void SiWraps::apply(Tokens& tokens) const {
   qsizetype o = 0, c = 0;
   for (int i = 0; i < tokens.size(); ++i) {
     for (; o < opening.size() && opening[o].first == i; ++o)
-      out << token(opening[o].function, TokKind::Word) << token(QStringLiteral("("), TokKind::LParen);
+      out << SynthToken(opening[o].function, TokKind::Word) << SynthToken(QStringLiteral("("), TokKind::LParen);
     for (const auto& [at, arg] : extraArgs)
-      if (at == i) out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
-    if (commas.contains(i)) out << token(QStringLiteral(","), TokKind::Comma);
+      if (at == i) out << SynthToken(QStringLiteral(","), TokKind::Comma) << SynthToken(arg, TokKind::String);
+    if (commas.contains(i)) out << SynthToken(QStringLiteral(","), TokKind::Comma);
     else if (const auto r = replaced.constFind(i); r != replaced.constEnd()) out << *r;
     else out << tokens[i];
     for (; c < closing.size() && closing[c].last == i; ++c) {
       for (const QString& arg : closing[c].args)
-        out << token(QStringLiteral(","), TokKind::Comma) << token(arg, TokKind::String);
-      out << token(QStringLiteral(")"), TokKind::RParen);
+        out << SynthToken(QStringLiteral(","), TokKind::Comma) << SynthToken(arg, TokKind::String);
+      out << SynthToken(QStringLiteral(")"), TokKind::RParen);
       if (!closing[c].collation.isEmpty())
-        out << token(QStringLiteral("COLLATE"), TokKind::Word) << token(closing[c].collation, TokKind::Word);
+        out << SynthToken(QStringLiteral("COLLATE"), TokKind::Word) << SynthToken(closing[c].collation, TokKind::Word);
     }
   }
   tokens = out;
