@@ -187,14 +187,20 @@ Exact apply(QChar op, Exact a, Exact b, ExactType type) {
   }
 }
 
+// Whether a op b has two values to work on: a zero divisor fails first
+// (even against NULL), else a NULL operand makes the result NULL.
+bool operands(sqlite3_context* ctx, sqlite3_value** argv, QChar op) {
+  if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1])) throw divideByZero();
+  if (sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_type(argv[1]) != SQLITE_NULL) return true;
+  sqlite3_result_null(ctx);
+  return false;
+}
+
 // sqlexact(a, b, op, precision, scale)
 void fnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
-    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
-      throw divideByZero();
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-      return sqlite3_result_null(ctx);
+    if (!operands(ctx, argv, op)) return;
     const ExactType type{sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4])};
     const Exact r = apply(op, exactOf(argv[0]), exactOf(argv[1]), type);
     if (digits(r.units) > type.precision) throw overflow(QStringLiteral("numeric"));
@@ -214,10 +220,7 @@ void fnMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])));
-    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
-      throw divideByZero();
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-      return sqlite3_result_null(ctx);
+    if (!operands(ctx, argv, op)) return;
     // An operand converts to money first: rounded to 4 digits.
     const Exact a = rescale(exactOf(argv[0]), 4), b = rescale(exactOf(argv[1]), 4);
     Exact r{0, 4};
@@ -297,10 +300,7 @@ void fnInteger(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])));
-    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
-      throw divideByZero();
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-      return sqlite3_result_null(ctx);
+    if (!operands(ctx, argv, op)) return;
     const Wide a = integerOf(argv[0]), b = integerOf(argv[1]);
     Wide r = 0;
     switch (op.unicode()) {
@@ -339,10 +339,7 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnUntyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
-    if ((op == u'/' || op == u'%') && sqlite3_value_type(argv[1]) != SQLITE_NULL && zero(argv[1]))
-      throw divideByZero();
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-      return sqlite3_result_null(ctx);
+    if (!operands(ctx, argv, op)) return;
     if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
       throw Refused{"arithmetic over a value of no known type"};
     const Wide a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
