@@ -307,7 +307,7 @@ TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
       {"SELECT REPLACE('aAa', 'a', 'b'), REPLACE(Cs, 'a', 'b') FROM dbo.C", "bbb|xbA"},
       {"SELECT SUBSTRING('abcdef', 0, 3), SUBSTRING('abcdef', -1, 3), SUBSTRING('abc', 2, 10), SUBSTRING('abc', 5, 1)",
        "ab|a|bc|"},
-      {"SELECT SUBSTRING('abc', 1, -1)", "537 Invalid length parameter passed to the substring function."},
+      {"SELECT SUBSTRING('abc', 1, -1)", "537 Invalid length parameter passed to the LEFT or SUBSTRING function."},
       {"SELECT STUFF('abcdef', 2, 3, 'ijklmn'), STUFF('abc', 5, 1, 'x')", "aijklmnef|NULL"},
       {"SELECT CONCAT('a', NULL, 1, 2.50)", "a12.50"},
       // CONCAT converts as CAST(x AS nvarchar): a date or time type's default style, money to 2 decimals.
