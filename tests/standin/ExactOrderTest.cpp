@@ -140,24 +140,27 @@ TEST_F(ExactOrder, AValueListWithoutColumnsConvertsAsOneWithThem) {
   });
 }
 
-// A value of no known type (a derived table's or common table expression's
-// column) written to an integer column: SQL Server cuts a number's fraction,
-// rounds money's and fails with 245 on text's, naming the text's type. Only
-// a whole number within the column type's range is the same for each: any
-// other value is refused.
+// A value of no known type (a column of a UNION of money and a decimal)
+// written to an integer column: SQL Server cuts a
+// number's fraction, rounds money's and fails with 245 on text's, naming the
+// text's type. Only a whole number within the column type's range is the
+// same for each: any other value is refused. A derived table's column of a
+// known type converts as that type does ("CAST and CONVERT").
 TEST_F(ExactOrder, AValueOfNoKnownTypeIsWrittenToAnIntegerColumnOnlyWhenWhole) {
   const char* refused = "50000 (a value of no known type, not a whole number within int's range, written to an integer column)";
   expectAnswers({
-      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT '7' AS x) q", ""},
-      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT 8.0 AS x) q", ""},
-      {"SELECT A FROM dbo.W ORDER BY A", "7,8"},
-      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT '1.5' AS x) q", refused},
-      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT 2.5 AS x) q", refused},
-      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT 'abc' AS x) q", refused},
-      {"WITH q AS (SELECT '1.5' AS x) INSERT INTO dbo.W (A) SELECT x FROM q", refused},
-      {"UPDATE dbo.W SET A = q.x FROM (SELECT '1.5' AS x) q", refused},
-      {"INSERT INTO dbo.W (E) SELECT x FROM (SELECT 40000 AS x) q",
+      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $7 AS x UNION ALL SELECT 8.0) u", ""},
+      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $9 AS x UNION ALL SELECT 2.5) u WHERE x > 5", ""},
+      {"SELECT A FROM dbo.W ORDER BY A", "7,8,9"},
+      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $1.5 AS x UNION ALL SELECT 2.5) u", refused},
+      {"WITH q AS (SELECT $1.5 AS x UNION ALL SELECT 2.5) INSERT INTO dbo.W (A) SELECT x FROM q", refused},
+      {"UPDATE dbo.W SET A = (SELECT MAX(x) FROM (SELECT $1.5 AS x UNION ALL SELECT 0.5) u)", refused},
+      {"INSERT INTO dbo.W (E) SELECT x FROM (SELECT $40000 AS x UNION ALL SELECT 2.5) u WHERE x > 5",
        "50000 (a value of no known type, not a whole number within smallint's range, written to an integer column)"},
+      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT '1.5' AS x) q",
+       "245 Conversion failed when converting the varchar value '1.5' to data type int."},
+      {"INSERT INTO dbo.W (E) SELECT x FROM (SELECT 40000 AS x) q",
+       "220 Arithmetic overflow error for data type smallint, value = 40000."},
   });
 }
 
