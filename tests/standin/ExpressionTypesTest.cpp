@@ -374,8 +374,13 @@ TEST_F(ExpressionTypes, FunctionsSqlServerLacksAreUnknown) {
   }
   Open(QStringLiteral("EXPR14"), QStringLiteral("14.0.1000.169"));
   EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('a', 'b'), TRIM(' a ')")), QStringLiteral("ab|a"));
-  // An argument of no known type is refused, not written in SQLite's form.
-  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT x FROM (SELECT GETDATE() AS x) AS u))")).startsWith(QStringLiteral("50000 ")));
+  // A derived table's column is of its item's type (a datetime in its default
+  // style); an argument of no known type (a UNION of money and a decimal) is
+  // refused, not written in SQLite's form.
+  EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT x FROM (SELECT CAST('2024-01-31' AS datetime) AS x) AS u))")),
+            QStringLiteral("at Jan 31 2024 12:00AM"));
+  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT TOP 1 x FROM (SELECT $1 AS x UNION ALL SELECT 1.5) AS u))"))
+                  .startsWith(QStringLiteral("50000 ")));
 }
 
 }  // namespace
