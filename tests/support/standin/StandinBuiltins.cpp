@@ -51,7 +51,7 @@ void fnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
   const qint64 start = sqlite3_value_int64(argv[1]);
   const qint64 length = sqlite3_value_int64(argv[2]);
-  if (length < 0) return sqlServerError(ctx, 537, QStringLiteral("Invalid length parameter passed to the substring function."));
+  if (length < 0) return sqlServerError(ctx, 537, QStringLiteral("Invalid length parameter passed to the LEFT or SUBSTRING function."));
   const qint64 from = qMax<qint64>(start, 1);
   const qint64 to = start + length;  // one past the last
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
@@ -318,7 +318,9 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
       "databasepropertyex", "columnproperty", "col_name", "has_perms_by_name", "is_member", "is_srvrolemember",
       "suser_sid", "suser_name", "host_name", "app_name", "original_login", "session_context", "context_info",
       "rowcount_big", "error_procedure_name", "object_schema_name_ex", "fulltextserviceproperty", "filegroupproperty",
-      "fileproperty", "typeproperty", "assemblyproperty", "certencoded", "encryptbykey", "decryptbykey"};
+      "fileproperty", "typeproperty", "assemblyproperty", "certencoded", "encryptbykey", "decryptbykey",
+      "greatest", "least", "columns_updated", "contains", "freetext", "containstable", "freetexttable", "json_object",
+      "json_array", "generate_series"};
   // SQLite's own functions, which SQL Server has no built-in of (date, time
   // and datetime aside: type names before a length, as in time(3)).
   static const QSet<QString> sqliteOnly = {
