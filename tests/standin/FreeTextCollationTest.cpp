@@ -54,6 +54,9 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
       // value in the collating sequence.
       {"SELECT MAX(CASE n WHEN 1 THEN 'a' ELSE 'B' END), MIN(CASE n WHEN 1 THEN 'b' ELSE 'C' END) FROM t", "B|b"},
       {"WITH d AS (SELECT 'a' AS x UNION ALL SELECT 'B') SELECT MAX(x) FROM d", "B"},
+      // "Collation Precedence": compared under it where read from a derived table.
+      {"SELECT x FROM (SELECT 'a' AS x) d WHERE x = 'A'", "a"},
+      {"SELECT COUNT(*) FROM (SELECT 'a' AS x UNION ALL SELECT 'A') d WHERE x < 'B'", "2"},
       // "Collation Precedence": a column (Implicit) or a COLLATE clause
       // (Explicit) is taken over a coercible-default text.
       {"SELECT v FROM c UNION SELECT 'A' ORDER BY 1", "a;A"},
