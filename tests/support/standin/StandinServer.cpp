@@ -1,5 +1,7 @@
 #include "StandinServer.h"
 
+#include "StandinLockWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -74,13 +76,19 @@ StandinServer::StandinServer(const QString& name, const QString& version) : m_na
   m_folder = m_dir.path() + u'/' + folderName(name);
   QDir().mkpath(m_folder);
   folderSweep().add(m_dir.path());
-  const StandinProcedure attach = [](StandinServer& server, QList<StandinProcArg>& args) {
-    if (args.isEmpty()) throw StandinError(201, QStringLiteral("42000"), QStringLiteral("Procedure expects parameter '@dbname'."));
-    server.createDatabase(args[0].value.toString());
-    return StandinResult();
+  const auto attach = [](const QString& procedure) -> StandinProcedure {
+    return [procedure](StandinServer& server, QList<StandinProcArg>& args) {
+      if (args.isEmpty())
+        throw StandinError(201, QStringLiteral("42000"),
+                           QStringLiteral("Procedure or function '%1' expects parameter '@dbname', which was not "
+                                          "supplied.")
+                               .arg(procedure));
+      server.createDatabase(args[0].value.toString());
+      return StandinResult();
+    };
   };
-  m_procedures.insert(QStringLiteral("sp_attach_db"), attach);
-  m_procedures.insert(QStringLiteral("sp_attach_single_file_db"), attach);
+  for (const QString& procedure : {QStringLiteral("sp_attach_db"), QStringLiteral("sp_attach_single_file_db")})
+    m_procedures.insert(procedure, attach(procedure));
   const QStringList delay = qEnvironmentVariable("QVX_STANDIN_DELAY_MS").split(u',');
   m_statementDelayMs = qMax(0, delay.value(0).trimmed().toInt());
   m_loginDelayMs = delay.size() > 1 ? qMax(0, delay.value(1).trimmed().toInt()) : m_statementDelayMs;
@@ -184,7 +192,11 @@ void StandinServer::catalogsChanged() {
 }
 
 void StandinServer::refreshStaleCatalogs() {
-  for (auto& [key, db] : m_databases) db->refreshCatalogIfStale();
+  // Not with the model of another session's open transaction, which that
+  // transaction writes when it reads its catalog itself.
+  const LockWait* wait = CurrentLockWait();
+  for (auto& [key, db] : m_databases)
+    if (!wait || !db->tableLocks().othersChanging(wait->session)) db->refreshCatalogIfStale();
 }
 
 void StandinServer::runScript(const QString& database, const QString& script) {

@@ -22,6 +22,8 @@
 #include "StandinSqliteErrors.h"
 #include "StandinStatements.h"
 #include "StandinRecursion.h"
+#include "StandinRowLocks.h"
+#include "StandinLockWait.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
 #include "StandinTriggers.h"
@@ -119,11 +121,30 @@ void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
 void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, const QString& batch, bool first) {
   // OPTION (...) taken off, recursive common table expressions bounded by MAXRECURSION.
   Tokens bounded;
+  // WITH XMLNAMESPACES (...) and WITH CHANGE_TRACKING_CONTEXT (...) open statements too.
+  if (written[wb].is("WITH") && AfterCommonTableExpressions(written, wb) < 0)
+    throw StandinError::unsupported(QStringLiteral("WITH other than common table expressions"),
+                                    TokenText(written, wb, we));
   const bool bounds = NeedsRecursionBound(written, wb, we);
   if (bounds) bounded = BoundRecursion(written, wb, we);
   const Tokens& s = bounds ? bounded : written;
   const int b = bounds ? 0 : wb;
   const int e = bounds ? int(bounded.size()) : we;
+  // How it meets rows other sessions changed; what this session's rows hold after it.
+  struct Rows {
+    Impl& impl;
+    LockWait* wait = CurrentLockWait();
+    RowReads outer;
+    Rows(Impl& i, const Tokens& s, int b, int e) : impl(i) {
+      if (!wait) return;
+      outer = wait->reads;
+      wait->reads = StatementRowReads(impl.current->model(), s, b, e, impl.isolation == Isolation::ReadUncommitted);
+    }
+    ~Rows() {
+      if (wait) wait->reads = outer;
+      RowLocksAfterStatement(impl.conn, &impl, impl.tran->count() > 0);
+    }
+  } rowReads(*this, s, b, e);
   if (!DefinesModule(s, b, e))
     for (int k = b; k < e; ++k)
       if (IsTemporaryName(s[k])) {
@@ -139,25 +160,26 @@ void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, c
   current->tableLocks().waitFor(this, TablesNamed(current->model(), s, b, e, false), TokenText(s, b, e));
   const QStringList named = ddl ? TablesNamed(current->model(), s, b, e, true) : QStringList();
   StandinDatabase* db = current;
+  const int changes = db->modelChanges();
   try {
     // Inside a transaction the database's DDL and catalog rewrites run on this connection.
     const SessionTransaction::Lend lend(*tran, current);
     runNamed(s, b, e, batch, first);
   } catch (...) {
-    holdTableLocks(db, ddl, named, s, b, e);
+    holdTableLocks(db, ddl, named, s, b, e, changes);
     throw;
   }
-  holdTableLocks(db, ddl, named, s, b, e);
+  holdTableLocks(db, ddl, named, s, b, e, changes);
 }
 
 void StandinSession::Impl::holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s,
-                                          int b, int e) {
+                                          int b, int e, int changesBefore) {
   if (tran->count() == 0) return releaseTableLocks();
   if (!ddl || server->database(db->name()) != db) return;
   QStringList tables = before;
   for (const QString& t : TablesNamed(db->model(), s, b, e, true))
     if (!tables.contains(t)) tables << t;
-  db->tableLocks().hold(this, tables);
+  db->tableLocks().hold(this, tables, db->modelChanges() != changesBefore);
   if (!lockedIn.contains(db->name(), Qt::CaseInsensitive)) lockedIn << db->name();
 }
 
@@ -222,7 +244,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     return;
   }
   if (f.is("TRUNCATE")) {
-    if (b + 1 >= e || !s[b + 1].is("TABLE")) throw StandinError::syntax(f.text, QStringLiteral("TABLE expected"));
+    if (b + 1 >= e || !s[b + 1].is("TABLE"))
+      throw StandinError::syntax(b + 1 < e ? s[b + 1].text : f.text, QStringLiteral("TABLE expected"));
     Tokens t = s.mid(b, e - b);
     t[0].text = QStringLiteral("DELETE");
     t[1].text = QStringLiteral("FROM");
@@ -246,6 +269,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     if (table) target.db->identities().reseed(table->id);
     return;
   }
+  if ((f.is("UPDATE") || f.is("DELETE") || f.is("INSERT")) && b + 1 < e && s[b + 1].is("TOP"))
+    throw StandinError::unsupported(QStringLiteral("%1 TOP (n)").arg(f.text.toUpper()), text);
   if (f.is("SELECT")) {
     const int into = topLevelInto(s, b, e);
     if (into >= 0) return madeIdentities([&] { selectInto(s, b, e, into, text); });
@@ -278,7 +303,9 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
 // WITH name AS (query) [, ...] SELECT | INSERT | UPDATE | DELETE.
 void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e, const QString& text) {
   const int body = AfterCommonTableExpressions(s, b);
-  if (body < 0 || body >= e) throw StandinError::syntax(s[b].text, QStringLiteral("common table expression expected"));
+  // WITH XMLNAMESPACES (...) and WITH CHANGE_TRACKING_CONTEXT (...) open statements too.
+  if (body < 0) throw StandinError::unsupported(QStringLiteral("WITH other than common table expressions"), text);
+  if (body >= e) throw StandinError::syntax(s[e - 1].text, QStringLiteral("statement expected"));
   const Token& f = s[body];
   if (f.is("SELECT")) {
     if (topLevelInto(s, body, e) >= 0)
@@ -304,6 +331,7 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
     return changeRows(TriggerAction::Update, s, body, e, text, [&] { dml(s, b, e, text); });
   }
   if (f.is("DELETE")) return changeRows(TriggerAction::Delete, s, body, e, text, [&] { dml(s, b, e, text); });
+  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("MERGE"), text);
   throw StandinError::syntax(f.text, QString());
 }
 
@@ -313,7 +341,7 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
     QStringList parts;
     const int after = ReadNameParts(s, b + 2, e, &parts);
     if (after >= e || !(s[after].is("ON") || s[after].is("OFF")))
-      throw StandinError::syntax(s[b + 1].text, QStringLiteral("ON or OFF expected"));
+      throw StandinError::syntax(after < e ? s[after].text : s[e - 1].text, QStringLiteral("ON or OFF expected"));
     const bool on = s[after].is("ON");
     StandinDatabase* db = current;
     if (parts.size() == 3 && !parts[0].isEmpty()) db = server->database(parts[0]);
@@ -344,6 +372,8 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
   if (b + 2 < e && s[b + 1].is("DATEFIRST") && s[b + 2].text != QLatin1String("7"))
     throw StandinError::unsupported(QStringLiteral("SET DATEFIRST other than 7"), TokenText(s, b, e));
   if (b + 2 < e && s[b + 1].is("DATEFORMAT")) {
+    if (s[b + 2].kind == TokKind::Variable)
+      throw StandinError::unsupported(QStringLiteral("SET DATEFORMAT of a variable"), TokenText(s, b, e));
     DateOrder order;
     if (!ParseDateOrder(s[b + 2].value, &order))
       throw StandinError(2741, QStringLiteral("42000"),
@@ -356,6 +386,7 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
       s[b + 2].value.compare(QLatin1String("us_english"), Qt::CaseInsensitive) != 0 &&
       s[b + 2].value.compare(QLatin1String("english"), Qt::CaseInsensitive) != 0)
     throw StandinError::unsupported(QStringLiteral("SET LANGUAGE other than us_english"), TokenText(s, b, e));
+  if (b + 1 < e && s[b + 1].is("TRANSACTION")) return setIsolation(s, b, e);
   if (b + 1 < e && s[b + 1].is("LOCK_TIMEOUT")) {
     const bool negative = b + 3 < e && s[b + 2].isOp("-");
     const int at = negative ? b + 3 : b + 2;
@@ -367,6 +398,36 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
     lockTimeoutMs = int(ms);
   }
   // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
+}
+
+// SET TRANSACTION ISOLATION LEVEL: SNAPSHOT reads rows as of the
+// transaction's start (and needs ALLOW_SNAPSHOT_ISOLATION), which the stand-in does not keep.
+void StandinSession::Impl::setIsolation(const Tokens& s, int b, int e) {
+  QStringList words;
+  for (int k = b + 2; k < e; ++k) words << s[k].text.toUpper();
+  const QString level = words.join(u' ');
+  if (level == QLatin1String("ISOLATION LEVEL READ UNCOMMITTED")) isolation = Isolation::ReadUncommitted;
+  else if (level == QLatin1String("ISOLATION LEVEL READ COMMITTED")) isolation = Isolation::ReadCommitted;
+  else if (level == QLatin1String("ISOLATION LEVEL REPEATABLE READ")) isolation = Isolation::RepeatableRead;
+  else if (level == QLatin1String("ISOLATION LEVEL SERIALIZABLE")) isolation = Isolation::Serializable;
+  else if (level == QLatin1String("ISOLATION LEVEL SNAPSHOT"))
+    throw StandinError::unsupported(QStringLiteral("SNAPSHOT isolation"), TokenText(s, b, e));
+  else
+    throw StandinError::unsupported(QStringLiteral("SET TRANSACTION other than ISOLATION LEVEL READ UNCOMMITTED, READ "
+                                                   "COMMITTED, REPEATABLE READ or SERIALIZABLE"),
+                                    TokenText(s, b, e));
+}
+
+void StandinSession::Impl::afterBatch() {
+  // Under READ COMMITTED a read's locks end with its statement; SQLite's
+  // last until its transaction ends, where no change waits to be kept.
+  if (isolation <= Isolation::ReadCommitted && !readingResult()) {
+    try {
+      tran->releaseReadLocks();
+    } catch (const StandinError&) {
+    }
+  }
+  RowLocksAfterStatement(conn, this, tran->count() > 0);
 }
 
 // inside it ends with it, as on SQL Server.
@@ -409,6 +470,8 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   if (word && i < e && (s[i].isName() || s[i].kind == TokKind::String) && !s[i].is("WITH")) name = s[i++].value;
   if (f.is("BEGIN") && i + 1 < e && s[i].is("WITH") && s[i + 1].is("MARK"))
     throw StandinError::unsupported(QStringLiteral("BEGIN TRANSACTION WITH MARK"), text);
+  if (f.is("COMMIT") && i + 1 < e && s[i].is("WITH") && s[i + 1].kind == TokKind::LParen)
+    throw StandinError::unsupported(QStringLiteral("COMMIT ... WITH (DELAYED_DURABILITY = ...)"), text);
   if (i < e) throw StandinError::syntax(s[i].text, QString());
   if (f.is("BEGIN")) {
     // SQLite attaches no file inside a transaction: tempdb, where #t tables
@@ -426,7 +489,12 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
     return tran->begin(name);
   }
   if (f.is("COMMIT")) return tran->commit();
-  if (f.is("ROLLBACK")) return tran->rollback(name);
+  if (f.is("ROLLBACK")) {
+    tran->rollback(name);
+    // Back to a savepoint: SQL Server keeps the locks; which rows still differ is no longer known.
+    if (tran->count() > 0) ChangedRowsUnknown(this);
+    return;
+  }
   if (!word || name.isEmpty()) throw StandinError::syntax(f.text, QStringLiteral("SAVE TRANSACTION name expected"));
   tran->save(name);
 }
@@ -462,6 +530,7 @@ QVector<QVariantList> StandinSession::Impl::queryNamed(const Tokens& t, const QS
       rows << row;
     }
     if (rc != SQLITE_DONE) throw SqliteStatementError(conn, original, sql, current->name(), &current->model());
+    ThrowIfSpellingTie(conn, original);
   } catch (...) {
     sqlite3_finalize(st);
     detachExtra();
