@@ -79,6 +79,13 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
        50000, nullptr},
       // Logical functions - GREATEST (from 16.0).
       {"SELECT GREATEST(1, 2), LEAST(1, 2)", 50000, nullptr},
+      // Built-in functions the stand-in does not carry (the page of each function).
+      {"SELECT ATN2(1, 1), COT(1)", 50000, nullptr},
+      {"SELECT USER_ID(), PARSENAME('a.b', 1)", 50000, nullptr},
+      {"SELECT SESSION_USER", 50000, nullptr},
+      {"SELECT CURRENT_USER", 50000, nullptr},
+      {"SELECT APPLOCK_MODE('public', 'x', 'Transaction')", 50000, nullptr},
+      {"SELECT IDENTITY(int, 1, 1) AS id, a INTO #x FROM dbo.t", 50000, nullptr},
       // ALTER DATABASE SCOPED CONFIGURATION; COMMIT TRANSACTION ... WITH (DELAYED_DURABILITY = ON).
       {"ALTER DATABASE SCOPED CONFIGURATION SET MAXDOP = 1", 50000, nullptr},
       {"BEGIN TRAN\nCOMMIT TRANSACTION WITH (DELAYED_DURABILITY = ON)", 50000, nullptr},
@@ -107,6 +114,7 @@ TEST_F(ErrorNumbers, InvalidTsqlFailsWithSqlServersNumber) {
       // At a reserved keyword SQL Server's parser says 156, never 102.
       {"WITH c AS (SELECT 1 AS a) DROP TABLE dbo.t", 156, "Incorrect syntax near the keyword 'DROP'."},
       {"ALTER DATABASE", 156, nullptr},
+      {"SELECT nosuchfunction(1)", 195, "'nosuchfunction' is not a recognized built-in function name."},
       {"RAISERROR(12, 16, 1)", 2732,
        "Error number 12 is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000."},
       {"RAISERROR(50001, 16, 1)", 18054, nullptr},
