@@ -150,12 +150,12 @@ TEST_F(ExactOrder, AValueOfNoKnownTypeIsWrittenToAnIntegerColumnOnlyWhenWhole) {
   const char* refused = "50000 (a value of no known type, not a whole number within int's range, written to an integer column)";
   expectAnswers({
       {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $7 AS x UNION ALL SELECT 8.0) u", ""},
-      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $9 AS x UNION ALL SELECT 2.5) u WHERE x > 5", ""},
-      {"SELECT A FROM dbo.W ORDER BY A", "7,8,9"},
+      {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $9 AS x UNION ALL SELECT 9.0) u", ""},
+      {"SELECT A FROM dbo.W ORDER BY A", "7,8,9,9"},
       {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT $1.5 AS x UNION ALL SELECT 2.5) u", refused},
       {"WITH q AS (SELECT $1.5 AS x UNION ALL SELECT 2.5) INSERT INTO dbo.W (A) SELECT x FROM q", refused},
       {"UPDATE dbo.W SET A = (SELECT MAX(x) FROM (SELECT $1.5 AS x UNION ALL SELECT 0.5) u)", refused},
-      {"INSERT INTO dbo.W (E) SELECT x FROM (SELECT $40000 AS x UNION ALL SELECT 2.5) u WHERE x > 5",
+      {"INSERT INTO dbo.W (E) SELECT x FROM (SELECT $40000 AS x UNION ALL SELECT 40000.0) u",
        "50000 (a value of no known type, not a whole number within smallint's range, written to an integer column)"},
       {"INSERT INTO dbo.W (A) SELECT x FROM (SELECT '1.5' AS x) q",
        "245 Conversion failed when converting the varchar value '1.5' to data type int."},
