@@ -40,6 +40,10 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
        "a;b;C"},
       {"SELECT 'a' EXCEPT SELECT 'b'", "a"},
       {"SELECT 10 UNION SELECT 9 ORDER BY 1", "9;10"},
+      {"SELECT 'a' AS k UNION SELECT 'B' ORDER BY k DESC", "B;a"},
+      {"SELECT CAST(n AS varchar(5)) AS s FROM t UNION SELECT 'x' ORDER BY 1", "1;2;3;x"},
+      {"SELECT n, 'k' FROM t WHERE n < 3 UNION SELECT 3, 'K' ORDER BY 1", "1|k;2|k;3|K"},
+      {"SELECT DISTINCT 'x', n FROM t ORDER BY n", "x|1;x|2;x|3"},
       // "SELECT - ORDER BY Clause": an expression, an alias, a derived table's column.
       {"SELECT n FROM t ORDER BY CASE n WHEN 1 THEN 'b' WHEN 2 THEN 'C' ELSE 'a' END", "3;1;2"},
       {"SELECT CASE n WHEN 1 THEN 'b' WHEN 2 THEN 'C' ELSE 'a' END AS k FROM t ORDER BY k", "a;b;C"},
@@ -54,6 +58,9 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
       // value in the collating sequence.
       {"SELECT MAX(CASE n WHEN 1 THEN 'a' ELSE 'B' END), MIN(CASE n WHEN 1 THEN 'b' ELSE 'C' END) FROM t", "B|b"},
       {"WITH d AS (SELECT 'a' AS x UNION ALL SELECT 'B') SELECT MAX(x) FROM d", "B"},
+      // "Collation Precedence": compared under it where read from a derived table.
+      {"SELECT x FROM (SELECT 'a' AS x) d WHERE x = 'A'", "a"},
+      {"SELECT COUNT(*) FROM (SELECT 'a' AS x UNION ALL SELECT 'A') d WHERE x < 'B'", "2"},
       // "Collation Precedence": a column (Implicit) or a COLLATE clause
       // (Explicit) is taken over a coercible-default text.
       {"SELECT v FROM c UNION SELECT 'A' ORDER BY 1", "a;A"},
@@ -72,6 +79,10 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
       {"CREATE TABLE kept (s varchar(5)) INSERT kept SELECT 'a' UNION SELECT 'A'", "error 50000"},
   };
   for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.sql)), QString::fromUtf8(c.answer)) << c.sql;
+  // A parameter is coercible-default too.
+  const StandinResult r =
+      session->execute(QStringLiteral("SELECT ? UNION SELECT ? ORDER BY 1"), {QStringLiteral("b"), QStringLiteral("A")});
+  EXPECT_EQ(Rows(r).join(u';'), QStringLiteral("A;b"));
   // The refused INSERT wrote nothing.
   EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM kept")), QStringLiteral("0"));
 }

@@ -171,6 +171,13 @@ class FreeTexts {
 void CollateFreeTexts(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables, const QString& original) {
   QVector<Wrap> wraps = FreeTexts(t, host, tables, original).wraps();
   if (wraps.isEmpty()) return;
+  // Where nothing keeps one of two spellings or orders them (a derived table
+  // only compared, = 'A'), they are not looked for; a view's readers may.
+  bool spellingsCount = t[0].is("CREATE") || t[0].is("ALTER");
+  for (int k = 0; k < t.size() && !spellingsCount; ++k)
+    spellingsCount = oneOf(t[k], {"DISTINCT", "UNION", "INTERSECT", "EXCEPT", "GROUP", "ORDER", "MIN", "MAX"});
+  if (!spellingsCount)
+    for (Wrap& w : wraps) w.collation = kCollation;
   // The outermost of nested ones (a subquery's item within an item): a
   // COLLATE clause on a value already of one is not written.
   std::sort(wraps.begin(), wraps.end(),
