@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
 #include <utility>
 
 #include "StandinConcat.h"
 #include "StandinDecimal.h"
 #include "StandinOperandTypes.h"
+#include "StandinScopes.h"
 #include "StandinWraps.h"
 
 namespace concat_marker {
@@ -22,6 +24,10 @@ namespace concat_marker {
 using namespace operand_types;
 
 using Wrap = SiWrap;
+
+// The type of a column of UNION, EXCEPT or INTERSECT from its branches'
+// (StandinConcatScopes.cpp); of no known type where that is not certain.
+Type UnionType(const QVector<Type>& types);
 
 class Marker {
 public:
@@ -43,6 +49,14 @@ private:
   RewriteHost& host;
   const QVector<SiTableRef>& tables;
   QHash<QString, Type> columns;
+  std::unique_ptr<SiScopes> scopeIndex;  // built on the first column bound
+  struct QueryColumn {
+    Type type;
+    bool has = false;
+  };
+  QHash<QString, QueryColumn> queryColumns;  // "open.name": a derived table's or common table expression's column
+  QHash<QString, Type> inProgress;           // those being typed: a recursive member reads its anchor's type
+  QSet<QString> castsSeen;                   // the columns castsOnly has looked through
 
   // Walking the tokens.
   int operandEnd(int first) const;
@@ -92,7 +106,18 @@ private:
   Type leftTerm(int from, int op, int* firstOut, int* lastOut);
   Type rightTerm(int first, int to, int* lastOut);
   Type termType(int from, int to);
-  Type columnKind(const QString& name, const QString& qualifier = QString());
+  Type anyTableColumn(const QString& name, const QString& qualifier);
+
+  // Binding names to the sources of their query (StandinConcatScopes.cpp).
+  const SiScopes& scopes();
+  Type columnKind(const QString& name, const QString& qualifier, int at);
+  Type sourceColumn(const SiSource& source, const QString& name, bool* has);
+  Type queryColumn(int open, const QStringList& columns, const QString& name, int cte, bool* has);
+  Type starColumn(int select, const QString& qualifier, const QString& name, bool* has);
+  Type subqueryType(int open);
+  bool nullItem(int from, int to) const;
+  bool untypedColumn(int first, int last);
+  bool castsOnly(int from, int to, int depth = 0);
   Type primaryType(int first, int last);
   Type caseType(int first, int last);
   Type callType(int first, int last);

@@ -4,6 +4,7 @@
 #include "StandinConvert.h"
 #include "StandinDates.h"
 #include "StandinError.h"
+#include "StandinRewrite.h"
 #include "StandinStoredValues.h"
 #include "StandinTypes.h"
 #include "StandinValues.h"
@@ -263,6 +264,11 @@ void Marker::castCall(int at, int close) {
   // A date, money or float written as text has its own form.
   if (source.partial && target == Kind::String)
     throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type written as text"), QString());
+  // So may a number of no known type (an aggregate or product of one) or a
+  // column of no known type (a set operation's not followed, a source's not read here).
+  if (target == Kind::String && ((source == Kind::Number && source.name.isEmpty()) ||
+                                 (source == Kind::Unknown && untypedColumn(first, last))))
+    throw StandinError::unsupported(QStringLiteral("a value of no known type written as text"), QString());
   static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
                                         "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
                                         "datetimeoffset", "uniqueidentifier"};
@@ -444,7 +450,11 @@ void Marker::insertValues() {
   if (i < t.size() && t[i].is("INTO")) ++i;
   if (i + 1 >= t.size() || t[i + 1].kind != TokKind::LParen) return;
   QVector<Type> columns;
-  for (const auto& [from, to] : arguments(i + 1)) columns << (to == from + 1 ? columnKind(t[from].value) : Type());
+  QString target;  // the table written into, as the rewrite qualified it
+  for (const SiTableRef& r : tables)
+    if (r.sqliteName == t[i].text) target = r.sqliteName;
+  for (const auto& [from, to] : arguments(i + 1))
+    columns << (to == from + 1 && !target.isEmpty() ? typeKind(host.columnTypeIn(target, t[from].value)) : Type());
   int k = MatchingParen(t, i + 1) + 1;
   if (k <= 0 || k >= t.size()) return;
   const auto write = [&](const QVector<std::pair<int, int>>& values) {

@@ -25,9 +25,9 @@ QStringList Marker::itemTypes() {
       out << type.decl;
     } else if (moneyType(type)) {
       out << type.name;
-    } else if (type == Kind::Number && plain.contains(type.name) && onlyCasts(from, to)) {
+    } else if (type == Kind::Number && plain.contains(type.name) && castsOnly(from, to)) {
       out << type.name;
-    } else if (type == Kind::Other && dates.contains(type.name) && onlyCasts(from, to)) {
+    } else if (type == Kind::Other && dates.contains(type.name) && castsOnly(from, to)) {
       out << (type.decl.isEmpty() ? type.name : type.decl);  // written in its type's form, time(0) as 12:00:00
     } else if (ranking(from)) {
       out << QStringLiteral("bigint");
@@ -314,7 +314,7 @@ Type Marker::termType(int from, int to) {
 // A column's type where every table it may belong to agrees on it: the
 // tables its qualifier names (an alias, a table's name), else every table
 // of the statement with a column of that name; unknown otherwise.
-Type Marker::columnKind(const QString& name, const QString& qualifier) {
+Type Marker::anyTableColumn(const QString& name, const QString& qualifier) {
   const QString key = (qualifier + u'.' + name).toLower();
   auto it = columns.constFind(key);
   if (it == columns.constEnd()) {
@@ -354,21 +354,13 @@ Type Marker::primaryType(int first, int last) {
       case TokKind::Number: return literalType(k.text);
       case TokKind::Binary: return {Kind::Other, QStringLiteral("varbinary")};
       case TokKind::Param: return k.value.isEmpty() || k.value == QLatin1String("?") ? Type() : typeKind(k.value);
-      case TokKind::Quoted: return columnKind(k.value);
-      case TokKind::Word: return keyword(k) ? Kind::Unknown : columnKind(k.value);
+      case TokKind::Quoted: return columnKind(k.value, QString(), first);
+      case TokKind::Word: return keyword(k) ? Kind::Unknown : columnKind(k.value, QString(), first);
       default: return Kind::Unknown;
     }
   }
   if (k.kind == TokKind::LParen && t[last].kind == TokKind::RParen) {
-    if (first + 1 < last && t[first + 1].is("SELECT")) {
-      // A scalar subquery is of its one item's type (of a UNION's: not known here).
-      for (int i = first + 1; i < last; ++i) {
-        if (t[i].kind == TokKind::LParen) i = closeOf(i, last);
-        else if (t[i].is("UNION") || t[i].is("EXCEPT") || t[i].is("INTERSECT")) return Kind::Unknown;
-      }
-      const auto items = selectItems(first + 2, last);
-      return items.size() == 1 ? chain(items[0].first, items[0].second, false) : Type();
-    }
+    if (first + 1 < last && t[first + 1].is("SELECT")) return subqueryType(first);
     return chain(first + 1, last, false);
   }
   if (k.is("CASE") && t[last].is("END")) return caseType(first, last);
@@ -379,7 +371,7 @@ Type Marker::primaryType(int first, int last) {
     return callType(first, last);
   }
   if (k.isName() && t[last].isName())
-    return columnKind(t[last].value, t[last - 1].kind == TokKind::Dot ? t[last - 2].value : QString());
+    return columnKind(t[last].value, t[last - 1].kind == TokKind::Dot ? t[last - 2].value : QString(), first);
   return Kind::Unknown;
 }
 
@@ -454,6 +446,16 @@ Type Marker::callType(int first, int last) {
       name.startsWith(QLatin1String("sqlavg_")))
     return aggregateType(first);
   if (t[first].is("NEWID")) return {Kind::Other, QStringLiteral("uniqueidentifier")};
+  // An operation once marked (a later pass's typing): of the type it names last.
+  if ((name == QLatin1String(kIntegerFunction) || name == QLatin1String(kMoneyFunction)) && last - 1 > first &&
+      t[last - 1].kind == TokKind::String)
+    return {Kind::Number, t[last - 1].value};
+  if (name == QLatin1String(kExactFunction) && last - 3 > first && t[last - 1].kind == TokKind::String &&
+      t[last - 3].kind == TokKind::String) {
+    Type out(Kind::Number, QStringLiteral("numeric"));
+    out.decl = ExactDeclaration({t[last - 3].value.toInt(), t[last - 1].value.toInt()});
+    return out;
+  }
   if (t[first].is("DATEADD") || name == QLatin1String(kDateAddFunction)) return dateAddType(first);
   if (name == QLatin1String(kAddDaysFunction)) {
     // datetime + n, once marked (the + became its ", "): of its date's type.
