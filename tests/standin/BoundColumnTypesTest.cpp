@@ -96,6 +96,7 @@ TEST_F(BoundColumnTypes, ASetOperationsColumnIsOfItsBranchesType) {
       {"SELECT CAST(x AS varchar(30)) FROM (SELECT CAST('2024-01-31' AS date) AS x UNION ALL SELECT Born FROM dbo.O) u",
        "50000"},
       {"SELECT CAST(SUM(x) AS varchar(30)) FROM (SELECT $1 AS x UNION ALL SELECT 1.5) u", "50000"},
+      {"SELECT COUNT(*) FROM (SELECT 1 AS x UNION ALL SELECT '01') u WHERE x = '1'", "50000"},
   });
 }
 
@@ -111,8 +112,17 @@ TEST_F(BoundColumnTypes, ABareNameIsOfTheColumnItBindsTo) {
       {"SELECT COUNT(*) FROM dbo.O o WHERE EXISTS (SELECT 1 FROM dbo.I i WHERE i.Id = o.Id AND Born = '20240131')", "1"},
       {"SELECT COUNT(*) FROM dbo.O o WHERE EXISTS (SELECT 1 FROM (SELECT type FROM dbo.I) d WHERE type = 'x')", kNotInt},
       {"SELECT COUNT(*) FROM dbo.I WHERE type IN (SELECT type FROM dbo.O WHERE type = 1)", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE type IN (SELECT type FROM dbo.I)", "1"},
+      {"SELECT COUNT(*) FROM dbo.O WHERE type NOT IN (SELECT type FROM dbo.I UNION SELECT 2)", "0"},
+      {"SELECT COUNT(*) FROM dbo.I WHERE type IN (SELECT 'x')", kNotInt},
+      {"SELECT COUNT(*) FROM dbo.O WHERE Born IN (SELECT '20240131')", "1"},
       {"SELECT type FROM dbo.O JOIN dbo.I ON O.Id = I.Id", "209 Ambiguous column name 'type'."},
       {"SELECT COUNT(*) FROM dbo.O JOIN dbo.I ON O.Id = I.Id WHERE type = 'x'", "209 Ambiguous column name 'type'."},
+      {"SELECT COUNT(*) FROM dbo.O WHERE EXISTS (SELECT 1 FROM dbo.I WHERE type COLLATE Latin1_General_CI_AS = 'a')",
+       "447 Expression type int is invalid for COLLATE clause."},
+      {"SELECT i.type COLLATE Latin1_General_CI_AS FROM dbo.O o JOIN dbo.I i ON o.Id = i.Id",
+       "447 Expression type int is invalid for COLLATE clause."},
+      {"SELECT o.type COLLATE Latin1_General_CI_AS FROM dbo.I i JOIN dbo.O o ON o.Id = i.Id", "01"},
       {"UPDATE dbo.I SET type = type + 1 WHERE type = '01'", ""},
   });
   EXPECT_EQ(answer(QStringLiteral("SELECT type FROM dbo.I")), QStringLiteral("2"));

@@ -110,13 +110,13 @@ private:
 
   // Binding names to the sources of their query (StandinConcatScopes.cpp).
   const SiScopes& scopes();
-  Type columnKind(const QString& name, const QString& qualifier, int at);
+  Type columnKind(const QString& name, const QString& qualifier, int at, bool* opaqueSource = nullptr);
   Type sourceColumn(const SiSource& source, const QString& name, bool* has);
   Type queryColumn(int open, const QStringList& columns, const QString& name, int cte, bool* has);
   Type starColumn(int select, const QString& qualifier, const QString& name, bool* has);
   Type subqueryType(int open);
   bool nullItem(int from, int to) const;
-  bool untypedColumn(int first, int last);
+  bool untypedColumn(int first, int last, bool opaqueToo);
   bool castsOnly(int from, int to, int depth = 0);
   Type primaryType(int first, int last);
   Type caseType(int first, int last);

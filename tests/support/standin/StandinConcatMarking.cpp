@@ -78,7 +78,18 @@ void Marker::segment(int from, int to, bool top) {
 // x IN (a, b, ...): compared as x = a, x = b; text against numbers
 // converted to the highest of them.
 void Marker::inList(int leftFirst, int leftLast, const Type& left, int open) {
-  if (leftFirst > leftLast || (open + 1 < t.size() && t[open + 1].is("SELECT"))) return;
+  if (leftFirst > leftLast) return;
+  if (open + 1 < t.size() && t[open + 1].is("SELECT")) {
+    // x IN (SELECT y ...): compared as x = y, of the subquery's type.
+    const Type right = subqueryType(open);
+    refuseTypeDependence(left, right);
+    if (convertText(leftFirst, leftLast, left, right)) return;
+    for (int select : scopes().branches(open)) {
+      const auto items = scopes().items(select);
+      if (items.size() == 1) convertText(items[0].from, items[0].to - 1, chain(items[0].from, items[0].to, false), left);
+    }
+    return;
+  }
   const auto items = arguments(open);
   QVector<Type> types;
   Type highest;
@@ -180,6 +191,13 @@ void Marker::refuseTypeDependence(const Type& a, const Type& b) {
 // Text against a number: the text is converted to the number's type.
 void Marker::compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
   refuseTypeDependence(left, right);
+  // A column of no known type met by a typed value: whether either is
+  // converted to the other's type is not known here.
+  const auto untyped = [&](const Type& x, int first, int last, const Type& other) {
+    return x == Kind::Unknown && other != Kind::Unknown && !other.name.isEmpty() && untypedColumn(first, last, false);
+  };
+  if (untyped(left, leftFirst, leftLast, right) || untyped(right, rightFirst, rightLast, left))
+    throw StandinError::unsupported(QStringLiteral("a column of no known type compared with a typed value"), QString());
   // uniqueidentifier and a number do not convert to each other.
   const auto guid = [](const Type& x) { return x == Kind::Other && x.name == QLatin1String("uniqueidentifier"); };
   if ((guid(left) && right == Kind::Number && !right.name.isEmpty()) ||
@@ -267,7 +285,7 @@ void Marker::castCall(int at, int close) {
   // So may a number of no known type (an aggregate or product of one) or a
   // column of no known type (a set operation's not followed, a source's not read here).
   if (target == Kind::String && ((source == Kind::Number && source.name.isEmpty()) ||
-                                 (source == Kind::Unknown && untypedColumn(first, last))))
+                                 (source == Kind::Unknown && untypedColumn(first, last, true))))
     throw StandinError::unsupported(QStringLiteral("a value of no known type written as text"), QString());
   static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
                                         "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",

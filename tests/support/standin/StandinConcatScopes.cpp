@@ -71,8 +71,9 @@ const SiScopes& Marker::scopes() {
 // the source its qualifier names, else the one source of its query that
 // has such a column, else the queries' around it in turn. Two sources of
 // one query with it: of no known type (SQL Server and SQLite fail with 209).
-Type Marker::columnKind(const QString& name, const QString& qualifier, int at) {
+Type Marker::columnKind(const QString& name, const QString& qualifier, int at, bool* opaqueSource) {
   const SiScopes& s = scopes();
+  if (opaqueSource) *opaqueSource = false;
   for (int block = s.owner(at); block >= -1; block = s.parent(block)) {
     const QVector<SiSource>& sources = s.sources(block);
     int found = 0;
@@ -82,14 +83,18 @@ Type Marker::columnKind(const QString& name, const QString& qualifier, int at) {
       if (!qualifier.isEmpty() && !source.namedBy(qualifier)) continue;
       bool has = false;
       const Type one = sourceColumn(source, name, &has);
-      if (!qualifier.isEmpty()) return one;
       if (source.kind == SiSource::Opaque) opaque = true;
+      if (!qualifier.isEmpty()) {
+        if (opaqueSource) *opaqueSource = opaque;
+        return one;
+      }
       if (has) {
         ++found;
         type = one;
       }
     }
     // A source whose columns are not known here may have it too.
+    if (opaque && opaqueSource) *opaqueSource = true;
     if (opaque || found > 1) return Type();
     if (found == 1) return type;
   }
@@ -120,12 +125,15 @@ Type Marker::sourceColumn(const SiSource& source, const QString& name, bool* has
 }
 
 // Whether [first, last] is a column name that binds to a column of no known
-// type of a derived table, common table expression or other source read here.
-bool Marker::untypedColumn(int first, int last) {
+// type of a derived table, common table expression or (`opaqueToo`) a
+// source whose columns are not read here (a view read as its query).
+bool Marker::untypedColumn(int first, int last, bool opaqueToo) {
   for (int k = first; k <= last; ++k)
     if ((k - first) % 2 == 0 ? !t[k].isName() || keyword(t[k]) : t[k].kind != TokKind::Dot) return false;
   if ((last - first) % 2 != 0 || !scopes().derivedSources()) return false;
-  return columnKind(t[last].value, last > first ? t[last - 2].value : QString(), first) == Kind::Unknown;
+  bool opaque = false;
+  const Type type = columnKind(t[last].value, last > first ? t[last - 2].value : QString(), first, &opaque);
+  return type == Kind::Unknown && (opaqueToo || !opaque);
 }
 
 bool Marker::nullItem(int from, int to) const { return to == from + 1 && t[from].is("NULL"); }

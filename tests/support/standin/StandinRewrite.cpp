@@ -255,6 +255,10 @@ QString Rewriter::operandType(int last) const {
   if (k.kind == TokKind::Number) return k.text.contains(u'.') ? QStringLiteral("numeric") : QStringLiteral("int");
   if (k.isName()) {
     if (last + 1 < t.size() && t[last + 1].kind == TokKind::LParen) return {};
+    // The column the name binds to (its qualifier's table, else its own query's), as the typing finds it.
+    int first = last;
+    while (first >= 2 && t[first - 1].kind == TokKind::Dot && t[first - 2].isName()) first -= 2;
+    if (const QString bound = TypeOfExpression(t, host, tableRefs, first, last + 1).name; !bound.isEmpty()) return bound;
     return host.columnType(k.value).section(u'(', 0, 0).section(u' ', 0, 0).toLower();
   }
   if (k.kind != TokKind::RParen) return {};

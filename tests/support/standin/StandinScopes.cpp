@@ -148,8 +148,8 @@ void SiScopes::source(int at, int block) {
       s.kind = SiSource::Table;
     }
     alias(at + 1, &s);
-  } else if (k.isName()) {
-    s.name = k.value;  // a function's rows, OPENJSON ...
+  } else {
+    return;  // no table (the rewrite qualifies each): TRIM(' ' FROM x) and the like
   }
   if (s.kind != SiSource::Table) m_derivedSources = true;
   m_sources[block] << s;
