@@ -164,7 +164,8 @@ bool ConnectionResolver::columnCollation(const QString& sqliteTable, const QStri
 
 // A catalog view or compatibility view SQL Server has (unless this server is
 // set to lack it) that the stand-in does not model: refused, never 208.
-void ConnectionResolver::catalogCheck(const QString& schema, const QString& name, const QString& written) const {
+void ConnectionResolver::refuseLackedCatalogView(const QString& schema, const QString& name,
+                                                 const QString& written) const {
   static const QSet<QString> compatibility = {
       "sysaltfiles", "syscacheobjects", "syscharsets", "syscolumns", "syscomments", "sysconfigures",
       "sysconstraints", "syscurconfigs", "sysdatabases", "sysdepends", "sysdevices", "sysfilegroups", "sysfiles",
@@ -219,7 +220,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
       return resolved(QStringLiteral("sys"), name);
     viewCheck(m_current, QStringLiteral("dbo"), name);
-    catalogCheck(QStringLiteral("dbo"), name, written);
+    refuseLackedCatalogView(QStringLiteral("dbo"), name, written);
     throw StandinError::invalidObject(written);
   }
   StandinDatabase* db = m_current;
@@ -267,12 +268,12 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     alias = attached(schema->name);
   } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
     viewCheck(db, schema->name, parts[1]);
-    catalogCheck(schema->name, parts[1], written);
+    refuseLackedCatalogView(schema->name, parts[1], written);
     throw StandinError::invalidObject(written);
   }
   if (!existsIn(alias, parts[1])) {
     viewCheck(db, schema->name, parts[1]);
-    catalogCheck(schema->name, parts[1], written);
+    refuseLackedCatalogView(schema->name, parts[1], written);
     throw StandinError::invalidObject(written);
   }
   return resolved(alias, parts[1]);
