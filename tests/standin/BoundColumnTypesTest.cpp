@@ -118,6 +118,11 @@ TEST_F(BoundColumnTypes, ABareNameIsOfTheColumnItBindsTo) {
       {"SELECT COUNT(*) FROM dbo.O WHERE Born IN (SELECT '20240131')", "1"},
       {"SELECT type FROM dbo.O JOIN dbo.I ON O.Id = I.Id", "209 Ambiguous column name 'type'."},
       {"SELECT COUNT(*) FROM dbo.O JOIN dbo.I ON O.Id = I.Id WHERE type = 'x'", "209 Ambiguous column name 'type'."},
+      {"SELECT COUNT(*) FROM dbo.O WHERE EXISTS (SELECT 1 FROM dbo.I WHERE type COLLATE Latin1_General_CI_AS = 'a')",
+       "447 Expression type int is invalid for COLLATE clause."},
+      {"SELECT i.type COLLATE Latin1_General_CI_AS FROM dbo.O o JOIN dbo.I i ON o.Id = i.Id",
+       "447 Expression type int is invalid for COLLATE clause."},
+      {"SELECT o.type COLLATE Latin1_General_CI_AS FROM dbo.I i JOIN dbo.O o ON o.Id = i.Id", "01"},
       {"UPDATE dbo.I SET type = type + 1 WHERE type = '01'", ""},
   });
   EXPECT_EQ(answer(QStringLiteral("SELECT type FROM dbo.I")), QStringLiteral("2"));
