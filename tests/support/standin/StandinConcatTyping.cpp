@@ -434,8 +434,7 @@ Type Marker::caseType(int first, int last) {
     if (r.name.isEmpty()) named = false;
     ExactType e;
     if (ExactTypeOf(r.name, r.decl, &e) && r.name != QLatin1String("money") && r.name != QLatin1String("smallmoney")) {
-      const int scale = qMax(widest.scale, e.scale);
-      widest = {qMax(widest.precision - widest.scale, e.precision - e.scale) + scale, scale};
+      widest = ExactUnionType(widest, e);
     } else {
       exact = false;
     }
