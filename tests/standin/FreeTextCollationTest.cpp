@@ -53,6 +53,9 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
        "b|2;C|1"},
       {"SELECT COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END", "3"},
       {"SELECT COUNT(DISTINCT CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t", "1"},
+      {"SELECT COUNT(*) FROM t WHERE 'A' IN (SELECT 'a' UNION SELECT 'A')", "3"},
+      // "OVER Clause": partitions too.
+      {"SELECT n, COUNT(*) OVER (PARTITION BY CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t ORDER BY n", "1|3;2|3;3|3"},
       {"SELECT DISTINCT CASE n WHEN 1 THEN 'b' ELSE 'C' END FROM t ORDER BY 1", "b;C"},
       // "MAX (Transact-SQL)", "MIN (Transact-SQL)": the highest or lowest
       // value in the collating sequence.
@@ -75,10 +78,19 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
       {"SELECT CASE n WHEN 1 THEN 'a' ELSE 'A' END, COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END",
        "error 50000"},
       {"SELECT x, COUNT(*) FROM (SELECT 'a' AS x UNION ALL SELECT 'A') d GROUP BY x", "error 50000"},
+      {"SELECT CASE n WHEN 1 THEN 'a' ELSE 'A' END + 'x' FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END",
+       "error 50000"},
       {"SELECT MAX(CASE n WHEN 1 THEN 'b' ELSE 'B' END) FROM t", "error 50000"},
-      {"CREATE TABLE kept (s varchar(5)) INSERT kept SELECT 'a' UNION SELECT 'A'", "error 50000"},
+      {"INSERT kept SELECT 'a' UNION SELECT 'A'", "error 50000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.sql)), QString::fromUtf8(c.answer)) << c.sql;
+  session->execute(QStringLiteral("CREATE TABLE kept (s varchar(5))"));
+  for (const Case& c : cases) {
+    const QString sql = QString::fromUtf8(c.sql), expected = QString::fromUtf8(c.answer);
+    if (expected == QLatin1String("error 50000"))
+      EXPECT_TRUE(failure(sql).contains(QLatin1String("spelled apart"))) << c.sql;
+    else
+      EXPECT_EQ(answer(sql), expected) << c.sql;
+  }
   // A parameter is coercible-default too.
   const StandinResult r =
       session->execute(QStringLiteral("SELECT ? UNION SELECT ? ORDER BY 1"), {QStringLiteral("b"), QStringLiteral("A")});
@@ -126,12 +138,10 @@ TEST_F(FreeTextCollation, GroupsAreTheClassesOfTheCollation) {
       EXPECT_EQ(int(answer(grouped).split(u';').size()), int(classes.size())) << grouped.toStdString();
       if (name) continue;
       const QString distinct = QStringLiteral("SELECT DISTINCT %1 FROM t ORDER BY 1").arg(expression);
-      const QString rows = answer(distinct);
-      if (twoSpellings) {
-        EXPECT_EQ(rows, QStringLiteral("error 50000")) << distinct.toStdString();
-      } else {
-        EXPECT_EQ(rows, classes.join(u';')) << distinct.toStdString();
-      }
+      if (twoSpellings)
+        EXPECT_TRUE(failure(distinct).contains(QLatin1String("spelled apart"))) << distinct.toStdString();
+      else
+        EXPECT_EQ(answer(distinct), classes.join(u';')) << distinct.toStdString();
     }
   }
 }

@@ -39,10 +39,13 @@ class FreeTexts {
           if (freeText(a, b)) m_out.push_back({a, b, kFreeTextCollation});
       } else if (k.is("GROUP") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
         // A group's spelling counts only where the select list shows it.
-        const QStringList shown = selectList(i);
+        const QString shown = selectList(i);
         for (const auto& [a, b] : m_labeler.listAfter(i + 2))
           if (freeText(a, b))
             m_out.push_back({a, b, shown.contains(TokenText(m_t, a, b)) ? kFreeTextCollation : kCollation});
+      } else if (k.is("PARTITION") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
+        for (const auto& [a, b] : m_labeler.listAfter(i + 2))
+          if (freeText(a, b)) m_out.push_back({a, b, kCollation});
       } else if (oneOf(k, {"MIN", "MAX", "COUNT"}) && i + 1 < m_t.size() && m_t[i + 1].kind == TokKind::LParen) {
         aggregate(i);
       }
@@ -59,15 +62,14 @@ class FreeTexts {
     return !(p.is("ALL") && i >= 2 && m_t[i - 2].is("UNION"));
   }
 
-  // The items of the select list of the query whose GROUP BY is at `group`.
-  QStringList selectList(int group) const {
+  // The select list of the query whose GROUP BY is at `group`.
+  QString selectList(int group) const {
     for (int k = group - 1, depth = 0; k >= 0; --k) {
       if (m_t[k].kind == TokKind::RParen) ++depth;
       if (m_t[k].kind == TokKind::LParen && depth-- == 0) break;
       if (depth != 0 || !m_t[k].is("SELECT")) continue;
-      QStringList items;
-      for (const auto& [a, b] : m_labeler.selectItems(k)) items << TokenText(m_t, a, b);
-      return items;
+      const auto items = m_labeler.selectItems(k);
+      return items.isEmpty() ? QString() : TokenText(m_t, items.first().first, items.last().second);
     }
     return {};
   }
@@ -110,6 +112,8 @@ class FreeTexts {
     if (selects.size() == 1 && !(first + 1 < m_t.size() && m_t[first + 1].is("DISTINCT")) && !nested(first) &&
         !ordered(first) && !m_t[0].is("CREATE") && !m_t[0].is("ALTER"))
       return;
+    // x IN (SELECT ...), EXISTS (SELECT ...): only membership counts, not a spelling kept.
+    const bool membership = first >= 2 && m_t[first - 1].kind == TokKind::LParen && oneOf(m_t[first - 2], {"IN", "EXISTS"});
     QVector<QVector<QPair<int, int>>> lists;
     int positions = -1;
     for (int s : selects) {
@@ -120,7 +124,8 @@ class FreeTexts {
       bool all = true;
       for (const auto& items : lists) all = all && freeText(items[n].first, items[n].second);
       if (!all) continue;  // a column's or a COLLATE clause's collation decides
-      for (const auto& items : lists) m_out.push_back({items[n].first, items[n].second, kFreeTextCollation});
+      for (const auto& items : lists)
+        m_out.push_back({items[n].first, items[n].second, membership ? kCollation : kFreeTextCollation});
     }
   }
 

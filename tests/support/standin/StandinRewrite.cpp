@@ -19,6 +19,7 @@
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
 #include "StandinStoredValues.h"
+#include "StandinValueConstructors.h"
 #include "StandinValues.h"
 
 namespace statement_rewrite {
@@ -53,10 +54,9 @@ QString sqliteCastType(const QString& typeName) {
 // The SQLite type of a CAST; its value keeps the T-SQL type as written,
 // with its length or precision (varchar(2), decimal(5,2)).
 Token castType(const Tokens& s, int from, int to) {
-  Token t = SynthToken(sqliteCastType(s[from].text));
-  t.value = s[from].value;
-  for (int k = from + 1; k < to; ++k) t.value += s[k].text;
-  return t;
+  QString written = s[from].value;
+  for (int k = from + 1; k < to; ++k) written += s[k].text;
+  return CastTypeToken(written);
 }
 
 // Index after a type written as name [ ( a [, b] ) ]; -1 for a type written otherwise.
@@ -75,6 +75,12 @@ int skipType(const Tokens& s, int at, int end) {
 
 namespace statement_rewrite {
 
+Token CastTypeToken(const QString& tsqlType) {
+  Token t = SynthToken(sqliteCastType(tsqlType.section(u'(', 0, 0).trimmed()));
+  t.value = tsqlType;
+  return t;
+}
+
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
@@ -82,11 +88,13 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   replicateTypes();
   convertFunctions();
   collations();
+  RewriteValueConstructors(t, host, original);
   moveTop();
   selectAliases();
   commonTableExpressions();
   deleteFrom();
   qualifyTables();
+  TypeInsertedRows(t, host, tableRefs, original);
   collateOperands();
   replicateColumns();
   expressionCollations();
