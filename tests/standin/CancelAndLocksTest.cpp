@@ -104,6 +104,11 @@ TEST_F(CancelAndLocks, ASessionWaitsForAnotherSessionsOpenTransaction) {
        "SET LOCK_TIMEOUT 100 UPDATE T SET Name = N'b' IF @@ERROR = 1222 RAISERROR ('went on', 16, 1)", "", false,
        "1222 HY000;50000", "1|a"},
       {"BEGIN TRAN UPDATE T SET Name = N'z'", "SET LOCK_TIMEOUT 0 UPDATE T SET Name = N'c'", "", false, "1222 HY000", "1|a"},
+      // A schema-modification lock waits for any changed row of its table.
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "ALTER TABLE T ADD Note int NULL", "COMMIT", true, "",
+       "1|a|NULL;3|c|NULL"},
+      {"BEGIN TRAN DELETE T", "TRUNCATE TABLE T", "ROLLBACK", true, "", ""},
+      {"BEGIN TRAN UPDATE T SET Name = N'z'", "CREATE INDEX IX_T ON T (Id)", "COMMIT", true, "", "1|z"},
       // Rows nobody changed: read and written at once; a read's locks end with its statement.
       {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT n FROM U", "ROLLBACK", false, "7", "1|a"},
       {"BEGIN TRAN SELECT COUNT(*) FROM T", "INSERT T VALUES (2, N'b')", "COMMIT", false, "", "1|a;2|b"},

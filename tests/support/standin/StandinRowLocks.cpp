@@ -199,6 +199,33 @@ void RowLocksAfterStatement(sqlite3* conn, const void* session, bool open) {
   }
 }
 
+void WaitForChangedTables(const void* me, const QStringList& tables, const QString& statement) {
+  Registry& r = registry();
+  for (int polls = 0;; ++polls) {
+    {
+      QMutexLocker lock(&r.mutex);
+      const void* holder = nullptr;
+      for (auto it = r.holders.constBegin(); it != r.holders.constEnd() && !holder; ++it)
+        for (const QString& t : tables)
+          if (it.key() != me && it->tables.contains(t)) holder = it.key();
+      Holder& mine = r.holders[me];
+      mine.waitsFor = holder;
+      if (!holder) return;
+      if (r.holders.value(holder).waitsFor == me) {
+        mine.waitsFor = nullptr;
+        RefuseLockWait(QStringLiteral("two sessions each waiting for what the other holds, where SQL Server ends one "
+                                      "as a deadlock victim (1205)"));
+        throw LockWaitError(statement);
+      }
+    }
+    if (!KeepWaitingForLock(polls)) {
+      QMutexLocker lock(&r.mutex);
+      r.holders[me].waitsFor = nullptr;
+      throw LockWaitError(statement);
+    }
+  }
+}
+
 void ChangedRowsUnknown(const void* session) {
   Registry& r = registry();
   QMutexLocker lock(&r.mutex);

@@ -29,6 +29,13 @@ void RowLocksAfterStatement(sqlite3* conn, const void* session, bool open);
 // A rollback to a savepoint: rows stay changed, which ones is no longer known.
 void ChangedRowsUnknown(const void* session);
 
+// A statement that takes a table's schema-modification lock (ALTER TABLE,
+// DROP TABLE, TRUNCATE TABLE, CREATE or DROP INDEX) waits while another
+// session's transaction holds changed rows there, whichever rows: `tables`
+// as "file|table" (the schema's file, the table in lower case). Throws
+// LockWaitError's error when the wait gives up.
+void WaitForChangedTables(const void* me, const QStringList& tables, const QString& statement);
+
 // Whether a session other than `me` keeps a transaction open that holds
 // SQLite locks (what a statement blocked in SQLite may be waiting for).
 bool OtherOpenTransaction(const void* me);

@@ -158,6 +158,16 @@ void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, c
                    f.is("EXECUTE") || (f.is("SELECT") && topLevelInto(s, b, e) >= 0) ||
                    (first && f.isName() && !IsStatementStart(f));
   current->tableLocks().waitFor(this, TablesNamed(current->model(), s, b, e, false), TokenText(s, b, e));
+  // A schema-modification lock waits for any row another session changed in its table.
+  int k = b + 1;
+  while (k < e && f.is("CREATE") && (s[k].is("UNIQUE") || s[k].is("CLUSTERED") || s[k].is("NONCLUSTERED"))) ++k;
+  if (k < e && (((f.is("ALTER") || f.is("DROP") || f.is("TRUNCATE")) && s[k].is("TABLE")) ||
+                ((f.is("CREATE") || f.is("DROP")) && s[k].is("INDEX")))) {
+    QStringList files;
+    for (const QString& t : TablesNamed(current->model(), s, b, e, true))
+      files << current->schemaFile(t.section(u'.', 0, 0)) + u'|' + t.mid(t.indexOf(u'.') + 1);
+    WaitForChangedTables(this, files, TokenText(s, b, e));
+  }
   const QStringList named = ddl ? TablesNamed(current->model(), s, b, e, true) : QStringList();
   StandinDatabase* db = current;
   const int changes = db->modelChanges();
