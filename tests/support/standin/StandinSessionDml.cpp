@@ -84,6 +84,13 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   sqlite3_stmt* st = nullptr;
   try {
     st = prepare(sql, original);
+  } catch (const StandinError& e) {
+    detachExtra();
+    // The catalog views carry only some of SQL Server's columns: one they lack is refused, not 207.
+    if (e.number() == StandinError::kInvalidColumn && host.readsCatalog())
+      throw StandinError::unsupported(QStringLiteral("a column the stand-in's catalog views lack (%1)").arg(e.message()),
+                                      original);
+    throw;
   } catch (...) {
     detachExtra();
     throw;
