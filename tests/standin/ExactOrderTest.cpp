@@ -94,6 +94,9 @@ TEST_F(ExactOrder, AnAverageOfMoneyIsMoney) {
       {"SELECT AVG(M) FROM dbo.K WHERE Id = 4", "NULL"},
       {"SELECT AVG(M) FROM dbo.Big",
        "50000 (an average of money whose total is past money's range)"},
+      // "SUM (Transact-SQL)": SUM of money is money, so a total past its range overflows.
+      {"SELECT SUM(M) FROM dbo.Big", "8115 Arithmetic overflow error converting expression to data type money."},
+      {"SELECT SUM(M) FROM dbo.K", "0.0001"},
   });
   const StandinResult r = session->execute(QStringLiteral("SELECT AVG(S) FROM dbo.X"));
   EXPECT_EQ(r.sets[0].columns[0].typeName, QStringLiteral("money"));

@@ -433,7 +433,7 @@ void Marker::aggregateCall(int at, int close) {
     name = average ? QStringLiteral("sqlavg_exact%1").arg(e.scale) : QStringLiteral("sqlsum_exact");
   } else if (moneyType(type)) {
     // money's sum and average are money: the sum exact to its four digits
-    name = average ? QStringLiteral("sqlavg_money") : QStringLiteral("sqlsum_exact");
+    name = average ? QStringLiteral("sqlavg_money") : QStringLiteral("sqlsum_money");
   } else if (type == Kind::Number && (type.name == QLatin1String("int") || type.name == QLatin1String("bigint"))) {
     name = QStringLiteral("sql%1_%2").arg(QLatin1String(average ? "avg" : "sum"), type.name);
   } else {

@@ -467,6 +467,23 @@ void finalMoneyAverage(sqlite3_context* ctx) {
   }
 }
 
+// SUM of money or smallmoney is money: a total past its range fails.
+void finalMoneySum(sqlite3_context* ctx) {
+  void* raw = sqlite3_aggregate_context(ctx, 0);
+  Total total;
+  if (raw) std::memcpy(static_cast<void*>(&total), raw, sizeof(Total));
+  if (total.failed) return;
+  if (!raw || total.count == 0) return sqlite3_result_null(ctx);
+  try {
+    const Exact sum = rescale(total.sum, 4);
+    if (sum.units < Wide(std::numeric_limits<qint64>::min()) || sum.units > Wide(std::numeric_limits<qint64>::max()))
+      throw overflow(QStringLiteral("money"));
+    result(ctx, sum);
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  }
+}
+
 template <AggregateKind kind>
 void finalSum(sqlite3_context* ctx) {
   finalTotal(ctx, kind, -1);
@@ -560,6 +577,7 @@ void RegisterExactFunctions(sqlite3* db) {
   registerTotal<AggregateKind::BigInt>(db, "sqlavg_bigint", finalAverage<AggregateKind::BigInt, 0>);
   registerAverage<6>(db);
   registerTotal<AggregateKind::Exact>(db, "sqlavg_money", finalMoneyAverage);
+  registerTotal<AggregateKind::Exact>(db, "sqlsum_money", finalMoneySum);
   sqlite3_create_function(db, kExactTextFunction, 1, flags, nullptr, fnExactText, nullptr, nullptr);
   sqlite3_create_function(db, kExactValueFunction, 1, flags, nullptr, fnExactValue, nullptr, nullptr);
   sqlite3_create_function(db, "sqlrefuse", -1, SQLITE_UTF8, nullptr, fnRefuse, nullptr, nullptr);
