@@ -19,6 +19,8 @@ public:
   void hold(const void* holder, const QStringList& tables);
   void release(const void* holder);
   bool holdsAny(const void* holder) const;
+  // Whether a holder other than `holder` holds a table.
+  bool heldByOther(const void* holder) const;
   // Waits while another holder holds one of `tables`; throws LockWaitError's
   // error when the wait gives up.
   void waitFor(const void* holder, const QStringList& tables, const QString& statement) const;
