@@ -113,6 +113,9 @@ TEST_F(CompileTimeErrors, ATemporaryTableCompilesAsAnyOther) {
   EXPECT_EQ(answer(QStringLiteral("CREATE TABLE #m (a int) INSERT Log VALUES ('ran') SELECT b FROM #m")),
             QStringLiteral("error 207"));
   EXPECT_EQ(logged(), 1);
+  // Dropped and made again with other columns: refused, as for any table.
+  EXPECT_EQ(answer(QStringLiteral("DROP TABLE #k CREATE TABLE #k (z int) INSERT #k (z) VALUES (1)")),
+            QStringLiteral("error 50000"));
 }
 
 // Where the stand-in cannot tell SQL Server's compile, a compile error after

@@ -150,7 +150,8 @@ CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool fi
   if (!failure) return CompiledAs::Compiled;
   // A table dropped or created before it, or a procedure run: whether SQL
   // Server compiles it with the table as the batch found it is not told here.
-  const QStringList tables = TablesNamed(current->model(), written, 0, n, true);
+  // Every name it has (a #t is no table of this database).
+  const QStringList tables = TablesNamed(current->model(), written, 0, n, false);
   bool remade = done.afterExec;
   for (const QString& t : tables) remade |= done.remade.contains(t);
   if (remade)
