@@ -307,7 +307,7 @@ TEST_F(ExpressionTypes, StringFunctionsAnswerAsSqlServer) {
       {"SELECT REPLACE('aAa', 'a', 'b'), REPLACE(Cs, 'a', 'b') FROM dbo.C", "bbb|xbA"},
       {"SELECT SUBSTRING('abcdef', 0, 3), SUBSTRING('abcdef', -1, 3), SUBSTRING('abc', 2, 10), SUBSTRING('abc', 5, 1)",
        "ab|a|bc|"},
-      {"SELECT SUBSTRING('abc', 1, -1)", "537 Invalid length parameter passed to the substring function."},
+      {"SELECT SUBSTRING('abc', 1, -1)", "537 Invalid length parameter passed to the LEFT or SUBSTRING function."},
       {"SELECT STUFF('abcdef', 2, 3, 'ijklmn'), STUFF('abc', 5, 1, 'x')", "aijklmnef|NULL"},
       {"SELECT CONCAT('a', NULL, 1, 2.50)", "a12.50"},
       // CONCAT converts as CAST(x AS nvarchar): a date or time type's default style, money to 2 decimals.
@@ -374,8 +374,13 @@ TEST_F(ExpressionTypes, FunctionsSqlServerLacksAreUnknown) {
   }
   Open(QStringLiteral("EXPR14"), QStringLiteral("14.0.1000.169"));
   EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('a', 'b'), TRIM(' a ')")), QStringLiteral("ab|a"));
-  // An argument of no known type is refused, not written in SQLite's form.
-  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT x FROM (SELECT GETDATE() AS x) AS u))")).startsWith(QStringLiteral("50000 ")));
+  // A derived table's column is of its item's type (a datetime in its default
+  // style); an argument of no known type (a UNION of money and a decimal) is
+  // refused, not written in SQLite's form.
+  EXPECT_EQ(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT x FROM (SELECT CAST('2024-01-31' AS datetime) AS x) AS u))")),
+            QStringLiteral("at Jan 31 2024 12:00AM"));
+  EXPECT_TRUE(answer(QStringLiteral("SELECT CONCAT('at ', (SELECT TOP 1 x FROM (SELECT $1 AS x UNION ALL SELECT 1.5) AS u))"))
+                  .startsWith(QStringLiteral("50000 ")));
 }
 
 }  // namespace

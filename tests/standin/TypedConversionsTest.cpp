@@ -106,8 +106,8 @@ TEST_F(TypedConversions, TextComparedWithMoneyOrADateIsConvertedToIt) {
 
 // A CASE is of the type of highest precedence among its results ("CASE":
 // "the highest precedence type from the set of types in result_expressions"),
-// so a date, money or float CASE written as text has its type's form. Where a result is of no known type (a derived
-// table's column here), what depends on the CASE's type is refused.
+// so a date, money or float CASE written as text has its type's form. Where a result is of no known type (a UNION's
+// column of money and a decimal here), what depends on the CASE's type is refused.
 TEST_F(TypedConversions, ACaseIsOfItsResultsTypeOrRefusedWhereThatDecides) {
   const char* refusedText = "50000 (a CASE of results of no known type written as text)";
   const char* refused = "50000 (a CASE of results of no known type, where its type decides)";
@@ -117,11 +117,17 @@ TEST_F(TypedConversions, ACaseIsOfItsResultsTypeOrRefusedWhereThatDecides) {
       {"SELECT CAST(CASE WHEN Id = 1 THEN Price ELSE 1 END AS varchar(30)) FROM dbo.O", "123456.78"},
       {"SELECT CAST(CASE WHEN Id = 1 THEN F END AS varchar(30)) FROM dbo.O", "1.5e+010"},
       {"SELECT COUNT(*) FROM dbo.O WHERE CASE WHEN Id = 1 THEN Born END = '20240131'", "1"},
-      {"SELECT CAST(CASE WHEN 1 = 1 THEN x.v ELSE 1 END AS varchar(30)) FROM (SELECT 1 AS v) x", refusedText},
-      {"SELECT CASE WHEN 1 = 1 THEN x.v ELSE 'b' END + 'x' FROM (SELECT 1 AS v) x", refused},
-      {"SELECT COUNT(*) FROM (SELECT 1 AS v) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = '1'", refused},
+      {"SELECT CAST(CASE WHEN 1 = 1 THEN x.v ELSE 1 END AS varchar(30)) FROM (SELECT $1 AS v UNION ALL SELECT 1.5) x",
+       refusedText},
+      {"SELECT CASE WHEN 1 = 1 THEN x.v ELSE 'b' END + 'x' FROM (SELECT $1 AS v UNION ALL SELECT 1.5) x", refused},
+      {"SELECT COUNT(*) FROM (SELECT $1 AS v UNION ALL SELECT 1.5) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = '1'",
+       refused},
       // Numbers met by numbers whatever the CASE's type: computed.
-      {"SELECT COUNT(*) FROM (SELECT 1 AS v) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = 1", "1"},
+      {"SELECT COUNT(*) FROM (SELECT $1 AS v UNION ALL SELECT 1.5) x WHERE CASE WHEN 1 = 1 THEN x.v ELSE 2 END = 1", "1"},
+      // A derived table's column is of its item's type: int here.
+      {"SELECT CAST(CASE WHEN 1 = 1 THEN x.v ELSE 1 END AS varchar(30)) FROM (SELECT 1 AS v) x", "1"},
+      {"SELECT CASE WHEN 1 = 1 THEN x.v ELSE 'b' END + 'x' FROM (SELECT 1 AS v) x",
+       "245 Conversion failed when converting the varchar value 'x' to data type int."},
   });
 }
 

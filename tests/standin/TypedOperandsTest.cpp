@@ -155,15 +155,26 @@ TEST_F(TypedOperands, ScalarSubqueriesAreOfTheirItemsType) {
   });
 }
 
+// "UNION (Transact-SQL)", "Precision, scale, and length", "WITH
+// common_table_expression": a set operation's column is of its branches' type
+// of highest precedence (decimals of the widest integral and fraction
+// digits); a derived table's or common table expression's column of its item's.
+TEST_F(TypedOperands, SetOperationsAndDerivedColumnsAreOfTheirItemsType) {
+  expectAnswers({
+      {"SELECT (SELECT MAX(x) FROM (SELECT 1.5 AS x UNION SELECT 1.25) AS u) * 2", {}, {}, "3.00"},
+      {"SELECT (SELECT 1 UNION SELECT 2.5 EXCEPT SELECT 1) / 3", {}, {}, "0.833333333333"},
+      {"WITH c AS (SELECT CAST(0.1 AS decimal(5,1)) AS x) SELECT x + 0.2 FROM c", {}, {}, "0.3"},
+      {"SELECT x + x FROM (SELECT 'a' AS x) AS u", {}, {}, "aa"},
+  });
+}
+
 // What the stand-in cannot type it refuses, rather than compute in floating
-// point where SQL Server computes exactly (integers within int aside, which
-// every integer type adds alike: a recursive CTE's counter).
+// point where SQL Server computes exactly.
 TEST_F(TypedOperands, OperationsOverOperandsOfNoKnownTypeAreRefused) {
   for (const Case& c : std::vector<Case>{
-           {"SELECT (SELECT MAX(x) FROM (SELECT 1.5 AS x UNION SELECT 1.25) AS u) * 2", {}, {}, ""},
-           {"SELECT (SELECT 1 UNION SELECT 2.5 EXCEPT SELECT 1) / 3", {}, {}, ""},
-           {"WITH c AS (SELECT CAST(0.1 AS decimal(5,1)) AS x) SELECT x + 0.2 FROM c", {}, {}, ""},
-           {"SELECT x + x FROM (SELECT 'a' AS x) AS u", {}, {}, ""},
+           {"SELECT (SELECT TOP 1 x FROM (SELECT $1 AS x UNION ALL SELECT 1.5) AS u) * 2", {}, {}, ""},
+           {"SELECT x + 0.2 FROM (SELECT $1 AS x UNION ALL SELECT 1.5) AS u", {}, {}, ""},
+           {"SELECT x / 3 FROM (SELECT $3 AS x UNION ALL SELECT 1.5) AS u", {}, {}, ""},
        }) {
     const QString got = answer(QString::fromUtf8(c.statement), c.params, c.types);
     EXPECT_TRUE(refused(got)) << c.statement << ": " << got.toStdString();

@@ -115,6 +115,9 @@ private:
       node.begin = i + 1;
       node.end = conditionEnd(i + 1);
       if (node.end >= n) throw atEnd();
+      // IF UPDATE(column) tests a trigger's columns (140 outside a trigger): not followed.
+      if (!loop && s[node.begin].is("UPDATE") && node.begin + 1 < n && s[node.begin + 1].kind == TokKind::LParen)
+        throw StandinError::unsupported(QStringLiteral("IF UPDATE(column)"), TokenText(s, i, n));
       if (node.end == node.begin) throw StandinError::syntax(s[node.end].text, QString());
       loops += loop ? 1 : 0;
       int j = statement(node.end, &node.body);

@@ -51,7 +51,7 @@ void fnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
   const qint64 start = sqlite3_value_int64(argv[1]);
   const qint64 length = sqlite3_value_int64(argv[2]);
-  if (length < 0) return sqlServerError(ctx, 537, QStringLiteral("Invalid length parameter passed to the substring function."));
+  if (length < 0) return sqlServerError(ctx, 537, QStringLiteral("Invalid length parameter passed to the LEFT or SUBSTRING function."));
   const qint64 from = qMax<qint64>(start, 1);
   const qint64 to = start + length;  // one past the last
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
@@ -318,7 +318,24 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
       "databasepropertyex", "columnproperty", "col_name", "has_perms_by_name", "is_member", "is_srvrolemember",
       "suser_sid", "suser_name", "host_name", "app_name", "original_login", "session_context", "context_info",
       "rowcount_big", "error_procedure_name", "object_schema_name_ex", "fulltextserviceproperty", "filegroupproperty",
-      "fileproperty", "typeproperty", "assemblyproperty", "certencoded", "encryptbykey", "decryptbykey"};
+      "fileproperty", "typeproperty", "assemblyproperty", "certencoded", "encryptbykey", "decryptbykey",
+      "greatest", "least", "columns_updated", "contains", "freetext", "containstable", "freetexttable", "json_object",
+      "json_array", "generate_series", "identity", "atn2", "cot", "user_id", "suser_id", "index_col",
+      "indexkey_property", "objectpropertyex", "databaseproperty", "collationproperty", "cursor_status",
+      "formatmessage", "has_dbaccess", "permissions", "crypt_gen_random", "encryptbypassphrase",
+      "decryptbypassphrase", "sessionproperty", "connectionproperty", "loginproperty", "min_active_rowversion",
+      "file_id", "file_idex", "file_name", "filegroup_id", "fulltextcatalogproperty", "current_request_id",
+      "current_transaction_id", "parsename", "original_db_name", "host_id", "is_rolemember", "is_objectsigned",
+      "pwdencrypt", "pwdcompare", "cert_id", "certproperty", "asymkey_id", "key_id", "key_guid", "symkeyproperty",
+      "encryptbycert", "decryptbycert", "encryptbyasymkey", "decryptbyasymkey", "signbycert", "signbyasymkey",
+      "verifysignedbycert", "verifysignedbyasymkey", "eventdata", "trigger_nestlevel", "getansinull",
+      "database_principal_id", "sql_variant_property", "stats_date", "applock_mode", "applock_test",
+      "current_timezone", "current_timezone_id", "bit_count", "left_shift", "right_shift", "get_bit", "set_bit",
+      "textptr", "textvalid", "unistr", "json_path_exists", "json_objectagg", "json_arrayagg", "edit_distance",
+      "edit_distance_similarity", "jaro_winkler_distance", "jaro_winkler_similarity", "regexp_like",
+      "regexp_replace", "regexp_substr", "regexp_instr", "regexp_count", "regexp_matches",
+      "regexp_split_to_table", "product", "approx_percentile_cont", "approx_percentile_disc",
+      "get_filestream_transaction_context", "base64_encode", "base64_decode"};
   // SQLite's own functions, which SQL Server has no built-in of (date, time
   // and datetime aside: type names before a length, as in time(3)).
   static const QSet<QString> sqliteOnly = {
@@ -333,6 +350,11 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   static const QHash<QString, int> since = {{"concat", 11},      {"lag", 11},       {"lead", 11},
                                             {"first_value", 11}, {"last_value", 11}, {"percent_rank", 11},
                                             {"cume_dist", 11},   {"trim", 14}};
+  // Niladic functions (reserved words, so no column of that name goes unbracketed).
+  for (int i = 0; i < t.size(); ++i)
+    if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))
+      if (!(i > 0 && t[i - 1].kind == TokKind::Dot))
+        throw StandinError::unsupported(QStringLiteral("function %1").arg(t[i].text.toUpper()), original);
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;  // a user function, dbo.f(...)

@@ -133,6 +133,12 @@ bool textual(const Tokens& t, int from, int to) {
   return false;
 }
 
+}  // namespace
+
+bool MayBeText(const Tokens& t, int from, int to) { return textual(t, from, to); }
+
+namespace {
+
 void collate(Tokens& t, int from, int to, const char* collation) {
   t.insert(to, SynthToken(QStringLiteral(")"), TokKind::RParen));
   t.insert(to + 1, SynthToken(QStringLiteral("COLLATE")));

@@ -10,3 +10,7 @@
 // clause the database's collation, `sqliteCollation` (tokens as the rewrite
 // leaves them for SQLite). LIKE finds its collation itself (StandinLike.h).
 void CollateCoercibleComparisons(Tokens& t, const char* sqliteCollation);
+
+// Whether [from, to) is or may be text: a string literal, a parameter, a
+// concatenation, a string function or a CAST to text at its own level.
+bool MayBeText(const Tokens& t, int from, int to);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "StandinError.h"
 
@@ -137,6 +138,19 @@ int collate(void* arg, int n1, const void* s1, int n2, const void* s2) {
   return CompareText(c, QString::fromUtf8(a, n1), QString::fromUtf8(b, n2));
 }
 
+thread_local sqlite3* spellingTie = nullptr;
+
+int collateFreeText(void* db, int n1, const void* s1, int n2, const void* s2) {
+  static SiCollation database = CollationFlags(QString::fromLatin1(kDefaultCollationName));
+  if (const int r = collate(&database, n1, s1, n2, s2)) return r;
+  const int common = memcmp(s1, s2, size_t(std::min(n1, n2)));
+  if (common == 0 && n1 == n2) return 0;
+  spellingTie = static_cast<sqlite3*>(db);
+  sqlite3_interrupt(spellingTie);
+  // Kept apart, so nothing is merged before the statement stops.
+  return common != 0 ? sign(common) : (n1 < n2 ? -1 : 1);
+}
+
 // Every combination of the flags, binary last; the pointers stay valid for
 // the collations registered with them.
 struct Registered {
@@ -214,6 +228,10 @@ const char* SqliteCollationName(const SiCollation& c) {
 }
 
 bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out) {
+  if (sqliteName.compare(QLatin1String(kFreeTextCollation), Qt::CaseInsensitive) == 0) {
+    *out = CollationFlags(QString::fromLatin1(kDefaultCollationName));
+    return true;
+  }
   for (const Registered& r : registered())
     if (sqliteName.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) {
       *out = r.flags;
@@ -315,7 +333,14 @@ const char* ClauseCollation(const QString& name, int serverMajor) {
   return TextCollation(name);
 }
 
+bool TakeSpellingTie(sqlite3* db) {
+  if (!db || spellingTie != db) return false;
+  spellingTie = nullptr;
+  return true;
+}
+
 void RegisterStandinCollations(sqlite3* db) {
   for (const Registered& r : registered())
     sqlite3_create_collation(db, r.name.constData(), SQLITE_UTF8, const_cast<SiCollation*>(&r.flags), collate);
+  sqlite3_create_collation(db, kFreeTextCollation, SQLITE_UTF8, db, collateFreeText);
 }

@@ -71,4 +71,14 @@ uchar CodePage1252Byte(char16_t c);
 // version (0: any version), fails with 448 "Invalid collation".
 const char* ClauseCollation(const QString& name, int serverMajor);
 
+// Texts of no column (literals, variables, functions of them) compare under
+// the database's collation; where two of them are equal under it but spelled
+// apart (a and A, a and 'a '), which spelling SQL Server keeps from DISTINCT,
+// UNION, GROUP BY or MIN/MAX is not documented. This collation compares as
+// kCollation, orders such a pair by its bytes and marks the connection (and
+// interrupts its statement): the statement is then refused.
+inline const char* kFreeTextCollation = "SQLFREE";
+// Whether a statement of `db` met such a pair since the last call; clears the mark.
+bool TakeSpellingTie(sqlite3* db);
+
 void RegisterStandinCollations(sqlite3* db);

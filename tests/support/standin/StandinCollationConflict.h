@@ -65,6 +65,11 @@ public:
   };
   QVector<Range> collatedExpressions() const;
 
+  // The items [from, to) of the select list of the SELECT at `select`, without their aliases.
+  QVector<QPair<int, int>> selectItems(int select) const;
+  // The items of an ORDER BY or GROUP BY list starting at `at`, without ASC/DESC.
+  QVector<QPair<int, int>> listAfter(int at) const;
+
 private:
   bool plainColumn(int from, int to) const;
   void addExpression(int from, int to, const SiCollationLabel& l, QVector<Range>* out) const;
@@ -78,8 +83,6 @@ private:
   void mustHaveCollation(int from, int to, const char* where) const;
   void itemLists() const;
   void setOperations() const;
-  QVector<QPair<int, int>> selectItems(int select) const;
-  QVector<QPair<int, int>> listAfter(int at) const;
   [[noreturn]] void refuse(const QString& why) const;
   void scopes();
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-Token synth(TokKind kind, const QString& text) {
-  Token t;
-  t.kind = kind;
-  t.text = t.value = text;
-  return t;
-}
-
 enum class Flow { Next, Break, Continue, Return, Catch, Goto };
 
 // How an error came: from a statement, RAISERROR (the batch goes on) or THROW (the batch ends).
@@ -71,7 +64,7 @@ public:
       // Not given: its default, a constant.
       for (int k = 0; k < d.size(); ++k)
         if (d[k].isOp("=")) {
-          Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+          Tokens q{SynthToken(QStringLiteral("SELECT"))};
           q += d.mid(k + 1);
           vars.set(p.name, query(q, declaration).value(0).value(0));
           break;
@@ -147,12 +140,12 @@ private:
 
   // SELECT CASE WHEN condition THEN 1 ELSE 0 END: how an IF or WHILE tests its condition.
   Tokens conditionQuery(const BatchNode& node) const {
-    Tokens q{synth(TokKind::Word, QStringLiteral("SELECT")), synth(TokKind::Word, QStringLiteral("CASE")),
-             synth(TokKind::Word, QStringLiteral("WHEN"))};
+    Tokens q{SynthToken(QStringLiteral("SELECT")), SynthToken(QStringLiteral("CASE")),
+             SynthToken(QStringLiteral("WHEN"))};
     q += vars.substitute(s, node.begin, node.end, false);
-    q << synth(TokKind::Word, QStringLiteral("THEN")) << synth(TokKind::Number, QStringLiteral("1"))
-      << synth(TokKind::Word, QStringLiteral("ELSE")) << synth(TokKind::Number, QStringLiteral("0"))
-      << synth(TokKind::Word, QStringLiteral("END"));
+    q << SynthToken(QStringLiteral("THEN")) << SynthToken(QStringLiteral("1"), TokKind::Number)
+      << SynthToken(QStringLiteral("ELSE")) << SynthToken(QStringLiteral("0"), TokKind::Number)
+      << SynthToken(QStringLiteral("END"));
     return q;
   }
 
@@ -472,7 +465,7 @@ private:
           PrintStatement(t, 0, int(t.size()), WrittenText(text, s, b, e));
         } else {
           // The message goes nowhere; its expression still has to hold.
-          Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+          Tokens q{SynthToken(QStringLiteral("SELECT"))};
           q += t.mid(1);
           query(q, WrittenText(text, s, b, e));
         }
@@ -533,7 +526,7 @@ private:
       lastError = again.number();
       return failed(again, Origin::Thrown);
     }
-    Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+    Tokens q{SynthToken(QStringLiteral("SELECT"))};
     q += vars.substitute(s, b + 1, e, false);
     const QVector<QVariantList> rows = query(q, WrittenText(text, s, b, e));
     const QVariantList v = rows.value(0);
@@ -564,8 +557,8 @@ private:
     if (!(k < e && s[k].is("TABLE"))) return false;
     const QString name = vars.tableName(s[b + 1].text);
     if (std::find(tables.begin(), tables.end(), name) != tables.end()) return true;
-    Tokens t{synth(TokKind::Word, QStringLiteral("CREATE")), synth(TokKind::Word, QStringLiteral("TABLE")),
-             synth(TokKind::Word, name)};
+    Tokens t{SynthToken(QStringLiteral("CREATE")), SynthToken(QStringLiteral("TABLE")),
+             SynthToken(name)};
     for (Token& x : t) x.pos = s[b].pos;
     t += s.mid(k + 1, e - k - 1);
     host.runStatement(t, 0, int(t.size()), text, false, false);
@@ -577,8 +570,8 @@ private:
   void dropTables() {
     for (const QString& name : tables) {
       host.keepRowsThroughRollback(name, false);
-      Tokens t{synth(TokKind::Word, QStringLiteral("DROP")), synth(TokKind::Word, QStringLiteral("TABLE")),
-               synth(TokKind::Word, name)};
+      Tokens t{SynthToken(QStringLiteral("DROP")), SynthToken(QStringLiteral("TABLE")),
+               SynthToken(name)};
       try {
         host.runStatement(t, 0, int(t.size()), QStringLiteral("DROP TABLE ") + name, false, false);
       } catch (const StandinError&) {
@@ -597,7 +590,7 @@ private:
 
   QVariant argumentValue(int from, int to) {
     if (to - from == 1 && s[from].kind == TokKind::String) return s[from].value;
-    Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+    Tokens q{SynthToken(QStringLiteral("SELECT"))};
     q += vars.substitute(s, from, to, false);
     return query(q, WrittenText(text, s, from, to)).value(0).value(0);
   }

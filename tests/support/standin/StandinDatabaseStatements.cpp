@@ -15,7 +15,9 @@ bool systemDatabase(const QString& name) {
 void alterDatabase(StandinServer& server, const StandinDatabase* current, const Tokens& s, int b, int e) {
   const QString original = TokenText(s, b, e);
   int i = b + 2;
-  if (i >= e || !s[i].isName()) throw StandinError::syntax(s[b + 1].text, QString());
+  if (i >= e || !s[i].isName()) throw StandinError::syntax(i < e ? s[i].text : s[b + 1].text, QString());
+  if (s[i].is("SCOPED") && i + 1 < e && s[i + 1].is("CONFIGURATION"))
+    throw StandinError::unsupported(QStringLiteral("ALTER DATABASE SCOPED CONFIGURATION"), original);
   QString name = s[i].value;
   if (s[i].is("CURRENT")) {
     if (server.majorVersion() < 11) throw KeywordSyntax(s[i]);

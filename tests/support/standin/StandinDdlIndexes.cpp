@@ -15,6 +15,11 @@ namespace ddl_runner {
 void DdlRunner::createIndex() {
   const bool unique = c.accept("UNIQUE");
   const int clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
+  // DROP_EXISTING = ON replaces the index of that name: not followed here.
+  for (int k = c.i; k < c.end; ++k)
+    if (c.peek().is("COLUMNSTORE") ||
+        (c.s[k].is("DROP_EXISTING") && !(k + 2 < c.end && c.s[k + 1].isOp("=") && c.s[k + 2].is("OFF"))))
+      throw StandinError::unsupported(QStringLiteral("CREATE INDEX form"), statementText());
   c.expect("INDEX");
   SiIndex idx;
   idx.name = c.name();

@@ -43,19 +43,23 @@ void DdlRunner::createUser() {
     throw StandinError(15023, QStringLiteral("42000"),
                        QStringLiteral("User, group, or role '%1' already exists in the current database.").arg(name));
   QString defaultSchema = QStringLiteral("dbo");
+  // FOR CERTIFICATE, FROM EXTERNAL PROVIDER, WITH SID / PASSWORD / DEFAULT_LANGUAGE ... are valid too.
+  auto refuse = [&] {
+    return StandinError::unsupported(QStringLiteral("CREATE USER with %1").arg(c.peek().text), statementText());
+  };
   while (!c.done()) {
     if (c.accept("FOR") || c.accept("FROM")) {
-      c.expect("LOGIN");
+      if (!c.accept("LOGIN")) throw refuse();
       c.name();
     } else if (c.accept("WITHOUT")) {
       c.expect("LOGIN");
     } else if (c.accept("WITH")) {
-      c.expect("DEFAULT_SCHEMA");
+      if (!c.accept("DEFAULT_SCHEMA")) throw refuse();
       if (!c.peek().isOp("=")) throw StandinError::syntax(c.peek().text, QStringLiteral("= expected"));
       ++c.i;
       defaultSchema = c.name();
     } else {
-      throw StandinError::syntax(c.peek().text, QString());
+      throw refuse();
     }
   }
   const int id = m.nextPrincipalId++;

@@ -53,13 +53,16 @@ void DdlRunner::createTable() {
   t.name = n.name;
   t.schemaId = n.schemaId;
   t.created = m.tick();
-  if (c.peek().kind != TokKind::LParen) throw StandinError::syntax(c.peek().text, QStringLiteral("( expected"));
+  if (c.peek().kind != TokKind::LParen) {
+    if (c.done()) throw StandinError::syntax(c.s[c.end - 1].text, QStringLiteral("( expected"));
+    throw StandinError::unsupported(QStringLiteral("CREATE TABLE ... %1").arg(c.peek().text), statementText());  // AS FILETABLE
+  }
   const int close = c.close();
   ++c.i;
   while (c.i < close) {
     element(t, close, false);
     if (!c.acceptKind(TokKind::Comma) && c.i < close)
-      throw StandinError::syntax(c.peek().text, QStringLiteral(", or ) expected"));
+      throw StandinError::unsupported(QStringLiteral("table element with %1").arg(c.peek().text), statementText());
   }
   c.i = close + 1;
   skipStorageOptions(c, c.end);
@@ -74,6 +77,9 @@ bool DdlRunner::constraintStart() const {
 }
 
 void DdlRunner::element(SiTable& t, int stop, bool altering) {
+  // INDEX name (...) and PERIOD FOR SYSTEM_TIME (...): table elements of later versions, no columns.
+  if (c.peek().is("INDEX") || (c.peek().is("PERIOD") && c.peek(1).is("FOR")))
+    throw StandinError::unsupported(QStringLiteral("table element %1").arg(c.peek().text), statementText());
   if (constraintStart()) {
     tableConstraint(t, stop, altering);
   } else {
@@ -177,7 +183,7 @@ void DdlRunner::column(SiTable& t, int stop, bool) {
       p.actions = referentialActions();
       pending << p;
     } else {
-      throw StandinError::syntax(c.peek().text, QStringLiteral("column attribute expected"));
+      throw StandinError::unsupported(QStringLiteral("column attribute %1").arg(c.peek().text), statementText());
     }
   }
   for (const Pending& p : pending)
@@ -194,7 +200,6 @@ void DdlRunner::column(SiTable& t, int stop, bool) {
 void DdlRunner::columnType(SiColumn& col, int position) {
   if (c.peek().isName() && !FindSqlType(c.peek().value) && !c.peek().is("dec") && !c.peek().is("integer") &&
       !c.peek().is("double") && !c.peek().is("rowversion")) {
-    const int at = c.i;
     const QStringList parts = c.qname();
     if (const SiUserType* ut = FindUserType(m, parts)) {
       col.type = ut->base;
@@ -203,10 +208,14 @@ void DdlRunner::columnType(SiColumn& col, int position) {
       col.nullable = ut->nullable;
       return;
     }
+    // System types of SQL Server's (CLR types from 10.0) that the stand-in does not hold.
+    for (const char* clr : {"hierarchyid", "geography", "geometry"})
+      if (parts.size() == 1 && parts[0].compare(QLatin1String(clr), Qt::CaseInsensitive) == 0)
+        throw StandinError::unsupported(QStringLiteral("a column of type %1").arg(parts[0]), statementText());
     throw StandinError(2715, QStringLiteral("42000"),
                        QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
                            .arg(position)
-                           .arg(c.s[at].value));
+                           .arg(parts.join(u'.')));
   }
   const int at = c.i;
   col.type = parseType(c, &col.typeName);
@@ -234,8 +243,7 @@ ReferentialActions DdlRunner::referentialActions() {
       ++c.i;
       action = c.accept("NULL") ? SiForeignKey::SetNull : (c.expect("DEFAULT"), SiForeignKey::SetDefault);
     } else {
-      throw StandinError(156, QStringLiteral("42000"),
-                         QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(c.peek().text));
+      throw StandinError::syntax(c.peek().text, QString());  // 156 at SET before 2005
     }
   }
   if (c.peek().is("NOT") && c.peek(1).is("FOR")) c.i += 3;
@@ -361,7 +369,7 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
     setDefault(t, *col, name, from, to);
     if (c.accept("WITH")) c.expect("VALUES");
   } else {
-    throw StandinError::syntax(c.peek().text, QStringLiteral("constraint expected"));
+    throw StandinError::unsupported(QStringLiteral("table element %1").arg(c.peek().text), statementText());
   }
 }
 
@@ -569,7 +577,7 @@ void DdlRunner::dropItems(SiTable& t, const QString& schema) {
     }
     dropConstraint(t, schema, name, ifExists);
   } while (c.acceptKind(TokKind::Comma));
-  if (!c.done()) throw StandinError::syntax(c.peek().text, QStringLiteral("end of statement expected"));
+  if (!c.done()) throw StandinError::unsupported(QStringLiteral("DROP with %1").arg(c.peek().text), statementText());
   if (!dropped.isEmpty()) DropColumns(db, t, dropped, false);
 }
 
@@ -611,6 +619,9 @@ void DdlRunner::alterColumn(SiTable& t) {
   c.expect("COLUMN");
   SiColumn col;
   col.name = c.name();
+  // ALTER COLUMN c ADD | DROP {ROWGUIDCOL | PERSISTED | NOT FOR REPLICATION | SPARSE | MASKED ...}
+  if (c.peek().is("ADD") || c.peek().is("DROP"))
+    throw StandinError::unsupported(QStringLiteral("ALTER COLUMN ... %1").arg(c.peek().text), statementText());
   int position = 1;
   for (const SiColumn& x : t.columns)
     if (x.name.compare(col.name, Qt::CaseInsensitive) == 0) position = x.colid;
@@ -626,7 +637,7 @@ void DdlRunner::alterColumn(SiTable& t) {
     } else if (c.accept("NULL")) {
       col.nullable = true;
     } else {
-      throw StandinError::syntax(c.peek().text, QStringLiteral("NULL, NOT NULL or COLLATE expected"));
+      throw StandinError::unsupported(QStringLiteral("ALTER COLUMN with %1").arg(c.peek().text), statementText());
     }
   }
   AlterColumn(db, t, col);

@@ -333,29 +333,15 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, modulo ? std::fmod(a, b) : a / b);
 }
 
-// sqluntyped(a, b, op): an operation the rewrite could not type. Two
-// integers within int give what any integer type gives them (past int only
-// when one of them is past it, as a bigint is); anything else is refused.
+// sqluntyped(a, b, op): an operation the rewrite could not type. Its
+// answer depends on its operands' types (2 / 3 is 0 of two integers, 0.666666
+// of a decimal 2, money 4.0000 of money 2 * 2), which are not known: refused
+// once its operands are values (a zero divisor still fails, a NULL is NULL).
 void fnUntyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     if (!operands(ctx, argv, op)) return;
-    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
-      throw Refused{"arithmetic over a value of no known type"};
-    const Wide a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-    Wide r = 0;
-    switch (op.unicode()) {
-      case '+': r = a + b; break;
-      case '-': r = a - b; break;
-      case '*': r = a * b; break;
-      case '/': r = a / b; break;
-      default: r = a % b; break;
-    }
-    const auto inInt = [](Wide x) { return x >= lowOf(QStringLiteral("int")) && x <= highOf(QStringLiteral("int")); };
-    if ((inInt(a) && inInt(b) && !inInt(r)) || r < std::numeric_limits<qint64>::min() ||
-        r > std::numeric_limits<qint64>::max())
-      throw Refused{"arithmetic over values of no known type past int"};
-    sqlite3_result_int64(ctx, qint64(r));
+    throw Refused{"arithmetic over a value of no known type"};
   } catch (const Failed& f) {
     raise(ctx, f);
   } catch (const Refused& r) {

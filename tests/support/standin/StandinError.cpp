@@ -1,5 +1,7 @@
 #include "StandinError.h"
 
+#include <QSet>
+
 StandinError::StandinError(int number, QString sqlState, QString message, int severity)
     : std::runtime_error(message.toStdString()),
       m_number(number),
@@ -36,10 +38,41 @@ bool StandinError::isRefusal() const {
   return m_number == kUnsupported && m_message.startsWith(QLatin1String(kRefusal));
 }
 
+namespace {
+
+// SQL Server's reserved keywords (those of every version from 2005 on): at one
+// of them its parser fails with 156 "near the keyword", never 102.
+bool reservedKeyword(const QString& word) {
+  static const QSet<QString> words = {
+      "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN", "BETWEEN", "BREAK",
+      "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED", "COALESCE",
+      "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE", "CONTINUE", "CONVERT",
+      "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR",
+      "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY", "DESC", "DISK", "DISTINCT",
+      "DISTRIBUTED", "DOUBLE", "DROP", "DUMP", "ELSE", "END", "ERRLVL", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE",
+      "EXISTS", "EXIT", "EXTERNAL", "FETCH", "FILE", "FILLFACTOR", "FOR", "FOREIGN", "FREETEXT", "FREETEXTTABLE",
+      "FROM", "FULL", "FUNCTION", "GOTO", "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY", "IDENTITY_INSERT",
+      "IDENTITYCOL", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "KILL",
+      "LEFT", "LIKE", "LINENO", "LOAD", "NATIONAL", "NOCHECK", "NONCLUSTERED", "NOT", "NULL", "NULLIF", "OF",
+      "OFF", "OFFSETS", "ON", "OPEN", "OPENDATASOURCE", "OPENQUERY", "OPENROWSET", "OPENXML", "OPTION", "OR",
+      "ORDER", "OUTER", "OVER", "PERCENT", "PIVOT", "PLAN", "PRECISION", "PRIMARY", "PRINT", "PROC", "PROCEDURE",
+      "PUBLIC", "RAISERROR", "READ", "READTEXT", "RECONFIGURE", "REFERENCES", "REPLICATION", "RESTORE", "RESTRICT",
+      "RETURN", "REVERT", "REVOKE", "RIGHT", "ROLLBACK", "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE", "SCHEMA",
+      "SECURITYAUDIT", "SELECT", "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS", "SYSTEM_USER",
+      "TABLE", "TABLESAMPLE", "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE",
+      "TSEQUAL", "UNION", "UNIQUE", "UNPIVOT", "UPDATE", "UPDATETEXT", "USE", "USER", "VALUES", "VARYING", "VIEW",
+      "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WRITETEXT"};
+  return words.contains(word.toUpper());
+}
+
+}  // namespace
+
 StandinError StandinError::syntax(const QString& near, const QString& detail) {
-  QString text = QStringLiteral("Incorrect syntax near '%1'.").arg(near);
+  const bool keyword = reservedKeyword(near);
+  QString text = keyword ? QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(near)
+                         : QStringLiteral("Incorrect syntax near '%1'.").arg(near);
   if (!detail.isEmpty()) text += QStringLiteral(" [stand-in: %1]").arg(detail);
-  return {kSyntax, QStringLiteral("42000"), text, 15};
+  return {keyword ? 156 : kSyntax, QStringLiteral("42000"), text, 15};
 }
 
 StandinError StandinError::timeout() {

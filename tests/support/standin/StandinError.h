@@ -60,6 +60,7 @@ public:
   static StandinError invalidObject(const QString& name);
   static StandinError invalidColumn(const QString& name);
   static StandinError unsupported(const QString& why, const QString& statement);
+  // 102 "Incorrect syntax near", 156 when `near` is a reserved keyword.
   static StandinError syntax(const QString& near, const QString& detail);
   static StandinError timeout();
   // The client's cancel heard (HY008): it ends the batch and no CATCH takes it.

@@ -11,6 +11,12 @@ namespace {
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@'; }
 
+// 105, as SQL Server reports a string or a quoted name its batch never closes.
+StandinError unclosed(const QString& rest) {
+  return StandinError(105, QStringLiteral("42000"),
+                      QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(rest), 15);
+}
+
 }  // namespace
 
 Tokens Tokenize(const QString& sql) {
@@ -50,7 +56,8 @@ Tokens Tokenize(const QString& sql) {
           ++i;
         }
       }
-      if (depth != 0) throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("missing end comment mark '*/'"));
+      if (depth != 0)
+        throw StandinError(113, QStringLiteral("42000"), QStringLiteral("Missing end comment mark '*/'."), 15);
       push(TokKind::Space, start, i);
     } else if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && sql[i + 1] == u'\'')) {
       const bool national = c != u'\'';
@@ -71,7 +78,7 @@ Tokens Tokenize(const QString& sql) {
         value += sql[i++];
       }
       if (!closed)
-        throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("unclosed quotation mark after the character string"));
+        throw unclosed(sql.mid(start + (national ? 2 : 1)));
       push(TokKind::String, start, i, value, national);
     } else if (c == u'[') {
       ++i;
@@ -90,7 +97,7 @@ Tokens Tokenize(const QString& sql) {
         }
         value += sql[i++];
       }
-      if (!closed) throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("unclosed bracketed name"));
+      if (!closed) throw unclosed(sql.mid(start + 1));
       push(TokKind::Quoted, start, i, value);
     } else if (c == u'"') {
       ++i;
@@ -109,7 +116,7 @@ Tokens Tokenize(const QString& sql) {
         }
         value += sql[i++];
       }
-      if (!closed) throw StandinError::syntax(sql.mid(start, 20), QStringLiteral("unclosed quoted name"));
+      if (!closed) throw unclosed(sql.mid(start + 1));
       push(TokKind::Quoted, start, i, value);
     } else if (c == u'0' && i + 1 < n && (sql[i + 1] == u'x' || sql[i + 1] == u'X')) {
       i += 2;

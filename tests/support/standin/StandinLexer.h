@@ -24,7 +24,7 @@ using Tokens = QVector<Token>;
 // A token the rewrite writes in: its text is its value.
 Token SynthToken(const QString& text, TokKind kind = TokKind::Word);
 
-// Throws StandinError (incorrect syntax) on an unterminated string or name.
+// Throws StandinError 105 on an unterminated string or name, 113 on an open comment.
 Tokens Tokenize(const QString& sql);
 
 // The significant tokens only (no Space).

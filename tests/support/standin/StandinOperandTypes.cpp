@@ -124,7 +124,7 @@ Type functionKind(const QString& name) {
   static const QSet<QString> ints = {
       "len", "datalength", "charindex", "sqlcharindex", "patindex", "count", "object_id", "db_id", "datepart", "datediff", "year",
       "month", "day", "ascii", "unicode", "isnumeric", "objectproperty", "columnproperty", "indexproperty",
-      "schema_id", "user_id", "type_id", "col_length"};
+      "schema_id", "user_id", "type_id", "col_length", "sqlrecursion"};
   static const QSet<QString> numbers = {"abs", "round", "floor", "ceiling", "sum", "avg", "sign", "power", "sqrt",
                                         "ident_seed", "ident_incr", "ident_current"};
   const QString n = name.toLower();

@@ -59,9 +59,9 @@ Token castType(const Tokens& s, int from, int to) {
   return t;
 }
 
-// Index after a type written as name [ ( a [, b] ) ].
+// Index after a type written as name [ ( a [, b] ) ]; -1 for a type written otherwise.
 int skipType(const Tokens& s, int at, int end) {
-  if (at >= end || s[at].kind != TokKind::Word) throw StandinError::syntax(at < end ? s[at].text : QString(), QStringLiteral("type expected"));
+  if (at >= end || s[at].kind != TokKind::Word) return -1;
   ++at;
   if (at < end && s[at].kind == TokKind::LParen) {
     const int close = MatchingParen(s, at);
@@ -170,8 +170,10 @@ void Rewriter::convertFunctions() {
       const int close = MatchingParen(t, i + 1);
       if (close < 0) throw StandinError::syntax(t[i].text, QStringLiteral("unbalanced CONVERT"));
       const int typeEnd = skipType(t, i + 2, close);
-      if (typeEnd >= close || t[typeEnd].kind != TokKind::Comma)
-        throw StandinError::syntax(t[i].text, QStringLiteral("CONVERT(type, expression) expected"));
+      // CONVERT(int) lacks its expression; [varchar](10) and double precision are types too.
+      if (typeEnd == close) throw StandinError::syntax(t[close].text, QStringLiteral("CONVERT(type, expression) expected"));
+      if (typeEnd < 0 || typeEnd > close || t[typeEnd].kind != TokKind::Comma)
+        throw StandinError::unsupported(QStringLiteral("CONVERT to a type written so"), original);
       int exprEnd = typeEnd + 1;
       int depth = 0;
       for (; exprEnd < close; ++exprEnd) {
@@ -206,7 +208,7 @@ void Rewriter::convertFunctions() {
         if (t[k].kind == TokKind::RParen) --depth;
         if (depth == 1 && t[k].is("AS")) as = k;
       }
-      if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[i].text, QStringLiteral("CAST(x AS type) expected"));
+      if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[close].text, QStringLiteral("CAST(x AS type) expected"));
       const Token type = castType(t, as + 1, close);
       if (type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0) {
         // A uniqueidentifier as SQL Server converts one (8169 for text that is
@@ -225,8 +227,10 @@ void Rewriter::convertFunctions() {
 void Rewriter::collations() {
   for (int i = 0; i < t.size(); ++i) {
     if (!t[i].is("COLLATE")) continue;
+    if (i + 1 < t.size() && t[i + 1].kind == TokKind::Quoted)
+      throw StandinError::unsupported(QStringLiteral("a collation name in brackets"), original);
     if (i + 1 >= t.size() || t[i + 1].kind != TokKind::Word)
-      throw StandinError::syntax(t[i].text, QStringLiteral("collation name expected"));
+      throw StandinError::syntax(i + 1 < t.size() ? t[i + 1].text : t[i].text, QStringLiteral("collation name expected"));
     // The name as written stays its value: collation precedence tells two names apart.
     Token name = SynthToken(QString::fromLatin1(ClauseCollation(t[i + 1].text, host.serverMajor())));
     name.value = t[i + 1].value;
@@ -341,8 +345,10 @@ void Rewriter::moveTop() {
     } else if (k < t.size() && (t[k].kind == TokKind::Number || t[k].kind == TokKind::Param)) {
       count = t[k].text;
       k += 1;
+    } else if (k < t.size() && t[k].kind == TokKind::LParen) {
+      throw StandinError::unsupported(QStringLiteral("TOP of an expression"), original);
     } else {
-      throw StandinError::syntax(QStringLiteral("TOP"), QStringLiteral("TOP n expected"));
+      throw StandinError::syntax(k < t.size() ? t[k].text : t[j].text, QStringLiteral("TOP n expected"));
     }
     if (k < t.size() && (t[k].is("PERCENT") || (t[k].is("WITH") && k + 1 < t.size() && t[k + 1].is("TIES"))))
       throw StandinError::unsupported(QStringLiteral("TOP ... PERCENT / WITH TIES"), original);

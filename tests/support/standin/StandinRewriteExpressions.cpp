@@ -10,6 +10,7 @@
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
 #include "StandinError.h"
+#include "StandinFreeTexts.h"
 #include "StandinModel.h"
 #include "StandinLike.h"
 #include "StandinSqlite.h"
@@ -146,7 +147,8 @@ void Rewriter::distinctBinary() {
 
 // Two character columns of different collations never meet without
 // COLLATE (468); an expression over a column keeps the column's collation
-// where SQLite would compare or sort it by code point.
+// where SQLite would compare or sort it by code point, a text of no column
+// the database's.
 void Rewriter::expressionCollations() {
   const CollationLabeler labeler(t, host, tableRefs, original);
   labeler.refuseConflicts();
@@ -163,6 +165,7 @@ void Rewriter::expressionCollations() {
     t.insert(r.from, SynthToken(QStringLiteral("("), TokKind::LParen));
     limit = r.from;
   }
+  CollateFreeTexts(t, host, tableRefs, original);
 }
 
 // 'a' = 'A', DB_NAME() = 'shop': texts of which neither is a column compare

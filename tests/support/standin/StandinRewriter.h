@@ -16,8 +16,6 @@
 
 namespace statement_rewrite {
 
-// A token the rewrite puts in: its text is its value.
-
 // Whether the token is one of these words.
 bool isWordToken(const Token& t, std::initializer_list<const char*> words);
 

@@ -105,6 +105,9 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
                             QStringLiteral("Error number %1 is invalid. The number must be from 13000 through "
                                            "2147483647 and it cannot be 50000.")
                                 .arg(number));
+      // sys.messages holds SQL Server's own texts below 50000, which the stand-in does not have.
+      if (number < 50000)
+        throw StandinError::unsupported(QStringLiteral("RAISERROR of SQL Server's message %1").arg(number), original);
       // No message was added with sp_addmessage here.
       return StandinError(18054, QStringLiteral("42000"),
                           QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that error "

@@ -74,13 +74,19 @@ StandinServer::StandinServer(const QString& name, const QString& version) : m_na
   m_folder = m_dir.path() + u'/' + folderName(name);
   QDir().mkpath(m_folder);
   folderSweep().add(m_dir.path());
-  const StandinProcedure attach = [](StandinServer& server, QList<StandinProcArg>& args) {
-    if (args.isEmpty()) throw StandinError(201, QStringLiteral("42000"), QStringLiteral("Procedure expects parameter '@dbname'."));
-    server.createDatabase(args[0].value.toString());
-    return StandinResult();
+  const auto attach = [](const QString& procedure) -> StandinProcedure {
+    return [procedure](StandinServer& server, QList<StandinProcArg>& args) {
+      if (args.isEmpty())
+        throw StandinError(201, QStringLiteral("42000"),
+                           QStringLiteral("Procedure or function '%1' expects parameter '@dbname', which was not "
+                                          "supplied.")
+                               .arg(procedure));
+      server.createDatabase(args[0].value.toString());
+      return StandinResult();
+    };
   };
-  m_procedures.insert(QStringLiteral("sp_attach_db"), attach);
-  m_procedures.insert(QStringLiteral("sp_attach_single_file_db"), attach);
+  for (const QString& procedure : {QStringLiteral("sp_attach_db"), QStringLiteral("sp_attach_single_file_db")})
+    m_procedures.insert(procedure, attach(procedure));
   const QStringList delay = qEnvironmentVariable("QVX_STANDIN_DELAY_MS").split(u',');
   m_statementDelayMs = qMax(0, delay.value(0).trimmed().toInt());
   m_loginDelayMs = delay.size() > 1 ? qMax(0, delay.value(1).trimmed().toInt()) : m_statementDelayMs;

@@ -119,6 +119,10 @@ void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
 void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, const QString& batch, bool first) {
   // OPTION (...) taken off, recursive common table expressions bounded by MAXRECURSION.
   Tokens bounded;
+  // WITH XMLNAMESPACES (...) and WITH CHANGE_TRACKING_CONTEXT (...) open statements too.
+  if (written[wb].is("WITH") && AfterCommonTableExpressions(written, wb) < 0)
+    throw StandinError::unsupported(QStringLiteral("WITH other than common table expressions"),
+                                    TokenText(written, wb, we));
   const bool bounds = NeedsRecursionBound(written, wb, we);
   if (bounds) bounded = BoundRecursion(written, wb, we);
   const Tokens& s = bounds ? bounded : written;
@@ -239,7 +243,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     return;
   }
   if (f.is("TRUNCATE")) {
-    if (b + 1 >= e || !s[b + 1].is("TABLE")) throw StandinError::syntax(f.text, QStringLiteral("TABLE expected"));
+    if (b + 1 >= e || !s[b + 1].is("TABLE"))
+      throw StandinError::syntax(b + 1 < e ? s[b + 1].text : f.text, QStringLiteral("TABLE expected"));
     Tokens t = s.mid(b, e - b);
     t[0].text = QStringLiteral("DELETE");
     t[1].text = QStringLiteral("FROM");
@@ -263,6 +268,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     if (table) target.db->identities().reseed(table->id);
     return;
   }
+  if ((f.is("UPDATE") || f.is("DELETE") || f.is("INSERT")) && b + 1 < e && s[b + 1].is("TOP"))
+    throw StandinError::unsupported(QStringLiteral("%1 TOP (n)").arg(f.text.toUpper()), text);
   if (f.is("SELECT")) {
     const int into = topLevelInto(s, b, e);
     if (into >= 0) return madeIdentities([&] { selectInto(s, b, e, into, text); });
@@ -289,7 +296,9 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
 // WITH name AS (query) [, ...] SELECT | INSERT | UPDATE | DELETE.
 void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e, const QString& text) {
   const int body = AfterCommonTableExpressions(s, b);
-  if (body < 0 || body >= e) throw StandinError::syntax(s[b].text, QStringLiteral("common table expression expected"));
+  // WITH XMLNAMESPACES (...) and WITH CHANGE_TRACKING_CONTEXT (...) open statements too.
+  if (body < 0) throw StandinError::unsupported(QStringLiteral("WITH other than common table expressions"), text);
+  if (body >= e) throw StandinError::syntax(s[e - 1].text, QStringLiteral("statement expected"));
   const Token& f = s[body];
   if (f.is("SELECT")) {
     if (topLevelInto(s, body, e) >= 0)
@@ -309,6 +318,7 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
     return changeRows(TriggerAction::Update, s, body, e, text, [&] { dml(s, b, e, text); });
   }
   if (f.is("DELETE")) return changeRows(TriggerAction::Delete, s, body, e, text, [&] { dml(s, b, e, text); });
+  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("MERGE"), text);
   throw StandinError::syntax(f.text, QString());
 }
 
@@ -318,7 +328,7 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
     QStringList parts;
     const int after = ReadNameParts(s, b + 2, e, &parts);
     if (after >= e || !(s[after].is("ON") || s[after].is("OFF")))
-      throw StandinError::syntax(s[b + 1].text, QStringLiteral("ON or OFF expected"));
+      throw StandinError::syntax(after < e ? s[after].text : s[e - 1].text, QStringLiteral("ON or OFF expected"));
     const bool on = s[after].is("ON");
     StandinDatabase* db = current;
     if (parts.size() == 3 && !parts[0].isEmpty()) db = server->database(parts[0]);
@@ -349,6 +359,8 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
   if (b + 2 < e && s[b + 1].is("DATEFIRST") && s[b + 2].text != QLatin1String("7"))
     throw StandinError::unsupported(QStringLiteral("SET DATEFIRST other than 7"), TokenText(s, b, e));
   if (b + 2 < e && s[b + 1].is("DATEFORMAT")) {
+    if (s[b + 2].kind == TokKind::Variable)
+      throw StandinError::unsupported(QStringLiteral("SET DATEFORMAT of a variable"), TokenText(s, b, e));
     DateOrder order;
     if (!ParseDateOrder(s[b + 2].value, &order))
       throw StandinError(2741, QStringLiteral("42000"),
@@ -414,6 +426,8 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   if (word && i < e && (s[i].isName() || s[i].kind == TokKind::String) && !s[i].is("WITH")) name = s[i++].value;
   if (f.is("BEGIN") && i + 1 < e && s[i].is("WITH") && s[i + 1].is("MARK"))
     throw StandinError::unsupported(QStringLiteral("BEGIN TRANSACTION WITH MARK"), text);
+  if (f.is("COMMIT") && i + 1 < e && s[i].is("WITH") && s[i + 1].kind == TokKind::LParen)
+    throw StandinError::unsupported(QStringLiteral("COMMIT ... WITH (DELAYED_DURABILITY = ...)"), text);
   if (i < e) throw StandinError::syntax(s[i].text, QString());
   if (f.is("BEGIN")) {
     // SQLite attaches no file inside a transaction: tempdb, where #t tables
@@ -467,6 +481,7 @@ QVector<QVariantList> StandinSession::Impl::queryNamed(const Tokens& t, const QS
       rows << row;
     }
     if (rc != SQLITE_DONE) throw SqliteStatementError(conn, original, sql, current->name(), &current->model());
+    ThrowIfSpellingTie(conn, original);
   } catch (...) {
     sqlite3_finalize(st);
     detachExtra();

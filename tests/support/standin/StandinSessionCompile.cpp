@@ -30,12 +30,7 @@ bool isTableVariable(const Token& t) {
 
 Tokens StandinSession::Impl::insertWithInto(const Tokens& s, int b, int e) {
   Tokens t = s.mid(b, e - b);
-  if (t.size() > 1 && !t[1].is("INTO")) {  // INSERT table VALUES: INTO is optional in T-SQL
-    Token into;
-    into.kind = TokKind::Word;
-    into.text = into.value = QStringLiteral("INTO");
-    t.insert(1, into);
-  }
+  if (t.size() > 1 && !t[1].is("INTO")) t.insert(1, SynthToken(QStringLiteral("INTO")));  // optional in T-SQL
   return t;
 }
 

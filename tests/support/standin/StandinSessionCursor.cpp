@@ -123,7 +123,9 @@ struct RowCursor final : StandinRowStream {
       return true;
     }
     if (rc == SQLITE_DONE) {
+      sqlite3* conn = impl->conn;
       finish();
+      ThrowIfSpellingTie(conn, original);
       return false;
     }
     const StandinError err =

@@ -654,7 +654,10 @@ sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& pa
 [[noreturn]] void stepFailed(sqlite3* db, int rc, const QString& sql) {
   if (SqliteOutOfMemory(rc)) throw std::bad_alloc();
   ThrowIfSqliteOutOfMemory(db);
-  if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();  // the client's cancel
+  if ((rc & 0xff) == SQLITE_INTERRUPT) {
+    if (TakeSpellingTie(db)) throw SpellingTieRefusal(sql);
+    throw StandinError::cancelled();  // the client's cancel
+  }
   if (SqliteBusy(rc)) throw LockWaitError(sql);
   const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
   StandinError conversion(0, QString(), QString());

@@ -7,6 +7,7 @@
 #include "StandinDecimal.h"
 #include "StandinLockWait.h"
 #include "StandinSqlite.h"
+#include "StandinCollation.h"
 #include "StandinValues.h"
 
 namespace {
@@ -68,9 +69,22 @@ bool ConversionFailureOf(const QString& msg, StandinError* error) {
   return true;
 }
 
+StandinError SpellingTieRefusal(const QString& original) {
+  return StandinError::unsupported(
+      QStringLiteral("two texts of no column equal under the database's collation but spelled apart were grouped, "
+                     "sorted, made distinct, joined by a set operation or compared for MIN or MAX: which spelling "
+                     "SQL Server keeps is not known here"),
+      original);
+}
+
+void ThrowIfSpellingTie(sqlite3* conn, const QString& original) {
+  if (TakeSpellingTie(conn)) throw SpellingTieRefusal(original);
+}
+
 StandinError SqliteStatementError(sqlite3* conn, const QString& original, const QString& sql, const QString& db,
                                   const SiDatabaseModel* model) {
   ThrowIfSqliteOutOfMemory(conn);
+  if (TakeSpellingTie(conn)) return SpellingTieRefusal(original);
   const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
   const QString detail = QStringLiteral("%1; sent to SQLite: %2").arg(msg, sql);
   auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };

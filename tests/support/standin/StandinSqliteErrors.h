@@ -14,6 +14,12 @@
 StandinError SqliteStatementError(sqlite3* conn, const QString& original, const QString& sql, const QString& db,
                                   const SiDatabaseModel* model = nullptr);
 
+// The refusal of a statement that met two texts of no column equal under the
+// database's collation but spelled apart (kFreeTextCollation).
+StandinError SpellingTieRefusal(const QString& original);
+// Throws that refusal when a statement of `conn` met such texts.
+void ThrowIfSpellingTie(sqlite3* conn, const QString& original);
+
 // A conversion error a function of the stand-in raised inside SQLite (a value
 // trigger's, sqlnum's): SQL Server's error; false for any other message.
 bool ConversionFailureOf(const QString& sqliteMessage, StandinError* error);

@@ -64,7 +64,7 @@ Tokens UpdateFromForSqlite(const Tokens& s, int b, int e) {
           ++i;
         }
         if (i >= fromEnd || !s[i].is("JOIN"))
-          throw StandinError::syntax(s.value(i).text, QStringLiteral("JOIN expected"));
+          throw StandinError::unsupported(QStringLiteral("UPDATE ... FROM with %1").arg(s.value(i).text), original);
         if (outer) throw StandinError::unsupported(QStringLiteral("UPDATE ... FROM with an outer join"), original);
         ++i;
       }
@@ -80,7 +80,8 @@ Tokens UpdateFromForSqlite(const Tokens& s, int b, int e) {
         else break;
       }
     }
-    if (i == start) throw StandinError::syntax(s.value(i).text, QStringLiteral("table expected"));
+    if (i == start)
+      throw StandinError::unsupported(QStringLiteral("UPDATE ... FROM of %1").arg(s.value(i).text), original);
     src.named = s.mid(start, i - start);
     if (i < fromEnd && s[i].is("AS")) ++i;
     if (i < fromEnd && s[i].isName() && !joinWord(s[i]) && !s[i].is("ON") && !s[i].is("WITH")) {

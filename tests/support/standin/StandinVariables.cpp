@@ -13,13 +13,6 @@
 
 namespace {
 
-Token synth(TokKind kind, const QString& text) {
-  Token t;
-  t.kind = kind;
-  t.text = t.value = text;
-  return t;
-}
-
 bool isAssignment(const Token& t) {
   return t.isOp("=") || t.isOp("+=") || t.isOp("-=") || t.isOp("*=") || t.isOp("/=");
 }
@@ -344,7 +337,7 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
     const auto it = m_vars.constFind(t.text.toLower());
     if (it == m_vars.constEnd()) throw notDeclared(t.text);
     if (!it->table.isEmpty()) {  // FROM @t: its table
-      out << synth(TokKind::Word, it->table);
+      out << SynthToken(it->table);
       out.last().pos = t.pos;
       continue;
     }
@@ -355,10 +348,10 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
                        (i > b + 1 && s[i - 1].kind == TokKind::LParen && s[i - 2].is("TOP"));
     if (!call && !count && typedRead(it->type, it->value)) {
       // A variable keeps its type where it is read: CAST(value AS type).
-      Tokens cast{synth(TokKind::Word, QStringLiteral("CAST")), synth(TokKind::LParen, QStringLiteral("(")), value,
-                  synth(TokKind::Word, QStringLiteral("AS"))};
+      Tokens cast{SynthToken(QStringLiteral("CAST")), SynthToken(QStringLiteral("("), TokKind::LParen), value,
+                  SynthToken(QStringLiteral("AS"))};
       cast += Significant(Tokenize(it->type.display()));
-      cast << synth(TokKind::RParen, QStringLiteral(")"));
+      cast << SynthToken(QStringLiteral(")"), TokKind::RParen);
       for (const Token& k : cast) {
         out << k;
         out.last().pos = t.pos;
@@ -393,17 +386,17 @@ Tokens BatchVariables::converted(const QString& name, const Tokens& x) const {
   const auto it = m_vars.constFind(name.toLower());
   const SqlTypeInfo* info = it == m_vars.constEnd() ? nullptr : it->type.info();
   if (!info || (info->kind != SqlTypeInfo::Char && info->kind != SqlTypeInfo::NChar) || !it->table.isEmpty()) return x;
-  Tokens t{synth(TokKind::Word, QStringLiteral("CAST")), synth(TokKind::LParen, QStringLiteral("("))};
+  Tokens t{SynthToken(QStringLiteral("CAST")), SynthToken(QStringLiteral("("), TokKind::LParen)};
   t += x;
-  t << synth(TokKind::Word, QStringLiteral("AS"));
+  t << SynthToken(QStringLiteral("AS"));
   t += Significant(Tokenize(it->type.display()));
-  t << synth(TokKind::RParen, QStringLiteral(")"));
+  t << SynthToken(QStringLiteral(")"), TokKind::RParen);
   return t;
 }
 
 QVariant BatchVariables::evaluate(const QString& name, const Tokens& x, const BatchQuery& query,
                                   const QString& original) const {
-  Tokens q{synth(TokKind::Word, QStringLiteral("SELECT"))};
+  Tokens q{SynthToken(QStringLiteral("SELECT"))};
   q += converted(name, substitute(x, 0, int(x.size()), false));
   const QVector<QVariantList> rows = query(q, original);
   return rows.isEmpty() ? QVariant() : rows.first().value(0);
@@ -424,9 +417,9 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
     Tokens t;
     if (s[at + 1].isOp("=")) return s.mid(from, to - from);
     if (m_major < 10) throw StandinError::syntax(s[at + 1].text, QString());
-    t << s[at] << synth(TokKind::Op, s[at + 1].text.left(1)) << synth(TokKind::LParen, QStringLiteral("("));
+    t << s[at] << SynthToken(s[at + 1].text.left(1), TokKind::Op) << SynthToken(QStringLiteral("("), TokKind::LParen);
     t += s.mid(from, to - from);
-    t << synth(TokKind::RParen, QStringLiteral(")"));
+    t << SynthToken(QStringLiteral(")"), TokKind::RParen);
     return t;
   };
   if (f.is("SET") && b + 1 < e && s[b + 1].kind == TokKind::Variable) {
@@ -465,7 +458,7 @@ bool BatchVariables::run(const Tokens& s, int b, int e, const BatchQuery& query)
                          QStringLiteral("A SELECT statement that assigns a value to a variable must not be combined "
                                         "with data-retrieval operations."),
                          15);
-    if (!targets.isEmpty()) q << synth(TokKind::Comma, QStringLiteral(","));
+    if (!targets.isEmpty()) q << SynthToken(QStringLiteral(","), TokKind::Comma);
     const Tokens x = expression(item, item + 2, j);
     q += converted(s[item].text, substitute(x, 0, x.size(), false));
     targets << s[item].text;

@@ -1,0 +1,128 @@
+// Texts of no column (literals, variables, DB_NAME(), expressions over them)
+// are grouped, sorted, made DISTINCT, joined by set operations and taken by
+// MIN and MAX under the database's collation (SQL_Latin1_General_CP1_CI_AS
+// here); a column's collation or a COLLATE clause is taken over theirs.
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include "OneDatabaseTest.h"
+#include "standin/StandinCollation.h"
+
+namespace {
+
+class FreeTextCollation : public OneDatabaseTest {
+protected:
+  void SetUp() override {
+    Open(QStringLiteral("FREE"), QStringLiteral("15.0.2000.5"));
+    session->execute(QStringLiteral("CREATE TABLE t (n int) INSERT t VALUES (1) INSERT t VALUES (2) INSERT t VALUES (3)"));
+    session->execute(QStringLiteral("CREATE TABLE c (v varchar(10) COLLATE Latin1_General_CS_AS) INSERT c VALUES ('a')"));
+  }
+};
+
+struct Case {
+  const char* sql;
+  const char* answer;  // rows as answer() gives them; "error 50000": refused
+};
+
+TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
+  const Case cases[] = {
+      // "Collation Precedence (Transact-SQL)": literals, variables and
+      // functions of no column are coercible-default, of the database's collation.
+      // "UNION (Transact-SQL)", "SELECT - ORDER BY Clause": rows compared under it.
+      {"SELECT 'a' AS k UNION SELECT 'B' UNION SELECT 'b' + 'c' ORDER BY k", "a;B;bc"},
+      {"SELECT 'b' AS k UNION ALL SELECT 'C' UNION ALL SELECT 'a' ORDER BY 1", "a;b;C"},
+      {"SELECT N'\u00e9' UNION SELECT N'e' ORDER BY 1", "e;\u00e9"},
+      {"SELECT DB_NAME() UNION SELECT 'c' UNION SELECT 'A' ORDER BY 1", "A;c;Db"},
+      {"DECLARE @a varchar(5) = 'b', @b varchar(5) = 'C' SELECT @a UNION SELECT @b UNION SELECT 'a' ORDER BY 1",
+       "a;b;C"},
+      {"SELECT 'a' EXCEPT SELECT 'b'", "a"},
+      {"SELECT 10 UNION SELECT 9 ORDER BY 1", "9;10"},
+      // "SELECT - ORDER BY Clause": an expression, an alias, a derived table's column.
+      {"SELECT n FROM t ORDER BY CASE n WHEN 1 THEN 'b' WHEN 2 THEN 'C' ELSE 'a' END", "3;1;2"},
+      {"SELECT CASE n WHEN 1 THEN 'b' WHEN 2 THEN 'C' ELSE 'a' END AS k FROM t ORDER BY k", "a;b;C"},
+      {"SELECT x FROM (SELECT 'b' AS x UNION ALL SELECT 'C' UNION ALL SELECT 'a') d ORDER BY x", "a;b;C"},
+      // "SELECT - GROUP BY", DISTINCT: groups under the collation.
+      {"SELECT x, COUNT(*) FROM (SELECT 'b' AS x UNION ALL SELECT 'b' UNION ALL SELECT 'C') d GROUP BY x ORDER BY x",
+       "b|2;C|1"},
+      {"SELECT COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END", "3"},
+      {"SELECT COUNT(DISTINCT CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t", "1"},
+      {"SELECT DISTINCT CASE n WHEN 1 THEN 'b' ELSE 'C' END FROM t ORDER BY 1", "b;C"},
+      // "MAX (Transact-SQL)", "MIN (Transact-SQL)": the highest or lowest
+      // value in the collating sequence.
+      {"SELECT MAX(CASE n WHEN 1 THEN 'a' ELSE 'B' END), MIN(CASE n WHEN 1 THEN 'b' ELSE 'C' END) FROM t", "B|b"},
+      {"WITH d AS (SELECT 'a' AS x UNION ALL SELECT 'B') SELECT MAX(x) FROM d", "B"},
+      // "Collation Precedence": a column (Implicit) or a COLLATE clause
+      // (Explicit) is taken over a coercible-default text.
+      {"SELECT v FROM c UNION SELECT 'A' ORDER BY 1", "a;A"},
+      {"SELECT 'A' UNION SELECT v FROM c ORDER BY 1", "a;A"},
+      {"SELECT 'x' UNION SELECT 'X' COLLATE Latin1_General_CS_AS ORDER BY 1", "x;X"},
+      // Which of two spellings equal under the collation SQL Server keeps
+      // is not documented: refused.
+      {"SELECT 'a' UNION SELECT 'A'", "error 50000"},
+      {"SELECT 'a' UNION SELECT 'a '", "error 50000"},
+      {"SELECT DB_NAME() UNION SELECT 'DB'", "error 50000"},
+      {"SELECT DISTINCT CASE n WHEN 1 THEN 'a' ELSE 'A' END FROM t", "error 50000"},
+      {"SELECT CASE n WHEN 1 THEN 'a' ELSE 'A' END, COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END",
+       "error 50000"},
+      {"SELECT x, COUNT(*) FROM (SELECT 'a' AS x UNION ALL SELECT 'A') d GROUP BY x", "error 50000"},
+      {"SELECT MAX(CASE n WHEN 1 THEN 'b' ELSE 'B' END) FROM t", "error 50000"},
+      {"CREATE TABLE kept (s varchar(5)) INSERT kept SELECT 'a' UNION SELECT 'A'", "error 50000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.sql)), QString::fromUtf8(c.answer)) << c.sql;
+  // The refused INSERT wrote nothing.
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM kept")), QStringLiteral("0"));
+}
+
+// Random texts differing in case, accents and trailing blanks: GROUP BY makes
+// as many groups as the collation has classes among them; DISTINCT gives one
+// row per class in the collation's order, or is refused where a class holds
+// two spellings.
+TEST_F(FreeTextCollation, GroupsAreTheClassesOfTheCollation) {
+  const QString letters = QStringLiteral("aAbB\u00e9\u00c9eE ");
+  QRandomGenerator random(5656);
+  const auto text = [&] {
+    QString s;
+    for (int n = int(random.bounded(3)); n >= 0; --n) s += letters[int(random.bounded(letters.size()))];
+    return s.trimmed().isEmpty() ? QStringLiteral("a") : s;
+  };
+  const char* collations[] = {nullptr, "Latin1_General_CS_AS", "Latin1_General_CI_AI", "Latin1_General_BIN2"};
+  session->execute(QStringLiteral("INSERT t VALUES (4) INSERT t VALUES (5) INSERT t VALUES (6)"));
+  for (int round = 0; round < 40; ++round) {
+    QStringList texts;
+    QString expression = QStringLiteral("CASE n");
+    for (int n = 1; n <= 6; ++n) {
+      texts << text();
+      expression += QStringLiteral(" WHEN %1 THEN N'%2'").arg(n).arg(texts.last());
+    }
+    expression += QStringLiteral(" END");
+    for (const char* name : collations) {
+      const SiCollation flags = CollationFlags(QString::fromLatin1(name ? name : kDefaultCollationName));
+      QStringList classes;  // one text of each class, in the collation's order
+      bool twoSpellings = false;
+      for (const QString& s : texts) {
+        const auto same = std::find_if(classes.begin(), classes.end(),
+                                       [&](const QString& c) { return CompareText(flags, c, s) == 0; });
+        if (same == classes.end()) classes << s;
+        else twoSpellings |= *same != s;
+      }
+      std::sort(classes.begin(), classes.end(),
+                [&](const QString& a, const QString& b) { return CompareText(flags, a, b) < 0; });
+      const QString collate = name ? QStringLiteral(" COLLATE ") + QLatin1String(name) : QString();
+      const QString grouped = QStringLiteral("SELECT COUNT(*) FROM t GROUP BY %1%2").arg(expression, collate);
+      EXPECT_EQ(int(answer(grouped).split(u';').size()), int(classes.size())) << grouped.toStdString();
+      if (name) continue;
+      const QString distinct = QStringLiteral("SELECT DISTINCT %1 FROM t ORDER BY 1").arg(expression);
+      const QString rows = answer(distinct);
+      if (twoSpellings) {
+        EXPECT_EQ(rows, QStringLiteral("error 50000")) << distinct.toStdString();
+      } else {
+        EXPECT_EQ(rows, classes.join(u';')) << distinct.toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace

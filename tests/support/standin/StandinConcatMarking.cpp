@@ -1,0 +1,507 @@
+#include "StandinConcatMarker.h"
+
+#include "StandinBuiltins.h"
+#include "StandinConvert.h"
+#include "StandinDates.h"
+#include "StandinError.h"
+#include "StandinRewrite.h"
+#include "StandinStoredValues.h"
+#include "StandinTypes.h"
+#include "StandinValues.h"
+
+namespace concat_marker {
+
+// Marks [from, to): the chains between delimiters, and the two sides of
+// each comparison (or, at the top of an UPDATE's SET list, assignment).
+void Marker::segment(int from, int to, bool top) {
+  int start = from;
+  int compared = -1;  // the operator (or BETWEEN's AND) whose right side comes next
+  Type left;
+  int leftFrom = 0, leftLast = 0;
+  Type last;  // the last operand seen, for NOT BETWEEN and NOT IN
+  int lastFrom = 0, lastLast = -1;
+  bool between = false;  // after BETWEEN's first bound: AND brings the second
+  bool setList = false;
+  const bool update = top && !t.isEmpty() && t[0].is("UPDATE");
+  auto side = [&](int end) {
+    const Type type = chain(start, end, true);
+    if (compared == start - 1 && start < end) {
+      const bool assigns = setList && t[compared].text == QLatin1String("=") && leftFrom > 0 &&
+                           (t[leftFrom - 1].is("SET") || t[leftFrom - 1].kind == TokKind::Comma);
+      if (assigns) assign(start, end - 1, type, left);
+      else compare(leftFrom, leftLast, left, start, end - 1, type);
+    }
+    if (start < end) {
+      last = type;
+      lastFrom = start;
+      lastLast = end - 1;
+    }
+    return type;
+  };
+  for (int i = from; i < to; ++i) {
+    if (t[i].kind == TokKind::LParen) {
+      const int close = closeOf(i, to);
+      segment(i + 1, close);
+      i = close;
+    } else if (t[i].is("CASE")) {
+      const int end = caseEnd(i, to);
+      if (end < 0) continue;
+      segment(i + 1, end);  // WHEN, THEN and ELSE part it
+      i = end;
+    } else if (delimiter(t[i])) {
+      const bool empty = start == i;
+      side(i);
+      const bool secondBound = between && t[i].is("AND") && compared >= 0;
+      if (!secondBound) compared = -1;
+      between = false;
+      if (comparison(t[i]) || t[i].is("BETWEEN") || secondBound) {
+        if (!secondBound) {
+          // NOT BETWEEN: the operand before NOT
+          left = last;
+          leftFrom = lastFrom;
+          leftLast = lastLast;
+          if (empty && !t[i].is("BETWEEN")) left = Type();
+        }
+        compared = i;
+        between = t[i].is("BETWEEN");
+      } else if (t[i].is("IN") && i + 1 < to && t[i + 1].kind == TokKind::LParen) {
+        inList(lastFrom, lastLast, last, i + 1);
+      }
+      if (update && t[i].is("SET")) setList = true;
+      if (t[i].is("WHERE") || t[i].is("FROM")) setList = false;
+      start = i + 1;
+    }
+  }
+  side(to);
+}
+
+// x IN (a, b, ...): compared as x = a, x = b; text against numbers
+// converted to the highest of them.
+void Marker::inList(int leftFirst, int leftLast, const Type& left, int open) {
+  if (leftFirst > leftLast) return;
+  if (open + 1 < t.size() && t[open + 1].is("SELECT")) {
+    // x IN (SELECT y ...): compared as x = y, of the subquery's type.
+    const Type right = subqueryType(open);
+    refuseTypeDependence(left, right);
+    if (convertText(leftFirst, leftLast, left, right)) return;
+    for (int select : scopes().branches(open)) {
+      const auto items = scopes().items(select);
+      if (items.size() == 1) convertText(items[0].from, items[0].to - 1, chain(items[0].from, items[0].to, false), left);
+    }
+    return;
+  }
+  const auto items = arguments(open);
+  QVector<Type> types;
+  Type highest;
+  for (const auto& [from, to] : items) {
+    types << chain(from, to, false);
+    if (convertible(types.last())) highest = highest == Kind::Unknown ? types.last() : higher(highest, types.last());
+  }
+  if (left == Kind::String && highest != Kind::Unknown) {
+    number(leftFirst, leftLast, highest, left);
+  } else {
+    for (int k = 0; k < items.size(); ++k) convertText(items[k].first, items[k].second - 1, types[k], left);
+  }
+}
+
+// After segment(0, n): a unary minus before an exact number of known type
+// (a decimal, money) negates it exactly, sqlexact(0, x, '-', p, s), and
+// ABS of one is sqlabs(x): SQLite would make a double of it, losing digits
+// past 15.
+void Marker::signs() {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    const bool minus = t[i].isOp("-") && !binary(i, 0) && t[i + 1].kind != TokKind::Number;
+    const bool abs = t[i].is("ABS") && t[i + 1].kind == TokKind::LParen;
+    if (!minus && !abs) continue;
+    const int last = abs ? MatchingParen(t, i + 1) : operandEnd(i + 1);
+    if (last < 0) continue;
+    ExactType e;
+    const Type x = abs ? callType(i, last) : primaryType(i + 1, last);
+    const bool money = x.name == QLatin1String("money") || x.name == QLatin1String("smallmoney");
+    if (x != Kind::Number || !(money || (x.name == QLatin1String("numeric") && x.decl.contains(u'('))) ||
+        !ExactTypeOf(x.name, x.decl, &e))
+      continue;
+    if (abs) {
+      t[i].text = QLatin1String(kAbsFunction);
+      continue;
+    }
+    Token zero, comma;
+    zero.kind = TokKind::Number;
+    zero.text = zero.value = QStringLiteral("0");
+    comma.kind = TokKind::Comma;
+    comma.text = comma.value = QStringLiteral(",");
+    replaced.insert(i, {zero, comma});
+    wraps << Wrap{i, last, QLatin1String(kExactFunction),
+                  {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)}};
+  }
+}
+
+// Before segment(0, n): the conversions of CAST, ISNULL, COALESCE, ROUND
+// and of INSERT's values into their columns.
+void Marker::calls() {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(t, i + 1);
+    if (close < 0) continue;
+    if (t[i].is("CAST")) {
+      const qsizetype before = wraps.size();
+      castCall(i, close);
+      if (wraps.size() > before) exactCast(i, close);
+    }
+    else if (t[i].is("IFNULL")) isnullCall(i);
+    else if (t[i].is("COALESCE")) coalesceCall(i);
+    else if (t[i].is("ROUND")) roundCall(i, close);
+    else if (t[i].is("SUM") || t[i].is("AVG")) aggregateCall(i, close);
+    else if (t[i].is("DATEADD")) dateAddCall(i, close);
+    else if (t[i].is("CONCAT")) concatCall(i);
+  }
+  for (int i = 0; i < t.size(); ++i)
+    if (t[i].is("CASE")) caseCall(i);
+  if (!t.isEmpty() && t[0].is("INSERT")) insertValues();
+}
+
+// A string operand SQL Server converts to the number `target` (sqlnum).
+void Marker::number(int first, int last, const Type& target, const Type& source) {
+  wraps << Wrap{first, last, QLatin1String(kNumberFunction),
+                {target.name, source.name.isEmpty() ? QStringLiteral("varchar") : source.name}};
+}
+
+// An operand converted as CAST(operand AS target) converts it (sqlcast).
+void Marker::castTo(int first, int last, const QString& target, const QString& source) {
+  wraps << Wrap{first, last, QLatin1String(kCastFunction), {target, source}};
+}
+
+bool Marker::comparison(const Token& k) {
+  static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+  return k.kind == TokKind::Op && ops.contains(k.text);
+}
+
+// Whether what the stand-in makes of a and b together (a conversion, + as
+// an addition or a concatenation) depends on the type of a CASE that is
+// of a kind only in part: refused then.
+void Marker::refuseTypeDependence(const Type& a, const Type& b) {
+  const auto depends = [](const Type& p, const Type& other) {
+    return p.partial && (other == Kind::String || (p == Kind::String && other != Kind::Unknown));
+  };
+  if (depends(a, b) || depends(b, a))
+    throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type, where its type decides"),
+                                    QString());
+}
+
+// Text against a number: the text is converted to the number's type.
+void Marker::compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right) {
+  refuseTypeDependence(left, right);
+  // A column of no known type met by a typed value: whether either is
+  // converted to the other's type is not known here.
+  const auto untyped = [&](const Type& x, int first, int last, const Type& other) {
+    return x == Kind::Unknown && other != Kind::Unknown && !other.name.isEmpty() && untypedColumn(first, last, false);
+  };
+  if (untyped(left, leftFirst, leftLast, right) || untyped(right, rightFirst, rightLast, left))
+    throw StandinError::unsupported(QStringLiteral("a column of no known type compared with a typed value"), QString());
+  // uniqueidentifier and a number do not convert to each other.
+  const auto guid = [](const Type& x) { return x == Kind::Other && x.name == QLatin1String("uniqueidentifier"); };
+  if ((guid(left) && right == Kind::Number && !right.name.isEmpty()) ||
+      (guid(right) && left == Kind::Number && !left.name.isEmpty()))
+    throw StandinError(206, QStringLiteral("22018"),
+                       QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                           .arg(guid(left) ? left.name : right.name, guid(left) ? right.name : left.name));
+  if (wideExact(left, right) && leftLast + 2 == rightFirst && comparison(t[leftLast + 1])) {
+    arithmetic(leftFirst, leftLast + 1, rightLast, QLatin1String(kExactCompareFunction), {t[leftLast + 1].text});
+    return;
+  }
+  if (!convertText(leftFirst, leftLast, left, right)) convertText(rightFirst, rightLast, right, left);
+}
+
+// Text [first, last] met by a value of type `other` in a comparison: every
+// type but text ranks above text, so the text is converted to it (a date is
+// then compared as a point in time, whatever form the text had).
+bool Marker::convertText(int first, int last, const Type& text, const Type& other) {
+  if (text != Kind::String || first > last) return false;
+  const QString from = textName(text);
+  if (convertible(other)) {
+    number(first, last, other, text);
+  } else if (bitType(other)) {
+    castTo(first, last, QStringLiteral("bit"), from);
+  } else if (anyDate(other)) {
+    const QString type = other.decl.isEmpty() ? other.name : other.decl;
+    wraps << Wrap{first, last, QLatin1String(kCastFunction), {type, from},
+                  QLatin1String(DateCollationOf(ParseDeclType(type)))};
+  } else if (other == Kind::Number && (other.name == QLatin1String("money") || other.name == QLatin1String("smallmoney"))) {
+    castTo(first, last, other.name, from);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Two exact numbers, one of more digits than a double holds (a decimal of
+// precision past 15, money): SQLite would compare their text after every number.
+bool Marker::wideExact(const Type& a, const Type& b) {
+  ExactType ea, eb;
+  if (!ExactTypeOf(a.name, a.decl, &ea) || !ExactTypeOf(b.name, b.decl, &eb) || a != Kind::Number || b != Kind::Number)
+    return false;
+  const auto wide = [](const Type& x, ExactType e) { return moneyType(x) || (x.name == QLatin1String("numeric") && e.precision > 15); };
+  return wide(a, ea) || wide(b, eb);
+}
+
+// Text written into a date column under a DATEFORMAT other than mdy: read by
+// sqlcast as the session reads it, into a form every later reader takes
+// alike (the collations and store triggers read dates without the session).
+void Marker::readAsDate(int first, int last, const Type& date, const Type& text) {
+  if (CurrentDateOrder() == DateOrder::mdy || first > last) return;
+  castTo(first, last, date.decl.isEmpty() ? date.name : date.decl, text.name.isEmpty() ? QStringLiteral("varchar") : text.name);
+}
+
+// A value written into a column of type `column` (UPDATE's SET, INSERT):
+// text into an integer column as CAST would convert it, money rounded.
+void Marker::assign(int first, int last, const Type& value, const Type& column) {
+  if (value == Kind::String && anyDate(column)) readAsDate(first, last, column, value);
+  // Text into a decimal or money column converts as CAST does, naming its own type when it overflows.
+  if (value == Kind::String && first <= last &&
+      (moneyType(column) || (column.name == QLatin1String("numeric") && column.decl.contains(u'('))))
+    castTo(first, last, moneyType(column) ? column.name : column.decl, textName(value));
+  if (first > last || !integer(column)) return;
+  if (value == Kind::String) number(first, last, column, value);
+  else if (value == Kind::Number && (value.name == QLatin1String("money") || value.name == QLatin1String("smallmoney")))
+    castTo(first, last, column.name, value.name);
+}
+
+// CAST(x AS type): text checked as SQL Server reads it, a number checked
+// against an integer or decimal type; a number constant made text keeps its digits.
+void Marker::castCall(int at, int close) {
+  int as = -1;
+  for (int k = at + 2; k < close && as < 0; ++k) {
+    if (t[k].kind == TokKind::LParen) k = closeOf(k, close);
+    else if (t[k].is("AS")) as = k;
+  }
+  const int first = at + 2, last = as - 1;
+  if (as < 0 || as + 1 >= close || first > last) return;
+  const Type target = typeKind(t[as + 1].value);
+  const Type source = chain(first, as, false);
+  const int style = t[as + 1].style;
+  // A date, money or float written as text has its own form.
+  if (source.partial && target == Kind::String)
+    throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type written as text"), QString());
+  // So may a number of no known type (an aggregate or product of one) or a
+  // column of no known type (a set operation's not followed, a source's not read here).
+  if (target == Kind::String && ((source == Kind::Number && source.name.isEmpty()) ||
+                                 (source == Kind::Unknown && untypedColumn(first, last, true))))
+    throw StandinError::unsupported(QStringLiteral("a value of no known type written as text"), QString());
+  static const QSet<QString> checked = {"int", "bigint", "smallint", "tinyint", "bit", "numeric", "money", "smallmoney",
+                                        "float", "real", "datetime", "smalldatetime", "date", "datetime2", "time",
+                                        "datetimeoffset", "uniqueidentifier"};
+  static const QSet<QString> binaries = {"binary", "varbinary"};
+  // CONVERT's style goes with it; a date-time, money or float written as
+  // text takes its type's default style without one.
+  const auto styled = [&](const QString& from) {
+    wraps << Wrap{first, last, QLatin1String(kCastFunction),
+                  {target.decl, from, QString::number(style)}};
+  };
+  if (source == Kind::String && !source.name.isEmpty()) {
+    if (style >= 0 && (anyDate(target) || binaries.contains(target.name))) styled(source.name);
+    else if (checked.contains(target.name) || target == Kind::String || binaries.contains(target.name))
+      castTo(first, last, target.decl, source.name);
+  } else if (binaries.contains(target.name) && target.decl.contains(u'(') &&
+             ((source == Kind::Other && binaries.contains(source.name)) ||
+              (first == last && t[first].kind == TokKind::Binary))) {
+    castTo(first, last, target.decl, QStringLiteral("varbinary"));  // binary(n) padded, both cut
+  } else if (target == Kind::String && anyDate(source)) {
+    styled(source.decl.isEmpty() ? source.name : source.decl);
+  } else if (target == Kind::String && source == Kind::Other && style >= 0 &&
+             (binaries.contains(source.name) || (first == last && t[first].kind == TokKind::Binary))) {
+    styled(QStringLiteral("varbinary"));
+  } else if (target == Kind::String && source == Kind::Number &&
+             (source.name == QLatin1String("money") || source.name == QLatin1String("smallmoney") ||
+              source.name == QLatin1String("float") || source.name == QLatin1String("real"))) {
+    styled(source.name);
+  } else if (target == Kind::String && target.decl.contains(u'(') &&
+             (integer(source) ||
+              (source.name == QLatin1String("numeric") && !(first == last && t[first].kind == TokKind::Number)))) {
+    castTo(first, last, target.decl, source.decl.contains(u'(') ? source.decl : source.name);  // '*' or 8115 too long
+  } else if (source == Kind::Number && !source.name.isEmpty() && source.name != QLatin1String("bit")) {
+    if (target == Kind::String && first == last && t[first].kind == TokKind::Number) {
+      t[first].kind = TokKind::String;
+      t[first].value = t[first].text.startsWith(u'$') ? t[first].text.mid(1) : t[first].text;
+      // Too long for its text: an int is '*', a decimal fails with 8115.
+      if (target.decl.contains(u'(') && (integer(source) || source.name == QLatin1String("numeric")))
+        castTo(first, last, target.decl, source.name);
+    } else if (integer(target) || target.name == QLatin1String("numeric") || bitType(target)) {
+      castTo(first, last, target.decl, source.name);
+    }
+  }
+}
+
+// CAST(x AS decimal(p,s)) or money that sqlcast converts is its value
+// alone: SQLite's CAST to NUMERIC would make a double of more than 15 digits.
+void Marker::exactCast(int at, int close) {
+  if (close < at + 4 || !t[close - 2].is("AS")) return;
+  const Type target = typeKind(t[close - 1].value);
+  if (target.name != QLatin1String("numeric") && target.name != QLatin1String("money") &&
+      target.name != QLatin1String("smallmoney"))
+    return;
+  for (int k : {at, close - 2, close - 1}) replaced.insert(k, Tokens());
+}
+
+// ISNULL(a, b) is of a's type: b converted to it (a text cut to a's length).
+void Marker::isnullCall(int at) {
+  const auto args = arguments(at + 1);
+  if (args.size() != 2) return;
+  const Type a = chain(args[0].first, args[0].second, false);
+  const Type b = chain(args[1].first, args[1].second, false);
+  if (a == Kind::String && b == Kind::Number && !b.name.isEmpty()) {
+    // A number in place of text is that text: ISNULL(textcol, 0) is '0'.
+    const bool sized = a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max"));
+    Token& only = t[args[1].first];
+    if (args[1].second == args[1].first + 1 && only.kind == TokKind::Number && b.name == QLatin1String("numeric")) {
+      only.kind = TokKind::String;  // a decimal constant keeps its digits
+      only.value = only.text;
+      if (sized) castTo(args[1].first, args[1].first, a.decl, QStringLiteral("varchar"));
+      return;
+    }
+    castTo(args[1].first, args[1].second - 1, sized ? a.decl : a.name, b.name);
+    return;
+  }
+  if ((integer(a) || (a.name == QLatin1String("numeric") && a.decl.contains(u'('))) && b == Kind::Number &&
+      !b.name.isEmpty() && b.decl != a.decl && b.name != QLatin1String("bit")) {
+    // A number of another type is converted to the first's: ISNULL(intexpr, 2.7) is 2.
+    castTo(args[1].first, args[1].second - 1, a.decl.isEmpty() ? a.name : a.decl, b.name);
+    return;
+  }
+  if (b != Kind::String) return;
+  if (a == Kind::String && a.decl.contains(u'(') && !a.decl.contains(QLatin1String("max")))
+    castTo(args[1].first, args[1].second - 1, a.decl, b.name);
+  else if (convertible(a))
+    number(args[1].first, args[1].second - 1, a, b);
+}
+
+// COALESCE is of its arguments' highest type: text converted to a number among them.
+void Marker::coalesceCall(int at) {
+  const auto args = arguments(at + 1);
+  QVector<Type> types;
+  Type highest;
+  for (const auto& [from, to] : args) {
+    types << chain(from, to, false);
+    if (convertible(types.last())) highest = highest == Kind::Unknown ? types.last() : higher(highest, types.last());
+  }
+  if (highest == Kind::Unknown) return;
+  for (int k = 0; k < args.size(); ++k)
+    if (types[k] == Kind::String) number(args[k].first, args[k].second - 1, highest, types[k]);
+}
+
+// CONCAT writes each argument as CAST(x AS nvarchar) does: a date or time
+// in its type's default style, money with two decimals, float as CAST
+// gives it. An argument of no known type could be any of them: refused.
+void Marker::concatCall(int at) {
+  for (const auto& [from, to] : arguments(at + 1)) {
+    const Type type = chain(from, to, false);
+    const bool money = type.name == QLatin1String("money") || type.name == QLatin1String("smallmoney");
+    const bool approximate = type.name == QLatin1String("float") || type.name == QLatin1String("real");
+    if (anyDate(type) || (type == Kind::Number && (money || approximate)))
+      castTo(from, to - 1, QStringLiteral("nvarchar(4000)"), type.decl.isEmpty() ? type.name : type.decl);
+    else if (type == Kind::Unknown && !(to == from + 1 && t[from].is("NULL")))
+      throw StandinError::unsupported(QStringLiteral("CONCAT of a value of no known type"), QString());
+  }
+}
+
+// DATEADD(part, n, d): of d's type, text read as a datetime (sqldateadd).
+void Marker::dateAddCall(int at, int close) {
+  const auto args = arguments(at + 1);
+  if (args.size() != 3 || args[0].second != args[0].first + 1 || t[args[0].first].kind != TokKind::Word) return;
+  const Type type = dateAddType(at);
+  if (!anyDate(type)) throw StandinError::unsupported(QStringLiteral("DATEADD of a value of no known date type"), QString());
+  Token& part = t[args[0].first];
+  part.kind = TokKind::String;
+  part.value = part.text;
+  t[at].text = QLatin1String(kDateAddFunction);
+  extraArgs.push_back({close, type.decl.isEmpty() ? type.name : type.decl});
+}
+
+// SUM(x) and AVG(x) of an integer or exact x, [ALL | DISTINCT] x and over a
+// window too: SQL Server's type, computed exactly.
+void Marker::aggregateCall(int at, int close) {
+  if (at + 2 >= close) return;
+  const Type type = aggregateType(at);
+  const bool average = t[at].is("AVG");
+  QString name;
+  if (type == Kind::Number && type.name == QLatin1String("numeric")) {
+    ExactType e;
+    if (!ExactTypeOf(type.name, type.decl, &e)) return;
+    name = average ? QStringLiteral("sqlavg_exact%1").arg(e.scale) : QStringLiteral("sqlsum_exact");
+  } else if (moneyType(type) && !average) {
+    name = QStringLiteral("sqlsum_exact");  // money's sum is money: exact to its four digits
+  } else if (type == Kind::Number && (type.name == QLatin1String("int") || type.name == QLatin1String("bigint"))) {
+    name = QStringLiteral("sql%1_%2").arg(QLatin1String(average ? "avg" : "sum"), type.name);
+  } else {
+    return;
+  }
+  t[at].text = name;
+}
+
+// CASE is of its results' type of highest precedence: text among numbers is converted to it.
+void Marker::caseCall(int at) {
+  const int end = caseEnd(at, int(t.size()));
+  if (end < 0) return;
+  const Type type = caseType(at, end);
+  if (!convertible(type)) return;
+  for (const auto& [from, to] : caseResults(at, end))
+    if (const Type r = chain(from, to, false); r == Kind::String) number(from, to - 1, type, r);
+}
+
+// ROUND(x, n [, f]) keeps x's type: an exact number rounded on its digits,
+// failing past its precision (sqlround(x, n [, f], type)).
+void Marker::roundCall(int at, int close) {
+  const auto args = arguments(at + 1);
+  if (args.size() < 2 || args.size() > 3) return;
+  const Type x = chain(args[0].first, args[0].second, false);
+  QString type;
+  if (x == Kind::Number && x.name == QLatin1String("numeric")) type = x.decl.isEmpty() ? QStringLiteral("decimal(38,10)") : x.decl;
+  else if (integer(x) || x.name == QLatin1String("money") || x.name == QLatin1String("smallmoney")) type = x.name;
+  if (type.isEmpty()) return;
+  t[at].text = QLatin1String(kRoundFunction);
+  extraArgs.push_back({close, type});
+}
+
+// INSERT table (columns) VALUES (...) [, (...)] | SELECT ...: each value
+// written into its column.
+void Marker::insertValues() {
+  int i = 1;
+  if (i < t.size() && t[i].is("INTO")) ++i;
+  if (i + 1 >= t.size() || t[i + 1].kind != TokKind::LParen) return;
+  QVector<Type> columns;
+  QString target;  // the table written into, as the rewrite qualified it
+  for (const SiTableRef& r : tables)
+    if (r.sqliteName == t[i].text) target = r.sqliteName;
+  for (const auto& [from, to] : arguments(i + 1))
+    columns << (to == from + 1 && !target.isEmpty() ? typeKind(host.columnTypeIn(target, t[from].value)) : Type());
+  int k = MatchingParen(t, i + 1) + 1;
+  if (k <= 0 || k >= t.size()) return;
+  const auto write = [&](const QVector<std::pair<int, int>>& values) {
+    for (int c = 0; c < values.size() && c < columns.size(); ++c)
+      assign(values[c].first, values[c].second - 1, chain(values[c].first, values[c].second, false), columns[c]);
+  };
+  if (t[k].is("VALUES")) {
+    for (++k; k < t.size() && t[k].kind == TokKind::LParen; k += 2) {
+      write(arguments(k));
+      k = MatchingParen(t, k);
+      if (k < 0 || k + 1 >= t.size() || t[k + 1].kind != TokKind::Comma) break;
+    }
+  } else if (t[k].is("SELECT")) {
+    const auto items = selectItems(k + 1);
+    write(items);
+  }
+}
+
+// An operation the rewrite cannot type is SQLite's only over two
+// integers within int (sqluntyped); any other value is refused, never
+// computed in floating point where SQL Server computes exactly.
+void Marker::untyped(int first, int op, int last) {
+  arithmetic(first, op, last, QLatin1String(kUntypedFunction), {t[op].text});
+}
+
+// a op b through `function`(a, b, args...): the operator becomes the comma between them.
+void Marker::arithmetic(int first, int op, int last, const QString& function, const QStringList& args) {
+  commas.insert(op);
+  wraps << Wrap{first, last, function, args};
+}
+
+}  // namespace concat_marker

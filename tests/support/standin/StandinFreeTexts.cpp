@@ -1,0 +1,190 @@
+#include "StandinFreeTexts.h"
+
+#include <algorithm>
+
+#include <QSet>
+
+#include "StandinCoercibleText.h"
+#include "StandinCollation.h"
+#include "StandinCollationConflict.h"
+#include "StandinConcat.h"
+#include "StandinError.h"
+
+namespace {
+
+bool oneOf(const Token& k, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (k.is(w)) return true;
+  return false;
+}
+
+struct Wrap {
+  int from;
+  int to;
+  const char* collation;
+};
+
+class FreeTexts {
+ public:
+  FreeTexts(const Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables, const QString& original)
+      : m_t(t), m_host(host), m_tables(tables), m_labeler(t, host, tables, original) {}
+
+  QVector<Wrap> wraps() {
+    for (int i = 0; i < m_t.size(); ++i) {
+      const Token& k = m_t[i];
+      if (k.is("SELECT") && firstTerm(i)) {
+        queryExpression(i);
+      } else if (k.is("ORDER") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
+        for (const auto& [a, b] : m_labeler.listAfter(i + 2))
+          if (freeText(a, b)) m_out.push_back({a, b, kFreeTextCollation});
+      } else if (k.is("GROUP") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
+        // A group's spelling counts only where the select list shows it.
+        const QStringList shown = selectList(i);
+        for (const auto& [a, b] : m_labeler.listAfter(i + 2))
+          if (freeText(a, b))
+            m_out.push_back({a, b, shown.contains(TokenText(m_t, a, b)) ? kFreeTextCollation : kCollation});
+      } else if (oneOf(k, {"MIN", "MAX", "COUNT"}) && i + 1 < m_t.size() && m_t[i + 1].kind == TokKind::LParen) {
+        aggregate(i);
+      }
+    }
+    return m_out;
+  }
+
+ private:
+  // Whether the SELECT at i starts a query, not a later query of a set operation.
+  bool firstTerm(int i) const {
+    if (i == 0) return true;
+    const Token& p = m_t[i - 1];
+    if (oneOf(p, {"UNION", "INTERSECT", "EXCEPT"})) return false;
+    return !(p.is("ALL") && i >= 2 && m_t[i - 2].is("UNION"));
+  }
+
+  // The items of the select list of the query whose GROUP BY is at `group`.
+  QStringList selectList(int group) const {
+    for (int k = group - 1, depth = 0; k >= 0; --k) {
+      if (m_t[k].kind == TokKind::RParen) ++depth;
+      if (m_t[k].kind == TokKind::LParen && depth-- == 0) break;
+      if (depth != 0 || !m_t[k].is("SELECT")) continue;
+      QStringList items;
+      for (const auto& [a, b] : m_labeler.selectItems(k)) items << TokenText(m_t, a, b);
+      return items;
+    }
+    return {};
+  }
+
+  bool nested(int at) const {
+    int depth = 0;
+    for (int k = 0; k < at; ++k) {
+      if (m_t[k].kind == TokKind::LParen) ++depth;
+      if (m_t[k].kind == TokKind::RParen) --depth;
+    }
+    return depth > 0;
+  }
+
+  // Whether the query at the SELECT `select` has an ORDER BY of its own.
+  bool ordered(int select) const {
+    for (int k = select + 1, depth = 0; k + 1 < m_t.size(); ++k) {
+      if (m_t[k].kind == TokKind::LParen) ++depth;
+      if (m_t[k].kind == TokKind::RParen && depth-- == 0) return false;
+      if (depth == 0 && m_t[k].is("ORDER") && m_t[k + 1].is("BY")) return true;
+    }
+    return false;
+  }
+
+  // The queries of the set operation starting at the SELECT at `first` (one
+  // when none follows): each position of their select lists.
+  void queryExpression(int first) {
+    QVector<int> selects{first};
+    for (int k = first + 1, depth = 0; k < m_t.size(); ++k) {
+      const Token& x = m_t[k];
+      if (x.kind == TokKind::LParen) ++depth;
+      if (x.kind == TokKind::RParen && depth-- == 0) break;
+      if (depth != 0) continue;
+      if (x.kind == TokKind::Semicolon) break;
+      if (!oneOf(x, {"UNION", "INTERSECT", "EXCEPT"})) continue;
+      const int next = k + 1 < m_t.size() && m_t[k + 1].is("ALL") ? k + 2 : k + 1;
+      if (next < m_t.size() && m_t[next].is("SELECT")) selects << next;
+    }
+    // One query's items count only where something compares them: its
+    // DISTINCT or ORDER BY, a query around it, a view's readers.
+    if (selects.size() == 1 && !(first + 1 < m_t.size() && m_t[first + 1].is("DISTINCT")) && !nested(first) &&
+        !ordered(first) && !m_t[0].is("CREATE") && !m_t[0].is("ALTER"))
+      return;
+    QVector<QVector<QPair<int, int>>> lists;
+    int positions = -1;
+    for (int s : selects) {
+      lists << m_labeler.selectItems(s);
+      positions = positions < 0 ? int(lists.last().size()) : std::min(positions, int(lists.last().size()));
+    }
+    for (int n = 0; n < positions; ++n) {
+      bool all = true;
+      for (const auto& items : lists) all = all && freeText(items[n].first, items[n].second);
+      if (!all) continue;  // a column's or a COLLATE clause's collation decides
+      for (const auto& items : lists) m_out.push_back({items[n].first, items[n].second, kFreeTextCollation});
+    }
+  }
+
+  // MIN(x), MAX(x): under the database's collation, a tie of two spellings
+  // refused; COUNT(DISTINCT x) counts the texts it holds equal, whatever
+  // their spellings.
+  void aggregate(int name) {
+    const int open = name + 1, close = MatchingParen(m_t, open);
+    if (close < 0) return;
+    int from = open + 1;
+    const bool distinct = from < close && m_t[from].is("DISTINCT");
+    if (distinct || (from < close && m_t[from].is("ALL"))) ++from;
+    for (int k = from, depth = 0; k < close; ++k) {
+      if (m_t[k].kind == TokKind::LParen) ++depth;
+      if (m_t[k].kind == TokKind::RParen) --depth;
+      if (depth == 0 && m_t[k].kind == TokKind::Comma) return;
+    }
+    const bool count = m_t[name].is("COUNT");
+    if ((count && !distinct) || !freeText(from, close)) return;
+    m_out.push_back({from, close, count ? kCollation : kFreeTextCollation});
+  }
+
+  // A character value of no column and no COLLATE clause.
+  bool freeText(int from, int to) const {
+    if (from >= to || (to - from == 1 && m_t[from].is("NULL"))) return false;
+    if (m_labeler.label(from, to).kind != SiCollationLabel::None) return false;
+    static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
+    QString type;
+    try {
+      type = TypeOfExpression(m_t, m_host, m_tables, from, to).name.toLower();
+    } catch (const StandinError&) {
+      // Typing refuses it later where it matters.
+    }
+    // A column of another type (a date's, a number's) keeps its own order.
+    if (!type.isEmpty()) return character.contains(type);
+    return MayBeText(m_t, from, to);
+  }
+
+  const Tokens& m_t;
+  RewriteHost& m_host;
+  const QVector<SiTableRef>& m_tables;
+  CollationLabeler m_labeler;
+  QVector<Wrap> m_out;
+};
+
+}  // namespace
+
+void CollateFreeTexts(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables, const QString& original) {
+  QVector<Wrap> wraps = FreeTexts(t, host, tables, original).wraps();
+  if (wraps.isEmpty()) return;
+  // The outermost of nested ones (a subquery's item within an item): a
+  // COLLATE clause on a value already of one is not written.
+  std::sort(wraps.begin(), wraps.end(),
+            [](const Wrap& a, const Wrap& b) { return a.from != b.from ? a.from < b.from : a.to > b.to; });
+  QVector<Wrap> kept;
+  for (const Wrap& w : wraps)
+    if (kept.isEmpty() || w.from >= kept.last().to) kept << w;
+  for (int n = int(kept.size()) - 1; n >= 0; --n) {
+    const Wrap& w = kept[n];
+    t.insert(w.to, SynthToken(QStringLiteral(")"), TokKind::RParen));
+    t.insert(w.to + 1, SynthToken(QStringLiteral("COLLATE")));
+    Token name = SynthToken(QString::fromLatin1(w.collation));
+    name.value = QString::fromLatin1(kDefaultCollationName);  // the declared name, as a COLLATE clause keeps it
+    t.insert(w.to + 2, name);
+    t.insert(w.from, SynthToken(QStringLiteral("("), TokKind::LParen));
+  }
+}
