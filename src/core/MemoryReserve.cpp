@@ -1,9 +1,9 @@
 #include "core/MemoryReserve.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,14 +19,21 @@ std::atomic<bool> g_kept{false};
 rlim_t g_originalLimit = RLIM_INFINITY;  // soft limit before it was lowered
 void* g_block = nullptr;
 
-// The process's address space in bytes, read without allocating.
+const long g_pageSize = ::sysconf(_SC_PAGESIZE);
+
+// The process's address space in bytes. Read with system calls and a buffer
+// on the stack: at the limit the C library's streams cannot get their own
+// memory, and a signal handler may call this.
 rlim_t AddressSpaceInUse() {
-  std::FILE* f = std::fopen("/proc/self/statm", "re");
-  if (!f) return 0;
-  unsigned long pages = 0;
-  const int read = std::fscanf(f, "%lu", &pages);
-  std::fclose(f);
-  return read == 1 ? rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) : 0;
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[32];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  ::close(fd);
+  rlim_t pages = 0;
+  ssize_t i = 0;
+  for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + rlim_t(text[i] - '0');
+  return i > 0 ? pages * rlim_t(g_pageSize) : 0;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ void KeepMemoryReserve();
 // Gives it back; safe to call again, and from a signal handler.
 void ReleaseMemoryReserve();
 // True when an address-space limit is set and the process is within reach
-// of it: a crash then is the out-of-memory it most likely is.
+// of it: a crash then is the out-of-memory it most likely is. Allocates
+// nothing, so it answers right at the limit and from a signal handler.
 bool AddressSpaceNearlyExhausted();
 // True when the exception being handled (inside a catch block or a
 // terminate handler) is std::bad_alloc.

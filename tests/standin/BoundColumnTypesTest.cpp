@@ -90,6 +90,10 @@ TEST_F(BoundColumnTypes, ASetOperationsColumnIsOfItsBranchesType) {
       {"SELECT x / 3 FROM (SELECT 1 AS x UNION ALL SELECT 2.5) u", "0.333333333333,0.833333333333"},
       {"SELECT x + 'b' FROM (SELECT 'a' AS x UNION ALL SELECT N'c') u WHERE x = 'a'", "ab"},
       {"SELECT (SELECT 1.5 UNION SELECT 1.25 EXCEPT SELECT 1.25) * 2", "3.00"},
+      {"SELECT 1 UNION ALL SELECT 2.5", "1.0,2.5"},
+      {"SELECT CAST(1 AS bigint) AS x UNION ALL SELECT 2", "1,2"},
+      {"SELECT 'a' UNION ALL SELECT N'b'", "a,b"},
+      {"SELECT $1 UNION ALL SELECT 1.5", "50000"},
       {"SELECT x + 1 FROM (SELECT $1 AS x UNION ALL SELECT 1.5) u", "50000"},
       {"SELECT x + 1 FROM (SELECT 1 AS x UNION ALL SELECT 'a') u", "50000"},
       {"SELECT x * 2 FROM (SELECT $1 AS x UNION ALL SELECT 2) u WHERE x = 2", "4.0000"},
@@ -118,6 +122,11 @@ TEST_F(BoundColumnTypes, ABareNameIsOfTheColumnItBindsTo) {
       {"SELECT COUNT(*) FROM dbo.O WHERE Born IN (SELECT '20240131')", "1"},
       {"SELECT type FROM dbo.O JOIN dbo.I ON O.Id = I.Id", "209 Ambiguous column name 'type'."},
       {"SELECT COUNT(*) FROM dbo.O JOIN dbo.I ON O.Id = I.Id WHERE type = 'x'", "209 Ambiguous column name 'type'."},
+      {"SELECT COUNT(*) FROM dbo.O WHERE EXISTS (SELECT 1 FROM dbo.I WHERE type COLLATE Latin1_General_CI_AS = 'a')",
+       "447 Expression type int is invalid for COLLATE clause."},
+      {"SELECT i.type COLLATE Latin1_General_CI_AS FROM dbo.O o JOIN dbo.I i ON o.Id = i.Id",
+       "447 Expression type int is invalid for COLLATE clause."},
+      {"SELECT o.type COLLATE Latin1_General_CI_AS FROM dbo.I i JOIN dbo.O o ON o.Id = i.Id", "01"},
       {"UPDATE dbo.I SET type = type + 1 WHERE type = '01'", ""},
   });
   EXPECT_EQ(answer(QStringLiteral("SELECT type FROM dbo.I")), QStringLiteral("2"));

@@ -64,37 +64,81 @@ TEST_F(CancelAndLocks, EndlessLoopsEndWithTheClientsCancel) {
   }
 }
 
-// A second session meets what another's open transaction holds (its DDL, its
-// changed rows) and waits, as SQL Server does with LOCK_TIMEOUT -1 (SET
-// LOCK_TIMEOUT, Transact-SQL): until the holder commits or rolls back, until
-// its own SET LOCK_TIMEOUT passes (1222 "Lock request time out period
-// exceeded.", which ends the statement only), or until its client cancels.
+// A second session meets what another's open transaction holds and waits, as
+// SQL Server does with LOCK_TIMEOUT -1 (SET LOCK_TIMEOUT, Transact-SQL): until
+// the holder commits or rolls back, until its own SET LOCK_TIMEOUT passes
+// (1222 "Lock request time out period exceeded.", which ends the statement
+// only), or until its client cancels. Under READ COMMITTED with
+// READ_COMMITTED_SNAPSHOT OFF, a new database's default (SET TRANSACTION
+// ISOLATION LEVEL, Transact-SQL; Transaction locking and row versioning
+// guide), a DDL's schema lock blocks every statement naming its table, a
+// changed row's exclusive lock blocks a statement reading or writing that row,
+// and a read's shared locks end with its statement, so rows nobody changed
+// are read and written at once. Where only the rows would tell whether SQL
+// Server waits, the stand-in (which locks a schema's whole file) refuses.
 TEST_F(CancelAndLocks, ASessionWaitsForAnotherSessionsOpenTransaction) {
   struct Case {
     const char* holder;   // run by the first session, its transaction left open
     const char* waiter;   // run by the second, on a thread of its own
     const char* release;  // the first session's end of its transaction, or "" for the waiter's cancel
-    const char* outcome;  // the waiter's: "" ran, "number sqlstate", or its rows
+    bool waits;           // still waiting 200 ms on (else its answer or error came)
+    const char* outcome;  // the waiter's: its rows, "number sqlstate", or "refused" (50000 at once)
     const char* after;    // the rows of T once both are done
   };
+  const char* refused = "refused";
   const Case cases[] = {
-      {"BEGIN TRAN ALTER TABLE T ADD Note int NULL", "INSERT T (Id, Note) VALUES (2, 5)", "COMMIT", "",
+      // Schema locks: DDL in the transaction blocks any statement naming its table.
+      {"BEGIN TRAN ALTER TABLE T ADD Note int NULL", "INSERT T (Id, Note) VALUES (2, 5)", "COMMIT", true, "",
        "1|a|NULL;2|NULL|5"},
-      {"BEGIN TRAN CREATE INDEX IX_T ON T (Id)", "DELETE T", "ROLLBACK", "", ""},
-      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "UPDATE T SET Name = N'b'", "ROLLBACK", "", "1|b"},
-      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "INSERT T VALUES (2, N'b')", "COMMIT", "", "1|a;2|b;3|c"},
-      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "INSERT T VALUES (2, N'b')", "", "0 HY008", "1|a"},
-      {"BEGIN TRAN EXEC sp_rename 'T.Name', 'Label', 'COLUMN'", "SELECT Name FROM T", "ROLLBACK", "a", "1|a"},
-      {"BEGIN TRAN DROP TABLE T", "SET LOCK_TIMEOUT 50 SELECT COUNT(*) FROM T", "", "1222 HY000", "1|a"},
-      {"BEGIN TRAN DELETE T",
-       "SET LOCK_TIMEOUT 100 INSERT T VALUES (2, N'b') IF @@ERROR = 1222 RAISERROR ('went on', 16, 1)", "",
+      {"BEGIN TRAN CREATE INDEX IX_T ON T (Id)", "DELETE T", "ROLLBACK", true, "", ""},
+      {"BEGIN TRAN EXEC sp_rename 'T.Name', 'Label', 'COLUMN'", "SELECT Name FROM T", "ROLLBACK", true, "a", "1|a"},
+      {"BEGIN TRAN DROP TABLE T", "SET LOCK_TIMEOUT 50 SELECT COUNT(*) FROM T", "", false, "1222 HY000", "1|a"},
+      // Every row read or written: the changed row is met, and waited for.
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "UPDATE T SET Name = N'b'", "ROLLBACK", true, "", "1|b"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT COUNT(*) FROM T", "COMMIT", true, "2", "1|a;3|c"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT Name FROM T ORDER BY Name", "ROLLBACK", true, "a", "1|a"},
+      {"BEGIN TRAN UPDATE T SET Name = N'z'", "SELECT Name FROM T", "COMMIT", true, "z", "1|z"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "DELETE FROM T", "COMMIT", true, "", ""},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT Name FROM T", "", true, "0 HY008", "1|a"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')",
+       "SET LOCK_TIMEOUT 100 UPDATE T SET Name = N'b' IF @@ERROR = 1222 RAISERROR ('went on', 16, 1)", "", false,
        "1222 HY000;50000", "1|a"},
-      {"BEGIN TRAN DELETE T", "SET LOCK_TIMEOUT 0 UPDATE T SET Name = N'c'", "", "1222 HY000", "1|a"},
+      {"BEGIN TRAN UPDATE T SET Name = N'z'", "SET LOCK_TIMEOUT 0 UPDATE T SET Name = N'c'", "", false, "1222 HY000", "1|a"},
+      // A schema-modification lock waits for any changed row of its table.
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "ALTER TABLE T ADD Note int NULL", "COMMIT", true, "",
+       "1|a|NULL;3|c|NULL"},
+      {"BEGIN TRAN DELETE T", "TRUNCATE TABLE T", "ROLLBACK", true, "", ""},
+      {"BEGIN TRAN UPDATE T SET Name = N'z'", "CREATE INDEX IX_T ON T (Id)", "COMMIT", true, "", "1|z"},
+      // Rows nobody changed: read and written at once; a read's locks end with its statement.
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT n FROM U", "ROLLBACK", false, "7", "1|a"},
+      {"BEGIN TRAN SELECT COUNT(*) FROM T", "INSERT T VALUES (2, N'b')", "COMMIT", false, "", "1|a;2|b"},
+      {"BEGIN TRAN SELECT COUNT(*) FROM T", "UPDATE T SET Name = N'b'", "ROLLBACK", false, "", "1|b"},
+      // Only the rows would tell (a filter, another row, a deleted row), or SQL
+      // Server would go on where SQLite's file lock waits: refused.
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT Name FROM T WHERE Id = 1", "ROLLBACK", false, refused, "1|a"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "INSERT T VALUES (2, N'b')", "COMMIT", false, refused, "1|a;3|c"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "INSERT U VALUES (8)", "ROLLBACK", false, refused, "1|a"},
+      {"BEGIN TRAN DELETE T", "SELECT COUNT(*) FROM T", "ROLLBACK", false, refused, "1|a"},
+      {"BEGIN TRAN DELETE T", "UPDATE T SET Name = N'c'", "ROLLBACK", false, refused, "1|a"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c') SAVE TRAN s INSERT T VALUES (4, N'd') ROLLBACK TRAN s",
+       "SELECT COUNT(*) FROM T", "ROLLBACK", false, refused, "1|a"},
+      // Rows read uncommitted, or locks a hint or the isolation level keeps.
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SELECT Name FROM T WITH (NOLOCK)", "ROLLBACK", false, refused, "1|a"},
+      {"BEGIN TRAN INSERT T VALUES (3, N'c')", "SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED SELECT Name FROM T",
+       "ROLLBACK", false, refused, "1|a"},
+      {"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE BEGIN TRAN SELECT COUNT(*) FROM T", "INSERT T VALUES (2, N'b')",
+       "ROLLBACK", false, refused, "1|a"},
+      // The catalog during another session's DDL.
+      {"BEGIN TRAN CREATE TABLE Q (n int)", "SELECT COUNT(*) FROM sys.tables", "ROLLBACK", false, refused, "1|a"},
+      {"BEGIN TRAN CREATE TABLE Q (n int)", "SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES", "COMMIT", false, refused,
+       "1|a"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.waiter);
-    server->runScript(QStringLiteral("Db"), QStringLiteral("DROP TABLE T\nGO\nCREATE TABLE T (Id int NOT NULL, "
-                                                           "Name nvarchar(20) NULL)\nGO\nINSERT T VALUES (1, N'a')\n"));
+    SCOPED_TRACE(std::string(c.holder) + " / " + c.waiter);
+    Open(QStringLiteral("WAITS"));
+    server->runScript(QStringLiteral("Db"), QStringLiteral("CREATE TABLE T (Id int NOT NULL, Name nvarchar(20) NULL)\n"
+                                                           "GO\nINSERT T VALUES (1, N'a')\nGO\nCREATE TABLE U (n int)\n"
+                                                           "GO\nINSERT U VALUES (7)\n"));
     session->execute(QString::fromUtf8(c.holder));
     auto waiter = server->connect(QStringLiteral("Db"));
     std::atomic<bool> done{false};
@@ -108,13 +152,12 @@ TEST_F(CancelAndLocks, ASessionWaitsForAnotherSessionsOpenTransaction) {
       } catch (const StandinError& e) {
         outcome = QStringLiteral("%1 %2").arg(e.number()).arg(e.sqlState());
         for (const StandinError& f : e.following()) outcome += QStringLiteral(";%1").arg(f.number());
-        if (e.number() == 50000) outcome += u' ' + e.message();
+        if (e.isRefusal()) outcome = QStringLiteral("refused");
       }
       done = true;
     });
     std::this_thread::sleep_for(200ms);
-    const bool timesOut = QByteArray(c.outcome).startsWith("1222");
-    EXPECT_EQ(bool(done), timesOut) << "waits until the lock frees";
+    EXPECT_EQ(bool(done), !c.waits) << "waits until the lock frees";
     if (QByteArray(c.release).isEmpty())
       while (!done) {
         waiter->cancel();
@@ -124,9 +167,24 @@ TEST_F(CancelAndLocks, ASessionWaitsForAnotherSessionsOpenTransaction) {
       session->execute(QString::fromUtf8(c.release));
     run.join();
     EXPECT_EQ(outcome, QString::fromUtf8(c.outcome));
+    if (outcome == QLatin1String("refused")) {
+      EXPECT_EQ(waiter->execute(QStringLiteral("SELECT @@TRANCOUNT")).sets.size(), 1) << "the session goes on";
+    }
     session->execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"));
     EXPECT_EQ(answer(QStringLiteral("SELECT * FROM T ORDER BY Id")), QString::fromUtf8(c.after));
   }
+}
+
+// SNAPSHOT isolation and READ_COMMITTED_SNAPSHOT ON read rows as last
+// committed (SET TRANSACTION ISOLATION LEVEL, Transact-SQL), which the
+// stand-in does not keep beside its waits: refused; the other levels are taken.
+TEST_F(CancelAndLocks, SnapshotIsolationIsRefused) {
+  EXPECT_EQ(failure(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SNAPSHOT")).left(5), QStringLiteral("50000"));
+  EXPECT_EQ(failure(QStringLiteral("ALTER DATABASE Db SET READ_COMMITTED_SNAPSHOT ON")).left(5), QStringLiteral("50000"));
+  EXPECT_EQ(failure(QStringLiteral("ALTER DATABASE Db SET READ_COMMITTED_SNAPSHOT OFF")), QString());
+  for (const char* level : {"READ UNCOMMITTED", "READ COMMITTED", "REPEATABLE READ", "Serializable"})
+    EXPECT_EQ(failure(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + QString::fromUtf8(level)), QString())
+        << level;
 }
 
 // WITH ROLLBACK IMMEDIATE closes the other sessions in the database (ALTER

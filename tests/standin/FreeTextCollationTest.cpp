@@ -40,6 +40,10 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
        "a;b;C"},
       {"SELECT 'a' EXCEPT SELECT 'b'", "a"},
       {"SELECT 10 UNION SELECT 9 ORDER BY 1", "9;10"},
+      {"SELECT 'a' AS k UNION SELECT 'B' ORDER BY k DESC", "B;a"},
+      {"SELECT CAST(n AS varchar(5)) AS s FROM t UNION SELECT 'x' ORDER BY 1", "1;2;3;x"},
+      {"SELECT n, 'k' FROM t WHERE n < 3 UNION SELECT 3, 'K' ORDER BY 1", "1|k;2|k;3|K"},
+      {"SELECT DISTINCT 'x', n FROM t ORDER BY n", "x|1;x|2;x|3"},
       // "SELECT - ORDER BY Clause": an expression, an alias, a derived table's column.
       {"SELECT n FROM t ORDER BY CASE n WHEN 1 THEN 'b' WHEN 2 THEN 'C' ELSE 'a' END", "3;1;2"},
       {"SELECT CASE n WHEN 1 THEN 'b' WHEN 2 THEN 'C' ELSE 'a' END AS k FROM t ORDER BY k", "a;b;C"},
@@ -49,11 +53,16 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
        "b|2;C|1"},
       {"SELECT COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END", "3"},
       {"SELECT COUNT(DISTINCT CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t", "1"},
+      // "OVER Clause": partitions too.
+      {"SELECT n, COUNT(*) OVER (PARTITION BY CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t ORDER BY n", "1|3;2|3;3|3"},
       {"SELECT DISTINCT CASE n WHEN 1 THEN 'b' ELSE 'C' END FROM t ORDER BY 1", "b;C"},
       // "MAX (Transact-SQL)", "MIN (Transact-SQL)": the highest or lowest
       // value in the collating sequence.
       {"SELECT MAX(CASE n WHEN 1 THEN 'a' ELSE 'B' END), MIN(CASE n WHEN 1 THEN 'b' ELSE 'C' END) FROM t", "B|b"},
       {"WITH d AS (SELECT 'a' AS x UNION ALL SELECT 'B') SELECT MAX(x) FROM d", "B"},
+      // "Collation Precedence": compared under it where read from a derived table.
+      {"SELECT x FROM (SELECT 'a' AS x) d WHERE x = 'A'", "a"},
+      {"SELECT COUNT(*) FROM (SELECT 'a' AS x UNION ALL SELECT 'A') d WHERE x < 'B'", "2"},
       // "Collation Precedence": a column (Implicit) or a COLLATE clause
       // (Explicit) is taken over a coercible-default text.
       {"SELECT v FROM c UNION SELECT 'A' ORDER BY 1", "a;A"},
@@ -68,10 +77,23 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
       {"SELECT CASE n WHEN 1 THEN 'a' ELSE 'A' END, COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END",
        "error 50000"},
       {"SELECT x, COUNT(*) FROM (SELECT 'a' AS x UNION ALL SELECT 'A') d GROUP BY x", "error 50000"},
+      {"SELECT CASE n WHEN 1 THEN 'a' ELSE 'A' END + 'x' FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END",
+       "error 50000"},
       {"SELECT MAX(CASE n WHEN 1 THEN 'b' ELSE 'B' END) FROM t", "error 50000"},
-      {"CREATE TABLE kept (s varchar(5)) INSERT kept SELECT 'a' UNION SELECT 'A'", "error 50000"},
+      {"INSERT kept SELECT 'a' UNION SELECT 'A'", "error 50000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.sql)), QString::fromUtf8(c.answer)) << c.sql;
+  session->execute(QStringLiteral("CREATE TABLE kept (s varchar(5))"));
+  for (const Case& c : cases) {
+    const QString sql = QString::fromUtf8(c.sql), expected = QString::fromUtf8(c.answer);
+    if (expected == QLatin1String("error 50000"))
+      EXPECT_TRUE(failure(sql).contains(QLatin1String("spelled apart"))) << c.sql;
+    else
+      EXPECT_EQ(answer(sql), expected) << c.sql;
+  }
+  // A parameter is coercible-default too.
+  const StandinResult r =
+      session->execute(QStringLiteral("SELECT ? UNION SELECT ? ORDER BY 1"), {QStringLiteral("b"), QStringLiteral("A")});
+  EXPECT_EQ(Rows(r).join(u';'), QStringLiteral("A;b"));
   // The refused INSERT wrote nothing.
   EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM kept")), QStringLiteral("0"));
 }
@@ -115,12 +137,10 @@ TEST_F(FreeTextCollation, GroupsAreTheClassesOfTheCollation) {
       EXPECT_EQ(int(answer(grouped).split(u';').size()), int(classes.size())) << grouped.toStdString();
       if (name) continue;
       const QString distinct = QStringLiteral("SELECT DISTINCT %1 FROM t ORDER BY 1").arg(expression);
-      const QString rows = answer(distinct);
-      if (twoSpellings) {
-        EXPECT_EQ(rows, QStringLiteral("error 50000")) << distinct.toStdString();
-      } else {
-        EXPECT_EQ(rows, classes.join(u';')) << distinct.toStdString();
-      }
+      if (twoSpellings)
+        EXPECT_TRUE(failure(distinct).contains(QLatin1String("spelled apart"))) << distinct.toStdString();
+      else
+        EXPECT_EQ(answer(distinct), classes.join(u';')) << distinct.toStdString();
     }
   }
 }

@@ -158,5 +158,5 @@ ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const Q
   Marker marker(copy, host, tables);
   const Type type = marker.typeOf(from, to);
   if (type == Kind::Unknown) return {};
-  return {type.name, type.decl};
+  return {type.name, type.decl, type == Kind::String};
 }

@@ -47,6 +47,7 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
 struct ExpressionType {
   QString name;
   QString decl;
+  bool text = false;  // a character string, its type maybe not named (a string function's)
 };
 ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,
                                 int to);

@@ -19,17 +19,39 @@ QStringList Marker::itemTypes() {
   static const QSet<QString> dates = {"datetime2", "time", "datetimeoffset"};
   QStringList out;
   if (t.isEmpty() || !t[0].is("SELECT")) return out;
-  for (const auto& [from, to] : selectItems(1)) {
-    const Type type = chain(from, to, false);
+  const QVector<int> branches = scopes().branches(-1);
+  const auto items = selectItems(1);
+  for (int k = 0; k < items.size(); ++k) {
+    const auto [from, to] = items[k];
+    Type type = chain(from, to, false);
+    bool casts = castsOnly(from, to);
+    if (branches.size() > 1) {
+      // UNION, EXCEPT, INTERSECT: of the branches' type by precedence.
+      QVector<Type> types;
+      bool known = true;
+      for (int b : branches) {
+        const auto branch = scopes().items(b);
+        if (k >= branch.size()) return out;  // SQL Server fails on it (205)
+        if (nullItem(branch[k].from, branch[k].to)) continue;
+        types << chain(branch[k].from, branch[k].to, false);
+        known &= types.last() != Kind::Unknown && !types.last().name.isEmpty() && !types.last().partial;
+        casts = casts && castsOnly(branch[k].from, branch[k].to);
+      }
+      type = UnionType(types);
+      // Branches of known types whose column's type is not certain here
+      // (money with a decimal, two date types, text with numbers): its values' form is not known.
+      if (type == Kind::Unknown && known && types.size() > 1)
+        throw StandinError::unsupported(QStringLiteral("a set operation's column of types not followed here"), QString());
+    }
     if (type == Kind::Number && type.name == QLatin1String("numeric") && type.decl.contains(u'(')) {
       out << type.decl;
     } else if (moneyType(type)) {
       out << type.name;
-    } else if (type == Kind::Number && plain.contains(type.name) && castsOnly(from, to)) {
+    } else if (type == Kind::Number && plain.contains(type.name) && casts) {
       out << type.name;
-    } else if (type == Kind::Other && dates.contains(type.name) && castsOnly(from, to)) {
+    } else if (type == Kind::Other && dates.contains(type.name) && casts) {
       out << (type.decl.isEmpty() ? type.name : type.decl);  // written in its type's form, time(0) as 12:00:00
-    } else if (ranking(from)) {
+    } else if (ranking(from) && branches.size() <= 1) {
       out << QStringLiteral("bigint");
     } else {
       out << QString();
@@ -412,8 +434,7 @@ Type Marker::caseType(int first, int last) {
     if (r.name.isEmpty()) named = false;
     ExactType e;
     if (ExactTypeOf(r.name, r.decl, &e) && r.name != QLatin1String("money") && r.name != QLatin1String("smallmoney")) {
-      const int scale = qMax(widest.scale, e.scale);
-      widest = {qMax(widest.precision - widest.scale, e.precision - e.scale) + scale, scale};
+      widest = ExactUnionType(widest, e);
     } else {
       exact = false;
     }

@@ -133,6 +133,7 @@ void StandinDatabase::refreshCatalog() {
 }
 
 void StandinDatabase::modelChanged() {
+  ++m_modelChanges;
   m_model.changed();
   forgetSchemaFiles();
 }

@@ -76,6 +76,8 @@ public:
   // After a change that leaves the catalog tables as they are (a statement
   // that failed halfway): drops the lookups only.
   void modelChanged();
+  // How many times the model changed: a statement that changed it did DDL.
+  int modelChanges() const { return m_modelChanges; }
 
 private:
   StandinServer* m_server;
@@ -87,6 +89,7 @@ private:
   sqlite3* m_lent = nullptr;
   FunctionContext m_context;
   bool m_stale = false;
+  std::atomic<int> m_modelChanges{0};
   mutable QStringList m_fileSchemas;  // cache of fileSchemas(); empty: look again
   QMutex m_poolMutex;  // a session given up by its client is closed on its own thread
   std::vector<PooledConnection> m_pool;

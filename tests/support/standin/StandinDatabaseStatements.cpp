@@ -77,6 +77,9 @@ void alterDatabase(StandinServer& server, const StandinDatabase* current, const 
                                           .arg(server.majorVersion() * 10),
                                       original);
     if (!known) throw StandinError::unsupported(QStringLiteral("ALTER DATABASE SET %1").arg(t.text), original);
+    // Read committed snapshot reads rows as last committed where the stand-in waits as locks do (StandinRowLocks.h).
+    if (t.is("READ_COMMITTED_SNAPSHOT") && i + 1 < e && s[i + 1].is("ON"))
+      throw StandinError::unsupported(QStringLiteral("READ_COMMITTED_SNAPSHOT ON"), original);
   }
 }
 

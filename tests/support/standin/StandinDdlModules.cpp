@@ -4,6 +4,7 @@
 #include "StandinAlterTable.h"
 #include "StandinComputed.h"
 #include "StandinDdl.h"
+#include "StandinRowLocks.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
@@ -170,7 +171,7 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, QString* sqliteSelect, QVecto
         },
         &collect);
   const int prepared = sqlite3_prepare_v2(conn, u.constData(), static_cast<int>(u.size()), &st, nullptr);
-  if (reads) sqlite3_set_authorizer(conn, nullptr, nullptr);
+  if (reads) ResumeRowLockWatch(conn);
   if (prepared != SQLITE_OK) {
     const QString why = QString::fromUtf8(sqlite3_errmsg(conn));
     sqlite3_finalize(st);

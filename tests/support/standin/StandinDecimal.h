@@ -28,6 +28,14 @@ bool ExactTypeOf(const QString& name, const QString& declared, ExactType* out);
 // "Precision, scale, and length" rules give it, 38 digits at most.
 ExactType ExactResultType(QChar op, ExactType a, ExactType b);
 
+// The type of exact numbers met in one column of a UNION, the results of a
+// CASE or a table value constructor: the most integral digits and the
+// largest scale of the two (more than 38 digits is the caller's to refuse).
+inline ExactType ExactUnionType(ExactType a, ExactType b) {
+  const int scale = qMax(a.scale, b.scale);
+  return {qMax(a.precision - a.scale, b.precision - b.scale) + scale, scale};
+}
+
 inline QString ExactDeclaration(ExactType t) { return QStringLiteral("decimal(%1,%2)").arg(t.precision).arg(t.scale); }
 
 // SQLite functions:

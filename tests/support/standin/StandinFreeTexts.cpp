@@ -39,10 +39,13 @@ class FreeTexts {
           if (freeText(a, b)) m_out.push_back({a, b, kFreeTextCollation});
       } else if (k.is("GROUP") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
         // A group's spelling counts only where the select list shows it.
-        const QStringList shown = selectList(i);
+        const QString shown = selectList(i);
         for (const auto& [a, b] : m_labeler.listAfter(i + 2))
           if (freeText(a, b))
             m_out.push_back({a, b, shown.contains(TokenText(m_t, a, b)) ? kFreeTextCollation : kCollation});
+      } else if (k.is("PARTITION") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
+        for (const auto& [a, b] : m_labeler.listAfter(i + 2))
+          if (freeText(a, b)) m_out.push_back({a, b, kCollation});
       } else if (oneOf(k, {"MIN", "MAX", "COUNT"}) && i + 1 < m_t.size() && m_t[i + 1].kind == TokKind::LParen) {
         aggregate(i);
       }
@@ -59,15 +62,14 @@ class FreeTexts {
     return !(p.is("ALL") && i >= 2 && m_t[i - 2].is("UNION"));
   }
 
-  // The items of the select list of the query whose GROUP BY is at `group`.
-  QStringList selectList(int group) const {
+  // The select list of the query whose GROUP BY is at `group`.
+  QString selectList(int group) const {
     for (int k = group - 1, depth = 0; k >= 0; --k) {
       if (m_t[k].kind == TokKind::RParen) ++depth;
       if (m_t[k].kind == TokKind::LParen && depth-- == 0) break;
       if (depth != 0 || !m_t[k].is("SELECT")) continue;
-      QStringList items;
-      for (const auto& [a, b] : m_labeler.selectItems(k)) items << TokenText(m_t, a, b);
-      return items;
+      const auto items = m_labeler.selectItems(k);
+      return items.isEmpty() ? QString() : TokenText(m_t, items.first().first, items.last().second);
     }
     return {};
   }
@@ -171,6 +173,13 @@ class FreeTexts {
 void CollateFreeTexts(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables, const QString& original) {
   QVector<Wrap> wraps = FreeTexts(t, host, tables, original).wraps();
   if (wraps.isEmpty()) return;
+  // Where nothing keeps one of two spellings or orders them (a derived table
+  // only compared, = 'A'), they are not looked for; a view's readers may.
+  bool spellingsCount = t[0].is("CREATE") || t[0].is("ALTER");
+  for (int k = 0; k < t.size() && !spellingsCount; ++k)
+    spellingsCount = oneOf(t[k], {"DISTINCT", "UNION", "INTERSECT", "EXCEPT", "GROUP", "ORDER", "MIN", "MAX"});
+  if (!spellingsCount)
+    for (Wrap& w : wraps) w.collation = kCollation;
   // The outermost of nested ones (a subquery's item within an item): a
   // COLLATE clause on a value already of one is not written.
   std::sort(wraps.begin(), wraps.end(),

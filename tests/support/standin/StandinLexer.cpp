@@ -34,6 +34,23 @@ Tokens Tokenize(const QString& sql) {
     t.pos = start;
     out.push_back(t);
   };
+  // The text up to the closing mark, a doubled one standing for itself
+  // ('it''s', [a]]b]); false when it never closes.
+  auto delimited = [&](QChar close, QString* value) {
+    while (i < n) {
+      if (sql[i] == close) {
+        if (i + 1 < n && sql[i + 1] == close) {
+          *value += close;
+          i += 2;
+          continue;
+        }
+        ++i;
+        return true;
+      }
+      *value += sql[i++];
+    }
+    return false;
+  };
   while (i < n) {
     const QChar c = sql[i];
     const int start = i;
@@ -63,60 +80,19 @@ Tokens Tokenize(const QString& sql) {
       const bool national = c != u'\'';
       i += national ? 2 : 1;
       QString value;
-      bool closed = false;
-      while (i < n) {
-        if (sql[i] == u'\'') {
-          if (i + 1 < n && sql[i + 1] == u'\'') {
-            value += u'\'';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        value += sql[i++];
-      }
+      const bool closed = delimited(u'\'', &value);
       if (!closed)
         throw unclosed(sql.mid(start + (national ? 2 : 1)));
       push(TokKind::String, start, i, value, national);
     } else if (c == u'[') {
       ++i;
       QString value;
-      bool closed = false;
-      while (i < n) {
-        if (sql[i] == u']') {
-          if (i + 1 < n && sql[i + 1] == u']') {
-            value += u']';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        value += sql[i++];
-      }
-      if (!closed) throw unclosed(sql.mid(start + 1));
+      if (!delimited(u']', &value)) throw unclosed(sql.mid(start + 1));
       push(TokKind::Quoted, start, i, value);
     } else if (c == u'"') {
       ++i;
       QString value;
-      bool closed = false;
-      while (i < n) {
-        if (sql[i] == u'"') {
-          if (i + 1 < n && sql[i + 1] == u'"') {
-            value += u'"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        value += sql[i++];
-      }
-      if (!closed) throw unclosed(sql.mid(start + 1));
+      if (!delimited(u'"', &value)) throw unclosed(sql.mid(start + 1));
       push(TokKind::Quoted, start, i, value);
     } else if (c == u'0' && i + 1 < n && (sql[i + 1] == u'x' || sql[i + 1] == u'X')) {
       i += 2;

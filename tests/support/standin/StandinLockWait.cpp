@@ -1,5 +1,7 @@
 #include "StandinLockWait.h"
 
+#include "StandinRowLocks.h"
+
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -55,11 +57,31 @@ int poll(int count, bool sqlite) {
   return 1;
 }
 
-int busy(void*, int count) { return poll(count, true); }
+int busy(void*, int count) {
+  // SQLite locks a schema's whole file where SQL Server locks rows: what
+  // another session's open transaction holds there may not be what SQL
+  // Server would wait for, and no wait tells.
+  if (t_wait && OtherOpenTransaction(t_wait->session)) {
+    RefuseLockWait(QStringLiteral("another session's open transaction holds this schema's file, where SQL Server "
+                                  "locks only the rows it changed"));
+    return 0;
+  }
+  return poll(count, true);
+}
 
 }  // namespace
 
 bool KeepWaitingForLock(int polls) { return poll(polls, false) != 0; }
+
+void RefuseLockWait(const QString& why) {
+  if (!t_wait) return;
+  t_wait->end = LockWait::End::Refused;
+  t_wait->refusal = why;
+}
+
+LockWait* CurrentLockWait() { return t_wait; }
+
+bool LockWaitEnded() { return t_wait && t_wait->end != LockWait::End::None; }
 
 LockWaitScope::LockWaitScope(LockWait* wait) : m_outer(t_wait) {
   t_wait = wait;
@@ -90,6 +112,8 @@ StandinError LockWaitError(const QString& statement) {
       return StandinError::cancelled();
     case LockWait::End::TimedOut:
       return {1222, QStringLiteral("HY000"), QStringLiteral("Lock request time out period exceeded.")};
+    case LockWait::End::Refused:
+      return StandinError::unsupported(t_wait->refusal, statement);
     case LockWait::End::None:
       break;
   }

@@ -5,18 +5,32 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <atomic>
 
 #include "StandinError.h"
 
+// How the statement running meets the rows another session's open
+// transaction changed (SQL Server's row locks under READ COMMITTED).
+struct RowReads {
+  // The tables it reads every row of ("schema.name", lower case): true where
+  // every row is read from the table itself (no nonclustered index), so an
+  // updated row is met too, not only an inserted one.
+  QHash<QString, bool> whole;
+  bool uncommitted = false;  // NOLOCK, READ UNCOMMITTED: it reads what others have not committed
+  bool hinted = false;       // another table hint: it may skip or lock rows otherwise
+};
+
 struct LockWait {
   const void* session = nullptr;
   const std::atomic<bool>* cancelled = nullptr;  // the client's cancel
   const int* timeoutMs = nullptr;                // SET LOCK_TIMEOUT: -1 waits until the lock frees
-  enum class End { None, TimedOut, Cancelled };
+  enum class End { None, TimedOut, Cancelled, Refused };
   End end = End::None;  // why the last wait gave up
+  QString refusal;      // End::Refused: what the stand-in cannot wait for as SQL Server would
   QElapsedTimer waited;
+  RowReads reads;       // the statement running: how it meets rows others changed
 };
 
 // The statements of this thread wait as `wait` says while the scope lasts.
@@ -44,6 +58,15 @@ void InstallLockWait(sqlite3* db);
 // One more look at a lock the stand-in itself keeps (polls: how many before):
 // false when the wait gives up, LockWaitError then saying why.
 bool KeepWaitingForLock(int polls);
+
+// Gives up the statement's wait plainly: LockWaitError then refuses it with `why`.
+void RefuseLockWait(const QString& why);
+
+// The running client statement's wait; null outside one (a setup script).
+LockWait* CurrentLockWait();
+
+// Whether the last wait gave up (LockWaitError has something to say).
+bool LockWaitEnded();
 
 // What a statement that met a lock gets: 1222 after its LOCK_TIMEOUT, the
 // cancel (HY008), or a plain refusal where SQLite gave up without waiting

@@ -6,6 +6,7 @@
 #include "StandinModel.h"
 #include "StandinTypes.h"
 #include "StandinError.h"
+#include "StandinLockWait.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 
@@ -167,6 +168,18 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   // A session's #t comes here as tempdb names it (StandinTemporary.h).
   if (parts.last().startsWith(QLatin1String("##")))
     throw StandinError::unsupported(QStringLiteral("global temporary table"), written);
+  // SQL Server's catalog rows changed by another session's open transaction
+  // wait for it (which a filter may or may not reach); the stand-in's catalog
+  // holds last committed or that transaction's model.
+  auto catalogCheck = [&](StandinDatabase* db) {
+    const LockWait* wait = CurrentLockWait();
+    if (db && wait && db->tableLocks().othersChanging(wait->session))
+      throw StandinError::unsupported(
+          QStringLiteral("a catalog view read while another session's open transaction changes the definitions of "
+                         "database %1")
+              .arg(db->name()),
+          written);
+  };
   auto viewCheck = [&](StandinDatabase* db, const QString& schema, const QString& name) {
     const SiSchema* s = db->model().schema(schema);
     if (s && db->model().module(s->id, name))
@@ -180,6 +193,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
         existsIn(QStringLiteral("temp"), name.toLower()))
       return resolved(QStringLiteral("temp"), name.toLower());
     if (existsIn(QStringLiteral("dbo"), name)) return resolved(QStringLiteral("dbo"), name);
+    if (name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive)) catalogCheck(m_current);
     if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
       return resolved(QStringLiteral("sys"), name);
     viewCheck(m_current, QStringLiteral("dbo"), name);
@@ -194,6 +208,11 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     parts.removeFirst();
   }
   const QString schemaWritten = parts[0].isEmpty() ? QStringLiteral("dbo") : parts[0];
+  if (schemaWritten.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+      schemaWritten.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0 ||
+      (schemaWritten.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 &&
+       parts[1].startsWith(QLatin1String("sys"), Qt::CaseInsensitive)))
+    catalogCheck(db);
   // Another database's schema is attached under "db.schema".
   auto attached = [&](const QString& schemaName) {
     const QString alias = db->name() + u'.' + schemaName;

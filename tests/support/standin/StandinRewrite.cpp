@@ -19,6 +19,7 @@
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
 #include "StandinStoredValues.h"
+#include "StandinValueConstructors.h"
 #include "StandinValues.h"
 
 namespace statement_rewrite {
@@ -53,10 +54,9 @@ QString sqliteCastType(const QString& typeName) {
 // The SQLite type of a CAST; its value keeps the T-SQL type as written,
 // with its length or precision (varchar(2), decimal(5,2)).
 Token castType(const Tokens& s, int from, int to) {
-  Token t = SynthToken(sqliteCastType(s[from].text));
-  t.value = s[from].value;
-  for (int k = from + 1; k < to; ++k) t.value += s[k].text;
-  return t;
+  QString written = s[from].value;
+  for (int k = from + 1; k < to; ++k) written += s[k].text;
+  return CastTypeToken(written);
 }
 
 // Index after a type written as name [ ( a [, b] ) ]; -1 for a type written otherwise.
@@ -75,6 +75,12 @@ int skipType(const Tokens& s, int at, int end) {
 
 namespace statement_rewrite {
 
+Token CastTypeToken(const QString& tsqlType) {
+  Token t = SynthToken(sqliteCastType(tsqlType.section(u'(', 0, 0).trimmed()));
+  t.value = tsqlType;
+  return t;
+}
+
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
@@ -82,11 +88,13 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   replicateTypes();
   convertFunctions();
   collations();
+  RewriteValueConstructors(t, host, original);
   moveTop();
   selectAliases();
   commonTableExpressions();
   deleteFrom();
   qualifyTables();
+  TypeInsertedRows(t, host, tableRefs, original);
   collateOperands();
   replicateColumns();
   expressionCollations();
@@ -247,6 +255,10 @@ QString Rewriter::operandType(int last) const {
   if (k.kind == TokKind::Number) return k.text.contains(u'.') ? QStringLiteral("numeric") : QStringLiteral("int");
   if (k.isName()) {
     if (last + 1 < t.size() && t[last + 1].kind == TokKind::LParen) return {};
+    // The column the name binds to (its qualifier's table, else its own query's), as the typing finds it.
+    int first = last;
+    while (first >= 2 && t[first - 1].kind == TokKind::Dot && t[first - 2].isName()) first -= 2;
+    if (const QString bound = TypeOfExpression(t, host, tableRefs, first, last + 1).name; !bound.isEmpty()) return bound;
     return host.columnType(k.value).section(u'(', 0, 0).section(u' ', 0, 0).toLower();
   }
   if (k.kind != TokKind::RParen) return {};

@@ -19,6 +19,10 @@ namespace statement_rewrite {
 // Whether the token is one of these words.
 bool isWordToken(const Token& t, std::initializer_list<const char*> words);
 
+// The type token of the rewrite's CAST: its text SQLite's type, its value the
+// T-SQL type as written ("varchar(2)", "decimal(5,2)").
+Token CastTypeToken(const QString& tsqlType);
+
 class Rewriter {
 public:
   Rewriter(Tokens toks, RewriteHost& host, QString original) : t(std::move(toks)), host(host), original(std::move(original)) {}

@@ -1,5 +1,7 @@
 #include "StandinServer.h"
 
+#include "StandinLockWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -190,7 +192,11 @@ void StandinServer::catalogsChanged() {
 }
 
 void StandinServer::refreshStaleCatalogs() {
-  for (auto& [key, db] : m_databases) db->refreshCatalogIfStale();
+  // Not with the model of another session's open transaction, which that
+  // transaction writes when it reads its catalog itself.
+  const LockWait* wait = CurrentLockWait();
+  for (auto& [key, db] : m_databases)
+    if (!wait || !db->tableLocks().othersChanging(wait->session)) db->refreshCatalogIfStale();
 }
 
 void StandinServer::runScript(const QString& database, const QString& script) {

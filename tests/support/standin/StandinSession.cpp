@@ -15,6 +15,7 @@
 #include "StandinDuplicateKey.h"
 #include "StandinLexer.h"
 #include "StandinParameters.h"
+#include "StandinRowLocks.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinSessionImpl.h"
@@ -48,6 +49,7 @@ StandinSession::Impl::~Impl() {
   if (!cancelled) dropTemporaryTables();
   if (current) current->sessionLeft();
   if (!conn) return;
+  UnwatchRowLocks(conn, this);
   // A cancelled session may end on the client's statement thread after its
   // caller gave it up: it keeps to its own connection then.
   if (current && extra.isEmpty() && !cancelled) current->poolConnection({conn, std::move(ctx)});
@@ -118,6 +120,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
     m_impl->ctx->lastIdentity = QVariant();  // a new session's own
     m_impl->current = database;
     m_impl->tran = std::make_unique<SessionTransaction>(m_server.get(), m_impl->conn);
+    WatchRowLocks(m_impl->conn, m_impl.get());
     database->sessionEntered();
     return;
   }
@@ -126,6 +129,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
   m_impl->ctx->temporarySuffix = NewTemporarySuffix();
   m_impl->conn = OpenStandinConnection(m_impl->ctx.get());
   m_impl->tran = std::make_unique<SessionTransaction>(m_server.get(), m_impl->conn);
+  WatchRowLocks(m_impl->conn, m_impl.get());
   m_impl->use(database);
 }
 
@@ -168,7 +172,10 @@ StandinResult runClientBatch(StandinServer& server, int serial, StandinSession::
   // Between batches a write transaction kept open is what others may wait for.
   struct Idle {
     StandinSession::Impl& impl;
-    ~Idle() { SetIdleWriter(&impl, sqlite3_txn_state(impl.conn, nullptr) == SQLITE_TXN_WRITE); }
+    ~Idle() {
+      impl.afterBatch();
+      SetIdleWriter(&impl, sqlite3_txn_state(impl.conn, nullptr) == SQLITE_TXN_WRITE);
+    }
   } idle{impl};
   try {
     const DateOrderScope dates(impl.dateOrder);
@@ -217,6 +224,8 @@ bool StandinSession::resetForReuse(const QString& database) {
   SetIdleWriter(m_impl.get(), false);
   m_impl->xactAbortOn = false;  // the pool's reset puts SET options back, drops #t tables
   m_impl->lockTimeoutMs = -1;
+  m_impl->isolation = StandinSession::Impl::Isolation::ReadCommitted;
+  RowLocksAfterStatement(m_impl->conn, m_impl.get(), false);
   m_impl->dateOrder = DateOrder::mdy;
   m_impl->dropTemporaryTables();
   if (database.isEmpty()) return true;

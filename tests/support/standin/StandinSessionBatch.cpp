@@ -22,6 +22,8 @@
 #include "StandinSqliteErrors.h"
 #include "StandinStatements.h"
 #include "StandinRecursion.h"
+#include "StandinRowLocks.h"
+#include "StandinLockWait.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
 #include "StandinTriggers.h"
@@ -145,6 +147,21 @@ void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, c
 }
 
 void StandinSession::Impl::runBounded(const Tokens& s, int b, int e, const QString& batch, bool first) {
+  // How it meets rows other sessions changed; what this session's rows hold after it.
+  struct Rows {
+    Impl& impl;
+    LockWait* wait = CurrentLockWait();
+    RowReads outer;
+    Rows(Impl& i, const Tokens& s, int b, int e) : impl(i) {
+      if (!wait) return;
+      outer = wait->reads;
+      wait->reads = StatementRowReads(impl.current->model(), s, b, e, impl.isolation == Isolation::ReadUncommitted);
+    }
+    ~Rows() {
+      if (wait) wait->reads = outer;
+      RowLocksAfterStatement(impl.conn, &impl, impl.tran->count() > 0);
+    }
+  } rowReads(*this, s, b, e);
   if (!DefinesModule(s, b, e))
     for (int k = b; k < e; ++k)
       if (IsTemporaryName(s[k])) {
@@ -158,27 +175,38 @@ void StandinSession::Impl::runBounded(const Tokens& s, int b, int e, const QStri
                    f.is("EXECUTE") || (f.is("SELECT") && topLevelInto(s, b, e) >= 0) ||
                    (first && f.isName() && !IsStatementStart(f));
   current->tableLocks().waitFor(this, TablesNamed(current->model(), s, b, e, false), TokenText(s, b, e));
+  // A schema-modification lock waits for any row another session changed in its table.
+  int k = b + 1;
+  while (k < e && f.is("CREATE") && (s[k].is("UNIQUE") || s[k].is("CLUSTERED") || s[k].is("NONCLUSTERED"))) ++k;
+  if (k < e && (((f.is("ALTER") || f.is("DROP") || f.is("TRUNCATE")) && s[k].is("TABLE")) ||
+                ((f.is("CREATE") || f.is("DROP")) && s[k].is("INDEX")))) {
+    QStringList files;
+    for (const QString& t : TablesNamed(current->model(), s, b, e, true))
+      files << current->schemaFile(t.section(u'.', 0, 0)) + u'|' + t.mid(t.indexOf(u'.') + 1);
+    WaitForChangedTables(this, files, TokenText(s, b, e));
+  }
   const QStringList named = ddl ? TablesNamed(current->model(), s, b, e, true) : QStringList();
   StandinDatabase* db = current;
+  const int changes = db->modelChanges();
   try {
     // Inside a transaction the database's DDL and catalog rewrites run on this connection.
     const SessionTransaction::Lend lend(*tran, current);
     runNamed(s, b, e, batch, first);
   } catch (...) {
-    holdTableLocks(db, ddl, named, s, b, e);
+    holdTableLocks(db, ddl, named, s, b, e, changes);
     throw;
   }
-  holdTableLocks(db, ddl, named, s, b, e);
+  holdTableLocks(db, ddl, named, s, b, e, changes);
 }
 
 void StandinSession::Impl::holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s,
-                                          int b, int e) {
+                                          int b, int e, int changesBefore) {
   if (tran->count() == 0) return releaseTableLocks();
   if (!ddl || server->database(db->name()) != db) return;
   QStringList tables = before;
   for (const QString& t : TablesNamed(db->model(), s, b, e, true))
     if (!tables.contains(t)) tables << t;
-  db->tableLocks().hold(this, tables);
+  db->tableLocks().hold(this, tables, db->modelChanges() != changesBefore);
   if (!lockedIn.contains(db->name(), Qt::CaseInsensitive)) lockedIn << db->name();
 }
 
@@ -373,6 +401,7 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
       s[b + 2].value.compare(QLatin1String("us_english"), Qt::CaseInsensitive) != 0 &&
       s[b + 2].value.compare(QLatin1String("english"), Qt::CaseInsensitive) != 0)
     throw StandinError::unsupported(QStringLiteral("SET LANGUAGE other than us_english"), TokenText(s, b, e));
+  if (b + 1 < e && s[b + 1].is("TRANSACTION")) return setIsolation(s, b, e);
   if (b + 1 < e && s[b + 1].is("LOCK_TIMEOUT")) {
     const bool negative = b + 3 < e && s[b + 2].isOp("-");
     const int at = negative ? b + 3 : b + 2;
@@ -384,6 +413,36 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
     lockTimeoutMs = int(ms);
   }
   // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
+}
+
+// SET TRANSACTION ISOLATION LEVEL: SNAPSHOT reads rows as of the
+// transaction's start (and needs ALLOW_SNAPSHOT_ISOLATION), which the stand-in does not keep.
+void StandinSession::Impl::setIsolation(const Tokens& s, int b, int e) {
+  QStringList words;
+  for (int k = b + 2; k < e; ++k) words << s[k].text.toUpper();
+  const QString level = words.join(u' ');
+  if (level == QLatin1String("ISOLATION LEVEL READ UNCOMMITTED")) isolation = Isolation::ReadUncommitted;
+  else if (level == QLatin1String("ISOLATION LEVEL READ COMMITTED")) isolation = Isolation::ReadCommitted;
+  else if (level == QLatin1String("ISOLATION LEVEL REPEATABLE READ")) isolation = Isolation::RepeatableRead;
+  else if (level == QLatin1String("ISOLATION LEVEL SERIALIZABLE")) isolation = Isolation::Serializable;
+  else if (level == QLatin1String("ISOLATION LEVEL SNAPSHOT"))
+    throw StandinError::unsupported(QStringLiteral("SNAPSHOT isolation"), TokenText(s, b, e));
+  else
+    throw StandinError::unsupported(QStringLiteral("SET TRANSACTION other than ISOLATION LEVEL READ UNCOMMITTED, READ "
+                                                   "COMMITTED, REPEATABLE READ or SERIALIZABLE"),
+                                    TokenText(s, b, e));
+}
+
+void StandinSession::Impl::afterBatch() {
+  // Under READ COMMITTED a read's locks end with its statement; SQLite's
+  // last until its transaction ends, where no change waits to be kept.
+  if (isolation <= Isolation::ReadCommitted && !readingResult()) {
+    try {
+      tran->releaseReadLocks();
+    } catch (const StandinError&) {
+    }
+  }
+  RowLocksAfterStatement(conn, this, tran->count() > 0);
 }
 
 // inside it ends with it, as on SQL Server.
@@ -445,7 +504,12 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
     return tran->begin(name);
   }
   if (f.is("COMMIT")) return tran->commit();
-  if (f.is("ROLLBACK")) return tran->rollback(name);
+  if (f.is("ROLLBACK")) {
+    tran->rollback(name);
+    // Back to a savepoint: SQL Server keeps the locks; which rows still differ is no longer known.
+    if (tran->count() > 0) ChangedRowsUnknown(this);
+    return;
+  }
   if (!word || name.isEmpty()) throw StandinError::syntax(f.text, QStringLiteral("SAVE TRANSACTION name expected"));
   tran->save(name);
 }

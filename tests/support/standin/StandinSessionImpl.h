@@ -41,6 +41,12 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   bool linkLost = false;               // a slow statement was cancelled: the server never answered it
   bool xactAbortOn = false;            // SET XACT_ABORT
   int lockTimeoutMs = -1;              // SET LOCK_TIMEOUT: -1 waits until the lock frees
+  // SET TRANSACTION ISOLATION LEVEL (SNAPSHOT is refused): what its reads hold to the transaction's end.
+  enum class Isolation { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
+  Isolation isolation = Isolation::ReadCommitted;
+  void setIsolation(const Tokens& s, int b, int e);
+  // Between batches: the locks a transaction's reads took let go where SQL Server's are, and what it holds told.
+  void afterBatch();
   DateOrder dateOrder = DateOrder::mdy;  // SET DATEFORMAT
   std::unique_ptr<SessionTransaction> tran;  // @@TRANCOUNT, savepoints, DDL inside the transaction
   qint64 rows = 0;                     // @@ROWCOUNT
@@ -136,7 +142,8 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void runBounded(const Tokens& s, int b, int e, const QString& batch, bool first);
   void runNamed(const Tokens& s, int b, int e, const QString& batch, bool first);
   // After a statement: its DDL's tables held while the transaction is open, all let go once it ends.
-  void holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s, int b, int e);
+  void holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s, int b, int e,
+                      int changesBefore);
   void releaseTableLocks();
   QStringList lockedIn;  // the databases where this session holds table locks
   void commonTableExpressions(const Tokens& s, int b, int e, const QString& text);

@@ -642,7 +642,7 @@ sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& pa
   if (const int rc = sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr); rc != SQLITE_OK) {
     ThrowIfSqliteOutOfMemory(db);
     if ((rc & 0xff) == SQLITE_INTERRUPT) throw StandinError::cancelled();
-    if (SqliteBusy(rc)) throw LockWaitError(sql);
+    if (SqliteBusy(rc) || ((rc & 0xff) == SQLITE_AUTH && LockWaitEnded())) throw LockWaitError(sql);
     throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(db)), sql);
   }
   for (int i = 0; i < params.size(); ++i) SqliteBind(st, i + 1, params[i]);
@@ -658,7 +658,7 @@ sqlite3_stmt* prepareOwn(sqlite3* db, const QString& sql, const QVariantList& pa
     if (TakeSpellingTie(db)) throw SpellingTieRefusal(sql);
     throw StandinError::cancelled();  // the client's cancel
   }
-  if (SqliteBusy(rc)) throw LockWaitError(sql);
+  if (SqliteBusy(rc) || ((rc & 0xff) == SQLITE_AUTH && LockWaitEnded())) throw LockWaitError(sql);
   const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
   StandinError conversion(0, QString(), QString());
   if (ConversionFailureOf(msg, &conversion)) throw conversion;

@@ -92,6 +92,8 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
   if (sqlite3_errcode(conn) == SQLITE_INTERRUPT)
     return StandinError::cancelled();
   if (SqliteBusy(sqlite3_errcode(conn))) return LockWaitError(original);
+  // The row lock watch's authorizer gave up its wait (StandinRowLocks.h).
+  if ((sqlite3_errcode(conn) & 0xff) == SQLITE_AUTH && LockWaitEnded()) return LockWaitError(original);
   if (msg.startsWith(QLatin1String("FK547|"))) {
     // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
     const QStringList p = msg.split(u'|');

@@ -5,14 +5,21 @@
 #include "StandinLockWait.h"
 #include "StandinRewrite.h"
 
-void TableLocks::hold(const void* holder, const QStringList& tables) {
+void TableLocks::hold(const void* holder, const QStringList& tables, bool changing) {
   QMutexLocker lock(&m_mutex);
   for (const QString& t : tables) m_held.insert(t, holder);
+  if (changing) m_changing.insert(holder);
 }
 
 void TableLocks::release(const void* holder) {
   QMutexLocker lock(&m_mutex);
   for (auto it = m_held.begin(); it != m_held.end();) it = it.value() == holder ? m_held.erase(it) : std::next(it);
+  m_changing.remove(holder);
+}
+
+bool TableLocks::othersChanging(const void* me) const {
+  QMutexLocker lock(&m_mutex);
+  return m_changing.size() > (m_changing.contains(me) ? 1 : 0);
 }
 
 bool TableLocks::holdsAny(const void* holder) const {

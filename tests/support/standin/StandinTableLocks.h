@@ -7,6 +7,7 @@
 // reads the schema last committed.
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,17 @@
 
 class TableLocks {
 public:
-  // `holder` (a session) holds `tables` (schema.name, lower case) until release.
-  void hold(const void* holder, const QStringList& tables);
+  // `holder` (a session) holds `tables` (schema.name, lower case) until
+  // release; changing: its statement changed the database's definitions.
+  void hold(const void* holder, const QStringList& tables, bool changing);
   void release(const void* holder);
   bool holdsAny(const void* holder) const;
   // Whether a holder other than `holder` holds a table.
   bool heldByOther(const void* holder) const;
+  // Whether a holder other than `me` changed the database's definitions in
+  // its open transaction: the catalog views are then not what SQL Server
+  // would show `me` (it waits on the catalog's rows).
+  bool othersChanging(const void* me) const;
   // Waits while another holder holds one of `tables`; throws LockWaitError's
   // error when the wait gives up.
   void waitFor(const void* holder, const QStringList& tables, const QString& statement) const;
@@ -28,6 +34,7 @@ public:
 private:
   mutable QMutex m_mutex;
   QHash<QString, const void*> m_held;
+  QSet<const void*> m_changing;  // holders whose DDL may name no table (CREATE PROCEDURE ...)
 };
 
 // The tables that tokens [b, e) name, as schema.name in lower case: names

@@ -85,6 +85,15 @@ void SessionTransaction::rollbackAll() {
   ended();
 }
 
+void SessionTransaction::releaseReadLocks() {
+  if (count() == 0 || sqlite3_txn_state(m_conn, nullptr) != SQLITE_TXN_READ) return;
+  SqliteExec(m_conn, QStringLiteral("COMMIT"));
+  SqliteExec(m_conn, QStringLiteral("BEGIN"));
+  // Nothing was written since any of them: each is where the transaction begins again.
+  for (size_t k = 0; k < m_savepoints.size(); ++k)
+    SqliteExec(m_conn, QStringLiteral("SAVEPOINT %1").arg(sqliteSavepoint(k)));
+}
+
 void SessionTransaction::beforeDdl(StandinDatabase& db) {
   if (count() == 0) return;
   for (const auto& entry : m_before)

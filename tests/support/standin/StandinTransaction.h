@@ -38,6 +38,10 @@ public:
   void save(const QString& name);
   // XACT_ABORT, a pooled session's reset, a session closed in a transaction.
   void rollbackAll();
+  // An open transaction that has only read: SQLite's transaction ends and
+  // begins again (its savepoints with it), so its read locks, which SQL
+  // Server's READ COMMITTED would not keep, are let go.
+  void releaseReadLocks();
 
   // DDL in `db` while the transaction is open: keeps its model as it was
   // before the transaction's first DDL there.

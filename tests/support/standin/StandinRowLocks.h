@@ -1,0 +1,46 @@
+#pragma once
+// The rows a session changed and has not committed, as SQL Server's row locks
+// hold them under READ COMMITTED (READ_COMMITTED_SNAPSHOT OFF): another
+// session's statement touching them waits until the transaction ends, one
+// touching other rows goes on. SQLite cannot tell rows apart here: it reads
+// last committed beside a writer and locks a schema's whole file. So each
+// session's connection records the tables whose rows it changed (SQLite's
+// update hook), and a statement of another session that reads or writes one
+// (SQLite's authorizer, views, triggers and foreign keys included) waits
+// where it surely meets a changed row (it reads every row: an inserted one,
+// or an updated one where no nonclustered index could answer instead) and is
+// refused plainly elsewhere, as the rows alone would say whether SQL Server
+// waits.
+#include <sqlite3.h>
+
+#include "StandinLexer.h"
+#include "StandinModel.h"
+
+// Records `session`'s changes on `conn` and meets other sessions' changes in
+// the statements it prepares; Unwatch before the connection serves another.
+void WatchRowLocks(sqlite3* conn, const void* session);
+void UnwatchRowLocks(sqlite3* conn, const void* session);
+// After another authorizer had `conn` for a while: the watch's again, if any.
+void ResumeRowLockWatch(sqlite3* conn);
+
+// After each statement: `open` says whether the session's transaction is
+// open; once SQLite's transaction has ended, its changed rows are let go.
+void RowLocksAfterStatement(sqlite3* conn, const void* session, bool open);
+// A rollback to a savepoint: rows stay changed, which ones is no longer known.
+void ChangedRowsUnknown(const void* session);
+
+// A statement that takes a table's schema-modification lock (ALTER TABLE,
+// DROP TABLE, TRUNCATE TABLE, CREATE or DROP INDEX) waits while another
+// session's transaction holds changed rows there, whichever rows: `tables`
+// as "file|table" (the schema's file, the table in lower case). Throws
+// LockWaitError's error when the wait gives up.
+void WaitForChangedTables(const void* me, const QStringList& tables, const QString& statement);
+
+// Whether a session other than `me` keeps a transaction open that holds
+// SQLite locks (what a statement blocked in SQLite may be waiting for).
+bool OtherOpenTransaction(const void* me);
+
+// How the statement at [b, e) reads rows (RowReads): the one table a plain
+// SELECT, UPDATE or DELETE without WHERE, TOP, join or subquery reads whole.
+struct RowReads;
+RowReads StatementRowReads(SiDatabaseModel& model, const Tokens& s, int b, int e, bool readUncommitted);
