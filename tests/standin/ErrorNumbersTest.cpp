@@ -86,6 +86,11 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
       {"SELECT CURRENT_USER", 50000, nullptr},
       {"SELECT APPLOCK_MODE('public', 'x', 'Transaction')", 50000, nullptr},
       {"SELECT IDENTITY(int, 1, 1) AS id, a INTO #x FROM dbo.t", 50000, nullptr},
+      // Catalog views ("System catalog views"), compatibility views and their columns the stand-in lacks.
+      {"SELECT * FROM sys.procedures", 50000, nullptr},
+      {"SELECT * FROM sys.dm_exec_sessions", 50000, nullptr},
+      {"SELECT * FROM sysfiles", 50000, nullptr},
+      {"SELECT is_sparse FROM sys.columns", 50000, nullptr},
       // ALTER DATABASE SCOPED CONFIGURATION; COMMIT TRANSACTION ... WITH (DELAYED_DURABILITY = ON).
       {"ALTER DATABASE SCOPED CONFIGURATION SET MAXDOP = 1", 50000, nullptr},
       {"BEGIN TRAN\nCOMMIT TRANSACTION WITH (DELAYED_DURABILITY = ON)", 50000, nullptr},
@@ -114,6 +119,8 @@ TEST_F(ErrorNumbers, InvalidTsqlFailsWithSqlServersNumber) {
       // At a reserved keyword SQL Server's parser says 156, never 102.
       {"WITH c AS (SELECT 1 AS a) DROP TABLE dbo.t", 156, "Incorrect syntax near the keyword 'DROP'."},
       {"ALTER DATABASE", 156, nullptr},
+      {"SELECT * FROM dbo.nosuchtable", 208, "Invalid object name 'dbo.nosuchtable'."},
+      {"SELECT nosuchcolumn FROM dbo.t", 207, "Invalid column name 'nosuchcolumn'."},
       {"SELECT nosuchfunction(1)", 195, "'nosuchfunction' is not a recognized built-in function name."},
       {"RAISERROR(12, 16, 1)", 2732,
        "Error number 12 is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000."},

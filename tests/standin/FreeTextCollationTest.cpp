@@ -53,6 +53,7 @@ TEST_F(FreeTextCollation, FollowsTheDatabaseCollationWhereSqlServerDoes) {
        "b|2;C|1"},
       {"SELECT COUNT(*) FROM t GROUP BY CASE n WHEN 1 THEN 'a' ELSE 'A' END", "3"},
       {"SELECT COUNT(DISTINCT CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t", "1"},
+      {"SELECT COUNT(*) FROM t WHERE 'A' IN (SELECT 'a' UNION SELECT 'A')", "3"},
       // "OVER Clause": partitions too.
       {"SELECT n, COUNT(*) OVER (PARTITION BY CASE n WHEN 1 THEN 'a' ELSE 'A' END) FROM t ORDER BY n", "1|3;2|3;3|3"},
       {"SELECT DISTINCT CASE n WHEN 1 THEN 'b' ELSE 'C' END FROM t ORDER BY 1", "b;C"},

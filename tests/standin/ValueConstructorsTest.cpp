@@ -91,6 +91,10 @@ TEST_F(ValueConstructors, EachColumnIsOfItsValuesTypeOfHighestPrecedence) {
       {"SELECT x FROM (VALUES (NULL), (NULL)) AS v(x)", "NULL,NULL"},
       {"SELECT x FROM (VALUES (0x4142), (0x43)) AS v(x) ORDER BY x", "AB,C"},
       {"SELECT x FROM (VALUES ('Жmega')) AS v(x)", "?mega"},
+      {"SELECT x FROM (VALUES (1), (2.5)) AS v(x) ORDER BY x", "1.0,2.5"},
+      {"SELECT x * 2 FROM (VALUES (1), (2.5)) AS v(x) ORDER BY x", "2.0,5.0"},
+      {"SELECT x FROM (VALUES ($1.5), (2)) AS v(x) ORDER BY x", "1.5000,2.0000"},
+      {"SELECT x FROM (VALUES (CAST('10:00' AS time))) AS v(x)", "10:00:00.0000000"},
   });
 }
 
@@ -115,9 +119,7 @@ TEST_F(ValueConstructors, TheRowsOfAnInsertAreOfOneTypePerColumn) {
 // What the stand-in cannot answer as SQL Server does is refused: a
 // constructor without column names (SQL Server's error is not told here),
 // VALUES as a query of its own, DEFAULT outside INSERT, a value whose type
-// it cannot name, types it does not convert between, and a decimal, money
-// or fractional-time column, whose values a derived table gives back in
-// SQLite's form here.
+// it cannot name, and types it does not convert between.
 TEST_F(ValueConstructors, WhatTheStandInCannotAnswerIsRefused) {
   expectAnswers({
       {"SELECT * FROM (VALUES (1), (2)) AS v", "refused"},
@@ -127,9 +129,6 @@ TEST_F(ValueConstructors, WhatTheStandInCannotAnswerIsRefused) {
       {"SELECT x FROM (VALUES (UPPER('a'))) AS v(x)", "refused"},
       {"SELECT x FROM (VALUES ((SELECT MAX(Id) FROM dbo.Product))) AS v(x)", "refused"},
       {"SELECT x FROM (VALUES (GETDATE()), (1)) AS v(x)", "refused"},
-      {"SELECT x FROM (VALUES (1), (2.5)) AS v(x)", "refused"},
-      {"SELECT x FROM (VALUES ($1.5)) AS v(x)", "refused"},
-      {"SELECT x FROM (VALUES (CAST('10:00' AS time))) AS v(x)", "refused"},
       {"INSERT INTO dbo.Texts (s) VALUES (1), (UPPER('a'))", "refused"},
   });
 }

@@ -44,8 +44,7 @@ Type UnionType(const QVector<Type>& types) {
     money |= moneyType(r);
     ExactType e;
     if (ExactTypeOf(r.name, r.decl, &e) && !moneyType(r)) {
-      const int scale = qMax(widest.scale, e.scale);
-      widest = {qMax(widest.precision - widest.scale, e.precision - e.scale) + scale, scale};
+      widest = ExactUnionType(widest, e);
     } else {
       exact = false;
     }

@@ -63,6 +63,7 @@ public:
 private:
   QString resolved(const QString& alias, const QString& name);
   bool existsIn(const QString& alias, const QString& name) const;
+  void refuseLackedCatalogView(const QString& schema, const QString& name, const QString& written) const;
   StandinServer& m_server;
   StandinDatabase* m_current;
   sqlite3* m_conn;

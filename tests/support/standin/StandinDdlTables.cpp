@@ -142,24 +142,16 @@ void DdlRunner::column(SiTable& t, int stop, bool) {
       const int to = expressionEnd(c);
       setDefault(t, col, cname, from, to);
       c.i = to;
-    } else if (c.accept("PRIMARY")) {
-      c.expect("KEY");
+    } else if (const bool primary = c.accept("PRIMARY"); primary || c.accept("UNIQUE")) {
+      if (primary) c.expect("KEY");
       Pending p;
       p.kind = Pending::Key;
       p.name = cname;
-      p.keyType = 'P';
+      p.keyType = primary ? 'P' : 'U';
       p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
       skipStorageOptions(c, stop);
       pending << p;
-      if (!explicitNull) col.nullable = false;
-    } else if (c.accept("UNIQUE")) {
-      Pending p;
-      p.kind = Pending::Key;
-      p.name = cname;
-      p.keyType = 'U';
-      p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
-      skipStorageOptions(c, stop);
-      pending << p;
+      if (primary && !explicitNull) col.nullable = false;
     } else if (c.accept("CHECK")) {
       if (c.accept("NOT")) {
         c.expect("FOR");

@@ -112,6 +112,8 @@ class FreeTexts {
     if (selects.size() == 1 && !(first + 1 < m_t.size() && m_t[first + 1].is("DISTINCT")) && !nested(first) &&
         !ordered(first) && !m_t[0].is("CREATE") && !m_t[0].is("ALTER"))
       return;
+    // x IN (SELECT ...), EXISTS (SELECT ...): only membership counts, not a spelling kept.
+    const bool membership = first >= 2 && m_t[first - 1].kind == TokKind::LParen && oneOf(m_t[first - 2], {"IN", "EXISTS"});
     QVector<QVector<QPair<int, int>>> lists;
     int positions = -1;
     for (int s : selects) {
@@ -122,7 +124,8 @@ class FreeTexts {
       bool all = true;
       for (const auto& items : lists) all = all && freeText(items[n].first, items[n].second);
       if (!all) continue;  // a column's or a COLLATE clause's collation decides
-      for (const auto& items : lists) m_out.push_back({items[n].first, items[n].second, kFreeTextCollation});
+      for (const auto& items : lists)
+        m_out.push_back({items[n].first, items[n].second, membership ? kCollation : kFreeTextCollation});
     }
   }
 

@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "StandinDatabase.h"
+#include "StandinFunctionArgs.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 #include "StandinValues.h"
+
+using standinfn::contextOf;
 
 namespace {
 
@@ -22,8 +25,6 @@ bool integerRange(const QString& type, qint64* low, qint64* high) {
   else return false;
   return true;
 }
-
-FunctionContext* contextOf(sqlite3_context* ctx) { return static_cast<FunctionContext*>(sqlite3_user_data(ctx)); }
 
 StandinDatabase* databaseById(FunctionContext* fc, int dbid) {
   if (fc->current && fc->current->dbid() == dbid) return fc->current;

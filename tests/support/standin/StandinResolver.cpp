@@ -10,6 +10,7 @@
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 
+#include <QSet>
 #include <new>
 
 bool ConnectionResolver::existsIn(const QString& alias, const QString& name) const {
@@ -161,6 +162,28 @@ bool ConnectionResolver::columnCollation(const QString& sqliteTable, const QStri
   return false;
 }
 
+// A catalog view or compatibility view SQL Server has (unless this server is
+// set to lack it) that the stand-in does not model: refused, never 208.
+void ConnectionResolver::refuseLackedCatalogView(const QString& schema, const QString& name,
+                                                 const QString& written) const {
+  static const QSet<QString> compatibility = {
+      "sysaltfiles", "syscacheobjects", "syscharsets", "syscolumns", "syscomments", "sysconfigures",
+      "sysconstraints", "syscurconfigs", "sysdatabases", "sysdepends", "sysdevices", "sysfilegroups", "sysfiles",
+      "sysforeignkeys", "sysfulltextcatalogs", "sysindexes", "sysindexkeys", "syslanguages", "syslockinfo",
+      "syslogins", "sysmembers", "sysmessages", "sysobjects", "sysoledbusers", "sysopentapes", "sysperfinfo",
+      "syspermissions", "sysprocesses", "sysprotects", "sysreferences", "sysremotelogins", "sysservers", "systypes",
+      "sysusers"};
+  // The catalog views of sys came with SQL Server 2005.
+  const bool catalogSchema =
+      (schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 && m_server.majorVersion() >= 9) ||
+      schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0;
+  const bool compatibilityView = schema.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 &&
+                                 compatibility.contains(name.toLower());
+  if ((catalogSchema || compatibilityView) && !m_server.lacksCatalogView(name))
+    throw StandinError::unsupported(QStringLiteral("catalog view %1, which the stand-in does not have").arg(name),
+                                    written);
+}
+
 QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   QStringList parts = partsIn;
   const QString written = parts.join(u'.');
@@ -197,6 +220,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     if (existsIn(QStringLiteral("sys"), name) && name.startsWith(QLatin1String("sys"), Qt::CaseInsensitive))
       return resolved(QStringLiteral("sys"), name);
     viewCheck(m_current, QStringLiteral("dbo"), name);
+    refuseLackedCatalogView(QStringLiteral("dbo"), name, written);
     throw StandinError::invalidObject(written);
   }
   StandinDatabase* db = m_current;
@@ -244,10 +268,12 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
     alias = attached(schema->name);
   } else if (!db->fileSchemas().contains(schema->name, Qt::CaseInsensitive)) {
     viewCheck(db, schema->name, parts[1]);
+    refuseLackedCatalogView(schema->name, parts[1], written);
     throw StandinError::invalidObject(written);
   }
   if (!existsIn(alias, parts[1])) {
     viewCheck(db, schema->name, parts[1]);
+    refuseLackedCatalogView(schema->name, parts[1], written);
     throw StandinError::invalidObject(written);
   }
   return resolved(alias, parts[1]);

@@ -19,6 +19,7 @@
 #include "StandinScalarSubquery.h"
 #include "StandinDates.h"
 #include "StandinError.h"
+#include "StandinFunctionArgs.h"
 #include "StandinFunctions.h"
 #include "StandinLexer.h"
 #include "StandinLike.h"
@@ -28,6 +29,9 @@
 #include "StandinValues.h"
 
 #include <algorithm>
+
+using standinfn::contextOf;
+using standinfn::resultText;
 
 namespace {
 
@@ -171,13 +175,6 @@ QString argText(sqlite3_value* v) {
   return fromUtf8(sqlite3_value_text(v), sqlite3_value_bytes(v));
 }
 
-void resultText(sqlite3_context* ctx, const QString& s) {
-  const QByteArray u = s.toUtf8();
-  sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
-}
-
-FunctionContext* ctxOf(sqlite3_context* ctx) { return static_cast<FunctionContext*>(sqlite3_user_data(ctx)); }
-
 // A name as object_id() takes it: [db].[schema].[name], schema.name or name.
 QStringList nameParts(const QString& text) {
   QStringList parts;
@@ -238,7 +235,7 @@ const SiObjectRow* findObject(StandinDatabase* db, int id) {
 }
 
 void fnServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   const QString p = argText(argv[0]).toLower();
   if (p == QLatin1String("productversion")) return resultText(ctx, fc->server->productVersion());
   if (p == QLatin1String("productlevel")) return resultText(ctx, QStringLiteral("RTM"));
@@ -256,7 +253,7 @@ void fnServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   const Resolved r = resolveName(fc, argText(argv[0]));
   if (!r.db) return sqlite3_result_null(ctx);
   const auto& names = r.db->model().index().names;
@@ -271,7 +268,7 @@ void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   const SiObjectRow* o = findObject(fc->current, sqlite3_value_int(argv[0]));
   if (!o) return sqlite3_result_null(ctx);
   const QString p = argText(argv[1]).toLower();
@@ -364,7 +361,7 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // COL_LENGTH('table', 'column'): the column's bytes (-1 for max), NULL when either is unknown.
 void fnColLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   const Resolved r = resolveName(fc, argText(argv[0]));
   if (!r.db) return sqlite3_result_null(ctx);
   const SiModelIndex& ix = r.db->model().index();
@@ -380,7 +377,7 @@ void fnColLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // TYPE_NAME(user type id) and TYPE_ID('name'): system types, then the database's alias types.
 void fnTypeName(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const int id = sqlite3_value_int(argv[0]);
   const int major = fc->server->majorVersion();
@@ -392,7 +389,7 @@ void fnTypeName(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 void fnTypeId(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   const QStringList parts = nameParts(argText(argv[0]));
   if (parts.isEmpty() || parts.size() > 2) return sqlite3_result_null(ctx);
   const QString& name = parts.last();
@@ -412,7 +409,7 @@ void fnTypeId(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   if (!fc->current) return sqlite3_result_null(ctx);
   const int id = sqlite3_value_int(argv[0]);
   const QString index = argText(argv[1]);
@@ -442,7 +439,7 @@ struct IdentityOf {
   const SiColumn* column = nullptr;
 };
 IdentityOf identityNamed(sqlite3_context* ctx, sqlite3_value* name) {
-  IdentityOf i{resolveName(ctxOf(ctx), argText(name))};
+  IdentityOf i{resolveName(contextOf(ctx), argText(name))};
   if (!i.r.db) return i;
   i.table = i.r.db->model().index().tableNames.value(SiModelIndex::key(i.r.schemaId, i.r.name));
   i.column = i.table ? i.table->identityColumn() : nullptr;
@@ -464,7 +461,7 @@ void fnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
 
 void fnUserName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   if (argc == 0) return resultText(ctx, QStringLiteral("dbo"));
   if (!fc->current || sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const SiPrincipal* p = fc->current->model().principal(sqlite3_value_int(argv[0]));
@@ -473,7 +470,7 @@ void fnUserName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnObjectSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   StandinDatabase* db = fc->current;
   if (argc > 1) {
     db = nullptr;
@@ -487,7 +484,7 @@ void fnObjectSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   if (!fc->current) return sqlite3_result_null(ctx);
   const int id = argc == 0 ? 1 : sqlite3_value_int(argv[0]);
   const SiSchema* s = fc->current->model().schema(id);
@@ -496,7 +493,7 @@ void fnSchemaName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnDbName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   if (argc == 0) return fc->current ? resultText(ctx, fc->current->name()) : sqlite3_result_null(ctx);
   for (const QString& n : fc->server->databaseNames())
     if (fc->server->database(n)->dbid() == sqlite3_value_int(argv[0])) return resultText(ctx, n);
@@ -504,7 +501,7 @@ void fnDbName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnDbId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   StandinDatabase* db = argc == 0 ? fc->current : fc->server->database(argText(argv[0]));
   if (!db) return sqlite3_result_null(ctx);
   sqlite3_result_int(ctx, db->dbid());
@@ -513,7 +510,7 @@ void fnDbId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnSuserSname(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, QStringLiteral("sa")); }
 
 void fnFilegroupName(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  FunctionContext* fc = ctxOf(ctx);
+  FunctionContext* fc = contextOf(ctx);
   if (!fc->current) return sqlite3_result_null(ctx);
   const QStringList& groups = fc->current->model().filegroups;
   const int id = sqlite3_value_int(argv[0]);

@@ -9,12 +9,16 @@
 
 #include "StandinConvert.h"
 #include "StandinDatabase.h"
+#include "StandinFunctionArgs.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 #include "StandinValues.h"
+
+using standinfn::resultText;
+using standinfn::textOf;
 
 namespace {
 
@@ -161,10 +165,6 @@ int compareAs(bool small, int n1, const void* s1, int n2, const void* s2) {
 int collateDateTime(void*, int n1, const void* s1, int n2, const void* s2) { return compareAs(false, n1, s1, n2, s2); }
 int collateSmallDateTime(void*, int n1, const void* s1, int n2, const void* s2) { return compareAs(true, n1, s1, n2, s2); }
 
-QString textArg(sqlite3_value* v) {
-  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-}
-
 // sqlstore(value, type, length, flags, table, column, major): flags 1 code page 1252, 2 a _UTF8 collation.
 void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
   QVariant value;
@@ -175,16 +175,16 @@ void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case SQLITE_BLOB:
       value = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
       break;
-    default: value = textArg(argv[0]);
+    default: value = textOf(argv[0]);
   }
   StoreColumn c;
-  c.type.name = textArg(argv[1]);
+  c.type.name = textOf(argv[1]);
   c.type.length = sqlite3_value_int(argv[2]);
   const int flags = sqlite3_value_int(argv[3]);
   c.codePage1252 = flags & 1;
   c.utf8 = flags & 2;
-  c.table = textArg(argv[4]);
-  c.column = textArg(argv[5]);
+  c.table = textOf(argv[4]);
+  c.column = textOf(argv[5]);
   c.major = sqlite3_value_int(argv[6]);
   QVariant kept;
   int error = 0;
@@ -200,10 +200,7 @@ void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     case QMetaType::Double: return sqlite3_result_double(ctx, kept.toDouble());
     case QMetaType::LongLong: return sqlite3_result_int64(ctx, kept.toLongLong());
-    default: {
-      const QByteArray u = kept.toString().toUtf8();
-      sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    }
+    default: resultText(ctx, kept.toString());
   }
 }
 
@@ -216,22 +213,20 @@ void fnReal(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnDatetime2(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
-  QString text = DateTimeAsDatetime2(textArg(argv[0]), sqlite3_value_int(argv[1]) != 0);
+  QString text = DateTimeAsDatetime2(textOf(argv[0]), sqlite3_value_int(argv[1]) != 0);
   // sqldt2(x, exact, scale): rounded to datetime2(scale).
   if (argc > 2) text = ParseDeclType(QStringLiteral("datetime2(%1)").arg(sqlite3_value_int(argv[2]))).temporalText(text);
-  const QByteArray u = text.toUtf8();
-  sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+  resultText(ctx, text);
 }
 
 // sqllocal(x): the date and time of a datetimeoffset as written, without its offset.
 void fnLocalTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
   static const QRegularExpression offset(QStringLiteral(R"(\s*(Z|[+-]\d{2}:\d{2})\s*$)"));
-  QString local = textArg(argv[0]);
+  QString local = textOf(argv[0]);
   local.remove(offset);
   const QString key = SqlDateKey(local);
-  const QByteArray u = (key.isEmpty() ? local : key).toUtf8();
-  sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+  resultText(ctx, key.isEmpty() ? local : key);
 }
 
 }  // namespace

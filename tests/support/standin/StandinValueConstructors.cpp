@@ -202,14 +202,6 @@ bool unionType(const QVector<Type>& values, Type* out) {
   return true;
 }
 
-// A type whose values come back in its own form only where the result
-// column's type is known (1.0 of a decimal(11,1), 1.5000 of money, a time's
-// seven fraction digits): a derived table's column is of no known type here.
-bool shownByType(const Type& type) {
-  static const QSet<QString> names = {"numeric", "money", "smallmoney", "datetime2", "time", "datetimeoffset"};
-  return names.contains(type.name);
-}
-
 // A value as written, its tokens spaced.
 QString valueText(const Tokens& t, const Span& v) {
   QStringList parts;
@@ -268,11 +260,6 @@ QVector<Type> columnTypes(const Tokens& t, const QVector<Row>& rows, RewriteHost
     if (!unionType(values, &type))
       throw StandinError::unsupported(
           QStringLiteral("values of types %1 in one column of a table value constructor").arg(typeNames(values)),
-          original);
-    if (shownByType(type))
-      throw StandinError::unsupported(
-          QStringLiteral("a %1 column of a table value constructor, whose values a derived table does not type here")
-              .arg(type.decl),
           original);
     out << type;
   }
