@@ -129,6 +129,12 @@ CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool fi
     sqlite3_stmt* st = nullptr;
     try {
       st = prepare(sql, original);
+    } catch (const StandinError& e) {
+      InstallLockWait(conn);
+      detachExtra();
+      // A column the catalog views here lack: its run refuses it.
+      if (e.number() == StandinError::kInvalidColumn && resolver.readsCatalog()) return CompiledAs::Unknown;
+      throw;
     } catch (...) {
       InstallLockWait(conn);
       detachExtra();
