@@ -170,7 +170,7 @@ TEST_F(TypedConversions, MoneyTextWithADollarSignAndCommas) {
       {"SELECT CAST(CAST('12.5' AS smallmoney) AS varchar(20))", "12.50"},
       {"SELECT CAST('abc' AS money)", "235 Cannot convert a char value to money. The char value has incorrect syntax."},
       {"SELECT CAST('1,2' AS money)", "50000 (money text with this currency sign or separator)"},
-      {"SELECT CAST('\u20AC5' AS money)", "50000 (money text with this currency sign or separator)"},
+      {"SELECT CAST('\u20AC5' AS money)", "5.0000"},  // "money and smallmoney" lists the euro sign
   });
 }
 

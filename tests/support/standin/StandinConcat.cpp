@@ -139,6 +139,22 @@ bool Marker::binary(int i, int from) const {
   }
 }
 
+// The statement's own verb (INSERT, UPDATE, SELECT ...), after a WITH's
+// common table expressions; -1 when there is none.
+int Marker::statementVerb() const {
+  if (t.isEmpty()) return -1;
+  if (!t[0].is("WITH")) return 0;
+  for (int i = 1; i < t.size(); ++i) {
+    if (t[i].kind == TokKind::LParen) {
+      i = MatchingParen(t, i);
+      if (i < 0) return -1;
+    } else if (t[i].is("INSERT") || t[i].is("UPDATE") || t[i].is("SELECT") || t[i].is("DELETE") || t[i].is("MERGE")) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 }  // namespace concat_marker
 
 using namespace concat_marker;
@@ -147,6 +163,7 @@ void MarkConcatenations(Tokens& tokens, RewriteHost& host, const QVector<SiTable
   Marker marker(tokens, host, tables);
   if (itemTypes) *itemTypes = marker.itemTypes();
   marker.calls();  // typed before segment() turns + into ||
+  marker.exactOrder();  // outside the arithmetic segment() marks within
   marker.segment(0, int(tokens.size()), true);
   marker.signs();
   SiWraps{marker.wraps, marker.commas, marker.extraArgs, marker.replaced}.apply(tokens);

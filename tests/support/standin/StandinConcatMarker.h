@@ -38,6 +38,7 @@ public:
   void signs();
   Type typeOf(int from, int to);
   void calls();
+  void exactOrder();
 
   QVector<Wrap> wraps;
   QSet<int> commas;  // operators that become the comma between a function's two operands
@@ -68,6 +69,7 @@ private:
   int caseStart(int end, int from) const;
   int openOf(int close, int from) const;
   bool binary(int i, int from) const;
+  int statementVerb() const;
 
   // Marking.
   void inList(int leftFirst, int leftLast, const Type& left, int open);
@@ -89,9 +91,20 @@ private:
   void aggregateCall(int at, int close);
   void caseCall(int at);
   void roundCall(int at, int close);
-  void insertValues();
+  void insertValues(int verb);
   void untyped(int first, int op, int last);
   void arithmetic(int first, int op, int last, const QString& function, const QStringList& args);
+
+  // Ordering exact numbers (StandinConcatOrdering.cpp).
+  static bool wideNumber(const Type& x);
+  bool bareColumn(int from, int to) const;
+  void orderList(int by);
+  QVector<int> orderedSelects(int by) const;
+  QString itemAlias(std::pair<int, int>* item) const;
+  bool orderByAlias(int by, const QString& alias);
+  void orderBySelectItem(int by, int item);
+  void extreme(int at, int close);
+  void exactKey(int first, int last);
 
   // Typing.
   bool ranking(int from) const;

@@ -22,7 +22,7 @@ void Marker::segment(int from, int to, bool top) {
   int lastFrom = 0, lastLast = -1;
   bool between = false;  // after BETWEEN's first bound: AND brings the second
   bool setList = false;
-  const bool update = top && !t.isEmpty() && t[0].is("UPDATE");
+  const bool update = top && statementVerb() >= 0 && t[statementVerb()].is("UPDATE");
   auto side = [&](int end) {
     const Type type = chain(start, end, true);
     if (compared == start - 1 && start < end) {
@@ -157,7 +157,7 @@ void Marker::calls() {
   }
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("CASE")) caseCall(i);
-  if (!t.isEmpty() && t[0].is("INSERT")) insertValues();
+  if (statementVerb() >= 0 && t[statementVerb()].is("INSERT")) insertValues(statementVerb());
 }
 
 // A string operand SQL Server converts to the number `target` (sqlnum).
@@ -261,6 +261,10 @@ void Marker::assign(int first, int last, const Type& value, const Type& column) 
       (moneyType(column) || (column.name == QLatin1String("numeric") && column.decl.contains(u'('))))
     castTo(first, last, moneyType(column) ? column.name : column.decl, textName(value));
   if (first > last || !integer(column)) return;
+  // A value of no known type (a derived table's column): only a whole number is the same for every type.
+  const bool alone = first == last && (t[first].kind == TokKind::Param || t[first].is("NULL") || t[first].is("DEFAULT"));
+  if ((value == Kind::Unknown || (value == Kind::Number && value.name.isEmpty())) && !alone)
+    wraps << Wrap{first, last, QLatin1String(kUntypedIntegerFunction), {column.name}};
   if (value == Kind::String) number(first, last, column, value);
   else if (value == Kind::Number && (value.name == QLatin1String("money") || value.name == QLatin1String("smallmoney")))
     castTo(first, last, column.name, value.name);
@@ -430,8 +434,9 @@ void Marker::aggregateCall(int at, int close) {
     ExactType e;
     if (!ExactTypeOf(type.name, type.decl, &e)) return;
     name = average ? QStringLiteral("sqlavg_exact%1").arg(e.scale) : QStringLiteral("sqlsum_exact");
-  } else if (moneyType(type) && !average) {
-    name = QStringLiteral("sqlsum_exact");  // money's sum is money: exact to its four digits
+  } else if (moneyType(type)) {
+    // money's sum and average are money: the sum exact to its four digits
+    name = average ? QStringLiteral("sqlavg_money") : QStringLiteral("sqlsum_exact");
   } else if (type == Kind::Number && (type.name == QLatin1String("int") || type.name == QLatin1String("bigint"))) {
     name = QStringLiteral("sql%1_%2").arg(QLatin1String(average ? "avg" : "sum"), type.name);
   } else {
@@ -466,8 +471,8 @@ void Marker::roundCall(int at, int close) {
 
 // INSERT table (columns) VALUES (...) [, (...)] | SELECT ...: each value
 // written into its column.
-void Marker::insertValues() {
-  int i = 1;
+void Marker::insertValues(int verb) {
+  int i = verb + 1;
   if (i < t.size() && t[i].is("INTO")) ++i;
   if (i + 1 >= t.size() || t[i + 1].kind != TokKind::LParen) return;
   QVector<Type> columns;

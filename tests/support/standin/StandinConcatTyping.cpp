@@ -162,6 +162,13 @@ Type Marker::chain(int from, int to, bool mark) {
     } else if (b == Kind::String && convertible(a)) {
       if (mark) number(termFirst, termLast, a, b);
       b = a;
+    } else if (a == Kind::String && moneyType(b)) {
+      // Text met by money is read as money, as CAST reads it.
+      if (mark) castTo(accFirst, accLast, b.name, textName(a));
+      a = b;
+    } else if (b == Kind::String && moneyType(a)) {
+      if (mark) castTo(termFirst, termLast, a.name, textName(b));
+      b = a;
     }
     ExactType ea, eb;
     if (integer(a) && integer(b)) {
@@ -227,6 +234,12 @@ Type Marker::product(int from, int to, bool mark) {
       a = b;
     } else if (b == Kind::String && convertible(a)) {
       if (mark) number(first, end - 1, a, b);
+      b = a;
+    } else if (a == Kind::String && moneyType(b)) {
+      if (mark) castTo(from, ops[k] - 1, b.name, textName(a));
+      a = b;
+    } else if (b == Kind::String && moneyType(a)) {
+      if (mark) castTo(first, end - 1, a.name, textName(b));
       b = a;
     }
     const QString op = t[ops[k]].text;

@@ -187,12 +187,14 @@ QByteArray fitBinary(const QByteArray& bytes, const TypeSpec& target) {
   return out;
 }
 
-// Money text may carry a dollar sign and comma separators (CAST and CONVERT:
-// "Comma separators (as in $123,456.00) are allowed"): the number without
-// them. Other currency signs, or commas not grouping by thousands, are refused.
+// Money text may carry a currency symbol of those "money and smallmoney"
+// lists and comma separators (CAST and CONVERT: "Comma separators (as in
+// $123,456.00) are allowed"): the number without them. Another currency
+// symbol, or commas not grouping by thousands, are refused.
 bool moneyDigits(const QString& text, QString* out, int* error, QString* message) {
-  static const QRegularExpression plain(QStringLiteral(R"(^\s*([+-]?)\s*\$?\s*(\d{1,3}(?:,\d{3})+|\d*)(\.\d*)?\s*$)"));
-  static const QRegularExpression marked(QStringLiteral(R"([$,\x{A2}-\x{A5}\x{20A0}-\x{20CF}])"));
+  static const QRegularExpression plain(
+      QStringLiteral(R"(^\s*([+-]?)\s*%1?\s*(\d{1,3}(?:,\d{3})+|\d*)(\.\d*)?\s*$)").arg(MoneySymbolClass()));
+  static const QRegularExpression marked(QStringLiteral(R"([,\p{Sc}])"));
   *out = text;
   if (!marked.match(text).hasMatch()) return true;
   const QRegularExpressionMatch m = plain.match(text);

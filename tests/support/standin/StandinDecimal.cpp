@@ -349,6 +349,33 @@ void fnUntyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// sqlexacttext(x): an exact number as its exact text, so every value of an
+// expression is text that the SQLDEC collation orders by value (SQLite puts
+// every number before every text, and holds more than 15 digits as text).
+void fnExactText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const QByteArray t = text(exactOf(argv[0])).toLatin1();
+    sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
+// sqlexactvalue(x): that text back as the arithmetic hands values on.
+void fnExactValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  try {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    result(ctx, exactOf(argv[0]));
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
 // sqlrefuse(values..., why): what the stand-in does not follow, once its operands are computed.
 void fnRefuse(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   raise(ctx, Refused{reinterpret_cast<const char*>(sqlite3_value_text(argv[argc - 1]))});
@@ -407,6 +434,32 @@ void finalTotal(sqlite3_context* ctx, AggregateKind kind, int averageScale) {
       r = apply(u'/', r, Exact{t->count, 0}, ExactType{38, kind == AggregateKind::Exact ? averageScale : 0});
     }
     result(ctx, r);
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
+// AVG of money or smallmoney is money: the exact total in ten-thousandths
+// divided by the count. The quotient's last digit is cut where cutting and
+// rounding agree; where they may part (a rest of half the count or more, or
+// a negative average's rest) SQL Server's rounding is not documented, nor is
+// a total past money's range.
+void finalMoneyAverage(sqlite3_context* ctx) {
+  void* raw = sqlite3_aggregate_context(ctx, 0);
+  Total total;
+  if (raw) std::memcpy(static_cast<void*>(&total), raw, sizeof(Total));
+  if (total.failed) return;
+  if (!raw || total.count == 0) return sqlite3_result_null(ctx);
+  try {
+    const Exact sum = rescale(total.sum, 4);
+    if (sum.units < Wide(std::numeric_limits<qint64>::min()) || sum.units > Wide(std::numeric_limits<qint64>::max()))
+      throw Refused{"an average of money whose total is past money's range"};
+    const Wide rest = sum.units % total.count;
+    if (rest != 0 && (rest < 0 || rest * 2 >= total.count))
+      throw Refused{"an average of money between two ten-thousandths, whose rounding is not documented"};
+    result(ctx, Exact{sum.units / total.count, 4});
   } catch (const Failed& f) {
     raise(ctx, f);
   } catch (const Refused& r) {
@@ -506,5 +559,8 @@ void RegisterExactFunctions(sqlite3* db) {
   registerTotal<AggregateKind::Int>(db, "sqlavg_int", finalAverage<AggregateKind::Int, 0>);
   registerTotal<AggregateKind::BigInt>(db, "sqlavg_bigint", finalAverage<AggregateKind::BigInt, 0>);
   registerAverage<6>(db);
+  registerTotal<AggregateKind::Exact>(db, "sqlavg_money", finalMoneyAverage);
+  sqlite3_create_function(db, kExactTextFunction, 1, flags, nullptr, fnExactText, nullptr, nullptr);
+  sqlite3_create_function(db, kExactValueFunction, 1, flags, nullptr, fnExactValue, nullptr, nullptr);
   sqlite3_create_function(db, "sqlrefuse", -1, SQLITE_UTF8, nullptr, fnRefuse, nullptr, nullptr);
 }

@@ -51,13 +51,18 @@ inline QString ExactDeclaration(ExactType t) { return QStringLiteral("decimal(%1
 //    zero divisor, else what SQLite computes
 //  - sqlsum_<kind>(x), sqlavg_<kind>(x): SUM and AVG of int, bigint and
 //    exact numbers (kind "int", "bigint", "exact"); the exact average's scale
-//    is at least 6 (sqlavg_exact6 ... sqlavg_exact38 for scale n)
+//    is at least 6 (sqlavg_exact6 ... sqlavg_exact38 for scale n);
+//    sqlavg_money(x): AVG of money or smallmoney, money
+//  - sqlexacttext(x): an exact number as its exact text, to be ordered and
+//    compared under the SQLDEC collation; sqlexactvalue(x) that text back
 inline const char* kExactFunction = "sqlexact";
 inline const char* kIntegerFunction = "sqlinteger";
 inline const char* kArithmeticFunction = "sqlarith";
 inline const char* kMoneyFunction = "sqlmoney";
 inline const char* kExactCompareFunction = "sqlcompare";
 inline const char* kUntypedFunction = "sqluntyped";
+inline const char* kExactTextFunction = "sqlexacttext";
+inline const char* kExactValueFunction = "sqlexactvalue";
 void RegisterExactFunctions(sqlite3* db);
 
 // A refusal raised inside a SQLite function: the session turns it into its

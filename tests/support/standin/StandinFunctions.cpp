@@ -1,6 +1,7 @@
 #include "StandinFunctions.h"
 
 #include <cmath>
+#include <limits>
 
 #include "StandinConvert.h"
 #include "StandinDatabase.h"
@@ -62,6 +63,42 @@ void fnFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (kept.typeId() == QMetaType::LongLong && value.typeId() != QMetaType::LongLong)
     return sqlite3_result_int64(ctx, kept.toLongLong());
   sqlite3_result_value(ctx, argv[0]);
+}
+
+// sqlintof(value, type): a value of no known type written to an integer
+// column. SQL Server cuts a number's fraction, rounds money's and fails
+// with 245 on text's (naming its type): only a whole number within the
+// type's range is the same whatever the value's type was.
+void fnUntypedInteger(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const QString type = textOf(argv[1]);
+  qint64 low = -2147483648LL, high = 2147483647LL;
+  if (type == QLatin1String("bigint")) low = std::numeric_limits<qint64>::min(), high = std::numeric_limits<qint64>::max();
+  if (type == QLatin1String("smallint")) low = -32768, high = 32767;
+  if (type == QLatin1String("tinyint")) low = 0, high = 255;
+  const auto refuse = [&] {
+    conversionFailed(ctx, StandinError::kUnsupported,
+                     QStringLiteral("a value of no known type, not a whole number within %1's range, written to an integer column").arg(type));
+  };
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_value_int64(argv[0]);
+      return v < low || v > high ? refuse() : sqlite3_result_int64(ctx, v);
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(argv[0]);
+      if (d != std::trunc(d) || d < double(low) || d > double(high)) return refuse();
+      return sqlite3_result_int64(ctx, qint64(d));
+    }
+    case SQLITE_TEXT: {
+      bool ok = false;
+      const QString text = textOf(argv[0]).trimmed();
+      const qint64 v = text.toLongLong(&ok);
+      if (!ok || v < low || v > high) return refuse();
+      return sqlite3_result_int64(ctx, v);
+    }
+    default: return refuse();
+  }
 }
 
 QVariant valueOf(sqlite3_value* v) {
@@ -210,6 +247,8 @@ void RegisterMoreFunctions(sqlite3* db, FunctionContext* fc) {
     sqlite3_create_function(db, "replicate", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnReplicate, nullptr,
                             nullptr);
   sqlite3_create_function(db, kNumberFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumber, nullptr, nullptr);
+  sqlite3_create_function(db, kUntypedIntegerFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnUntypedInteger,
+                          nullptr, nullptr);
   sqlite3_create_function(db, kFitFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnFit, nullptr, nullptr);
   sqlite3_create_function(db, kCastFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
   sqlite3_create_function(db, kCastFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);

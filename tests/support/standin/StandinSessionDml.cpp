@@ -302,7 +302,17 @@ void StandinSession::Impl::checkInsert(Tokens& t) {
                                             "with a column list to exclude the timestamp column, or insert a "
                                             "DEFAULT into the timestamp column."));
   const SiColumn* identity = table ? table->identityColumn() : nullptr;
-  if (!identity) return;
+  if (!identity) {
+    // Without a column list the values go to the columns in order: named,
+    // each is converted as a column list converts it.
+    const bool listed = after < t.size() && t[after].kind == TokKind::LParen && after + 1 < t.size() &&
+                        !t[after + 1].is("SELECT") && !t[after + 1].is("WITH");
+    const bool rows = after < t.size() && (t[after].is("VALUES") || t[after].is("SELECT") ||
+                                           (t[after].kind == TokKind::LParen && after + 1 < t.size() &&
+                                            t[after + 1].is("SELECT")));
+    if (table && !listed && rows) insertColumnList(t, after, *table);
+    return;
+  }
   const QString key = (target.db->name() + u'.' + target.schema->name + u'.' + table->name).toLower();
   const bool on = key == identityInsertKey;
   if (after < t.size() && t[after].kind == TokKind::LParen && after + 1 < t.size() && t[after + 1].isName() &&
@@ -330,14 +340,20 @@ void StandinSession::Impl::checkInsert(Tokens& t) {
                                       "when a column list is used and IDENTITY_INSERT is ON.")
                            .arg(table->name));
   // Without a column list the values go to the columns other than the identity.
+  insertColumnList(t, after, *table);
+}
+
+// The columns a value list without a column list fills, written in at `at`:
+// all but the identity and computed columns.
+void StandinSession::Impl::insertColumnList(Tokens& t, int at, const SiTable& table) {
   Tokens list;
   Token open;
   open.kind = TokKind::LParen;
   open.text = QStringLiteral("(");
   list << open;
   bool firstCol = true;
-  for (const SiColumn& c : table->columns) {
-    if (c.identity) continue;
+  for (const SiColumn& c : table.columns) {
+    if (c.identity || c.computed) continue;
     if (!firstCol) {
       Token comma;
       comma.kind = TokKind::Comma;
@@ -355,7 +371,7 @@ void StandinSession::Impl::checkInsert(Tokens& t) {
   close.kind = TokKind::RParen;
   close.text = QStringLiteral(")");
   list << close;
-  for (int k = 0; k < list.size(); ++k) t.insert(after + k, list[k]);
+  for (int k = 0; k < list.size(); ++k) t.insert(at + k, list[k]);
 }
 
 // nullability and identity of the source columns), then its rows.

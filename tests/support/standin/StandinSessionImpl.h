@@ -180,6 +180,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   static bool isRowVersion(const SiColumn& c);
   void checkUpdate(const Tokens& s, int b, int e);
   void checkInsert(Tokens& t);
+  static void insertColumnList(Tokens& t, int at, const SiTable& table);
 
   // ---- SELECT ... INTO: a new table with the columns of the query (types,
   void selectInto(const Tokens& s, int b, int e, int into, const QString& original);

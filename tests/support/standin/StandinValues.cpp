@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "StandinDatabase.h"
+#include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
 #include "StandinSqlite.h"
@@ -113,10 +114,22 @@ bool ConvertToNumber(const QString& text, const QString& target, const QString& 
   return true;
 }
 
+QString MoneySymbolClass() {
+  return QStringLiteral(R"([$\x{00A2}-\x{00A5}\x{09F2}\x{09F3}\x{0E3F}\x{17DB}\x{20A0}-\x{20B1}\x{FDFC}\x{FE69}\x{FF04})"
+                        R"(\x{FFE0}\x{FFE1}\x{FFE5}\x{FFE6}])");
+}
+
+bool UnlistedCurrencySymbol(const QString& text) {
+  static const QRegularExpression listed(MoneySymbolClass());
+  for (QChar c : text)
+    if (c.category() == QChar::Symbol_Currency && !listed.match(QString(c)).hasMatch()) return true;
+  return false;
+}
+
 QString MoneyTextNumber(const QString& text) {
   // "Using Monetary Data": text converted to money may carry a currency
   // symbol and comma separators, which SQL Server places anywhere.
-  static const QRegularExpression form(QString::fromUtf8(R"(^([+-]?)[$\x{00A2}\x{00A3}\x{00A4}\x{00A5}\x{20AC}]?([+-]?)([\d,]*(?:\.\d*)?)$)"));
+  static const QRegularExpression form(QStringLiteral(R"(^([+-]?)%1?([+-]?)([\d,]*(?:\.\d*)?)$)").arg(MoneySymbolClass()));
   const QRegularExpressionMatch m = form.match(text);
   if (!m.hasMatch() || (!m.captured(1).isEmpty() && !m.captured(2).isEmpty())) return text;
   QString number = m.captured(3);
@@ -170,6 +183,11 @@ bool FitColumnNumber(const QVariant& value, const TypeSpec& t, QVariant* kept, i
   if (value.typeId() == QMetaType::Double) written = QString::number(value.toDouble(), 'g', 15);
   else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) written = QString::number(value.toLongLong());
   else written = value.toString().trimmed();
+  if (money && UnlistedCurrencySymbol(written)) {
+    *error = StandinError::kUnsupported;
+    *message = QStringLiteral("money text with a currency symbol \"money and smallmoney\" does not list");
+    return false;
+  }
   if (money && MoneyTextNumber(written) != written) *kept = written = MoneyTextNumber(written);
   static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d*)(?:\.(\d*))?$)"));
   static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));

@@ -39,10 +39,15 @@ void CreateValueTriggers(StandinDatabase& db, const SiTable& table);
 bool ConvertToNumber(const QString& text, const QString& target, const QString& source, QVariant* value, int* error,
                      QString* message);
 
-// Text written for money as the number it names: a currency symbol ($, ¢, £,
-// ¤, ¥, €) and comma separators dropped ("$1,234.50" is 1234.50); any other
-// text as it is.
+// Text written for money as the number it names: a currency symbol and
+// comma separators dropped ("$1,234.50" is 1234.50); any other text as it is.
 QString MoneyTextNumber(const QString& text);
+// The currency symbols "money and smallmoney (Transact-SQL)" lists ($, ¢, £,
+// ¤, ¥, ₡, €, ₩ ... 34 of them), as a regular expression's character class.
+QString MoneySymbolClass();
+// Whether the text carries a currency symbol that list leaves out (₹):
+// what SQL Server makes of one is not documented.
+bool UnlistedCurrencySymbol(const QString& text);
 
 // A number as a column of type `t` keeps it, whatever statement wrote it:
 // integers within their type's range, a fraction cut off; decimal and numeric rounded half away
@@ -58,5 +63,8 @@ bool FitColumnNumber(const QVariant& value, const TypeSpec& t, QVariant* kept, i
 inline const char* kGuidTextFunction = "guidtext";
 inline const char* kNumberFunction = "sqlnum";
 inline const char* kFitFunction = "sqlfit";
+// sqlintof(value, type): a value of no known type written to an integer
+// column: a whole number within the type's range, else refused.
+inline const char* kUntypedIntegerFunction = "sqlintof";
 // Their failures, read back by the session as SQL Server's errors: "CONV|number|message".
 inline const char* kConversionFailure = "CONV|";
