@@ -248,7 +248,8 @@ TEST_F(BatchStatements, RecursionStopsAtMaxRecursion) {
       {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 101) SELECT COUNT(*), MAX(n) FROM c",
        "101|101"},
       {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 102) SELECT COUNT(*) FROM c", "error 530"},
-      {"WITH c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c OPTION (MAXRECURSION 5)", "error 530"},
+      {"WITH c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c ORDER BY n OPTION (MAXRECURSION 5)",
+       "error 530"},
       {"WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 300) SELECT MAX(n) FROM c "
        "OPTION (MAXRECURSION 0)",
        "300"},
@@ -269,7 +270,7 @@ TEST_F(BatchStatements, RecursionStopsAtMaxRecursion) {
   // The statement after it runs: 530 ends its statement only.
   fresh();
   try {
-    s->execute(QStringLiteral("WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c) SELECT n FROM c "
+    s->execute(QStringLiteral("WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c) SELECT n FROM c ORDER BY n "
                               "OPTION (MAXRECURSION 1) INSERT T VALUES (4)"));
   } catch (const StandinError& e) {
     EXPECT_EQ(e.number(), 530);

@@ -114,6 +114,9 @@ TEST_F(Conversions, CastRefusesWhatSqlServerRefuses) {
       {"SELECT CONVERT(int, N'1.5')", "245 Conversion failed when converting the nvarchar value '1.5' to data type int."},
       {"SELECT CAST(Code AS int) FROM dbo.V WHERE Id = 2", "1"},
       {"SELECT CAST(' 12 ' AS int)", "12"},
+      // A string function's text converts as any text does (never SQLite's 0).
+      {"SELECT CAST(UPPER('a') AS int)", "245 Conversion failed when converting the varchar value 'A' to data type int."},
+      {"SELECT CAST(LTRIM(' 12') AS int), CAST(REPLACE('1.5', '5', '25') AS decimal(5,2))", "12|1.25"},
       {"SELECT CAST('x' AS decimal(5,2))", "8114 Error converting data type varchar to numeric."},
       {"SELECT CAST('x' AS float)", "8114 Error converting data type varchar to float."},
       {"SELECT CAST('2024-02-30' AS datetime)",

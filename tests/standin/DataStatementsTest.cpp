@@ -185,6 +185,12 @@ TEST_F(DataStatements, BackupCopiesIntoANewTable) {
   EXPECT_EQ(Rows(archive->execute(q::RecordCount(QStringLiteral("[Customers_bak]")))), QStringList{"3"});
   EXPECT_EQ(FirstColumn(archive->execute(q::ObjectList(50, true))), QStringList{"Customers_bak"});
   EXPECT_EQ(src->currentDatabase(), QStringLiteral("ShopSource"));
+  // An expression's column takes the expression's type and nullability on
+  // SQL Server ("SELECT - INTO Clause": `1` is int NOT NULL); not known here,
+  // so refused, and no table is left behind.
+  EXPECT_EQ(errorOf(*src, QStringLiteral("SELECT [OrderId], [OrderId] + 1 AS [Next] INTO [Orders_next] FROM [Orders]")),
+            StandinError::kUnsupported);
+  EXPECT_EQ(errorOf(*src, QStringLiteral("SELECT 1 FROM [Orders_next]")), 208);
 }
 
 TEST_F(DataStatements, ImportInsertsEveryValueAsText) {

@@ -110,7 +110,10 @@ TEST_F(Transactions, RenamingTablesModulesAndColumns) {
       {"CREATE TABLE V (x int NOT NULL CONSTRAINT PK_V PRIMARY KEY, y int NULL)", ""},
       {"EXEC sp_rename 'T', 'V'", "error 15335"},
       {"EXEC sp_rename 'Nowhere', 'W'", "error 15248"},
-      {"EXEC sp_rename 'V.y', 'z', 'COLUMN' INSERT V (x, z) VALUES (1, 2) SELECT z FROM V", "2"},
+      // "Batches": a table cannot be changed and the new columns referenced in the same batch.
+      {"EXEC sp_rename 'V.y', 'z', 'COLUMN' INSERT V (x, z) VALUES (1, 2) SELECT z FROM V", "error 207"},
+      {"EXEC sp_rename 'V.y', 'z', 'COLUMN'", ""},
+      {"INSERT V (x, z) VALUES (1, 2) SELECT z FROM V", "2"},
       {"EXEC sp_rename 'V.y', 'w'", "error 15248"},
       {"EXEC sp_rename @objname = 'V.z', @newname = 'x', @objtype = 'COLUMN'", "error 15335"},
       {"CREATE PROCEDURE p AS SELECT 1", ""},

@@ -301,10 +301,13 @@ void Marker::castCall(int at, int close) {
     wraps << Wrap{first, last, QLatin1String(kCastFunction),
                   {target.decl, from, QString::number(style)}};
   };
-  if (source == Kind::String && !source.name.isEmpty()) {
-    if (style >= 0 && (anyDate(target) || binaries.contains(target.name))) styled(source.name);
+  // Text of no told character type (a string function's) converts to a
+  // number, date or bit as any text does; only bytes would tell them apart.
+  const bool knownText = source == Kind::String && !source.name.isEmpty();
+  if (knownText || (source == Kind::String && checked.contains(target.name))) {
+    if (style >= 0 && (anyDate(target) || (knownText && binaries.contains(target.name)))) styled(textName(source));
     else if (checked.contains(target.name) || target == Kind::String || binaries.contains(target.name))
-      castTo(first, last, target.decl, source.name);
+      castTo(first, last, target.decl, textName(source));
   } else if (binaries.contains(target.name) && target.decl.contains(u'(') &&
              ((source == Kind::Other && binaries.contains(source.name)) ||
               (first == last && t[first].kind == TokKind::Binary))) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 
 #include "StandinRewrite.h"
 #include "StandinScript.h"
@@ -74,6 +75,7 @@ public:
   void run(const std::vector<BatchNode>& nodes, bool stream, std::vector<BatchParameter>* parameters) {
     for (const BatchNode& node : nodes) compile(node, &node == &nodes.front());
     checkLabels(nodes);
+    precompile(nodes);
     try {
       runList(nodes, true, stream);
     } catch (...) {
@@ -113,6 +115,92 @@ private:
   bool doomed = false;                   // XACT_ABORT ON, an error in TRY: the transaction can only roll back
   QString gotoLabel;                     // the label a GOTO is going to
   std::vector<QString> tables;           // the tables of its table variables
+  QSet<int> settled;                     // statements (their first token) whose compile is SQL Server's
+  bool ran = false;                      // a statement of the batch ran
+  bool ranBefore = false;                // ... before the one running
+  int runningFrom = 0, runningTo = 0;    // the statement or condition running
+
+  // A statement or condition starts running.
+  void running(int b, int e, bool counts) {
+    runningFrom = b;
+    runningTo = e;
+    ranBefore = ran;
+    ran |= counts;
+  }
+
+  // Whether [b, e) reads variables, ERROR_NUMBER() and the like: written in before it runs.
+  bool readsValues(int b, int e) const {
+    for (int k = b; k < e; ++k)
+      if (s[k].kind == TokKind::Variable ||
+          (s[k].kind == TokKind::Word &&
+           (s[k].value.startsWith(QLatin1String("ERROR_"), Qt::CaseInsensitive) || s[k].is("XACT_STATE"))))
+        return true;
+    return false;
+  }
+
+  // SELECT CASE WHEN condition THEN 1 ELSE 0 END: how an IF or WHILE tests its condition.
+  Tokens conditionQuery(const BatchNode& node) const {
+    Tokens q{SynthToken(QStringLiteral("SELECT")), SynthToken(QStringLiteral("CASE")),
+             SynthToken(QStringLiteral("WHEN"))};
+    q += vars.substitute(s, node.begin, node.end, false);
+    q << SynthToken(QStringLiteral("THEN")) << SynthToken(QStringLiteral("1"), TokKind::Number)
+      << SynthToken(QStringLiteral("ELSE")) << SynthToken(QStringLiteral("0"), TokKind::Number)
+      << SynthToken(QStringLiteral("END"));
+    return q;
+  }
+
+  // DECLARE, SET @v = ..., SELECT @v = ...: run by the batch's variables.
+  bool assigns(int b, int e) const {
+    if (s[b].is("DECLARE")) return true;
+    if (s[b].is("SET")) return b + 1 < e && s[b + 1].kind == TokKind::Variable;
+    if (!s[b].is("SELECT")) return false;
+    int i = b + 1;
+    if (i < e && s[i].is("TOP")) i = i + 1 < e && s[i + 1].kind == TokKind::LParen ? MatchingParen(s, i + 1) + 1 : i + 2;
+    return i > 0 && i + 1 < e && s[i].kind == TokKind::Variable && s[i + 1].kind == TokKind::Op &&
+           s[i + 1].text.endsWith(u'=');
+  }
+
+  // SQL Server compiles the whole batch before it runs any of it, the
+  // statements of blocks that may not run too: a compile error ends it with
+  // none run. A statement naming a table not there yet is compiled as it runs.
+  void precompile(const std::vector<BatchNode>& nodes) {
+    BatchCompile done;
+    updateSystemValues();
+    bool first = true;
+    std::function<void(const std::vector<BatchNode>&)> walk = [&](const std::vector<BatchNode>& list) {
+      for (const BatchNode& node : list) {
+        const bool isFirst = first;
+        first = false;
+        const bool condition = node.kind == BatchNode::Kind::If || node.kind == BatchNode::Kind::While;
+        if (condition || node.kind == BatchNode::Kind::Statement) precompileOne(node, condition, isFirst, done);
+        walk(node.body);
+      }
+    };
+    walk(nodes);
+  }
+
+  void precompileOne(const BatchNode& node, bool condition, bool first, BatchCompile& done) {
+    const int b = node.begin, e = node.end;
+    if (!condition && (DefinesModule(s, b, e) || s[b].is("RAISERROR") || s[b].is("THROW") || s[b].is("PRINT")))
+      return;  // a module's body is its own; the others' arguments are answered as they run
+    if (!condition && assigns(b, e)) return;
+    Tokens t;
+    try {
+      t = condition                ? conditionQuery(node)
+          : readsValues(b, e)      ? withErrorFunctions(vars.substitute(s, b, e, calls(b, first)))
+                                   : s.mid(b, e - b);
+    } catch (const StandinError&) {
+      return;  // its run answers
+    }
+    if (t.isEmpty()) return;
+    try {
+      if (host.compileStatement(t, first, done) != CompiledAs::Unknown) settled.insert(b);
+    } catch (const StandinError& error) {
+      StandinError compiled = error;
+      compiled.setLine(lineAt(text, s[condition ? b - 1 : b].pos));
+      throw compiled;
+    }
+  }
 
   // A procedure called by name: EXEC proc, or proc alone as the batch's first statement.
   bool calls(int b, bool first) const {
@@ -332,14 +420,9 @@ private:
   bool condition(const BatchNode& node) {
     try {
       line = lineAt(text, s[node.begin - 1].pos);
+      running(node.begin, node.end, true);
       updateSystemValues();
-      Tokens q{SynthToken(QStringLiteral("SELECT")), SynthToken(QStringLiteral("CASE")),
-               SynthToken(QStringLiteral("WHEN"))};
-      q += vars.substitute(s, node.begin, node.end, false);
-      q << SynthToken(QStringLiteral("THEN")) << SynthToken(QStringLiteral("1"), TokKind::Number)
-        << SynthToken(QStringLiteral("ELSE")) << SynthToken(QStringLiteral("0"), TokKind::Number)
-        << SynthToken(QStringLiteral("END"));
-      const QVector<QVariantList> rows = query(q, WrittenText(text, s, node.begin - 1, node.end));
+      const QVector<QVariantList> rows = query(conditionQuery(node), WrittenText(text, s, node.begin - 1, node.end));
       lastError = 0;  // IF and WHILE set @@ERROR as any statement does
       return !rows.isEmpty() && rows.first().value(0).toLongLong() == 1;
     } catch (const StandinError& e) {
@@ -356,8 +439,9 @@ private:
   void statement(int b, int e, bool first, bool stream) {
     try {
       line = lineAt(text, s[b].pos);
-      updateSystemValues();
       const Token& f = s[b];
+      running(b, e, !(f.is("DECLARE") || (f.is("SET") && b + 1 < e && s[b + 1].is("NOCOUNT"))));
+      updateSystemValues();
       if (f.is("RAISERROR")) {
         const Tokens t = vars.substitute(s, b, e, true);  // its arguments are constants
         const std::optional<StandinError> raised = RaiseErrorStatement(t, 0, int(t.size()), host.majorVersion());
@@ -416,12 +500,7 @@ private:
         if (read >= 0) host.setRowCount(read);
         return;
       }
-      bool reads = false;
-      for (int k = b; k < e && !module; ++k)
-        reads |= s[k].kind == TokKind::Variable ||
-                 (s[k].kind == TokKind::Word &&
-                  (s[k].value.startsWith(QLatin1String("ERROR_"), Qt::CaseInsensitive) || s[k].is("XACT_STATE")));
-      if (reads) {
+      if (!module && readsValues(b, e)) {
         const Tokens t = withErrorFunctions(vars.substitute(s, b, e, calls(b, first)));
         host.runStatement(t, 0, int(t.size()), text, first, stream);
       } else {
@@ -702,6 +781,17 @@ private:
   void failed(const StandinError& error, Origin origin = Origin::Statement) {
     if (error.isCancel()) throw error;  // the batch and the batches around it end at once
     StandinError e = error;
+    // A compile error SQL Server would have raised before anything ran, where
+    // statements before it ran here.
+    const int number = e.number();
+    const bool syntax = number == StandinError::kSyntax || number == 156 || number == 319;
+    if (origin == Origin::Statement && e.batchRanOn() == -1 && ranBefore &&
+        (syntax || (IsBindError(number) && !settled.contains(runningFrom))))
+      e = StandinError::unsupported(
+          QStringLiteral("error %1, which SQL Server raises compiling the batch, before any of it runs, after "
+                         "statements of it ran here")
+              .arg(number),
+          WrittenText(text, s, runningFrom, runningTo));
     if (e.line() == 0) e.setLine(line);
     lastError = e.number();
     host.setRowCount(0);
@@ -709,7 +799,7 @@ private:
     // level it came from, one SQL Server finds compiling or resolving names
     // (syntax, an unknown object or column): those end the batch.
     const bool catchable = e.severity() > 10 && e.severity() < 20 && !e.isRefusal() &&
-                           (origin != Origin::Statement || e.batchRanOn() != -1 || !compiledError(e.number()));
+                           (origin != Origin::Statement || e.batchRanOn() != -1 || !IsCompileError(e.number()));
     if (catchable && tries > 0) {
       pending = e;
       if (host.xactAbort() && host.transactionCount() > 0) doomed = true;
@@ -737,22 +827,36 @@ private:
     if (host.xactAbort() && e.batchRanOn() == -1) host.rollbackTransaction();
   }
 
-  static bool compiledError(int number) {
-    switch (number) {
-      case 102:  // syntax
-      case 156:
-      case 319:
-      case 137:  // variable not declared
-      case 207:  // unknown column
-      case 208:  // unknown object
-        return true;
-      default:
-        return false;
-    }
-  }
 };
 
 }  // namespace
+
+bool IsBindError(int number) {
+  switch (number) {
+    case 207:   // unknown column
+    case 209:   // ambiguous column
+    case 271:   // computed column written
+    case 272:   // timestamp column updated
+    case 273:   // timestamp column given a value
+    case 8102:  // identity column updated
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsCompileError(int number) {
+  switch (number) {
+    case 102:  // syntax
+    case 156:
+    case 319:
+    case 137:  // variable not declared
+    case 208:  // unknown object
+      return true;
+    default:
+      return IsBindError(number);
+  }
+}
 
 bool EndsStatementOnly(int number) {
   switch (number) {

@@ -29,6 +29,31 @@ struct BatchParameter {
   bool output = false;
 };
 
+// How SQL Server compiles a statement of a batch before it runs any of them
+// ("Batches": a compile error runs none; a statement naming a table the batch
+// does not have yet is compiled when it runs).
+enum class CompiledAs {
+  Unknown,   // not told here: its compile error, once a statement before it ran, is refused
+  Compiled,  // its tables were there and it compiled
+  Deferred,  // it names a table not there yet: compiled when it runs
+  RunTime,   // what it names is checked as it runs (DDL, EXEC, SET, transactions ...)
+};
+
+// What the statements before the one compiled did to the catalog.
+struct BatchCompile {
+  bool afterUse = false;   // a USE: another database's names
+  bool afterExec = false;  // a procedure or another batch ran, which may remake any table
+  QStringList remade;      // tables an earlier statement drops or creates (schema.name, lower case)
+};
+
+// Whether SQL Server raises error `number` as it compiles a statement (with
+// its batch, or when it runs as it names a table made since): a CATCH at the
+// statement's level never takes it.
+bool IsCompileError(int number);
+// Those of them that bind a statement's names to its tables' columns (207,
+// 209) or check what it writes there (271, 272, 273, 8102).
+bool IsBindError(int number);
+
 // What the batch runs its statements on: a session.
 class BatchHost {
 public:
@@ -67,6 +92,12 @@ public:
   // A table variable's table (#XXXXXXXX): its rows stay through a ROLLBACK, as
   // no transaction holds a table variable; keep false once it is dropped.
   virtual void keepRowsThroughRollback(const QString& table, bool keep) = 0;
+  // Compiles the statement (variables written in) as SQL Server compiles it
+  // before its batch runs, running nothing: throws the compile error SQL
+  // Server raises then (an IF or WHILE condition comes as a SELECT).
+  virtual CompiledAs compileStatement(const Tokens& /*t*/, bool /*first*/, BatchCompile& /*done*/) {
+    return CompiledAs::Unknown;
+  }
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

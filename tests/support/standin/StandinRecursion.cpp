@@ -250,6 +250,64 @@ bool NeedsRecursionBound(const Tokens& s, int b, int e) {
 
 Tokens BoundRecursion(const Tokens& s, int b, int e) { return Bounder(s, b, e).run(); }
 
+bool RecursionLimitSendsNoRows(const Tokens& s, int b, int e) {
+  // The recursive common table expressions: those whose query reads their own name.
+  QStringList recursive;
+  int body = b;
+  if (s[b].is("WITH")) {
+    for (int k = b + 1; k < e && s[k].isName();) {
+      const QString name = s[k].value;
+      ++k;
+      if (k < e && s[k].kind == TokKind::LParen) k = MatchingParen(s, k) + 1;
+      if (k <= 0 || k + 1 >= e || !s[k].is("AS") || s[k + 1].kind != TokKind::LParen) return false;
+      const int close = MatchingParen(s, k + 1);
+      if (close < 0) return false;
+      for (int i = k + 2; i < close; ++i)
+        if (s[i].isName() && s[i].value.compare(name, Qt::CaseInsensitive) == 0 && (s[i - 1].is("FROM") || s[i - 1].is("JOIN")))
+          recursive << name;
+      k = close + 1;
+      body = k;
+      if (k < e && s[k].kind == TokKind::Comma) ++k;
+      else break;
+    }
+  }
+  if (body >= e) return false;
+  if (s[body].is("INSERT") || s[body].is("UPDATE") || s[body].is("DELETE")) return true;
+  if (!s[body].is("SELECT")) return false;
+  int end = optionAt(s, body, e);
+  if (end < 0) end = e;
+  int from = -1, depth = 0;
+  bool grouped = false, ordered = false, aggregate = false;
+  for (int i = body; i < end; ++i) {
+    if (s[i].kind == TokKind::LParen) ++depth;
+    if (s[i].kind == TokKind::RParen) --depth;
+    if (depth != 0) continue;
+    if (s[i].is("UNION") || s[i].is("EXCEPT") || s[i].is("INTERSECT")) return false;
+    if (s[i].is("FROM") && from < 0) from = i;
+    if (s[i].is("GROUP") && i + 1 < end && s[i + 1].is("BY")) grouped = true;
+    // ORDER BY (SELECT NULL) sorts nothing.
+    if (s[i].is("ORDER") && i + 2 < end && s[i + 1].is("BY")) ordered = s[i + 2].kind != TokKind::LParen;
+    if (from < 0 && i + 1 < end && s[i + 1].kind == TokKind::LParen) {
+      static const char* const aggregates[] = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "STDEV",
+                                               "STDEVP", "VAR", "VARP", "CHECKSUM_AGG", "STRING_AGG"};
+      bool named = false;
+      for (const char* a : aggregates) named |= s[i].is(a);
+      const int close = named ? MatchingParen(s, i + 1) : -1;
+      if (named && close > 0 && !(close + 1 < end && s[close + 1].is("OVER"))) aggregate = true;
+    }
+  }
+  if (aggregate && !grouped) return true;  // one row, once the whole recursion is read
+  if (!(grouped || ordered) || from < 0 || from + 1 >= end) return false;
+  // Its rows from one recursive common table expression alone.
+  int k = from + 1;
+  if (!recursive.contains(s[k].value, Qt::CaseInsensitive) || !s[k].isName() || (k + 1 < end && s[k + 1].isOp(".")))
+    return false;
+  ++k;
+  if (k < end && s[k].is("AS")) ++k;
+  if (k < end && s[k].isName() && !endsTableReference(s[k]) && !s[k].is("GROUP")) ++k;
+  return k == end || s[k].is("WHERE") || s[k].is("GROUP") || s[k].is("ORDER") || s[k].is("HAVING");
+}
+
 void RegisterRecursionFunction(sqlite3* db) {
   sqlite3_create_function(db, "sqlrecursion", 2, SQLITE_UTF8, nullptr, fnRecursion, nullptr, nullptr);
 }

@@ -16,5 +16,13 @@ bool NeedsRecursionBound(const Tokens& s, int b, int e);
 // recursive common table expression counting its levels.
 Tokens BoundRecursion(const Tokens& s, int b, int e);
 
+// Whether SQL Server, stopping the statement at [b, e) with 530, has sent
+// none of its rows either: it sends none (INSERT, UPDATE, DELETE), or a
+// blocking operator reads the whole recursion before the first row goes out
+// (an aggregate without GROUP BY; ORDER BY or GROUP BY over one recursive
+// common table expression, which no index orders). Otherwise the rows sent
+// before the error depend on SQL Server's plan.
+bool RecursionLimitSendsNoRows(const Tokens& s, int b, int e);
+
 // sqlrecursion(level, limit): the level, or 530 once it passes the limit.
 void RegisterRecursionFunction(sqlite3* db);

@@ -130,6 +130,23 @@ void StandinSession::Impl::runStatement(const Tokens& written, int wb, int we, c
   const Tokens& s = bounds ? bounded : written;
   const int b = bounds ? 0 : wb;
   const int e = bounds ? int(bounded.size()) : we;
+  if (bounds && written[wb].is("WITH")) {
+    // A 530 comes with the rows SQL Server's plan sent before it: answered only where that is none.
+    streamNext = false;
+    try {
+      return runBounded(s, b, e, batch, first);
+    } catch (const StandinError& error) {
+      if (error.number() != 530 || RecursionLimitSendsNoRows(written, wb, we)) throw;
+      throw StandinError::unsupported(QStringLiteral("a recursion past MAXRECURSION where SQL Server's plan decides "
+                                                     "which rows it sends before the 530 (no ORDER BY or aggregate "
+                                                     "over the recursion)"),
+                                      WrittenText(batch, written, wb, we));
+    }
+  }
+  runBounded(s, b, e, batch, first);
+}
+
+void StandinSession::Impl::runBounded(const Tokens& s, int b, int e, const QString& batch, bool first) {
   // How it meets rows other sessions changed; what this session's rows hold after it.
   struct Rows {
     Impl& impl;
@@ -287,13 +304,7 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     return dml(s, b, e, text);
   }
   if (f.is("INSERT")) {
-    Tokens t = s.mid(b, e - b);
-    if (t.size() > 1 && !t[1].is("INTO")) {  // INSERT table VALUES: INTO is optional in T-SQL
-      Token into;
-      into.kind = TokKind::Word;
-      into.text = into.value = QStringLiteral("INTO");
-      t.insert(1, into);
-    }
+    Tokens t = insertWithInto(s, b, e);
     checkInsert(t);
     return changeRows(TriggerAction::Insert, s, b, e, text,
                       [&] { madeIdentities([&] { dml(t, 0, t.size(), text); }); });
@@ -324,13 +335,7 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
   }
   if (f.is("INSERT")) {
     Tokens head = s.mid(b, body - b);
-    Tokens t = s.mid(body, e - body);
-    if (t.size() > 1 && !t[1].is("INTO")) {
-      Token into;
-      into.kind = TokKind::Word;
-      into.text = into.value = QStringLiteral("INTO");
-      t.insert(1, into);
-    }
+    Tokens t = insertWithInto(s, body, e);
     checkInsert(t);
     head += t;
     return changeRows(TriggerAction::Insert, s, body, e, text,

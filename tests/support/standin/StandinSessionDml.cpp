@@ -431,10 +431,14 @@ void StandinSession::Impl::selectInto(const Tokens& s, int b, int e, int into, c
           col.increment = src->increment;
         }
       } else {
-        const char* decl = sqlite3_column_decltype(st, c);
-        col.type = ParseDeclType(decl ? QString::fromUtf8(decl) : QStringLiteral("nvarchar(4000)"));
-        if (!col.type.info()) col.type = ParseDeclType(QStringLiteral("nvarchar(4000)"));
-        col.typeName = col.type.name;
+        // SQL Server gives an expression's column the expression's own type
+        // and nullability (`1` is int NOT NULL), which are not known here.
+        sqlite3_finalize(st);
+        detachExtra();
+        throw StandinError::unsupported(
+            QStringLiteral("SELECT ... INTO of an expression column (%1), whose type and nullability are not known here")
+                .arg(col.name),
+            original);
       }
       table.columns << col;
     }

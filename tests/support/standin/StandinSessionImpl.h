@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "StandinControlFlow.h"
 #include "StandinDates.h"
@@ -94,6 +95,10 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   bool cancelRequested() const override { return cancelled; }
   void keepRowsThroughRollback(const QString& table, bool keep) override;
   void runNested(const QString& text, std::vector<BatchParameter>* parameters) override;
+  CompiledAs compileStatement(const Tokens& t, bool first, BatchCompile& done) override;
+  Tokens compiledForm(const Tokens& s, std::optional<StandinError>* bindError);
+  // INSERT [INTO] at b, INTO written in.
+  static Tokens insertWithInto(const Tokens& s, int b, int e);
 
   // ---- TriggerHost
   sqlite3* connection() override { return conn; }
@@ -134,6 +139,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   bool readingResult() const;
   void startStatement();
   void runStatement(const Tokens& s, int b, int e, const QString& batch, bool first);
+  void runBounded(const Tokens& s, int b, int e, const QString& batch, bool first);
   void runNamed(const Tokens& s, int b, int e, const QString& batch, bool first);
   // After a statement: its DDL's tables held while the transaction is open, all let go once it ends.
   void holdTableLocks(StandinDatabase* db, bool ddl, const QStringList& before, const Tokens& s, int b, int e,

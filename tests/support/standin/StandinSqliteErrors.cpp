@@ -114,6 +114,9 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
   }
   if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
   if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
+  // An INSERT's column list naming no column of its table.
+  if (const int at = msg.indexOf(QLatin1String(" has no column named ")); msg.startsWith(QLatin1String("table ")) && at > 0)
+    return StandinError::invalidColumn(msg.mid(at + 21).trimmed());
   if (msg.startsWith(QLatin1String("no such function:")))
     return {StandinError::kUnknownFunction, QStringLiteral("42000"),
             QStringLiteral("'%1' is not a recognized built-in function name.").arg(after("no such function:"))};

@@ -28,6 +28,12 @@ bool TableLocks::holdsAny(const void* holder) const {
   return false;
 }
 
+bool TableLocks::heldByOther(const void* holder) const {
+  QMutexLocker lock(&m_mutex);
+  for (const void* h : m_held) if (h != holder) return true;
+  return false;
+}
+
 void TableLocks::waitFor(const void* holder, const QStringList& tables, const QString& statement) const {
   for (int polls = 0;; ++polls) {
     bool blocked = false;

@@ -21,6 +21,8 @@ public:
   void hold(const void* holder, const QStringList& tables, bool changing);
   void release(const void* holder);
   bool holdsAny(const void* holder) const;
+  // Whether a holder other than `holder` holds a table.
+  bool heldByOther(const void* holder) const;
   // Whether a holder other than `me` changed the database's definitions in
   // its open transaction: the catalog views are then not what SQL Server
   // would show `me` (it waits on the catalog's rows).

@@ -1,0 +1,176 @@
+// A batch is compiled whole before any of it runs: the errors SQL Server
+// finds compiling it end the batch with none of its statements run, where a
+// statement naming a table the batch does not have yet is compiled when it
+// runs ("Batches"; TRY...CATCH for what a CATCH takes). And what a recursion
+// past MAXRECURSION sends. Each case: a batch and SQL Server's answer.
+#include <gtest/gtest.h>
+
+#include "ShopServers.h"
+
+namespace {
+
+struct Case {
+  const char* batch;
+  const char* answer;  // every result set's rows, "|" between cells, ";" between rows and sets; or "error N"
+  int logged;          // rows in Log after it: 0 when nothing of the batch ran
+};
+
+class CompileTimeErrors : public ::testing::Test {
+protected:
+  void SetUp() override {
+    srv = StandinServer::create(QStringLiteral("S"), QStringLiteral("15.0.2000.5"));
+    srv->createDatabase(QStringLiteral("D"));
+    s = srv->connect(QStringLiteral("D"));
+  }
+  void TearDown() override {
+    s.reset();
+    StandinServer::removeAll();
+  }
+  void fresh() {
+    s->execute(QStringLiteral(
+        "IF OBJECT_ID('T') IS NOT NULL DROP TABLE T\n"
+        "IF OBJECT_ID('U') IS NOT NULL DROP TABLE U\n"
+        "IF OBJECT_ID('N') IS NOT NULL DROP TABLE N\n"
+        "IF OBJECT_ID('Log') IS NOT NULL DROP TABLE Log\n"
+        "CREATE TABLE T (Id int IDENTITY(1, 1) NOT NULL PRIMARY KEY, Name varchar(10) NULL, Ver rowversion, "
+        "Total AS Id * 2)\n"
+        "CREATE TABLE U (Id int NOT NULL, Name varchar(10) NULL)\n"
+        "CREATE TABLE Log (msg varchar(20) NULL)\n"
+        "INSERT U VALUES (1, 'u')"));
+  }
+  QString answer(const QString& batch) {
+    try {
+      const StandinResult r = s->execute(batch);
+      QStringList out;
+      for (int k = 0; k < r.sets.size(); ++k) out += Rows(r, k);
+      return out.join(u';');
+    } catch (const StandinError& e) {
+      return QStringLiteral("error %1").arg(e.number());
+    }
+  }
+  int logged() { return Rows(s->execute(QStringLiteral("SELECT COUNT(*) FROM Log"))).value(0).toInt(); }
+  void check(const Case* begin, const Case* end) {
+    for (const Case* c = begin; c != end; ++c) {
+      fresh();
+      EXPECT_EQ(answer(QString::fromUtf8(c->batch)), QString::fromUtf8(c->answer)) << c->batch;
+      EXPECT_EQ(logged(), c->logged) << c->batch;
+    }
+  }
+  std::shared_ptr<StandinServer> srv;
+  std::unique_ptr<StandinSession> s;
+};
+
+// "Batches" (SQL Server): a compile error runs none of the batch; a statement
+// naming a table that is not there yet is compiled as it runs (the page's
+// CREATE TABLE and INSERT example); a table cannot be changed and the new
+// columns referenced in the same batch. "TRY...CATCH": a compile error is not
+// taken by a CATCH at its own level.
+TEST_F(CompileTimeErrors, EndTheBatchBeforeAnyOfItRuns) {
+  const Case cases[] = {
+      {"INSERT Log VALUES ('ran') SELECT Nope FROM T", "error 207", 0},
+      {"INSERT Log VALUES ('ran') UPDATE T SET Id = 5", "error 8102", 0},
+      {"INSERT Log VALUES ('ran') INSERT T (Name, Ver) VALUES ('a', 0x01)", "error 273", 0},
+      {"INSERT Log VALUES ('ran') UPDATE T SET Ver = 0x01", "error 272", 0},
+      {"INSERT Log VALUES ('ran') UPDATE T SET Total = 1", "error 271", 0},
+      {"INSERT Log VALUES ('ran') SELECT Name FROM T, U", "error 209", 0},
+      {"SELECT 1 INSERT Log VALUES ('ran') DELETE U WHERE Nope = 1", "error 207", 0},
+      {"INSERT Log VALUES ('ran');\nWITH c AS (SELECT Id FROM U) UPDATE T SET Id = 1 WHERE Id IN (SELECT Id FROM c)",
+       "error 8102", 0},
+      // Blocks that would not run are compiled too; a CATCH does not take it.
+      {"INSERT Log VALUES ('ran') IF 1 = 0 UPDATE U SET Nope = 1", "error 207", 0},
+      {"INSERT Log VALUES ('ran') WHILE 1 = 0 BEGIN SELECT Nope FROM U END", "error 207", 0},
+      {"INSERT Log VALUES ('ran') IF EXISTS (SELECT Nope FROM U) PRINT 'yes'", "error 207", 0},
+      {"INSERT Log VALUES ('ran') BEGIN TRY SELECT Nope FROM T END TRY BEGIN CATCH SELECT 'caught' END CATCH",
+       "error 207", 0},
+      {"DECLARE @n int = 1 INSERT Log VALUES ('ran') UPDATE U SET Nope = @n WHERE Id = @n", "error 207", 0},
+      // A column added in the batch is not there when it compiles: nor is it added.
+      {"ALTER TABLE U ADD c int INSERT Log VALUES ('ran') UPDATE U SET c = 1", "error 207", 0},
+      {"INSERT Log VALUES ('ran') ALTER TABLE U ADD c int SELECT c FROM U", "error 207", 0},
+      // A table made in the batch: its statement is compiled as it runs.
+      {"CREATE TABLE N (a int) INSERT Log VALUES ('ran') INSERT N (b) VALUES (1) INSERT Log VALUES ('after')",
+       "error 207", 1},
+      {"CREATE TABLE N (a int) INSERT Log VALUES ('ran') IF 1 = 0 SELECT b FROM N", "", 1},
+      // EXEC's string is a batch of its own, compiled when the EXEC runs.
+      {"INSERT Log VALUES ('ran') EXEC ('SELECT Nope FROM T')", "error 207", 1},
+      {"ALTER TABLE U ADD c int EXEC ('UPDATE U SET c = 4') EXEC ('SELECT c FROM U')", "4", 0},
+      // Valid statements all run.
+      {"DECLARE @n int = 1 INSERT Log VALUES ('ran') UPDATE U SET Name = 'x' WHERE Id = @n "
+       "SELECT TOP (@n) Name FROM U IF @n = 1 INSERT Log VALUES ('if')",
+       "x", 2},
+  };
+  check(std::begin(cases), std::end(cases));
+  fresh();
+  EXPECT_EQ(answer(QStringLiteral("ALTER TABLE U ADD c int UPDATE U SET c = 1")), QStringLiteral("error 207"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT COL_LENGTH('U', 'c')")), QStringLiteral("NULL"));
+}
+
+// A session's #t of an earlier batch is there when the batch compiles; one it makes is not.
+TEST_F(CompileTimeErrors, ATemporaryTableCompilesAsAnyOther) {
+  fresh();
+  s->execute(QStringLiteral("CREATE TABLE #k (a int)"));
+  EXPECT_EQ(answer(QStringLiteral("INSERT Log VALUES ('ran') SELECT b FROM #k")), QStringLiteral("error 207"));
+  EXPECT_EQ(logged(), 0);
+  EXPECT_EQ(answer(QStringLiteral("CREATE TABLE #m (a int) INSERT Log VALUES ('ran') SELECT b FROM #m")),
+            QStringLiteral("error 207"));
+  EXPECT_EQ(logged(), 1);
+  // Dropped and made again with other columns: refused, as for any table.
+  EXPECT_EQ(answer(QStringLiteral("DROP TABLE #k CREATE TABLE #k (z int) INSERT #k (z) VALUES (1)")),
+            QStringLiteral("error 50000"));
+}
+
+// Where the stand-in cannot tell SQL Server's compile, a compile error after
+// statements of the batch ran is refused plainly.
+TEST_F(CompileTimeErrors, WhatIsNotCompiledHereIsRefusedOnceStatementsRan) {
+  const Case cases[] = {
+      // A table dropped and made again in the batch.
+      {"DROP TABLE U CREATE TABLE U (z int) INSERT U (z) VALUES (1)", "error 50000", 0},
+      // A table variable's statement, an assignment, a PRINT: compiled with the batch there, as they run here.
+      {"DECLARE @t TABLE (a int) INSERT Log VALUES ('ran') SELECT b FROM @t", "error 50000", 1},
+      {"DECLARE @v int INSERT Log VALUES ('ran') SELECT @v = Nope FROM T", "error 50000", 1},
+      {"DECLARE @v int INSERT Log VALUES ('ran') SET @v = (SELECT Nope FROM T)", "error 50000", 1},
+      // ... which, first to run, SQL Server answers alike.
+      {"DECLARE @v int SELECT @v = Nope FROM T INSERT Log VALUES ('ran')", "error 207", 0},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+// "WITH common_table_expression" and "Query Hints" (MAXRECURSION): a
+// recursion past its limit ends the statement with 530. The rows SQL Server
+// sent before it depend on its plan, except where a blocking operator reads
+// the whole recursion first (ORDER BY or GROUP BY over it alone, an aggregate)
+// or the statement sends none: the rest is refused.
+TEST_F(CompileTimeErrors, ARecursionPastItsLimitSendsNoRowsOnlyWhereThatIsCertain) {
+  const QString with = QStringLiteral("WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c) ");
+  struct Recursion {
+    const char* statement;
+    const char* answer;
+  };
+  const Recursion cases[] = {
+      {"SELECT n FROM c ORDER BY n", "error 530"},
+      {"SELECT n FROM c AS r WHERE n > 5 ORDER BY n DESC", "error 530"},
+      {"SELECT COUNT(*) FROM c", "error 530"},
+      {"SELECT n % 3, COUNT(*) FROM c GROUP BY n % 3", "error 530"},
+      {"SELECT MAX(n) FROM c OPTION (MAXRECURSION 10)", "error 530"},
+      {"INSERT U (Id) SELECT n FROM c", "error 530"},
+      {"SELECT n FROM c", "error 50000"},
+      {"SELECT n FROM c ORDER BY (SELECT NULL)", "error 50000"},
+      {"SELECT c.n FROM c JOIN U ON U.Id = c.n ORDER BY c.n", "error 50000"},
+      {"SELECT n, COUNT(*) OVER () FROM c", "error 50000"},
+  };
+  for (const Recursion& c : cases) {
+    fresh();
+    EXPECT_EQ(answer(with + QString::fromUtf8(c.statement)), QString::fromUtf8(c.answer)) << c.statement;
+  }
+  // 530 ends its statement only; the INSERT left nothing.
+  fresh();
+  EXPECT_EQ(answer(with + QStringLiteral("INSERT U (Id) SELECT n FROM c INSERT Log VALUES ('after')")),
+            QStringLiteral("error 530"));
+  EXPECT_EQ(logged(), 1);
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM U")), QStringLiteral("1"));
+  // Within its limit the rows come as any query's.
+  EXPECT_EQ(answer(QStringLiteral("WITH c AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM c WHERE n < 3) SELECT n FROM c "
+                                  "ORDER BY n")),
+            QStringLiteral("1;2;3"));
+}
+
+}  // namespace
