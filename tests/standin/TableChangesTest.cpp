@@ -112,6 +112,9 @@ TEST_F(TableChanges, DropConstraintIfExistsAndMixedDropLists) {
     const QString f = failure(QString::fromUtf8(c.statement));
     EXPECT_EQ(f.section(u' ', 0, 0), QString::fromUtf8(c.failure)) << c.statement << " " << f.toStdString();
   }
+  // SQL Server follows 3728 with 3727.
+  EXPECT_EQ(messages(QStringLiteral("ALTER TABLE dbo.T DROP CONSTRAINT Nowhere")),
+            QStringLiteral("3728 'Nowhere' is not a constraint. || 3727 Could not drop constraint. See previous errors."));
   EXPECT_EQ(columnsOf(QStringLiteral("dbo.T")), (QStringList{"A", "B"}));
   EXPECT_EQ(FirstColumn(session->execute(QStringLiteral(
                 "SELECT name FROM sys.objects WHERE parent_object_id = OBJECT_ID('dbo.T') ORDER BY name"))),

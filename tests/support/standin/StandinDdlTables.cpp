@@ -601,7 +601,9 @@ void DdlRunner::dropConstraint(SiTable& t, const QString& schema, const QString&
       return;
     }
   if (ifExists) return;
-  throw StandinError(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
+  StandinError e(3728, QStringLiteral("42000"), QStringLiteral("'%1' is not a constraint.").arg(name));
+  e.addFollowing(StandinError(3727, QStringLiteral("42000"), QStringLiteral("Could not drop constraint. See previous errors.")));
+  throw e;
 }
 
 // ALTER COLUMN name type [COLLATE name] [NULL | NOT NULL]: without NOT NULL
