@@ -110,7 +110,8 @@ TEST_F(ValueConstructors, TheRowsOfAnInsertAreOfOneTypePerColumn) {
       {"SELECT a, b FROM dbo.t ORDER BY a", "1|a,2|1"},
       {"INSERT INTO dbo.Texts (s) VALUES (1), (2.5), (NULL)", ""},
       {"INSERT INTO dbo.Texts (s) VALUES ('x'), (N'y')", ""},
-      {"SELECT s FROM dbo.Texts ORDER BY s", "NULL,1.0,2.5,x,y"},
+      {"INSERT INTO dbo.Texts (s) VALUES ('x'), (UPPER('y'))", ""},
+      {"SELECT s FROM dbo.Texts ORDER BY s", "NULL,1.0,2.5,x,x,y,Y"},
       {"INSERT INTO dbo.t VALUES (3, 'c'), (4)",
        "10709 The number of columns for each row in a table value constructor must be the same."},
   });
@@ -130,6 +131,8 @@ TEST_F(ValueConstructors, WhatTheStandInCannotAnswerIsRefused) {
       {"SELECT x FROM (VALUES ((SELECT MAX(Id) FROM dbo.Product))) AS v(x)", "refused"},
       {"SELECT x FROM (VALUES (GETDATE()), (1)) AS v(x)", "refused"},
       {"INSERT INTO dbo.Texts (s) VALUES (1), (UPPER('a'))", "refused"},
+      // A value of no known type (a UNION of money and a decimal) may raise the column's type.
+      {"INSERT INTO dbo.Texts (s) VALUES ('1'), ((SELECT MAX(x) FROM (SELECT $1 AS x UNION SELECT 1.5) u))", "refused"},
   });
 }
 

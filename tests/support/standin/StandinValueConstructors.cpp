@@ -350,7 +350,8 @@ void TypeInsertedRows(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& t
   QVector<Type> targets;
   for (int c = 0; c < rows[0].size(); ++c) {
     QVector<Type> known;
-    bool unknown = false;
+    int unknown = 0;
+    bool unnamedText = false;
     bool defaults = false;
     for (const Row& row : rows) {
       const Span& v = row[c];
@@ -361,15 +362,21 @@ void TypeInsertedRows(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& t
       }
       const Type type = valueType(t, v, host, tables);
       if (named(type, false)) known << type;
-      else unknown = true;
+      else if (type == Kind::String) unnamedText = true;
+      else ++unknown;
     }
     bool alike = true;
     for (const Type& k : known)
       alike = alike && (k == Kind::String ? known[0] == Kind::String : k.name == known[0].name && normalDecl(k) == normalDecl(known[0]));
-    if (alike) {
+    // A value of no known type beside others may raise the column's type
+    // above theirs, and text beside numbers is converted to them.
+    const bool undecided = (unknown > 0 && (unknown > 1 || !known.isEmpty() || unnamedText)) ||
+                           (unnamedText && !known.isEmpty() && known[0] != Kind::String);
+    if (alike && !undecided) {
       targets << Type();
       continue;
     }
+    if (unnamedText) ++unknown;
     // Text of no named type (a string function's) is not converted as SQL Server converts it here.
     for (const Type& k : known) unknown = unknown || k.name.isEmpty();
     Type type;
