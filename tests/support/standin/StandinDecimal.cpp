@@ -150,6 +150,19 @@ void raise(sqlite3_context* ctx, const Refused& r) {
   sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
+// Runs a SQLite function's body: SQL Server's error or the refusal it throws
+// becomes the function's error.
+template <class Body>
+void Guarded(sqlite3_context* ctx, Body&& body) {
+  try {
+    body();
+  } catch (const Failed& f) {
+    raise(ctx, f);
+  } catch (const Refused& r) {
+    raise(ctx, r);
+  }
+}
+
 bool zero(sqlite3_value* v) {
   switch (sqlite3_value_numeric_type(v)) {
     case SQLITE_INTEGER: return sqlite3_value_int64(v) == 0;
@@ -198,18 +211,21 @@ bool operands(sqlite3_context* ctx, sqlite3_value** argv, QChar op) {
 
 // sqlexact(a, b, op, precision, scale)
 void fnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     if (!operands(ctx, argv, op)) return;
     const ExactType type{sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4])};
     const Exact r = apply(op, exactOf(argv[0]), exactOf(argv[1]), type);
     if (digits(r.units) > type.precision) throw overflow(QStringLiteral("numeric"));
     result(ctx, r);
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
+}
+
+// Whether units of 1/10000 fit money (or smallmoney).
+bool fitsMoney(Wide units, bool small = false) {
+  const Wide low = small ? Wide(-2147483648LL) : Wide(std::numeric_limits<qint64>::min());
+  const Wide high = small ? Wide(2147483647LL) : Wide(std::numeric_limits<qint64>::max());
+  return units >= low && units <= high;
 }
 
 // sqlmoney(a, b, op, type): money or smallmoney arithmetic on units of
@@ -217,7 +233,7 @@ void fnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // documentation does not settle, is refused); a quotient is cut, so
 // $1 / $3 * $3 is 0.9999.
 void fnMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])));
     if (!operands(ctx, argv, op)) return;
@@ -237,23 +253,16 @@ void fnMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
       case '/': r.units = checkedMul(a.units, 10000) / b.units; break;
       default: r.units = a.units % b.units; break;
     }
-    const bool small = type == QLatin1String("smallmoney");
-    const Wide low = small ? Wide(-2147483648LL) : Wide(std::numeric_limits<qint64>::min());
-    const Wide high = small ? Wide(2147483647LL) : Wide(std::numeric_limits<qint64>::max());
-    if (r.units < low || r.units > high) throw overflow(type);
+    if (!fitsMoney(r.units, type == QLatin1String("smallmoney"))) throw overflow(type);
     result(ctx, r);
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 // sqlcompare(a, b, op): a op b of two exact numbers, compared digit for
 // digit (a double holds 15 of them; SQLite holds more as text, which it
 // would put after every number).
 void fnCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
       return sqlite3_result_null(ctx);
     Exact a = exactOf(argv[0]), b = exactOf(argv[1]);
@@ -270,11 +279,7 @@ void fnCompare(sqlite3_context* ctx, int, sqlite3_value** argv) {
     else if (op == "<=" || op == "!>") r = c <= 0;
     else r = c >= 0;  // >=, !<
     sqlite3_result_int(ctx, r ? 1 : 0);
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 qint64 lowOf(const QString& type) {
@@ -297,7 +302,7 @@ qint64 integerOf(sqlite3_value* v) {
 
 // sqlinteger(a, b, op, type)
 void fnInteger(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])));
     if (!operands(ctx, argv, op)) return;
@@ -312,9 +317,7 @@ void fnInteger(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (r < lowOf(type) || r > highOf(type)) throw overflow(type);
     sqlite3_result_int64(ctx, qint64(r));
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  }
+  });
 }
 
 // sqlarith(a, b, op): / or % of operands of no known type.
@@ -338,42 +341,30 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // of a decimal 2, money 4.0000 of money 2 * 2), which are not known: refused
 // once its operands are values (a zero divisor still fails, a NULL is NULL).
 void fnUntyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     const QChar op = QChar(char16_t(sqlite3_value_text(argv[2])[0]));
     if (!operands(ctx, argv, op)) return;
     throw Refused{"arithmetic over a value of no known type"};
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 // sqlexacttext(x): an exact number as its exact text, so every value of an
 // expression is text that the SQLDEC collation orders by value (SQLite puts
 // every number before every text, and holds more than 15 digits as text).
 void fnExactText(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     const QByteArray t = text(exactOf(argv[0])).toLatin1();
     sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 // sqlexactvalue(x): that text back as the arithmetic hands values on.
 void fnExactValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  try {
+  Guarded(ctx, [&] {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     result(ctx, exactOf(argv[0]));
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 // sqlrefuse(values..., why): what the stand-in does not follow, once its operands are computed.
@@ -415,16 +406,26 @@ void stepTotal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// An aggregate's total at its end; false when its answer is given already
+// (the error a row raised, or NULL of no rows).
+bool finishedTotal(sqlite3_context* ctx, Total* total) {
+  void* raw = sqlite3_aggregate_context(ctx, 0);
+  if (raw) std::memcpy(static_cast<void*>(total), raw, sizeof(Total));
+  if (total->failed) return false;
+  if (!raw || total->count == 0) {
+    sqlite3_result_null(ctx);
+    return false;
+  }
+  return true;
+}
+
 // The total (or the average, to `averageScale` digits when >= 0) checked against its type.
 void finalTotal(sqlite3_context* ctx, AggregateKind kind, int averageScale) {
-  void* raw = sqlite3_aggregate_context(ctx, 0);
   Total total;
-  if (raw) std::memcpy(static_cast<void*>(&total), raw, sizeof(Total));
+  if (!finishedTotal(ctx, &total)) return;
   const Total* t = &total;
-  if (t->failed) return;
-  if (!raw || t->count == 0) return sqlite3_result_null(ctx);
   const QString type = kind == AggregateKind::Int ? QStringLiteral("int") : QStringLiteral("bigint");
-  try {
+  Guarded(ctx, [&] {
     // SQL Server sums an int column as an int: past its range fails, average or not.
     if (kind != AggregateKind::Exact && (t->sum.units < lowOf(type) || t->sum.units > highOf(type)))
       throw overflow(type);
@@ -434,11 +435,7 @@ void finalTotal(sqlite3_context* ctx, AggregateKind kind, int averageScale) {
       r = apply(u'/', r, Exact{t->count, 0}, ExactType{38, kind == AggregateKind::Exact ? averageScale : 0});
     }
     result(ctx, r);
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 // AVG of money or smallmoney is money: the exact total in ten-thousandths
@@ -447,41 +444,29 @@ void finalTotal(sqlite3_context* ctx, AggregateKind kind, int averageScale) {
 // a negative average's rest) SQL Server's rounding is not documented, nor is
 // a total past money's range.
 void finalMoneyAverage(sqlite3_context* ctx) {
-  void* raw = sqlite3_aggregate_context(ctx, 0);
   Total total;
-  if (raw) std::memcpy(static_cast<void*>(&total), raw, sizeof(Total));
-  if (total.failed) return;
-  if (!raw || total.count == 0) return sqlite3_result_null(ctx);
-  try {
+  if (!finishedTotal(ctx, &total)) return;
+  Guarded(ctx, [&] {
     const Exact sum = rescale(total.sum, 4);
-    if (sum.units < Wide(std::numeric_limits<qint64>::min()) || sum.units > Wide(std::numeric_limits<qint64>::max()))
+    if (!fitsMoney(sum.units))
       throw Refused{"an average of money whose total is past money's range"};
     const Wide rest = sum.units % total.count;
     if (rest != 0 && (rest < 0 || rest * 2 >= total.count))
       throw Refused{"an average of money between two ten-thousandths, whose rounding is not documented"};
     result(ctx, Exact{sum.units / total.count, 4});
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  } catch (const Refused& r) {
-    raise(ctx, r);
-  }
+  });
 }
 
 // SUM of money or smallmoney is money: a total past its range fails.
 void finalMoneySum(sqlite3_context* ctx) {
-  void* raw = sqlite3_aggregate_context(ctx, 0);
   Total total;
-  if (raw) std::memcpy(static_cast<void*>(&total), raw, sizeof(Total));
-  if (total.failed) return;
-  if (!raw || total.count == 0) return sqlite3_result_null(ctx);
-  try {
+  if (!finishedTotal(ctx, &total)) return;
+  Guarded(ctx, [&] {
     const Exact sum = rescale(total.sum, 4);
-    if (sum.units < Wide(std::numeric_limits<qint64>::min()) || sum.units > Wide(std::numeric_limits<qint64>::max()))
+    if (!fitsMoney(sum.units))
       throw overflow(QStringLiteral("money"));
     result(ctx, sum);
-  } catch (const Failed& f) {
-    raise(ctx, f);
-  }
+  });
 }
 
 template <AggregateKind kind>
