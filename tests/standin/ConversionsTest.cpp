@@ -61,9 +61,9 @@ TEST_F(Conversions, TextComparedWithANumberIsConvertedToTheNumber) {
 // precedence of the two and fails past its range.
 TEST_F(Conversions, PlusTakesTheTypeOfHighestPrecedence) {
   expectAnswers({
-      {"SELECT CAST('2024-01-31' AS datetime) + 1", "2024-02-01 00:00:00.000"},
-      {"SELECT Born + 1 FROM dbo.V WHERE Id = 2", "2025-01-01 23:00:00.000"},
-      {"SELECT Born - 31 FROM dbo.V WHERE Id = 1", "2023-12-31 00:00:00.000"},
+      {"SELECT CAST('2024-01-31' AS datetime) + 1", "2024-02-01 00:00:00"},
+      {"SELECT Born + 1 FROM dbo.V WHERE Id = 2", "2025-01-01 23:00:00"},
+      {"SELECT Born - 31 FROM dbo.V WHERE Id = 1", "2023-12-31 00:00:00"},
       {"SELECT 2147483647 + 1", "8115 Arithmetic overflow error converting expression to data type int."},
       {"SELECT Qty + 1 FROM dbo.V WHERE Id = 1", "8115 Arithmetic overflow error converting expression to data type int."},
       {"SELECT 1 - Qty - 3 FROM dbo.V WHERE Id = 1",
@@ -191,7 +191,7 @@ TEST_F(Conversions, NumbersWrittenAsText) {
   session->execute(QStringLiteral("INSERT INTO dbo.V (Id) VALUES (9)"));
   expectAnswers({
       {"SELECT CAST(12345 AS varchar(2))", "*"},
-      {"SELECT CAST(Qty AS char(5)) FROM dbo.V WHERE Id = 1", "*"},
+      {"SELECT CAST(Qty AS char(5)) FROM dbo.V WHERE Id = 1", "*    "},
       {"SELECT CAST(Qty AS varchar(10)) FROM dbo.V WHERE Id = 1", "2147483647"},
       {"SELECT CAST(Qty AS nvarchar(5)) FROM dbo.V WHERE Id = 1",
        "8115 Arithmetic overflow error converting expression to data type nvarchar."},
@@ -220,9 +220,9 @@ TEST_F(Conversions, TextMetByABitAndDatetimeVariables) {
       {"SELECT Id FROM dbo.B WHERE 'FALSE' = F", "2"},
       {"SELECT Id FROM dbo.B WHERE F = '1'", "1"},
       {"SELECT Id FROM dbo.B WHERE F = 'abc'", "245 Conversion failed when converting the varchar value 'abc' to data type bit."},
-      {"DECLARE @d datetime = '2024-01-31 10:00:00.001'\nSELECT @d", "2024-01-31 10:00:00.000"},
-      {"DECLARE @d datetime = '2024-01-31 23:59:59.999'\nSELECT @d", "2024-02-01 00:00:00.000"},
-      {"DECLARE @d smalldatetime = '2024-01-31 10:00:29.999'\nSELECT @d", "2024-01-31 10:01:00.000"},
+      {"DECLARE @d datetime = '2024-01-31 10:00:00.001'\nSELECT @d", "2024-01-31 10:00:00"},
+      {"DECLARE @d datetime = '2024-01-31 23:59:59.999'\nSELECT @d", "2024-02-01 00:00:00"},
+      {"DECLARE @d smalldatetime = '2024-01-31 10:00:29.999'\nSELECT @d", "2024-01-31 10:01:00"},
       {"DECLARE @d datetime = '2024-02-30'\nSELECT @d",
        "242 The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
   });

@@ -17,7 +17,11 @@ QString FixturePath(const QString& file) { return QStringLiteral(QVX_STANDIN_FIX
 
 QString Cell(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
-  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (v.typeId() == QMetaType::QDateTime) {
+    // Milliseconds where there are any (a datetime's .003).
+    const QDateTime dt = v.toDateTime();
+    return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
   return v.toString();
 }

@@ -150,6 +150,14 @@ private:
   Type caseType(int first, int last);
   Type callType(int first, int last);
   Type textCallType(int first);
+
+  // A result column's whole declaration (StandinResultTypes.cpp).
+  QString resultDeclaration(int from, int to);
+  QString caseDeclaration(int first, int last);
+  QString resultsDeclaration(const QVector<std::pair<int, int>>& results);
+  QString callDeclaration(int first, int last);
+  int maxText(int from, int to);
+  QString unionDeclaration(const QVector<int>& branches, int k);
 };
 
 }  // namespace concat_marker

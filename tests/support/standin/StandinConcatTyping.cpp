@@ -64,8 +64,10 @@ QStringList Marker::itemTypes() {
       out << (type.decl.isEmpty() ? type.name : type.decl);  // written in its type's form, time(0) as 12:00:00
     } else if (ranking(from) && branches.size() <= 1) {
       out << QStringLiteral("bigint");
+    } else if (branches.size() <= 1) {
+      out << resultDeclaration(from, to);
     } else {
-      out << QString();
+      out << unionDeclaration(branches, k);
     }
   }
   return out;

@@ -12,6 +12,7 @@ struct Token {
   QString value;  // names without their quotes, strings unescaped; a `?` marker its parameter's T-SQL type
   bool national = false;  // N'...'
   int style = -1;         // on the type of the CAST a CONVERT with a style becomes
+  QString declared;       // a variable read as a constant: its declared type (varchar(50))
   int pos = 0;
 
   bool is(const char* word) const;  // a bare word, any letter case

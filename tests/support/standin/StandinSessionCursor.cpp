@@ -46,6 +46,7 @@ QVariant parseDateTime(const QString& text) {
 QVariant toSqlValue(const QVariant& raw, const TypeSpec& t) {
   if (!raw.isValid() || raw.isNull()) return {};
   const QString& n = t.name;
+  if (n.isEmpty()) return raw;  // a column of no named type: its value as computed
   if (n == QLatin1String("int") || n == QLatin1String("smallint") || n == QLatin1String("tinyint"))
     return raw.toInt();
   if (n == QLatin1String("bigint")) return raw.toLongLong();

@@ -173,7 +173,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     return;
   }
   rows = raw.size();  // a streamed result counts its rows as they are stepped
-  // Expression columns take their type from their values, counts from the server's rules.
+  // Expression columns take the type the statement gives them, counts the server's rules.
   const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
   for (int c = 0; c < columns; ++c) {
     if (declared[c]) continue;
@@ -187,7 +187,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
       continue;
     }
     TypeSpec t;
-    t.name = QStringLiteral("int");
+    t.name = QStringLiteral("int");  // COUNT's
     const CountKind countKind = countKinds.value(c, CountKind::None);
     // A view's expression column (SELECT * of it): its type is the view's, not its values'.
     if (countKind == CountKind::None && host.viewReadColumn(set.columns[c].name))
@@ -205,19 +205,10 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
       types[c] = t;
       continue;
     }
-    for (const QVariantList& row : raw) {
-      const QVariant& v = row[c];
-      if (v.isNull()) continue;
-      if (v.typeId() == QMetaType::LongLong) {
-        if (v.toLongLong() > 2147483647LL || v.toLongLong() < -2147483648LL) t.name = QStringLiteral("bigint");
-        continue;
-      }
-      if (v.typeId() == QMetaType::Double) t.name = QStringLiteral("float");
-      else if (v.typeId() == QMetaType::QByteArray) t = ParseDeclType(QStringLiteral("varbinary(8000)"));
-      else t = ParseDeclType(QStringLiteral("nvarchar(4000)"));
-      break;
-    }
-    types[c] = t;
+    // A type SQL Server's pages do not settle (a string function's length):
+    // named by none, its values as computed. The ADO glue, as a client that
+    // reads the type, refuses the statement.
+    types[c] = TypeSpec();
   }
   for (int c = 0; c < columns; ++c) {
     const TypeSpec& t = types[c];

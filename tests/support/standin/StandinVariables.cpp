@@ -182,6 +182,9 @@ Token literal(const QVariant& v, const TypeSpec& t, const Token& at) {
     k.national = n.startsWith(u'n');
     k.text = (k.national ? QStringLiteral("N") : QString()) + QuoteSqlString(k.value);
   }
+  // Its type where a result column shows it: varchar(50), not the value's length.
+  if (k.kind == TokKind::String || k.kind == TokKind::Binary)
+    k.declared = n == QLatin1String("sysname") ? QStringLiteral("nvarchar(128)") : t.display();
   return k;
 }
 
@@ -336,6 +339,9 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
       if (it == m_system.constEnd())
         throw StandinError::unsupported(QStringLiteral("the function %1").arg(t.text), WrittenText(m_batch, s, b, e));
       out << literal(it.value(), ParseDeclType(QStringLiteral("int")), t);
+      // "@@IDENTITY (Transact-SQL)": numeric(38,0).
+      if (t.text.compare(QLatin1String("@@IDENTITY"), Qt::CaseInsensitive) == 0)
+        out.last().declared = QStringLiteral("numeric(38,0)");
       continue;
     }
     const auto it = m_vars.constFind(t.text.toLower());

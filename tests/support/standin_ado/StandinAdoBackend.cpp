@@ -257,7 +257,14 @@ public:
     for (const StandinResultSet& set : r.sets) {
       ListResults::Part part;
       const bool bare = m_session->server().bareResultMetadata();
-      for (const StandinColumn& c : set.columns) part.columns << adoColumn(c, bare);
+      for (const StandinColumn& c : set.columns) {
+        // A client reads every column's type: one the stand-in does not name is refused, never guessed.
+        if (c.typeName.isEmpty())
+          throw toAdo(StandinError::unsupported(
+                          QStringLiteral("a result column whose type is not known here (%1)").arg(c.name), statement.text),
+                      AdoErrorPhase::Statement);
+        part.columns << adoColumn(c, bare);
+      }
       for (const QVariantList& row : set.rows) part.rows << adoRow(row, part.columns);
       part.stream = set.stream;
       parts << part;
