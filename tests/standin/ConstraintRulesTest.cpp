@@ -124,7 +124,7 @@ TEST_F(ConstraintRules, ComputedColumnTypesFollowTheirFormula) {
   };
   const Column cases[] = {
       {"Price * Qty", "decimal(16,2) 1"},
-      {"Price * 1.2", "decimal(8,3) 1"},
+      {"Price * CAST(1.2 AS decimal(2,1))", "decimal(8,3) 1"},  // Price * 1.2 (decimal met by numeric) is refused
       {"Price + Qty", "decimal(13,2) 1"},
       {"Price / Qty", "decimal(16,13) 1"},
       {"Qty * 2", "int 1"},

@@ -93,6 +93,19 @@ TEST_F(AdoOnStandin, ValuesComeInTheLayersForms) {
   EXPECT_EQ(rs->Fields(QStringLiteral("Status")).DefinedSize(), 1);
 }
 
+// An expression column reaches the program with SQL Server's type ("+
+// (String Concatenation)", "Precision, scale, and length": the lengths
+// added); one whose type the stand-in does not name (UPPER's length, which
+// "UPPER (Transact-SQL)" does not give) is refused, never typed by its values.
+TEST_F(AdoOnStandin, ExpressionColumnsComeWithTheirTypeOrAreRefused) {
+  auto cn = open();
+  auto rs = cn->Execute(QStringLiteral("SELECT 'ab' + 'cde' AS t, GETDATE() AS d"));
+  EXPECT_EQ(rs->Fields(QStringLiteral("t")).Type(), adVarChar);
+  EXPECT_EQ(rs->Fields(QStringLiteral("t")).DefinedSize(), 5);
+  EXPECT_EQ(rs->Fields(QStringLiteral("d")).Type(), adDBTimeStamp);
+  EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELECT UPPER('ab') AS u")); }), adoErrCommand);
+}
+
 TEST_F(AdoOnStandin, ServerErrorsBecomeTheProvidersNumbers) {
   auto cn = open();
   EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELECT COUNT(*) AS RecsCount FROM [Regions]")); }),

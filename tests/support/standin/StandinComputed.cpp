@@ -404,9 +404,15 @@ private:
       default:
         return false;
     }
-    // decimal where either side is one, else numeric (a constant with a point).
-    out->name = a.name == QLatin1String("decimal") || b.name == QLatin1String("decimal") ? QStringLiteral("decimal")
-                                                                                        : QStringLiteral("numeric");
+    // An integer is converted to the exact side's type, which names the
+    // result; decimal met by numeric (a numeric column, a constant with a
+    // point), of one rank in "Data type precedence", names a result not
+    // settled there: refused.
+    const auto exactName = [](const QString& n) {
+      return n == QLatin1String("decimal") || n == QLatin1String("numeric");
+    };
+    if (exactName(a.name) && exactName(b.name) && a.name != b.name) return false;
+    out->name = exactName(a.name) ? a.name : b.name;
     out->precision = p;
     out->scale = sc;
     out->length = 0;

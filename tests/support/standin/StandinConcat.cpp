@@ -177,8 +177,10 @@ void SelectItemDeclarations(const Tokens& tokens, RewriteHost& host, const QVect
     items->clear();
     return;
   }
+  const QStringList nulls = marker.itemNullability();
   for (int k = 0; k < items->size(); ++k) {
     (*items)[k].decl = decls[k];
     (*items)[k].named = named[k];
+    (*items)[k].nullability = nulls.value(k);
   }
 }

@@ -41,6 +41,7 @@ public:
   QStringList itemTypes();
   bool starOverQueries(int select, const QString& qualifier);
   QStringList itemDeclarations(QVector<bool>* named);
+  QStringList itemNullability();
   void signs();
   Type typeOf(int from, int to);
   void calls();
@@ -84,6 +85,7 @@ private:
   void castTo(int first, int last, const QString& target, const QString& source);
   static bool comparison(const Token& k);
   static void refuseTypeDependence(const Type& a, const Type& b);
+  void refuseOpaqueCall(const Type& a, int aFirst, int aLast, const Type& b, int bFirst, int bLast) const;
   void compare(int leftFirst, int leftLast, const Type& left, int rightFirst, int rightLast, const Type& right);
   bool convertText(int first, int last, const Type& text, const Type& other);
   static bool wideExact(const Type& a, const Type& b);

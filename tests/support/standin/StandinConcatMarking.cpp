@@ -195,6 +195,7 @@ void Marker::compare(int leftFirst, int leftLast, const Type& left, int rightFir
   };
   if (untyped(left, leftFirst, leftLast, right) || untyped(right, rightFirst, rightLast, left))
     throw StandinError::unsupported(QStringLiteral("a column of no known type compared with a typed value"), QString());
+  refuseOpaqueCall(left, leftFirst, leftLast, right, rightFirst, rightLast);
   // uniqueidentifier and a number do not convert to each other.
   const auto guid = [](const Type& x) { return x == Kind::Other && x.name == QLatin1String("uniqueidentifier"); };
   if ((guid(left) && right == Kind::Number && !right.name.isEmpty()) ||
@@ -599,6 +600,23 @@ void Marker::untyped(int first, int op, int last) {
 void Marker::arithmetic(int first, int op, int last, const QString& function, const QStringList& args) {
   commas.insert(op);
   wraps << Wrap{first, last, function, args};
+}
+
+// Text met by a call whose type is not known here (a user function,
+// SERVERPROPERTY's sql_variant): SQL Server converts by data type
+// precedence, so the text may be converted to a number (245, 8114) or the
+// call's value to text; which, the stand-in cannot tell.
+void Marker::refuseOpaqueCall(const Type& a, int aFirst, int aLast, const Type& b, int bFirst, int bLast) const {
+  const auto opaque = [&](const Type& x, int first, int last) {
+    // (The stand-in's own marked calls, sql..., were typed before they were marked.)
+    return x == Kind::Unknown && !x.partial && first >= 0 && first + 1 < last && last < t.size() &&
+           t[first].kind == TokKind::Word && !t[first].text.startsWith(QLatin1String("sql"), Qt::CaseInsensitive) &&
+           t[first + 1].kind == TokKind::LParen && t[last].kind == TokKind::RParen && MatchingParen(t, first + 1) == last;
+  };
+  if ((a == Kind::String && opaque(b, bFirst, bLast)) || (b == Kind::String && opaque(a, aFirst, aLast)))
+    throw StandinError::unsupported(
+        QStringLiteral("text met by %1(...), whose type is not known here").arg((opaque(a, aFirst, aLast) ? t[aFirst] : t[bFirst]).text),
+        QString());
 }
 
 }  // namespace concat_marker

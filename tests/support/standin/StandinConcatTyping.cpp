@@ -226,6 +226,7 @@ Type Marker::chain(int from, int to, bool mark) {
     const Type term = rightTerm(op + 1, k + 1 < ops.size() ? ops[k + 1] : to, &termLast);
     if (t[op].isOp("+")) {
       refuseTypeDependence(acc, term);
+      refuseOpaqueCall(acc, accFirst, accLast, term, termFirst, termLast);
       const bool concat = (acc == Kind::String && (term == Kind::String || term == Kind::Unknown)) ||
                           (acc == Kind::Unknown && term == Kind::String && !mixed);
       if (concat) {

@@ -12,6 +12,26 @@
 #include "StandinUserTypes.h"
 #include "StandinValues.h"
 
+namespace {
+
+// The nullability of the column `name` among the table columns a view reads:
+// 1 nullable, 0 NOT NULL, -1 not one column (none, or two tables' that differ).
+int readColumnNullable(SiDatabaseModel& m, const QVector<QPair<int, QString>>& reads, const QString& name) {
+  int out = -1;
+  for (const auto& [tableId, column] : reads) {
+    if (column.compare(name, Qt::CaseInsensitive) != 0) continue;
+    const SiTable* t = m.tableById(tableId);
+    const SiColumn* c = t ? t->column(column) : nullptr;
+    if (!c) continue;
+    const int one = c->nullable ? 1 : 0;
+    if (out >= 0 && out != one) return -1;
+    out = one;
+  }
+  return out;
+}
+
+}  // namespace
+
 namespace ddl_runner {
 
 // Whether a module of catalog type `xtype` is of the kind a statement names.
@@ -250,6 +270,23 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, cons
         refuse(QStringLiteral("a set operation's column %1 in a view").arg(col.name));
       col.type = type;
       col.typeName = type.name;
+      // An expression's nullability as SQL Server derives it (a set operation's column: nullable, as checked above).
+      if (!src) {
+        const SiColumn* viewed = host.viewReadColumn(col.name);
+        const QString& n = item->nullability;
+        if (n.isEmpty() && viewed && !setOperation) {
+          col.nullable = viewed->nullable;  // a column of a view it reads: that column's
+        } else if (n.contains(u':')) {
+          // ISNULL(x, c) is NOT NULL where c is; c COLLATE name nullable where c is (else not settled).
+          const int nullable = readColumnNullable(m, *reads, n.section(u':', 1));
+          if (nullable < 0 || (n.startsWith(QLatin1String("collate")) && nullable == 0))
+            refuse(QStringLiteral("a view column whose nullability is not known here (%1)").arg(col.name));
+          col.nullable = nullable == 1;
+        } else {
+          if (n.isEmpty()) refuse(QStringLiteral("a view column whose nullability is not known here (%1)").arg(col.name));
+          col.nullable = n != QLatin1String("not");
+        }
+      }
       if (type.isText() && item->collation.compare(QLatin1String(kDefaultCollationName), Qt::CaseInsensitive) != 0)
         col.collation = item->collation;
     } else {

@@ -122,7 +122,8 @@ Type functionKind(const QString& name) {
       "upper", "lower", "ltrim", "rtrim", "trim", "left", "right", "substring", "substr", "sqlsubstring", "replace", "sqlreplace", "replicate",
       "reverse", "space", "str", "char", "nchar", "quotename", "stuff", "concat", "format", "db_name",
       "object_name", "schema_name", "object_schema_name", "user_name", "suser_sname", "suser_name", "host_name",
-      "app_name", "type_name", "col_name", "datename", "filegroup_name"};
+      "app_name", "type_name", "col_name", "datename", "filegroup_name", "object_definition", "error_message",
+      "error_procedure"};
   static const QSet<QString> ints = {
       "len", "datalength", "charindex", "sqlcharindex", "patindex", "count", "object_id", "db_id", "datepart", "datediff", "year",
       "month", "day", "ascii", "unicode", "isnumeric", "objectproperty", "columnproperty", "indexproperty",

@@ -253,14 +253,16 @@ QString Marker::callDeclaration(int first, int last) {
   if (name == QLatin1String("col_length")) return QStringLiteral("smallint");
   if (name == QLatin1String("quotename")) return QStringLiteral("nvarchar(258)");
   if (name == QLatin1String("error_message")) return QStringLiteral("nvarchar(4000)");
+  if (name == QLatin1String("object_definition")) return QStringLiteral("nvarchar(max)");
   if (name == QLatin1String("char")) return QStringLiteral("char(1)");
   if (name == QLatin1String("nchar")) return QStringLiteral("nchar(1)");
   if (name == QLatin1String("getdate") || name == QLatin1String("getutcdate")) return QStringLiteral("datetime");
   if (name == QLatin1String("newid")) return QStringLiteral("uniqueidentifier");
   if (name == QLatin1String("serverproperty")) return QStringLiteral("sql_variant");
   // LEN, DATALENGTH and CHARINDEX: bigint of a max type, else int.
+  // (DATALENGTH is length(), datalength() or sqlbytes() once rewritten by its argument's type.)
   if (name == QLatin1String("len") || name == QLatin1String("datalength") || name == QLatin1String("charindex") ||
-      name == QLatin1String("sqlcharindex")) {
+      name == QLatin1String("sqlcharindex") || name == QLatin1String("length") || name == QLatin1String("sqlbytes")) {
     const int at = name.endsWith(QLatin1String("charindex")) ? 1 : 0;
     if (at >= args.size()) return {};
     const Type x = chain(args[at].first, args[at].second, false);
@@ -297,6 +299,7 @@ namespace concat_marker {
 // binary of one type in lengths that differ, the longest ("Precision,
 // scale, and length (Transact-SQL)"); NULL items take the others'.
 QString Marker::unionDeclaration(const QVector<int>& branches, int k) {
+  QStringList decls;
   QString name;
   int length = 0;
   QString same;
@@ -309,6 +312,7 @@ QString Marker::unionDeclaration(const QVector<int>& branches, int k) {
     if (one.isEmpty()) return {};
     if (!same.isEmpty() && one != same) alike = false;
     same = one;
+    decls << one;
     const QString bare = bareName(one);
     if (!textOrBinary(bare) || (!name.isEmpty() && bare != name)) name = QStringLiteral("-");
     else name = bare;
@@ -316,8 +320,91 @@ QString Marker::unionDeclaration(const QVector<int>& branches, int k) {
     length = n == -1 || length == -1 ? -1 : qMax(length, n);
   }
   if (alike) return same;
-  if (name.isEmpty() || name == QLatin1String("-")) return {};
+  if (name.isEmpty()) return {};
+  if (name == QLatin1String("-")) return textResults(decls, -1);  // text of two types: the higher, the longest
   return length == -1 ? name + QStringLiteral("(max)") : QStringLiteral("%1(%2)").arg(name).arg(length);
+}
+
+}  // namespace concat_marker
+
+namespace concat_marker {
+
+namespace {
+
+// A constant other than NULL: a string, a number (signed too), binary.
+bool constant(const Tokens& t, int from, int to) {
+  while (to - from > 2 && t[to - 2].is("COLLATE")) to -= 2;
+  while (to - from >= 2 && t[from].kind == TokKind::LParen && MatchingParen(t, from) == to - 1) {
+    ++from;
+    --to;
+    while (to - from > 2 && t[to - 2].is("COLLATE")) to -= 2;
+  }
+  if (to - from == 2 && (t[from].isOp("-") || t[from].isOp("+"))) ++from;
+  if (to - from != 1) return false;
+  const TokKind k = t[from].kind;
+  return k == TokKind::String || k == TokKind::Number || k == TokKind::Binary;
+}
+
+}  // namespace
+
+// Each item's nullability as a view's column shows it, for an expression
+// (a table's own column keeps its own): "Computed Columns" has the result
+// of most expressions nullable, even over NOT NULL columns, and ISNULL(x,
+// constant) not; "COALESCE (Transact-SQL)" has ISNULL not nullable where
+// its replacement is not, COALESCE nullable. A constant is NOT NULL. ""
+// where the answer depends on what is not settled here: ISNULL whose
+// replacement is anything but a constant (a column: its own nullability).
+QStringList Marker::itemNullability() {
+  QStringList out;
+  if (t.isEmpty() || !t[0].is("SELECT")) return out;
+  const QVector<int> branches = scopes().branches(-1);
+  if (branches.isEmpty()) return out;
+  const auto one = [&](int from, int to) -> QString {
+    const auto strip = [&](int* a, int* b) {
+      while (*b - *a >= 2 && t[*a].kind == TokKind::LParen && MatchingParen(t, *a) == *b - 1) {
+        ++*a;
+        --*b;
+      }
+    };
+    const auto column = [&](int a, int b) {
+      return t[a].isName() && t[b - 1].isName() && (b == a + 1 || (b == a + 3 && t[a + 1].kind == TokKind::Dot));
+    };
+    strip(&from, &to);
+    // x COLLATE name: nullable where the column x is, else not settled ("collate:" and its name).
+    bool collated = false;
+    while (to - from > 2 && t[to - 2].is("COLLATE")) {
+      to -= 2;
+      collated = true;
+      strip(&from, &to);
+    }
+    if (constant(t, from, to)) return QStringLiteral("not");
+    if (column(from, to)) return collated ? QStringLiteral("collate:") + t[to - 1].value : QString();
+    const bool isnull = to - from >= 4 && (t[from].is("ISNULL") || t[from].is("IFNULL")) &&
+                        t[from + 1].kind == TokKind::LParen && MatchingParen(t, from + 1) == to - 1;
+    if (!isnull) return QStringLiteral("null");
+    const auto args = arguments(from + 1);
+    if (args.size() != 2) return QString();
+    int a = args[1].first, b = args[1].second;
+    strip(&a, &b);
+    if (constant(t, a, b)) return QStringLiteral("not");
+    // ISNULL(x, column): NOT NULL where the column is ("isnull:" and its name).
+    return column(a, b) ? QStringLiteral("isnull:") + t[b - 1].value : QString();
+  };
+  const int count = int(scopes().items(branches[0]).size());
+  for (int k = 0; k < count; ++k) {
+    // A set operation's column: nullable where a branch's is, NOT NULL where every branch's is.
+    QString whole = QStringLiteral("not");
+    for (int b : branches) {
+      const auto items = scopes().items(b);
+      if (k >= items.size()) return {};
+      const QString n = one(items[k].from, items[k].to);
+      if (branches.size() == 1) whole = n;
+      else if (n == QLatin1String("null")) whole = n;
+      else if (n != QLatin1String("not") && whole != QLatin1String("null")) whole.clear();
+    }
+    out << whole;
+  }
+  return out;
 }
 
 }  // namespace concat_marker

@@ -98,6 +98,9 @@ struct SelectItemType {
   bool collationKnown = false;  // a character item's collation is known here
   QString collation;            // its declared name; "" the database's
   bool named = false;           // it has a name: an alias, or a column's own
+  // An expression's nullability (a table's column keeps its own): "not"
+  // NOT NULL, "null" nullable, "" not settled here (see SelectItemDeclarations).
+  QString nullability;
 };
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
                          const QString& original = QString(), QStringList* itemTypes = nullptr,

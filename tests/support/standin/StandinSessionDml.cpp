@@ -175,9 +175,19 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   rows = raw.size();  // a streamed result counts its rows as they are stepped
   // Expression columns take the type the statement gives them, counts the server's rules.
   const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
+  bool setOperation = false;  // SQLite declares a set operation's column by its first branch alone
+  for (int i = b, depth = 0; i < e; ++i) {
+    if (s[i].kind == TokKind::LParen) ++depth;
+    else if (s[i].kind == TokKind::RParen) --depth;
+    else if (depth == 0 && (s[i].is("UNION") || s[i].is("EXCEPT") || s[i].is("INTERSECT"))) setOperation = true;
+  }
   for (int c = 0; c < columns; ++c) {
-    if (declared[c]) continue;
     const QString itemType = ItemTypeOfColumn(itemTypes, c, columns);
+    if (declared[c]) {
+      if (setOperation && !itemType.isEmpty() && itemType != QLatin1String("*") && itemType != QLatin1String("+"))
+        types[c] = ParseDeclType(itemType);  // of its branches' type, as "Precision, scale, and length" has it
+      continue;
+    }
     if (itemType == QLatin1String("*"))  // of an item's type its values do not tell
       throw StandinError::unsupported(
           QStringLiteral("* of a derived table's or common table expression's computed column %1").arg(set.columns[c].name),

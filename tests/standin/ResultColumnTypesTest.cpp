@@ -1,0 +1,176 @@
+// The type a client reads for an expression column, a view's expression
+// column's nullability, a computed column's type name, and text met by a
+// value whose type is not known here: SQL Server's documented answer, or the
+// stand-in's plain refusal. The page is named above each table.
+#include <gtest/gtest.h>
+
+#include "OneDatabaseTest.h"
+
+namespace {
+
+class ResultColumnTypes : public OneDatabaseTest {
+protected:
+  void SetUp() override {
+    Open(QStringLiteral("RESULTTYPES"));
+    server->runScript(QStringLiteral("Db"), QStringLiteral(
+        "CREATE TABLE dbo.T (Id int NOT NULL, S varchar(10) NULL, U nvarchar(6) NULL, C char(4) NULL,\n"
+        "  M varchar(max) NULL, Q decimal(5,2) NULL, N numeric(5,2) NULL, R int NOT NULL, W varchar(5) NOT NULL)\nGO\n"
+        "INSERT INTO dbo.T VALUES (1, 'abc', N'xy', 'cd', 'long', 1.50, 2.25, 7, 'w')\nGO\n"));
+  }
+
+  // The first column's type as a client reads it: name(length), name(p,s),
+  // name; "" where no type is named; "number" of a refusal or error.
+  QString typeOf(const QString& sql) {
+    try {
+      const StandinResult r = session->execute(sql);
+      if (r.sets.isEmpty() || r.sets.last().columns.isEmpty()) return QStringLiteral("no result");
+      const StandinColumn& c = r.sets.last().columns[0];
+      if (c.typeName.isEmpty()) return QString();
+      if (c.typeName == QLatin1String("decimal") || c.typeName == QLatin1String("numeric"))
+        return QStringLiteral("%1(%2,%3)").arg(c.typeName).arg(c.precision).arg(c.scale);
+      static const QStringList sized = {"char", "varchar", "nchar", "nvarchar", "binary", "varbinary"};
+      if (sized.contains(c.typeName))
+        return QStringLiteral("%1(%2)").arg(c.typeName, c.size < 0 ? QStringLiteral("max") : QString::number(c.size));
+      return c.typeName;
+    } catch (const StandinError& e) {
+      return QString::number(e.number());
+    }
+  }
+
+  struct Case {
+    const char* statement;
+    const char* answer;
+  };
+  void expectTypes(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(typeOf(QString::fromUtf8(c.statement)), QString::fromUtf8(c.answer)) << c.statement;
+  }
+};
+
+// "Precision, scale, and length (Transact-SQL)": two char or varchar
+// expressions concatenated are as long as both, up to 8,000; nchar or
+// nvarchar up to 4,000; "+ (String Concatenation)": of the type of higher
+// precedence, a large value type not cut. "CAST and CONVERT": a character
+// type without a length is 30 long, decimal alone decimal(18,0). "CASE" and
+// "COALESCE": the result type of highest precedence (text as long as its
+// longest result). "ISNULL", "NULLIF", "MIN": the first argument's type.
+TEST_F(ResultColumnTypes, TextExpressionsHaveTheirDocumentedTypeAndLength) {
+  expectTypes({
+      {"SELECT 'abc' + S FROM dbo.T", "varchar(13)"},
+      {"SELECT S + S + 'x' FROM dbo.T", "varchar(21)"},
+      {"SELECT N'ab' + S FROM dbo.T", "nvarchar(12)"},
+      {"SELECT U + C FROM dbo.T", "nvarchar(10)"},
+      {"SELECT M + 'x' FROM dbo.T", "varchar(max)"},
+      {"SELECT CAST(Id AS varchar) FROM dbo.T", "varchar(30)"},
+      {"SELECT CONVERT(nvarchar, Id) FROM dbo.T", "nvarchar(30)"},
+      {"SELECT CAST(Id AS char(3)) FROM dbo.T", "char(3)"},
+      {"SELECT CAST(Id AS decimal) FROM dbo.T", "decimal(18,0)"},
+      {"SELECT 0x0A0B0C", "varbinary(3)"},
+      {"SELECT CASE WHEN Id = 1 THEN 'Y' ELSE '' END FROM dbo.T", "varchar(1)"},
+      {"SELECT CASE WHEN Id = 1 THEN S ELSE U END FROM dbo.T", "nvarchar(10)"},
+      {"SELECT COALESCE(S, '-') FROM dbo.T", "varchar(10)"},
+      {"SELECT ISNULL(S, 'abcdefghijklmn') FROM dbo.T", "varchar(10)"},
+      {"SELECT NULLIF(U, N'x') FROM dbo.T", "nvarchar(6)"},
+      {"SELECT MAX(S) FROM dbo.T", "varchar(10)"},
+      {"SELECT (SELECT MAX(U) FROM dbo.T)", "nvarchar(6)"},
+      {"SELECT S FROM dbo.T UNION ALL SELECT 'abcdefghijklmnop'", "varchar(16)"},
+      {"SELECT S FROM dbo.T UNION ALL SELECT U FROM dbo.T", "nvarchar(10)"},
+      {"DECLARE @s varchar(50) = 'abc'\nSELECT @s", "varchar(50)"},
+      {"DECLARE @s varchar(50) = 'abc'\nSELECT @s + 'de'", "varchar(52)"},
+  });
+}
+
+// The functions' "Return Types": GETDATE datetime, NEWID uniqueidentifier,
+// LEN, DATALENGTH and CHARINDEX int (bigint of a max type), DB_NAME,
+// OBJECT_NAME and SCHEMA_NAME nvarchar(128) (sysname), QUOTENAME
+// nvarchar(258), CHAR char(1), COL_LENGTH smallint, OBJECT_DEFINITION
+// nvarchar(max), SCOPE_IDENTITY, IDENT_CURRENT and @@IDENTITY numeric(38,0),
+// SERVERPROPERTY sql_variant; "DATEADD": its date's type.
+TEST_F(ResultColumnTypes, FunctionsHaveTheirDocumentedReturnTypes) {
+  expectTypes({
+      {"SELECT GETDATE()", "datetime"},
+      {"SELECT DATEADD(day, 1, CAST('2024-01-02' AS date))", "date"},
+      {"SELECT NEWID()", "uniqueidentifier"},
+      {"SELECT LEN(S) FROM dbo.T", "int"},
+      {"SELECT LEN(M) FROM dbo.T", "bigint"},
+      {"SELECT DATALENGTH(M) FROM dbo.T", "bigint"},
+      {"SELECT DATALENGTH(S) FROM dbo.T", "int"},
+      {"SELECT LEN(UPPER(M)) FROM dbo.T", "bigint"},
+      {"SELECT CHARINDEX('b', S) FROM dbo.T", "int"},
+      {"SELECT DB_NAME()", "nvarchar(128)"},
+      {"SELECT OBJECT_NAME(OBJECT_ID('dbo.T'))", "nvarchar(128)"},
+      {"SELECT OBJECT_ID('dbo.T')", "int"},
+      {"SELECT QUOTENAME('a')", "nvarchar(258)"},
+      {"SELECT CHAR(65)", "char(1)"},
+      {"SELECT COL_LENGTH('dbo.T', 'S')", "smallint"},
+      {"SELECT OBJECT_DEFINITION(OBJECT_ID('dbo.T'))", "nvarchar(max)"},
+      {"SELECT SCOPE_IDENTITY()", "numeric(38,0)"},
+      {"SELECT @@IDENTITY", "numeric(38,0)"},
+      {"SELECT IDENT_CURRENT('dbo.T')", "numeric(38,0)"},
+      {"SELECT SERVERPROPERTY('ProductVersion')", "sql_variant"},
+      {"SELECT @@ROWCOUNT", "int"},
+      {"SELECT Id * 2 FROM dbo.T", "int"},
+      {"SELECT Q * R FROM dbo.T", "decimal(16,2)"},
+  });
+}
+
+// Types their pages do not settle whole: UPPER, LEFT, SUBSTRING, REPLACE,
+// REPLICATE, STUFF, CONCAT ("varchar or nvarchar", no length) and '' alone.
+// The column names no type (the ADO glue refuses such a statement); its
+// values are still SQL Server's.
+TEST_F(ResultColumnTypes, ATypeNotSettledIsNamedByNone) {
+  expectTypes({
+      {"SELECT UPPER(S) FROM dbo.T", ""},
+      {"SELECT LEFT(S, 2) FROM dbo.T", ""},
+      {"SELECT REPLACE(S, 'a', 'b') FROM dbo.T", ""},
+      {"SELECT STUFF('abc', 1, 1, 'x')", ""},
+      {"SELECT ''", ""},
+  });
+  EXPECT_EQ(answer(QStringLiteral("SELECT UPPER(S), LEFT(S, 2) FROM dbo.T")), QStringLiteral("ABC|ab"));
+}
+
+// "Computed Columns": the result of most expressions is nullable, even over
+// NOT NULL columns; ISNULL(check_expression, constant) is not. "COALESCE
+// (Transact-SQL)": ISNULL is NOT NULL where its replacement is, COALESCE
+// nullable. A constant is NOT NULL. A NOT NULL column under COLLATE (whose
+// nullability no page gives) is refused for a view.
+TEST_F(ResultColumnTypes, AViewsExpressionColumnsHaveTheirNullability) {
+  session->execute(QStringLiteral(
+      "CREATE VIEW dbo.NV AS SELECT ISNULL(S, 'z') AS a, ISNULL(Q, 0) AS b, COALESCE(S, 'z') AS c, R + 1 AS d,\n"
+      "  1 AS e, CAST(R AS varchar(10)) AS f, 'k' AS g, ISNULL(S, W) AS h, ISNULL(S, U) AS i,\n"
+      "  S COLLATE Latin1_General_BIN AS j FROM dbo.T"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT c.name, c.is_nullable FROM sys.columns c WHERE c.object_id = "
+                                  "OBJECT_ID('dbo.NV') ORDER BY c.column_id")),
+            QStringLiteral("a|0;b|0;c|1;d|1;e|0;f|1;g|0;h|0;i|1;j|1"));
+  EXPECT_EQ(failure(QStringLiteral("CREATE VIEW dbo.NW AS SELECT W COLLATE Latin1_General_BIN AS a FROM dbo.T"))
+                .section(u' ', 0, 0),
+            QStringLiteral("50000"));
+}
+
+// "Data type precedence": an integer is converted to the exact operand's
+// type, which names the result; decimal met by numeric (of one rank there)
+// names a result not settled: the computed column is refused.
+TEST_F(ResultColumnTypes, AComputedColumnOfExactOperandsIsNamedByThem) {
+  session->execute(QStringLiteral("CREATE TABLE dbo.K (Q decimal(5,2) NULL, N numeric(5,2) NULL, I int NULL, "
+                                  "a AS Q * I, b AS N * I, c AS ISNULL(Q, 0))"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT c.name, TYPE_NAME(c.system_type_id), c.precision, c.scale, c.is_nullable "
+                                  "FROM sys.columns c WHERE c.object_id = OBJECT_ID('dbo.K') AND c.is_computed = 1 "
+                                  "ORDER BY c.column_id")),
+            QStringLiteral("a|decimal|16|2|1;b|numeric|16|2|1;c|decimal|5|2|0"));
+  EXPECT_EQ(failure(QStringLiteral("CREATE TABLE dbo.K2 (Q decimal(5,2) NULL, N numeric(5,2) NULL, a AS Q * N)"))
+                .section(u' ', 0, 0),
+            QStringLiteral("50000"));
+}
+
+// "Data type precedence": text met by a value is converted to the value's
+// type when that ranks higher. SERVERPROPERTY's sql_variant (and any call
+// whose type is not known here) may rank either way: refused, never
+// compared or joined by SQLite's rules.
+TEST_F(ResultColumnTypes, TextMetByAValueOfNoKnownTypeIsRefused) {
+  expectTypes({
+      {"SELECT CASE WHEN SERVERPROPERTY('EngineEdition') = '3' THEN 1 ELSE 0 END", "50000"},
+      {"SELECT 'v' + SERVERPROPERTY('ProductVersion')", "50000"},
+      {"SELECT CASE WHEN CAST(SERVERPROPERTY('EngineEdition') AS int) = '3' THEN 1 ELSE 0 END", "int"},
+  });
+}
+
+}  // namespace
