@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include "StandinRewrite.h"
+#include "StandinSyntaxCheck.h"
 #include "StandinScript.h"
 #include "StandinStatements.h"
 #include "StandinVariables.h"
@@ -948,12 +949,23 @@ private:
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
   const bool moduleBody = std::exchange(host.moduleBodyNext, false);
   try {
-    Tokens sig = Significant(Tokenize(text));
+    Tokens sig;
+    try {
+      sig = Significant(Tokenize(text));
+    } catch (const StandinError& e) {
+      // SQL Server's 105 and the error after it assume valid T-SQL before the quotation mark.
+      if (e.number() == 105 && e.at() >= 0 && InvalidBeforeUnclosedString(text, e.at(), host.majorVersion()))
+        throw StandinError::unsupported(QStringLiteral("an unclosed quotation mark after T-SQL SQL Server's parser "
+                                                       "fails at first: the order of its errors is not known here"),
+                                        text.trimmed());
+      throw;
+    }
     // Each marker carries its parameter's type for the rewrite to type it by.
     int marker = 0;
     for (Token& k : sig)
       if (k.kind == TokKind::Param) k.value = host.parameterType(marker++);
     const std::vector<BatchNode> nodes = ParseBatch(sig);
+    CheckBatchSyntax(sig, nodes, text, host.majorVersion());
     Runner runner(text, sig, host, moduleBody);
     if (parameters) runner.declareParameters(*parameters);
     runner.run(nodes, stream, parameters);
