@@ -16,14 +16,37 @@ bool oneOf(const Token& t, std::initializer_list<const char*> words) {
   return false;
 }
 
+// Reserved keywords SQL Server's parser reads as its grammar's own words
+// wherever they stand, never as a name: met where the grammar cannot take
+// them, the error is certain. The other reserved keywords of "Reserved
+// Keywords (Transact-SQL)" are not all refused as names (PRECISION is a column
+// of sys.columns read unquoted): where one stands as a name, what SQL Server
+// answers is not known here.
+bool grammarWord(const Token& t) {
+  return oneOf(t, {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BREAK", "BROWSE", "BY",
+                   "CASE", "CHECK", "CLOSE", "COLLATE", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTINUE", "CREATE",
+                   "CROSS", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY", "DESC", "DISTINCT", "DROP", "ELSE",
+                   "END", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "FETCH", "FOR", "FOREIGN", "FROM", "FULL",
+                   "GOTO", "GRANT", "GROUP", "HAVING", "IF", "IN", "INNER", "INSERT", "INTERSECT", "INTO", "IS",
+                   "JOIN", "LEFT", "LIKE", "MERGE", "NOT", "NULL", "OF", "ON", "OPEN", "OPTION", "OR", "ORDER",
+                   "OUTER", "OVER", "PIVOT", "PRIMARY", "PRINT", "PROC", "PROCEDURE", "RAISERROR", "REFERENCES",
+                   "RETURN", "REVOKE", "RIGHT", "ROLLBACK", "SAVE", "SELECT", "SET", "SOME", "TABLE", "TABLESAMPLE",
+                   "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRUNCATE", "UNION", "UNIQUE", "UNPIVOT", "UPDATE",
+                   "USE", "VALUES", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH"});
+}
+
+// A reserved keyword met as a name, where SQL Server may take it as one.
+struct Doubtful {
+  QString word;
+};
+
 // Reserved keywords that may go on after a complete expression, item or table
 // in a form the checker does not read: met where it expects something else,
 // the checker cannot tell whether SQL Server's parser stops there.
 bool mayGoOn(const Token& t) {
-  return oneOf(t, {"FOR", "COMPUTE", "WITH", "OPTION", "COLLATE", "OVER", "BROWSE", "TABLESAMPLE", "PIVOT",
-                   "UNPIVOT", "IS", "IN", "LIKE", "BETWEEN", "NOT", "AND", "OR", "ESCAPE", "CROSS", "OUTER", "INNER",
+  return oneOf(t, {"FOR", "COMPUTE", "WITH", "OPTION", "COLLATE", "OVER", "BROWSE", "TABLESAMPLE", "IS", "IN", "LIKE", "BETWEEN", "NOT", "AND", "OR", "ESCAPE", "CROSS", "OUTER", "INNER",
                    "LEFT", "RIGHT", "FULL", "JOIN", "ON", "PERCENT", "ALL", "DISTINCT", "CURRENT", "DEFAULT", "NULL",
-                   "ASC", "DESC", "OF", "TO", "EXTERNAL", "FILE", "KEY", "CONTAINS", "FREETEXT"});
+                   "ASC", "DESC", "OF", "TO", "CONTAINS", "FREETEXT", "HOLDLOCK"});
 }
 
 // Words no reserved keyword that go on after a complete expression or item:
@@ -39,7 +62,7 @@ bool opensOperand(const Token& t) {
                    "CURRENT_TIMESTAMP", "CURRENT_USER", "SESSION_USER", "SYSTEM_USER", "USER", "CURRENT_DATE",
                    "CURRENT_TIME", "IDENTITY", "UPDATE", "CONTAINS", "FREETEXT", "DEFAULT", "ALL", "DISTINCT",
                    "SELECT", "WITH", "OPENXML", "OPENROWSET", "OPENQUERY", "OPENDATASOURCE", "CONTAINSTABLE",
-                   "FREETEXTTABLE", "PUBLIC", "FILE", "KEY", "SOME", "ANY"});
+                   "FREETEXTTABLE", "SOME", "ANY"});
 }
 
 // Functions whose arguments have a syntax of their own, not read here.
@@ -79,8 +102,6 @@ public:
     if (i < e) unexpected();
   }
 
-  // An unquoted WITHIN used as a name met: what SQL Server answers is not known here.
-  bool within = false;
 
 private:
   const Tokens& s;
@@ -95,19 +116,22 @@ private:
   bool kindAt(int k, TokKind kd) const { return k < e && s[k].kind == kd; }
   bool op(const char* o) const { return i < e && s[i].isOp(o); }
 
-  bool reserved(const Token& t) const { return t.kind == TokKind::Word && ReservedKeyword(t.text, major); }
+  bool reserved(const Token& t) const {
+    return t.kind == TokKind::Word && ReservedKeyword(t.text, major) && !t.is("PRECISION");
+  }
+  bool grammar(const Token& t) const { return reserved(t) && grammarWord(t); }
+  // A reserved keyword SQL Server may take as a name.
+  bool doubtful(const Token& t) const { return reserved(t) && !grammarWord(t); }
+  [[noreturn]] void refuse(const Token& t) const { throw Doubtful{t.text}; }
   // A name: quoted, or a word that is no reserved keyword of the version.
-  bool identifier(const Token& t) {
+  bool identifier(const Token& t) const {
     if (t.kind == TokKind::Quoted) return true;
     if (t.kind != TokKind::Word || reserved(t)) return false;
     // "Reserved Keywords (Transact-SQL)" lists WITHIN GROUP since STRING_AGG (14.0).
-    if (major >= 14 && t.is("WITHIN")) {
-      within = true;
-      throw Unknown{};
-    }
+    if (major >= 14 && t.is("WITHIN")) refuse(t);
     return true;
   }
-  bool identifierHere() { return i < e && identifier(s[i]); }
+  bool identifierHere() const { return i < e && identifier(s[i]); }
 
   // SQL Server's parser stops at the token at i: past the statement's end,
   // at the next statement's first word or the batch's last token.
@@ -138,8 +162,9 @@ private:
       default:
         break;
     }
-    if (t.kind == TokKind::Word && reserved(t)) {
+    if (reserved(t)) {
       if (mayGoOn(t)) throw Unknown{};
+      if (doubtful(t)) refuse(t);
       fail();
     }
     if (identifier(t) && !(t.kind == TokKind::Word && wordGoesOn(t))) fail();
@@ -302,6 +327,7 @@ private:
         ++i;
         return;
       }
+      if (i < e && doubtful(s[i])) refuse(s[i]);
       fail();
     }
     if (i >= e) return;
@@ -310,6 +336,7 @@ private:
       return;
     }
     if (word("AT") && wordAt(i + 1, "TIME")) throw Unknown{};
+    if (doubtful(s[i]) && !mayGoOn(s[i])) refuse(s[i]);
     if (identifierHere() || (item && kind(TokKind::String))) ++i;
   }
 
@@ -348,6 +375,7 @@ private:
   void tableSource() {
     tablePrimary();
     joins();
+    pivot();
   }
 
   void joins() {
@@ -399,6 +427,7 @@ private:
       }
       alias(false);
       if (kind(TokKind::LParen)) names();
+      pivot();
       return;
     }
     if (t.kind == TokKind::Variable) {
@@ -407,26 +436,33 @@ private:
     } else if (identifier(t)) {
       dottedName(false);
       if (kind(TokKind::LParen)) skipParens();  // a function's arguments, or hints written without WITH
-    } else if (t.kind == TokKind::Word && reserved(t) && !opensOperand(t)) {
+    } else if (grammar(t) && !opensOperand(t)) {
       fail();
+    } else if (doubtful(t) && !opensOperand(t)) {
+      refuse(t);
     } else if (t.kind == TokKind::Comma || t.kind == TokKind::RParen || t.kind == TokKind::Number ||
                t.kind == TokKind::String || t.kind == TokKind::Semicolon) {
       fail();
     } else {
       throw Unknown{};
     }
+    if (word("HOLDLOCK")) throw Unknown{};  // a hint written without WITH ( )
     alias(false);
     if (kind(TokKind::LParen)) skipParens();
     if (word("WITH") && kindAt(i + 1, TokKind::LParen)) {
       ++i;
       skipParens();
     }
-    if (word("PIVOT") || word("UNPIVOT")) {  // reserved from 9.0: no alias there
-      ++i;
-      if (kind(TokKind::LParen)) throw Unknown{};
-      fail();
-    }
+    pivot();
     if (word("TABLESAMPLE") || word("FOR")) throw Unknown{};
+  }
+
+  // PIVOT ( ... ) or UNPIVOT ( ... ) after a table (reserved from 9.0, so no alias there).
+  void pivot() {
+    if (!(word("PIVOT") || word("UNPIVOT")) || !reserved(s[i])) return;
+    ++i;
+    if (kind(TokKind::LParen)) throw Unknown{};
+    fail();
   }
 
   void groupBy() {
@@ -697,9 +733,8 @@ private:
     if (i >= e) fail();
     const Token& t = s[i];
     if (t.kind == TokKind::Comma || t.kind == TokKind::RParen || t.kind == TokKind::Semicolon) fail();
-    if (t.kind == TokKind::Word && reserved(t) && !opensOperand(t) && !mayGoOn(t)) fail();
-    if (t.kind == TokKind::Word && reserved(t) && oneOf(t, {"AND", "OR", "ON", "TO", "OF", "ASC", "DESC", "ESCAPE"}))
-      fail();
+    if (grammar(t) && !opensOperand(t)) fail();
+    if (doubtful(t) && !opensOperand(t)) refuse(t);
     throw Unknown{};
   }
 
@@ -749,7 +784,7 @@ private:
       ++i;
       return call(t);
     }
-    if (t.kind == TokKind::Word && reserved(t)) operandMissing();
+    if (reserved(t)) operandMissing();
     if (!identifier(t)) operandMissing();
     if (t.is("NEXT")) throw Unknown{};  // NEXT VALUE FOR
     dottedName(star);
@@ -861,12 +896,13 @@ void checkStatement(const Tokens& s, int b, int e, int major, bool prefix, bool 
       c.statement();
     }
   } catch (const Unknown&) {
-    if (c.within && !prefix)
-      throw StandinError::unsupported(
-          QStringLiteral("WITHIN unquoted as a name, which \"Reserved Keywords (Transact-SQL)\" lists from "
-                         "SQL Server 2017 on as WITHIN GROUP: what SQL Server answers is not known here"),
-          WrittenText(batch, s, b, e));
-    if (c.within) throw StandinError::syntaxUnplaced(QStringLiteral("WITHIN as a name"));
+  } catch (const Doubtful& d) {
+    if (prefix) throw StandinError::syntaxUnplaced(QStringLiteral("a reserved keyword as a name"));
+    throw StandinError::unsupported(
+        QStringLiteral("the reserved keyword %1 unquoted where a name stands: whether SQL Server's parser takes "
+                       "it as one is not known here")
+            .arg(d.word),
+        WrittenText(batch, s, b, e));
   }
 }
 
