@@ -77,6 +77,10 @@ TEST_F(StatementSyntax, InvalidStatementsFailWhereSqlServersParserStops) {
       {"16.0.1000.6", "UPDATE dbo.NoSuch SET a = 1 zz", "102 Incorrect syntax near 'zz'."},
       {"16.0.1000.6", "DELETE FROM dbo.T WHERE a = 1 zz", "102 Incorrect syntax near 'zz'."},
       {"16.0.1000.6", "IF a = 1 zz SELECT 1", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "DECLARE @x int = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "DECLARE @x int = SELECT 1", "156 Incorrect syntax near the keyword 'SELECT'."},
+      {"16.0.1000.6", "DECLARE @x int\nSET @x = a b\nSELECT @x", "102 Incorrect syntax near 'b'."},
+      {"16.0.1000.6", "DECLARE @x int\nSET @x = WHERE", "156 Incorrect syntax near the keyword 'WHERE'."},
       // A common table expression's query is a SELECT ("WITH common_table_expression").
       {"16.0.1000.6", "WITH c(x) AS (VALUES (1)) SELECT x FROM c", "156 Incorrect syntax near the keyword 'VALUES'."},
       // Nothing of the batch runs.

@@ -91,6 +91,10 @@ public:
       update();
     } else if (word("DELETE")) {
       remove();
+    } else if (word("SET") && kindAt(i + 1, TokKind::Variable)) {
+      setVariable();
+    } else if (word("DECLARE") && i == b) {
+      declare();
     } else {
       return;
     }
@@ -589,6 +593,34 @@ private:
       ++i;
     }
     afterTarget();
+  }
+
+  // SET @v = value (SET @c = CURSOR ... and a method's call are not read here).
+  void setVariable() {
+    i += 2;
+    if (!(op("=") || op("+=") || op("-=") || op("*=") || op("/=")) || wordAt(i + 1, "CURSOR")) throw Unknown{};
+    ++i;
+    value();
+  }
+
+  // DECLARE @v [AS] type [= value], ... (a table or cursor is not read here).
+  void declare() {
+    ++i;
+    for (;;) {
+      if (!kind(TokKind::Variable)) throw Unknown{};
+      ++i;
+      if (word("AS")) ++i;
+      if (word("TABLE") || word("CURSOR") || i >= e || !(s[i].kind == TokKind::Word || s[i].kind == TokKind::Quoted))
+        throw Unknown{};
+      while (i < e && (s[i].kind == TokKind::Word || s[i].kind == TokKind::Quoted || s[i].kind == TokKind::Dot)) ++i;
+      if (kind(TokKind::LParen)) skipParens();
+      if (op("=")) {
+        ++i;
+        value();
+      }
+      if (!kind(TokKind::Comma)) return;
+      ++i;
+    }
   }
 
   bool assignment() const {

@@ -1,6 +1,7 @@
 #pragma once
 // SQL Server parses a whole batch before it binds a name or runs anything: a
-// SELECT, INSERT, UPDATE, DELETE or IF / WHILE condition that is not valid
+// SELECT, INSERT, UPDATE, DELETE, SET @variable, DECLARE or IF / WHILE
+// condition that is not valid
 // T-SQL fails with 102 (156 at a reserved keyword) naming the token its
 // parser stops at, whatever the tables hold. The stand-in reads those with a
 // parser of its own first, so such a statement never reaches its binder or
