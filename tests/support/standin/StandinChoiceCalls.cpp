@@ -57,6 +57,20 @@ bool predicate(const Tokens& t, int from, int to) {
   return false;
 }
 
+// "DATETIME2FROMPARTS", "TIMEFROMPARTS": the precision is an integer
+// literal. Read from the statement as written: a variable there has its
+// value in the tokens by now.
+void literalPrecisions(const QString& original) {
+  const Tokens w = Significant(Tokenize(original));
+  for (int i = 0; i + 1 < w.size(); ++i) {
+    if (!(w[i].is("DATETIME2FROMPARTS") || w[i].is("TIMEFROMPARTS")) || w[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(w, i + 1);
+    if (close > i + 2 && (w[close - 1].kind != TokKind::Number || w[close - 2].kind != TokKind::Comma))
+      throw StandinError::unsupported(
+          QStringLiteral("%1 of a precision other than a constant of 0 to 7").arg(w[i].text.toUpper()), original);
+  }
+}
+
 }  // namespace
 
 // "IIF (Transact-SQL)": a shorthand for CASE, of the type of highest
@@ -66,6 +80,10 @@ void RewriteChoiceCalls(Tokens& t, const QString& original) {
   for (int i = int(t.size()) - 2; i >= 0; --i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;  // a user function
+    if (t[i].is("DATETIME2FROMPARTS") || t[i].is("TIMEFROMPARTS")) {
+      literalPrecisions(original);
+      continue;
+    }
     const bool iif = t[i].is("IIF");
     if (!iif && !t[i].is("CHOOSE")) continue;
     int close = -1;

@@ -200,7 +200,7 @@ void fnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     static const QRegularExpression zone(QStringLiteral(R"([+-]\d{2}:\d{2}$)"));
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))).trimmed();
     if (sqlite3_value_type(argv[1]) != SQLITE_TEXT || !zone.match(text).hasMatch()) {
-      const QByteArray u = QByteArray(kRefusalMark) + "DATENAME(tzoffset) of a value without an offset";
+      const QByteArray u = QByteArray(kRefusalMark) + "DATENAME of tzoffset of a value without an offset";
       return sqlite3_result_error(ctx, u.constData(), int(u.size()));
     }
     out = QStringLiteral("%1%2:%3")
