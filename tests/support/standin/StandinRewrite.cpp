@@ -93,6 +93,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
   RewriteChoiceCalls(t, original);
+  RewriteStringAggCalls(t, original);
   CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
