@@ -93,7 +93,7 @@ void cannotConstruct(sqlite3_context* ctx, const char* type) {
 }
 
 struct Parts {
-  qint64 v[8] = {};
+  qint64 v[10] = {};
 };
 
 // The arguments as whole numbers: false (NULL given, or refused) when not.
@@ -178,6 +178,28 @@ void fnTimeFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   resultText(ctx, timeText(v[0], v[1], v[2]) + fractionText(v[3], v[4]));
 }
 
+// "DATETIMEOFFSETFROMPARTS (Transact-SQL)": a datetimeoffset(precision) at
+// the offset given. An offset past +-14:00, or one of negative hours with
+// minutes (whose sign the page does not settle), is refused.
+void fnDateTimeOffsetFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Parts p;
+  if (!readParts(ctx, argc, argv, &p, "DATETIMEOFFSETFROMPARTS")) return;
+  const qint64* v = p.v;
+  const qint64 hours = v[7], minutes = v[8], precision = argc > 9 ? sqlite3_value_int64(argv[9]) : 7;
+  qint64 limit = 1;
+  for (int k = 0; k < precision; ++k) limit *= 10;
+  if (!validDate(v[0], v[1], v[2]) || !validTime(v[3], v[4], v[5]) || v[6] < 0 || v[6] >= limit)
+    return cannotConstruct(ctx, "datetimeoffset");
+  if (hours < -14 || hours > 14 || minutes < 0 || minutes > 59 || (qAbs(hours) == 14 && minutes != 0) ||
+      (hours < 0 && minutes != 0))
+    return refuse(ctx, QStringLiteral("DATETIMEOFFSETFROMPARTS of an offset its page does not settle"));
+  const QString offset = QStringLiteral("%1%2:%3")
+                             .arg(QLatin1Char(hours < 0 ? '-' : '+'))
+                             .arg(qAbs(hours), 2, 10, QLatin1Char('0'))
+                             .arg(minutes, 2, 10, QLatin1Char('0'));
+  resultText(ctx, dateText(v[0], v[1], v[2]) + u' ' + timeText(v[3], v[4], v[5]) + fractionText(v[6], precision) + u' ' + offset);
+}
+
 }  // namespace
 
 void RegisterDateBuiltins(sqlite3* db) {
@@ -189,4 +211,5 @@ void RegisterDateBuiltins(sqlite3* db) {
   sqlite3_create_function(db, "smalldatetimefromparts", 5, flags, nullptr, fnSmallDateTimeFromParts, nullptr, nullptr);
   sqlite3_create_function(db, "datetime2fromparts", 8, flags, nullptr, fnDateTime2FromParts, nullptr, nullptr);
   sqlite3_create_function(db, "timefromparts", 5, flags, nullptr, fnTimeFromParts, nullptr, nullptr);
+  sqlite3_create_function(db, "datetimeoffsetfromparts", 10, flags, nullptr, fnDateTimeOffsetFromParts, nullptr, nullptr);
 }
