@@ -278,6 +278,30 @@ TEST_F(MoreBuiltins, StringAgg) {
             QStringLiteral("195 'STRING_AGG' is not a recognized built-in function name."));
 }
 
+// "FORMAT (Transact-SQL)" with custom date and time format strings ("Custom
+// date and time format strings" of .NET) in en-US, the culture of
+// us_english: the page's 'dd/MM/yyyy' and 'dddd, MMMM dd, yyyy hh:mm:ss tt'
+// examples. Standard formats (their patterns come from the machine's
+// culture data), other cultures and numbers are refused. From SQL Server 2012.
+TEST_F(MoreBuiltins, FormatOfDates) {
+  const char* notFollowed = "50000 (FORMAT with a pattern not followed here)";
+  expectAnswers({
+      {"DECLARE @d datetime = '2016-07-31'\nSELECT FORMAT(@d, 'dd/MM/yyyy', 'en-US')", "31/07/2016"},
+      {"DECLARE @d datetime = '2016-07-31'\nSELECT FORMAT(@d, 'dddd, MMMM dd, yyyy hh:mm:ss tt', 'en-US')",
+       "Sunday, July 31, 2016 12:00:00 AM"},
+      {"DECLARE @d datetime = '2016-09-05 13:01:02.333'\nSELECT FORMAT(@d, 'yyyyMMdd HH:mm:ss.fff'), FORMAT(@d, 'yy-M-d h:m:s t')",
+       "20160905 13:01:02.333|16-9-5 1:1:2 P"},
+      {"SELECT FORMAT(Da, 'ddd MMM d, yyyy'), FORMAT(CAST(NULL AS date), 'yyyy') FROM dbo.T", "Sat Feb 10, 2024|NULL"},
+      {"SELECT FORMAT(Dt, 'd') FROM dbo.T", "50000 (FORMAT with a standard format)"},
+      {"SELECT FORMAT(Dt, 'dd.MM.yyyy', 'de-de') FROM dbo.T", "50000 (FORMAT in a culture other than en-US)"},
+      {"SELECT FORMAT(Dt, 'yyyy \"Q\"') FROM dbo.T", notFollowed},
+      {"SELECT FORMAT(123456789, '###-##-####')", "50000 (FORMAT of a value of int)"},
+  });
+  open(QStringLiteral("10.50.1600.1"));
+  EXPECT_EQ(written(QStringLiteral("SELECT FORMAT(GETDATE(), 'yyyy')")),
+            QStringLiteral("195 'FORMAT' is not a recognized built-in function name."));
+}
+
 // "SOUNDEX (Transact-SQL)" (compatibility level 110 and later) and
 // "DIFFERENCE (Transact-SQL)": the page's examples.
 TEST_F(MoreBuiltins, SoundexAndDifference) {

@@ -37,6 +37,15 @@ bool Marker::builtinCall(int at, int close) {
                                              {"datetimeoffsetfromparts", 10},
                                              {"difference", 2},        {"sqrt", 1},           {"square", 1},
                                              {"pi", 0}};
+  if (name == QLatin1String("format")) {
+    // FORMAT(value, format [, culture]) -> sqlformat(..., kind of value).
+    const auto args = arguments(at + 1);
+    if (args.size() < 2 || args.size() > 3) return false;
+    const Type x = chain(args[0].first, args[0].second, false);
+    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : x.name});
+    t[at].text = QStringLiteral("sqlformat");
+    return true;
+  }
   if (name == QLatin1String("string_agg")) {
     stringAggCall(at, close);
     return true;
@@ -146,6 +155,7 @@ Type Marker::builtinType(int first, int last) {
     return {Kind::Number, QStringLiteral("float")};
   if (name == QLatin1String("str") || name == QLatin1String("soundex")) return {Kind::String, QStringLiteral("varchar")};
   if (name == QLatin1String("concat_ws")) return Kind::String;
+  if (name == QLatin1String("format") || name == QLatin1String("sqlformat")) return {Kind::String, QStringLiteral("nvarchar")};
   if (name == QLatin1String("string_agg") || name == QLatin1String(kStringAggFunction)) {
     // Of its text's type; nvarchar for another type's values.
     const auto args = arguments(first + 1);
