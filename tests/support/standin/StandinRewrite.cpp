@@ -1,4 +1,5 @@
 #include "StandinRewrite.h"
+#include "StandinStarItems.h"
 #include "StandinRewriter.h"
 #include "StandinColumnCounts.h"
 #include "StandinScalarSubquery.h"
@@ -101,6 +102,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   RewriteValueConstructors(t, host, original);
   moveTop();
   selectAliases();
+  ExpandStarItems(t, host);
   RewriteColumnLists(t, original);
   commonTableExpressions();
   deleteFrom();
