@@ -528,7 +528,8 @@ private:
       } else if (call && t[i].is("ERROR_LINE")) {
         if (e) v = e->line();
       } else if (call && t[i].is("ERROR_PROCEDURE")) {
-        unicode = true;  // NULL: no procedure runs here
+        if (e && !e->procedure().isNull()) v = e->procedure();
+        unicode = true;
       } else if (call && t[i].is("XACT_STATE")) {
         v = host.transactionCount() == 0 ? 0 : doomed ? -1 : 1;
       } else {
@@ -873,7 +874,8 @@ private:
     QStringList parts;
     const int args = ReadNameParts(s, at, e, &parts);
     QString definitions, body;
-    if (!ReadProcedure(host.procedureText(parts), &definitions, &body))
+    const QString procedureText = host.procedureText(parts);
+    if (!ReadProcedure(procedureText, &definitions, &body))
       throw StandinError::unsupported(QStringLiteral("procedure %1, whose text is not read").arg(parts.last()),
                                       WrittenText(text, s, at, e));
     const std::vector<Argument> list = callArguments(args, e);
@@ -886,7 +888,25 @@ private:
                            QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
                                .arg(parts.last(), p.name));
     host.moduleBodyNext = true;
-    runWithParameters(body, parameters, outputs);
+    try {
+      runWithParameters(body, parameters, outputs);
+    } catch (const StandinError& error) {
+      throw error.mapped([&](const StandinError& x) { return fromProcedure(x, parts, procedureText, body); });
+    }
+  }
+
+  // "ERROR_PROCEDURE", "ERROR_LINE": an error of a procedure's body names the
+  // procedure (from SQL Server 2017 with its schema) and its line in the
+  // procedure's text, counted from the first line of its CREATE batch.
+  StandinError fromProcedure(const StandinError& x, const QStringList& parts, const QString& procedureText,
+                             const QString& body) const {
+    if (x.isRefusal() || !x.procedure().isNull()) return x;
+    StandinError out = x;
+    const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                    : QStringLiteral("dbo");
+    out.setProcedure(host.majorVersion() >= 14 ? schema + u'.' + parts.last() : parts.last());
+    if (out.line() > 0) out.setLine(out.line() + int(procedureText.left(procedureText.size() - body.size()).count(u'\n')));
+    return out;
   }
 
   void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs) {
