@@ -160,6 +160,12 @@ private:
   QString callDeclaration(int first, int last);
   int maxText(int from, int to);
   QString unionDeclaration(const QVector<int>& branches, int k);
+
+  // The built-ins of StandinMoreBuiltins.h (StandinConcatBuiltins.cpp).
+  bool builtinCall(int at, int close);
+  void stringAggCall(int at, int close);
+  Type builtinType(int first, int last);
+  bool builtinItem(int from, int to) const;
 };
 
 }  // namespace concat_marker
