@@ -72,8 +72,6 @@ TEST_F(CatalogGaps, RowsOfSqlServersOwnObjectsAreNotMadeUp) {
       {"CREATE TABLE T (a int NULL)", ""},
       {"CREATE USER Clerk WITHOUT LOGIN", ""},
       {"GRANT SELECT ON dbo.T TO Clerk", ""},
-      {"SELECT name FROM sysobjects", "error 50000"},
-      {"SELECT COUNT(*) FROM sys.objects", "error 50000"},
       {"SELECT name FROM sysobjects WHERE xtype = 'S'", "error 50000"},
       {"SELECT name FROM sys.objects WHERE type IN ('U', 'S')", "error 50000"},
       {"SELECT name FROM sys.objects WHERE type_desc = 'SYSTEM_TABLE'", "error 50000"},

@@ -42,10 +42,8 @@ void RegisterCatalogGapFunctions(sqlite3* db) {
 }
 
 bool AsksForSystemTables(const Tokens& s, int b, int e) {
-  bool where = false;
   for (int i = b; i < e; ++i) {
     const Token& t = s[i];
-    if (t.is("WHERE")) where = true;
     if (t.is("SYSTEM_TABLE") || t.is("IsSystemTable")) return true;
     if (t.kind != TokKind::String) continue;
     const QString v = t.value.trimmed();
@@ -62,7 +60,7 @@ bool AsksForSystemTables(const Tokens& s, int b, int e) {
       if (k > b && s[k - 1].is("IN") && !(k - 1 > b && s[k - 2].is("NOT"))) return true;
     }
   }
-  return !where;
+  return false;
 }
 
 bool AsksForUnlistedPermissions(const Tokens& s, int b, int e) {

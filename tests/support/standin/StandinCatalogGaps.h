@@ -21,10 +21,10 @@ QString SyscolumnsPrecColumn();
 
 void RegisterCatalogGapFunctions(sqlite3* db);
 
-// sysobjects and sys.objects hold no system table: SQL Server lists its own
-// base tables there (type S), a set of each version. Whether a statement
-// reading them (tokens [b, e)) would meet such rows: it has no WHERE, or it
-// asks for type S (`= 'S'`, `IN ('S', ...)`, SYSTEM_TABLE, IsSystemTable).
+// sysobjects and sys.objects hold a few system tables only: SQL Server lists
+// its own base tables there (type S), a set of each version. Whether a statement
+// reading them (tokens [b, e)) asks for such rows: type S (`= 'S'`,
+// `IN ('S', ...)`, SYSTEM_TABLE, IsSystemTable).
 bool AsksForSystemTables(const Tokens& s, int b, int e);
 
 // sys.database_permissions holds the stand-in's grants and denies and each

@@ -442,6 +442,26 @@ QString typeDesc(const QString& x) {
   return map.value(x);
 }
 
+// A few of SQL Server's system tables, so that a read keeping them (every
+// object's owner: sys from 2005, dbo before) meets some. Which ones SQL
+// Server lists, and their ids, are its own set of each version: a read
+// asking for them by type is refused (AsksForSystemTables).
+QVector<SiObjectRow> systemTables(int major, const QDateTime& when) {
+  QVector<SiObjectRow> rows;
+  if (major >= 9) {
+    const int sysSchema = 4;
+    const QList<QPair<int, const char*>> list = {
+        {5, "sysrowsets"}, {7, "sysallocunits"}, {8, "sysfiles1"}, {34, "sysschobjs"}, {41, "syscolpars"}};
+    for (const auto& p : list) rows.push_back({p.first, QLatin1String(p.second), sysSchema, QStringLiteral("S"), 0, when, 0, true});
+  } else {
+    const QList<QPair<int, const char*>> list = {{1, "sysobjects"},  {2, "sysindexes"}, {3, "syscolumns"},
+                                                  {4, "systypes"},    {6, "syscomments"}, {10, "sysusers"},
+                                                  {14, "sysreferences"}, {25, "sysindexkeys"}};
+    for (const auto& p : list) rows.push_back({p.first, QLatin1String(p.second), 1, QStringLiteral("S"), 0, when, 0, true});
+  }
+  return rows;
+}
+
 QByteArray utf16le(const QString& s) {
   QByteArray b;
   b.reserve(s.size() * 2);
@@ -545,8 +565,8 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     return std::unique_ptr<RowWriter>();
   };
 
-  // No system table: SQL Server's own set of each version (see AsksForSystemTables).
-  const QVector<SiObjectRow> objects = m.objects();
+  QVector<SiObjectRow> objects = systemTables(major, QDateTime(QDate(2003, 4, 8), QTime(9, 10, 42)));
+  objects += m.objects();
   const SiModelIndex& index = m.index();
 
   // sysobjects; uid is the schema id (in 8.x the owning user's id, the same number here).
