@@ -1,4 +1,5 @@
 #include "StandinRewrite.h"
+#include "StandinStarItems.h"
 #include "StandinRewriter.h"
 #include "StandinColumnCounts.h"
 #include "StandinScalarSubquery.h"
@@ -16,6 +17,7 @@
 #include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
+#include "StandinMoreBuiltins.h"
 #include "StandinPhrasing.h"
 #include "StandinLike.h"
 #include "StandinSqlite.h"
@@ -91,6 +93,8 @@ Token CastTypeToken(const QString& tsqlType) {
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
+  RewriteChoiceCalls(t, original);
+  RewriteStringAggCalls(t, original);
   CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
@@ -98,6 +102,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   RewriteValueConstructors(t, host, original);
   moveTop();
   selectAliases();
+  ExpandStarItems(t, host);
   RewriteColumnLists(t, original);
   commonTableExpressions();
   deleteFrom();
@@ -237,7 +242,7 @@ void Rewriter::convertFunctions() {
       t[i] = SynthToken(QStringLiteral("COUNT"));
     } else if (t[i].is("SUBSTRING")) {
       t[i] = SynthToken(QString::fromLatin1(kSubstringFunction));
-    } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
+    } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF") || t[i].is("DATENAME")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
                t[i + 3].kind == TokKind::Comma) {
       // The part is a word in T-SQL, a string for the function here.
       Token part = SynthToken(QuoteSqlString(t[i + 2].text), TokKind::String);
