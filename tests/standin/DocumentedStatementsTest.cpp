@@ -54,9 +54,9 @@ TEST_F(DocumentedStatements, TransactionsNest) {
 
 // "ERROR_NUMBER", "ERROR_MESSAGE", "ERROR_SEVERITY", "ERROR_STATE",
 // "ERROR_LINE" and "ERROR_PROCEDURE (Transact-SQL)": their examples, NULL
-// outside CATCH; in a procedure the line is the procedure's own, counted
-// from its CREATE's first line, and ERROR_PROCEDURE its name, from SQL
-// Server 2017 (14.x) schema_name.stored_procedure_name.
+// outside CATCH; in a procedure or trigger the line is the module's own,
+// counted from its CREATE's first line, and ERROR_PROCEDURE its name, from
+// SQL Server 2017 (14.x) schema_name.stored_procedure_name.
 TEST_F(DocumentedStatements, ErrorFunctions) {
   expectAnswers({
       {"SELECT ERROR_NUMBER(), ERROR_MESSAGE(), ERROR_LINE(), ERROR_PROCEDURE(), ERROR_SEVERITY(), ERROR_STATE()",
@@ -73,6 +73,18 @@ TEST_F(DocumentedStatements, ErrorFunctions) {
       {"BEGIN TRY EXEC dbo.usp_Second END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_LINE(), ERROR_NUMBER() END "
        "CATCH",
        "dbo.usp_Second|4|245"},
+      // "TRY...CATCH": a name not resolved is not caught at its own level, but is from a procedure.
+      {"BEGIN TRY SELECT * FROM NonexistentTable; END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH",
+       "208 Invalid object name 'NonexistentTable'."},
+      {"CREATE PROCEDURE usp_ExampleProc2 AS SELECT * FROM NonexistentTable;", ""},
+      {"BEGIN TRY EXECUTE usp_ExampleProc2; END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE() END CATCH",
+       "208|dbo.usp_ExampleProc2"},
+      // A trigger's error names the trigger.
+      {"CREATE TABLE dbo.Parent (Id int PRIMARY KEY)", ""},
+      {"CREATE TRIGGER dbo.trgP ON dbo.Parent AFTER INSERT AS\nSET NOCOUNT ON\nSELECT 1/0", ""},
+      {"BEGIN TRY INSERT dbo.Parent VALUES (5) END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE(), "
+       "ERROR_LINE() END CATCH",
+       "8134|dbo.trgP|3"},
   });
 }
 

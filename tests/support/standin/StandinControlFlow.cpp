@@ -891,22 +891,10 @@ private:
     try {
       runWithParameters(body, parameters, outputs);
     } catch (const StandinError& error) {
-      throw error.mapped([&](const StandinError& x) { return fromProcedure(x, parts, procedureText, body); });
+      const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                      : QStringLiteral("dbo");
+      throw FromModule(error, ModuleNameShown(host.majorVersion(), schema, parts.last()), procedureText, body);
     }
-  }
-
-  // "ERROR_PROCEDURE", "ERROR_LINE": an error of a procedure's body names the
-  // procedure (from SQL Server 2017 with its schema) and its line in the
-  // procedure's text, counted from the first line of its CREATE batch.
-  StandinError fromProcedure(const StandinError& x, const QStringList& parts, const QString& procedureText,
-                             const QString& body) const {
-    if (x.isRefusal() || !x.procedure().isNull()) return x;
-    StandinError out = x;
-    const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
-                                                                                    : QStringLiteral("dbo");
-    out.setProcedure(host.majorVersion() >= 14 ? schema + u'.' + parts.last() : parts.last());
-    if (out.line() > 0) out.setLine(out.line() + int(procedureText.left(procedureText.size() - body.size()).count(u'\n')));
-    return out;
   }
 
   void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs) {
