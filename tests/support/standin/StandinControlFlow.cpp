@@ -1,4 +1,5 @@
 #include "StandinControlFlow.h"
+#include "StandinMerge.h"
 #include "StandinColumnCounts.h"
 #include "StandinBatchParser.h"
 #include "StandinPhrasing.h"
@@ -606,6 +607,7 @@ private:
         return;
       }
       if (f.is("THROW")) return throwStatement(b, e);
+      CheckMergeTerminated(s, b, e, host.majorVersion());
       if (doomed && writes(f))
         throw StandinError(3930, QStringLiteral("25000"),
                            QStringLiteral("The current transaction cannot be committed and cannot support operations "
@@ -910,7 +912,7 @@ private:
     const int number = e.number();
     // A column list counted against its values may be the parse's, as syntax is.
     const bool syntax =
-        number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 ||
+        number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 || number == 10713 ||
         IsParsedCountError(number);
     if (origin == Origin::Statement && e.batchRanOn() == -1 && ranBefore &&
         (syntax || (IsBindError(number) && compiledAs.value(runningFrom, CompiledAs::Unknown) == CompiledAs::Unknown)))
