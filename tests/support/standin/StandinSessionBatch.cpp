@@ -106,7 +106,7 @@ void StandinSession::Impl::runNested(const QString& text, std::vector<BatchParam
   restore();
 }
 
-void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
+void StandinSession::Impl::runTriggerBody(const ModuleBody& trigger, qint64 changed) {
   // What the client is told of its statement stays the statement's.
   // A trigger runs with XACT_ABORT ON: its error takes the transaction back and ends the batch.
   const qint64 savedRows = rows;
@@ -120,8 +120,8 @@ void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
     xactAbortOn = savedAbort;
   };
   try {
-    moduleBodyNext = true;
-    runNested(body, nullptr);
+    moduleBodyNext = trigger;
+    runNested(trigger.body, nullptr);
   } catch (...) {
     restore();
     throw;

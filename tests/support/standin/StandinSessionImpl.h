@@ -110,7 +110,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   StandinDatabase& database() override { return *current; }
   SessionTransaction& transaction() override { return *tran; }
   FunctionContext& functions() override { return *ctx; }
-  void runTriggerBody(const QString& body, qint64 changed) override;
+  void runTriggerBody(const ModuleBody& trigger, qint64 changed) override;
 
   // An INSERT, UPDATE or DELETE at [b, e) with the triggers it fires; its
   // OUTPUT clause taken out before (an OUTPUT left in it is refused).

@@ -385,7 +385,7 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
           const QVariant identity = fc.lastIdentity;
           running.push_back(d.id);
           try {
-            host.runTriggerBody(d.body, rows);
+            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body}, rows);
           } catch (const StandinError& raised) {
             const StandinError e = FromModule(raised, d.shown, d.text, d.body);
             errors.push_back(e);

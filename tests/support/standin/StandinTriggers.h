@@ -17,6 +17,7 @@ class SessionTransaction;
 class StandinDatabase;
 struct SiDatabaseModel;
 struct FunctionContext;
+struct ModuleBody;
 struct sqlite3;
 
 struct TriggerHost {
@@ -27,7 +28,7 @@ struct TriggerHost {
   virtual FunctionContext& functions() = 0;
   // Runs the trigger's body as a batch of its own scope; @@ROWCOUNT starts
   // at the rows the statement changed.
-  virtual void runTriggerBody(const QString& body, qint64 rows) = 0;
+  virtual void runTriggerBody(const ModuleBody& trigger, qint64 rows) = 0;
 };
 
 enum class TriggerAction { Insert, Update, Delete };
