@@ -47,13 +47,11 @@ bool parseTrigger(const SiModule& m, TriggerDef* out) {
   return true;
 }
 
-struct Column {
-  QString name;  // quoted
-  QString declaration;
-};
+using Column = SqliteColumn;
 
-// The table's columns as SQLite holds them (computed ones too), with their types and collations.
-std::vector<Column> columnsOf(sqlite3* conn, const QString& schema, const QString& table) {
+}  // namespace
+
+std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, const QString& table) {
   std::vector<Column> out;
   for (const QVariantList& row :
        SqliteQuery(conn, QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(QuoteSqliteName(schema), QuoteSqliteName(table)))) {
@@ -68,6 +66,8 @@ std::vector<Column> columnsOf(sqlite3* conn, const QString& schema, const QStrin
   }
   return out;
 }
+
+namespace {
 
 struct Watched {
   int tableId = 0;
@@ -99,10 +99,103 @@ StandinError abortsBatch(StandinError e) {
   return e;
 }
 
+// An AFTER trigger of this action that fires (not the one running now: RECURSIVE_TRIGGERS is OFF).
+bool fires(const TriggerDef& d, int kind) {
+  return !d.insteadOf && d.actions[kind] && (running.empty() || running.back() != d.id);
+}
+
+// One table's triggers for one action, with the rows it changed.
+struct Firing {
+  int watched = 0;
+  int kind = 0;
+  qint64 rows = 0;
+  bool statementItself = false;
+  QString ofAct;  // its rows in the capture table
+};
+
+// The table a foreign key with a referential action (CASCADE, SET NULL,
+// SET DEFAULT) on `child` leads to from `parent`.
+bool cascadesTo(const SiTable& child, int parentId) {
+  for (const SiForeignKey& f : child.foreignKeys)
+    if (f.refTableId == parentId && child.id != parentId &&
+        (f.onDelete != SiForeignKey::NoAction || f.onUpdate != SiForeignKey::NoAction))
+      return true;
+  return false;
+}
+
+// "Cascading Referential Integrity Constraints": the AFTER triggers of the
+// tables a cascade changed fire after all its actions, in the opposite order
+// of the cascading action, the statement's own table last; the order of
+// two chains from the statement's table, and of two triggers of one table
+// for one action (without sp_settriggerorder), is left open: refused.
+void orderAsCascadesFire(SiDatabaseModel& m, int targetId, const std::vector<Watched>& watched,
+                         std::vector<Firing>& firing) {
+  for (const Firing& f : firing) {
+    int n = 0;
+    for (const TriggerDef& d : watched[size_t(f.watched)].triggers) n += fires(d, f.kind) ? 1 : 0;
+    if (n > 1)
+      throw StandinError::unsupported(
+          QStringLiteral("two triggers of table %1 for one action, whose order SQL Server leaves open")
+              .arg(watched[size_t(f.watched)].table),
+          watched[size_t(f.watched)].table);
+  }
+  std::vector<Firing> cascaded, own;
+  for (const Firing& f : firing) (f.statementItself ? own : cascaded).push_back(f);
+  if (cascaded.size() > 1) {
+    // One chain only: each table the child of the one before it, the statement's table first.
+    std::vector<Firing> chain;
+    int parent = targetId;
+    std::vector<Firing> left = cascaded;
+    while (!left.empty()) {
+      auto next = left.end();
+      for (auto it = left.begin(); it != left.end(); ++it) {
+        const SiTable* t = m.tableById(watched[size_t(it->watched)].tableId);
+        if (t && parent && cascadesTo(*t, parent)) {
+          if (next != left.end())
+            throw StandinError::unsupported(
+                QStringLiteral("triggers of two tables one cascade changed, whose order SQL Server leaves open"),
+                t->name);
+          next = it;
+        }
+      }
+      if (next == left.end())
+        throw StandinError::unsupported(
+            QStringLiteral("triggers of tables cascades changed, whose order SQL Server leaves open"), QString());
+      chain.push_back(*next);
+      parent = watched[size_t(next->watched)].tableId;
+      left.erase(next);
+    }
+    cascaded.assign(chain.rbegin(), chain.rend());
+  }
+  firing = cascaded;
+  firing.insert(firing.end(), own.begin(), own.end());
+}
+
 }  // namespace
+
+bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action) {
+  for (const SiModule& mod : model.modules) {
+    TriggerDef def;
+    if (mod.xtype == QLatin1String("TR") && mod.parentId == tableId && parseTrigger(mod, &def) &&
+        def.actions[int(action)])
+      return true;
+  }
+  return false;
+}
+
+bool HasAnyTrigger(const SiDatabaseModel& model, int tableId) {
+  for (const SiModule& mod : model.modules)
+    if (mod.xtype == QLatin1String("TR") && mod.parentId == tableId) return true;
+  return false;
+}
 
 void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& targetSchema, const QString& target,
                      const std::function<void()>& statement) {
+  RunWithTriggers(host, std::vector<TriggerAction>{action}, targetSchema, target, statement, nullptr);
+}
+
+void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& actions, const QString& targetSchema,
+                     const QString& target, const std::function<void()>& statement, const qint64* rowsSeen) {
   StandinDatabase& db = host.database();
   SiDatabaseModel& m = db.model();
   std::vector<Watched> watched;
@@ -125,13 +218,31 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
     w->triggers.push_back(def);
   }
   if (watched.empty()) return statement();
-  const int act = int(action);
+  auto acts = [&](int k) {
+    for (TriggerAction a : actions)
+      if (int(a) == k) return true;
+    return false;
+  };
   for (const Watched& w : watched)
     for (const TriggerDef& d : w.triggers)
-      if (d.insteadOf && d.actions[act] && w.table.compare(target, Qt::CaseInsensitive) == 0 &&
-          w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0)
-        throw StandinError::unsupported(QStringLiteral("a statement an INSTEAD OF trigger (%1) takes").arg(d.name),
-                                        target);
+      for (TriggerAction a : actions)
+        if (d.insteadOf && d.actions[int(a)] && w.table.compare(target, Qt::CaseInsensitive) == 0 &&
+            w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0)
+          throw StandinError::unsupported(QStringLiteral("a statement an INSTEAD OF trigger (%1) takes").arg(d.name),
+                                          target);
+  // Two triggers of the statement's table for one of its actions: refused before it runs (see orderAsCascadesFire).
+  for (const Watched& w : watched) {
+    if (w.table.compare(target, Qt::CaseInsensitive) != 0 || w.schema.compare(targetSchema, Qt::CaseInsensitive) != 0)
+      continue;
+    for (TriggerAction a : actions) {
+      int n = 0;
+      for (const TriggerDef& d : w.triggers) n += fires(d, int(a)) ? 1 : 0;
+      if (n > 1)
+        throw StandinError::unsupported(
+            QStringLiteral("two triggers of table %1 for one action, whose order SQL Server leaves open").arg(w.table),
+            target);
+    }
+  }
   if (running.size() >= 32)
     throw abortsBatch(StandinError(217, QStringLiteral("42000"),
                                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
@@ -151,8 +262,10 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
   // stored); an update's or delete's old values. A delete's cascade may set
   // children's keys (updates), an update's cascade changes children too.
   const char* kinds[] = {"INSERT", "UPDATE", "DELETE"};
-  std::vector<int> captured = {act};
-  if (action == TriggerAction::Delete) captured.push_back(int(TriggerAction::Update));
+  // In their order: a row a MERGE inserts may be written again by the stand-in's own triggers (an update).
+  std::vector<int> captured;
+  for (int k = 0; k < 3; ++k)
+    if (acts(k) || (k == int(TriggerAction::Update) && acts(int(TriggerAction::Delete)))) captured.push_back(k);
   auto dropCaptures = [&] {
     for (const Watched& w : watched) {
       for (int k : captured)
@@ -174,7 +287,7 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
   const bool own = tran.count() == 0;
   try {
     for (Watched& w : watched) {
-      w.columns = columnsOf(conn, w.schema, w.table);
+      w.columns = SqliteColumnsOf(conn, w.schema, w.table);
       w.capture = QStringLiteral("standin_changed_%1_%2").arg(w.tableId).arg(level);
       const QString on = QuoteSqliteName(w.schema) + u'.' + QuoteSqliteName(w.table);
       const QString cap = QuoteSqliteName(w.capture);  // a trigger's INSERT names its table unqualified
@@ -212,19 +325,44 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
   bool aborted = false;
   try {
     dropCaptures();
-    for (const Watched& w : watched) {
+    // What fires: the statement's table for its action whatever the rows, a
+    // table a cascade changed where it changed rows.
+    std::vector<Firing> firing;
+    for (int x = 0; x < int(watched.size()); ++x) {
+      const Watched& w = watched[size_t(x)];
       const QString cap = QStringLiteral("temp.") + QuoteSqliteName(w.capture);
-      const QString table = QuoteSqliteName(w.schema) + u'.' + QuoteSqliteName(w.table);
       const bool isTarget = w.table.compare(target, Qt::CaseInsensitive) == 0 &&
                             w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0;
       for (int k : captured) {
-        const qint64 rows =
-            SqliteQuery(conn, QStringLiteral("SELECT COUNT(DISTINCT standin_row) FROM %1 WHERE standin_act = %2").arg(cap).arg(k))
+        // An update of a row the same statement inserted is not one (the stand-in's own writing of its values).
+        const QString ofAct = QStringLiteral("standin_act = %1%2").arg(k).arg(
+            k == int(TriggerAction::Update) && acts(int(TriggerAction::Insert))
+                ? QStringLiteral(" AND standin_row NOT IN (SELECT standin_row FROM %1 WHERE standin_act = %2)")
+                      .arg(cap)
+                      .arg(int(TriggerAction::Insert))
+                : QString());
+        const qint64 changed =
+            SqliteQuery(conn, QStringLiteral("SELECT COUNT(DISTINCT standin_row) FROM %1 WHERE %2").arg(cap, ofAct))
                 .value(0)
                 .value(0)
                 .toLongLong();
-        // A statement fires its table's triggers whatever the rows; a cascade only where it changed rows.
-        if (!(isTarget && k == act) && rows == 0) continue;
+        const bool statementItself = isTarget && acts(k);
+        if (!statementItself && changed == 0) continue;
+        const qint64 rows = rowsSeen && isTarget ? *rowsSeen : changed;
+        firing.push_back({x, k, rows, statementItself, ofAct});
+      }
+    }
+    const SiSchema* schema = m.schema(targetSchema);
+    const SiTable* targetTable = schema ? m.table(schema->id, target) : nullptr;
+    orderAsCascadesFire(m, targetTable ? targetTable->id : 0, watched, firing);
+    for (const Firing& f : firing) {
+      const Watched& w = watched[size_t(f.watched)];
+      const int k = f.kind;
+      const qint64 rows = f.rows;
+      const QString& ofAct = f.ofAct;
+      const QString cap = QStringLiteral("temp.") + QuoteSqliteName(w.capture);
+      const QString table = QuoteSqliteName(w.schema) + u'.' + QuoteSqliteName(w.table);
+      {
         const QString cols = names(w.columns).join(QStringLiteral(", "));
         const QString decl = declarations(w.columns).join(QStringLiteral(", "));
         moveAside();
@@ -234,22 +372,20 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
         }
         if (k != int(TriggerAction::Delete))
           SqliteExec(conn, QStringLiteral("INSERT INTO temp.inserted (%1) SELECT %1 FROM %2 WHERE rowid IN "
-                                          "(SELECT standin_row FROM %3 WHERE standin_act = %4)")
-                               .arg(cols, table, cap)
-                               .arg(k));
+                                          "(SELECT standin_row FROM %3 WHERE %4)")
+                               .arg(cols, table, cap, ofAct));
         if (k != int(TriggerAction::Insert))
           SqliteExec(conn, QStringLiteral("INSERT INTO temp.deleted (%1) SELECT %1 FROM %2 WHERE rowid IN "
-                                          "(SELECT MIN(rowid) FROM %2 WHERE standin_act = %3 GROUP BY standin_row)")
-                               .arg(cols, cap)
-                               .arg(k));
+                                          "(SELECT MIN(rowid) FROM %2 WHERE %3 GROUP BY standin_row)")
+                               .arg(cols, cap, ofAct));
         for (const TriggerDef& d : w.triggers) {
-          if (d.insteadOf || !d.actions[k] || (!running.empty() && running.back() == d.id)) continue;
+          if (!fires(d, k)) continue;
           FunctionContext& fc = host.functions();
           const quint64 made = fc.identitiesMade;
           const QVariant identity = fc.lastIdentity;
           running.push_back(d.id);
           try {
-            host.runTriggerBody(d.body, rows);
+            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body}, rows);
           } catch (const StandinError& raised) {
             const StandinError e = FromModule(raised, d.shown, d.text, d.body);
             errors.push_back(e);
@@ -270,18 +406,18 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
           }
           if (aborted) break;
         }
-        if (aborted) break;
       }
       if (aborted) break;
     }
     cleanUp();
     if (own && tran.count() > 0) tran.commit();
   } catch (...) {
+    // Back first: the capture tables' DROP must not be taken back with the rest.
+    if (tran.count() > 0) tran.rollbackAll();
     try {
       cleanUp();
     } catch (const StandinError&) {
     }
-    if (tran.count() > 0) tran.rollbackAll();
     throw;
   }
   if (errors.empty()) return;
