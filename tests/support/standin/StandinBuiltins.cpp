@@ -11,6 +11,7 @@
 #include "StandinDecimal.h"
 #include "StandinError.h"
 #include "StandinFunctionArgs.h"
+#include "StandinPhrasing.h"
 #include "StandinRewrite.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -288,6 +289,34 @@ void concatArguments(Tokens& t, int open) {
   }
 }
 
+// The arguments of the call whose "(" is at `open` (0 for none, -1 unclosed).
+int argumentCount(const Tokens& t, int open) {
+  const int close = MatchingParen(t, open);
+  if (close < 0) return -1;
+  if (close == open + 1) return 0;
+  int count = 1;
+  for (int k = open + 1; k < close; ++k) {
+    if (t[k].kind == TokKind::LParen) k = MatchingParen(t, k);
+    else if (t[k].kind == TokKind::Comma) ++count;
+    if (k < 0) break;
+  }
+  return count;
+}
+
+// A type name before its length, as in CAST(x AS time(3)), CONVERT(time(0), x),
+// a column, variable or parameter declared time(3), CREATE TYPE ... FROM
+// time(3); anything else is a call of a function of that name.
+bool calledAt(const Tokens& t, int i) {
+  if (i == 0) return true;
+  const Token& before = t[i - 1];
+  if (before.kind == TokKind::Variable || before.kind == TokKind::Quoted) return false;
+  if (before.kind == TokKind::Word)
+    return ReservedKeyword(before.text, 16) && !before.is("AS") && !before.is("FROM");
+  if (before.kind == TokKind::LParen && i >= 2 && (t[i - 2].is("CONVERT") || t[i - 2].is("TRY_CONVERT")))
+    return false;
+  return true;
+}
+
 }  // namespace
 
 void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
@@ -345,7 +374,12 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
       "edit_distance_similarity", "jaro_winkler_distance", "jaro_winkler_similarity", "regexp_like",
       "regexp_replace", "regexp_substr", "regexp_instr", "regexp_count", "regexp_matches",
       "regexp_split_to_table", "product", "approx_percentile_cont", "approx_percentile_disc",
-      "get_filestream_transaction_context", "base64_encode", "base64_decode"};
+      "get_filestream_transaction_context", "base64_encode", "base64_decode", "filegroup_name", "filepropertyex",
+      "key_name", "certprivatekey", "asymkeyproperty", "decryptbykeyautocert", "decryptbykeyautoasymkey",
+      "publishingservername", "tertiary_weights", "object_id_from_node_id", "graph_id_from_node_id",
+      "node_id_from_parts", "object_id_from_edge_id", "graph_id_from_edge_id", "edge_id_from_parts",
+      "json_contains", "vector_distance", "vector_norm", "vector_normalize", "vectorproperty", "session_id",
+      "ai_generate_chunks", "ai_generate_embeddings", "current_date"};
   // SQLite's own functions, which SQL Server has no built-in of (date, time
   // and datetime aside: type names before a length, as in time(3)).
   static const QSet<QString> sqliteOnly = {
@@ -389,6 +423,18 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
         if (k < 0) break;
       }
     }
+    // SQLite's own forms of SQL Server's names: max(a, b), char(65, 66),
+    // round(x) and trim(a, b) answer there; SQL Server takes none of them.
+    // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
+    const int arguments = argumentCount(t, i + 1);
+    const bool sqliteForm =
+        ((name == QLatin1String("max") || name == QLatin1String("min") || name == QLatin1String("char") ||
+          name == QLatin1String("nchar")) && arguments > 1) ||
+        (name == QLatin1String("round") && arguments == 1) || (name == QLatin1String("trim") && arguments > 1) ||
+        ((name == QLatin1String("date") || name == QLatin1String("time") || name == QLatin1String("datetime")) &&
+         calledAt(t, i));
+    if (sqliteForm)
+      throw StandinError::unsupported(QStringLiteral("%1 called as SQLite takes it").arg(t[i].text.toUpper()), original);
     if (name == QLatin1String("concat") && MatchingParen(t, i + 1) == i + 3)
       throw StandinError(189, QStringLiteral("42000"), QStringLiteral("The concat function requires 2 to 254 arguments."));
   }

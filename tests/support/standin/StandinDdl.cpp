@@ -24,6 +24,13 @@ StandinError objectExists(const QString& name) {
           QStringLiteral("There is already an object named '%1' in the database.").arg(name)};
 }
 
+StandinError MoreThanOneClustered(const QString& kind, const QString& object, const QString& existing) {
+  return {1902, QStringLiteral("42000"),
+          QStringLiteral("Cannot create more than one clustered index on %1 '%2'. Drop the existing clustered index "
+                         "'%3' before creating another.")
+              .arg(kind, object, existing)};
+}
+
 TypeSpec parseType(Cur& c, QString* declared) {
   if (c.peek().kind != TokKind::Word && c.peek().kind != TokKind::Quoted)
     throw StandinError::syntax(c.here(), QStringLiteral("type expected"));

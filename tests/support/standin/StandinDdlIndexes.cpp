@@ -67,14 +67,17 @@ void DdlRunner::createIndex() {
     throw StandinError::invalidObject(n.name);
   }
   for (const SiIndex& i : *list) {
+    const QString kind = t ? QStringLiteral("table") : QStringLiteral("view");
+    if (i.name.compare(idx.name, Qt::CaseInsensitive) == 0 && m.major <= 8)
+      throw StandinError::unsupported(QStringLiteral("an index name taken, whose error SQL Server 2000 words otherwise"),
+                                      statementText());
     if (i.name.compare(idx.name, Qt::CaseInsensitive) == 0)
       throw StandinError(1913, QStringLiteral("42S11"),
                          QStringLiteral("The operation failed because an index or statistics with name '%1' already "
-                                        "exists on table '%2'.")
-                             .arg(idx.name, n.name));
+                                        "exists on %2 '%3'.")
+                             .arg(idx.name, kind, n.name));
     if (idx.clustered && i.clustered)
-      throw StandinError(1902, QStringLiteral("42000"),
-                         QStringLiteral("Cannot create more than one clustered index on table '%1'.").arg(n.name));
+      throw MoreThanOneClustered(kind, n.name, i.name);
   }
   for (const QString& col : idx.columns) {
     bool found = false;

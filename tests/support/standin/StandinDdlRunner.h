@@ -15,6 +15,9 @@ namespace ddl_runner {
 
 // 2714: the name is another object's.
 StandinError objectExists(const QString& name);
+// 1902: a second clustered index on a table or view ("table" or "view" as
+// `kind`), naming the clustered index it already has.
+StandinError MoreThanOneClustered(const QString& kind, const QString& object, const QString& existing);
 
 // A column's type: its name and length, precision or scale; `declared` gets it as written.
 TypeSpec parseType(Cur& c, QString* declared);

@@ -368,14 +368,16 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
 const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
                                  const QVector<bool>& desc) {
   bool hasClustered = false;
-  for (const SiIndex& i : t.indexes) hasClustered |= i.clustered;
+  QString clusteredName;
+  for (const SiIndex& i : t.indexes)
+    if (i.clustered) {
+      hasClustered = true;
+      clusteredName = i.name;
+    }
   // A primary key is clustered unless asked otherwise or a clustered index exists.
   const bool wantClustered = clustered == 1 || (clustered == -1 && type == 'P' && !hasClustered);
   if (wantClustered && hasClustered)
-    throw StandinError(1902, QStringLiteral("42000"),
-                       QStringLiteral("Cannot create more than one clustered index on table '%1'. Drop the existing "
-                                      "clustered index before creating another.")
-                           .arg(t.name));
+    throw MoreThanOneClustered(QStringLiteral("table"), t.name, clusteredName);
   if (type == 'P')
     for (const SiIndex& i : t.indexes)
       if (i.constraintType == 'P')

@@ -95,7 +95,7 @@ public:
   static StandinError invalidCursorState();
   static StandinError noServer(const QString& server);
   static StandinError loginFailed(const QString& user);
-  static StandinError cannotOpenDatabase(const QString& db, const QString& user);
+  static StandinError cannotOpenDatabase(const QString& db);
 
 private:
   int m_number;

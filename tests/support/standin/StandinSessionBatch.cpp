@@ -245,7 +245,11 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     StandinDatabase* db = server->database(s[b + 1].value);
     if (!db)
       throw StandinError(StandinError::kUnknownDatabase, QStringLiteral("08004"),
-                         QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                         (server->majorVersion() <= 8
+                              ? QStringLiteral("Could not locate entry in sysdatabases for database '%1'. No entry found "
+                                               "with that name. Make sure that the name is entered correctly.")
+                              : QStringLiteral("Database '%1' does not exist. Make sure that the name is entered "
+                                               "correctly."))
                              .arg(s[b + 1].value));
     use(db);
     return;
