@@ -223,7 +223,7 @@ TEST_F(CatalogDefinitions, FormsNotSettledAreRefusedPlainly) {
     EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM sys.objects WHERE name = 'R'")), QStringLiteral("0"));
   }
   // A check whose condition the stand-in cannot run is refused, never left unenforced.
-  EXPECT_TRUE(failure(QStringLiteral("CREATE TABLE dbo.R (c varchar(9) CHECK (SOUNDEX(c) = 'A000'))"))
+  EXPECT_TRUE(failure(QStringLiteral("CREATE TABLE dbo.R (c varchar(9) CHECK (CHECKSUM(c) = 0))"))
                   .startsWith(QStringLiteral("50000 ")));
   EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM sys.objects WHERE name = 'R'")), QStringLiteral("0"));
 }

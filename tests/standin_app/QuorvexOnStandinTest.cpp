@@ -592,7 +592,12 @@ TEST(QuorvexOnStandin, AReplayThatRunsOutOfMemoryEndsWithItsDocument) {
                                     },
                                     QString(),
                                     {{QStringLiteral("FONTCONFIG_FILE"), fontsConf},
-                                     {QStringLiteral("QVX_STANDIN_STARTED"), started}});
+                                     {QStringLiteral("QVX_STANDIN_STARTED"), started},
+                                     // A thread's own malloc arena cannot be reserved under a tight limit, and
+                                     // every allocation of that thread then becomes an mmap/munmap pair: runs
+                                     // near the limit took seconds each, and whether they ran out depended on
+                                     // which thread allocated. One arena keeps the sweep quick and even.
+                                     {QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1")}});
     // 127: the loader could not map the libraries; no start file: a library's
     // own start-up ran out before the program's; 70: the stand-in could not
     // build its servers. None reached the program.

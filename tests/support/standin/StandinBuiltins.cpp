@@ -11,6 +11,8 @@
 #include "StandinDecimal.h"
 #include "StandinError.h"
 #include "StandinFunctionArgs.h"
+#include "StandinLike.h"
+#include "StandinMoreBuiltins.h"
 #include "StandinPhrasing.h"
 #include "StandinRewrite.h"
 #include "StandinServer.h"
@@ -249,9 +251,21 @@ void fnReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
   resultText(ctx, out + s.mid(from));
 }
 
-// The SQLite collation of a token range: a COLLATE clause, else the first text column.
-QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host) {
+// The SQLite collation of a token range: a COLLATE clause, else the first
+// text column. *unicode: whether an N'' literal or a Unicode column is there.
+QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host, bool* unicodeOut = nullptr) {
   QString column;
+  if (unicodeOut) {
+    *unicodeOut = false;
+    for (int k = from; k < to; ++k) {
+      QString collation;
+      bool unicode = false;
+      if (t[k].kind == TokKind::String && t[k].national) *unicodeOut = true;
+      else if ((t[k].kind == TokKind::Word || t[k].kind == TokKind::Quoted) && (k + 1 >= to || t[k + 1].kind != TokKind::LParen) &&
+               host.textColumn(t[k].value, &collation, &unicode) && unicode)
+        *unicodeOut = true;
+    }
+  }
   for (int k = from; k < to; ++k) {
     if (t[k].is("COLLATE") && k + 1 < to) {
       SiCollation c;
@@ -289,18 +303,16 @@ void concatArguments(Tokens& t, int open) {
   }
 }
 
-// The arguments of the call whose "(" is at `open` (0 for none, -1 unclosed).
-int argumentCount(const Tokens& t, int open) {
+// How many arguments the call whose parenthesis opens at `open` has.
+int topLevelArguments(const Tokens& t, int open) {
   const int close = MatchingParen(t, open);
-  if (close < 0) return -1;
-  if (close == open + 1) return 0;
-  int count = 1;
-  for (int k = open + 1; k < close; ++k) {
+  if (close < 0 || close == open + 1) return 0;
+  int n = 1;
+  for (int k = open + 1; k < close && k >= 0; ++k) {
     if (t[k].kind == TokKind::LParen) k = MatchingParen(t, k);
-    else if (t[k].kind == TokKind::Comma) ++count;
-    if (k < 0) break;
+    else if (t[k].kind == TokKind::Comma) ++n;
   }
-  return count;
+  return n;
 }
 
 // A type name before its length, as in CAST(x AS time(3)), CONVERT(time(0), x),
@@ -335,6 +347,8 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_function(db, "concat", -1, flags, nullptr, fnConcat, nullptr, nullptr);
   for (int argc : {3, 4}) sqlite3_create_function(db, "sqlcharindex", argc, flags, nullptr, fnCharIndex, nullptr, nullptr);
   sqlite3_create_function(db, "sqlreplace", 4, flags, nullptr, fnReplace, nullptr, nullptr);
+  RegisterTextBuiltins(db);
+  RegisterDateBuiltins(db);
   if (fc->server->majorVersion() >= 9) {
     sqlite3_create_function(db, "schema_id", 0, SQLITE_UTF8, fc, fnSchemaId, nullptr, nullptr);
     sqlite3_create_function(db, "schema_id", 1, SQLITE_UTF8, fc, fnSchemaId, nullptr, nullptr);
@@ -346,12 +360,11 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   // SQL Server's built-ins that SQLite lacks or answers otherwise (LOG is
   // base 10 there, FORMAT printf's), and that the stand-in does not carry.
   static const QSet<QString> unfollowed = {
-      "try_cast", "try_convert", "try_parse", "parse", "datename", "datefromparts", "datetimefromparts",
-      "datetime2fromparts", "smalldatetimefromparts", "timefromparts", "datetimeoffsetfromparts", "eomonth",
+      "try_cast", "try_convert", "try_parse", "parse", "datetimeoffsetfromparts",
       "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
-      "datetrunc", "datediff_big", "isdate", "string_agg", "string_split", "string_escape", "concat_ws", "format",
-      "translate", "patindex", "soundex", "difference", "str", "isnumeric", "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
-      "iif", "choose", "log", "log10", "exp", "sqrt", "square", "rand", "pi",
+      "datetrunc", "datediff_big", "string_agg", "string_split", "string_escape", "format",
+      "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
+      "log", "log10", "exp", "rand",
       "json_value", "json_query", "json_modify", "isjson", "openjson", "newsequentialid", "stdev", "stdevp", "var",
       "varp", "percentile_cont", "percentile_disc", "approx_count_distinct", "grouping", "grouping_id",
       "databasepropertyex", "columnproperty", "col_name", "has_perms_by_name", "is_member", "is_srvrolemember",
@@ -393,7 +406,11 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   // Built-ins SQLite has that came to SQL Server with a later version.
   static const QHash<QString, int> since = {{"concat", 11},      {"lag", 11},       {"lead", 11},
                                             {"first_value", 11}, {"last_value", 11}, {"percent_rank", 11},
-                                            {"cume_dist", 11},   {"trim", 14}};
+                                            {"cume_dist", 11},   {"trim", 14},      {"iif", 11},
+                                            {"choose", 11},      {"eomonth", 11},   {"datefromparts", 11},
+                                            {"datetimefromparts", 11}, {"smalldatetimefromparts", 11},
+                                            {"datetime2fromparts", 11}, {"timefromparts", 11},
+                                            {"concat_ws", 14},   {"translate", 14}};
   // Niladic functions (reserved words, so no column of that name goes unbracketed).
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))
@@ -426,7 +443,7 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     // SQLite's own forms of SQL Server's names: max(a, b), char(65, 66),
     // round(x) and trim(a, b) answer there; SQL Server takes none of them.
     // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
-    const int arguments = argumentCount(t, i + 1);
+    const int arguments = topLevelArguments(t, i + 1);
     const bool sqliteForm =
         ((name == QLatin1String("max") || name == QLatin1String("min") || name == QLatin1String("char") ||
           name == QLatin1String("nchar")) && arguments > 1) ||
@@ -435,8 +452,13 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
          calledAt(t, i));
     if (sqliteForm)
       throw StandinError::unsupported(QStringLiteral("%1 called as SQLite takes it").arg(t[i].text.toUpper()), original);
+    // Under compatibility level 110 (SQL Server 2012) on, SOUNDEX follows the whole Soundex rules; before, a subset the page does not give.
+    if ((name == QLatin1String("soundex") || name == QLatin1String("difference")) && major > 0 && major < 11)
+      throw StandinError::unsupported(QStringLiteral("%1 before SQL Server 2012").arg(t[i].text.toUpper()), original);
     if (name == QLatin1String("concat") && MatchingParen(t, i + 1) == i + 3)
       throw StandinError(189, QStringLiteral("42000"), QStringLiteral("The concat function requires 2 to 254 arguments."));
+    if (name == QLatin1String("concat_ws") && topLevelArguments(t, i + 1) < 3)
+      throw StandinError(189, QStringLiteral("42000"), QStringLiteral("The concat_ws function requires 3 to 254 arguments."));
   }
 }
 
@@ -448,8 +470,26 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
       t[i].text = t[i].is("LEFT") ? QStringLiteral("sqlleft") : QStringLiteral("sqlright");
       continue;
     }
-    if (t[i].is("CONCAT")) {
+    if (t[i].is("CONCAT") || t[i].is("CONCAT_WS")) {
       concatArguments(t, i + 1);
+      continue;
+    }
+    if (t[i].is("PATINDEX") || t[i].is("TRANSLATE")) {
+      // PATINDEX matches as LIKE under the collation of its input, TRANSLATE compares under it.
+      const int close = MatchingParen(t, i + 1);
+      if (close < 0) continue;
+      bool unicode = false;
+      QString collation = rangeCollation(t, i + 2, close, host, &unicode);
+      if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+      const bool patIndex = t[i].is("PATINDEX");
+      Token name = t[i];
+      name.text = name.value = QLatin1String(patIndex ? kPatIndexFunction : kTranslateFunction);
+      t[i] = name;
+      const QString option = patIndex ? LikeOptionsPrefix(collation.toLatin1().constData(), unicode) : collation;
+      Token comma = SynthToken(QStringLiteral(","), TokKind::Comma);
+      Token arg = SynthToken(option, TokKind::String);
+      t.insert(close, arg);
+      t.insert(close, comma);
       continue;
     }
     const bool charIndex = t[i].is("CHARINDEX");

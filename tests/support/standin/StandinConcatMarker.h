@@ -150,6 +150,11 @@ private:
   Type caseType(int first, int last);
   Type callType(int first, int last);
   Type textCallType(int first);
+
+  // The built-ins of StandinMoreBuiltins.h (StandinConcatBuiltins.cpp).
+  bool builtinCall(int at, int close);
+  Type builtinType(int first, int last);
+  bool builtinItem(int from, int to) const;
 };
 
 }  // namespace concat_marker

@@ -148,9 +148,9 @@ void Marker::calls() {
     else if (mathFunction(t[i].text) && !t[i].text.startsWith(QLatin1String("sql"), Qt::CaseInsensitive)) mathCall(i, close);
     else if (t[i].is("SUM") || t[i].is("AVG")) aggregateCall(i, close);
     else if (t[i].is("DATEADD")) dateAddCall(i, close);
-    else if (t[i].is("DATEPART")) datePartCall(i);
-    else if (t[i].is("CONCAT")) concatCall(i);
-    else textArguments(i);
+    else if (t[i].is("DATEPART") || t[i].is("DATENAME")) datePartCall(i);
+    else if (t[i].is("CONCAT") || t[i].is("CONCAT_WS")) concatCall(i);
+    else if (!builtinCall(i, close)) textArguments(i);
   }
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("CASE")) caseCall(i);
@@ -481,8 +481,8 @@ void Marker::datePartCall(int at) {
   if ((type.name == QLatin1String("date") && timeParts.contains(written)) ||
       (type.name == QLatin1String("time") && dateParts.contains(written)))
     throw StandinError(9810, QStringLiteral("42000"),
-                       QStringLiteral("The datepart %1 is not supported by date function datepart for data type %2.")
-                           .arg(written, type.name));
+                       QStringLiteral("The datepart %1 is not supported by date function %2 for data type %3.")
+                           .arg(written, t[at].text.toLower(), type.name));
 }
 
 // SUM(x) and AVG(x) of an integer or exact x, [ALL | DISTINCT] x and over a

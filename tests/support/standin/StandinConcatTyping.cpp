@@ -64,6 +64,8 @@ QStringList Marker::itemTypes() {
       out << (type.decl.isEmpty() ? type.name : type.decl);  // written in its type's form, time(0) as 12:00:00
     } else if (ranking(from) && branches.size() <= 1) {
       out << QStringLiteral("bigint");
+    } else if (branches.size() <= 1 && type == Kind::Number && plain.contains(type.name) && builtinItem(from, to)) {
+      out << type.name;  // PATINDEX of a max type is bigint
     } else {
       out << QString();
     }
@@ -611,6 +613,7 @@ Type Marker::caseType(int first, int last) {
 
 Type Marker::callType(int first, int last) {
   const QString name = t[first].text;
+  if (const Type builtin = builtinType(first, last); builtin != Kind::Unknown) return builtin;
   if (t[first].is("SUM") || t[first].is("AVG") || name.startsWith(QLatin1String("sqlsum_")) ||
       name.startsWith(QLatin1String("sqlavg_")))
     return aggregateType(first);

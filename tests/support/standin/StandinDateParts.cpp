@@ -179,6 +179,41 @@ void fnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, n);
 }
 
+// "DATENAME (Transact-SQL)" for us_english: the month's and the weekday's
+// names, the number DATEPART gives for the other parts; tzoffset as +hh:mm
+// of a value with an offset (of one without, not settled here: refused).
+void fnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QString p;
+  if (!part(ctx, argv[0], &p)) return;
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  Moment m;
+  if (!moment(ctx, argv[1], &m, true)) return;
+  QString out;
+  if (p == QLatin1String("month")) {
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    out = QLatin1String(months[m.date.month() - 1]);
+  } else if (p == QLatin1String("weekday")) {
+    static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    out = QLatin1String(days[weekday(m.date) - 1]);
+  } else if (p == QLatin1String("tzoffset")) {
+    static const QRegularExpression zone(QStringLiteral(R"([+-]\d{2}:\d{2}$)"));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))).trimmed();
+    if (sqlite3_value_type(argv[1]) != SQLITE_TEXT || !zone.match(text).hasMatch()) {
+      const QByteArray u = QByteArray(kRefusalMark) + "DATENAME of tzoffset of a value without an offset";
+      return sqlite3_result_error(ctx, u.constData(), int(u.size()));
+    }
+    out = QStringLiteral("%1%2:%3")
+              .arg(QLatin1Char(m.offset < 0 ? '-' : '+'))
+              .arg(qAbs(m.offset) / 60, 2, 10, QLatin1Char('0'))
+              .arg(qAbs(m.offset) % 60, 2, 10, QLatin1Char('0'));
+  } else {
+    out = QString::number(partOf(p, m));
+  }
+  const QByteArray u = out.toUtf8();
+  sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void RegisterDatePartFunctions(sqlite3* db) {
@@ -188,4 +223,5 @@ void RegisterDatePartFunctions(sqlite3* db) {
   sqlite3_create_function(db, "day", 1, flags, nullptr, fnDay, nullptr, nullptr);
   sqlite3_create_function(db, "datepart", 2, flags, nullptr, fnDatePart, nullptr, nullptr);
   sqlite3_create_function(db, "datediff", 3, flags, nullptr, fnDateDiff, nullptr, nullptr);
+  sqlite3_create_function(db, "datename", 2, flags, nullptr, fnDateName, nullptr, nullptr);
 }

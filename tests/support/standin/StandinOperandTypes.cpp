@@ -122,15 +122,19 @@ Type functionKind(const QString& name) {
       "upper", "lower", "ltrim", "rtrim", "trim", "left", "right", "substring", "substr", "sqlsubstring", "replace", "sqlreplace", "replicate",
       "reverse", "space", "str", "char", "nchar", "quotename", "stuff", "concat", "format", "db_name",
       "object_name", "schema_name", "object_schema_name", "user_name", "suser_sname", "suser_name", "host_name",
-      "app_name", "type_name", "col_name", "datename", "filegroup_name"};
+      "app_name", "type_name", "col_name", "datename", "filegroup_name", "soundex", "concat_ws", "translate",
+      "sqltranslate"};
   static const QSet<QString> ints = {
       "len", "datalength", "charindex", "sqlcharindex", "patindex", "count", "object_id", "db_id", "datepart", "datediff", "year",
       "month", "day", "ascii", "unicode", "isnumeric", "objectproperty", "columnproperty", "indexproperty",
-      "schema_id", "user_id", "type_id", "col_length", "sqlrecursion"};
+      "schema_id", "user_id", "type_id", "col_length", "sqlrecursion", "sqlisnumeric", "isdate", "sqlisdate",
+      "difference"};
   static const QSet<QString> numbers = {"abs", "round", "floor", "ceiling", "sum", "avg", "sign", "power", "sqrt",
                                         "ident_seed", "ident_incr", "ident_current"};
   const QString n = name.toLower();
   if (n == QLatin1String("getdate") || n == QLatin1String("getutcdate")) return {Kind::Other, QStringLiteral("datetime")};
+  if (n == QLatin1String("sqrt") || n == QLatin1String("square") || n == QLatin1String("pi"))
+    return {Kind::Number, QStringLiteral("float")};
   if (strings.contains(n)) return Kind::String;
   if (ints.contains(n)) return {Kind::Number, QStringLiteral("int")};
   if (numbers.contains(n)) return Kind::Number;

@@ -16,6 +16,7 @@
 #include "StandinWindows.h"
 #include "StandinError.h"
 #include "StandinModel.h"
+#include "StandinMoreBuiltins.h"
 #include "StandinPhrasing.h"
 #include "StandinLike.h"
 #include "StandinSqlite.h"
@@ -91,6 +92,7 @@ Token CastTypeToken(const QString& tsqlType) {
 QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
+  RewriteChoiceCalls(t, original);
   CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
@@ -231,7 +233,7 @@ void Rewriter::convertFunctions() {
       t[i] = SynthToken(QStringLiteral("COUNT"));
     } else if (t[i].is("SUBSTRING")) {
       t[i] = SynthToken(QString::fromLatin1(kSubstringFunction));
-    } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
+    } else if ((t[i].is("DATEPART") || t[i].is("DATEDIFF") || t[i].is("DATENAME")) && i + 3 < t.size() && t[i + 2].kind == TokKind::Word &&
                t[i + 3].kind == TokKind::Comma) {
       // The part is a word in T-SQL, a string for the function here.
       Token part = SynthToken(QuoteSqlString(t[i + 2].text), TokKind::String);

@@ -1,0 +1,226 @@
+// ISNUMERIC, DATENAME, PATINDEX, STR, IIF, CHOOSE, ISDATE, EOMONTH, the
+// FROMPARTS functions, CONCAT_WS, SOUNDEX, DIFFERENCE, TRANSLATE, SQRT,
+// SQUARE and PI. Each case is SQL Server's documented answer; the page is
+// named above its table. What a page leaves open is refused ("50000
+// (reason)"), and before the version a function came with SQL Server fails
+// with 195 as for any name it does not know.
+#include <gtest/gtest.h>
+
+#include "AnswerTableTest.h"
+
+namespace {
+
+class MoreBuiltins : public AnswerTableTest {
+protected:
+  MoreBuiltins() : AnswerTableTest(RowsWritten::FirstResult, RefusalWritten::Reason) {}
+  void SetUp() override { open(QStringLiteral("15.0.2000.5")); }
+  void open(const QString& version) {
+    Open(QStringLiteral("MOREBUILTINS"), version);
+    server->runScript(QStringLiteral("Db"), QStringLiteral(
+        "CREATE TABLE dbo.T (Id int PRIMARY KEY, Cs varchar(20) COLLATE Latin1_General_CS_AS NULL, Ci varchar(20) NULL,\n"
+        "  N nvarchar(20) NULL, M varchar(max) NULL, I int NULL, D decimal(5,2) NULL, Dt datetime NULL, Da date NULL,\n"
+        "  F float NULL, B bit NULL)\nGO\n"
+        "INSERT INTO dbo.T VALUES (1, 'abc', 'abc', N'xy ', 'hello world', 3, 1.25, '2011-12-01', '2024-02-10', 2.5, 1)\nGO\n"));
+  }
+  // The type the first result's first column is declared with.
+  QString firstColumnType(const QString& sql) {
+    const StandinResult r = session->execute(sql);
+    return r.sets.value(0).columns.value(0).typeName;
+  }
+};
+
+// "ISNUMERIC (Transact-SQL)": int; 1 when the value converts to a number
+// type (int, numeric, bigint, money, smallint, smallmoney, tinyint, float,
+// decimal, real), 0 otherwise; 1 for plus, minus and the dollar sign.
+TEST_F(MoreBuiltins, IsNumeric) {
+  const char* unsettled = "50000 (ISNUMERIC of a text whose answer its page does not settle)";
+  expectAnswers({
+      {"SELECT ISNUMERIC('12'), ISNUMERIC('-1.5'), ISNUMERIC(' 12 '), ISNUMERIC('1e5'), ISNUMERIC('.5'), ISNUMERIC('$12.50')",
+       "1|1|1|1|1|1"},
+      {"SELECT ISNUMERIC('+'), ISNUMERIC('-'), ISNUMERIC('$')", "1|1|1"},
+      {"SELECT ISNUMERIC('abc'), ISNUMERIC('12a'), ISNUMERIC('1/2'), ISNUMERIC(NULL)", "0|0|0|0"},
+      {"SELECT ISNUMERIC(I), ISNUMERIC(D), ISNUMERIC(F), ISNUMERIC(Ci) FROM dbo.T", "1|1|1|0"},
+      {"SELECT ISNUMERIC('1') + 1", "2"},
+      {"SELECT ISNUMERIC('')", unsettled},
+      {"SELECT ISNUMERIC('1,000')", unsettled},
+      {"SELECT ISNUMERIC('1d2')", unsettled},
+      {"SELECT ISNUMERIC(B) FROM dbo.T", "50000 (ISNUMERIC of a value of bit)"},
+      {"SELECT ISNUMERIC(Dt) FROM dbo.T", "50000 (ISNUMERIC of a value of datetime)"},
+  });
+  EXPECT_EQ(firstColumnType(QStringLiteral("SELECT ISNUMERIC('1')")), QStringLiteral("int"));
+}
+
+// "DATENAME (Transact-SQL)", us_english: the names of months and weekdays,
+// the number for the other parts (the page's table for '2007-10-30
+// 12:15:32.1234567 +05:10'); a time alone falls on 1900-01-01 (Monday); a
+// part the type lacks 9810 as DATEPART raises it.
+TEST_F(MoreBuiltins, DateName) {
+  const char* value = "'2007-10-30 12:15:32.1234567 +05:10'";
+  const struct {
+    const char* part;
+    const char* name;
+  } table[] = {{"year", "2007"},        {"quarter", "4"},           {"month", "October"},        {"dayofyear", "303"},
+               {"day", "30"},           {"week", "44"},             {"weekday", "Tuesday"},      {"hour", "12"},
+               {"minute", "15"},        {"second", "32"},           {"millisecond", "123"},      {"microsecond", "123456"},
+               {"nanosecond", "123456700"}, {"tzoffset", "+05:10"}, {"iso_week", "44"},          {"mm", "October"},
+               {"dw", "Tuesday"}};
+  for (const auto& c : table)
+    expectAnswer(QStringLiteral("SELECT DATENAME(%1, %2)").arg(QLatin1String(c.part), QLatin1String(value)), c.name, c.part);
+  expectAnswers({
+      {"SELECT DATENAME(year, '12:10:30.123'), DATENAME(month, '12:10:30.123'), DATENAME(day, '12:10:30.123'), "
+       "DATENAME(dayofyear, '12:10:30.123'), DATENAME(weekday, '12:10:30.123')",
+       "1900|January|1|1|Monday"},
+      {"SELECT DATENAME(month, Dt), DATENAME(weekday, Da), DATENAME(month, NULL) FROM dbo.T", "December|Saturday|NULL"},
+      {"SELECT DATENAME(hour, Da) FROM dbo.T", "9810 The datepart hour is not supported by date function datename for data type date."},
+      {"SELECT DATENAME(tzoffset, Dt) FROM dbo.T", "50000 (DATENAME of tzoffset of a value without an offset)"},
+  });
+}
+
+// "PATINDEX (Transact-SQL)": the first position of the pattern, as LIKE
+// matches it, under the input's collation; NULL of a NULL; bigint of a
+// varchar(max) or nvarchar(max), else int.
+TEST_F(MoreBuiltins, PatIndex) {
+  expectAnswers({
+      {"SELECT PATINDEX('%en_ure%', 'please ensure the door is locked')", "8"},
+      {"SELECT PATINDEX('a%', 'abc'), PATINDEX('%a', 'cba'), PATINDEX('%z%', 'abc')", "1|3|0"},
+      {"SELECT PATINDEX('%ein%', 'Das ist ein Test' COLLATE Latin1_General_BIN)", "9"},
+      {"SELECT PATINDEX('%B%', Cs), PATINDEX('%B%', Ci), PATINDEX('%[0-9]%', 'ab12') FROM dbo.T", "0|2|3"},
+      {"SELECT PATINDEX('%wor%', M), PATINDEX(NULL, Ci), PATINDEX('%a%', NULL) FROM dbo.T", "7|NULL|NULL"},
+      {"SELECT PATINDEX('%wor%', M) + 2147483647 FROM dbo.T", "2147483654"},
+  });
+  EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PATINDEX('%wor%', M) FROM dbo.T")), QStringLiteral("bigint"));
+  EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PATINDEX('%b%', Ci) FROM dbo.T")), QStringLiteral("int"));
+}
+
+// "STR (Transact-SQL)": right-justified in length (10) characters, rounded
+// to decimal (0) places; length asterisks when the whole part does not fit.
+TEST_F(MoreBuiltins, Str) {
+  expectAnswers({
+      {"SELECT STR(123.45, 6, 1)", " 123.5"},
+      {"SELECT STR(123.45, 2, 2)", "**"},
+      {"SELECT STR(FLOOR(123.45), 8, 3)", " 123.000"},
+      {"SELECT STR(12), STR(1223, 2), STR(-12.5, 6, 1), STR(NULL)", "        12|**| -12.5|NULL"},
+      {"SELECT STR(F, 5, 2) FROM dbo.T", " 2.50"},
+      {"SELECT STR(0.15, 5, 1)", "50000 (STR of a float whose rounding its page does not settle)"},
+      {"SELECT STR(123.456, 5, 2)", "50000 (STR whose decimals do not fit its length)"},
+      {"SELECT STR(1, 0)", "50000 (STR of a length or decimal that is not positive)"},
+  });
+}
+
+// "IIF (Transact-SQL)": a CASE; of the type of highest precedence of its
+// results. "CHOOSE (Transact-SQL)": the value at the index (converted to
+// int), NULL outside them. Both came with SQL Server 2012.
+TEST_F(MoreBuiltins, IifAndChoose) {
+  expectAnswers({
+      {"DECLARE @a int = 45, @b int = 40\nSELECT IIF(@a > @b, 'TRUE', 'FALSE')", "TRUE"},
+      {"DECLARE @P int = NULL, @S int = NULL\nSELECT IIF(45 > 30, @P, @S)", "NULL"},
+      {"SELECT IIF(I > 5, 1, 2.5), IIF(I > 2 AND Ci = 'ABC', 'yes', 'no'), IIF(NULL > 1, 'a', 'b') FROM dbo.T", "2.5|yes|b"},
+      {"SELECT IIF(1 = 1, 'a', 1)", "245 Conversion failed when converting the varchar value 'a' to data type int."},
+      {"SELECT CHOOSE(3, 'Manager', 'Director', 'Developer', 'Tester')", "Developer"},
+      {"SELECT CHOOSE(5, 'a', 'b'), CHOOSE(0, 'a', 'b'), CHOOSE(2.7, 'x', 'y'), CHOOSE(I, 1, 2, 3.5) FROM dbo.T", "NULL|NULL|y|3.5"},
+      {"SELECT IIF(IIF(I > 1, 1, 0) = 1, CHOOSE(1, 'n', 'm'), 'z') FROM dbo.T", "n"},
+      {"SELECT IIF(45 > 30, NULL, NULL)", "50000 (IIF whose results are all NULL constants)"},
+      {"SELECT IIF(1, 'a', 'b')", "50000 (IIF of a condition that is no predicate)"},
+  });
+  open(QStringLiteral("10.50.1600.1"));
+  expectAnswers({
+      {"SELECT IIF(1 = 1, 1, 2)", "195 'IIF' is not a recognized built-in function name."},
+      {"SELECT CHOOSE(1, 1, 2)", "195 'CHOOSE' is not a recognized built-in function name."},
+  });
+}
+
+// "ISDATE (Transact-SQL)": int; 1 for a text that is a valid datetime under
+// the session's DATEFORMAT (the page's examples), 0 for NULL, a number, more
+// than three fraction digits and a date mixed with other characters.
+TEST_F(MoreBuiltins, IsDate) {
+  expectAnswers({
+      {"SELECT ISDATE('2009-05-12 10:19:41.177')", "1"},
+      {"SELECT ISDATE('04/15/2008'), ISDATE('04-15-2008'), ISDATE('04.15.2008'), ISDATE('15/04/2008')", "1|1|1|0"},
+      {"SET DATEFORMAT dmy\nSELECT ISDATE('15/04/2008'), ISDATE('04/15/2008')", "1|0"},
+      {"SELECT ISDATE(NULL), ISDATE(5), ISDATE('2009-05-12 10:19:41.1770000'), ISDATE('1995-10-1a')", "0|0|0|0"},
+      {"SELECT ISDATE(Dt), ISDATE(I) FROM dbo.T", "1|0"},
+      {"SELECT ISDATE(Da) FROM dbo.T", "50000 (ISDATE of a value of date)"},
+  });
+}
+
+// "EOMONTH (Transact-SQL)": a date, the last day of the month (months
+// later); text read as a date. "DATEFROMPARTS", "DATETIMEFROMPARTS",
+// "SMALLDATETIMEFROMPARTS", "DATETIME2FROMPARTS", "TIMEFROMPARTS": the value
+// of the parts, NULL when one is, an error for invalid ones (289). All
+// from SQL Server 2012.
+TEST_F(MoreBuiltins, EndOfMonthAndFromParts) {
+  expectAnswers({
+      {"DECLARE @date datetime = '12/1/2011'\nSELECT EOMONTH(@date)", "2011-12-31"},
+      {"DECLARE @date varchar(255) = '12/1/2011'\nSELECT EOMONTH(@date)", "2011-12-31"},
+      {"SELECT EOMONTH(Dt, 1), EOMONTH(Dt, -1), EOMONTH(Da), EOMONTH(NULL) FROM dbo.T", "2012-01-31|2011-11-30|2024-02-29|NULL"},
+      {"SELECT DATEADD(day, 1, EOMONTH(Da)) FROM dbo.T", "2024-03-01"},
+      {"SELECT EOMONTH('9999-12-01', 1)", "50000 (EOMONTH past the range of dates)"},
+      {"SELECT DATEFROMPARTS(2010, 12, 31), DATEFROMPARTS(2010, NULL, 31)", "2010-12-31|NULL"},
+      {"SELECT DATEFROMPARTS(2010, 13, 31)",
+       "289 Cannot construct data type date, some of the arguments have values which are not valid."},
+      {"SELECT DATEFROMPARTS(2011, 2, 29)",
+       "289 Cannot construct data type date, some of the arguments have values which are not valid."},
+      {"SELECT DATETIMEFROMPARTS(2010, 12, 31, 23, 59, 59, 0)", "2010-12-31 23:59:59.000"},
+      {"SELECT DATETIMEFROMPARTS(1752, 12, 31, 0, 0, 0, 0)",
+       "289 Cannot construct data type datetime, some of the arguments have values which are not valid."},
+      {"SELECT SMALLDATETIMEFROMPARTS(2010, 12, 31, 23, 59)", "2010-12-31 23:59:00.000"},
+      {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 5, 1), DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 50, 2), "
+       "DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 500, 3)",
+       "2011-08-15 14:23:44.5|2011-08-15 14:23:44.50|2011-08-15 14:23:44.500"},
+      {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 50, 1)",
+       "289 Cannot construct data type datetime2, some of the arguments have values which are not valid."},
+      {"SELECT TIMEFROMPARTS(23, 59, 59, 0, 0), TIMEFROMPARTS(14, 23, 44, 5, 1)", "23:59:59|14:23:44.5"},
+      {"DECLARE @p int = 1\nSELECT TIMEFROMPARTS(14, 23, 44, 5, @p)",
+       "50000 (TIMEFROMPARTS of a precision other than a constant of 0 to 7)"},
+  });
+  open(QStringLiteral("10.50.1600.1"));
+  expectAnswers({
+      {"SELECT EOMONTH(GETDATE())", "195 'EOMONTH' is not a recognized built-in function name."},
+      {"SELECT DATEFROMPARTS(2010, 12, 31)", "195 'DATEFROMPARTS' is not a recognized built-in function name."},
+  });
+}
+
+// "CONCAT_WS (Transact-SQL)": the arguments that are not NULL, as text,
+// the separator between; all NULL an empty text; 3 to 254 arguments.
+// "TRANSLATE (Transact-SQL)": each character of the second argument
+// becomes the one at its place in the third; NULL of a NULL. Both from SQL
+// Server 2017.
+TEST_F(MoreBuiltins, ConcatWsAndTranslate) {
+  expectAnswers({
+      {"SELECT CONCAT_WS(',', 'a', NULL, 1, 2.50), CONCAT_WS('-', NULL, NULL)", "a,1,2.50|"},
+      {"SELECT CONCAT_WS(' ', Ci, I, Dt) FROM dbo.T", "abc 3 Dec  1 2011 12:00AM"},
+      {"SELECT CONCAT_WS(',', 'a')", "189 The concat_ws function requires 3 to 254 arguments."},
+      {"SELECT TRANSLATE('2*[3+4]/{7-2}', '[]{}', '()()')", "2*(3+4)/(7-2)"},
+      {"SELECT TRANSLATE(Cs, 'b', 'x'), TRANSLATE(NULL, 'a', 'b') FROM dbo.T", "axc|NULL"},
+      {"SELECT TRANSLATE('abc', 'ab', 'x')", "50000 (TRANSLATE of characters and translations of different lengths)"},
+      {"SELECT TRANSLATE(Ci, 'B', 'x') FROM dbo.T", "50000 (TRANSLATE of a character its collation alone makes equal)"},
+  });
+  open(QStringLiteral("13.0.5026.0"));
+  expectAnswers({
+      {"SELECT CONCAT_WS(',', 'a', 'b')", "195 'CONCAT_WS' is not a recognized built-in function name."},
+      {"SELECT TRANSLATE('a', 'a', 'b')", "195 'TRANSLATE' is not a recognized built-in function name."},
+  });
+}
+
+// "SOUNDEX (Transact-SQL)" (compatibility level 110 and later) and
+// "DIFFERENCE (Transact-SQL)": the page's examples.
+TEST_F(MoreBuiltins, SoundexAndDifference) {
+  expectAnswers({
+      {"SELECT SOUNDEX('Smith'), SOUNDEX('Smythe'), SOUNDEX(NULL)", "S530|S530|NULL"},
+      {"SELECT DIFFERENCE('Smithers', 'Smythers'), DIFFERENCE('Anothers', 'Brothers')", "4|2"},
+      {"SELECT SOUNDEX('Ashcraft'), SOUNDEX('Pfister'), SOUNDEX('Lee')", "A261|P236|L000"},
+      {"SELECT SOUNDEX('O''Hara')", "50000 (SOUNDEX of a text of other than the letters A to Z)"},
+  });
+}
+
+// "SQRT", "SQUARE", "PI (Transact-SQL)": float.
+TEST_F(MoreBuiltins, SquareRootSquareAndPi) {
+  expectAnswers({
+      {"SELECT SQRT(1.00), SQRT(4), SQUARE(3), SQUARE(F), SQRT(NULL) FROM dbo.T", "1|2|9|6.25|NULL"},
+      {"SELECT SQRT(-1)", "50000 (SQRT of a negative number)"},
+  });
+  EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PI()")), QStringLiteral("float"));
+  EXPECT_EQ(written(QStringLiteral("SELECT CAST(PI() AS varchar(20))")), QStringLiteral("3.14159"));
+}
+
+}  // namespace

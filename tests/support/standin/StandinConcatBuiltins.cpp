@@ -1,0 +1,113 @@
+// The marker's typing and marking of the built-ins of StandinMoreBuiltins.h.
+#include "StandinConcatMarker.h"
+
+#include "StandinError.h"
+#include "StandinMoreBuiltins.h"
+
+namespace concat_marker {
+
+namespace {
+
+QString lowerName(const Token& k) { return k.text.toLower(); }
+
+// The value kinds sqlisnumeric and sqlisdate take: "text", "number",
+// "datetime" (datetime or smalldatetime), "binary", else the type's name
+// ("" when not known).
+QString valueKind(const Type& x) {
+  if (x.partial) return QString();
+  if (x == Kind::String) return QStringLiteral("text");
+  if (x == Kind::Number && !x.name.isEmpty() && !bitType(x)) return QStringLiteral("number");
+  if (dateTime(x)) return QStringLiteral("datetime");
+  if (x == Kind::Other && (x.name == QLatin1String("varbinary") || x.name == QLatin1String("binary")))
+    return QStringLiteral("binary");
+  return x.name;
+}
+
+}  // namespace
+
+// ISNUMERIC and ISDATE get their argument's kind, EOMONTH its type; the
+// FROMPARTS functions taking a precision take it as a constant of 0 to 7.
+bool Marker::builtinCall(int at, int close) {
+  if (at > 0 && t[at - 1].kind == TokKind::Dot) return false;  // a user function
+  const QString name = lowerName(t[at]);
+  static const QHash<QString, int> counts = {{"isnumeric", 1},         {"isdate", 1},        {"datefromparts", 3},
+                                             {"datetimefromparts", 7}, {"smalldatetimefromparts", 5},
+                                             {"datetime2fromparts", 8}, {"timefromparts", 5}, {"soundex", 1},
+                                             {"difference", 2},        {"sqrt", 1},           {"square", 1},
+                                             {"pi", 0}};
+  const bool eomonth = name == QLatin1String("eomonth");
+  const bool str = name == QLatin1String("str");
+  if (!counts.contains(name) && !eomonth && !str) return false;
+  const auto args = arguments(at + 1);
+  const int n = int(args.size());
+  // Another count (or a table of that name before a column list) is left to SQLite's arity check.
+  if (eomonth ? (n < 1 || n > 2) : str ? (n < 1 || n > 3) : n != counts.value(name)) return false;
+  if (name == QLatin1String("isnumeric") || name == QLatin1String("isdate")) {
+    extraArgs.push_back({close, valueKind(chain(args[0].first, args[0].second, false))});
+    t[at].text = QLatin1String(name == QLatin1String("isnumeric") ? kIsNumericFunction : kIsDateFunction);
+  } else if (eomonth) {
+    const Type x = chain(args[0].first, args[0].second, false);
+    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : x.name});
+    t[at].text = QStringLiteral("sqleomonth");
+  } else if (name == QLatin1String("datetime2fromparts") || name == QLatin1String("timefromparts")) {
+    const auto [from, to] = args.last();
+    if (to != from + 1 || t[from].kind != TokKind::Number || t[from].text.toInt() > 7 || t[from].text.contains(u'.'))
+      throw StandinError::unsupported(QStringLiteral("%1 of a precision other than a constant of 0 to 7").arg(name.toUpper()),
+                                      QString());
+  }
+  return true;
+}
+
+// The type each one's page gives; Unknown for another call.
+Type Marker::builtinType(int first, int last) {
+  if (first > 0 && t[first - 1].kind == TokKind::Dot) return Kind::Unknown;
+  QString name = lowerName(t[first]);
+  static const QHash<QString, QString> dates = {{"eomonth", "date"},          {"sqleomonth", "date"},
+                                                {"datefromparts", "date"},    {"datetimefromparts", "datetime"},
+                                                {"smalldatetimefromparts", "smalldatetime"}};
+  if (dates.contains(name)) return {Kind::Other, dates.value(name)};
+  if (name == QLatin1String("datetime2fromparts") || name == QLatin1String("timefromparts")) {
+    Type out(Kind::Other, name.left(name.size() - 9));
+    if (last - 1 > first && t[last - 1].kind == TokKind::Number)
+      out.decl = QStringLiteral("%1(%2)").arg(out.name, t[last - 1].text);
+    return out;
+  }
+  if (name == QLatin1String("patindex") || name == QLatin1String(kPatIndexFunction)) {
+    // "bigint if expression is of the varchar(max) or nvarchar(max) data types; otherwise int"
+    const auto args = arguments(first + 1);
+    const Type x = args.size() >= 2 ? chain(args[1].first, args[1].second, false) : Type();
+    // A max column is declared (-1) to SQLite.
+    const bool max = x.decl.endsWith(QLatin1String("(max)")) || x.decl.endsWith(QLatin1String("(-1)"));
+    if (x == Kind::String && !x.partial && max) return {Kind::Number, QStringLiteral("bigint")};
+    if (x == Kind::String && !x.partial && !x.name.isEmpty() && x.name != QLatin1String("text") &&
+        x.name != QLatin1String("ntext"))
+      return {Kind::Number, QStringLiteral("int")};
+    return Kind::Number;  // of a text whose length is not known here
+  }
+  static const QSet<QString> ints = {"isnumeric", "sqlisnumeric", "isdate", "sqlisdate", "difference"};
+  if (ints.contains(name)) return {Kind::Number, QStringLiteral("int")};
+  if (name == QLatin1String("sqrt") || name == QLatin1String("square") || name == QLatin1String("pi"))
+    return {Kind::Number, QStringLiteral("float")};
+  if (name == QLatin1String("str") || name == QLatin1String("soundex")) return {Kind::String, QStringLiteral("varchar")};
+  if (name == QLatin1String("concat_ws")) return Kind::String;
+  if (name == QLatin1String("translate") || name == QLatin1String(kTranslateFunction)) {
+    // "Returns a character expression of the same data type as inputString".
+    const auto args = arguments(first + 1);
+    const Type x = args.isEmpty() ? Type() : chain(args[0].first, args[0].second, false);
+    if (x != Kind::String || x.partial) return Kind::String;
+    Type out(Kind::String, x.name);
+    return out;
+  }
+  return Kind::Unknown;
+}
+
+// Whether [from, to) is one call of a built-in whose number type its page fixes.
+bool Marker::builtinItem(int from, int to) const {
+  if (to - from < 3 || t[from].kind != TokKind::Word || t[from + 1].kind != TokKind::LParen) return false;
+  if (MatchingParen(t, from + 1) != to - 1) return false;
+  static const QSet<QString> names = {"patindex", "sqlpatindex", "isnumeric", "sqlisnumeric", "isdate",
+                                      "sqlisdate", "difference", "sqrt", "square", "pi"};
+  return names.contains(lowerName(t[from]));
+}
+
+}  // namespace concat_marker

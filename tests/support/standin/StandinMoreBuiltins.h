@@ -1,0 +1,26 @@
+#pragma once
+// Built-in functions of SQL Server the stand-in carries beyond
+// StandinBuiltins.h, each as its own page documents it:
+//  - IIF and CHOOSE, which SQL Server itself turns into CASE (RewriteChoiceCalls)
+//  - ISNUMERIC, PATINDEX, STR, SOUNDEX, DIFFERENCE, TRANSLATE, CONCAT_WS,
+//    SQRT, SQUARE and PI (StandinTextBuiltins.cpp)
+//  - DATENAME (StandinDateParts.cpp), ISDATE, EOMONTH and the FROMPARTS
+//    functions (StandinDateBuiltins.cpp)
+// What a page leaves open fails with the stand-in's refusal, naming the function.
+#include <sqlite3.h>
+
+#include "StandinLexer.h"
+
+// IIF(c, a, b) -> CASE WHEN c THEN a ELSE b END; CHOOSE(i, a, b, ...) ->
+// CASE CAST(i AS int) WHEN 1 THEN a WHEN 2 THEN b ... END. Their type is
+// then CASE's: the results' of highest precedence.
+void RewriteChoiceCalls(Tokens& tokens, const QString& original);
+
+void RegisterTextBuiltins(sqlite3* db);
+void RegisterDateBuiltins(sqlite3* db);
+
+// Names the rewrite gives calls it prepares.
+inline const char* kIsNumericFunction = "sqlisnumeric";  // (x, kind of x)
+inline const char* kIsDateFunction = "sqlisdate";        // (x, kind of x)
+inline const char* kPatIndexFunction = "sqlpatindex";    // (pattern, x, LIKE options)
+inline const char* kTranslateFunction = "sqltranslate";  // (x, characters, translations, collation)
