@@ -84,6 +84,34 @@ TEST_F(ErrorSites, NumbersAndTextsAreSqlServers) {
       {"16.0.1000.6", "SELECT trim('a', 'b')", 50000, nullptr},
       {"16.0.1000.6", "SELECT date('now')", 50000, nullptr},
       {"16.0.1000.6", "SELECT 1 WHERE datetime('now') IS NOT NULL", 50000, nullptr},
+      // "Database engine events and errors (4000 to 4999)", 4902, and (1000 to 1999) 1088 and 1911: an
+      // object or column that is not there, named as written; SQL Server 2000's wording is not known here.
+      {"16.0.1000.6", "ALTER TABLE dbo.nosuch ADD c int NULL", 4902,
+       "Cannot find the object \"dbo.nosuch\" because it does not exist or you do not have permissions."},
+      {"8.0.2039", "ALTER TABLE dbo.nosuch ADD c int NULL", 50000, nullptr},
+      {"16.0.1000.6", "CREATE INDEX ix ON dbo.nosuch (a)", 1088,
+       "Cannot find the object \"dbo.nosuch\" because it does not exist or you do not have permissions."},
+      {"16.0.1000.6", "CREATE INDEX ix ON dbo.p (nosuch)", 1911,
+       "Column name 'nosuch' does not exist in the target table or view."},
+      {"16.0.1000.6", "ALTER TABLE dbo.c ADD CONSTRAINT UQ_c UNIQUE (nosuch)", 1911,
+       "Column name 'nosuch' does not exist in the target table or view."},
+      {"8.0.2039", "CREATE INDEX ix ON dbo.p (nosuch)", 50000, nullptr},
+      {"16.0.1000.6", "ALTER TABLE dbo.c ADD CONSTRAINT DF_c DEFAULT 1 FOR nosuch", 50000, nullptr},
+      // "Database engine events and errors (0 to 999)", 207; x.c is 207 or 4104 by whether x is a
+      // table of the statement, which SQLite does not say.
+      {"16.0.1000.6", "SELECT nosuch FROM dbo.p", 207, "Invalid column name 'nosuch'."},
+      {"16.0.1000.6", "SELECT x.a FROM dbo.p", 50000, nullptr},
+      {"16.0.1000.6", "SELECT IDENTITYCOL FROM dbo.p", 50000, nullptr},
+      // "Database engine events and errors (15000 to 15999)", 15151 "Cannot find the %S_MSG '%.*ls',
+      // because it does not exist or you do not have permission."
+      {"16.0.1000.6", "GRANT SELECT ON SCHEMA::nosuch TO public", 15151,
+       "Cannot find the schema 'nosuch', because it does not exist or you do not have permission."},
+      // THROW's state outside 0 to 255 ("THROW (Transact-SQL)"): SQL Server's number not known here.
+      {"16.0.1000.6", "THROW 50001, 'x', 300", 50000, nullptr},
+      // 155 "'%.*ls' is not a recognized %ls option.", raised as SQL Server parses the batch: after a
+      // statement that ran here, refused.
+      {"16.0.1000.6", "SELECT DATEADD(xx, 1, GETDATE())", 155, "'xx' is not a recognized dateadd option."},
+      {"16.0.1000.6", "PRINT 'ran'\nSELECT DATEADD(xx, 1, GETDATE())", 50000, nullptr},
       // The type names before a length stay types.
       {"16.0.1000.6", "SELECT CAST('12:00' AS time(3)), CONVERT(time(0), '12:00')", -1, nullptr},
       {"16.0.1000.6", "DECLARE @t time(3) = '12:00'\nDECLARE @u TABLE (a int, [b] time(3))", -1, nullptr},

@@ -416,6 +416,10 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))
       if (!(i > 0 && t[i - 1].kind == TokKind::Dot))
         throw StandinError::unsupported(QStringLiteral("function %1").arg(t[i].text.toUpper()), original);
+  // The table's identity column by its keyword: a column of that name to SQLite.
+  for (const Token& k : t)
+    if (k.is("IDENTITYCOL"))
+      throw StandinError::unsupported(QStringLiteral("IDENTITYCOL"), original);
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;  // a user function, dbo.f(...)

@@ -677,11 +677,9 @@ private:
                                         "an error number in the valid range of 50000 to 2147483647.")
                              .arg(number));
     const qint64 state = v[2].toLongLong();
+    // SQL Server's number for a state out of range is not known here.
     if (state < 0 || state > 255)
-      throw StandinError(35102, QStringLiteral("42000"),
-                         QStringLiteral("State %1 in the THROW statement is outside the valid range. Specify a state "
-                                        "in the valid range of 0 to 255.")
-                             .arg(state));
+      throw StandinError::unsupported(QStringLiteral("THROW of a state outside 0 to 255"), WrittenText(text, s, b, e));
     StandinError thrown(int(number), QStringLiteral("42000"), v[1].toString(), 16);
     thrown.setState(int(state));
     lastError = thrown.number();
@@ -895,10 +893,10 @@ private:
     // A compile error SQL Server would have raised before anything ran, where
     // statements before it ran here.
     const int number = e.number();
-    // A column list counted against its values may be the parse's, as syntax is.
-    const bool syntax =
-        number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 ||
-        IsParsedCountError(number);
+    // A column list counted against its values may be the parse's, as syntax
+    // is; so is 155, a date part DATEADD does not know.
+    const bool syntax = number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 ||
+                        number == 155 || IsParsedCountError(number);
     if (origin == Origin::Statement && e.batchRanOn() == -1 && ranBefore &&
         (syntax || (IsBindError(number) && compiledAs.value(runningFrom, CompiledAs::Unknown) == CompiledAs::Unknown)))
       e = StandinError::unsupported(

@@ -24,7 +24,8 @@ void DdlRunner::createIndex() {
   SiIndex idx;
   idx.name = c.name();
   c.expect("ON");
-  const ObjName n = objectName(db, c.qname());
+  const QStringList written = c.qname();
+  const ObjName n = objectName(db, written);
   idx.unique = unique;
   idx.clustered = clustered == 1;
   idx.columns = columnList(c, &idx.descending);
@@ -64,7 +65,7 @@ void DdlRunner::createIndex() {
     list = &view->indexes;
     columns = &view->columns;
   } else {
-    throw StandinError::invalidObject(n.name);
+    throw MissingObject(1088, written, m.major, statementText());
   }
   for (const SiIndex& i : *list) {
     const QString kind = t ? QStringLiteral("table") : QStringLiteral("view");
@@ -82,7 +83,7 @@ void DdlRunner::createIndex() {
   for (const QString& col : idx.columns) {
     bool found = false;
     for (const SiColumn& x : *columns) found |= x.name.compare(col, Qt::CaseInsensitive) == 0;
-    if (!found) throw StandinError::invalidColumn(col);
+    if (!found) throw MissingIndexColumn(col, m.major, statementText());
   }
   if (idx.clustered) {
     idx.indid = 1;
@@ -175,7 +176,9 @@ void DdlRunner::dropOneIndex(const QStringList& tableParts, const QString& index
   const ObjName n = objectName(db, tableParts);
   SiTable* t = m.table(n.schemaId, n.name);
   if (!t && ifExists) return;
-  if (!t) throw StandinError::invalidObject(n.name);
+  if (!t)
+    throw StandinError::unsupported(QStringLiteral("DROP INDEX of a table that is not there (%1)").arg(n.name),
+                                    statementText());
   for (int k = 0; k < t->indexes.size(); ++k)
     if (!t->indexes[k].constraintType && t->indexes[k].name.compare(index, Qt::CaseInsensitive) == 0) {
       SqliteExec(db.admin(), QStringLiteral("DROP INDEX IF EXISTS %1.%2")

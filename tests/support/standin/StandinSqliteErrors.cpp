@@ -137,7 +137,18 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
     return {p.value(1).toInt(), p.value(2), p.mid(3).join(u'|')};
   }
   if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
-  if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
+  if (msg.startsWith(QLatin1String("no such column:"))) {
+    // x.c: SQL Server says 207 when x is a table of the statement, 4104 ("The
+    // multi-part identifier ... could not be bound") when it is none; SQLite
+    // words both alike.
+    const QString column = after("no such column:");
+    if (column.contains(u'.'))
+      return StandinError::unsupported(QStringLiteral("a qualified column not found (%1): 207 or 4104 in SQL Server, "
+                                                      "by whether its table is in the statement")
+                                           .arg(column),
+                                       original);
+    return StandinError::invalidColumn(column);
+  }
   // An INSERT's column list naming no column of its table.
   if (const int at = msg.indexOf(QLatin1String(" has no column named ")); msg.startsWith(QLatin1String("table ")) && at > 0)
     return StandinError::invalidColumn(msg.mid(at + 21).trimmed());
