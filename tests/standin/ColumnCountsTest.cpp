@@ -110,14 +110,52 @@ TEST_F(ColumnLists, RenameTheColumnsOfADerivedTableOrCommonTableExpression) {
       {"WITH c(q) AS (SELECT * FROM u) SELECT q FROM c", "8158 'c' has more columns than were specified in the column list."},
       {"WITH c(q, r, s) AS (SELECT u.* FROM u) SELECT q FROM c",
        "8159 'c' has fewer columns than were specified in the column list."},
-      // A derived table's items of `*` are not counted here.
-      {"SELECT q FROM (SELECT * FROM u) AS d(q, r)", "50000"},
+      {"SELECT q FROM (SELECT * FROM u) AS d(q, r) ORDER BY q", "1,2"},
   });
   const StandinResult r = session->execute(QStringLiteral("SELECT * FROM (SELECT 1, 2) AS d(v, w)"));
   ASSERT_EQ(r.sets.size(), 1);
   ASSERT_EQ(r.sets[0].columns.size(), 2);
   EXPECT_EQ(r.sets[0].columns[0].name, QStringLiteral("v"));
   EXPECT_EQ(r.sets[0].columns[1].name, QStringLiteral("w"));
+}
+
+// "SELECT - select list" (`*`: every column of every table or view in FROM,
+// in the order of FROM and of their columns; `q.*` those of q), "FROM clause
+// plus JOIN, APPLY, PIVOT" (the column list names a derived table's columns
+// in order), "INSERT (Transact-SQL)" (the SELECT's values go to the columns in
+// order), "Database engine events and errors" (8158, 8159, 213) and "CAST and
+// CONVERT" (varchar to int, 245; decimal to int cuts the fraction; int past
+// tinyint, 220): a `*` counts and converts as its columns named one by one.
+TEST_F(ColumnLists, AStarStandsForItsSourcesColumnsInOrder) {
+  session->execute(QStringLiteral(
+      "CREATE TABLE w (id int, name varchar(10)) CREATE TABLE s (code varchar(10), label varchar(10)) "
+      "INSERT s VALUES ('7', 'x') CREATE TABLE big (n int, name varchar(10)) INSERT big VALUES (300, 'c') "
+      "CREATE TABLE tiny (n tinyint, name varchar(10)) CREATE TABLE dec (n decimal(5,1), name varchar(10)) "
+      "INSERT dec VALUES (2.5, 'd')"));
+  expectAnswers({
+      {"SELECT * FROM (SELECT * FROM u) AS d(q, r) ORDER BY q", "1|a,2|b"},
+      {"SELECT d.q + 1, d.r FROM (SELECT x.* FROM u x JOIN s ON s.label <> x.name) d(q, r) ORDER BY 1", "2|a,3|b"},
+      {"SELECT a, b, c FROM (SELECT id, * FROM u WHERE id = 1) d(a, b, c)", "1|1|a"},
+      {"SELECT n * 2, m FROM (SELECT * FROM dec) d(n, m)", "5.0|d"},
+      {"SELECT q FROM (SELECT * FROM u) AS d(q)", "8158 'd' has more columns than were specified in the column list."},
+      {"SELECT q FROM (SELECT * FROM u, s) AS d(q, r, t)",
+       "8158 'd' has more columns than were specified in the column list."},
+      {"SELECT q FROM (SELECT * FROM u) AS d(q, r, t)",
+       "8159 'd' has fewer columns than were specified in the column list."},
+      {"INSERT w SELECT * FROM u WHERE id = 2 INSERT w SELECT * FROM s INSERT w SELECT * FROM dec "
+       "SELECT id, name FROM w ORDER BY id, name",
+       "2|b,2|d,7|x"},
+      {"INSERT w SELECT * FROM u, s", "213 Column name or number of supplied values does not match table definition."},
+      {"INSERT w (id) SELECT u.* FROM u", "121 The select list for the INSERT statement contains more items than the "
+                                          "insert list. The number of SELECT values must match the number of INSERT "
+                                          "columns."},
+      {"INSERT w (name, id) SELECT * FROM u WHERE id = 1",
+       "245 Conversion failed when converting the varchar value 'a' to data type int."},
+      {"INSERT tiny SELECT * FROM big", "220 Arithmetic overflow error for data type tinyint, value = 300."},
+      {"INSERT tiny SELECT n, name FROM big", "220 Arithmetic overflow error for data type tinyint, value = 300."},
+      // A source that is no table or view of the database: not written out here.
+      {"SELECT q FROM (SELECT * FROM (SELECT 1 AS a) x) AS d(q)", "50000"},
+  });
 }
 
 }  // namespace

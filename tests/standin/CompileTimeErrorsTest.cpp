@@ -136,6 +136,86 @@ TEST_F(CompileTimeErrors, WhatIsNotCompiledHereIsRefused) {
   check(std::begin(cases), std::end(cases));
 }
 
+// "USE (Transact-SQL)": USE is carried out as the batch compiles and as it
+// runs, so the statements after it compile in its database (one not there
+// fails the batch, 911, with none of it run). "SELECT - INTO clause" and
+// "Batches": SELECT ... INTO's query compiles with the batch; the table it
+// makes is not there yet, so a statement naming it compiles as it runs
+// (deferred name resolution). "THROW (Transact-SQL)": THROW alone only in a
+// CATCH block (10704, severity 15, found compiling the batch); its arguments
+// constants or variables. Each case: a batch, SQL Server's answer and the
+// rows it wrote to Log (0: none of it ran).
+TEST_F(CompileTimeErrors, StatementsAfterUseSelectIntoAndThrowCompileWithTheBatch) {
+  srv->createDatabase(QStringLiteral("D2"));
+  s->execute(QStringLiteral("USE D2 CREATE TABLE Q (z int) USE D"));
+  const Case cases[] = {
+      {"INSERT Log VALUES ('ran') USE D2 SELECT Nope FROM Q", "error 207", 0},
+      {"INSERT Log VALUES ('ran') USE D2 UPDATE Q SET Nope = 1", "error 207", 0},
+      {"USE D2 INSERT D.dbo.Log VALUES ('ran') SELECT z FROM Q WHERE Nope = 1", "error 207", 0},
+      {"INSERT Log VALUES ('ran') USE D2 SELECT z FROM Q", "", 1},
+      // U is no table of D2: compiled as it runs, where it is not there either.
+      {"INSERT Log VALUES ('ran') USE D2 SELECT Id FROM U", "error 208", 1},
+      {"INSERT Log VALUES ('ran') USE Nope", "error 911", 0},
+      {"INSERT Log VALUES ('ran') SELECT Nope INTO #n FROM U", "error 207", 0},
+      {"INSERT Log VALUES ('ran') SELECT Id INTO N FROM U WHERE Nope = 1", "error 207", 0},
+      {"INSERT Log VALUES ('ran') SELECT Id INTO N FROM U SELECT Nope FROM N", "error 207", 1},
+      {"INSERT Log VALUES ('ran') SELECT Id, Name INTO N FROM U SELECT Name FROM N", "u", 1},
+      {"INSERT Log VALUES ('ran') SELECT CONVERT(int) FROM U", "error 102", 0},
+      {"INSERT Log VALUES ('ran'); THROW", "error 10704", 0},
+      {"INSERT Log VALUES ('ran'); IF 1 = 0 THROW", "error 10704", 0},
+      {"BEGIN TRY INSERT Log VALUES ('ran'); THROW 50001, N'x', 1 END TRY\n"
+       "BEGIN CATCH INSERT Log VALUES ('caught'); THROW END CATCH",
+       "error 50001", 2},
+      {"DECLARE @n int = 50005, @m nvarchar(20) = N'hi', @s tinyint = 3; INSERT Log VALUES ('ran'); THROW @n, @m, @s",
+       "error 50005", 1},
+      {"INSERT Log VALUES ('ran'); THROW 2147483647, 'x', 255", "error 2147483647", 1},
+  };
+  for (const Case& c : cases) {
+    s->execute(QStringLiteral("USE D"));
+    fresh();
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+    s->execute(QStringLiteral("USE D"));
+    EXPECT_EQ(logged(), c.logged) << c.batch;
+  }
+  // "%" is THROW's reserved character: %% gives one.
+  try {
+    s->execute(QStringLiteral("THROW 50001, 'rose 15%% in a year', 1"));
+    ADD_FAILURE();
+  } catch (const StandinError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("rose 15% in a year"));
+    EXPECT_EQ(e.severity(), 16);
+  }
+}
+
+// Where SQL Server's parse or conversion of THROW's arguments is not told
+// here, or a USE in a block leaves the names after it not compiled here:
+// refused plainly, before any of the batch runs where that is known then.
+TEST_F(CompileTimeErrors, ThrowArgumentsNotToldHereAreRefused) {
+  srv->createDatabase(QStringLiteral("D2"));
+  s->execute(QStringLiteral("USE D2 CREATE TABLE Q (z int) USE D"));
+  const Case cases[] = {
+      {"INSERT Log VALUES ('ran'); THROW 50000 + 1, 'x', 1", "error 50000", 0},
+      {"INSERT Log VALUES ('ran'); THROW 50001, 'x'", "error 50000", 0},
+      {"INSERT Log VALUES ('ran'); THROW 'abc', 'x', 1", "error 50000", 0},
+      {"INSERT Log VALUES ('ran'); THROW 50001, 'x', 256", "error 50000", 0},
+      {"INSERT Log VALUES ('ran'); THROW 50001, 'x', (SELECT 1)", "error 50000", 0},
+      {"INSERT Log VALUES ('ran'); THROW 50001, '100% sure', 1", "error 50000", 0},
+      {"DECLARE @m int = 5; INSERT Log VALUES ('ran'); THROW 50001, @m, 1", "error 50000", 0},
+      {"DECLARE @s int = 300; INSERT Log VALUES ('ran'); THROW 50001, 'x', @s", "error 50000", 1},
+      {"DECLARE @n int; INSERT Log VALUES ('ran'); THROW @n, 'x', 1", "error 50000", 1},
+      // A constant below 50000 after statements ran: whether SQL Server refuses it compiling is not told.
+      {"INSERT Log VALUES ('ran'); THROW 49999, 'x', 1", "error 50000", 1},
+      {"INSERT Log VALUES ('ran') IF 1 = 1 USE D2 SELECT Nope FROM Q", "error 50000", 1},
+  };
+  for (const Case& c : cases) {
+    s->execute(QStringLiteral("USE D"));
+    fresh();
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+    s->execute(QStringLiteral("USE D"));
+    EXPECT_EQ(logged(), c.logged) << c.batch;
+  }
+}
+
 // "WITH common_table_expression" and "Query Hints" (MAXRECURSION): a
 // recursion past its limit ends the statement with 530. The rows SQL Server
 // sent before it depend on its plan, except where a blocking operator reads

@@ -1,6 +1,6 @@
 // ISNUMERIC, DATENAME, PATINDEX, STR, IIF, CHOOSE, ISDATE, EOMONTH, the
-// FROMPARTS functions, CONCAT_WS, SOUNDEX, DIFFERENCE, TRANSLATE, SQRT,
-// SQUARE and PI. Each case is SQL Server's documented answer; the page is
+// FROMPARTS functions, CONCAT_WS, STRING_AGG, SOUNDEX, DIFFERENCE,
+// TRANSLATE, SQRT, SQUARE and PI. Each case is SQL Server's documented answer; the page is
 // named above its table. What a page leaves open is refused ("50000
 // (reason)"), and before the version a function came with SQL Server fails
 // with 195 as for any name it does not know.
@@ -200,6 +200,38 @@ TEST_F(MoreBuiltins, ConcatWsAndTranslate) {
       {"SELECT CONCAT_WS(',', 'a', 'b')", "195 'CONCAT_WS' is not a recognized built-in function name."},
       {"SELECT TRANSLATE('a', 'a', 'b')", "195 'TRANSLATE' is not a recognized built-in function name."},
   });
+}
+
+// "STRING_AGG (Transact-SQL)": the values that are not NULL, as text
+// (other types as nvarchar: a datetime in its default style, money with two
+// decimals), the separator between them and not at the end, in the order
+// WITHIN GROUP gives; NULL over no row. Without WITHIN GROUP "the order is
+// not guaranteed": values in no fixed order are refused, as are rows tied
+// in it. From SQL Server 2017.
+TEST_F(MoreBuiltins, StringAgg) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.A (Id int NOT NULL, G int NOT NULL, Name varchar(20) NULL, Dt datetime NULL, M money NULL)\nGO\n"
+      "INSERT INTO dbo.A VALUES (1, 1, 'b', '2024-01-02', 1.5), (2, 1, 'a', '2024-01-01', 2), (3, 2, 'c', NULL, NULL),\n"
+      "  (4, 1, NULL, '2024-01-03', 3)\nGO\n"));
+  const char* unordered = "50000 (STRING_AGG of values whose order SQL Server does not fix)";
+  expectAnswers({
+      {"SELECT STRING_AGG(Name, ',') WITHIN GROUP (ORDER BY Name) FROM dbo.A", "a,b,c"},
+      {"SELECT G, STRING_AGG(Name, ', ') WITHIN GROUP (ORDER BY Id DESC) FROM dbo.A GROUP BY G ORDER BY G", "1|a, b,2|c"},
+      {"SELECT STRING_AGG(Id, ';') WITHIN GROUP (ORDER BY Dt, Id) FROM dbo.A", "3;2;1;4"},
+      {"SELECT STRING_AGG(Dt, ';') WITHIN GROUP (ORDER BY Id) FROM dbo.A WHERE Id < 3",
+       "Jan  2 2024 12:00AM;Jan  1 2024 12:00AM"},
+      {"SELECT STRING_AGG(M, ';') WITHIN GROUP (ORDER BY Id) FROM dbo.A", "1.50;2.00;3.00"},
+      {"SELECT STRING_AGG(ISNULL(Name, 'N/A'), ',') WITHIN GROUP (ORDER BY Id) FROM dbo.A", "b,a,c,N/A"},
+      {"SELECT STRING_AGG(Name, ',') FROM dbo.A WHERE Id = 1", "b"},
+      {"SELECT STRING_AGG(Name, ',') FROM dbo.A WHERE Id > 10", "NULL"},
+      {"SELECT STRING_AGG(Name, ',') WITHIN GROUP (ORDER BY Name) + '!' FROM dbo.A", "a,b,c!"},
+      {"SELECT STRING_AGG(Name, ',') FROM dbo.A", unordered},
+      {"SELECT STRING_AGG(Name, ',') WITHIN GROUP (ORDER BY G) FROM dbo.A", unordered},
+      {"SELECT STRING_AGG(Name, N',') FROM dbo.A WHERE Id = 1", "50000 (STRING_AGG of varchar with an nvarchar separator)"},
+  });
+  open(QStringLiteral("13.0.5026.0"));
+  EXPECT_EQ(written(QStringLiteral("SELECT STRING_AGG(name, ',') FROM sys.objects")),
+            QStringLiteral("195 'STRING_AGG' is not a recognized built-in function name."));
 }
 
 // "SOUNDEX (Transact-SQL)" (compatibility level 110 and later) and

@@ -145,8 +145,9 @@ TEST_F(ServerBehaviour, WhatItCannotRunFailsLoudlyWithTheText) {
       {"SELECT * FROM NoSuchTable", StandinError::kInvalidObject},
       {"SELECT * FROM Elsewhere.dbo.Orders", StandinError::kInvalidObject},
       {"SELECT Nope FROM Orders", StandinError::kInvalidColumn},
-      // What SQLite cannot parse may be valid T-SQL: refused, never 102.
-      {"SELECT * FROM Orders WHERE", StandinError::kUnsupported},
+      // What SQLite cannot parse may be valid T-SQL: refused, never 102. A
+      // statement that ends too soon fails where SQL Server's parser stops.
+      {"SELECT * FROM Orders WHERE", 156},
       {"SELECT * FROM Orders ORDER BY 1 OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY", StandinError::kUnsupported},
       {"SELECT 1 CREATE VIEW v AS SELECT 1", StandinError::kMustBeFirstInBatch},
   };

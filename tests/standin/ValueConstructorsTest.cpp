@@ -102,12 +102,11 @@ TEST_F(ValueConstructors, TheRowsOfAnInsertAreOfOneTypePerColumn) {
 
 // What the stand-in cannot answer as SQL Server does is refused: a
 // constructor without column names (SQL Server's error is not told here),
-// VALUES as a query of its own, DEFAULT outside INSERT, a value whose type
+// DEFAULT outside INSERT, a value whose type
 // it cannot name, and types it does not convert between.
 TEST_F(ValueConstructors, WhatTheStandInCannotAnswerIsRefused) {
   expectAnswers({
       {"SELECT * FROM (VALUES (1), (2)) AS v", "refused"},
-      {"WITH c(x) AS (VALUES (1)) SELECT x FROM c", "refused"},
       {"SELECT x FROM (VALUES (DEFAULT)) AS v(x)", "refused"},
       {"SELECT x FROM (VALUES (UPPER('a'))) AS v(x)", "refused"},
       {"SELECT x FROM (VALUES ((SELECT MAX(Id) FROM dbo.Product))) AS v(x)", "refused"},

@@ -115,15 +115,13 @@ TEST_F(ViewColumns, AViewIsBoundThroughTheViewsItReads) {
 
 // Where the stand-in cannot name a view column's type, collation or
 // nullability as SQL Server would, the view is refused plainly: text
-// built by + or a function (its length), a column without a name (SQL
-// Server's 4511), a set operation of two types or of a NOT NULL column
-// (its nullability), a NOT NULL column under an outer join, a column list
-// of another length.
+// built by + or a function (its length), a set operation of two types or
+// of a NOT NULL column (its nullability), a NOT NULL column under an outer
+// join, a column list of another length.
 TEST_F(ViewColumns, AViewColumnOfATypeNotKnownHereIsRefused) {
   expectAnswers({
       {"CREATE VIEW dbo.R1 AS SELECT S + 'x' AS sx FROM dbo.T", "50000"},
       {"CREATE VIEW dbo.R2 AS SELECT UPPER(S) AS us FROM dbo.T", "50000"},
-      {"CREATE VIEW dbo.R3 AS SELECT 1", "50000"},
       {"CREATE VIEW dbo.R4 AS SELECT Id FROM dbo.T UNION ALL SELECT 2.5", "50000"},
       {"CREATE VIEW dbo.R5 AS SELECT S FROM dbo.T UNION SELECT 'abc'", "50000"},
       {"CREATE VIEW dbo.R6 AS SELECT t2.Id FROM dbo.T LEFT JOIN dbo.T t2 ON 1 = 0", "50000"},
@@ -132,6 +130,32 @@ TEST_F(ViewColumns, AViewColumnOfATypeNotKnownHereIsRefused) {
   });
   EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT COUNT(*) FROM sys.views WHERE name LIKE 'R%'"))),
             QStringList{"0"});
+}
+
+// "CREATE VIEW (Transact-SQL)": a column's name is required where it comes
+// from an arithmetic expression, a function or a constant and no column list
+// names it; "Database engine events and errors" (4511, the first such
+// column). Which error comes first beside a name given twice, and whether a
+// column in parentheses or under COLLATE keeps its name, is not told here:
+// refused.
+TEST_F(ViewColumns, AColumnWithoutANameFailsWith4511) {
+  expectAnswers({
+      {"CREATE VIEW dbo.R3 AS SELECT 1",
+       "4511 Create View or Function failed because no column name was specified for column 1."},
+      {"CREATE VIEW dbo.N2 AS SELECT Id, Id + 1 FROM dbo.T",
+       "4511 Create View or Function failed because no column name was specified for column 2."},
+      {"CREATE VIEW dbo.N3 AS SELECT TOP (5) Id, UPPER(S), GETDATE() FROM dbo.T ORDER BY Id",
+       "4511 Create View or Function failed because no column name was specified for column 2."},
+      {"CREATE VIEW dbo.N4 AS SELECT Id, COUNT(*) FROM dbo.T GROUP BY Id",
+       "4511 Create View or Function failed because no column name was specified for column 2."},
+      {"CREATE VIEW dbo.N5 (a, b) AS SELECT Id, Id + 1 FROM dbo.T", ""},
+      {"CREATE VIEW dbo.N6 AS SELECT Id, Id + 1 AS n FROM dbo.T", ""},
+      {"CREATE VIEW dbo.N7 AS SELECT Id, Id + 1, Id FROM dbo.T", "50000"},
+      {"CREATE VIEW dbo.N8 AS SELECT (Id) FROM dbo.T", "50000"},
+      {"CREATE VIEW dbo.N9 AS SELECT S COLLATE Latin1_General_BIN FROM dbo.T", "50000"},
+  });
+  EXPECT_EQ(Rows(session->execute(QStringLiteral("SELECT name FROM sys.views WHERE name LIKE 'N%' ORDER BY name"))),
+            (QStringList{"N5", "N6"}));
 }
 
 // "CREATE VIEW (Transact-SQL)" and "FROM clause plus JOIN, APPLY, PIVOT"

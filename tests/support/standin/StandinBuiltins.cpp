@@ -331,6 +331,11 @@ bool calledAt(const Tokens& t, int i) {
 
 }  // namespace
 
+QString TextCollationOf(const Tokens& t, int from, int to, RewriteHost& host, bool* unicode) {
+  const QString c = rangeCollation(t, from, to, host, unicode);
+  return c.isEmpty() ? QString::fromLatin1(kCollation) : c;
+}
+
 void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function(db, "char", 1, flags, nullptr, fnChar, nullptr, nullptr);
@@ -349,6 +354,7 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_function(db, "sqlreplace", 4, flags, nullptr, fnReplace, nullptr, nullptr);
   RegisterTextBuiltins(db);
   RegisterDateBuiltins(db);
+  RegisterStringAgg(db);
   if (fc->server->majorVersion() >= 9) {
     sqlite3_create_function(db, "schema_id", 0, SQLITE_UTF8, fc, fnSchemaId, nullptr, nullptr);
     sqlite3_create_function(db, "schema_id", 1, SQLITE_UTF8, fc, fnSchemaId, nullptr, nullptr);
@@ -362,7 +368,7 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   static const QSet<QString> unfollowed = {
       "try_cast", "try_convert", "try_parse", "parse", "datetimeoffsetfromparts",
       "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
-      "datetrunc", "datediff_big", "string_agg", "string_split", "string_escape", "format",
+      "datetrunc", "datediff_big", "string_split", "string_escape", "format",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
       "log", "log10", "exp", "rand",
       "json_value", "json_query", "json_modify", "isjson", "openjson", "newsequentialid", "stdev", "stdevp", "var",
@@ -410,7 +416,7 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
                                             {"choose", 11},      {"eomonth", 11},   {"datefromparts", 11},
                                             {"datetimefromparts", 11}, {"smalldatetimefromparts", 11},
                                             {"datetime2fromparts", 11}, {"timefromparts", 11},
-                                            {"concat_ws", 14},   {"translate", 14}};
+                                            {"concat_ws", 14},   {"translate", 14},  {"string_agg", 14}};
   // Niladic functions (reserved words, so no column of that name goes unbracketed).
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))

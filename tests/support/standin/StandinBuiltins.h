@@ -32,6 +32,11 @@ void RefuseUnfollowedFunctions(const Tokens& tokens, const QString& original, in
 // literal is its bytes (one a character of varchar, two of nvarchar).
 void PrepareBuiltinCalls(Tokens& tokens, RewriteHost& host);
 
+// The SQLite collation text in [from, to) compares under (a COLLATE clause,
+// else the first text column, else the database's); *unicode whether an
+// N'' literal or a Unicode column is there.
+QString TextCollationOf(const Tokens& tokens, int from, int to, RewriteHost& host, bool* unicode = nullptr);
+
 inline const char* kSubstringFunction = "sqlsubstring";
 // sqldateadd(part, n, value, type): DATEADD of a value of that date or time type (StandinConvert.h).
 inline const char* kDateAddFunction = "sqldateadd";

@@ -1,6 +1,7 @@
 // The marker's typing and marking of the built-ins of StandinMoreBuiltins.h.
 #include "StandinConcatMarker.h"
 
+#include "StandinBuiltins.h"
 #include "StandinError.h"
 #include "StandinMoreBuiltins.h"
 
@@ -35,6 +36,10 @@ bool Marker::builtinCall(int at, int close) {
                                              {"datetime2fromparts", 8}, {"timefromparts", 5}, {"soundex", 1},
                                              {"difference", 2},        {"sqrt", 1},           {"square", 1},
                                              {"pi", 0}};
+  if (name == QLatin1String("string_agg")) {
+    stringAggCall(at, close);
+    return true;
+  }
   const bool eomonth = name == QLatin1String("eomonth");
   const bool str = name == QLatin1String("str");
   if (!counts.contains(name) && !eomonth && !str) return false;
@@ -56,6 +61,54 @@ bool Marker::builtinCall(int at, int close) {
                                       QString());
   }
   return true;
+}
+
+// STRING_AGG(x, sep, dir, key, ...): x as the text it is concatenated as
+// (a datetime, datetime2, money or float as CAST to nvarchar writes it),
+// and last what the aggregate needs: its result's byte limit and each
+// key's order ("8000:2|A:t:<collation>|D:n"). What the page does not
+// settle, or the stand-in cannot order, is refused.
+void Marker::stringAggCall(int at, int close) {
+  const auto refuse = [](const QString& why) { throw StandinError::unsupported(why, QString()); };
+  const auto args = arguments(at + 1);
+  if (args.size() < 2 || args.size() % 2 != 0) refuse(QStringLiteral("STRING_AGG of other than two arguments"));
+  const Type x = chain(args[0].first, args[0].second, false);
+  QString limit;
+  if (x.partial || x == Kind::Unknown || x.name.isEmpty()) refuse(QStringLiteral("STRING_AGG of a value of no known type"));
+  if (x == Kind::String) {
+    const bool max = x.decl.endsWith(QLatin1String("(max)")) || x.decl.endsWith(QLatin1String("(-1)"));
+    limit = max ? QStringLiteral("0:1") : x.name.startsWith(u'n') ? QStringLiteral("8000:2") : QStringLiteral("8000:1");
+    if (!x.name.startsWith(u'n')) {
+      const Type sep = chain(args[1].first, args[1].second, false);
+      if (sep == Kind::String && sep.name.startsWith(u'n'))
+        refuse(QStringLiteral("STRING_AGG of varchar with an nvarchar separator"));
+    }
+  } else if (x == Kind::Number && (moneyType(x) || x.name == QLatin1String("float") || x.name == QLatin1String("real"))) {
+    castTo(args[0].first, args[0].second - 1, QStringLiteral("nvarchar(4000)"), x.name);
+    limit = QStringLiteral("8000:2");
+  } else if (x == Kind::Number) {
+    limit = QStringLiteral("8000:2");
+  } else if (x.name == QLatin1String("datetime") || x.name == QLatin1String("datetime2")) {
+    castTo(args[0].first, args[0].second - 1, QStringLiteral("nvarchar(4000)"), x.decl.isEmpty() ? x.name : x.decl);
+    limit = QStringLiteral("8000:2");
+  } else {
+    refuse(QStringLiteral("STRING_AGG of a value of %1").arg(x.name));
+  }
+  QStringList meta{limit};
+  for (int k = 2; k + 1 < args.size(); k += 2) {
+    const QString direction = t[args[k].first].value;
+    const auto [from, to] = args[k + 1];
+    const Type key = chain(from, to, false);
+    QString kind;
+    if (key.partial || key == Kind::Unknown) refuse(QStringLiteral("STRING_AGG ordered by a value of no known type"));
+    if (key == Kind::String) kind = QStringLiteral("t:") + TextCollationOf(t, from, to, host);
+    else if (key == Kind::Number && !key.name.isEmpty()) kind = QStringLiteral("n");
+    else if (anyDate(key) && key.name != QLatin1String("datetimeoffset")) kind = QStringLiteral("d");
+    else refuse(QStringLiteral("STRING_AGG ordered by a value of %1").arg(key.name.isEmpty() ? QStringLiteral("no known type") : key.name));
+    meta << direction + u':' + kind;
+  }
+  extraArgs.push_back({close, meta.join(u'|')});
+  t[at].text = QLatin1String(kStringAggFunction);
 }
 
 // The type each one's page gives; Unknown for another call.
@@ -90,6 +143,13 @@ Type Marker::builtinType(int first, int last) {
     return {Kind::Number, QStringLiteral("float")};
   if (name == QLatin1String("str") || name == QLatin1String("soundex")) return {Kind::String, QStringLiteral("varchar")};
   if (name == QLatin1String("concat_ws")) return Kind::String;
+  if (name == QLatin1String("string_agg") || name == QLatin1String(kStringAggFunction)) {
+    // Of its text's type; nvarchar for another type's values.
+    const auto args = arguments(first + 1);
+    const Type x = args.isEmpty() ? Type() : chain(args[0].first, args[0].second, false);
+    if (x == Kind::String && !x.partial) return {Kind::String, x.name};
+    return {Kind::String, QStringLiteral("nvarchar")};
+  }
   if (name == QLatin1String("translate") || name == QLatin1String(kTranslateFunction)) {
     // "Returns a character expression of the same data type as inputString".
     const auto args = arguments(first + 1);

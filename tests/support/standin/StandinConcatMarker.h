@@ -153,6 +153,7 @@ private:
 
   // The built-ins of StandinMoreBuiltins.h (StandinConcatBuiltins.cpp).
   bool builtinCall(int at, int close);
+  void stringAggCall(int at, int close);
   Type builtinType(int first, int last);
   bool builtinItem(int from, int to) const;
 };

@@ -14,8 +14,10 @@
 #include <QSet>
 
 #include "StandinRewrite.h"
+#include "StandinSyntaxCheck.h"
 #include "StandinScript.h"
 #include "StandinStatements.h"
+#include "StandinThrow.h"
 #include "StandinVariables.h"
 
 namespace {
@@ -177,19 +179,35 @@ private:
   // none run. A statement naming a table not there yet is compiled as it runs.
   void precompile(const std::vector<BatchNode>& nodes) {
     BatchCompile done;
+    struct Ended {
+      BatchHost& host;
+      BatchCompile& done;
+      ~Ended() { host.compileEnded(done); }
+    } ended{host, done};
     updateSystemValues();
     bool first = true;
-    std::function<void(const std::vector<BatchNode>&)> walk = [&](const std::vector<BatchNode>& list) {
-      for (const BatchNode& node : list) {
-        const bool isFirst = first;
-        first = false;
-        const bool condition = node.kind == BatchNode::Kind::If || node.kind == BatchNode::Kind::While;
-        if (condition || node.kind == BatchNode::Kind::Statement || node.kind == BatchNode::Kind::Return)
-          precompileOne(node, condition, isFirst, done);
-        walk(node.body);
+    int depth = 0, catches = 0;
+    std::function<void(const BatchNode&)> visit = [&](const BatchNode& node) {
+      const bool isFirst = first;
+      first = false;
+      const bool condition = node.kind == BatchNode::Kind::If || node.kind == BatchNode::Kind::While;
+      done.nested = depth > 0;
+      if (node.kind == BatchNode::Kind::Statement && s[node.begin].is("THROW"))
+        compiling(node.begin, [&] {
+          CheckThrow(s, node.begin, node.end, vars, catches > 0, WrittenText(text, s, node.begin, node.end));
+        });
+      else if (condition || node.kind == BatchNode::Kind::Statement || node.kind == BatchNode::Kind::Return)
+        precompileOne(node, condition, isFirst, done);
+      ++depth;
+      for (size_t k = 0; k < node.body.size(); ++k) {
+        const bool handler = node.kind == BatchNode::Kind::Try && k == 1;  // the CATCH block
+        catches += handler;
+        visit(node.body[k]);
+        catches -= handler;
       }
+      --depth;
     };
-    walk(nodes);
+    for (const BatchNode& node : nodes) visit(node);
   }
 
   // Runs a check of the batch's compile: its error ends the batch before it runs.
@@ -230,8 +248,7 @@ private:
   void precompileOne(const BatchNode& node, bool condition, bool first, BatchCompile& done) {
     const int b = node.begin, e = node.end;
     const bool statement = !condition && node.kind == BatchNode::Kind::Statement;
-    if (statement && (DefinesModule(s, b, e) || s[b].is("THROW")))
-      return;  // a module's body is its own; THROW's arguments are answered as it runs
+    if (statement && DefinesModule(s, b, e)) return;  // a module's body is its own
     if (statement && s[b].is("RAISERROR")) {
       Tokens t;
       try {
@@ -665,24 +682,14 @@ private:
       lastError = again.number();
       return failed(again, Origin::Thrown);
     }
+    // Constants and variables only (checked as the batch compiled).
     Tokens q{SynthToken(QStringLiteral("SELECT"))};
     q += vars.substitute(s, b + 1, e, false);
-    const QVector<QVariantList> rows = query(q, WrittenText(text, s, b, e));
-    const QVariantList v = rows.value(0);
-    if (v.size() != 3) throw StandinError::syntaxUnplaced(QStringLiteral("number, message and state expected"));
-    const qint64 number = v[0].toLongLong();
-    if (number < 50000 || number > 2147483647)
-      throw StandinError(35100, QStringLiteral("42000"),
-                         QStringLiteral("Error number %1 in the THROW statement is outside the valid range. Specify "
-                                        "an error number in the valid range of 50000 to 2147483647.")
-                             .arg(number));
-    const qint64 state = v[2].toLongLong();
-    // SQL Server's number for a state out of range is not known here.
-    if (state < 0 || state > 255)
-      throw StandinError::unsupported(QStringLiteral("THROW of a state outside 0 to 255"), WrittenText(text, s, b, e));
-    StandinError thrown(int(number), QStringLiteral("42000"), v[1].toString(), 16);
-    thrown.setState(int(state));
+    const QString original = WrittenText(text, s, b, e);
+    const StandinError thrown =
+        ThrownError(query(q, original).value(0), s[b + 1].kind == TokKind::Number, ranBefore, original);
     lastError = thrown.number();
+    if (thrown.number() < 50000) throw thrown;
     failed(thrown, Origin::Thrown);
   }
 
@@ -946,12 +953,23 @@ private:
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
   const bool moduleBody = std::exchange(host.moduleBodyNext, false);
   try {
-    Tokens sig = Significant(Tokenize(text));
+    Tokens sig;
+    try {
+      sig = Significant(Tokenize(text));
+    } catch (const StandinError& e) {
+      // SQL Server's 105 and the error after it assume valid T-SQL before the quotation mark.
+      if (e.number() == 105 && e.at() >= 0 && InvalidBeforeUnclosedString(text, e.at(), host.majorVersion()))
+        throw StandinError::unsupported(QStringLiteral("an unclosed quotation mark after T-SQL SQL Server's parser "
+                                                       "fails at first: the order of its errors is not known here"),
+                                        text.trimmed());
+      throw;
+    }
     // Each marker carries its parameter's type for the rewrite to type it by.
     int marker = 0;
     for (Token& k : sig)
       if (k.kind == TokKind::Param) k.value = host.parameterType(marker++);
     const std::vector<BatchNode> nodes = ParseBatch(sig);
+    CheckBatchSyntax(sig, nodes, text, host.majorVersion());
     Runner runner(text, sig, host, moduleBody);
     if (parameters) runner.declareParameters(*parameters);
     runner.run(nodes, stream, parameters);

@@ -41,9 +41,11 @@ enum class CompiledAs {
 
 // What the statements before the one compiled did to the catalog.
 struct BatchCompile {
-  bool afterUse = false;   // a USE: another database's names
+  bool afterUse = false;   // a USE in a block: the names after it, of which database is not told here
   bool afterExec = false;  // a procedure or another batch ran, which may remake any table
+  bool nested = false;     // the statement compiled is in a block (IF, WHILE, BEGIN ... END, TRY, CATCH)
   QStringList remade;      // tables an earlier statement drops or creates (schema.name, lower case)
+  QString usedFrom;        // the session's database before a USE the compile carried out ("" none)
 };
 
 // Whether SQL Server raises error `number` as it compiles a statement (with
@@ -107,6 +109,8 @@ public:
   virtual CompiledAs compileStatement(const Tokens& /*t*/, bool /*first*/, BatchCompile& /*done*/) {
     return CompiledAs::Unknown;
   }
+  // The batch's compile ended (compiled or failed): what it changed for it is put back.
+  virtual void compileEnded(BatchCompile& /*done*/) {}
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

@@ -58,6 +58,7 @@ public:
   bool textColumn(const QString& name, QString* sqliteCollation, bool* unicode) override;
   bool columnCollation(const QString& sqliteTable, const QString& column, QString* collation) override;
   int serverMajor() const override;
+  bool columnsOf(const QStringList& parts, QStringList* columns) override;
   // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
   bool readsCatalog() const { return m_catalog; }
   // A view of this database is read as the SELECT its columns came from,

@@ -12,6 +12,53 @@
 #include "StandinUserTypes.h"
 #include "StandinValues.h"
 
+#include <QSet>
+
+namespace {
+
+// The items of the first SELECT's list in [from, to), each as its tokens'
+// text joined by blanks; empty where the list is not read here.
+QStringList TopSelectItems(const Tokens& s, int from, int to) {
+  int k = from;
+  while (k < to && s[k].kind == TokKind::LParen) ++k;
+  if (k >= to || !s[k].is("SELECT")) return {};
+  ++k;
+  if (k < to && (s[k].is("DISTINCT") || s[k].is("ALL"))) ++k;
+  if (k < to && s[k].is("TOP")) {
+    if (k + 1 >= to) return {};
+    k = s[k + 1].kind == TokKind::LParen ? MatchingParen(s, k + 1) + 1 : k + 2;
+    if (k <= 0) return {};
+    if (k < to && s[k].is("PERCENT")) ++k;
+    if (k + 1 < to && s[k].is("WITH") && s[k + 1].is("TIES")) k += 2;
+  }
+  QStringList items;
+  QStringList item;
+  for (; k < to; ++k) {
+    const Token& t = s[k];
+    if (t.kind == TokKind::LParen) {
+      const int close = MatchingParen(s, k);
+      if (close < 0 || close >= to) return {};
+      for (int j = k; j <= close; ++j) item << s[j].text;
+      k = close;
+      continue;
+    }
+    if (t.kind == TokKind::RParen || t.kind == TokKind::Semicolon || t.is("FROM") || t.is("INTO") || t.is("WHERE") ||
+        t.is("GROUP") || t.is("ORDER") || t.is("HAVING") || t.is("UNION") || t.is("EXCEPT") || t.is("INTERSECT") ||
+        t.is("OPTION") || t.is("FOR"))
+      break;
+    if (t.kind == TokKind::Comma) {
+      items << item.join(u' ');
+      item.clear();
+      continue;
+    }
+    item << t.text;
+  }
+  if (!item.isEmpty()) items << item.join(u' ');
+  return items;
+}
+
+}  // namespace
+
 namespace ddl_runner {
 
 // Whether a module of catalog type `xtype` is of the kind a statement names.
@@ -207,13 +254,34 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, cons
   // CREATE VIEW v (a, b): the list names the columns.
   if (!columnList.isEmpty() && columnList.size() != count)
     refuse(QStringLiteral("a view's column list of %1 names for %2 columns").arg(columnList.size()).arg(count));
+  if (columnList.isEmpty() && !items.isEmpty()) {
+    QStringList names;
+    int nameless = -1;
+    for (int k = 0; k < count; ++k) {
+      if (!items[k].named && nameless < 0) nameless = k;
+      if (items[k].named) names << QString::fromUtf8(sqlite3_column_name(st, k)).toLower();
+    }
+    if (nameless >= 0) {
+      // Which SQL Server reports first beside a name given twice, and whether
+      // a column in parentheses or under COLLATE keeps its name, is not told here.
+      const QStringList list = TopSelectItems(c.s, from, to);
+      const bool plain = list.size() == count && !list[nameless].contains(QLatin1String("COLLATE"), Qt::CaseInsensitive) &&
+                         !list[nameless].startsWith(u'(');
+      if (!plain || QSet<QString>(names.begin(), names.end()).size() != names.size())
+        refuse(QStringLiteral("a view column without a name (column %1)").arg(nameless + 1));
+      sqlite3_finalize(st);
+      throw StandinError(4511, QStringLiteral("42000"),
+                         QStringLiteral("Create View or Function failed because no column name was specified for "
+                                        "column %1.")
+                             .arg(nameless + 1),
+                         16);
+    }
+  }
   for (int k = 0; k < count; ++k) {
     SiColumn col;
     col.name = columnList.isEmpty() ? QString::fromUtf8(sqlite3_column_name(st, k)) : columnList[k];
     col.colid = k + 1;
     const SelectItemType* item = items.isEmpty() ? nullptr : &items[k];
-    if (item && !item->named && columnList.isEmpty())
-      refuse(QStringLiteral("a view column without a name (column %1)").arg(k + 1));
     const char* schema = sqlite3_column_database_name(st, k);
     const char* table = sqlite3_column_table_name(st, k);
     const char* origin = sqlite3_column_origin_name(st, k);

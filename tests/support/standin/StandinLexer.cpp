@@ -14,13 +14,14 @@ bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#'
 
 // 105, as SQL Server reports a string or a quoted name its batch never
 // closes. After it SQL Server's parser fails at that token: 102 naming a
-// string's text after its quote ("Database engine events and errors"; the
-// stand-in takes the T-SQL before the quote to be valid). What it names at a
-// quoted name is not known here.
+// string's text after its quote ("Database engine events and errors"), where
+// the T-SQL before the quote is valid (RunBatch refuses it otherwise). What it
+// names at a quoted name is not known here.
 StandinError unclosed(const QString& sql, int quote, int textFrom, bool string) {
   const QString rest = sql.mid(textFrom);
   StandinError e(105, QStringLiteral("42000"),
                  QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(rest), 15);
+  e.setAt(quote, sql.mid(quote));
   if (!string) {
     e.addFollowing(StandinError::unsupported(
         QStringLiteral("the error SQL Server sends after an unclosed quoted name"), sql.trimmed()));

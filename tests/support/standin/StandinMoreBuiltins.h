@@ -16,6 +16,13 @@
 // then CASE's: the results' of highest precedence.
 void RewriteChoiceCalls(Tokens& tokens, const QString& original);
 
+// STRING_AGG(x, sep) WITHIN GROUP (ORDER BY k1 [ASC|DESC], ...) ->
+// STRING_AGG(x, sep, 'A', k1, 'D', k2 ...); the marker then adds what the
+// aggregate needs to know last (StandinStringAgg.cpp).
+void RewriteStringAggCalls(Tokens& tokens, const QString& original);
+void RegisterStringAgg(sqlite3* db);
+inline const char* kStringAggFunction = "sqlstringagg";
+
 void RegisterTextBuiltins(sqlite3* db);
 void RegisterDateBuiltins(sqlite3* db);
 

@@ -54,6 +54,31 @@ QString ConnectionResolver::resolved(const QString& alias, const QString& name) 
 
 int ConnectionResolver::serverMajor() const { return m_server.majorVersion(); }
 
+bool ConnectionResolver::columnsOf(const QStringList& parts, QStringList* columns) {
+  if (parts.isEmpty() || parts.size() > 3 || parts.last().startsWith(u'#')) return false;
+  if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0)
+    return false;
+  const QString schemaName = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                      : QStringLiteral("dbo");
+  if (schemaName.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+      schemaName.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
+    return false;
+  SiDatabaseModel& m = m_current->model();
+  const SiSchema* schema = m.schema(schemaName);
+  if (!schema) return false;
+  const QVector<SiColumn>* found = nullptr;
+  if (const SiTable* table = m.table(schema->id, parts.last())) {
+    found = &table->columns;
+  } else if (const SiModule* view = m.module(schema->id, parts.last());
+             view && m_viewsAsQueries && view->xtype == QLatin1String("V") && !view->sqliteSelect.isEmpty()) {
+    found = &view->columns;
+  }
+  if (!found) return false;
+  columns->clear();
+  for (const SiColumn& c : *found) *columns << c.name;
+  return true;
+}
+
 const SiColumn* ConnectionResolver::viewColumn(const QString& sqliteForm, const QString& name) const {
   for (const ViewRead& v : m_views) {
     if (!sqliteForm.isEmpty() && v.sqliteForm != sqliteForm) continue;

@@ -1,4 +1,5 @@
 #include "StandinRewrite.h"
+#include "StandinStarItems.h"
 #include "StandinRewriter.h"
 #include "StandinColumnCounts.h"
 #include "StandinScalarSubquery.h"
@@ -93,6 +94,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
   RewriteChoiceCalls(t, original);
+  RewriteStringAggCalls(t, original);
   CheckWindows(t, host.serverMajor(), original);
   replicateTypes();
   convertFunctions();
@@ -100,6 +102,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   RewriteValueConstructors(t, host, original);
   moveTop();
   selectAliases();
+  ExpandStarItems(t, host);
   RewriteColumnLists(t, original);
   commonTableExpressions();
   deleteFrom();

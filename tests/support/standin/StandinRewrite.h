@@ -41,6 +41,10 @@ public:
   // The server's product major version: a COLLATE name newer than it fails
   // with 448. 0 for text the server accepted before (a stored check).
   virtual int serverMajor() const { return 0; }
+  // The columns, in order, of the table or view of this database named
+  // [[db.]schema.]name as written (what `*` stands for); false where that is
+  // not told here (another database, a #t, a catalog view, none such).
+  virtual bool columnsOf(const QStringList& /*parts*/, QStringList* /*columns*/) { return false; }
 };
 
 struct SiTable;

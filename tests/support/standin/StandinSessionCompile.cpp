@@ -58,10 +58,7 @@ Tokens StandinSession::Impl::compiledForm(const Tokens& s, std::optional<Standin
 CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool first, BatchCompile& done) {
   const int n = int(written.size());
   const Token& f = written[0];
-  if (f.is("USE")) {
-    done.afterUse = true;
-    return CompiledAs::RunTime;
-  }
+  if (f.is("USE")) return compileUse(written, done);
   if (f.is("EXEC") || f.is("EXECUTE") || (first && f.isName() && !IsStatementStart(f))) {
     // sp_rename changes a table as ALTER TABLE does; anything else run may remake any.
     QStringList name;
@@ -73,19 +70,77 @@ CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool fi
       done.afterExec = true;
     return CompiledAs::RunTime;
   }
-  const bool into = f.is("SELECT") && topLevelInto(written, 0, n) >= 0;
-  if (f.is("CREATE") || f.is("DROP") || into) {
+  // SELECT ... INTO: its query compiles as any; the table it makes is not there yet.
+  if (const int into = f.is("SELECT") ? topLevelInto(written, 0, n) : -1; into >= 0) {
+    QStringList target;
+    int after = into + 1;
+    try {
+      after = ReadNameParts(written, into + 1, n, &target);
+    } catch (const StandinError&) {
+      return CompiledAs::Unknown;  // its run answers
+    }
+    done.remade += TablesNamed(current->model(), written, into + 1, after, false);
+    return compileQuery(written.mid(0, into) + written.mid(after), done);
+  }
+  if (f.is("CREATE") || f.is("DROP")) {
     done.remade += TablesNamed(current->model(), written, 0, n, false);
-    return into ? CompiledAs::Unknown : CompiledAs::RunTime;
+    return CompiledAs::RunTime;
   }
   if (f.is("ALTER") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE") || f.is("TRUNCATE") || f.is("BEGIN") ||
       f.is("COMMIT") || f.is("ROLLBACK") || f.is("SAVE") || f.is("SET") || f.is("CHECKPOINT") ||
       (f.is("UPDATE") && n > 1 && written[1].is("STATISTICS")))
     return CompiledAs::RunTime;
   if (!(f.is("SELECT") || f.is("INSERT") || f.is("UPDATE") || f.is("DELETE") || f.is("WITH"))) return CompiledAs::Unknown;
-  // Names of another database after USE, a table another session's
-  // transaction changed: not compiled here. A table variable's table is made
-  // before the batch compiles.
+  return compileQuery(written, done);
+}
+
+// USE is carried out as the batch compiles, as well as when it runs ("USE
+// (Transact-SQL)"): the statements after it compile in its database, and one
+// not there then fails the batch before any of it runs. A USE in a block, or
+// inside a transaction, leaves the names after it not compiled here.
+CompiledAs StandinSession::Impl::compileUse(const Tokens& s, BatchCompile& done) {
+  if (done.afterUse || done.nested || s.size() != 2 || !s[1].isName()) {
+    done.afterUse = true;
+    return CompiledAs::RunTime;
+  }
+  StandinDatabase* db = server->database(s[1].value);
+  if (!db)
+    throw StandinError(StandinError::kUnknownDatabase, QStringLiteral("08004"),
+                       QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                           .arg(s[1].value));
+  if (tran->count() > 0) {
+    done.afterUse = true;
+    return CompiledAs::RunTime;
+  }
+  if (db == current) return CompiledAs::RunTime;
+  const QString from = current->name();
+  try {
+    use(db);
+  } catch (const StandinError&) {
+    done.afterUse = true;
+    if (StandinDatabase* back = server->database(from)) use(back);
+    return CompiledAs::RunTime;
+  }
+  if (done.usedFrom.isEmpty()) done.usedFrom = from;
+  return CompiledAs::RunTime;
+}
+
+void StandinSession::Impl::compileEnded(BatchCompile& done) {
+  if (done.usedFrom.isEmpty()) return;
+  if (StandinDatabase* db = server->database(done.usedFrom)) {
+    try {
+      use(db);
+    } catch (const StandinError&) {
+    }
+  }
+  done.usedFrom.clear();
+}
+
+// A SELECT, INSERT, UPDATE, DELETE (WITH ... too) bound to the tables as the
+// batch found them. A table another session's transaction changed is not
+// compiled here. A table variable's table is made before the batch compiles.
+CompiledAs StandinSession::Impl::compileQuery(const Tokens& written, BatchCompile& done) {
+  const int n = int(written.size());
   if (done.afterUse || current->tableLocks().heldByOther(this)) return CompiledAs::Unknown;
   bool temporary = false;
   for (const Token& k : written) {
@@ -135,6 +190,8 @@ CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool fi
     detachExtra();
   } catch (const StandinError& error) {
     if (error.number() == StandinError::kInvalidObject) return CompiledAs::Deferred;
+    // A syntax error anywhere stops the whole batch before any of it runs.
+    if (error.isSyntax() && !error.isRefusal()) throw temporary ? WithWrittenNames(error, ctx->temporarySuffix) : error;
     if (!IsBindError(error.number())) return CompiledAs::Unknown;  // the statement's run answers it
     failure = temporary ? WithWrittenNames(error, ctx->temporarySuffix) : error;
   }

@@ -97,6 +97,9 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void keepRowsThroughRollback(const QString& table, bool keep) override;
   void runNested(const QString& text, std::vector<BatchParameter>* parameters) override;
   CompiledAs compileStatement(const Tokens& t, bool first, BatchCompile& done) override;
+  void compileEnded(BatchCompile& done) override;
+  CompiledAs compileUse(const Tokens& t, BatchCompile& done);
+  CompiledAs compileQuery(const Tokens& written, BatchCompile& done);
   Tokens compiledForm(const Tokens& s, std::optional<StandinError>* bindError);
   // INSERT [INTO] at b, INTO written in.
   static Tokens insertWithInto(const Tokens& s, int b, int e);

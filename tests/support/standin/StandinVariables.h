@@ -52,6 +52,8 @@ public:
   void set(const QString& name, const QVariant& value) { assign(name, value, QString()); }
   QVariant value(const QString& name) const;
   bool declared(const QString& name) const { return m_vars.contains(name.toLower()); }
+  // A declared variable's type (empty name when it is not declared).
+  TypeSpec typeOf(const QString& name) const { return m_vars.value(name.toLower()).type; }
   // The table a table variable stands for (#XXXXXXXX, a temporary table), or "".
   QString tableName(const QString& name) const;
 

@@ -1,0 +1,232 @@
+// SQL Server parses a whole batch before it binds a name: invalid T-SQL
+// fails with 102 (156 at a reserved keyword; 170 "Line n:" on SQL Server
+// 2000) naming the token its parser stops at, whether the tables it names
+// are there or not, and never with 207, 208 or rows.
+#include <random>
+
+#include "OneDatabaseTest.h"
+#include "standin/StandinLexer.h"
+
+namespace {
+
+struct Case {
+  const char* version;
+  const char* batch;
+  const char* answer;  // "number text" of the first error; a refusal by its number alone; rows "a|b,c|d"
+};
+
+class StatementSyntax : public OneDatabaseTest {
+protected:
+  void SetUpTables() {
+    session->execute(QStringLiteral("CREATE TABLE dbo.T (a int, b varchar(10), c int)"));
+    session->execute(QStringLiteral("CREATE TABLE dbo.U (a int, d int)"));
+    session->execute(QStringLiteral("INSERT INTO dbo.T VALUES (1, 'k', 2)"));
+  }
+
+  // The first error "number text" (a refusal: its number), else the rows.
+  QString outcome(const QString& batch) {
+    try {
+      const StandinResult r = session->execute(batch);
+      QStringList sets;
+      for (int k = 0; k < r.sets.size(); ++k) sets << Rows(r, k).join(u',');
+      return sets.join(u';');
+    } catch (const StandinError& e) {
+      return e.isRefusal() ? QString::number(e.number()) : QStringLiteral("%1 %2").arg(e.number()).arg(e.message());
+    }
+  }
+
+  void check(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      Open(QStringLiteral("SYNTAX"), QString::fromLatin1(c.version));
+      SetUpTables();
+      EXPECT_EQ(outcome(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.version << ": " << c.batch;
+    }
+  }
+};
+
+// T-SQL's grammar ("SELECT (Transact-SQL)", "INSERT", "UPDATE", "DELETE",
+// "Search Condition"): an item takes one alias, a list no trailing comma, an
+// operator two operands, a list its closing parenthesis. The parser names the
+// first token it cannot go on with; where the batch ends too soon, its last
+// token, and where the statement does, the next statement's first word. A
+// table that is not there changes nothing: the parse comes first.
+TEST_F(StatementSyntax, InvalidStatementsFailWhereSqlServersParserStops) {
+  check({
+      {"16.0.1000.6", "SELECT a b c FROM dbo.T", "102 Incorrect syntax near 'c'."},
+      {"16.0.1000.6", "SELECT a b c FROM dbo.NoSuch", "102 Incorrect syntax near 'c'."},
+      {"16.0.1000.6", "SELECT a AS x y FROM dbo.T", "102 Incorrect syntax near 'y'."},
+      {"16.0.1000.6", "SELECT a, b, FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a + FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a FROM FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT SELECT a FROM dbo.T", "156 Incorrect syntax near the keyword 'SELECT'."},
+      {"16.0.1000.6", "SELECT a AS FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T x y", "102 Incorrect syntax near 'y'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE a = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE a = AND c = 1", "156 Incorrect syntax near the keyword 'AND'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE", "156 Incorrect syntax near the keyword 'WHERE'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE a =\nSELECT 1", "156 Incorrect syntax near the keyword 'SELECT'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT COUNT(a FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT (a FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T JOIN dbo.U WHERE a = 1", "156 Incorrect syntax near the keyword 'WHERE'."},
+      {"16.0.1000.6", "INSERT INTO dbo.T VALUES (1,", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "INSERT INTO dbo.NoSuch VALUES (1,", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "INSERT INTO dbo.T VALUES (1, 'x', 2", "102 Incorrect syntax near '2'."},
+      {"16.0.1000.6", "INSERT INTO dbo.T VALUES (1, 'x', 2) zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "UPDATE dbo.T SET a = WHERE c = 1", "156 Incorrect syntax near the keyword 'WHERE'."},
+      {"16.0.1000.6", "UPDATE dbo.NoSuch SET a = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "DELETE FROM dbo.T WHERE a = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "IF a = 1 zz SELECT 1", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "DECLARE @x int = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "DECLARE @x int = SELECT 1", "156 Incorrect syntax near the keyword 'SELECT'."},
+      {"16.0.1000.6", "DECLARE @x int\nSET @x = a b\nSELECT @x", "102 Incorrect syntax near 'b'."},
+      {"16.0.1000.6", "DECLARE @x int\nSET @x = WHERE", "156 Incorrect syntax near the keyword 'WHERE'."},
+      // A common table expression's query is a SELECT ("WITH common_table_expression").
+      {"16.0.1000.6", "WITH c(x) AS (VALUES (1)) SELECT x FROM c", "156 Incorrect syntax near the keyword 'VALUES'."},
+      // Nothing of the batch runs.
+      {"16.0.1000.6", "INSERT INTO dbo.U VALUES (9, 9)\nSELECT a b c FROM dbo.T", "102 Incorrect syntax near 'c'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.U", ""},
+      // SQL Server 2000: 170 with the line of the token.
+      {"8.00.2039", "SELECT a\n  b c FROM dbo.T", "170 Line 2: Incorrect syntax near 'c'."},
+      {"8.00.2039", "SELECT a, FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      // Valid: an identifier after an expression is its alias.
+      {"16.0.1000.6", "SELECT a b FROM dbo.T", "1"},
+      {"16.0.1000.6", "SELECT a 'x', b AS [y z] FROM dbo.T t", "1|k"},
+  });
+}
+
+// "Reserved Keywords (Transact-SQL)" of each version: PIVOT, UNPIVOT and
+// TABLESAMPLE from SQL Server 2005; unquoted where a name
+// stands, SQL Server's parser reads them as its own words. PRECISION, listed
+// too, is a column of sys.columns read unquoted. Where a listed word that is
+// no word of the grammar SQL Server reads stands as a name (DUMP, FILE; WITHIN
+// from 2017, listed as WITHIN GROUP), whether it takes it is not known here.
+TEST_F(StatementSyntax, ReservedKeywordsOfTheVersionAreNoNames) {
+  check({
+      {"8.00.2039", "SELECT COUNT(*) FROM sysobjects PIVOT WHERE PIVOT.id = 0", "0"},
+      {"9.00.3042.00", "SELECT * FROM sysobjects PIVOT", "156 Incorrect syntax near the keyword 'PIVOT'."},
+      {"16.0.1000.6", "SELECT * FROM dbo.T PIVOT", "156 Incorrect syntax near the keyword 'PIVOT'."},
+      {"8.00.2039", "SELECT a UNPIVOT FROM dbo.T", "1"},
+      {"9.00.3042.00", "SELECT a UNPIVOT FROM dbo.T", "156 Incorrect syntax near the keyword 'UNPIVOT'."},
+      {"9.00.3042.00", "SELECT a AS tablesample FROM dbo.T", "156 Incorrect syntax near the keyword 'tablesample'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T AS select", "156 Incorrect syntax near the keyword 'select'."},
+      {"16.0.1000.6", "SELECT a, b AS from FROM dbo.T", "156 Incorrect syntax near the keyword 'from'."},
+      {"16.0.1000.6", "SELECT precision FROM sys.columns WHERE name = 'nope'", ""},
+      {"16.0.1000.6", "SELECT a dump FROM dbo.T", "50000"},
+      {"16.0.1000.6", "SELECT file FROM dbo.T", "50000"},
+      {"13.0.1601.5", "SELECT a within FROM dbo.T", "1"},
+      {"14.0.1000.169", "SELECT a within FROM dbo.T", "50000"},
+  });
+}
+
+// 105 comes with the 102 at the unclosed string where the T-SQL before the
+// quotation mark is valid ("Database engine events and errors (0 to 999)").
+// Where SQL Server's parser fails before it (O'Brien written with one quote:
+// the string ends at O, Brien is more than a name can follow, the rest
+// never closes), which errors it sends in which order is not known here.
+TEST_F(StatementSyntax, AnUnclosedQuotationMarkAfterInvalidTsqlIsRefused) {
+  check({
+      {"16.0.1000.6", "SELECT 'abc", "105 Unclosed quotation mark after the character string 'abc'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE b = 'abc", "105 Unclosed quotation mark after the character string 'abc'."},
+      {"16.0.1000.6", "SELECT 'O'Brien'", "50000"},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE b = 'O'Brien'", "50000"},
+      {"16.0.1000.6", "SELECT a b c FROM dbo.T WHERE b = 'x", "50000"},
+  });
+}
+
+// Valid statements over T and U (and over a table that is not there), each
+// made certainly invalid: a stray pair of names after a select item or after
+// the whole statement (one name may be an alias, two never), a literal dropped
+// after an operator or between commas, a closing parenthesis dropped, a
+// keyword written twice. Every mutant fails with a syntax error (102, 156,
+// 170, 105) or the stand-in's refusal, on every version, never with a binding
+// error or rows.
+TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
+  const char* valid[] = {
+      "SELECT a, b AS x, c + 1 AS y FROM dbo.T WHERE a = 1 AND b = 'k' ORDER BY a",
+      "SELECT t.a, u.d FROM dbo.T t JOIN dbo.U u ON u.a = t.a WHERE t.c > 2",
+      "SELECT COUNT(*), MAX(c) FROM dbo.T GROUP BY b HAVING COUNT(*) > 1",
+      "SELECT a, CASE WHEN c > 1 THEN 'big' ELSE 'small' END AS size FROM dbo.T",
+      "SELECT TOP 2 a, ISNULL(b, 'none') AS b2 FROM dbo.T WHERE a IN (1, 2, 3) ORDER BY a DESC",
+      "SELECT a FROM dbo.T WHERE EXISTS (SELECT 1 FROM dbo.U WHERE U.a = T.a) AND c BETWEEN 1 AND 9",
+      "SELECT a, CAST(c AS varchar(10)) AS s, LEN(b) - 1 AS n FROM dbo.T WHERE b LIKE 'x%'",
+      "SELECT x.a, x.c * 2 AS twice FROM (SELECT a, c FROM dbo.T WHERE c = 1) AS x",
+      "INSERT INTO dbo.T (a, b, c) VALUES (1, 'x', 2), (3, 'y', 4)",
+      "INSERT INTO dbo.U (a, d) SELECT a, c * 2 FROM dbo.T WHERE a > 0",
+      "UPDATE dbo.T SET b = 'z', c = c + 1 WHERE a = 1",
+      "DELETE FROM dbo.T WHERE a = 1 OR c < 0",
+      "SELECT a, b FROM dbo.NoSuch WHERE a = 1 AND b = 2",
+      "SELECT nosuch1, nosuch2 AS z FROM dbo.T WHERE c = 3",
+      "INSERT INTO dbo.NoSuch (a, b) VALUES (1, 2)",
+      "UPDATE dbo.NoSuch SET a = 1, b = 2 WHERE c = 3",
+  };
+  const char* versions[] = {"8.00.2039", "9.00.3042.00", "10.50.1600.1", "16.0.1000.6"};
+  const QStringList twice = {"SELECT", "FROM",   "WHERE", "GROUP", "BY",     "ORDER", "HAVING", "INTO", "VALUES",
+                             "SET",    "AND",    "OR",    "ON",    "JOIN",   "UPDATE", "DELETE", "INSERT", "AS"};
+  std::mt19937 random(20240517);
+  for (const char* version : versions) {
+    Open(QStringLiteral("MUTANTS"), QString::fromLatin1(version));
+    SetUpTables();
+    for (const char* text : valid) {
+      const QString sql = QString::fromUtf8(text);
+      const Tokens s = Significant(Tokenize(sql));
+      const QString before = outcome(sql);
+      EXPECT_FALSE(before.startsWith(QLatin1String("102 ")) || before.startsWith(QLatin1String("156 ")) ||
+                   before.startsWith(QLatin1String("170 ")) || before == QLatin1String("50000"))
+          << version << ": " << text << " -> " << before.toStdString();
+      // Text with tokens [from, to) put in place of tokens [from, to) of s.
+      auto spliced = [&](int from, int to, const QString& with) {
+        const int a = s[from].pos;
+        const int z = to < s.size() ? s[to].pos : int(sql.size());
+        const int cut = to > from ? s[to - 1].pos + int(s[to - 1].text.size()) : a;
+        return sql.left(a) + with + sql.mid(cut, z - cut) + sql.mid(z);
+      };
+      QStringList mutants;
+      mutants << sql + QStringLiteral(" zq zr");
+      std::vector<int> commas, closes, literals, keywords;
+      int depth = 0;
+      bool listOpen = s[0].is("SELECT");
+      for (int k = 0; k < s.size(); ++k) {
+        const Token& t = s[k];
+        if (t.kind == TokKind::LParen) ++depth;
+        if (t.kind == TokKind::RParen) --depth, closes.push_back(k);
+        if (depth == 0 && t.is("FROM")) listOpen = false;
+        if (listOpen && depth == 0 && t.kind == TokKind::Comma) commas.push_back(k);
+        const bool afterOperator = k > 0 && (s[k - 1].kind == TokKind::Op || s[k - 1].kind == TokKind::Comma) &&
+                                   !s[k - 1].isOp("*");
+        const bool single = k + 1 >= s.size() || (s[k + 1].kind != TokKind::Op && s[k + 1].kind != TokKind::Dot &&
+                                                  s[k + 1].kind != TokKind::LParen);
+        if (afterOperator && single && (t.kind == TokKind::Number || t.kind == TokKind::String)) literals.push_back(k);
+        if (twice.contains(t.text.toUpper()) && t.kind == TokKind::Word) keywords.push_back(k);
+      }
+      auto pick = [&](const std::vector<int>& from) { return from[random() % from.size()]; };
+      for (int round = 0; round < 2; ++round) {
+        if (!commas.empty()) {
+          const int k = pick(commas);
+          mutants << spliced(k, k, QStringLiteral(" zq zr "));
+        }
+        if (!literals.empty()) {
+          const int k = pick(literals);
+          mutants << spliced(k, k + 1, QString());
+        }
+        if (!closes.empty()) {
+          const int k = pick(closes);
+          mutants << spliced(k, k + 1, QString());
+        }
+        if (!keywords.empty()) {
+          const int k = pick(keywords);
+          mutants << spliced(k, k, s[k].text + u' ');
+        }
+      }
+      for (const QString& mutant : mutants) {
+        const QString got = outcome(mutant);
+        const bool syntax = got.startsWith(QLatin1String("102 ")) || got.startsWith(QLatin1String("156 ")) ||
+                            got.startsWith(QLatin1String("170 ")) || got.startsWith(QLatin1String("105 ")) ||
+                            got == QLatin1String("50000");
+        EXPECT_TRUE(syntax) << version << ": " << mutant.toStdString() << " -> " << got.toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
