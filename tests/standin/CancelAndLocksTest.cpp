@@ -175,6 +175,41 @@ TEST_F(CancelAndLocks, ASessionWaitsForAnotherSessionsOpenTransaction) {
   }
 }
 
+// SQL Server locks rows, not files ("Transaction locking and row versioning
+// guide"): an open transaction in one database holds nothing a statement of
+// another database needs, so that statement only waits, as any, for the
+// lock a running statement holds there until it ends. Only a file another
+// session's open transaction holds is refused (see above).
+TEST_F(CancelAndLocks, AnOpenTransactionElsewhereLeavesAWaitToItsEnd) {
+  server->createDatabase(QStringLiteral("Db2"));
+  QStringList values;
+  for (int k = 0; k < 100; ++k) values << QStringLiteral("(%1)").arg(k);
+  server->runScript(QStringLiteral("Db2"), QStringLiteral("CREATE TABLE Z (n int)\nGO\nCREATE TABLE Big (n int)\nGO\n"
+                                                          "CREATE TABLE Few (n int)\nGO\nINSERT Few VALUES %1\nGO\n")
+                                               .arg(values.join(u',')));
+  session->execute(QStringLiteral("BEGIN TRAN INSERT T VALUES (2, N'b')"));  // holds Db's file
+  auto busy = server->connect(QStringLiteral("Db2"));
+  auto writer = server->connect(QStringLiteral("Db2"));
+  std::atomic<bool> started{false};
+  std::thread run([&] {
+    started = true;
+    busy->execute(QStringLiteral("INSERT Big SELECT a.n FROM Few a, Few b, Few c"));
+  });
+  while (!started) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  QString outcome;
+  try {
+    writer->execute(QStringLiteral("INSERT Z VALUES (1)"));
+  } catch (const StandinError& e) {
+    outcome = QStringLiteral("%1 %2").arg(e.number()).arg(e.message());
+  }
+  run.join();
+  EXPECT_EQ(outcome, QString());
+  EXPECT_EQ(Rows(writer->execute(QStringLiteral("SELECT COUNT(*) FROM Z"))), QStringList{"1"});
+  EXPECT_EQ(Rows(writer->execute(QStringLiteral("SELECT COUNT(*) FROM Big"))), QStringList{"1000000"});
+  session->execute(QStringLiteral("ROLLBACK"));
+}
+
 // SNAPSHOT isolation and READ_COMMITTED_SNAPSHOT ON read rows as last
 // committed (SET TRANSACTION ISOLATION LEVEL, Transact-SQL), which the
 // stand-in does not keep beside its waits: refused; the other levels are taken.

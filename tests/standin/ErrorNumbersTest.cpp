@@ -62,10 +62,9 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
       {"CREATE TABLE dbo.x (a datetime2 GENERATED ALWAYS AS ROW START NOT NULL)", 50000, nullptr},
       {"CREATE TABLE dbo.x AS FILETABLE", 50000, nullptr},
       {"CREATE TABLE dbo.x (a hierarchyid)", 50000, nullptr},
-      // ALTER TABLE: ALTER COLUMN ... ADD ROWGUIDCOL, WITH (ONLINE = ON), ADD ... WITH VALUES, PERIOD FOR.
+      // ALTER TABLE: ALTER COLUMN ... ADD ROWGUIDCOL, WITH (ONLINE = ON), PERIOD FOR.
       {"ALTER TABLE dbo.t ALTER COLUMN g ADD ROWGUIDCOL", 50000, nullptr},
       {"ALTER TABLE dbo.t ALTER COLUMN b varchar(10) NULL WITH (ONLINE = ON)", 50000, nullptr},
-      {"ALTER TABLE dbo.t ADD c int NULL CONSTRAINT df2 DEFAULT 1 WITH VALUES", 50000, nullptr},
       {"ALTER TABLE dbo.t ADD PERIOD FOR SYSTEM_TIME (x, y)", 50000, nullptr},
       // CREATE INDEX: DROP_EXISTING = ON; CREATE COLUMNSTORE INDEX.
       {"CREATE INDEX ix_t ON dbo.t (b) WITH (DROP_EXISTING = ON)", 50000, nullptr},

@@ -6,6 +6,8 @@
 // with 195 as for any name it does not know.
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include "AnswerTableTest.h"
 
 namespace {
@@ -78,7 +80,8 @@ TEST_F(MoreBuiltins, DateName) {
 
 // "PATINDEX (Transact-SQL)": the first position of the pattern, as LIKE
 // matches it, under the input's collation; NULL of a NULL; bigint of a
-// varchar(max) or nvarchar(max), else int.
+// varchar(max) or nvarchar(max), else int. A number or date is searched as
+// "CAST and CONVERT" writes it ('Dec  1 2011 12:00AM', '1.5e+006').
 TEST_F(MoreBuiltins, PatIndex) {
   expectAnswers({
       {"SELECT PATINDEX('%en_ure%', 'please ensure the door is locked')", "8"},
@@ -87,9 +90,43 @@ TEST_F(MoreBuiltins, PatIndex) {
       {"SELECT PATINDEX('%B%', Cs), PATINDEX('%B%', Ci), PATINDEX('%[0-9]%', 'ab12') FROM dbo.T", "0|2|3"},
       {"SELECT PATINDEX('%wor%', M), PATINDEX(NULL, Ci), PATINDEX('%a%', NULL) FROM dbo.T", "7|NULL|NULL"},
       {"SELECT PATINDEX('%wor%', M) + 2147483647 FROM dbo.T", "2147483654"},
+      {"SELECT PATINDEX('%.5%', D), PATINDEX('%2%', Dt), PATINDEX('%e%', CAST(1500000 AS float)) FROM dbo.T", "0|8|4"},
   });
   EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PATINDEX('%wor%', M) FROM dbo.T")), QStringLiteral("bigint"));
   EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PATINDEX('%b%', Ci) FROM dbo.T")), QStringLiteral("int"));
+}
+
+// PATINDEX finds where LIKE matches: for any text and pattern (the
+// database's case-insensitive collation, trailing blanks, _ and sets),
+// PATINDEX('%' + p + '%', s) is 0 exactly when s is NOT LIKE it, and
+// otherwise the first position from which the rest of s is LIKE p + '%'.
+TEST_F(MoreBuiltins, PatIndexAgreesWithLike) {
+  QRandomGenerator random(56);
+  const auto text = [&](const char* alphabet, int most) {
+    QString out;
+    const int n = int(random.bounded(most + 1));
+    for (int k = 0; k < n; ++k) out += QLatin1Char(alphabet[random.bounded(int(qstrlen(alphabet)))]);
+    return out;
+  };
+  for (int round = 0; round < 150; ++round) {
+    const QString s = text("abAB ", 8);
+    QString p = text("ab_B", 3);
+    if (random.bounded(4) == 0) p += QStringLiteral("[ab]");
+    const QString sql =
+        QStringLiteral("SELECT PATINDEX('%%1%', '%2'), CASE WHEN '%2' LIKE '%%1%' THEN 1 ELSE 0 END").arg(p, s);
+    const QStringList got = written(sql).split(u'|');
+    ASSERT_EQ(got.size(), 2) << sql.toStdString();
+    const int at = got[0].toInt();
+    SCOPED_TRACE(sql.toStdString());
+    EXPECT_EQ(at > 0, got[1] == QLatin1String("1"));
+    if (at > 0) {
+      EXPECT_EQ(written(QStringLiteral("SELECT CASE WHEN SUBSTRING('%1', %2, 100) LIKE '%3%' THEN 1 ELSE 0 END").arg(s).arg(at).arg(p)),
+                QStringLiteral("1"));
+      if (at > 1)
+        EXPECT_EQ(written(QStringLiteral("SELECT CASE WHEN SUBSTRING('%1', %2, 100) LIKE '%3%' THEN 1 ELSE 0 END").arg(s).arg(at - 1).arg(p)),
+                  QStringLiteral("0"));
+    }
+  }
 }
 
 // "STR (Transact-SQL)": right-justified in length (10) characters, rounded
@@ -145,7 +182,8 @@ TEST_F(MoreBuiltins, IsDate) {
 
 // "EOMONTH (Transact-SQL)": a date, the last day of the month (months
 // later); text read as a date. "DATEFROMPARTS", "DATETIMEFROMPARTS",
-// "SMALLDATETIMEFROMPARTS", "DATETIME2FROMPARTS", "TIMEFROMPARTS": the value
+// "SMALLDATETIMEFROMPARTS", "DATETIME2FROMPARTS", "TIMEFROMPARTS",
+// "DATETIMEOFFSETFROMPARTS": the value
 // of the parts, NULL when one is, an error for invalid ones (289). All
 // from SQL Server 2012.
 TEST_F(MoreBuiltins, EndOfMonthAndFromParts) {
@@ -170,6 +208,12 @@ TEST_F(MoreBuiltins, EndOfMonthAndFromParts) {
       {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 50, 1)",
        "289 Cannot construct data type datetime2, some of the arguments have values which are not valid."},
       {"SELECT TIMEFROMPARTS(23, 59, 59, 0, 0), TIMEFROMPARTS(14, 23, 44, 5, 1)", "23:59:59|14:23:44.5"},
+      {"SELECT DATETIMEOFFSETFROMPARTS(2010, 12, 31, 14, 23, 23, 0, 12, 0, 7)", "2010-12-31 14:23:23.0000000 +12:00"},
+      {"SELECT DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 5, 12, 30, 1), "
+       "DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 500, 12, 30, 3)",
+       "2011-08-15 14:30:00.5 +12:30|2011-08-15 14:30:00.500 +12:30"},
+      {"SELECT DATETIMEOFFSETFROMPARTS(2011, 8, 15, 14, 30, 00, 0, -8, 30, 0)",
+       "50000 (DATETIMEOFFSETFROMPARTS of an offset its page does not settle)"},
       {"DECLARE @p int = 1\nSELECT TIMEFROMPARTS(14, 23, 44, 5, @p)",
        "50000 (TIMEFROMPARTS of a precision other than a constant of 0 to 7)"},
   });
@@ -232,6 +276,30 @@ TEST_F(MoreBuiltins, StringAgg) {
   open(QStringLiteral("13.0.5026.0"));
   EXPECT_EQ(written(QStringLiteral("SELECT STRING_AGG(name, ',') FROM sys.objects")),
             QStringLiteral("195 'STRING_AGG' is not a recognized built-in function name."));
+}
+
+// "FORMAT (Transact-SQL)" with custom date and time format strings ("Custom
+// date and time format strings" of .NET) in en-US, the culture of
+// us_english: the page's 'dd/MM/yyyy' and 'dddd, MMMM dd, yyyy hh:mm:ss tt'
+// examples. Standard formats (their patterns come from the machine's
+// culture data), other cultures and numbers are refused. From SQL Server 2012.
+TEST_F(MoreBuiltins, FormatOfDates) {
+  const char* notFollowed = "50000 (FORMAT with a pattern not followed here)";
+  expectAnswers({
+      {"DECLARE @d datetime = '2016-07-31'\nSELECT FORMAT(@d, 'dd/MM/yyyy', 'en-US')", "31/07/2016"},
+      {"DECLARE @d datetime = '2016-07-31'\nSELECT FORMAT(@d, 'dddd, MMMM dd, yyyy hh:mm:ss tt', 'en-US')",
+       "Sunday, July 31, 2016 12:00:00 AM"},
+      {"DECLARE @d datetime = '2016-09-05 13:01:02.333'\nSELECT FORMAT(@d, 'yyyyMMdd HH:mm:ss.fff'), FORMAT(@d, 'yy-M-d h:m:s t')",
+       "20160905 13:01:02.333|16-9-5 1:1:2 P"},
+      {"SELECT FORMAT(Da, 'ddd MMM d, yyyy'), FORMAT(CAST(NULL AS date), 'yyyy') FROM dbo.T", "Sat Feb 10, 2024|NULL"},
+      {"SELECT FORMAT(Dt, 'd') FROM dbo.T", "50000 (FORMAT with a standard format)"},
+      {"SELECT FORMAT(Dt, 'dd.MM.yyyy', 'de-de') FROM dbo.T", "50000 (FORMAT in a culture other than en-US)"},
+      {"SELECT FORMAT(Dt, 'yyyy \"Q\"') FROM dbo.T", notFollowed},
+      {"SELECT FORMAT(123456789, '###-##-####')", "50000 (FORMAT of a value of int)"},
+  });
+  open(QStringLiteral("10.50.1600.1"));
+  EXPECT_EQ(written(QStringLiteral("SELECT FORMAT(GETDATE(), 'yyyy')")),
+            QStringLiteral("195 'FORMAT' is not a recognized built-in function name."));
 }
 
 // "SOUNDEX (Transact-SQL)" (compatibility level 110 and later) and

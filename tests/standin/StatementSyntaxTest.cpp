@@ -120,17 +120,24 @@ TEST_F(StatementSyntax, ReservedKeywordsOfTheVersionAreNoNames) {
 }
 
 // 105 comes with the 102 at the unclosed string where the T-SQL before the
-// quotation mark is valid ("Database engine events and errors (0 to 999)").
-// Where SQL Server's parser fails before it (O'Brien written with one quote:
-// the string ends at O, Brien is more than a name can follow, the rest
-// never closes), which errors it sends in which order is not known here.
+// quotation mark is valid ("Database engine events and errors (0 to 999)"),
+// inside a block the batch leaves open too; after a quoted name never closed
+// (105 first, what follows refused). Where SQL Server's parser fails before
+// it (O'Brien written with one quote: the string ends at O, Brien is its
+// alias, no string may follow, the rest never closes), which errors it sends
+// in which order is not known here.
 TEST_F(StatementSyntax, AnUnclosedQuotationMarkAfterInvalidTsqlIsRefused) {
   check({
       {"16.0.1000.6", "SELECT 'abc", "105 Unclosed quotation mark after the character string 'abc'."},
-      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE b = 'abc", "105 Unclosed quotation mark after the character string 'abc'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE b = 'abc",
+       "105 Unclosed quotation mark after the character string 'abc'."},
       {"16.0.1000.6", "SELECT 'O'Brien'", "50000"},
       {"16.0.1000.6", "SELECT a FROM dbo.T WHERE b = 'O'Brien'", "50000"},
       {"16.0.1000.6", "SELECT a b c FROM dbo.T WHERE b = 'x", "50000"},
+      {"16.0.1000.6", "IF 1 = 1\nBEGIN\n  SELECT a FROM dbo.T WHERE b = 'O'Brien'\nEND", "50000"},
+      {"16.0.1000.6", "IF 1 = 1\nBEGIN\n  INSERT INTO dbo.T VALUES (1, 'abc",
+       "105 Unclosed quotation mark after the character string 'abc'."},
+      {"16.0.1000.6", "SELECT a FROM [dbo", "105 Unclosed quotation mark after the character string 'dbo'."},
   });
 }
 

@@ -366,9 +366,9 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   // SQL Server's built-ins that SQLite lacks or answers otherwise (LOG is
   // base 10 there, FORMAT printf's), and that the stand-in does not carry.
   static const QSet<QString> unfollowed = {
-      "try_cast", "try_convert", "try_parse", "parse", "datetimeoffsetfromparts",
+      "try_cast", "try_convert", "try_parse", "parse",
       "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
-      "datetrunc", "datediff_big", "string_split", "string_escape", "format",
+      "datetrunc", "datediff_big", "string_split", "string_escape",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
       "log", "log10", "exp", "rand",
       "json_value", "json_query", "json_modify", "isjson", "openjson", "newsequentialid", "stdev", "stdevp", "var",
@@ -415,8 +415,9 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
                                             {"cume_dist", 11},   {"trim", 14},      {"iif", 11},
                                             {"choose", 11},      {"eomonth", 11},   {"datefromparts", 11},
                                             {"datetimefromparts", 11}, {"smalldatetimefromparts", 11},
-                                            {"datetime2fromparts", 11}, {"timefromparts", 11},
-                                            {"concat_ws", 14},   {"translate", 14},  {"string_agg", 14}};
+                                            {"datetime2fromparts", 11}, {"timefromparts", 11}, {"datetimeoffsetfromparts", 11},
+                                            {"concat_ws", 14},   {"translate", 14},  {"string_agg", 14},
+                                            {"format", 11}};
   // Niladic functions (reserved words, so no column of that name goes unbracketed).
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))

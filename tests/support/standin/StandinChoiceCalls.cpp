@@ -57,13 +57,15 @@ bool predicate(const Tokens& t, int from, int to) {
   return false;
 }
 
-// "DATETIME2FROMPARTS", "TIMEFROMPARTS": the precision is an integer
+// "DATETIME2FROMPARTS", "TIMEFROMPARTS", "DATETIMEOFFSETFROMPARTS": the precision is an integer
 // literal. Read from the statement as written: a variable there has its
 // value in the tokens by now.
 void literalPrecisions(const QString& original) {
   const Tokens w = Significant(Tokenize(original));
   for (int i = 0; i + 1 < w.size(); ++i) {
-    if (!(w[i].is("DATETIME2FROMPARTS") || w[i].is("TIMEFROMPARTS")) || w[i + 1].kind != TokKind::LParen) continue;
+    if (!(w[i].is("DATETIME2FROMPARTS") || w[i].is("TIMEFROMPARTS") || w[i].is("DATETIMEOFFSETFROMPARTS")) ||
+        w[i + 1].kind != TokKind::LParen)
+      continue;
     const int close = MatchingParen(w, i + 1);
     if (close > i + 2 && (w[close - 1].kind != TokKind::Number || w[close - 2].kind != TokKind::Comma))
       throw StandinError::unsupported(
@@ -80,7 +82,7 @@ void RewriteChoiceCalls(Tokens& t, const QString& original) {
   for (int i = int(t.size()) - 2; i >= 0; --i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;  // a user function
-    if (t[i].is("DATETIME2FROMPARTS") || t[i].is("TIMEFROMPARTS")) {
+    if (t[i].is("DATETIME2FROMPARTS") || t[i].is("TIMEFROMPARTS") || t[i].is("DATETIMEOFFSETFROMPARTS")) {
       literalPrecisions(original);
       continue;
     }

@@ -34,8 +34,18 @@ bool Marker::builtinCall(int at, int close) {
   static const QHash<QString, int> counts = {{"isnumeric", 1},         {"isdate", 1},        {"datefromparts", 3},
                                              {"datetimefromparts", 7}, {"smalldatetimefromparts", 5},
                                              {"datetime2fromparts", 8}, {"timefromparts", 5}, {"soundex", 1},
+                                             {"datetimeoffsetfromparts", 10},
                                              {"difference", 2},        {"sqrt", 1},           {"square", 1},
                                              {"pi", 0}};
+  if (name == QLatin1String("format")) {
+    // FORMAT(value, format [, culture]) -> sqlformat(..., kind of value).
+    const auto args = arguments(at + 1);
+    if (args.size() < 2 || args.size() > 3) return false;
+    const Type x = chain(args[0].first, args[0].second, false);
+    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : x.name});
+    t[at].text = QStringLiteral("sqlformat");
+    return true;
+  }
   if (name == QLatin1String("string_agg")) {
     stringAggCall(at, close);
     return true;
@@ -54,7 +64,8 @@ bool Marker::builtinCall(int at, int close) {
     const Type x = chain(args[0].first, args[0].second, false);
     extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : x.name});
     t[at].text = QStringLiteral("sqleomonth");
-  } else if (name == QLatin1String("datetime2fromparts") || name == QLatin1String("timefromparts")) {
+  } else if (name == QLatin1String("datetime2fromparts") || name == QLatin1String("timefromparts") ||
+             name == QLatin1String("datetimeoffsetfromparts")) {
     const auto [from, to] = args.last();
     if (to != from + 1 || t[from].kind != TokKind::Number || t[from].text.toInt() > 7 || t[from].text.contains(u'.'))
       throw StandinError::unsupported(QStringLiteral("%1 of a precision other than a constant of 0 to 7").arg(name.toUpper()),
@@ -119,7 +130,8 @@ Type Marker::builtinType(int first, int last) {
                                                 {"datefromparts", "date"},    {"datetimefromparts", "datetime"},
                                                 {"smalldatetimefromparts", "smalldatetime"}};
   if (dates.contains(name)) return {Kind::Other, dates.value(name)};
-  if (name == QLatin1String("datetime2fromparts") || name == QLatin1String("timefromparts")) {
+  if (name == QLatin1String("datetime2fromparts") || name == QLatin1String("timefromparts") ||
+      name == QLatin1String("datetimeoffsetfromparts")) {
     Type out(Kind::Other, name.left(name.size() - 9));
     if (last - 1 > first && t[last - 1].kind == TokKind::Number)
       out.decl = QStringLiteral("%1(%2)").arg(out.name, t[last - 1].text);
@@ -143,6 +155,7 @@ Type Marker::builtinType(int first, int last) {
     return {Kind::Number, QStringLiteral("float")};
   if (name == QLatin1String("str") || name == QLatin1String("soundex")) return {Kind::String, QStringLiteral("varchar")};
   if (name == QLatin1String("concat_ws")) return Kind::String;
+  if (name == QLatin1String("format") || name == QLatin1String("sqlformat")) return {Kind::String, QStringLiteral("nvarchar")};
   if (name == QLatin1String("string_agg") || name == QLatin1String(kStringAggFunction)) {
     // Of its text's type; nvarchar for another type's values.
     const auto args = arguments(first + 1);

@@ -150,7 +150,10 @@ void Marker::calls() {
     else if (t[i].is("DATEADD")) dateAddCall(i, close);
     else if (t[i].is("DATEPART") || t[i].is("DATENAME")) datePartCall(i);
     else if (t[i].is("CONCAT") || t[i].is("CONCAT_WS")) concatCall(i);
-    else if (!builtinCall(i, close)) textArguments(i);
+    else {
+      builtinCall(i, close);
+      textArguments(i);
+    }
   }
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("CASE")) caseCall(i);
@@ -431,7 +434,8 @@ void Marker::textArguments(int at) {
       {"len", {0}},        {"sqlleft", {0}}, {"sqlright", {0}},   {QLatin1String(kSubstringFunction), {0}},
       {"reverse", {0}},    {"ltrim", {0}},   {"rtrim", {0}},      {"upper", {0}},
       {"lower", {0}},      {"replicate", {0}}, {"quotename", {0}}, {"stuff", {0, 3}},
-      {"sqlreplace", {0, 1, 2}}, {"sqlcharindex", {0, 1}}};
+      {"sqlreplace", {0, 1, 2}}, {"sqlcharindex", {0, 1}}, {"sqlpatindex", {0, 1}}, {"sqltranslate", {0, 1, 2}},
+      {"soundex", {0}}, {"difference", {0, 1}}};
   const auto positions = texts.constFind(t[at].text.toLower());
   if (positions == texts.constEnd()) return;
   const auto args = arguments(at + 1);

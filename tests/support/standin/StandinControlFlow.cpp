@@ -528,7 +528,8 @@ private:
       } else if (call && t[i].is("ERROR_LINE")) {
         if (e) v = e->line();
       } else if (call && t[i].is("ERROR_PROCEDURE")) {
-        unicode = true;  // NULL: no procedure runs here
+        if (e && !e->procedure().isNull()) v = e->procedure();
+        unicode = true;
       } else if (call && t[i].is("XACT_STATE")) {
         v = host.transactionCount() == 0 ? 0 : doomed ? -1 : 1;
       } else {
@@ -873,7 +874,8 @@ private:
     QStringList parts;
     const int args = ReadNameParts(s, at, e, &parts);
     QString definitions, body;
-    if (!ReadProcedure(host.procedureText(parts), &definitions, &body))
+    const QString procedureText = host.procedureText(parts);
+    if (!ReadProcedure(procedureText, &definitions, &body))
       throw StandinError::unsupported(QStringLiteral("procedure %1, whose text is not read").arg(parts.last()),
                                       WrittenText(text, s, at, e));
     const std::vector<Argument> list = callArguments(args, e);
@@ -886,7 +888,13 @@ private:
                            QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
                                .arg(parts.last(), p.name));
     host.moduleBodyNext = true;
-    runWithParameters(body, parameters, outputs);
+    try {
+      runWithParameters(body, parameters, outputs);
+    } catch (const StandinError& error) {
+      const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
+                                                                                      : QStringLiteral("dbo");
+      throw FromModule(error, ModuleNameShown(host.majorVersion(), schema, parts.last()), procedureText, body);
+    }
   }
 
   void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs) {

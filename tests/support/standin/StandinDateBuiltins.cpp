@@ -3,6 +3,8 @@
 #include "StandinMoreBuiltins.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "StandinConvert.h"
 #include "StandinDecimal.h"
@@ -93,7 +95,7 @@ void cannotConstruct(sqlite3_context* ctx, const char* type) {
 }
 
 struct Parts {
-  qint64 v[8] = {};
+  qint64 v[10] = {};
 };
 
 // The arguments as whole numbers: false (NULL given, or refused) when not.
@@ -178,6 +180,107 @@ void fnTimeFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   resultText(ctx, timeText(v[0], v[1], v[2]) + fractionText(v[3], v[4]));
 }
 
+// "DATETIMEOFFSETFROMPARTS (Transact-SQL)": a datetimeoffset(precision) at
+// the offset given. An offset past +-14:00, or one of negative hours with
+// minutes (whose sign the page does not settle), is refused.
+void fnDateTimeOffsetFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Parts p;
+  if (!readParts(ctx, argc, argv, &p, "DATETIMEOFFSETFROMPARTS")) return;
+  const qint64* v = p.v;
+  const qint64 hours = v[7], minutes = v[8], precision = argc > 9 ? sqlite3_value_int64(argv[9]) : 7;
+  qint64 limit = 1;
+  for (int k = 0; k < precision; ++k) limit *= 10;
+  if (!validDate(v[0], v[1], v[2]) || !validTime(v[3], v[4], v[5]) || v[6] < 0 || v[6] >= limit)
+    return cannotConstruct(ctx, "datetimeoffset");
+  if (hours < -14 || hours > 14 || minutes < 0 || minutes > 59 || (qAbs(hours) == 14 && minutes != 0) ||
+      (hours < 0 && minutes != 0))
+    return refuse(ctx, QStringLiteral("DATETIMEOFFSETFROMPARTS of an offset its page does not settle"));
+  const QString offset = QStringLiteral("%1%2:%3")
+                             .arg(QLatin1Char(hours < 0 ? '-' : '+'))
+                             .arg(qAbs(hours), 2, 10, QLatin1Char('0'))
+                             .arg(minutes, 2, 10, QLatin1Char('0'));
+  resultText(ctx, dateText(v[0], v[1], v[2]) + u' ' + timeText(v[3], v[4], v[5]) + fractionText(v[6], precision) + u' ' + offset);
+}
+
+// sqlformat(value, format [, culture], kind): "FORMAT (Transact-SQL)" of a
+// date, datetime, smalldatetime or datetime2 with a custom .NET pattern of
+// yyyy, yy, MMMM, MMM, MM, M, dddd, ddd, dd, d, HH, H, hh, h, mm, m, ss, s,
+// tt, t, fff, ff, f and the separators - / : . , and blank, in en-US (the
+// culture of us_english). A standard (one-letter) format takes its
+// pattern from the machine's culture data, another culture, another type
+// and any other pattern are not settled here: refused.
+void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const QString kind = textOf(argv[argc - 1]);
+  if (argc == 4) {
+    if (isNull(argv[2]) || textOf(argv[2]).compare(QLatin1String("en-US"), Qt::CaseInsensitive) != 0)
+      return refuse(ctx, QStringLiteral("FORMAT in a culture other than en-US"));
+  }
+  static const QSet<QString> dates = {"date", "datetime", "smalldatetime", "datetime2"};
+  if (!dates.contains(kind))
+    return refuse(ctx, QStringLiteral("FORMAT of a value of %1").arg(kind.isEmpty() ? QStringLiteral("no known type") : kind));
+  if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+  static const QRegularExpression stored(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?)?$)"));
+  const QRegularExpressionMatch v = stored.match(textOf(argv[0]).trimmed());
+  if (!v.hasMatch()) return refuse(ctx, QStringLiteral("FORMAT of a date not read here"));
+  const QDate date(v.captured(1).toInt(), v.captured(2).toInt(), v.captured(3).toInt());
+  const int hour = v.captured(4).toInt(), minute = v.captured(5).toInt(), second = v.captured(6).toInt();
+  const QString fraction = v.captured(7).leftJustified(7, u'0');
+  const QString format = textOf(argv[1]);
+  if (format.size() < 2) return refuse(ctx, QStringLiteral("FORMAT with a standard format"));
+  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  const QString monthName = QLatin1String(months[date.month() - 1]);
+  const QString dayName = QLatin1String(days[date.dayOfWeek() % 7]);
+  const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+  QString out;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    qsizetype n = 1;
+    while (i + n < format.size() && format[i + n] == c) ++n;
+    i += n;
+    const auto bad = [&] { refuse(ctx, QStringLiteral("FORMAT with a pattern not followed here")); };
+    switch (c.unicode()) {
+      case 'y':
+        if (n == 4) out += QString::number(date.year()).rightJustified(4, u'0');
+        else if (n == 2) out += two(date.year() % 100);
+        else return bad();
+        break;
+      case 'M':
+        if (n > 4) return bad();
+        out += n == 4 ? monthName : n == 3 ? monthName.left(3) : n == 2 ? two(date.month()) : QString::number(date.month());
+        break;
+      case 'd':
+        if (n > 4) return bad();
+        out += n == 4 ? dayName : n == 3 ? dayName.left(3) : n == 2 ? two(date.day()) : QString::number(date.day());
+        break;
+      case 'H':
+      case 'h':
+      case 'm':
+      case 's': {
+        if (n > 2) return bad();
+        const int x = c == u'H' ? hour : c == u'h' ? hour12 : c == u'm' ? minute : second;
+        out += n == 2 ? two(x) : QString::number(x);
+        break;
+      }
+      case 't':
+        if (n > 2) return bad();
+        out += (hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM")).left(n);
+        break;
+      case 'f':
+        // A datetime's fraction is in 1/300 seconds: past three digits, or at
+        // a thousandth ending in 7 (6.667 ms), its own digits are not those stored.
+        if (n > 7 || (kind == QLatin1String("datetime") && (n > 3 || fraction[2] == u'7'))) return bad();
+        out += fraction.left(n);
+        break;
+      case '-': case '/': case ':': case '.': case ',': case ' ': out += QString(n, c); break;
+      default: return bad();
+    }
+  }
+  resultText(ctx, out);
+}
+
 }  // namespace
 
 void RegisterDateBuiltins(sqlite3* db) {
@@ -189,4 +292,6 @@ void RegisterDateBuiltins(sqlite3* db) {
   sqlite3_create_function(db, "smalldatetimefromparts", 5, flags, nullptr, fnSmallDateTimeFromParts, nullptr, nullptr);
   sqlite3_create_function(db, "datetime2fromparts", 8, flags, nullptr, fnDateTime2FromParts, nullptr, nullptr);
   sqlite3_create_function(db, "timefromparts", 5, flags, nullptr, fnTimeFromParts, nullptr, nullptr);
+  for (int argc : {3, 4}) sqlite3_create_function(db, "sqlformat", argc, flags, nullptr, fnFormat, nullptr, nullptr);
+  sqlite3_create_function(db, "datetimeoffsetfromparts", 10, flags, nullptr, fnDateTimeOffsetFromParts, nullptr, nullptr);
 }

@@ -69,6 +69,32 @@ bool DdlRunner::ofKind(const QString& xtype, const QString& kind) {
   return xtype == QLatin1String("FN") || xtype == QLatin1String("IF") || xtype == QLatin1String("TF");
 }
 
+// "CREATE VIEW": an ORDER BY without TOP, OFFSET or FOR XML is invalid in a
+// view; WITH SCHEMABINDING needs two-part names and no `*`. SQL Server's
+// errors for them are not told here: refused, never taken.
+void DdlRunner::refuseViewForms(int from, bool schemaBound) const {
+  const Tokens& s = c.s;
+  int depth = 0;
+  bool top = false, orderBy = false;
+  for (int k = from; k < c.end; ++k) {
+    const Token& t = s[k];
+    if (t.kind == TokKind::LParen) ++depth;
+    else if (t.kind == TokKind::RParen) --depth;
+    if (depth == 0 && (t.is("TOP") || t.is("OFFSET") || (t.is("FOR") && k + 1 < c.end && s[k + 1].is("XML"))))
+      top = true;
+    if (depth == 0 && t.is("ORDER") && k + 1 < c.end && s[k + 1].is("BY")) orderBy = true;
+    if (!schemaBound) continue;
+    const Token* before = k > from ? &s[k - 1] : nullptr;
+    if (t.isOp("*") && before && (before->is("SELECT") || before->is("DISTINCT") || before->kind == TokKind::Comma ||
+                                  before->kind == TokKind::Dot))
+      throw StandinError::unsupported(QStringLiteral("* in a view WITH SCHEMABINDING"), statementText());
+    if (before && (before->is("FROM") || before->is("JOIN")) && t.isName() &&
+        !(k + 1 < c.end && s[k + 1].kind == TokKind::Dot))
+      throw StandinError::unsupported(QStringLiteral("a one-part name in a view WITH SCHEMABINDING"), statementText());
+  }
+  if (orderBy && !top) throw StandinError::unsupported(QStringLiteral("ORDER BY in a view without TOP"), statementText());
+}
+
 void DdlRunner::createModule(ModuleChange how) {
   bool altering = how == ModuleChange::Alter;
   QString kind;
@@ -141,6 +167,7 @@ void DdlRunner::createModule(ModuleChange how) {
     while (!c.done() && !c.peek().is("AS")) schemaBound |= c.s[c.i++].is("SCHEMABINDING");
     c.expect("AS");
     viewSelect = c.i;
+    refuseViewForms(viewSelect, schemaBound);
   }
   // A view's columns are derived before anything changes: a SELECT they cannot be derived from refuses the view.
   QVector<SiColumn> viewCols;

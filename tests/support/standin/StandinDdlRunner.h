@@ -49,6 +49,7 @@ private:
   Cur c;
   int start;  // where the statement begins
   QStringList explicitNull;  // columns this statement declares NULL: no primary key takes them
+  QStringList withValues;    // columns added with DEFAULT ... WITH VALUES: the rows there take the default
 
   static StandinError nullablePrimaryKey(const SiTable& t);
   const QString& batch;
@@ -71,6 +72,7 @@ private:
   ReferentialActions referentialActions();
   void computedColumn(const SiTable& t, SiColumn& col, int stop);
   void setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to);
+  void refuseViewForms(int from, bool schemaBound) const;
   void tableConstraint(SiTable& t, int stop, bool altering);
   const SiIndex& addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
                         const QVector<bool>& desc);

@@ -87,7 +87,7 @@ void DdlRunner::element(SiTable& t, int stop, bool altering) {
   }
 }
 
-void DdlRunner::column(SiTable& t, int stop, bool) {
+void DdlRunner::column(SiTable& t, int stop, bool altering) {
   SiColumn col;
   col.name = c.name();
   if (t.column(col.name))
@@ -142,6 +142,11 @@ void DdlRunner::column(SiTable& t, int stop, bool) {
       const int to = expressionEnd(c);
       setDefault(t, col, cname, from, to);
       c.i = to;
+      // WITH VALUES: a nullable column added gives the rows there its default, not NULL.
+      if (altering && c.peek().is("WITH") && c.peek(1).is("VALUES")) {
+        c.i += 2;
+        withValues << col.name;
+      }
     } else if (const bool primary = c.accept("PRIMARY"); primary || c.accept("UNIQUE")) {
       if (primary) c.expect("KEY");
       Pending p;
@@ -362,6 +367,11 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
                                       statementText());
     setDefault(t, *col, name, from, to);
     if (c.accept("WITH")) c.expect("VALUES");
+    // SQLite keeps a column's default in the table's own definition.
+    if (altering) {
+      const SiTable after = t;
+      RebuildSqliteTable(db, t, after);
+    }
   } else {
     throw StandinError::unsupported(QStringLiteral("table element %1").arg(c.peek().text), statementText());
   }
@@ -529,6 +539,20 @@ void DdlRunner::addColumn(SiTable& t, const QString& schema, int indexesBefore) 
                                       "'%1' cannot be added to non-empty table '%2' because it does not satisfy these "
                                       "conditions.")
                            .arg(col.name, t.name));
+  // A nullable column with a default gives the rows there NULL unless WITH
+  // VALUES (SQLite would give them the default): added bare, then the table
+  // made again with the default for the rows to come.
+  const bool nullsThere = col.nullable && !col.defaultExpr.isEmpty() && !withValues.contains(col.name, Qt::CaseInsensitive) &&
+                          !SqliteQuery(db.admin(), QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)).isEmpty();
+  if (nullsThere) {
+    SiColumn bare = col;
+    bare.defaultExpr.clear();
+    SqliteExec(db.admin(), QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, sqliteColumn(bare)));
+    const SiTable after = t;
+    t.indexes.resize(indexesBefore);
+    RebuildSqliteTable(db, t, after);
+    return;
+  }
   bool added = false;
   if (!col.identity && !rowVersion) {
     try {
@@ -608,6 +632,10 @@ void DdlRunner::dropConstraint(SiTable& t, const QString& schema, const QString&
       col.defaultId = 0;
       col.defaultName.clear();
       col.defaultText.clear();
+      col.defaultExpr.clear();
+      // SQLite keeps a column's default in the table's own definition.
+      const SiTable after = t;
+      RebuildSqliteTable(db, t, after);
       return;
     }
   if (ifExists) return;

@@ -48,6 +48,9 @@ public:
   void setState(int state) { m_state = state; }
   int line() const { return m_line; }
   void setLine(int line) { m_line = line; }
+  // The stored procedure the error came from, as ERROR_PROCEDURE() gives it (null outside one).
+  const QString& procedure() const { return m_procedure; }
+  void setProcedure(const QString& name) { m_procedure = name; }
   // The token the error is about as written in its batch: where it starts and
   // its text (-1 and empty when not known). The batch's "Line n:" of a message
   // comes from it.
@@ -106,6 +109,7 @@ private:
   int m_severity;
   int m_state = 1;
   int m_line = 0;
+  QString m_procedure;
   int m_at = -1;
   QString m_atText;
   QString m_near;

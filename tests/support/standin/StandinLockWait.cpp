@@ -59,9 +59,10 @@ int poll(int count, bool sqlite) {
 
 int busy(void*, int count) {
   // SQLite locks a schema's whole file where SQL Server locks rows: what
-  // another session's open transaction holds there may not be what SQL
-  // Server would wait for, and no wait tells.
-  if (t_wait && OtherOpenTransaction(t_wait->session)) {
+  // another session's open transaction holds in a file the statement reads
+  // or writes may not be what SQL Server would wait for, and no wait tells.
+  // A lock of a file no open transaction holds frees as its statement ends.
+  if (t_wait && OtherOpenTransaction(t_wait->session, t_wait->reads.files)) {
     RefuseLockWait(QStringLiteral("another session's open transaction holds this schema's file, where SQL Server "
                                   "locks only the rows it changed"));
     return 0;

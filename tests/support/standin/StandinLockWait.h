@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <atomic>
 
@@ -20,6 +21,7 @@ struct RowReads {
   QHash<QString, bool> whole;
   bool uncommitted = false;  // NOLOCK, READ UNCOMMITTED: it reads what others have not committed
   bool hinted = false;       // another table hint: it may skip or lock rows otherwise
+  QSet<QString> files;       // the schema files of the tables it reads or writes (SQLite's authorizer)
 };
 
 struct LockWait {

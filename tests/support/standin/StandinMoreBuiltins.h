@@ -4,8 +4,9 @@
 //  - IIF and CHOOSE, which SQL Server itself turns into CASE (RewriteChoiceCalls)
 //  - ISNUMERIC, PATINDEX, STR, SOUNDEX, DIFFERENCE, TRANSLATE, CONCAT_WS,
 //    SQRT, SQUARE and PI (StandinTextBuiltins.cpp)
-//  - DATENAME (StandinDateParts.cpp), ISDATE, EOMONTH and the FROMPARTS
-//    functions (StandinDateBuiltins.cpp)
+//  - DATENAME (StandinDateParts.cpp), ISDATE, EOMONTH, the FROMPARTS
+//    functions and FORMAT of a date in en-US (StandinDateBuiltins.cpp)
+//  - STRING_AGG with WITHIN GROUP (StandinStringAgg.cpp)
 // What a page leaves open fails with the stand-in's refusal, naming the function.
 #include <sqlite3.h>
 

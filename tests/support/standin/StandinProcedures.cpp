@@ -63,3 +63,18 @@ std::vector<BatchParameter> DeclaredParameters(const QString& definitions) {
   }
   return parameters;
 }
+
+StandinError FromModule(const StandinError& error, const QString& shown, const QString& text, const QString& body) {
+  const int before = int(text.left(text.size() - body.size()).count(u'\n'));
+  return error.mapped([&](const StandinError& x) {
+    if (x.isRefusal() || !x.procedure().isNull()) return x;
+    StandinError out = x;
+    out.setProcedure(shown);
+    if (out.line() > 0) out.setLine(out.line() + before);
+    return out;
+  });
+}
+
+QString ModuleNameShown(int major, const QString& schema, const QString& name) {
+  return major >= 14 ? schema + u'.' + name : name;
+}

@@ -13,3 +13,11 @@ bool ReadProcedure(const QString& text, QString* definitions, QString* body);
 
 // The parameters as definitions declare them: @name type [= default] [OUTPUT], ...
 std::vector<BatchParameter> DeclaredParameters(const QString& definitions);
+
+// An error out of a module's body as ERROR_PROCEDURE and ERROR_LINE give it
+// ("ERROR_PROCEDURE (Transact-SQL)"): `shown` the module's name (from SQL
+// Server 2017 schema.name, see ModuleNameShown), its line counted from the
+// first line of the module's text (`text`, whose tail from the body's start
+// is `body`). Refusals and errors of a module nested deeper stay as they are.
+StandinError FromModule(const StandinError& error, const QString& shown, const QString& text, const QString& body);
+QString ModuleNameShown(int major, const QString& schema, const QString& name);

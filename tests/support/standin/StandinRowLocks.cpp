@@ -21,6 +21,7 @@ struct Change {
 struct Holder {
   bool open = false;   // its SQLite transaction goes on past the statement
   bool locks = false;  // and holds SQLite's locks on some file
+  QSet<QString> files;  // those files
   QHash<QString, Change> tables;  // "file|table", lower case
   const void* waitsFor = nullptr;
 };
@@ -143,6 +144,10 @@ int authorize(void* p, int action, const char* table, const char*, const char* s
     }
   }
   LockWait* wait = CurrentLockWait();
+  if (wait && wait->session == w->session && schema) {
+    const char* file = sqlite3_db_filename(w->conn, schema);
+    if (file && *file) wait->reads.files.insert(QString::fromUtf8(file));
+  }
   if (!wait || wait->session != w->session || r.changing == 0) return SQLITE_OK;
   const QString key = tableKey(w->conn, schema, table);
   if (key.isEmpty()) return SQLITE_OK;
@@ -187,12 +192,20 @@ void ResumeRowLockWatch(sqlite3* conn) {
 void RowLocksAfterStatement(sqlite3* conn, const void* session, bool open) {
   const bool ended = sqlite3_get_autocommit(conn);
   const bool locks = !ended && sqlite3_txn_state(conn, nullptr) != SQLITE_TXN_NONE;
+  QSet<QString> files;
+  for (int k = 0; locks; ++k) {
+    const char* name = sqlite3_db_name(conn, k);
+    if (!name) break;
+    const char* file = sqlite3_db_filename(conn, name);
+    if (file && *file && sqlite3_txn_state(conn, name) != SQLITE_TXN_NONE) files.insert(QString::fromUtf8(file));
+  }
   Registry& r = registry();
   QMutexLocker lock(&r.mutex);
   if (const auto w = r.watches.value(conn)) w->lastOp = 0;
   Holder& h = r.holders[session];
   h.open = open && !ended;
   h.locks = h.open && locks;
+  h.files = h.locks ? files : QSet<QString>();
   if (ended && !h.tables.isEmpty()) {
     h.tables.clear();
     r.recount();
@@ -232,11 +245,12 @@ void ChangedRowsUnknown(const void* session) {
   for (Change& c : r.holders[session].tables) c.unknown = true;
 }
 
-bool OtherOpenTransaction(const void* me) {
+bool OtherOpenTransaction(const void* me, const QSet<QString>& files) {
   Registry& r = registry();
   QMutexLocker lock(&r.mutex);
   for (auto it = r.holders.constBegin(); it != r.holders.constEnd(); ++it)
-    if (it.key() != me && it->locks) return true;
+    if (it.key() != me && it->locks && (files.isEmpty() || it->files.isEmpty() || it->files.intersects(files)))
+      return true;
   return false;
 }
 

@@ -13,6 +13,8 @@
 // waits.
 #include <sqlite3.h>
 
+#include <QSet>
+
 #include "StandinLexer.h"
 #include "StandinModel.h"
 
@@ -37,8 +39,9 @@ void ChangedRowsUnknown(const void* session);
 void WaitForChangedTables(const void* me, const QStringList& tables, const QString& statement);
 
 // Whether a session other than `me` keeps a transaction open that holds
-// SQLite locks (what a statement blocked in SQLite may be waiting for).
-bool OtherOpenTransaction(const void* me);
+// SQLite locks on one of `files` (what a statement blocked in SQLite may be
+// waiting for): true where `files` or the files it holds are not known.
+bool OtherOpenTransaction(const void* me, const QSet<QString>& files);
 
 // How the statement at [b, e) reads rows (RowReads): the one table a plain
 // SELECT, UPDATE or DELETE without WHERE, TOP, join or subquery reads whole.

@@ -32,50 +32,102 @@ QVariant constant(const Tokens& s, QPair<int, int> r, const QString& original) {
   const Token& t = s[r.first];
   if (t.kind == TokKind::Variable) throw StandinError::unsupported(QStringLiteral("variable %1").arg(t.text), original);
   if (n == 1 && t.kind == TokKind::String) return t.value;
-  if (n == 1 && t.kind == TokKind::Number) return t.text.toLongLong();
+  // An integer as a number; a decimal or float constant (no type RAISERROR takes) as a double.
+  auto number = [](const QString& text, int sign) -> QVariant {
+    bool whole = false;
+    const qlonglong v = text.toLongLong(&whole);
+    return whole ? QVariant(sign * v) : QVariant(sign * text.toDouble());
+  };
+  if (n == 1 && t.kind == TokKind::Number) return number(t.text, 1);
   if (n == 2 && (t.isOp("-") || t.isOp("+")) && s[r.first + 1].kind == TokKind::Number)
-    return (t.isOp("-") ? -1 : 1) * s[r.first + 1].text.toLongLong();
+    return number(s[r.first + 1].text, t.isOp("-") ? -1 : 1);
   if (n == 1 && t.is("NULL")) return {};
   throw StandinError::unsupported(QStringLiteral("argument other than a constant"), original);
 }
 
-// printf-style substitution as RAISERROR does it: %d %i %u %s %x %X %o, flags, width, precision.
-QString formatMessage(const QString& format, const QVariantList& args) {
-  static const QRegularExpression spec(QStringLiteral(R"(%([-+ 0#]*)(\d+)?(?:\.(\d+))?(?:h|l|I64)?([diouxXs])|%%)"));
+// printf-style substitution as "RAISERROR (Transact-SQL)" documents it:
+// %[flag][width][.precision][h|l|I64]type, types d i o s u x X, flags - + 0
+// # and blank, `*` taking a width or precision from the arguments (`<<%*.*s>>`
+// with 7, 3, N'abcde' is `<<    abc>>`), an integer's precision its least
+// digits. What the page leaves open is refused: another type or a lone %, an
+// argument of another type than its specification's (SQL Server fails it), a
+// specification without argument, a negative value for o u x X, and the 0 flag
+// before 9.0 (SQL Server 2000's page: ignored for integers).
+QString formatMessage(const QString& format, const QVariantList& args, int major) {
+  static const QRegularExpression spec(
+      QStringLiteral(R"(%([-+ 0#]*)(\*|\d+)?(?:\.(\*|\d+))?(h|l|I64)?([diouxXs])|%%)"));
+  auto refuse = [&](const QString& why) -> void { throw StandinError::unsupported(why, format); };
   QString out;
   qsizetype at = 0;
   int next = 0;
+  auto takeArgument = [&]() -> QVariant {
+    if (next >= args.size()) refuse(QStringLiteral("RAISERROR format with more specifications than arguments"));
+    return args[next++];
+  };
+  auto takeNumber = [&]() -> qint64 {
+    const QVariant v = takeArgument();
+    if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
+      refuse(QStringLiteral("RAISERROR width or precision that is no integer"));
+    return v.toLongLong();
+  };
   auto it = spec.globalMatch(format);
+  auto plain = [&](qsizetype to) {
+    const QString text = format.mid(at, to - at);
+    if (text.contains(u'%')) refuse(QStringLiteral("RAISERROR format with a % that is no specification"));
+    out += text;
+  };
   while (it.hasNext()) {
     const auto m = it.next();
-    out += format.mid(at, m.capturedStart() - at);
+    plain(m.capturedStart());
     at = m.capturedEnd();
     if (m.captured() == QLatin1String("%%")) {
       out += u'%';
       continue;
     }
-    const QVariant v = args.value(next++);
-    const QChar type = m.captured(4)[0];
+    const QString flags = m.captured(1);
+    int width = m.captured(2) == QLatin1String("*") ? int(takeNumber()) : m.captured(2).toInt();
+    const bool hasPrecision = m.capturedStart(3) >= 0;
+    const int precision = m.captured(3) == QLatin1String("*") ? int(takeNumber()) : m.captured(3).toInt();
+    const QChar type = m.captured(5)[0];
+    const QVariant v = takeArgument();
+    bool left = flags.contains(u'-');
+    if (width < 0) {  // a negative width from the arguments, as printf takes it
+      left = true;
+      width = -width;
+    }
     QString piece;
-    if (!v.isValid() || v.isNull()) {
+    if (v.isNull()) {
       piece = QStringLiteral("(null)");
     } else if (type == u's') {
+      if (v.typeId() != QMetaType::QString) refuse(QStringLiteral("RAISERROR %s of an argument that is no string"));
       piece = v.toString();
-      if (!m.captured(3).isEmpty()) piece = piece.left(m.captured(3).toInt());
-    } else if (type == u'x' || type == u'X' || type == u'o') {
-      piece = QString::number(v.toULongLong(), type == u'o' ? 8 : 16);
-      if (type == u'X') piece = piece.toUpper();
+      if (hasPrecision) piece = piece.left(precision);
     } else {
-      piece = QString::number(v.toLongLong());
-      if (m.captured(1).contains(u'+') && v.toLongLong() >= 0) piece.prepend(u'+');
+      if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
+        refuse(QStringLiteral("RAISERROR %%1 of an argument that is no integer").arg(type));
+      const qint64 n = v.toLongLong();
+      if (m.captured(4) == QLatin1String("h") && (n < -32768 || n > 32767))
+        refuse(QStringLiteral("RAISERROR %h of a value past smallint"));
+      const bool isSigned = type == u'd' || type == u'i';
+      if (!isSigned && n < 0) refuse(QStringLiteral("RAISERROR %o, %u, %x or %X of a negative value"));
+      piece = QString::number(isSigned ? qAbs(n) : n, type == u'o' ? 8 : type == u'x' || type == u'X' ? 16 : 10);
+      if (type == u'X') piece = piece.toUpper();
+      if (hasPrecision && piece.size() < precision) piece = piece.rightJustified(precision, u'0');
+      if (flags.contains(u'#') && n != 0)
+        piece.prepend(type == u'o' ? QStringLiteral("0") : type == u'x' ? QStringLiteral("0x") : type == u'X' ? QStringLiteral("0X") : QString());
+      QString sign;
+      if (isSigned) sign = n < 0 ? QStringLiteral("-") : flags.contains(u'+') ? QStringLiteral("+") : flags.contains(u' ') ? QStringLiteral(" ") : QString();
+      if (flags.contains(u'0') && !left) {
+        if (major < 9) refuse(QStringLiteral("RAISERROR 0 flag before SQL Server 2005"));
+        if (!hasPrecision && piece.size() + sign.size() < width) piece = piece.rightJustified(width - sign.size(), u'0');
+      }
+      piece.prepend(sign);
     }
-    const int width = m.captured(2).toInt();
-    if (piece.size() < width)
-      piece = m.captured(1).contains(u'-') ? piece.leftJustified(width, u' ')
-                                           : piece.rightJustified(width, m.captured(1).contains(u'0') && type != u's' ? u'0' : u' ');
+    if (piece.size() < width) piece = left ? piece.leftJustified(width, u' ') : piece.rightJustified(width, u' ');
     out += piece;
   }
-  return out + format.mid(at);
+  plain(format.size());
+  return out;
 }
 
 }  // namespace
@@ -132,12 +184,15 @@ std::optional<StandinError> RaiseErrorStatement(const Tokens& s, int b, int e, i
     return raised;
   }
   const QVariantList& values = r.values;
+  // "RAISERROR": severity below 0 is 0, above 25 is 25; a negative state is 1, one past 255 "should not be used".
   const int severity = qBound(0, int(values[1].toLongLong()), 25);
-  const int state = qBound(0, int(values[2].toLongLong()), 255);
+  const qint64 writtenState = values[2].toLongLong();
+  if (writtenState > 255) throw StandinError::unsupported(QStringLiteral("RAISERROR state past 255"), TokenText(s, b, e));
+  const int state = writtenState < 0 ? 1 : int(writtenState);
   int number = 50000;
   QString message;
   if (values[0].typeId() == QMetaType::QString) {
-    message = formatMessage(values[0].toString(), values.mid(3));
+    message = formatMessage(values[0].toString(), values.mid(3), major);
   } else {
     number = int(values[0].toLongLong());
     if (number < 13000 || number == 50000)

@@ -17,6 +17,7 @@
 #include "StandinLexer.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
+#include "StandinSetOptions.h"
 #include "StandinUpdateFrom.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
@@ -359,6 +360,7 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
 }
 
 void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
+  CheckSetOption(s, b, e);
   if (b + 2 < e && s[b + 1].is("XACT_ABORT")) xactAbortOn = s[b + 2].is("ON");
   if (b + 1 < e && s[b + 1].is("IDENTITY_INSERT")) {
     QStringList parts;
@@ -420,7 +422,7 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
                                       TokenText(s, b, e));
     lockTimeoutMs = int(ms);
   }
-  // Other SET options (ANSI_NULLS, QUOTED_IDENTIFIER, NOCOUNT, ...) change nothing here.
+  // The other options CheckSetOption lets pass change no answer here.
 }
 
 // SET TRANSACTION ISOLATION LEVEL: SNAPSHOT reads rows as of the

@@ -12,6 +12,7 @@
 #include "StandinRecursion.h"
 #include "StandinRewrite.h"
 #include "StandinServer.h"
+#include "StandinSetOptions.h"
 #include "StandinStatements.h"
 #include "StandinTableLocks.h"
 #include "StandinTemporary.h"
@@ -86,6 +87,8 @@ CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool fi
     done.remade += TablesNamed(current->model(), written, 0, n, false);
     return CompiledAs::RunTime;
   }
+  // An option read as the batch is parsed (QUOTED_IDENTIFIER) or one not followed here: refused before any of it runs.
+  if (f.is("SET") && n > 1 && written[1].kind != TokKind::Variable) CheckSetOption(written, 0, n);
   if (f.is("ALTER") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE") || f.is("TRUNCATE") || f.is("BEGIN") ||
       f.is("COMMIT") || f.is("ROLLBACK") || f.is("SAVE") || f.is("SET") || f.is("CHECKPOINT") ||
       (f.is("UPDATE") && n > 1 && written[1].is("STATISTICS")))

@@ -252,16 +252,25 @@ void fnServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
-void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// OBJECT_ID(name [, type]): "OBJECT_ID (Transact-SQL)": NULL where the object is of another type than asked.
+void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   FunctionContext* fc = contextOf(ctx);
   const Resolved r = resolveName(fc, argText(argv[0]));
   if (!r.db) return sqlite3_result_null(ctx);
+  const bool typed = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL;
+  const QString type = typed ? argText(argv[1]).trimmed().toUpper() : QString();
   const auto& names = r.db->model().index().names;
   const auto it = names.constFind(SiModelIndex::key(r.schemaId, r.name));
-  if (it != names.constEnd()) return sqlite3_result_int(ctx, it.value());
+  if (it != names.constEnd()) {
+    if (typed) {
+      const SiObjectRow* o = findObject(r.db, it.value());
+      if (!o || o->xtype.trimmed().toUpper() != type) return sqlite3_result_null(ctx);
+    }
+    return sqlite3_result_int(ctx, it.value());
+  }
   // A catalog view named in sys (sys.syscomments), unless the server lacks it.
   if (const SiSchema* sys = r.db->model().schema(QStringLiteral("sys"));
-      sys && sys->id == r.schemaId && !fc->server->lacksCatalogView(r.name))
+      sys && sys->id == r.schemaId && !fc->server->lacksCatalogView(r.name) && (!typed || type == QLatin1String("V")))
     if (const int id = CatalogViewObjectId(fc->server->majorVersion(), r.name); id != 0)
       return sqlite3_result_int(ctx, id);
   sqlite3_result_null(ctx);

@@ -1,8 +1,13 @@
 #include "StandinSyntaxCheck.h"
 
+#include <algorithm>
+
 #include "StandinError.h"
 #include "StandinPhrasing.h"
 #include "StandinStatements.h"
+#include "StandinSyntaxWords.h"
+
+using namespace syntax_words;
 
 namespace {
 
@@ -10,68 +15,10 @@ namespace {
 // function of its own syntax ...): the statement's run answers it.
 struct Unknown {};
 
-bool oneOf(const Token& t, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (t.is(w)) return true;
-  return false;
-}
-
-// Reserved keywords SQL Server's parser reads as its grammar's own words
-// wherever they stand, never as a name: met where the grammar cannot take
-// them, the error is certain. The other reserved keywords of "Reserved
-// Keywords (Transact-SQL)" are not all refused as names (PRECISION is a column
-// of sys.columns read unquoted): where one stands as a name, what SQL Server
-// answers is not known here.
-bool grammarWord(const Token& t) {
-  return oneOf(t, {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BREAK", "BROWSE", "BY",
-                   "CASE", "CHECK", "CLOSE", "COLLATE", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTINUE", "CREATE",
-                   "CROSS", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY", "DESC", "DISTINCT", "DROP", "ELSE",
-                   "END", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "FETCH", "FOR", "FOREIGN", "FROM", "FULL",
-                   "GOTO", "GRANT", "GROUP", "HAVING", "IF", "IN", "INNER", "INSERT", "INTERSECT", "INTO", "IS",
-                   "JOIN", "LEFT", "LIKE", "MERGE", "NOT", "NULL", "OF", "ON", "OPEN", "OPTION", "OR", "ORDER",
-                   "OUTER", "OVER", "PIVOT", "PRIMARY", "PRINT", "PROC", "PROCEDURE", "RAISERROR", "REFERENCES",
-                   "RETURN", "REVOKE", "RIGHT", "ROLLBACK", "SAVE", "SELECT", "SET", "SOME", "TABLE", "TABLESAMPLE",
-                   "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRUNCATE", "UNION", "UNIQUE", "UNPIVOT", "UPDATE",
-                   "USE", "VALUES", "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH"});
-}
-
 // A reserved keyword met as a name, where SQL Server may take it as one.
 struct Doubtful {
   QString word;
 };
-
-// Reserved keywords that may go on after a complete expression, item or table
-// in a form the checker does not read: met where it expects something else,
-// the checker cannot tell whether SQL Server's parser stops there.
-bool mayGoOn(const Token& t) {
-  return oneOf(t, {"FOR", "COMPUTE", "WITH", "OPTION", "COLLATE", "OVER", "BROWSE", "TABLESAMPLE", "IS", "IN", "LIKE", "BETWEEN", "NOT", "AND", "OR", "ESCAPE", "CROSS", "OUTER", "INNER",
-                   "LEFT", "RIGHT", "FULL", "JOIN", "ON", "PERCENT", "ALL", "DISTINCT", "CURRENT", "DEFAULT", "NULL",
-                   "ASC", "DESC", "OF", "TO", "CONTAINS", "FREETEXT", "HOLDLOCK"});
-}
-
-// Words no reserved keyword that go on after a complete expression or item:
-// AT TIME ZONE, WITHIN GROUP, IGNORE / RESPECT NULLS, WINDOW, OFFSET, OUTPUT ...
-bool wordGoesOn(const Token& t) {
-  return oneOf(t, {"AT", "WITHIN", "IGNORE", "RESPECT", "WINDOW", "OFFSET", "OUTPUT", "USING", "ABSENT", "APPLY",
-                   "SETS", "RETURNING"});
-}
-
-// Reserved keywords an operand may begin with.
-bool opensOperand(const Token& t) {
-  return oneOf(t, {"CASE", "NULL", "NOT", "EXISTS", "CONVERT", "TRY_CONVERT", "COALESCE", "NULLIF", "LEFT", "RIGHT",
-                   "CURRENT_TIMESTAMP", "CURRENT_USER", "SESSION_USER", "SYSTEM_USER", "USER", "CURRENT_DATE",
-                   "CURRENT_TIME", "IDENTITY", "UPDATE", "CONTAINS", "FREETEXT", "DEFAULT", "ALL", "DISTINCT",
-                   "SELECT", "WITH", "OPENXML", "OPENROWSET", "OPENQUERY", "OPENDATASOURCE", "CONTAINSTABLE",
-                   "FREETEXTTABLE", "SOME", "ANY"});
-}
-
-// Functions whose arguments have a syntax of their own, not read here.
-bool ownArgumentSyntax(const Token& t) {
-  return oneOf(t, {"TRIM", "JSON_OBJECT", "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG", "FIRST_VALUE",
-                   "LAST_VALUE", "LAG", "LEAD", "PARSE", "TRY_PARSE", "EXTRACT", "SUBSTRING", "POSITION", "OVERLAY",
-                   "CONTAINS", "FREETEXT", "MATCH", "PREDICT", "GENERATE_SERIES", "DATE_BUCKET", "APPROX_COUNT_DISTINCT",
-                   "STRING_AGG", "JSON_VALUE", "JSON_QUERY", "JSON_MODIFY", "OPENJSON", "NEXT"});
-}
 
 class Checker {
 public:
@@ -938,38 +885,50 @@ void checkStatement(const Tokens& s, int b, int e, int major, bool prefix, bool 
   }
 }
 
-void checkNodes(const Tokens& s, const std::vector<BatchNode>& nodes, const QString& batch, int major, bool prefix) {
+// `limit`: with `prefix`, the index after the last token written (the rest closes blocks).
+void checkNodes(const Tokens& s, const std::vector<BatchNode>& nodes, const QString& batch, int major, bool prefix,
+                int limit) {
   for (const BatchNode& node : nodes) {
-    if (node.kind == BatchNode::Kind::Statement) checkStatement(s, node.begin, node.end, major, prefix, false, batch);
-    if (node.kind == BatchNode::Kind::If || node.kind == BatchNode::Kind::While)
-      checkStatement(s, node.begin, node.end, major, prefix, true, batch);
-    checkNodes(s, node.body, batch, major, prefix);
+    const int end = std::min(node.end, limit);
+    if (node.begin < end && node.kind == BatchNode::Kind::Statement)
+      checkStatement(s, node.begin, end, major, prefix, false, batch);
+    if (node.begin < end && (node.kind == BatchNode::Kind::If || node.kind == BatchNode::Kind::While))
+      checkStatement(s, node.begin, end, major, prefix, true, batch);
+    checkNodes(s, node.body, batch, major, prefix, limit);
   }
 }
 
 }  // namespace
 
 void CheckBatchSyntax(const Tokens& s, const std::vector<BatchNode>& nodes, const QString& batch, int major) {
-  checkNodes(s, nodes, batch, major, false);
+  checkNodes(s, nodes, batch, major, false, int(s.size()));
 }
 
 bool InvalidBeforeUnclosedString(const QString& batch, int quote, int major) {
   const QString before = batch.left(quote);
   try {
     Tokens s = Significant(Tokenize(before));
-    Token string;
-    string.kind = TokKind::String;
-    string.text = batch.mid(quote);
-    string.value = string.text;
-    string.pos = quote;
-    s.push_back(string);
+    // The string or quoted name the quotation mark opens, in its place.
+    Token opened;
+    opened.kind = batch[quote] == u'[' || batch[quote] == u'"' ? TokKind::Quoted : TokKind::String;
+    opened.text = batch.mid(quote);
+    opened.value = opened.text;
+    opened.pos = quote;
+    s.push_back(opened);
+    const int written = int(s.size());
+    // BEGIN ... END blocks the quotation mark leaves open are closed after it.
     std::vector<BatchNode> nodes;
-    try {
-      nodes = ParseBatch(s);
-    } catch (const StandinError&) {
-      return false;  // a block the quotation mark leaves open, or what its run answers
+    for (int ends = 0;; ++ends) {
+      try {
+        nodes = ParseBatch(s);
+        break;
+      } catch (const StandinError&) {
+        if (ends == 8) return false;  // what the batch's run answers
+      }
+      s.push_back(SynthToken(QStringLiteral("END")));
+      s.last().pos = int(batch.size());
     }
-    checkNodes(s, nodes, before, major, true);
+    checkNodes(s, nodes, before, major, true, written);
   } catch (const StandinError& e) {
     return e.isSyntax() || e.number() == StandinError::kUnsupported;
   }

@@ -74,10 +74,14 @@ void fnPatIndex(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (pattern.contains(QChar(0)) || value.contains(QChar(0)))
     return refuse(ctx, QStringLiteral("PATINDEX of char(0)"));
   if (!pattern.startsWith(u'%')) return sqlite3_result_int64(ctx, LikeMatch(value, pattern, o) ? 1 : 0);
-  while (pattern.startsWith(u'%')) pattern.remove(0, 1);
+  pattern.remove(0, 1);
+  if (pattern.isEmpty()) return refuse(ctx, QStringLiteral("PATINDEX of the pattern % alone"));
   for (qsizetype i = 0; i <= value.size(); ++i) {
     if (i > 0 && value[i - 1].isHighSurrogate()) continue;
-    if (LikeMatch(value.mid(i), pattern, o)) return sqlite3_result_int64(ctx, i + 1);
+    if (!LikeMatch(value.mid(i), pattern, o)) continue;
+    // Only what follows the text matches: where SQL Server puts that is not settled.
+    if (i == value.size()) return refuse(ctx, QStringLiteral("PATINDEX matching after the text's end"));
+    return sqlite3_result_int64(ctx, i + 1);
   }
   sqlite3_result_int64(ctx, 0);
 }

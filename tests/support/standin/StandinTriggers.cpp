@@ -7,6 +7,7 @@
 
 #include "StandinDatabase.h"
 #include "StandinLexer.h"
+#include "StandinProcedures.h"
 #include "StandinSqlite.h"
 #include "StandinTransaction.h"
 
@@ -19,6 +20,8 @@ struct TriggerDef {
   bool insteadOf = false;
   bool actions[3] = {false, false, false};  // by TriggerAction
   QString body;
+  QString text;   // the whole CREATE TRIGGER batch
+  QString shown;  // the name ERROR_PROCEDURE gives
 };
 
 // CREATE [OR ALTER] TRIGGER name ON table [WITH ...] {FOR | AFTER | INSTEAD OF}
@@ -40,6 +43,7 @@ bool parseTrigger(const SiModule& m, TriggerDef* out) {
   }
   if (i >= t.size()) return false;
   out->body = m.text.mid(t[i].pos + t[i].text.size());
+  out->text = m.text;
   return true;
 }
 
@@ -110,6 +114,7 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
     if (!table) continue;
     if (!parseTrigger(mod, &def))
       throw StandinError::unsupported(QStringLiteral("trigger %1, whose text is not read").arg(mod.name), mod.name);
+    def.shown = ModuleNameShown(m.major, m.schemaName(mod.schemaId), mod.name);
     Watched* w = nullptr;
     for (Watched& x : watched)
       if (x.tableId == table->id) w = &x;
@@ -245,7 +250,8 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
           running.push_back(d.id);
           try {
             host.runTriggerBody(d.body, rows);
-          } catch (const StandinError& e) {
+          } catch (const StandinError& raised) {
+            const StandinError e = FromModule(raised, d.shown, d.text, d.body);
             errors.push_back(e);
             // An error that ends the trigger takes the transaction back (XACT_ABORT is on in a trigger).
             if (e.batchRanOn() != 1) {

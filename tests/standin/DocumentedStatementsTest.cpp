@@ -1,0 +1,354 @@
+// Statements and examples of SQL Server's own pages on transactions, error
+// handling, RAISERROR, SET options, ALTER TABLE, modules and the metadata
+// functions, against the answers those pages give (the page named with each
+// table). A case runs after the ones before it in its table; its answer is
+// every result set's rows ("," between rows, ";" between results), "number
+// message" of the error it fails with, or "50000 (reason)" where the
+// stand-in refuses what it does not follow.
+#include "AnswerTableTest.h"
+
+namespace {
+
+class DocumentedStatements : public AnswerTableTest {
+protected:
+  DocumentedStatements() : AnswerTableTest(RowsWritten::EveryResult, RefusalWritten::Reason) {}
+  void SetUp() override { Open(QStringLiteral("DOCS"), QStringLiteral("16.0.1000.6")); }
+};
+
+// "@@TRANCOUNT (Transact-SQL)" (its examples A and B, PRINT read as SELECT),
+// "BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION" (a
+// ROLLBACK to the outer transaction's name takes back the inner one
+// committed), "SAVE TRANSACTION" (a rollback to a savepoint keeps
+// @@TRANCOUNT), "XACT_STATE (Transact-SQL)" (0 without a transaction, 1 in
+// one, -1 once XACT_ABORT dooms it).
+TEST_F(DocumentedStatements, TransactionsNest) {
+  expectAnswers({
+      {"SELECT @@TRANCOUNT BEGIN TRAN SELECT @@TRANCOUNT BEGIN TRAN SELECT @@TRANCOUNT COMMIT SELECT @@TRANCOUNT "
+       "COMMIT SELECT @@TRANCOUNT",
+       "0;1;2;1;0"},
+      {"SELECT @@TRANCOUNT BEGIN TRAN SELECT @@TRANCOUNT BEGIN TRAN SELECT @@TRANCOUNT ROLLBACK SELECT @@TRANCOUNT",
+       "0;1;2;0"},
+      {"CREATE TABLE t1 (a int PRIMARY KEY)", ""},
+      {"BEGIN TRANSACTION OuterTran; BEGIN TRANSACTION Inner1; INSERT t1 VALUES (5); COMMIT TRANSACTION Inner1; "
+       "ROLLBACK TRANSACTION OuterTran; SELECT COUNT(*), @@TRANCOUNT FROM t1",
+       "0|0"},
+      {"BEGIN TRAN T1; SAVE TRAN S1; INSERT t1 VALUES (2); ROLLBACK TRAN S1; SELECT @@TRANCOUNT, COUNT(*) FROM t1; "
+       "COMMIT TRAN T1; SELECT @@TRANCOUNT",
+       "1|0;0"},
+      {"SELECT XACT_STATE() BEGIN TRAN SELECT XACT_STATE() COMMIT", "0;1"},
+      {"SET XACT_ABORT ON; BEGIN TRY BEGIN TRAN; INSERT t1 VALUES (1); INSERT t1 VALUES (1); COMMIT; END TRY "
+       "BEGIN CATCH SELECT XACT_STATE(), ERROR_NUMBER(); IF XACT_STATE() = -1 ROLLBACK; END CATCH; "
+       "SELECT @@TRANCOUNT, COUNT(*) FROM t1",
+       "-1|2627;0|0"},
+      {"SET XACT_ABORT OFF; BEGIN TRY BEGIN TRAN; INSERT t1 VALUES (1); INSERT t1 VALUES (1); COMMIT; END TRY "
+       "BEGIN CATCH SELECT XACT_STATE(), ERROR_NUMBER(); IF XACT_STATE() = 1 COMMIT; END CATCH; "
+       "SELECT @@TRANCOUNT, COUNT(*) FROM t1",
+       "1|2627;0|1"},
+      {"COMMIT", "3902 The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+      {"ROLLBACK", "3903 The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+      {"SAVE TRAN x", "628 Cannot issue SAVE TRANSACTION when there is no active transaction."},
+      {"BEGIN TRAN; ROLLBACK TRAN Inner1", "6401 Cannot roll back Inner1. No transaction or savepoint of that name was found."},
+      {"ROLLBACK SELECT @@TRANCOUNT", "0"},
+  });
+}
+
+// "ERROR_NUMBER", "ERROR_MESSAGE", "ERROR_SEVERITY", "ERROR_STATE",
+// "ERROR_LINE" and "ERROR_PROCEDURE (Transact-SQL)": their examples, NULL
+// outside CATCH; in a procedure or trigger the line is the module's own,
+// counted from its CREATE's first line, and ERROR_PROCEDURE its name, from
+// SQL Server 2017 (14.x) schema_name.stored_procedure_name.
+TEST_F(DocumentedStatements, ErrorFunctions) {
+  expectAnswers({
+      {"SELECT ERROR_NUMBER(), ERROR_MESSAGE(), ERROR_LINE(), ERROR_PROCEDURE(), ERROR_SEVERITY(), ERROR_STATE()",
+       "NULL|NULL|NULL|NULL|NULL|NULL"},
+      {"BEGIN TRY SELECT 1/0; END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_SEVERITY(), ERROR_STATE(), "
+       "ERROR_PROCEDURE(), ERROR_LINE(), ERROR_MESSAGE(); END CATCH;",
+       "8134|16|1|NULL|1|Divide by zero error encountered."},
+      {"BEGIN TRY\n  SELECT 1;\n  SELECT 1/0;\nEND TRY BEGIN CATCH SELECT ERROR_LINE() END CATCH", "1;3"},
+      {"CREATE PROCEDURE usp_ExampleProc\nAS\n    SELECT 1/0;", ""},
+      {"BEGIN TRY\n    EXECUTE usp_ExampleProc;\nEND TRY\nBEGIN CATCH\n    SELECT ERROR_PROCEDURE(), ERROR_LINE(), "
+       "ERROR_NUMBER();\nEND CATCH;",
+       "dbo.usp_ExampleProc|3|8134"},
+      {"-- a comment line\nCREATE PROCEDURE dbo.usp_Second AS\nSET NOCOUNT ON\nSELECT CAST('x' AS int)", ""},
+      {"BEGIN TRY EXEC dbo.usp_Second END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_LINE(), ERROR_NUMBER() END "
+       "CATCH",
+       "dbo.usp_Second|4|245"},
+      // "TRY...CATCH": a name not resolved is not caught at its own level, but is from a procedure.
+      {"BEGIN TRY SELECT * FROM NonexistentTable; END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH",
+       "208 Invalid object name 'NonexistentTable'."},
+      {"CREATE PROCEDURE usp_ExampleProc2 AS SELECT * FROM NonexistentTable;", ""},
+      {"BEGIN TRY EXECUTE usp_ExampleProc2; END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE() END CATCH",
+       "208|dbo.usp_ExampleProc2"},
+      // A trigger's error names the trigger.
+      {"CREATE TABLE dbo.Parent (Id int PRIMARY KEY)", ""},
+      {"CREATE TRIGGER dbo.trgP ON dbo.Parent AFTER INSERT AS\nSET NOCOUNT ON\nSELECT 1/0", ""},
+      {"BEGIN TRY INSERT dbo.Parent VALUES (5) END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE(), "
+       "ERROR_LINE() END CATCH",
+       "8134|dbo.trgP|3"},
+  });
+}
+
+TEST_F(DocumentedStatements, ErrorProcedureBefore2017) {
+  Open(QStringLiteral("DOCS13"), QStringLiteral("13.0.5026.0"));
+  expectAnswers({
+      {"CREATE PROCEDURE usp_ExampleProc\nAS\n    SELECT 1/0;", ""},
+      {"BEGIN TRY EXECUTE usp_ExampleProc; END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_LINE() END CATCH",
+       "usp_ExampleProc|3"},
+  });
+}
+
+// "RAISERROR (Transact-SQL)": its examples (`<<%*.*s>>` and `<<%7.3s>>` of
+// N'abcde' are `<<    abc>>`, a message from a variable), the flags,
+// width and precision it describes, severity below 11 a message only, a
+// negative state 1; what it leaves open refused: a state past 255 ("should
+// not be used"), a type it does not list, an argument of another type than
+// its specification's.
+TEST_F(DocumentedStatements, RaiserrorFormats) {
+  const char* caught = "BEGIN TRY RAISERROR(%1) END TRY BEGIN CATCH SELECT ERROR_MESSAGE(), ERROR_STATE() END CATCH";
+  auto in = [&](const char* args) { return QString::fromUtf8(caught).arg(QString::fromUtf8(args)); };
+  const std::pair<const char*, const char*> cases[] = {
+      {"N'This is message %s %d.', 16, 1, N'number', 5", "This is message number 5.|1"},
+      {"N'<<%*.*s>>', 16, 1, 7, 3, N'abcde'", "<<    abc>>|1"},
+      {"N'<<%7.3s>>', 16, 1, N'abcde'", "<<    abc>>|1"},
+      {"'%x %X %o %u %i|%5d|%-5d|%05d|%+d|% d|%.3d|%#x|%#o', 16, 2, 255, 255, 8, 3, -4, 42, 42, 42, 7, 7, 7, 255, 8",
+       "ff FF 10 3 -4|   42|42   |00042|+7| 7|007|0xff|010|2"},
+      {"'100%% sure', 16, 1", "100% sure|1"},
+      {"'x', 16, -1", "x|1"},
+      {"'x', 16, 300", "50000 (RAISERROR state past 255)"},
+      {"'%c', 16, 1, 'q'", "50000 (RAISERROR format with a % that is no specification)"},
+      {"'%d', 16, 1, 'text'", "50000 (RAISERROR %d of an argument that is no integer)"},
+      {"'%s', 16, 1, 5", "50000 (RAISERROR %s of an argument that is no string)"},
+      {"'%d', 16, 1, 1.5", "50000 (RAISERROR %d of an argument that is no integer)"},
+      {"'%d %d', 16, 1, 5", "50000 (RAISERROR format with more specifications than arguments)"},
+  };
+  for (const auto& c : cases) expectAnswer(in(c.first), c.second, c.first);
+  expectAnswers({
+      {"DECLARE @StringVariable NVARCHAR(50); SET @StringVariable = N'<<%7.3s>>'; BEGIN TRY RAISERROR "
+       "(@StringVariable, 16, 1, N'abcde'); END TRY BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
+       "<<    abc>>"},
+      {"BEGIN TRY RAISERROR('x', 10, 1); SELECT 'after' END TRY BEGIN CATCH SELECT 'caught' END CATCH", "after"},
+      {"BEGIN TRY RAISERROR('x', -5, 1); SELECT 'after' END TRY BEGIN CATCH SELECT 'caught' END CATCH", "after"},
+      {"BEGIN TRY RAISERROR('Error raised in TRY block.', 16, 1); END TRY BEGIN CATCH SELECT ERROR_MESSAGE(), "
+       "ERROR_SEVERITY(), ERROR_STATE(), ERROR_NUMBER(); END CATCH;",
+       "Error raised in TRY block.|16|1|50000"},
+  });
+}
+
+// "ALTER TABLE (Transact-SQL)": a nullable column added with a DEFAULT
+// gives the rows there NULL, WITH VALUES the default, a NOT NULL one the
+// default; DEFAULT ... FOR on a column there (its example doc_exz) serves
+// the rows inserted after it; a dropped default serves none. Its other
+// examples: a column with UNIQUE, a CHECK added WITH NOCHECK over a row it
+// refuses, NOCHECK / CHECK CONSTRAINT (cnst_example), columns dropped,
+// ALTER COLUMN to decimal(5,2) and a varchar grown under its UNIQUE key.
+TEST_F(DocumentedStatements, AlterTableExamples) {
+  expectAnswers({
+      {"CREATE TABLE dbo.doc_exz (column_a INT, column_b INT); INSERT INTO dbo.doc_exz (column_a) VALUES (7);", ""},
+      {"ALTER TABLE dbo.doc_exz ADD CONSTRAINT col_b_def DEFAULT 50 FOR column_b;", ""},
+      {"INSERT INTO dbo.doc_exz (column_a) VALUES (10); SELECT * FROM dbo.doc_exz ORDER BY column_a", "7|NULL,10|50"},
+      {"ALTER TABLE dbo.doc_exz DROP CONSTRAINT col_b_def", ""},
+      {"INSERT INTO dbo.doc_exz (column_a) VALUES (11); SELECT column_b FROM dbo.doc_exz WHERE column_a = 11",
+       "NULL"},
+      {"CREATE TABLE dbo.doc_exf (column_a INT); INSERT INTO dbo.doc_exf VALUES (1);", ""},
+      {"ALTER TABLE dbo.doc_exf ADD b int NULL CONSTRAINT bdf DEFAULT 5;", ""},
+      {"ALTER TABLE dbo.doc_exf ADD c int NULL CONSTRAINT cdf DEFAULT 6 WITH VALUES;", ""},
+      {"ALTER TABLE dbo.doc_exf ADD d int NOT NULL CONSTRAINT ddf DEFAULT 7;", ""},
+      {"ALTER TABLE dbo.doc_exf ADD AddDate smalldatetime NULL CONSTRAINT AddDateDflt DEFAULT GETDATE() WITH VALUES;",
+       ""},
+      {"INSERT dbo.doc_exf (column_a) VALUES (2); SELECT column_a, b, c, d, CASE WHEN AddDate IS NULL THEN 0 ELSE 1 "
+       "END FROM dbo.doc_exf ORDER BY column_a",
+       "1|NULL|6|7|1,2|5|6|7|1"},
+      {"CREATE TABLE dbo.doc_exc (column_a INT); ALTER TABLE dbo.doc_exc ADD column_b VARCHAR(20) NULL CONSTRAINT "
+       "exb_unique UNIQUE; SELECT name, type FROM sys.key_constraints WHERE parent_object_id = OBJECT_ID('doc_exc')",
+       "exb_unique|UQ"},
+      {"CREATE TABLE dbo.doc_exd (column_a INT); INSERT INTO dbo.doc_exd VALUES (-1); ALTER TABLE dbo.doc_exd WITH "
+       "NOCHECK ADD CONSTRAINT exd_check CHECK (column_a > 1); SELECT name, is_disabled, is_not_trusted, definition "
+       "FROM sys.check_constraints",
+       "exd_check|0|1|([column_a]>(1))"},
+      {"CREATE TABLE dbo.cnst_example (id INT NOT NULL, name VARCHAR(10) NOT NULL, salary MONEY NOT NULL "
+       "CONSTRAINT salary_cap CHECK (salary < 100000)); INSERT INTO dbo.cnst_example VALUES (1,'Joe Brown',65000);",
+       ""},
+      {"INSERT INTO dbo.cnst_example VALUES (3,'Pat Jones',105000);",
+       "547 The INSERT statement conflicted with the CHECK constraint \"salary_cap\". The conflict occurred in "
+       "database \"Db\", table \"dbo.cnst_example\", column 'salary'."},
+      {"ALTER TABLE dbo.cnst_example NOCHECK CONSTRAINT salary_cap; INSERT INTO dbo.cnst_example VALUES (3,'Pat "
+       "Jones',105000); SELECT COUNT(*) FROM dbo.cnst_example",
+       "2"},
+      {"ALTER TABLE dbo.cnst_example CHECK CONSTRAINT salary_cap; INSERT INTO dbo.cnst_example VALUES (4,'Eric "
+       "James',110000);",
+       "547 The INSERT statement conflicted with the CHECK constraint \"salary_cap\". The conflict occurred in "
+       "database \"Db\", table \"dbo.cnst_example\", column 'salary'."},
+      {"CREATE TABLE dbo.doc_exb (column_a INT, column_b VARCHAR(20) NULL, column_c DATETIME, column_d INT); ALTER "
+       "TABLE dbo.doc_exb DROP COLUMN column_b; ALTER TABLE dbo.doc_exb DROP COLUMN column_c, column_d; SELECT name "
+       "FROM sys.columns WHERE object_id = OBJECT_ID('doc_exb')",
+       "column_a"},
+      {"CREATE TABLE dbo.doc_exy (column_a INT); INSERT INTO dbo.doc_exy (column_a) VALUES (10); ALTER TABLE "
+       "dbo.doc_exy ALTER COLUMN column_a DECIMAL (5, 2); SELECT * FROM dbo.doc_exy",
+       "10.00"},
+      {"CREATE TABLE dbo.doc_exy2 (col_a varchar(5) UNIQUE NOT NULL, col_b decimal (4,2)); INSERT INTO dbo.doc_exy2 "
+       "VALUES ('Test', 99.99); ALTER TABLE dbo.doc_exy2 ALTER COLUMN col_a varchar(25) NOT NULL; ALTER TABLE "
+       "dbo.doc_exy2 ALTER COLUMN col_b decimal (10,4);",
+       ""},
+      {"INSERT INTO dbo.doc_exy2 VALUES ('MyNewColumnSize', 99999.9999); SELECT * FROM dbo.doc_exy2 ORDER BY col_a",
+       "MyNewColumnSize|99999.9999,Test|99.9900"},
+      {"ALTER TABLE dbo.doc_exy2 ADD col_a int",
+       "2705 Column names in each table must be unique. Column name 'col_a' in table 'doc_exy2' is specified more "
+       "than once."},
+  });
+}
+
+// "SET Statements (Transact-SQL)" and the page of each option: the stand-in
+// answers as a driver's session (ANSI_NULLS, ANSI_PADDING, ANSI_WARNINGS,
+// CONCAT_NULL_YIELDS_NULL, QUOTED_IDENTIFIER ON, the rest OFF, ROWCOUNT 0);
+// another value changes answers it does not follow ("SET ANSI_NULLS": `NULL
+// = NULL` true; "SET QUOTED_IDENTIFIER": "abc" a string, read as the batch
+// is parsed; "SET ROWCOUNT": the rows cut; "SET IMPLICIT_TRANSACTIONS": a
+// transaction opened; "SET NOEXEC", "SET FMTONLY", "SET SHOWPLAN_XML":
+// nothing run), so it is refused before any of the batch runs.
+TEST_F(DocumentedStatements, SetOptions) {
+  expectAnswers({
+      {"SET NOCOUNT ON; SET ANSI_NULLS ON; SET QUOTED_IDENTIFIER ON; SET ANSI_PADDING, ANSI_WARNINGS, "
+       "CONCAT_NULL_YIELDS_NULL, ARITHABORT ON; SET NUMERIC_ROUNDABORT OFF; SET XACT_ABORT OFF; SET STATISTICS IO, "
+       "TIME ON; SET IMPLICIT_TRANSACTIONS OFF; SET ROWCOUNT 0; SELECT 1",
+       "1"},
+      {"SELECT 1 SET ANSI_NULLS OFF SELECT CASE WHEN NULL = NULL THEN 1 ELSE 0 END",
+       "50000 (SET ANSI_NULLS OFF)"},
+      {"SET QUOTED_IDENTIFIER OFF; SELECT \"abc\"", "50000 (SET QUOTED_IDENTIFIER OFF)"},
+      {"SET CONCAT_NULL_YIELDS_NULL OFF", "50000 (SET CONCAT_NULL_YIELDS_NULL OFF)"},
+      {"SET ANSI_PADDING, ANSI_WARNINGS OFF", "50000 (SET ANSI_PADDING OFF)"},
+      {"SET ROWCOUNT 2", "50000 (SET ROWCOUNT other than 0)"},
+      {"SET IMPLICIT_TRANSACTIONS ON", "50000 (SET IMPLICIT_TRANSACTIONS ON)"},
+      {"SET ANSI_DEFAULTS ON", "50000 (SET ANSI_DEFAULTS)"},
+      {"SET NOEXEC ON", "50000 (SET NOEXEC ON)"},
+      {"SET FMTONLY ON", "50000 (SET FMTONLY ON)"},
+      {"SET SHOWPLAN_XML ON", "50000 (SET SHOWPLAN_XML ON)"},
+      {"SET STATISTICS XML ON", "50000 (SET STATISTICS XML or PROFILE ON)"},
+      {"SET NUMERIC_ROUNDABORT ON", "50000 (SET NUMERIC_ROUNDABORT ON)"},
+      {"SET TEXTSIZE 2048", "50000 (SET TEXTSIZE)"},
+      {"SET NO_SUCH_OPTION ON", "50000 (SET option NO_SUCH_OPTION)"},
+      {"IF 1 = 0 SET ANSI_NULLS OFF SELECT @@TRANCOUNT", "50000 (SET ANSI_NULLS OFF)"},
+  });
+}
+
+// "IDENTITY (Property)", "SCOPE_IDENTITY" (its example: a trigger's insert
+// into TY makes @@IDENTITY 115 while SCOPE_IDENTITY() stays 4),
+// "IDENT_CURRENT" (NULL for no such table; t6 and t7 of its example),
+// "IDENT_SEED", "IDENT_INCR", "sys.identity_columns", "SET
+// IDENTITY_INSERT".
+TEST_F(DocumentedStatements, IdentityFunctions) {
+  expectAnswers({
+      {"CREATE TABLE dbo.TZ (Z_id int IDENTITY(1,1) PRIMARY KEY, Z_name varchar(20) NOT NULL); INSERT TZ VALUES "
+       "('Lisa'),('Mike'),('Carla'); SELECT * FROM TZ ORDER BY Z_id",
+       "1|Lisa,2|Mike,3|Carla"},
+      {"CREATE TABLE dbo.TY (Y_id int IDENTITY(100,5) PRIMARY KEY, Y_name varchar(20) NULL); INSERT TY (Y_name) "
+       "VALUES ('boathouse'), ('rocks'), ('elevator'); SELECT * FROM TY ORDER BY Y_id",
+       "100|boathouse,105|rocks,110|elevator"},
+      {"CREATE TRIGGER Ztrig ON TZ FOR INSERT AS BEGIN INSERT TY VALUES ('') END;", ""},
+      {"INSERT TZ VALUES ('Rosalie'); SELECT SCOPE_IDENTITY() AS [SCOPE_IDENTITY]; SELECT @@IDENTITY AS "
+       "[@@IDENTITY];",
+       "4;115"},
+      {"SELECT IDENT_CURRENT('TZ'), IDENT_CURRENT('TY'), IDENT_SEED('TY'), IDENT_INCR('TY'), IDENT_CURRENT('nope'), "
+       "IDENT_SEED('nope')",
+       "4|115|100|5|NULL|NULL"},
+      {"CREATE TABLE t6(id int IDENTITY); CREATE TABLE t7(id int IDENTITY(100,1)); SELECT IDENT_CURRENT('t6'), "
+       "IDENT_CURRENT('t7')",
+       "1|100"},
+      {"INSERT INTO t6 DEFAULT VALUES; SELECT @@IDENTITY, SCOPE_IDENTITY(), IDENT_CURRENT('t6'), IDENT_CURRENT('t7')",
+       "1|1|1|100"},
+      {"INSERT INTO t7 DEFAULT VALUES; SELECT @@IDENTITY, SCOPE_IDENTITY(), IDENT_CURRENT('t6'), IDENT_CURRENT('t7')",
+       "100|100|1|100"},
+      {"SELECT name, seed_value, increment_value, last_value FROM sys.identity_columns WHERE object_id = "
+       "OBJECT_ID('TY')",
+       "Y_id|100|5|115"},
+      {"CREATE TABLE t8 (id smallint IDENTITY(1,1), v int); SET IDENTITY_INSERT t8 ON; INSERT t8 (id, v) VALUES "
+       "(10, 1); SET IDENTITY_INSERT t8 OFF; INSERT t8 (v) VALUES (2); SELECT * FROM t8 ORDER BY id",
+       "10|1,11|2"},
+  });
+}
+
+// "OBJECT_ID", "OBJECT_NAME", "OBJECT_SCHEMA_NAME", "DB_NAME", "DB_ID",
+// "SCHEMA_NAME", "SCHEMA_ID", "TYPE_NAME", "TYPE_ID", "OBJECTPROPERTY"
+// (NULL for a property it does not know or an object that is none), and
+// the columns of "sys.objects" and "sys.columns".
+TEST_F(DocumentedStatements, MetadataFunctions) {
+  expectAnswers({
+      {"CREATE TABLE dbo.TZ (Z_id int IDENTITY(1,1) PRIMARY KEY, Z_name varchar(20) NOT NULL)", ""},
+      {"SELECT OBJECT_ID(N'dbo.TZ') - OBJECT_ID(N'TZ'), OBJECT_ID('nope'), OBJECT_ID(N'dbo.TZ', N'U') - "
+       "OBJECT_ID('TZ'), OBJECT_ID('TZ', 'V'), OBJECT_ID('Db.dbo.TZ') - OBJECT_ID('[dbo].[TZ]')",
+       "0|NULL|0|NULL|0"},
+      {"SELECT OBJECT_NAME(OBJECT_ID('TZ')), OBJECT_NAME(NULL), OBJECT_NAME(-99999), "
+       "OBJECT_SCHEMA_NAME(OBJECT_ID('TZ'))",
+       "TZ|NULL|NULL|dbo"},
+      {"SELECT DB_NAME(), DB_ID() - DB_ID('Db'), DB_ID('nope'), DB_NAME(1), DB_NAME(2), DB_ID('master'), "
+       "DB_ID('tempdb')",
+       "Db|0|NULL|master|tempdb|1|2"},
+      {"SELECT SCHEMA_NAME(), SCHEMA_NAME(1), SCHEMA_NAME(4), SCHEMA_NAME(99), SCHEMA_ID('dbo'), SCHEMA_ID('sys'), "
+       "SCHEMA_ID('nope')",
+       "dbo|dbo|sys|NULL|1|4|NULL"},
+      {"SELECT TYPE_NAME(36), TYPE_NAME(56), TYPE_ID('datetime'), TYPE_NAME(TYPE_ID('datetime')), TYPE_ID('nope'), "
+       "TYPE_NAME(231), TYPE_ID('sysname')",
+       "uniqueidentifier|int|61|datetime|NULL|nvarchar|256"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('TZ'), 'IsUserTable'), OBJECTPROPERTY(OBJECT_ID('TZ'), 'TableHasIdentity'), "
+       "OBJECTPROPERTY(OBJECT_ID('TZ'), 'IsView'), OBJECTPROPERTY(OBJECT_ID('TZ'), 'NoSuchProperty'), "
+       "OBJECTPROPERTY(-1, 'IsTable')",
+       "1|1|0|NULL|NULL"},
+      {"SELECT name, column_id, system_type_id, max_length, precision, scale, is_nullable, is_identity, "
+       "collation_name FROM sys.columns WHERE object_id = OBJECT_ID('TZ') ORDER BY column_id",
+       "Z_id|1|56|4|10|0|0|1|NULL,Z_name|2|167|20|0|0|0|0|SQL_Latin1_General_CP1_CI_AS"},
+      {"SELECT type, type_desc, schema_id FROM sys.objects WHERE name = 'TZ'", "U |USER_TABLE|1"},
+  });
+}
+
+// "CREATE PROCEDURE" (uspGetEmployees: arguments by position and by name,
+// defaults, OUTPUT), "CREATE VIEW" (a column list; 4506 a name twice; ORDER
+// BY only with TOP, SCHEMABINDING only over two-part names and no `*`, which
+// the stand-in refuses rather than word SQL Server's errors),
+// "sp_helptext" (15009 no such object, 15197 a table), "sp_rename" (a
+// table, a procedure; 15248 no such name), "CREATE INDEX", "DROP INDEX"
+// (1913 a name in use, 3703 none to drop).
+TEST_F(DocumentedStatements, ModulesAndIndexes) {
+  expectAnswers({
+      {"CREATE TABLE dbo.Emp (Id int PRIMARY KEY, LastName nvarchar(50), FirstName nvarchar(50), Dept nvarchar(50)); "
+       "INSERT Emp VALUES (1,'Ackerman','Pilar','Sales'),(2,'Ajenstat','Francois','Eng')",
+       ""},
+      {"CREATE PROCEDURE dbo.uspGetEmployees @LastName nvarchar(50), @FirstName nvarchar(50) = N'%'\nAS\n    SET "
+       "NOCOUNT ON;\n    SELECT FirstName, LastName, Dept FROM dbo.Emp\n    WHERE FirstName LIKE @FirstName AND "
+       "LastName = @LastName;",
+       ""},
+      {"EXECUTE dbo.uspGetEmployees N'Ackerman', N'Pilar'; EXEC dbo.uspGetEmployees @FirstName = N'Pilar', "
+       "@LastName = N'Ackerman'; EXEC dbo.uspGetEmployees N'Ajenstat'",
+       "Pilar|Ackerman|Sales;Pilar|Ackerman|Sales;Francois|Ajenstat|Eng"},
+      {"CREATE PROCEDURE dbo.uspCount @Dept nvarchar(50), @Cnt int OUTPUT AS SET NOCOUNT ON; SELECT @Cnt = COUNT(*) "
+       "FROM Emp WHERE Dept = @Dept",
+       ""},
+      {"DECLARE @c int; EXEC dbo.uspCount N'Sales', @c OUTPUT; SELECT @c", "1"},
+      {"CREATE PROCEDURE dbo.uspGetEmployees AS SELECT 1",
+       "2714 There is already an object named 'uspGetEmployees' in the database."},
+      {"CREATE VIEW dbo.vEmp2 (EmpId, Full) AS SELECT Id, LastName FROM dbo.Emp;", ""},
+      {"SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('vEmp2') ORDER BY column_id", "EmpId,Full"},
+      {"CREATE VIEW dbo.vBad AS SELECT Id, Id FROM dbo.Emp",
+       "4506 Column names in each view or function must be unique. Column name 'Id' in view or function 'vBad' is "
+       "specified more than once."},
+      {"CREATE VIEW dbo.vOrd AS SELECT Id FROM dbo.Emp ORDER BY Id", "50000 (ORDER BY in a view without TOP)"},
+      {"CREATE VIEW dbo.vTop AS SELECT TOP 5 Id FROM dbo.Emp ORDER BY Id", ""},
+      {"CREATE VIEW dbo.vSb WITH SCHEMABINDING AS SELECT * FROM dbo.Emp", "50000 (* in a view WITH SCHEMABINDING)"},
+      {"CREATE VIEW dbo.vSb WITH SCHEMABINDING AS SELECT Id FROM Emp",
+       "50000 (a one-part name in a view WITH SCHEMABINDING)"},
+      {"CREATE VIEW dbo.vSb WITH SCHEMABINDING AS SELECT e.Id FROM dbo.Emp AS e JOIN dbo.Emp f ON f.Id = e.Id", ""},
+      {"EXEC sp_helptext N'dbo.nope'",
+       "15009 The object 'dbo.nope' does not exist in database 'Db' or is invalid for this operation."},
+      {"EXEC sp_helptext 'Emp'", "15197 There is no text for object 'Emp'."},
+      {"CREATE PROCEDURE dbo.p1 AS SELECT 1 AS a", ""},
+      {"EXEC sp_helptext 'dbo.p1'", "CREATE PROCEDURE dbo.p1 AS SELECT 1 AS a"},
+      {"EXEC sp_rename 'dbo.p1', 'p2'; SELECT OBJECT_ID('p1'), OBJECT_NAME(OBJECT_ID('p2'))", "NULL|p2"},
+      {"EXEC sp_rename N'nope', N'Dept2'",
+       "15248 Either the parameter @objname is ambiguous or the claimed @objtype ((null)) is wrong."},
+      {"CREATE INDEX IX_VendorID ON dbo.Emp (Dept); CREATE INDEX IX_VendorID ON dbo.Emp (Dept);",
+       "1913 The operation failed because an index or statistics with name 'IX_VendorID' already exists on table "
+       "'Emp'."},
+      {"DROP INDEX IX_VendorID ON dbo.Emp; DROP INDEX IX_VendorID ON dbo.Emp",
+       "3703 Cannot drop the index 'Emp.IX_VendorID', because it does not exist or you do not have permission."},
+  });
+}
+
+}  // namespace
