@@ -77,7 +77,7 @@ TEST_F(ErrorSites, NumbersAndTextsAreSqlServers) {
       // (MAX of two values, CHAR of two codes, ROUND without its length, date()): refused, never
       // answered nor called unknown.
       {"16.0.1000.6", "SELECT KEY_NAME(1)", 50000, nullptr},
-      {"16.0.1000.6", "SELECT FILEGROUP_NAME(1)", 50000, nullptr},
+      {"16.0.1000.6", "SELECT CERTPRIVATEKEY(1, 'p')", 50000, nullptr},
       {"16.0.1000.6", "SELECT max(1, 2)", 50000, nullptr},
       {"16.0.1000.6", "SELECT char(65, 66)", 50000, nullptr},
       {"16.0.1000.6", "SELECT round(1.5)", 50000, nullptr},

@@ -393,7 +393,7 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
       "edit_distance_similarity", "jaro_winkler_distance", "jaro_winkler_similarity", "regexp_like",
       "regexp_replace", "regexp_substr", "regexp_instr", "regexp_count", "regexp_matches",
       "regexp_split_to_table", "product", "approx_percentile_cont", "approx_percentile_disc",
-      "get_filestream_transaction_context", "base64_encode", "base64_decode", "filegroup_name", "filepropertyex",
+      "get_filestream_transaction_context", "base64_encode", "base64_decode", "filepropertyex",
       "key_name", "certprivatekey", "asymkeyproperty", "decryptbykeyautocert", "decryptbykeyautoasymkey",
       "publishingservername", "tertiary_weights", "object_id_from_node_id", "graph_id_from_node_id",
       "node_id_from_parts", "object_id_from_edge_id", "graph_id_from_edge_id", "edge_id_from_parts",
