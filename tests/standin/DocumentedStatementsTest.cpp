@@ -73,6 +73,17 @@ TEST_F(DocumentedStatements, ErrorFunctions) {
       {"BEGIN TRY EXEC dbo.usp_Second END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_LINE(), ERROR_NUMBER() END "
        "CATCH",
        "dbo.usp_Second|4|245"},
+      // Caught by the procedure's own CATCH: the same name and line.
+      {"CREATE PROCEDURE dbo.usp_Inner AS\nBEGIN TRY\n  SELECT 1/0\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_PROCEDURE(), "
+       "ERROR_LINE()\nEND CATCH",
+       ""},
+      {"EXEC dbo.usp_Inner", "dbo.usp_Inner|3"},
+      // "TRY...CATCH": the error functions answer in a procedure the CATCH block calls.
+      {"CREATE PROCEDURE usp_GetErrorInfo AS SELECT ERROR_NUMBER() AS ErrorNumber, ERROR_PROCEDURE() AS ErrorProcedure, "
+       "ERROR_MESSAGE() AS ErrorMessage",
+       ""},
+      {"BEGIN TRY SELECT 1/0; END TRY BEGIN CATCH EXECUTE usp_GetErrorInfo; END CATCH",
+       "8134|NULL|Divide by zero error encountered."},
       // "TRY...CATCH": a name not resolved is not caught at its own level, but is from a procedure.
       {"BEGIN TRY SELECT * FROM NonexistentTable; END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH",
        "208 Invalid object name 'NonexistentTable'."},

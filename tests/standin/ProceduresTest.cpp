@@ -1,6 +1,6 @@
 // EXEC of a stored procedure runs its body with its parameters (EXECUTE,
 // CREATE PROCEDURE, Transact-SQL); what the stand-in does not run is refused
-// plainly: MERGE, the OUTPUT clause, another language, extended properties.
+// plainly: another language, extended properties.
 #include <gtest/gtest.h>
 
 #include "OneDatabaseTest.h"
@@ -45,10 +45,6 @@ TEST_F(Procedures, ExecRunsTheBodyWithItsParameters) {
 
 TEST_F(Procedures, WhatIsRefusedPlainly) {
   const Case cases[] = {
-      {"MERGE dbo.Orders AS t USING (SELECT 9 AS Id, 90 AS Amount) AS s ON t.Id = s.Id "
-       "WHEN NOT MATCHED THEN INSERT (Id, Amount) VALUES (s.Id, s.Amount) OUTPUT $action;",
-       "error 50000"},
-      {"UPDATE dbo.Orders SET Amount = 0 OUTPUT inserted.Id WHERE Id = 1", "error 50000"},
       {"SET LANGUAGE Deutsch", "error 50000"},
       {"SET LANGUAGE us_english SELECT 1", "1"},
       {"EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'Orders', @level0type = N'SCHEMA', "

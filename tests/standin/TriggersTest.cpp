@@ -112,10 +112,8 @@ TEST_F(Triggers, ATriggersResultSetsComeWithTheStatement) {
 TEST_F(Triggers, WhatIsRefusedPlainly) {
   define("CREATE TABLE V (a int NULL)");
   define("CREATE TRIGGER trV ON V INSTEAD OF INSERT AS RETURN");
-  for (const char* batch : {"INSERT V VALUES (1)", "INSERT T OUTPUT inserted.Id VALUES (9, 'nine')",
-                            "DELETE T OUTPUT deleted.* WHERE Id = 1",
-                            "MERGE T AS t USING (SELECT 1 AS Id) AS s ON t.Id = s.Id "
-                            "WHEN MATCHED THEN UPDATE SET Name = 'm' OUTPUT $action;"})
+  for (const char* batch : {"INSERT V VALUES (1)", "DECLARE @x TABLE (a int) INSERT V OUTPUT inserted.a INTO @x VALUES (1)",
+                            "MERGE V USING (SELECT 1 AS a) AS s ON V.a = s.a WHEN NOT MATCHED THEN INSERT VALUES (s.a);"})
     EXPECT_EQ(answer(QString::fromUtf8(batch)), QStringLiteral("error 50000")) << batch;
   EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("2"));
 }

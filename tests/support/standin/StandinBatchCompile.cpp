@@ -12,6 +12,7 @@ bool IsBindError(int number) {
     case 272:   // timestamp column updated
     case 273:   // timestamp column given a value
     case 8102:  // identity column updated
+    case 334:   // OUTPUT without INTO on a table with triggers
     case 213:   // values not as many as the table's columns
     case 109:   // VALUES not as many as the column list
     case 110:
@@ -108,6 +109,7 @@ bool EndsStatementOnly(int number) {
     case 4712:  // TRUNCATE TABLE of a table a foreign key references
     case 1222:  // lock request time out: the statement is cancelled, its transaction kept
     case 530:   // MAXRECURSION exhausted: "The statement terminated."
+    case 8672:  // a MERGE's target row matched twice
       return true;
     default:
       return false;

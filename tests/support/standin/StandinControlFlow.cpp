@@ -1,4 +1,5 @@
 #include "StandinControlFlow.h"
+#include "StandinMerge.h"
 #include "StandinColumnCounts.h"
 #include "StandinBatchParser.h"
 #include "StandinPhrasing.h"
@@ -53,8 +54,10 @@ Token literalToken(const QVariant& v, bool unicode) {
 
 class Runner {
 public:
-  Runner(const QString& text, const Tokens& s, BatchHost& host, bool moduleBody)
-      : text(text), s(s), host(host), vars(host.majorVersion(), text), moduleBody(moduleBody) {}
+  Runner(const QString& text, const Tokens& s, BatchHost& host, std::optional<ModuleBody> module,
+         const StandinError* inherited)
+      : text(text), s(s), host(host), vars(host.majorVersion(), text), module(std::move(module)),
+        inherited(inherited) {}
 
   // Declares the parameters sp_executesql gives the batch and sets their values.
   void declareParameters(const std::vector<BatchParameter>& parameters) {
@@ -128,7 +131,8 @@ private:
   bool doomed = false;                   // XACT_ABORT ON, an error in TRY: the transaction can only roll back
   QString gotoLabel;                     // the label a GOTO is going to
   std::vector<QString> tables;           // the tables of its table variables
-  bool moduleBody;                       // a procedure's or trigger's body: RETURN may give a value
+  std::optional<ModuleBody> module;      // a procedure's or trigger's body: RETURN may give a value
+  const StandinError* inherited;         // the error its caller's CATCH handles, if any
   QHash<int, CompiledAs> compiledAs;     // statements (their first token) as the batch's compile found them
   bool ran = false;                      // a statement of the batch ran
   bool ranBefore = false;                // ... before the one running
@@ -350,7 +354,7 @@ private:
         break;
       case BatchNode::Kind::Return:
         vars.checkDeclared(s, node.begin, node.end, false);
-        if (node.begin + 1 < node.end && !moduleBody) {
+        if (node.begin + 1 < node.end && !module) {
           StandinError e = compileError(178, QStringLiteral("A RETURN statement with a return value cannot be used in "
                                                             "this context."));
           e.setLine(lineAt(text, s[node.begin].pos));
@@ -499,18 +503,20 @@ private:
       f = exec(node.body[0], false, false);
     }
     if (f != Flow::Catch) return f;
-    handling.push_back(*pending);
+    handling.push_back(module ? FromModule(*pending, module->shown, module->text, module->body) : *pending);
     pending.reset();
     f = exec(node.body[1], false, false);
     handling.pop_back();
     return f;
   }
 
+  const StandinError* handled() const { return handling.empty() ? inherited : &handling.back(); }
+
   // ERROR_NUMBER() and its kin: the error of the CATCH block running, NULL outside one.
   Tokens withErrorFunctions(const Tokens& t) const {
     Tokens out;
     out.reserve(t.size());
-    const StandinError* e = handling.empty() ? nullptr : &handling.back();
+    const StandinError* e = handled();
     for (int i = 0; i < t.size(); ++i) {
       const bool call = t[i].kind == TokKind::Word && i + 2 < t.size() && t[i + 1].kind == TokKind::LParen &&
                         t[i + 2].kind == TokKind::RParen;
@@ -606,6 +612,7 @@ private:
         return;
       }
       if (f.is("THROW")) return throwStatement(b, e);
+      CheckMergeTerminated(s, b, e, host.majorVersion());
       if (doomed && writes(f))
         throw StandinError(3930, QStringLiteral("25000"),
                            QStringLiteral("The current transaction cannot be committed and cannot support operations "
@@ -887,13 +894,15 @@ private:
         throw StandinError(201, QStringLiteral("42000"),
                            QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
                                .arg(parts.last(), p.name));
-    host.moduleBodyNext = true;
+    const QString schema =
+        parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2] : QStringLiteral("dbo");
+    const ModuleBody module{ModuleNameShown(host.majorVersion(), schema, parts.last()), procedureText, body};
+    host.moduleBodyNext = module;
+    host.handledNext = handled();
     try {
       runWithParameters(body, parameters, outputs);
     } catch (const StandinError& error) {
-      const QString schema = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
-                                                                                      : QStringLiteral("dbo");
-      throw FromModule(error, ModuleNameShown(host.majorVersion(), schema, parts.last()), procedureText, body);
+      throw FromModule(error, module.shown, module.text, module.body);
     }
   }
 
@@ -911,7 +920,7 @@ private:
     // A column list counted against its values may be the parse's, as syntax
     // is; so is 155, a date part DATEADD does not know.
     const bool syntax = number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 ||
-                        number == 155 || IsParsedCountError(number);
+                        number == 10713 || number == 155 || IsParsedCountError(number);
     if (origin == Origin::Statement && e.batchRanOn() == -1 && ranBefore &&
         (syntax || (IsBindError(number) && compiledAs.value(runningFrom, CompiledAs::Unknown) == CompiledAs::Unknown)))
       e = StandinError::unsupported(
@@ -959,7 +968,8 @@ private:
 }  // namespace
 
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
-  const bool moduleBody = std::exchange(host.moduleBodyNext, false);
+  std::optional<ModuleBody> module = std::exchange(host.moduleBodyNext, std::nullopt);
+  const StandinError* inherited = std::exchange(host.handledNext, nullptr);
   try {
     Tokens sig;
     try {
@@ -978,7 +988,7 @@ void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<Bat
       if (k.kind == TokKind::Param) k.value = host.parameterType(marker++);
     const std::vector<BatchNode> nodes = ParseBatch(sig);
     CheckBatchSyntax(sig, nodes, text, host.majorVersion());
-    Runner runner(text, sig, host, moduleBody);
+    Runner runner(text, sig, host, std::move(module), inherited);
     if (parameters) runner.declareParameters(*parameters);
     runner.run(nodes, stream, parameters);
   } catch (StandinError& e) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 #include <vector>
 
 #include "StandinError.h"
@@ -62,6 +63,12 @@ bool IsBindError(int number);
 // them with the batch (an expression there is a syntax error).
 void CheckCallArguments(const Tokens& s, int begin, int end, const QString& original);
 
+// A procedure's or trigger's body as it runs: the name ERROR_PROCEDURE gives,
+// its CREATE batch's text and the body within it (lines count from the batch).
+struct ModuleBody {
+  QString shown, text, body;
+};
+
 // What the batch runs its statements on: a session.
 class BatchHost {
 public:
@@ -69,8 +76,12 @@ public:
   // sp_executesql) included: their CATCH takes an error of any level.
   int tryLevels = 0;
   // The next batch run is a procedure's or a trigger's body, where RETURN may
-  // give a value (178 anywhere else); taken by that batch.
-  bool moduleBodyNext = false;
+  // give a value (178 anywhere else) and an error its own CATCH handles names
+  // the module; taken by that batch.
+  std::optional<ModuleBody> moduleBodyNext;
+  // The error a CATCH block handles when it calls the next procedure run: the
+  // error functions answer it in that procedure too; taken by that batch.
+  const StandinError* handledNext = nullptr;
 
   virtual ~BatchHost() = default;
   // One statement that is no control flow, variable or message (tokens

@@ -69,6 +69,8 @@ public:
   // Each view read so far: its id and its SELECT.
   QVector<QPair<int, QString>> viewsRead() const;
   bool readsViews() const { return !m_views.isEmpty(); }
+  // The SQLite schema alias and name of the table qualified last; empty when none was.
+  QPair<QString, QString> lastTable() const { return m_tables.isEmpty() ? QPair<QString, QString>() : m_tables.last(); }
 
 private:
   QString resolved(const QString& alias, const QString& name);

@@ -106,7 +106,7 @@ void StandinSession::Impl::runNested(const QString& text, std::vector<BatchParam
   restore();
 }
 
-void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
+void StandinSession::Impl::runTriggerBody(const ModuleBody& trigger, qint64 changed) {
   // What the client is told of its statement stays the statement's.
   // A trigger runs with XACT_ABORT ON: its error takes the transaction back and ends the batch.
   const qint64 savedRows = rows;
@@ -120,8 +120,8 @@ void StandinSession::Impl::runTriggerBody(const QString& body, qint64 changed) {
     xactAbortOn = savedAbort;
   };
   try {
-    moduleBodyNext = true;
-    runNested(body, nullptr);
+    moduleBodyNext = trigger;
+    runNested(trigger.body, nullptr);
   } catch (...) {
     restore();
     throw;
@@ -312,18 +312,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     if (into >= 0) return madeIdentities([&] { selectInto(s, b, e, into, text); });
     return dml(s, b, e, text);
   }
-  if (f.is("INSERT")) {
-    Tokens t = insertWithInto(s, b, e);
-    checkInsert(t);
-    return changeRows(TriggerAction::Insert, s, b, e, text,
-                      [&] { madeIdentities([&] { dml(t, 0, t.size(), text); }); });
-  }
-  if (f.is("UPDATE")) {
-    const Tokens t = UpdateFromForSqlite(s, b, e);
-    checkUpdate(t, 0, t.size());
-    return changeRows(TriggerAction::Update, s, b, e, text, [&] { dml(t, 0, t.size(), text); });
-  }
-  if (f.is("DELETE")) return changeRows(TriggerAction::Delete, s, b, e, text, [&] { dml(s, b, e, text); });
+  if (f.is("INSERT") || f.is("UPDATE") || f.is("DELETE")) return change(s, b, b, e, text);
+  if (f.is("MERGE")) return merge(s, b, e, text);
   if (f.is("WITH")) return commonTableExpressions(s, b, e, text);
   // A procedure named without EXEC: allowed as the first statement of a batch.
   if (first && f.isName() && (RunBatchProcedure(*current, s, b, e) || helpText(s, b, e))) return;
@@ -342,21 +332,35 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
       throw StandinError::unsupported(QStringLiteral("SELECT ... INTO after WITH"), text);
     return dml(s, b, e, text);
   }
-  if (f.is("INSERT")) {
-    Tokens head = s.mid(b, body - b);
+  if (f.is("INSERT") || f.is("UPDATE") || f.is("DELETE")) return change(s, b, body, e, text);
+  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("a common table expression before MERGE"), text);
+  throw StandinError::syntax(f, QString());
+}
+
+void StandinSession::Impl::change(const Tokens& s, int b, int body, int e, const QString& text) {
+  const Token& f = s[body];
+  const TriggerAction action =
+      f.is("INSERT") ? TriggerAction::Insert : (f.is("UPDATE") ? TriggerAction::Update : TriggerAction::Delete);
+  const OutputClause clause = FindOutputClause(s, body, e, text);
+  if (clause.present()) return changeWithOutput(action, s, b, body, e, text, clause);
+  changeRows(action, s, body, e, text, [&] { changeStatement(action, s, b, body, e, text); });
+}
+
+void StandinSession::Impl::changeStatement(TriggerAction action, const Tokens& s, int b, int body, int e,
+                                           const QString& text) {
+  if (action == TriggerAction::Insert) {
     Tokens t = insertWithInto(s, body, e);
     checkInsert(t);
-    head += t;
-    return changeRows(TriggerAction::Insert, s, body, e, text,
-                      [&] { madeIdentities([&] { dml(head, 0, int(head.size()), text); }); });
+    const Tokens whole = s.mid(b, body - b) + t;
+    return madeIdentities([&] { dml(whole, 0, int(whole.size()), text); });
   }
-  if (f.is("UPDATE")) {
-    checkUpdate(s, body, e);
-    return changeRows(TriggerAction::Update, s, body, e, text, [&] { dml(s, b, e, text); });
+  if (action == TriggerAction::Update && body == b) {
+    const Tokens t = UpdateFromForSqlite(s, b, e);
+    checkUpdate(t, 0, int(t.size()));
+    return dml(t, 0, int(t.size()), text);
   }
-  if (f.is("DELETE")) return changeRows(TriggerAction::Delete, s, body, e, text, [&] { dml(s, b, e, text); });
-  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("MERGE"), text);
-  throw StandinError::syntax(f, QString());
+  if (action == TriggerAction::Update) checkUpdate(s, body, e);
+  dml(s, b, e, text);
 }
 
 void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {

@@ -39,6 +39,19 @@ Tokens StandinSession::Impl::compiledForm(const Tokens& s, std::optional<Standin
   int body = 0;
   if (s[0].is("WITH")) body = AfterCommonTableExpressions(s, 0);
   if (body < 0 || body >= e) return s;
+  if (s[body].is("INSERT") || s[body].is("UPDATE") || s[body].is("DELETE")) {
+    // Compiled without its OUTPUT clause; 334 is the clause's own bind error.
+    OutputClause clause;
+    try {
+      clause = FindOutputClause(s, body, e, QString());
+    } catch (const StandinError&) {
+      return s;  // its run answers
+    }
+    if (clause.present() && majorVersion() >= 9) {
+      checked([&] { checkOutputTriggers(s, 0, e, QString()); });
+      return compiledForm(WithoutOutputClause(s, 0, e, clause), bindError);
+    }
+  }
   if (s[body].is("INSERT")) {
     Tokens t = insertWithInto(s, body, e);
     checked([&] { checkInsert(t); });

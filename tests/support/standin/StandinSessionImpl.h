@@ -13,6 +13,7 @@
 #include "StandinDates.h"
 #include "StandinColumnCounts.h"
 #include "StandinLexer.h"
+#include "StandinOutput.h"
 #include "StandinRewrite.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -109,10 +110,10 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   StandinDatabase& database() override { return *current; }
   SessionTransaction& transaction() override { return *tran; }
   FunctionContext& functions() override { return *ctx; }
-  void runTriggerBody(const QString& body, qint64 changed) override;
+  void runTriggerBody(const ModuleBody& trigger, qint64 changed) override;
 
-  // An INSERT, UPDATE or DELETE at [b, e) with the triggers it fires. Its
-  // OUTPUT clause is not taken.
+  // An INSERT, UPDATE or DELETE at [b, e) with the triggers it fires; its
+  // OUTPUT clause taken out before (an OUTPUT left in it is refused).
   template <typename Run>
   void changeRows(TriggerAction action, const Tokens& s, int b, int e, const QString& text, Run run) {
     int depth = 0;
@@ -136,6 +137,50 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
     }
     RunWithTriggers(*this, action, schema, name, run);
   }
+
+  // An INSERT, UPDATE or DELETE at [body, e) (after WITH ... from b), its OUTPUT clause and triggers.
+  void change(const Tokens& s, int b, int body, int e, const QString& text);
+  // The INSERT, UPDATE or DELETE at [body, e) (after WITH ... from b) itself,
+  // without its OUTPUT clause and its triggers.
+  void changeStatement(TriggerAction action, const Tokens& s, int b, int body, int e, const QString& text);
+  // The same with its OUTPUT clause (StandinSessionOutput.cpp).
+  void changeWithOutput(TriggerAction action, const Tokens& s, int b, int body, int e, const QString& text,
+                        const OutputClause& clause);
+  // A MERGE at [b, e) (StandinSessionMerge.cpp).
+  void merge(const Tokens& s, int b, int e, const QString& text);
+  // The table an OUTPUT clause or a MERGE changes: SQLite's alias and name, its model.
+  struct ChangedTable {
+    QString alias, name;
+    StandinDatabase* db = nullptr;
+    const SiTable* table = nullptr;
+    QString schema;  // the model's
+  };
+  ChangedTable changedTable(const QStringList& parts, const QString& text);
+  // 334 for OUTPUT without INTO on a table with a trigger of the statement's action.
+  void checkOutputTriggers(const Tokens& s, int b, int e, const QString& text);
+  // Runs the clause's rows of `capture` (filled) to the client or into its table; @@ROWCOUNT stays the statement's.
+  void sendOutput(const Tokens& s, const OutputClause& clause, const OutputNames& names, const ChangedTable& target,
+                  const QString& text);
+  // Whatever `run` changes, all or nothing: a statement of several steps.
+  template <typename Run>
+  void atomically(Run run) {
+    const QString point = QStringLiteral("standin_statement_%1").arg(++statementPoints);
+    const bool began = sqlite3_get_autocommit(conn) != 0;
+    SqliteExec(conn, QStringLiteral("SAVEPOINT ") + point);
+    try {
+      run();
+    } catch (...) {
+      try {
+        SqliteExec(conn, QStringLiteral("ROLLBACK TO ") + point);
+        SqliteExec(conn, QStringLiteral("RELEASE ") + point);
+      } catch (const StandinError&) {
+      }
+      if (began && !sqlite3_get_autocommit(conn)) SqliteExec(conn, QStringLiteral("ROLLBACK"));
+      throw;
+    }
+    SqliteExec(conn, QStringLiteral("RELEASE ") + point);
+  }
+  int statementPoints = 0;
 
   // Reads what is left of an open SELECT into memory: the connection is needed.
   void settleCursor();

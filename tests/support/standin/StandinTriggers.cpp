@@ -47,13 +47,11 @@ bool parseTrigger(const SiModule& m, TriggerDef* out) {
   return true;
 }
 
-struct Column {
-  QString name;  // quoted
-  QString declaration;
-};
+using Column = SqliteColumn;
 
-// The table's columns as SQLite holds them (computed ones too), with their types and collations.
-std::vector<Column> columnsOf(sqlite3* conn, const QString& schema, const QString& table) {
+}  // namespace
+
+std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, const QString& table) {
   std::vector<Column> out;
   for (const QVariantList& row :
        SqliteQuery(conn, QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(QuoteSqliteName(schema), QuoteSqliteName(table)))) {
@@ -68,6 +66,8 @@ std::vector<Column> columnsOf(sqlite3* conn, const QString& schema, const QStrin
   }
   return out;
 }
+
+namespace {
 
 struct Watched {
   int tableId = 0;
@@ -101,8 +101,29 @@ StandinError abortsBatch(StandinError e) {
 
 }  // namespace
 
+bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action) {
+  for (const SiModule& mod : model.modules) {
+    TriggerDef def;
+    if (mod.xtype == QLatin1String("TR") && mod.parentId == tableId && parseTrigger(mod, &def) &&
+        def.actions[int(action)])
+      return true;
+  }
+  return false;
+}
+
+bool HasAnyTrigger(const SiDatabaseModel& model, int tableId) {
+  for (const SiModule& mod : model.modules)
+    if (mod.xtype == QLatin1String("TR") && mod.parentId == tableId) return true;
+  return false;
+}
+
 void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& targetSchema, const QString& target,
                      const std::function<void()>& statement) {
+  RunWithTriggers(host, std::vector<TriggerAction>{action}, targetSchema, target, statement, nullptr);
+}
+
+void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& actions, const QString& targetSchema,
+                     const QString& target, const std::function<void()>& statement, const qint64* rowsSeen) {
   StandinDatabase& db = host.database();
   SiDatabaseModel& m = db.model();
   std::vector<Watched> watched;
@@ -125,13 +146,18 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
     w->triggers.push_back(def);
   }
   if (watched.empty()) return statement();
-  const int act = int(action);
+  auto acts = [&](int k) {
+    for (TriggerAction a : actions)
+      if (int(a) == k) return true;
+    return false;
+  };
   for (const Watched& w : watched)
     for (const TriggerDef& d : w.triggers)
-      if (d.insteadOf && d.actions[act] && w.table.compare(target, Qt::CaseInsensitive) == 0 &&
-          w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0)
-        throw StandinError::unsupported(QStringLiteral("a statement an INSTEAD OF trigger (%1) takes").arg(d.name),
-                                        target);
+      for (TriggerAction a : actions)
+        if (d.insteadOf && d.actions[int(a)] && w.table.compare(target, Qt::CaseInsensitive) == 0 &&
+            w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0)
+          throw StandinError::unsupported(QStringLiteral("a statement an INSTEAD OF trigger (%1) takes").arg(d.name),
+                                          target);
   if (running.size() >= 32)
     throw abortsBatch(StandinError(217, QStringLiteral("42000"),
                                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
@@ -151,8 +177,10 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
   // stored); an update's or delete's old values. A delete's cascade may set
   // children's keys (updates), an update's cascade changes children too.
   const char* kinds[] = {"INSERT", "UPDATE", "DELETE"};
-  std::vector<int> captured = {act};
-  if (action == TriggerAction::Delete) captured.push_back(int(TriggerAction::Update));
+  // In their order: a row a MERGE inserts may be written again by the stand-in's own triggers (an update).
+  std::vector<int> captured;
+  for (int k = 0; k < 3; ++k)
+    if (acts(k) || (k == int(TriggerAction::Update) && acts(int(TriggerAction::Delete)))) captured.push_back(k);
   auto dropCaptures = [&] {
     for (const Watched& w : watched) {
       for (int k : captured)
@@ -174,7 +202,7 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
   const bool own = tran.count() == 0;
   try {
     for (Watched& w : watched) {
-      w.columns = columnsOf(conn, w.schema, w.table);
+      w.columns = SqliteColumnsOf(conn, w.schema, w.table);
       w.capture = QStringLiteral("standin_changed_%1_%2").arg(w.tableId).arg(level);
       const QString on = QuoteSqliteName(w.schema) + u'.' + QuoteSqliteName(w.table);
       const QString cap = QuoteSqliteName(w.capture);  // a trigger's INSERT names its table unqualified
@@ -218,13 +246,21 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
       const bool isTarget = w.table.compare(target, Qt::CaseInsensitive) == 0 &&
                             w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0;
       for (int k : captured) {
-        const qint64 rows =
-            SqliteQuery(conn, QStringLiteral("SELECT COUNT(DISTINCT standin_row) FROM %1 WHERE standin_act = %2").arg(cap).arg(k))
+        // An update of a row the same statement inserted is not one (the stand-in's own writing of its values).
+        const QString ofAct = QStringLiteral("standin_act = %1%2").arg(k).arg(
+            k == int(TriggerAction::Update) && acts(int(TriggerAction::Insert))
+                ? QStringLiteral(" AND standin_row NOT IN (SELECT standin_row FROM %1 WHERE standin_act = %2)")
+                      .arg(cap)
+                      .arg(int(TriggerAction::Insert))
+                : QString());
+        const qint64 changed =
+            SqliteQuery(conn, QStringLiteral("SELECT COUNT(DISTINCT standin_row) FROM %1 WHERE %2").arg(cap, ofAct))
                 .value(0)
                 .value(0)
                 .toLongLong();
         // A statement fires its table's triggers whatever the rows; a cascade only where it changed rows.
-        if (!(isTarget && k == act) && rows == 0) continue;
+        if (!(isTarget && acts(k)) && changed == 0) continue;
+        const qint64 rows = rowsSeen && isTarget ? *rowsSeen : changed;
         const QString cols = names(w.columns).join(QStringLiteral(", "));
         const QString decl = declarations(w.columns).join(QStringLiteral(", "));
         moveAside();
@@ -234,14 +270,12 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
         }
         if (k != int(TriggerAction::Delete))
           SqliteExec(conn, QStringLiteral("INSERT INTO temp.inserted (%1) SELECT %1 FROM %2 WHERE rowid IN "
-                                          "(SELECT standin_row FROM %3 WHERE standin_act = %4)")
-                               .arg(cols, table, cap)
-                               .arg(k));
+                                          "(SELECT standin_row FROM %3 WHERE %4)")
+                               .arg(cols, table, cap, ofAct));
         if (k != int(TriggerAction::Insert))
           SqliteExec(conn, QStringLiteral("INSERT INTO temp.deleted (%1) SELECT %1 FROM %2 WHERE rowid IN "
-                                          "(SELECT MIN(rowid) FROM %2 WHERE standin_act = %3 GROUP BY standin_row)")
-                               .arg(cols, cap)
-                               .arg(k));
+                                          "(SELECT MIN(rowid) FROM %2 WHERE %3 GROUP BY standin_row)")
+                               .arg(cols, cap, ofAct));
         for (const TriggerDef& d : w.triggers) {
           if (d.insteadOf || !d.actions[k] || (!running.empty() && running.back() == d.id)) continue;
           FunctionContext& fc = host.functions();
@@ -249,7 +283,7 @@ void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& tar
           const QVariant identity = fc.lastIdentity;
           running.push_back(d.id);
           try {
-            host.runTriggerBody(d.body, rows);
+            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body}, rows);
           } catch (const StandinError& raised) {
             const StandinError e = FromModule(raised, d.shown, d.text, d.body);
             errors.push_back(e);

@@ -9,12 +9,15 @@
 // statement is the last value a trigger made, else the statement's.
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "StandinError.h"
 
 class SessionTransaction;
 class StandinDatabase;
+struct SiDatabaseModel;
 struct FunctionContext;
+struct ModuleBody;
 struct sqlite3;
 
 struct TriggerHost {
@@ -25,10 +28,23 @@ struct TriggerHost {
   virtual FunctionContext& functions() = 0;
   // Runs the trigger's body as a batch of its own scope; @@ROWCOUNT starts
   // at the rows the statement changed.
-  virtual void runTriggerBody(const QString& body, qint64 rows) = 0;
+  virtual void runTriggerBody(const ModuleBody& trigger, qint64 rows) = 0;
 };
 
 enum class TriggerAction { Insert, Update, Delete };
+
+// A table's columns as SQLite holds them (computed ones too): the quoted name
+// and its declaration with its type and collation, for a table of the same rows.
+struct SqliteColumn {
+  QString name;
+  QString declaration;
+};
+std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, const QString& table);
+
+// Whether the table of that id has a trigger (AFTER or INSTEAD OF) for `action`.
+bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action);
+// Whether it has any trigger at all.
+bool HasAnyTrigger(const SiDatabaseModel& model, int tableId);
 
 // Runs `statement` (INSERT, UPDATE or DELETE of `action`; `target` the table
 // it names, empty when unknown) and then the triggers it fires. An INSTEAD OF
@@ -37,3 +53,8 @@ enum class TriggerAction { Insert, Update, Delete };
 // as does a ROLLBACK inside it (3609).
 void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& targetSchema, const QString& target,
                      const std::function<void()>& statement);
+// The same for a statement of several actions (MERGE): the triggers of each
+// action fire, even for none of its rows; `rowsSeen`, when given, is what
+// @@ROWCOUNT holds in each of them (read once the statement ran).
+void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& actions, const QString& targetSchema,
+                     const QString& target, const std::function<void()>& statement, const qint64* rowsSeen);

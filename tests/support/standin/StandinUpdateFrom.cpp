@@ -87,6 +87,8 @@ Tokens UpdateFromForSqlite(const Tokens& s, int b, int e) {
     if (i < fromEnd && s[i].isName() && !joinWord(s[i]) && !s[i].is("ON") && !s[i].is("WITH")) {
       src.alias = s[i].value;
       ++i;
+      // A derived table's column list: AS s (a, b).
+      if (i < fromEnd && src.name.isEmpty() && s[i].kind == TokKind::LParen) i = close(s, i) + 1;
     }
     if (i + 1 < fromEnd && s[i].is("WITH") && s[i + 1].kind == TokKind::LParen) i = close(s, i + 1) + 1;
     src.table = s.mid(start, i - start);

@@ -1,0 +1,189 @@
+// The OUTPUT clause of INSERT, UPDATE and DELETE ("OUTPUT Clause
+// (Transact-SQL)") and MERGE ("MERGE (Transact-SQL)"): each case a batch and
+// SQL Server's answer. Rows come in no promised order: each result's rows
+// are sorted here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "OneDatabaseTest.h"
+
+namespace {
+
+struct Case {
+  const char* batch;
+  const char* answer;  // each result's rows sorted, "," between rows, ";" between results; or "error N"
+};
+
+class OutputAndMerge : public OneDatabaseTest {
+protected:
+  void SetUp() override { open(QStringLiteral("13.0.5026.0")); }
+  void open(const QString& version) {
+    Open(QStringLiteral("OUTM"), version);
+    server->runScript(QStringLiteral("Db"), QStringLiteral(
+        "CREATE TABLE dbo.T (Id int NOT NULL CONSTRAINT PK_T PRIMARY KEY, Name varchar(10) NULL,\n"
+        " N int IDENTITY(5,1) NOT NULL)\nGO\n"
+        "INSERT T (Id, Name) VALUES (1, 'a')\nGO\nINSERT T (Id, Name) VALUES (2, 'b')\nGO\n"
+        "INSERT T (Id, Name) VALUES (3, 'c')\nGO\n"
+        "CREATE TABLE dbo.S (Id int NOT NULL, Name varchar(10) NULL)\nGO\n"
+        "INSERT S VALUES (2, 'B')\nGO\nINSERT S VALUES (3, NULL)\nGO\nINSERT S VALUES (4, 'D')\nGO\n"
+        "CREATE VIEW dbo.V AS SELECT Id, Name FROM dbo.T\nGO\n"));
+  }
+  QString sorted(const QString& batch) {
+    try {
+      const StandinResult r = session->execute(batch);
+      QStringList sets;
+      for (int k = 0; k < r.sets.size(); ++k) {
+        QStringList rows = Rows(r, k);
+        std::sort(rows.begin(), rows.end());
+        sets << rows.join(u',');
+      }
+      return sets.join(u';');
+    } catch (const StandinError& e) {
+      return QStringLiteral("error %1").arg(e.number());
+    }
+  }
+  void expect(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(sorted(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+  }
+};
+
+// OUTPUT Clause (Transact-SQL): inserted and deleted as the statement left
+// the rows (identity values made), before triggers fire; INTO a table
+// variable or table; @@ROWCOUNT the statement's rows; the statement and its
+// OUTPUT INTO are one (a truncated value there takes the change back).
+TEST_F(OutputAndMerge, TheOutputClauseOfInsertUpdateAndDelete) {
+  expect({
+      {"INSERT T (Id, Name) OUTPUT inserted.* VALUES (4, 'd')", "4|d|8"},
+      {"INSERT INTO T (Id, Name) OUTPUT inserted.Id, inserted.N AS Made, inserted.Name + '!' Shout "
+       "VALUES (5, 'e'), (6, NULL) SELECT @@ROWCOUNT, SCOPE_IDENTITY()",
+       "5|9|e!,6|10|NULL;2|10"},
+      {"UPDATE T SET Name = UPPER(Name) OUTPUT deleted.Name, inserted.Name WHERE Id <= 2", "a|A,b|B"},
+      {"DELETE FROM T OUTPUT deleted.Id, deleted.Name WHERE Id >= 5 SELECT @@ROWCOUNT", "5|e,6|NULL;2"},
+      {"DELETE T OUTPUT deleted.* WHERE Id = 99 SELECT @@ROWCOUNT", ";0"},
+      {"DECLARE @t TABLE (Id int, Old varchar(10)) UPDATE T SET Name = 'x' OUTPUT inserted.Id, deleted.Name "
+       "INTO @t WHERE Id = 3 SELECT @@ROWCOUNT SELECT Id, Old FROM @t",
+       "1;3|c"},
+      {"DECLARE @t TABLE (Id int, Note varchar(5) NULL) DELETE T OUTPUT deleted.Id INTO @t (Id) WHERE Id = 4 "
+       "SELECT Id, Note FROM @t",
+       "4|NULL"},
+      {"CREATE TABLE #o (Id int, Name varchar(2)) UPDATE T SET Name = 'long' OUTPUT inserted.Id, inserted.Name "
+       "INTO #o WHERE Id = 1",
+       "error 8152"},
+      {"SELECT Name FROM T WHERE Id = 1 SELECT COUNT(*) FROM #o", "A;0"},
+      {"WITH c AS (SELECT 7 AS Id) INSERT T (Id) OUTPUT inserted.Id, inserted.Name SELECT Id FROM c", "7|NULL"},
+      // What the page leaves to other errors, or the stand-in cannot bind: refused, nothing changed.
+      {"INSERT T (Id) OUTPUT deleted.Id VALUES (9)", "error 50000"},
+      {"INSERT T (Id) OUTPUT Id VALUES (9)", "error 50000"},
+      {"UPDATE T SET Name = 'y' OUTPUT inserted.Id, (SELECT COUNT(*) FROM S) WHERE Id = 1", "error 50000"},
+      {"UPDATE T SET Name = 'y' OUTPUT $action WHERE Id = 1", "error 50000"},
+      {"DECLARE @c TABLE (Id int CHECK (Id > 0)) DELETE T OUTPUT deleted.Id INTO @c WHERE Id = 1", "error 50000"},
+      {"SELECT COUNT(*) FROM T WHERE Id = 9 OR Name = 'y'", "0"},
+  });
+}
+
+// Without INTO, a table with a trigger for the statement's action fails with
+// 334 as the batch compiles; with INTO the trigger fires after the rows are read.
+TEST_F(OutputAndMerge, OutputWithTriggers) {
+  EXPECT_EQ(answer(QStringLiteral("CREATE TRIGGER trT ON T AFTER UPDATE AS SELECT 'fired', COUNT(*) FROM inserted")),
+            QString());
+  EXPECT_EQ(failure(QStringLiteral("UPDATE dbo.T SET Name = 'z' OUTPUT inserted.Id WHERE Id = 1")),
+            QStringLiteral("334 The target table 'dbo.T' of the DML statement cannot have any enabled triggers if the "
+                           "statement contains an OUTPUT clause without INTO clause."));
+  expect({
+      {"SELECT 1 UPDATE T SET Name = 'z' OUTPUT inserted.Id WHERE Id = 1", "error 334"},
+      {"INSERT T (Id) OUTPUT inserted.Id VALUES (9)", "9"},
+      {"DECLARE @t TABLE (Id int) UPDATE T SET Name = 'z' OUTPUT inserted.Id INTO @t WHERE Id = 1 SELECT Id FROM @t",
+       "fired|1;1"},
+  });
+}
+
+// SQL Server 2000 has no OUTPUT clause: its parser stops there.
+TEST_F(OutputAndMerge, NoOutputClauseBefore2005) {
+  open(QStringLiteral("8.00.2039"));
+  EXPECT_EQ(failure(QStringLiteral("INSERT T (Id) OUTPUT inserted.Id VALUES (9)")),
+            QStringLiteral("170 Line 1: Incorrect syntax near 'OUTPUT'."));
+}
+
+// MERGE (Transact-SQL): each target row goes to the first WHEN clause whose
+// condition holds, the source and target as they were; @@ROWCOUNT is the
+// rows inserted, updated and deleted; OUTPUT $action; a MERGE ends with a
+// semicolon (10713); a target row that two source rows match fails (8672).
+TEST_F(OutputAndMerge, MergeTheCommonForms) {
+  open(QStringLiteral("10.50.1600.1"));
+  expect({
+      {"MERGE T AS t USING S AS s ON t.Id = s.Id\n"
+       "WHEN MATCHED AND s.Name IS NULL THEN DELETE\n"
+       "WHEN MATCHED THEN UPDATE SET Name = s.Name\n"
+       "WHEN NOT MATCHED THEN INSERT (Id, Name) VALUES (s.Id, s.Name)\n"
+       "WHEN NOT MATCHED BY SOURCE THEN UPDATE SET t.Name = t.Name + '-'\n"
+       "OUTPUT $action, inserted.Id, inserted.Name, deleted.Id, deleted.Name;\n"
+       "SELECT @@ROWCOUNT, SCOPE_IDENTITY()",
+       "DELETE|NULL|NULL|3|c,INSERT|4|D|NULL|NULL,UPDATE|1|a-|1|a,UPDATE|2|B|2|b;4|8"},
+      {"SELECT Id, Name, N FROM T", "1|a-|5,2|B|6,4|D|8"},
+      {"MERGE INTO dbo.T USING (VALUES (5, 'e'), (1, 'one')) AS s (Id, Name) ON T.Id = s.Id\n"
+       "WHEN MATCHED THEN UPDATE SET Name = s.Name\n"
+       "WHEN NOT MATCHED BY TARGET THEN INSERT VALUES (s.Id, s.Name); SELECT @@ROWCOUNT",
+       "2"},
+      {"SELECT Id, Name FROM T WHERE Id IN (1, 5)", "1|one,5|e"},
+      {"DECLARE @log TABLE (Act nvarchar(10), Id int) MERGE T USING (SELECT 9 AS Id) AS s ON T.Id = s.Id "
+       "WHEN NOT MATCHED THEN INSERT (Id, Name) VALUES (s.Id, 'nine') OUTPUT $action, inserted.Id INTO @log; "
+       "SELECT Act, Id FROM @log",
+       "INSERT|9"},
+      {"MERGE T USING S ON T.Id = S.Id WHEN MATCHED AND 1 = 0 THEN DELETE; SELECT @@ROWCOUNT", "0"},
+      // Types and conversions as an INSERT's: a value too long, a key twice.
+      {"MERGE T USING S ON T.Id = S.Id + 100 WHEN NOT MATCHED THEN INSERT (Id, Name) VALUES (S.Id + 200, 'toolongvalue');",
+       "error 8152"},
+      {"MERGE T USING (SELECT 10 AS Id UNION ALL SELECT 10) AS s ON T.Id = s.Id "
+       "WHEN NOT MATCHED THEN INSERT (Id) VALUES (s.Id);",
+       "error 2627"},
+      {"MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE", "error 10713"},
+      {"INSERT S VALUES (2, 'X')", ""},
+      {"MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN UPDATE SET Name = S.Name;", "error 8672"},
+      {"SELECT COUNT(*) FROM T WHERE Id = 10 OR Name = 'X'", "0"},
+  });
+}
+
+// "For every insert, update, or delete action specified in the MERGE
+// statement, SQL Server fires any corresponding AFTER triggers", with none
+// of its rows too; @@ROWCOUNT in each is the rows of the whole MERGE.
+TEST_F(OutputAndMerge, MergeFiresTheTriggersOfEachAction) {
+  open(QStringLiteral("10.50.1600.1"));
+  EXPECT_EQ(answer(QStringLiteral("CREATE TRIGGER trI ON T AFTER INSERT AS "
+                                  "SELECT 'ins', @@ROWCOUNT, (SELECT COUNT(*) FROM inserted)")),
+            QString());
+  EXPECT_EQ(answer(QStringLiteral("CREATE TRIGGER trU ON T AFTER UPDATE AS "
+                                  "SELECT 'upd', @@ROWCOUNT, (SELECT COUNT(*) FROM inserted), (SELECT COUNT(*) FROM deleted)")),
+            QString());
+  EXPECT_EQ(answer(QStringLiteral("CREATE TRIGGER trD ON T AFTER DELETE AS SELECT 'del', @@ROWCOUNT")), QString());
+  QStringList sets = sorted(QStringLiteral(
+      "MERGE T USING (VALUES (1, 'A'), (2, 'B'), (9, 'n')) AS s (Id, Name) ON T.Id = s.Id "
+      "WHEN MATCHED THEN UPDATE SET Name = s.Name WHEN NOT MATCHED THEN INSERT (Id, Name) VALUES (s.Id, s.Name);"))
+                         .split(u';');
+  std::sort(sets.begin(), sets.end());
+  EXPECT_EQ(sets, (QStringList{"ins|3|1", "upd|3|2|2"}));
+  EXPECT_EQ(sorted(QStringLiteral("SELECT Id, Name FROM T")), QStringLiteral("1|A,2|B,3|c,9|n"));
+}
+
+// Refused plainly: what the stand-in's MERGE does not read, or where SQL
+// Server's answer is not told here; nothing changes.
+TEST_F(OutputAndMerge, MergeRefusedPlainly) {
+  open(QStringLiteral("10.50.1600.1"));
+  expect({
+      {"WITH c AS (SELECT 1 AS Id) MERGE T USING c ON T.Id = c.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"MERGE TOP (1) T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"MERGE V USING S ON V.Id = S.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE OPTION (MAXDOP 1);", "error 50000"},
+      {"MERGE T USING (SELECT Id FROM T) AS s ON T.Id = s.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"MERGE T USING S ON T.Id = S.Id WHEN NOT MATCHED THEN INSERT DEFAULT VALUES;", "error 50000"},
+      {"MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE OUTPUT S.Id;", "error 50000"},
+      // 10713 ends the batch as SQL Server parses it, before any of it runs: here the SELECT ran.
+      {"SELECT 1 MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE", "error 50000"},
+      {"SELECT COUNT(*) FROM T", "3"},
+  });
+  open(QStringLiteral("9.00.3042.00"));
+  EXPECT_EQ(sorted(QStringLiteral("MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE;")),
+            QStringLiteral("error 50000"));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// MERGE ("MERGE (Transact-SQL)"), read into its parts: target, source, ON
+// condition and WHEN clauses, as the session runs it over its INSERT, UPDATE
+// and DELETE (StandinSessionMerge.cpp).
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "StandinLexer.h"
+#include "StandinOutput.h"
+
+struct MergeClause {
+  enum class When { Matched, NotMatchedByTarget, NotMatchedBySource };
+  enum class Action { Update, Delete, Insert };
+  When when = When::Matched;
+  Action action = Action::Delete;
+  int condBegin = -1, condEnd = -1;      // its AND condition, none when begin < 0
+  int actionBegin = -1, actionEnd = -1;  // after THEN: UPDATE SET ..., DELETE, INSERT [(columns)] VALUES (...)
+};
+
+struct MergeStatement {
+  int targetBegin = -1, targetEnd = -1;  // the target's name
+  QStringList target;
+  QString alias;  // as written; empty when none
+  int sourceBegin = -1, sourceEnd = -1;  // the source with its alias and column list
+  int onBegin = -1, onEnd = -1;
+  std::vector<MergeClause> clauses;
+  OutputClause output;
+};
+
+// The MERGE at [b, e). Fails with 50000 for what the stand-in does not run:
+// TOP, OPTION, DEFAULT VALUES or DEFAULT among an INSERT's values, a `?`
+// marker, more WHEN clauses of a kind than SQL Server takes, or any form
+// it does not read.
+MergeStatement ParseMerge(const Tokens& s, int b, int e, const QString& original);
+
+// 10713 for a MERGE at [b, e) of batch `s` with its WHEN ... THEN that no
+// semicolon ends (from 10.0, where MERGE is a statement). A parse error:
+// once statements of the batch ran here, the batch refuses it.
+void CheckMergeTerminated(const Tokens& s, int b, int e, int major);

@@ -1,0 +1,205 @@
+// A session's MERGE ("MERGE (Transact-SQL)"), run over its INSERT, UPDATE
+// and DELETE so that types, conversions, constraints and identity values are
+// theirs: the target's rows are first sorted into the WHEN clauses as the
+// tables are, then each action changes the rows sorted to it, all of it or
+// none; then the AFTER triggers of each action the MERGE names fire, with
+// @@ROWCOUNT the rows of the whole MERGE.
+#include "StandinSessionImpl.h"
+
+#include <QHash>
+#include <algorithm>
+#include <memory>
+
+#include "StandinDatabase.h"
+#include "StandinDdl.h"
+#include "StandinMerge.h"
+#include "StandinOutput.h"
+
+namespace {
+
+Tokens tsql(const QString& text) { return Significant(Tokenize(text)); }
+
+QString bracketed(const QString& name) { return u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']'; }
+
+// `alias.rowid IN (r, ...)`: the rows sorted to one clause.
+Tokens rowsIn(const QString& alias, const QList<qint64>& rows) {
+  QStringList ids;
+  for (qint64 r : rows) ids << QString::number(r);
+  return tsql(QStringLiteral("%1.rowid IN (%2)").arg(bracketed(alias), ids.join(u',')));
+}
+
+StandinError sameRowTwice() {
+  return StandinError(8672, QStringLiteral("42000"),
+                      QStringLiteral("The MERGE statement attempted to UPDATE or DELETE the same row more than once. "
+                                     "This happens when a target row matches more than one source row. A MERGE "
+                                     "statement cannot UPDATE/DELETE the same row of the target table multiple "
+                                     "times. Refine the ON clause to ensure a target row matches at most one source "
+                                     "row, or use the GROUP BY clause to group the source rows."));
+}
+
+}  // namespace
+
+void StandinSession::Impl::merge(const Tokens& s, int b, int e, const QString& text) {
+  // Before 10.0 MERGE is no statement; what SQL Server 2005's parser says of it is not told here.
+  if (server->majorVersion() < 10) throw StandinError::unsupported(QStringLiteral("MERGE before SQL Server 2008"), text);
+  const MergeStatement m = ParseMerge(s, b, e, text);
+  const ChangedTable target = changedTable(m.target, text);
+  const QString alias = m.alias.isEmpty() ? m.target.last() : m.alias;
+  for (int k = m.sourceBegin; k < m.sourceEnd; ++k)
+    if (s[k].isName() && s[k].value.compare(target.name, Qt::CaseInsensitive) == 0)
+      throw StandinError::unsupported(QStringLiteral("a MERGE whose source reads its target"), text);
+  auto slice = [&](int from, int to) { return s.mid(from, to - from); };
+  const Tokens targetAs = slice(m.targetBegin, m.targetEnd) + tsql(QStringLiteral("AS ") + bracketed(alias));
+  const Tokens source = slice(m.sourceBegin, m.sourceEnd);
+  const Tokens on = tsql(QStringLiteral("(")) + slice(m.onBegin, m.onEnd) + tsql(QStringLiteral(")"));
+  auto condition = [&](const MergeClause* c) {
+    return c && c->condBegin >= 0 ? tsql(QStringLiteral("(")) + slice(c->condBegin, c->condEnd) + tsql(QStringLiteral(")"))
+                                  : tsql(QStringLiteral("1 = 1"));
+  };
+  std::vector<const MergeClause*> matched, bySource;
+  const MergeClause* byTarget = nullptr;
+  std::vector<TriggerAction> actions;
+  auto acts = [&](TriggerAction a) {
+    if (std::find(actions.begin(), actions.end(), a) == actions.end()) actions.push_back(a);
+  };
+  for (const MergeClause& c : m.clauses) {
+    if (c.when == MergeClause::When::Matched) matched.push_back(&c);
+    if (c.when == MergeClause::When::NotMatchedBySource) bySource.push_back(&c);
+    if (c.when == MergeClause::When::NotMatchedByTarget) byTarget = &c;
+    acts(c.action == MergeClause::Action::Insert
+             ? TriggerAction::Insert
+             : (c.action == MergeClause::Action::Update ? TriggerAction::Update : TriggerAction::Delete));
+  }
+  if (m.output.present() && !m.output.hasInto())
+    for (TriggerAction a : actions)
+      if (HasTriggerFor(target.db->model(), target.table->id, a))
+        throw StandinError::unsupported(QStringLiteral("OUTPUT without INTO of a MERGE on a table with triggers"), text);
+  // The rows of each clause, sorted as the tables are before any changes.
+  auto sorted = [&](const std::vector<const MergeClause*>& clauses, const Tokens& from) {
+    Tokens q = tsql(QStringLiteral("SELECT %1.rowid, CASE").arg(bracketed(alias)));
+    for (size_t k = 0; k < clauses.size(); ++k)
+      q += tsql(QStringLiteral("WHEN")) + condition(clauses[k]) + tsql(QStringLiteral("THEN %1").arg(k));
+    q += tsql(QStringLiteral("ELSE -1 END FROM")) + from;
+    return queryNamed(q, text);
+  };
+  QHash<const MergeClause*, QList<qint64>> rowsOf;
+  try {
+    if (!matched.empty()) {
+      QHash<qint64, int> pairs, acting;
+      QHash<qint64, int> clauseOf;
+      for (const QVariantList& r : sorted(matched, targetAs + tsql(QStringLiteral("INNER JOIN")) + source +
+                                                       tsql(QStringLiteral("ON")) + on)) {
+        const qint64 row = r.value(0).toLongLong();
+        const int k = r.value(1).toInt();
+        ++pairs[row];
+        if (k >= 0) {
+          ++acting[row];
+          clauseOf[row] = k;
+        }
+      }
+      for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        if (it.value() < 2) continue;
+        if (acting.value(it.key()) >= 2) throw sameRowTwice();
+        // Whether SQL Server counts a match no clause takes is not told here.
+        throw StandinError::unsupported(
+            QStringLiteral("a target row that several source rows match, not each taken by a WHEN MATCHED clause"),
+            text);
+      }
+      for (auto it = clauseOf.cbegin(); it != clauseOf.cend(); ++it) rowsOf[matched[it.value()]] << it.key();
+    }
+    if (!bySource.empty()) {
+      const Tokens from = targetAs + tsql(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM")) + source +
+                          tsql(QStringLiteral("WHERE")) + on + tsql(QStringLiteral(")"));
+      for (const QVariantList& r : sorted(bySource, from))
+        if (r.value(1).toInt() >= 0) rowsOf[bySource[r.value(1).toInt()]] << r.value(0).toLongLong();
+    }
+  } catch (...) {
+    detachExtra();
+    throw;
+  }
+  // The statements, each as the session runs one.
+  std::vector<std::pair<TriggerAction, Tokens>> steps;
+  if (byTarget) {
+    const int a = byTarget->actionBegin + 1;
+    const int values = s[a].kind == TokKind::LParen ? MatchingParen(s, a) + 1 : a;
+    Tokens t = tsql(QStringLiteral("INSERT INTO")) + slice(m.targetBegin, m.targetEnd) + slice(a, values) +
+               tsql(QStringLiteral("SELECT")) + slice(values + 2, byTarget->actionEnd - 1) + tsql(QStringLiteral("FROM")) +
+               source + tsql(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM")) + targetAs +
+               tsql(QStringLiteral("WHERE")) + on + tsql(QStringLiteral(") AND")) + condition(byTarget);
+    steps.emplace_back(TriggerAction::Insert, t);
+  }
+  QList<qint64> deletedRows;
+  for (const MergeClause* c : {matched.size() > 0 ? matched[0] : nullptr, matched.size() > 1 ? matched[1] : nullptr,
+                               bySource.size() > 0 ? bySource[0] : nullptr, bySource.size() > 1 ? bySource[1] : nullptr}) {
+    if (!c || rowsOf.value(c).isEmpty()) continue;
+    if (c->action == MergeClause::Action::Delete) {
+      deletedRows += rowsOf.value(c);
+      continue;
+    }
+    Tokens t = tsql(QStringLiteral("UPDATE %1").arg(bracketed(alias))) + slice(c->actionBegin + 1, c->actionEnd) +
+               tsql(QStringLiteral("FROM")) + targetAs;
+    if (c->when == MergeClause::When::Matched) t += tsql(QStringLiteral("INNER JOIN")) + source + tsql(QStringLiteral("ON")) + on;
+    t += tsql(QStringLiteral("WHERE")) + rowsIn(alias, rowsOf.value(c));
+    steps.emplace_back(TriggerAction::Update, t);
+  }
+  if (!deletedRows.isEmpty())
+    steps.emplace_back(TriggerAction::Delete, tsql(QStringLiteral("DELETE FROM")) + targetAs.mid(0, m.targetEnd - m.targetBegin) +
+                                                  tsql(QStringLiteral("WHERE")) +
+                                                  tsql(QStringLiteral("rowid IN (%1)").arg([&] {
+                                                    QStringList ids;
+                                                    for (qint64 r : deletedRows) ids << QString::number(r);
+                                                    return ids.join(u',');
+                                                  }())));
+  OutputNames names;
+  names.action = true;
+  for (const SiColumn& c : target.table->columns) names.columns << c.name;
+  // What the steps name is attached now: nothing attaches inside the MERGE's savepoint.
+  try {
+    ConnectionResolver host(*server, current, conn, &extra);
+    for (const auto& step : steps) RewriteStatement(step.second, 0, int(step.second.size()), host, nullptr, text);
+    if (m.output.hasInto() && s[m.output.into + 1].isName()) {
+      QStringList into;
+      ReadNameParts(s, m.output.into + 1, m.output.end, &into);
+      host.qualifyTable(into);
+    }
+  } catch (...) {
+    detachExtra();
+    throw;
+  }
+  qint64 total = 0;
+  RunWithTriggers(
+      *this, actions, target.schema, target.name,
+      [&] {
+        atomically([&] {
+          std::unique_ptr<ChangeCapture> capture;
+          if (m.output.present()) {
+            capture = std::make_unique<ChangeCapture>(conn, target.alias, target.name, actions);
+            capture->start();
+          }
+          for (const auto& step : steps) {
+            try {
+              changeStatement(step.first, step.second, 0, 0, int(step.second.size()), text);
+            } catch (const StandinError& error) {
+              // SQL Server checks keys once the whole MERGE changed its rows; here each step checks its own.
+              const int n = error.number();
+              if (steps.size() > 1 && (n == StandinError::kDuplicateKey || n == StandinError::kDuplicateIndexRow || n == 547))
+                throw StandinError::unsupported(
+                    QStringLiteral("a MERGE of several actions that breaks a key or constraint (%1) as one action of "
+                                   "it runs")
+                        .arg(n),
+                    text);
+              throw;
+            }
+            total += rows;
+          }
+          if (capture) {
+            capture->fill();
+            sendOutput(s, m.output, names, target, text);
+            capture->finish();
+          }
+        });
+      },
+      &total);
+  detachExtra();
+  rows = result.rowsAffected = total;
+}

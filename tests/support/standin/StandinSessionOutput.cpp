@@ -1,0 +1,171 @@
+// A session's INSERT, UPDATE and DELETE with an OUTPUT clause ("OUTPUT Clause
+// (Transact-SQL)"): the statement runs, its rows are read back as they are
+// then, before its triggers fire, and sent or inserted; all of it or none.
+#include "StandinSessionImpl.h"
+
+#include "StandinDatabase.h"
+#include "StandinDdl.h"
+#include "StandinOutput.h"
+#include "StandinStatements.h"
+#include "StandinTemporary.h"
+#include "StandinUpdateFrom.h"
+
+namespace {
+
+StandinError outputWithTriggers(const QStringList& parts) {
+  return StandinError(334, QStringLiteral("42000"),
+                      QStringLiteral("The target table '%1' of the DML statement cannot have any enabled triggers if "
+                                     "the statement contains an OUTPUT clause without INTO clause.")
+                          .arg(parts.join(u'.')));
+}
+
+TriggerAction actionOf(const Token& verb) {
+  return verb.is("INSERT") ? TriggerAction::Insert
+                           : (verb.is("UPDATE") ? TriggerAction::Update : TriggerAction::Delete);
+}
+
+// The name of the table an INSERT, UPDATE or DELETE at [body, e) (without
+// its OUTPUT clause) changes, as written; empty when the stand-in cannot
+// tell it (an UPDATE's or DELETE's target named in its FROM).
+QStringList writtenTarget(const Tokens& s, int body, int e) {
+  int at = body + 1;
+  if (at < e && (s[at].is("INTO") || (s[body].is("DELETE") && s[at].is("FROM")))) ++at;
+  QStringList parts;
+  const int after = ReadNameParts(s, at, e, &parts);
+  if (s[body].is("INSERT")) return parts;
+  for (int k = after, depth = 0; k < e; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    if (s[k].kind == TokKind::RParen) --depth;
+    if (depth == 0 && s[k].is("FROM")) return {};
+  }
+  return parts;
+}
+
+}  // namespace
+
+StandinSession::Impl::ChangedTable StandinSession::Impl::changedTable(const QStringList& parts, const QString& text) {
+  if (parts.isEmpty()) throw StandinError::unsupported(QStringLiteral("a target the stand-in cannot name"), text);
+  if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(current->name(), Qt::CaseInsensitive) != 0)
+    throw StandinError::unsupported(QStringLiteral("OUTPUT or MERGE on another database's table"), text);
+  ChangedTable t;
+  ConnectionResolver host(*server, current, conn, &extra);
+  host.qualifyTable(parts);  // 208; a view's rows are refused
+  t.alias = host.lastTable().first;
+  t.name = host.lastTable().second;
+  t.db = t.name.startsWith(u'#') ? server->database(QStringLiteral("tempdb")) : current;
+  t.schema = t.alias.section(u'.', -1);
+  const SiSchema* schema = t.db ? t.db->model().schema(t.schema) : nullptr;
+  t.table = schema ? t.db->model().table(schema->id, t.name) : nullptr;
+  if (!t.table) throw StandinError::unsupported(QStringLiteral("OUTPUT or MERGE on %1").arg(parts.join(u'.')), text);
+  t.schema = schema->name;
+  // A cascade to its own rows would be captured with the statement's.
+  for (const SiForeignKey& fk : t.table->foreignKeys)
+    if (fk.refTableId == t.table->id && (fk.onDelete != SiForeignKey::NoAction || fk.onUpdate != SiForeignKey::NoAction))
+      throw StandinError::unsupported(QStringLiteral("OUTPUT or MERGE on a table whose foreign key cascades to itself"),
+                                      text);
+  return t;
+}
+
+void StandinSession::Impl::checkOutputTriggers(const Tokens& s, int b, int e, const QString& text) {
+  int body = b;
+  if (s[b].is("WITH")) body = AfterCommonTableExpressions(s, b);
+  if (body < b || body >= e || !(s[body].is("INSERT") || s[body].is("UPDATE") || s[body].is("DELETE"))) return;
+  const OutputClause clause = FindOutputClause(s, body, e, text);
+  if (!clause.present() || clause.hasInto()) return;
+  const Tokens plain = WithoutOutputClause(s, body, e, clause);
+  const QStringList parts = writtenTarget(plain, 0, int(plain.size()));
+  if (parts.isEmpty() || parts.last().startsWith(u'#')) return;
+  Target target;
+  try {
+    target = resolveTarget(parts);
+  } catch (const StandinError&) {
+    return;  // the rewrite reports it
+  }
+  const SiTable* table = target.db->model().table(target.schema->id, target.name);
+  if (table && HasTriggerFor(target.db->model(), table->id, actionOf(s[body]))) throw outputWithTriggers(parts);
+}
+
+void StandinSession::Impl::changeWithOutput(TriggerAction action, const Tokens& s, int b, int body, int e,
+                                            const QString& text, const OutputClause& clause) {
+  // SQL Server 2000 has no OUTPUT clause: its parser stops there.
+  if (server->majorVersion() < 9) throw StandinError::syntax(s[clause.begin]);
+  const Tokens plain = WithoutOutputClause(s, b, e, clause);
+  const int pb = body - b, pe = int(plain.size());
+  const QStringList written = writtenTarget(plain, pb, pe);
+  QStringList parts = written;
+  if (parts.isEmpty() && action == TriggerAction::Update && pb == 0) {
+    const Tokens form = UpdateFromForSqlite(plain, 0, pe);
+    ReadNameParts(form, 1, int(form.size()), &parts);
+  }
+  if (parts.isEmpty())
+    throw StandinError::unsupported(QStringLiteral("OUTPUT of a DELETE naming its table in FROM"), text);
+  const ChangedTable target = changedTable(parts, text);
+  if (!clause.hasInto() && HasTriggerFor(target.db->model(), target.table->id, action)) {
+    // How SQL Server names a target written as an alias of FROM is not told here.
+    if (written.isEmpty())
+      throw StandinError::unsupported(QStringLiteral("334 of an UPDATE naming its table in FROM"), text);
+    throw outputWithTriggers(written);
+  }
+  OutputNames names;
+  names.inserted = action != TriggerAction::Delete;
+  names.deleted = action != TriggerAction::Insert;
+  for (const SiColumn& c : target.table->columns) names.columns << c.name;
+  // What the statement names is attached now: nothing attaches inside the statement's savepoint.
+  try {
+    ConnectionResolver host(*server, current, conn, &extra);
+    RewriteStatement(plain, 0, pe, host, nullptr, text);
+    if (clause.hasInto() && s[clause.into + 1].isName()) {
+      QStringList into;
+      ReadNameParts(s, clause.into + 1, clause.end, &into);
+      host.qualifyTable(into);
+    }
+  } catch (...) {
+    detachExtra();
+    throw;
+  }
+  const qint64 statementRows = [&] {
+    qint64 changed = 0;
+    RunWithTriggers(*this, action, target.schema, target.name, [&] {
+      atomically([&] {
+        ChangeCapture capture(conn, target.alias, target.name, {action});
+        capture.start();
+        changeStatement(action, plain, 0, pb, pe, text);
+        changed = rows;
+        capture.fill();
+        sendOutput(s, clause, names, target, text);
+        capture.finish();
+      });
+    });
+    return changed;
+  }();
+  detachExtra();
+  rows = result.rowsAffected = statementRows;
+}
+
+void StandinSession::Impl::sendOutput(const Tokens& s, const OutputClause& clause, const OutputNames& names,
+                                      const ChangedTable& target, const QString& text) {
+  const Tokens select = OutputSelect(s, clause, names, text);
+  if (!clause.hasInto()) return dml(select, 0, int(select.size()), text);
+  QStringList parts;
+  const int after = ReadNameParts(s, clause.into + 1, clause.end, &parts);
+  // What SQL Server refuses of an OUTPUT INTO table, and identity values made there, are not told here.
+  Target into = resolveTarget(parts);
+  StandinDatabase* db = parts.last().startsWith(u'#') ? server->database(QStringLiteral("tempdb")) : into.db;
+  const SiSchema* schema = db->model().schema(into.schema->name);
+  const SiTable* table = schema ? db->model().table(schema->id, into.name) : nullptr;
+  if (!table) throw StandinError::invalidObject(parts.join(u'.'));
+  bool referenced = !table->foreignKeys.isEmpty();
+  for (const SiTable& other : db->model().tables)
+    for (const SiForeignKey& fk : other.foreignKeys) referenced |= fk.refTableId == table->id;
+  if (table == target.table || referenced || !table->checks.isEmpty() || table->identityColumn() ||
+      HasAnyTrigger(db->model(), table->id))
+    throw StandinError::unsupported(QStringLiteral("OUTPUT INTO a table with a trigger, a foreign key, a check, an "
+                                                   "identity column, or the statement's own"),
+                                    text);
+  Tokens insert = Significant(Tokenize(QStringLiteral("INSERT INTO")));
+  insert += s.mid(clause.into + 1, after - clause.into - 1);
+  insert += s.mid(after, clause.end - after);
+  insert += select;
+  checkInsert(insert);
+  dml(insert, 0, int(insert.size()), text);
+}
