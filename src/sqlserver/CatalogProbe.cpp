@@ -88,7 +88,9 @@ QStringList CatalogViewsRead(const QString& pstrSQL) {
 
 QString CatalogProbeSql() {
   QStringList ids;
-  for (const QString& view : ProbedViews()) ids << QStringLiteral("OBJECT_ID(N'sys.%1') AS [%1]").arg(view);
+  // Only whether each view is there: its id is the server's own.
+  for (const QString& view : ProbedViews())
+    ids << QStringLiteral("CASE WHEN OBJECT_ID(N'sys.%1') IS NOT NULL THEN 1 END AS [%1]").arg(view);
   return QStringLiteral("SELECT ") + ids.join(QStringLiteral(", "));
 }
 

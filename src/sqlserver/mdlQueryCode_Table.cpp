@@ -115,7 +115,10 @@ QString TableColumnsSql(const ServerRecord& p_Serv, const QString& pstrTable, qi
   // or, before, syscomments (number = colid).
   const bool computedView = p_Serv.NumVersion >= 9 || p_Serv.NumVersion == 0;
   return QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, ") +
-         QStringLiteral("sco.length, sco.prec, sco.scale, sty.[name] AS datatype, ") +
+         // A text, ntext or image column's prec means nothing to the script
+         // (and its value is the engine's own): only the others' is read.
+         QStringLiteral("sco.length, CASE WHEN sco.xtype IN (34, 35, 99) THEN NULL ELSE sco.prec END AS prec, ") +
+         QStringLiteral("sco.scale, sty.[name] AS datatype, ") +
          QStringLiteral("sbt.[name] AS basetype, ") + QStringLiteral("ident_seed(") +
          qualified + QStringLiteral(") AS identityseed, ident_incr(") + qualified +
          QStringLiteral(") AS identityincrement, ") +
@@ -535,7 +538,7 @@ QString GetTableConstraints(const ServerRecord& p_Serv, const QString& pstrTable
         QStringLiteral("FROM sysobjects so INNER JOIN syscomments sc ON so.id = sc.id ") +
         QStringLiteral("INNER JOIN syscolumns sl ON so.parent_obj = sl.id AND so.id = sl.cdefault ") +
         QStringLiteral("INNER JOIN sysobjects sot ON sot.id = so.parent_obj ") + QStringLiteral("WHERE so.parent_obj = ") +
-        CatalogObjectIdSql(pstrTable, plngObjId, QStringLiteral("'U'")) + QStringLiteral(" ORDER BY so.info");
+        CatalogObjectIdSql(pstrTable, plngObjId, QStringLiteral("'U'")) + QStringLiteral(" ORDER BY sl.colid");
     if (RunCatalogQuery(pcnConnection, p_Serv, pstrDbName, sql, rs) != -1 && rs && rs->State() == adStateOpen &&
         !rs->IsEOF()) {
       // Everything sits inside the quoted literal of the EXEC.

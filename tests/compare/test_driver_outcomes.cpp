@@ -385,11 +385,11 @@ TEST_F(OutcomeTest, ServerNamedKeysPairOnlyWithTheSameDefinition) {
       // Unnamed keys on other columns have no partner: no name to change them by.
       {"OtherColumns", Keys(kByCust, kByAlt),
        kFirst + Keys(kByCust, "FOREIGN KEY (Id) REFERENCES dbo.Cust (Id)"), "\tFK__Ord__AltId__",
-       "\tFK__Ord__Id__", "One relationship [FK__Ord__CustI__"},
+       "\tFK__Ord__Id__", "One relationship [FK__Ord__CustId__"},
       // A chosen name never pairs with a made-up one.
       {"ChosenName", Keys(kByCust, "CONSTRAINT FK_Alt FOREIGN KEY (AltId) REFERENCES dbo.Cust (Id)"),
        kFirst + Keys(kByCust, kByAlt), "\tFK_Alt\r\n", "\tFK__Ord__AltId__",
-       "One relationship [FK__Ord__CustI__"},
+       "One relationship [FK__Ord__CustId__"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -406,7 +406,7 @@ TEST_F(OutcomeTest, ServerNamedKeysPairOnlyWithTheSameDefinition) {
     EXPECT_TRUE(report.mid(target).contains(c.onlyInTarget)) << report.toStdString();
     EXPECT_TRUE(report.contains(c.identical)) << report.toStdString();
     EXPECT_TRUE(gstrResultsJson.contains("\"is_identical\": false")) << gstrResultsJson.toStdString();
-    EXPECT_TRUE(gstrResultsJson.contains("\"identical\": [\"FK__Ord__CustI__")) << gstrResultsJson.toStdString();
+    EXPECT_TRUE(gstrResultsJson.contains("\"identical\": [\"FK__Ord__CustId__")) << gstrResultsJson.toStdString();
   }
 }
 

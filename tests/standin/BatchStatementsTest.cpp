@@ -408,7 +408,7 @@ TEST_F(BatchStatements, CreateOrAlterAndDropIfExists) {
       {"DROP ROLE Nowhere", "error 15151"},
       {"DROP SEQUENCE Nowhere", "error 3701"},
       {"DROP VIEW T", "error 3705"},
-      {"DROP VIEW IF EXISTS T", "error 3705"},
+      {"DROP VIEW IF EXISTS T", "error 50000"},  // not documented with IF EXISTS
       {"CREATE SCHEMA Busy", ""},
       {"CREATE TABLE Busy.Thing (a int)", ""},
       {"DROP SCHEMA Busy", "error 3729"},

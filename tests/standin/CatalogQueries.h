@@ -26,7 +26,8 @@ inline QString TableColumns(const QString& table, int objId) {
   const QString selection =
       objId >= 1 ? "WHERE sco.id = " + QString::number(objId) + " " : "WHERE sob.name = '" + Quote(table) + "' ";
   return QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, ") +
-         "sco.length, sco.prec, sco.scale, sty.[name] AS datatype, " + "ident_seed('" + Quote(table) +
+         "sco.length, CASE WHEN sco.xtype IN (34, 35, 99) THEN NULL ELSE sco.prec END AS prec, " +
+         "sco.scale, sty.[name] AS datatype, " + "ident_seed('" + Quote(table) +
          "') AS identityseed, ident_incr('" + Quote(table) + "') AS identityincrement, " +
          "isID=case when sco.status&128=0 then '' else 'Y' end " + ", sco.cdefault, sob.[id] AS [table_id], sco.[colid] AS [col_id] " +
          "FROM sysobjects sob INNER JOIN syscolumns sco ON sob.id = sco.id " +
@@ -61,7 +62,7 @@ inline QString TableConstraints(const QString& table) {
   return QStringLiteral("SELECT so.name AS [constraint], sc.text AS [default], sl.name as [column] ") +
          "FROM sysobjects so INNER JOIN syscomments sc ON so.id = sc.id " +
          "INNER JOIN syscolumns sl ON so.parent_obj = sl.id AND so.id = sl.cdefault " +
-         "WHERE so.parent_obj IN (SELECT id FROM sysobjects WHERE name = '" + Quote(table) + "') ORDER BY info";
+         "WHERE so.parent_obj IN (SELECT id FROM sysobjects WHERE name = '" + Quote(table) + "') ORDER BY sl.colid";
 }
 
 inline QString ForeignKey(const QString& name) {

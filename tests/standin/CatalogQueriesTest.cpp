@@ -97,7 +97,8 @@ TEST_F(CatalogQueries, CharacterColumnsReportBytesAndCharacters) {
   ASSERT_EQ(rows.size(), 5);
   EXPECT_TRUE(rows[0].startsWith(QStringLiteral("CustomerId|NULL|0|4|10|0|int|1|1|Y|")));
   EXPECT_TRUE(rows[1].startsWith(QStringLiteral("Name|NULL|0|100|50|NULL|nvarchar|1|1||0|")));
-  EXPECT_TRUE(rows[3].startsWith(QStringLiteral("Notes|NULL|1|16|0|NULL|ntext|1|1||0|")));
+  // An ntext column's prec is not read (its value is the engine's own).
+  EXPECT_TRUE(rows[3].startsWith(QStringLiteral("Notes|NULL|1|16|NULL|NULL|ntext|1|1||0|")));
   // sales.Regions: ident_seed('Regions') looks in dbo, finds nothing and gives NULL.
   EXPECT_TRUE(Rows(source(q::TableColumns(QStringLiteral("Regions"), 0)))[0].startsWith(
       QStringLiteral("RegionCode|NULL|0|3|3|NULL|char|NULL|NULL||0|")));

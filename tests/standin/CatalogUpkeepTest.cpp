@@ -65,18 +65,18 @@ TEST_F(CatalogUpkeep, ReadsSeeEveryDdlThatCameBefore) {
             QStringList{"NULL"});
 }
 
-TEST_F(CatalogUpkeep, RowCountsStandAsTheLastDdlLeftThem) {
+// sysindexes' row counts would follow the rows, which a catalog written as
+// DDL leaves it cannot: they are refused, however the rows came.
+TEST_F(CatalogUpkeep, RowCountsAreRefusedNotLeftAsTheLastDdlLeftThem) {
   auto s = srv->connect(QStringLiteral("D"));
   s->execute(QStringLiteral("CREATE TABLE T (a int)"));
   s->execute(QStringLiteral("INSERT INTO T VALUES (1)"));
-  s->execute(QStringLiteral("INSERT INTO T VALUES (2)"));
-  const QString count = QStringLiteral("SELECT rows FROM sysindexes WHERE id = object_id('T')");
-  EXPECT_EQ(Rows(s->execute(count)), QStringList{"0"});
-  s->execute(QStringLiteral("CREATE TABLE U (b int)"));
-  EXPECT_EQ(Rows(s->execute(count)), QStringList{"2"});
   s->execute(QStringLiteral("SELECT a INTO V FROM T"));
-  EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT rows FROM sysindexes WHERE id = object_id('V')"))),
-            QStringList{"2"});
+  for (const char* read : {"SELECT rows FROM sysindexes WHERE id = object_id('T')",
+                           "SELECT rowcnt FROM sysindexes WHERE id = object_id('V')"})
+    EXPECT_EQ(BatchAnswer(*s, QString::fromUtf8(read), false), QStringLiteral("error 50000")) << read;
+  EXPECT_EQ(Rows(s->execute(QStringLiteral("SELECT indid FROM sysindexes WHERE id = object_id('V')"))),
+            QStringList{"0"});
 }
 
 TEST_F(CatalogUpkeep, ASessionStartsCleanWhateverTheOneBeforeItDid) {

@@ -119,6 +119,54 @@ TEST_F(StatementSyntax, ReservedKeywordsOfTheVersionAreNoNames) {
   });
 }
 
+// A predicate ("Search Condition (Transact-SQL)": a comparison, IS, LIKE,
+// BETWEEN, IN, EXISTS, NOT, AND, OR) stands in WHERE, HAVING, ON, CASE WHEN
+// and IIF only; a select item, an ORDER BY or GROUP BY item, a value set or
+// passed to a function is an expression ("Expressions (Transact-SQL)", "SELECT
+// (Transact-SQL)"), so the parser stops at the predicate's operator. `alias =
+// expression` and `@v = expression` are items. Where the operator is `=`, the
+// token the parser names is not known here.
+TEST_F(StatementSyntax, APredicateWhereAnExpressionStandsFailsAtItsOperator) {
+  check({
+      {"16.0.1000.6", "SELECT a > 1 FROM dbo.T", "102 Incorrect syntax near '>'."},
+      {"16.0.1000.6", "SELECT a = 1 > 2", "102 Incorrect syntax near '>'."},
+      {"16.0.1000.6", "SELECT a x <> 1 FROM dbo.T", "102 Incorrect syntax near '<>'."},
+      {"16.0.1000.6", "SELECT NOT a FROM dbo.T", "156 Incorrect syntax near the keyword 'NOT'."},
+      {"16.0.1000.6", "SELECT a IS NULL FROM dbo.T", "156 Incorrect syntax near the keyword 'IS'."},
+      {"16.0.1000.6", "SELECT a LIKE 'x' FROM dbo.T", "156 Incorrect syntax near the keyword 'LIKE'."},
+      {"16.0.1000.6", "SELECT a NOT LIKE 'x' FROM dbo.T", "156 Incorrect syntax near the keyword 'NOT'."},
+      {"16.0.1000.6", "SELECT a BETWEEN 1 AND 2 FROM dbo.T", "156 Incorrect syntax near the keyword 'BETWEEN'."},
+      {"16.0.1000.6", "SELECT a IN (1, 2) FROM dbo.T", "156 Incorrect syntax near the keyword 'IN'."},
+      {"16.0.1000.6", "SELECT a AND c FROM dbo.T", "156 Incorrect syntax near the keyword 'AND'."},
+      {"16.0.1000.6", "SELECT EXISTS (SELECT 1)", "156 Incorrect syntax near the keyword 'EXISTS'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a > 1", "102 Incorrect syntax near '>'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T GROUP BY a > 1", "102 Incorrect syntax near '>'."},
+      {"16.0.1000.6", "SELECT COUNT(a > 1) FROM dbo.T", "102 Incorrect syntax near '>'."},
+      {"16.0.1000.6", "UPDATE dbo.T SET c = a > 1", "102 Incorrect syntax near '>'."},
+      {"16.0.1000.6", "INSERT INTO dbo.T (a) VALUES (1 IS NULL)", "156 Incorrect syntax near the keyword 'IS'."},
+      {"16.0.1000.6", "DECLARE @x int\nSET @x = 1 < 2", "102 Incorrect syntax near '<'."},
+      {"8.00.2039", "SELECT a >= 1 FROM dbo.T", "170 Line 1: Incorrect syntax near '>='."},
+      {"16.0.1000.6", "SELECT 1 = 1", "50000"},
+      // Valid: an alias or a variable assigned, a predicate where one stands.
+      {"16.0.1000.6", "SELECT a = 1", "1"},
+      {"16.0.1000.6", "SELECT c = a FROM dbo.T", "1"},
+      {"16.0.1000.6", "DECLARE @v int\nSELECT @v = 1\nSELECT @v", "1"},
+      {"16.0.1000.6",
+       "SELECT CASE WHEN a > 1 THEN 1 ELSE 0 END, IIF(a > 1, 1, 0), IIF(a IS NULL, 1, 0) FROM dbo.T "
+       "WHERE a IN (1, 2) AND NOT b LIKE 'z%' GROUP BY a HAVING COUNT(*) >= 1",
+       "0|0|0"},
+  });
+}
+
+// "Reserved Keywords (Transact-SQL)": MERGE is reserved from SQL Server 2008
+// (10.0); before it an ordinary name, here an alias, not a statement's start.
+TEST_F(StatementSyntax, MergeIsANameBeforeSqlServer2008) {
+  check({
+      {"9.00.3042.00", "SELECT a merge FROM dbo.T", "1"},
+      {"9.00.3042.00", "SELECT merge.a FROM dbo.T merge", "1"},
+  });
+}
+
 // 105 comes with the 102 at the unclosed string where the T-SQL before the
 // quotation mark is valid ("Database engine events and errors (0 to 999)"),
 // inside a block the batch leaves open too; after a quoted name never closed
@@ -143,7 +191,8 @@ TEST_F(StatementSyntax, AnUnclosedQuotationMarkAfterInvalidTsqlIsRefused) {
 
 // Valid statements over T and U (and over a table that is not there), each
 // made certainly invalid: a stray pair of names after a select item or after
-// the whole statement (one name may be an alias, two never), a literal dropped
+// the whole statement (one name may be an alias, two never), a comparison
+// after a select item (an item is no predicate), a literal dropped
 // after an operator or between commas, a closing parenthesis dropped, a
 // keyword written twice. Every mutant fails with a syntax error (102, 156,
 // 170, 105) or the stand-in's refusal, on every version, never with a binding
@@ -211,6 +260,7 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
         if (!commas.empty()) {
           const int k = pick(commas);
           mutants << spliced(k, k, QStringLiteral(" zq zr "));
+          mutants << spliced(k, k, QStringLiteral(" > 1 "));  // a comparison where an item stands
         }
         if (!literals.empty()) {
           const int k = pick(literals);

@@ -59,7 +59,8 @@ TEST_F(AdoOnStandin, CatalogQueryThroughARecordset) {
   auto cn = open();
   auto rs = std::make_shared<AdoRecordset>();
   rs->SetCursorLocation(adUseClient);
-  rs->Open(QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, sco.length, sco.prec, sco.scale, "
+  rs->Open(QStringLiteral("SELECT sco.[name] AS [column], sco.autoval, sco.isnullable, sco.length, "
+                          "CASE WHEN sco.xtype IN (34, 35, 99) THEN NULL ELSE sco.prec END AS prec, sco.scale, "
                           "sty.[name] AS datatype, ident_seed('Orders') AS identityseed, ident_incr('Orders') AS "
                           "identityincrement, isID=case when sco.status&128=0 then '' else 'Y' end , sco.cdefault, "
                           "sob.[id] AS [table_id], sco.[colid] AS [col_id] FROM sysobjects sob INNER JOIN syscolumns sco "

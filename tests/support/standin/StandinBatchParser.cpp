@@ -7,7 +7,7 @@ namespace {
 
 class Parser {
 public:
-  explicit Parser(const Tokens& s) : s(s), n(int(s.size())) {}
+  Parser(const Tokens& s, int major) : s(s), n(int(s.size())), major(major) {}
 
   std::vector<BatchNode> batch() {
     std::vector<BatchNode> out;
@@ -18,6 +18,7 @@ public:
 private:
   const Tokens& s;
   int n;
+  int major;
   int loops = 0;  // WHILE around the statement being read
 
   int skip(int i) const {
@@ -50,7 +51,7 @@ private:
         ++cases;
       else if (t.is("END") && cases > 0)
         --cases;
-      else if (cases == 0 && t.kind == TokKind::Word && (IsStatementStart(t) || t.is("THROW")))
+      else if (cases == 0 && t.kind == TokKind::Word && (IsStatementStart(t, major) || t.is("THROW")))
         return i;
     }
     return n;
@@ -145,7 +146,7 @@ private:
     }
     node.kind = t.is("RETURN") ? BatchNode::Kind::Return : BatchNode::Kind::Statement;
     node.begin = i;
-    node.end = StatementEnd(s, i);
+    node.end = StatementEnd(s, i, major);
     const int end = node.end;
     out->push_back(std::move(node));
     return end;
@@ -154,4 +155,4 @@ private:
 
 }  // namespace
 
-std::vector<BatchNode> ParseBatch(const Tokens& s) { return Parser(s).batch(); }
+std::vector<BatchNode> ParseBatch(const Tokens& s, int major) { return Parser(s, major).batch(); }

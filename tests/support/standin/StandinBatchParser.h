@@ -16,4 +16,5 @@ struct BatchNode {
 
 // The batch's statements; 156 for an END or ELSE out of place, 135 / 136 for
 // BREAK / CONTINUE outside WHILE, 102 where a block is left open.
-std::vector<BatchNode> ParseBatch(const Tokens& s);
+// `major`: the server's version (MERGE begins a statement from 10.0).
+std::vector<BatchNode> ParseBatch(const Tokens& s, int major);

@@ -986,7 +986,7 @@ void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<Bat
     int marker = 0;
     for (Token& k : sig)
       if (k.kind == TokKind::Param) k.value = host.parameterType(marker++);
-    const std::vector<BatchNode> nodes = ParseBatch(sig);
+    const std::vector<BatchNode> nodes = ParseBatch(sig, host.majorVersion());
     CheckBatchSyntax(sig, nodes, text, host.majorVersion());
     Runner runner(text, sig, host, std::move(module), inherited);
     if (parameters) runner.declareParameters(*parameters);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "StandinCatalogGaps.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinServer.h"
@@ -166,12 +167,34 @@ QStringList cols(std::initializer_list<const char*> list) {
   return out;
 }
 
+// The columns named become ones that refuse when read: SQL Server's value
+// there is not settled (its documentation leaves it to the engine's inside,
+// or it changes with the rows and the version), and the stand-in will not
+// make one up. `view` names them in the refusal.
+QStringList unsettled(QStringList columns, const char* anchor, const char* view, std::initializer_list<const char*> names) {
+  for (QString& c : columns) {
+    const QString name = c.section(u' ', 0, 0);
+    for (const char* n : names)
+      if (name == QLatin1String(n))
+        c = UnsettledColumn(n, c.section(u' ', 1, 1).toLatin1().constData(), anchor,
+                            (QLatin1String(view) + u'.' + name).toLatin1().constData());
+  }
+  return columns;
+}
+
 struct CatalogTable {
   const char* schema;
   const char* name;
   int minMajor;
   QStringList columns;
 };
+
+// syscolumns.prec is computed from the row (see SyscolumnsPrecColumn).
+QStringList withComputedPrec(QStringList columns) {
+  for (QString& c : columns)
+    if (c.startsWith(QLatin1String("prec "))) c = SyscolumnsPrecColumn();
+  return columns;
+}
 
 // sys.columns; sys.identity_columns has these and its own after them.
 QStringList sysColumns() {
@@ -186,19 +209,23 @@ QStringList sysColumns() {
 const QVector<CatalogTable>& catalogTables() {
   static const QVector<CatalogTable> tables = {
       {"sys", "sysobjects", 8,
-       cols({"name %N", "id int", "xtype char(2) COLLATE SQLCI", "uid smallint", "info smallint", "status int",
+       unsettled(cols({"name %N", "id int", "xtype char(2) COLLATE SQLCI", "uid smallint", "info smallint", "status int",
              "base_schema_ver int", "replinfo int", "parent_obj int", "crdate datetime", "ftcatid smallint",
              "schema_ver int", "stats_schema_ver int", "type char(2) COLLATE SQLCI", "userstat smallint",
              "sysstat smallint", "indexdel smallint", "refdate datetime", "version int", "deltrig int", "instrig int",
-             "updtrig int", "seltrig int", "category int", "cache smallint"})},
+             "updtrig int", "seltrig int", "category int", "cache smallint"}),
+                 "id", "sysobjects",
+                 {"info", "status", "base_schema_ver", "replinfo", "ftcatid", "schema_ver", "stats_schema_ver",
+                  "userstat", "sysstat", "indexdel", "version", "deltrig", "instrig", "updtrig", "seltrig",
+                  "category", "cache"})},
       {"sys", "syscolumns", 8,
-       cols({"name %N", "id int", "xtype tinyint", "typestat tinyint", "xusertype smallint", "length smallint",
+       withComputedPrec(cols({"name %N", "id int", "xtype tinyint", "typestat tinyint", "xusertype smallint", "length smallint",
              "xprec tinyint", "xscale tinyint", "colid smallint", "xoffset smallint", "bitpos tinyint",
              "reserved tinyint", "colstat smallint", "cdefault int", "domain int", "number smallint",
              "colorder smallint", "autoval varbinary(8000)", "offset smallint", "collationid int", "language int",
              "status tinyint", "type tinyint", "usertype smallint", "printfmt varchar(255) COLLATE SQLCI",
              "prec smallint", "scale int", "iscomputed int", "isoutparam int", "isnullable int", "collation %N",
-             "tdscollation binary(5)"})},
+             "tdscollation binary(5)"}))},
       {"sys", "systypes", 8,
        cols({"name %N", "xtype tinyint", "status tinyint", "xusertype smallint", "length smallint", "xprec tinyint",
              "xscale tinyint", "tdefault int", "domain int", "uid smallint", "reserved smallint", "collationid int",
@@ -209,12 +236,17 @@ const QVector<CatalogTable>& catalogTables() {
              "texttype smallint", "language smallint", "encrypted bit", "compressed bit",
              "text nvarchar(4000) COLLATE SQLCI"})},
       {"sys", "sysindexes", 8,
-       cols({"id int", "status int", "first binary(6)", "indid smallint", "root binary(6)", "minlen smallint",
+       unsettled(cols({"id int", "status int", "first binary(6)", "indid smallint", "root binary(6)", "minlen smallint",
              "keycnt smallint", "groupid smallint", "dpages int", "reserved int", "used int", "rowcnt bigint",
              "rowmodctr int", "reserved3 int", "reserved4 int", "xmaxlen smallint", "maxirow smallint",
              "OrigFillFactor tinyint", "StatVersion tinyint", "reserved2 int", "FirstIAM binary(6)",
              "impid smallint", "lockflags smallint", "pgmodctr int", "keys varbinary(1088)", "name %N",
-             "statblob image", "maxlen int", "rows int"})},
+             "statblob image", "maxlen int", "rows int"}),
+                 "id", "sysindexes",
+                 {"status", "first", "root", "minlen", "keycnt", "dpages", "reserved", "used", "rowcnt",
+                  "rowmodctr", "reserved3", "reserved4", "xmaxlen", "maxirow", "OrigFillFactor", "StatVersion",
+                  "reserved2", "FirstIAM", "impid", "lockflags", "pgmodctr", "keys", "statblob", "maxlen",
+                  "rows"})},
       {"sys", "sysindexkeys", 8, cols({"id int", "indid smallint", "colid smallint", "keyno smallint"})},
       {"sys", "sysreferences", 8,
        cols({"constid int", "fkeyid int", "rkeyid int", "rkeyindid smallint", "keycnt smallint",
@@ -340,7 +372,12 @@ QString qualified(const CatalogTable& t) {
 
 class RowWriter {
 public:
-  RowWriter(sqlite3* db, const QString& table, int columns) : m_db(db) {
+  explicit RowWriter(sqlite3* db, const CatalogTable& t) : m_db(db) {
+    for (int i = 0; i < t.columns.size(); ++i)
+      if (t.columns[i].contains(QLatin1String(" AS ("))) m_generated << i;
+    m_all = int(t.columns.size());
+    const int columns = writtenColumns(t);
+    const QString table = qualified(t);
     QStringList marks;
     for (int i = 0; i < columns; ++i) marks << QStringLiteral("?");
     m_sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u','));
@@ -352,9 +389,14 @@ public:
     m_columns = columns;
   }
   ~RowWriter() { sqlite3_finalize(m_st); }
+  // values: one for each column, or for each column but the generated ones.
   void add(const QVariantList& values) {
     sqlite3_reset(m_st);
-    for (int i = 0; i < m_columns; ++i) SqliteBind(m_st, i + 1, values.value(i));
+    const bool whole = values.size() == m_all && !m_generated.isEmpty();
+    for (int i = 0, at = 0; i < m_columns; ++i, ++at) {
+      while (whole && m_generated.contains(at)) ++at;
+      SqliteBind(m_st, i + 1, values.value(at));
+    }
     if (sqlite3_step(m_st) != SQLITE_DONE) {
       ThrowIfSqliteOutOfMemory(m_db);
       throw StandinError::unsupported(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
@@ -366,6 +408,8 @@ private:
   sqlite3_stmt* m_st = nullptr;
   QString m_sql;
   int m_columns = 0;
+  int m_all = 0;
+  QList<int> m_generated;
 };
 
 QString padType(const QString& xtype) { return xtype.leftJustified(2, u' '); }
@@ -398,14 +442,16 @@ QString typeDesc(const QString& x) {
   return map.value(x);
 }
 
-// A few system tables, so that "xtype <> 'S'" has rows to remove. Their ids
-// are as remembered from SQL Server 2000 and 2005, not checked.
+// A few of SQL Server's system tables, so that a read keeping them (every
+// object's owner: sys from 2005, dbo before) meets some. Which ones SQL
+// Server lists, and their ids, are its own set of each version: a read
+// asking for them by type is refused (AsksForSystemTables).
 QVector<SiObjectRow> systemTables(int major, const QDateTime& when) {
   QVector<SiObjectRow> rows;
   if (major >= 9) {
     const int sysSchema = 4;
-    const QList<QPair<int, const char*>> list = {{4, "sysrowsetcolumns"}, {5, "sysrowsets"}, {7, "sysallocunits"},
-                                                  {8, "sysfiles1"},        {34, "sysschobjs"}, {41, "syscolpars"}};
+    const QList<QPair<int, const char*>> list = {
+        {5, "sysrowsets"}, {7, "sysallocunits"}, {8, "sysfiles1"}, {34, "sysschobjs"}, {41, "syscolpars"}};
     for (const auto& p : list) rows.push_back({p.first, QLatin1String(p.second), sysSchema, QStringLiteral("S"), 0, when, 0, true});
   } else {
     const QList<QPair<int, const char*>> list = {{1, "sysobjects"},  {2, "sysindexes"}, {3, "syscolumns"},
@@ -472,17 +518,6 @@ InfoNumbers infoNumbers(const TypeSpec& t) {
   return n;
 }
 
-// sysindexes.status bits as SQL Server 2000's sp_helpindex decodes them:
-// 0x2 unique, 0x10 clustered, 0x800 primary key, 0x1000 unique constraint.
-int indexStatus(const SiIndex& i) {
-  int s = 0;
-  if (i.unique) s |= 0x2;
-  if (i.clustered) s |= 0x10;
-  if (i.constraintType == 'P') s |= 0x800;
-  if (i.constraintType == 'U') s |= 0x1000;
-  return s;
-}
-
 }  // namespace
 
 int CatalogViewObjectId(int major, const QString& name) {
@@ -516,6 +551,7 @@ void CreateCatalogTables(sqlite3* db, int major) {
 }
 
 void FillCatalog(sqlite3* db, StandinDatabase& database) {
+  const CatalogWriteScope writing;
   SiDatabaseModel& m = database.model();
   const int major = m.major;
   StandinServer* server = database.server();
@@ -525,7 +561,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   auto writer = [&](const char* schema, const char* name) {
     for (const CatalogTable& t : catalogTables())
       if (qstrcmp(t.schema, schema) == 0 && qstrcmp(t.name, name) == 0)
-        return std::make_unique<RowWriter>(db, qualified(t), writtenColumns(t));
+        return std::make_unique<RowWriter>(db, t);
     return std::unique_ptr<RowWriter>();
   };
 
@@ -637,18 +673,26 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   {
     auto wi = writer("sys", "sysindexes");
     auto wk = writer("sys", "sysindexkeys");
+    // Only id, indid, groupid and name are followed (the rest refuse when read, see unsettled()).
     auto writeIndexes = [&](int id, const QString& ownerName, const QVector<SiIndex>& indexes, bool isTable,
-                            const QVector<SiColumn>& columns, qint64 rows) {
+                            const QVector<SiColumn>& columns) {
+      auto row = [&](int indid, int groupid, const QVariant& name) {
+        QVariantList r;
+        for (int k = 0; k < 29; ++k) r << QVariant();
+        r[0] = id;
+        r[3] = indid;
+        r[7] = groupid;
+        r[25] = name;
+        return r;
+      };
       bool clustered = false;
       for (const SiIndex& i : indexes) clustered |= i.indid == 1;
-      if (isTable && !clustered)
-        wi->add({id, 0, QVariant(), 0, QVariant(), 0, 0, 1, 0, 0, 0, rows, 0, 0, 0, 0, 0, 0, 0, 0, QVariant(), 0, 0,
-                 0, QVariant(), major >= 9 ? QVariant() : QVariant(ownerName), QVariant(), 8000, rows});
+      // The heap's row: the table's name before 2005, none after.
+      if (isTable && !clustered) wi->add(row(0, 1, major >= 9 ? QVariant() : QVariant(ownerName)));
       QVector<SiIndex> sorted = indexes;
       std::sort(sorted.begin(), sorted.end(), [](const SiIndex& a, const SiIndex& b) { return a.indid < b.indid; });
       for (const SiIndex& i : sorted) {
-        wi->add({id, indexStatus(i), QVariant(), i.indid, QVariant(), 0, i.columns.size(), i.groupid, 0, 0, 0, rows, 0, 0, 0,
-                 0, 0, 0, 0, 0, QVariant(), 0, 0, 0, QVariant(), i.name, QVariant(), 8000, rows});
+        wi->add(row(i.indid, i.groupid, i.name));
         for (int k = 0; k < i.columns.size(); ++k) {
           int colid = 0;
           for (const SiColumn& c : columns)
@@ -657,15 +701,9 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         }
       }
     };
-    for (const SiTable& t : m.tables) {
-      qint64 rows = 0;
-      const auto count = SqliteQuery(db, QStringLiteral("SELECT COUNT(*) FROM %1.%2")
-                                             .arg(QuoteSqliteName(m.schemaName(t.schemaId)), QuoteSqliteName(t.name)));
-      if (!count.isEmpty()) rows = count[0].value(0).toLongLong();
-      writeIndexes(t.id, t.name, t.indexes, true, t.columns, rows);
-    }
+    for (const SiTable& t : m.tables) writeIndexes(t.id, t.name, t.indexes, true, t.columns);
     for (const SiModule& mod : m.modules)
-      if (!mod.indexes.isEmpty()) writeIndexes(mod.id, mod.name, mod.indexes, false, mod.columns, 0);
+      if (!mod.indexes.isEmpty()) writeIndexes(mod.id, mod.name, mod.indexes, false, mod.columns);
   }
   {
     auto w = writer("sys", "sysreferences");

@@ -171,7 +171,7 @@ void DdlRunner::drop() {
     if (what == QLatin1String("TABLE")) {
       SiTable* t = m.table(n.schemaId, n.name);
       if (!t) {
-        if (const SiModule* other = m.module(n.schemaId, n.name)) throw wrongKind(what, n.name, other->xtype);
+        if (const SiModule* other = m.module(n.schemaId, n.name)) throw wrongKind(what, n.name, other->xtype, ifExists);
         if (ifExists) continue;
         throw cannotDrop(QStringLiteral("table"), n.name);
       }
@@ -209,8 +209,8 @@ void DdlRunner::drop() {
       if (what == QLatin1String("TRIGGER") && !mod)
         for (SiModule& x : m.modules)
           if (x.xtype == QLatin1String("TR") && x.name.compare(n.name, Qt::CaseInsensitive) == 0) mod = &x;
-      if (mod && !mod->xtype.isEmpty() && !ofKind(mod->xtype, what)) throw wrongKind(what, n.name, mod->xtype);
-      if (!mod && m.table(n.schemaId, n.name)) throw wrongKind(what, n.name, QStringLiteral("U"));
+      if (mod && !mod->xtype.isEmpty() && !ofKind(mod->xtype, what)) throw wrongKind(what, n.name, mod->xtype, ifExists);
+      if (!mod && m.table(n.schemaId, n.name)) throw wrongKind(what, n.name, QStringLiteral("U"), ifExists);
       if (!mod) {
         if (ifExists) continue;
         throw cannotDrop(what.toLower(), n.name);
@@ -228,8 +228,13 @@ void DdlRunner::drop() {
   } while (c.acceptKind(TokKind::Comma));
 }
 
-// 3705: DROP VIEW of a table, DROP TABLE of a procedure ...
-StandinError DdlRunner::wrongKind(const QString& statement, const QString& name, const QString& xtype) {
+// 3705: DROP VIEW of a table, DROP TABLE of a procedure ... With IF EXISTS
+// whether SQL Server raises it or passes over the name is not settled here.
+StandinError DdlRunner::wrongKind(const QString& statement, const QString& name, const QString& xtype,
+                                  bool ifExists) {
+  if (ifExists)
+    return StandinError::unsupported(
+        QStringLiteral("DROP %1 IF EXISTS of an object of another kind").arg(statement), name);
   QString kind = QStringLiteral("TABLE");
   if (xtype == QLatin1String("V")) kind = QStringLiteral("VIEW");
   else if (xtype == QLatin1String("P")) kind = QStringLiteral("PROCEDURE");

@@ -61,6 +61,9 @@ public:
   bool columnsOf(const QStringList& parts, QStringList* columns) override;
   // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
   bool readsCatalog() const { return m_catalog; }
+  // Whether sysobjects or sys.objects was read (see AsksForSystemTables).
+  bool readsObjectList() const;
+  bool readsCatalogTable(const char* name) const;
   // A view of this database is read as the SELECT its columns came from,
   // its columns of their own types and collations, not refused.
   void readViewsAsQueries() { m_viewsAsQueries = true; }

@@ -124,7 +124,7 @@ private:
 
   // ---- DROP
   void drop();
-  static StandinError wrongKind(const QString& statement, const QString& name, const QString& xtype);
+  static StandinError wrongKind(const QString& statement, const QString& name, const QString& xtype, bool ifExists);
   StandinError unknownKind(const char* kind) const;
   void dropSchema(bool ifExists);
   void dropType(bool ifExists);

@@ -14,12 +14,21 @@ namespace ddl_runner {
 
 namespace {
 
-// SQL Server 2000 style generated names: PK__Orders__0AD2A005.
-QString generatedName(const char* prefix, const QString& table, const QString& column, int id) {
-  QString n =
-      QLatin1String(prefix) + QStringLiteral("__") + table.left(column.isEmpty() ? 16 : 9) + QStringLiteral("__");
-  if (!column.isEmpty()) n += column.left(5) + QStringLiteral("__");
-  return n + QString::number(id, 16).toUpper().rightJustified(8, u'0');
+// A name SQL Server makes for a constraint declared without one: the kind,
+// the table's name and, for a default, check or foreign key of a column,
+// the column's, each after two underscores, and a suffix of hex digits of
+// its own choosing (8; from 2008 16 for keys). Scripted pubs shows how much
+// of the names is kept: the table's first 9 characters, the column's first
+// 14 less those (DF__employee__hire_d__, FK__roysched__title___,
+// DF__jobs__job_desc__); a key from 2008 keeps 8 of the table's
+// (PK__Customer__...). The suffix here is the object id.
+QString generatedName(const char* prefix, const QString& table, const QString& column, int id, int major) {
+  const bool key = column.isEmpty() && (qstrcmp(prefix, "PK") == 0 || qstrcmp(prefix, "UQ") == 0);
+  const QString tablePart = table.left(key && major >= 10 ? 8 : column.isEmpty() ? 16 : 9);
+  QString n = QLatin1String(prefix) + QStringLiteral("__") + tablePart + QStringLiteral("__");
+  if (!column.isEmpty()) n += column.left(14 - int(tablePart.size())) + QStringLiteral("__");
+  const QString hex = QString::number(id, 16).toUpper().rightJustified(8, u'0');
+  return n + (key && major >= 10 ? QStringLiteral("00000000") + hex : hex);
 }
 
 // End of a DEFAULT expression: a parenthesized group, a call, a signed number or one token.
@@ -309,7 +318,7 @@ void DdlRunner::setDefault(SiTable& t, SiColumn& col, const QString& cname, int 
     throw StandinError(1781, QStringLiteral("42000"),
                        QStringLiteral("Column already has a DEFAULT bound to it."));
   col.defaultId = m.newObjectId();
-  col.defaultName = cname.isEmpty() ? generatedName("DF", t.name, col.name, col.defaultId) : cname;
+  col.defaultName = cname.isEmpty() ? generatedName("DF", t.name, col.name, col.defaultId, m.major) : cname;
   col.defaultSystemNamed = cname.isEmpty();
   col.defaultText = CatalogExpression(c.s, from, to, m.major, false);
   NoTablesHost host(QStringLiteral("table in a default"), m.major);
@@ -398,7 +407,7 @@ const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int
   SiIndex idx;
   idx.constraintType = type;
   idx.constraintId = m.newObjectId();
-  idx.name = name.isEmpty() ? generatedName(type == 'P' ? "PK" : "UQ", t.name, QString(), idx.constraintId) : name;
+  idx.name = name.isEmpty() ? generatedName(type == 'P' ? "PK" : "UQ", t.name, QString(), idx.constraintId, m.major) : name;
   idx.systemNamed = name.isEmpty();
   if (m.nameTaken(t.schemaId, idx.name)) throw objectExists(idx.name);
   idx.unique = true;
@@ -421,7 +430,7 @@ const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int
 void DdlRunner::addCheck(SiTable& t, const QString& name, int from, int to, int colid, const QString& column) {
   SiCheck chk;
   chk.id = m.newObjectId();
-  chk.name = name.isEmpty() ? generatedName("CK", t.name, column, chk.id) : name;
+  chk.name = name.isEmpty() ? generatedName("CK", t.name, column, chk.id, m.major) : name;
   chk.systemNamed = name.isEmpty();
   chk.text = CatalogExpression(c.s, from, to, m.major, true);
   chk.colid = colid;
@@ -436,7 +445,7 @@ void DdlRunner::addForeignKey(SiTable& t, const QString& name, const QStringList
   else target = m.table(rn.schemaId, rn.name);
   SiForeignKey fk;
   fk.id = m.newObjectId();
-  fk.name = name.isEmpty() ? generatedName("FK", t.name, cols.value(0), fk.id) : name;
+  fk.name = name.isEmpty() ? generatedName("FK", t.name, cols.value(0), fk.id, m.major) : name;
   fk.systemNamed = name.isEmpty();
   if (!target)
     throw StandinError(1767, QStringLiteral("42000"),

@@ -54,6 +54,18 @@ QString ConnectionResolver::resolved(const QString& alias, const QString& name) 
 
 int ConnectionResolver::serverMajor() const { return m_server.majorVersion(); }
 
+bool ConnectionResolver::readsCatalogTable(const char* name) const {
+  for (const auto& [alias, table] : m_tables)
+    if (alias.section(u'.', -1).compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 &&
+        table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+bool ConnectionResolver::readsObjectList() const {
+  return readsCatalogTable("sysobjects") || readsCatalogTable("objects");
+}
+
 bool ConnectionResolver::columnsOf(const QStringList& parts, QStringList* columns) {
   if (parts.isEmpty() || parts.size() > 3 || parts.last().startsWith(u'#')) return false;
   if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0)

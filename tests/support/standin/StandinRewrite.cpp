@@ -231,6 +231,12 @@ void Rewriter::convertFunctions() {
       coalesceOfNulls(i);
     } else if (t[i].is("ISNULL")) {
       t[i] = SynthToken(QStringLiteral("IFNULL"));
+    } else if (t[i].is("OBJECT_ID")) {
+      // Whether there is such an object: a catalog view's too (see fnObjectId).
+      const int close = MatchingParen(t, i + 1);
+      if (close > 0 && close + 2 < t.size() && t[close + 1].is("IS") &&
+          (t[close + 2].is("NULL") || (close + 3 < t.size() && t[close + 2].is("NOT") && t[close + 3].is("NULL"))))
+        t[i] = SynthToken(QStringLiteral("standin_object_exists"));
     } else if (t[i].is("COUNT_BIG")) {
       // SQLite's count is 64-bit already; the result column is typed bigint by the session.
       t[i] = SynthToken(QStringLiteral("COUNT"));

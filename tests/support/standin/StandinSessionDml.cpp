@@ -8,6 +8,7 @@
 #include <atomic>
 #include <optional>
 
+#include "StandinCatalogGaps.h"
 #include "StandinControlFlow.h"
 #include "StandinDatabase.h"
 #include "StandinDatabaseStatements.h"
@@ -96,6 +97,13 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   QStringList itemTypes;
   try {
     sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes);
+    if (host.readsObjectList() && AsksForSystemTables(s, b, e))
+      throw StandinError::unsupported(
+          QStringLiteral("a read of sysobjects or sys.objects that would meet SQL Server's system tables"), original);
+    if (host.readsCatalogTable("database_permissions") && AsksForUnlistedPermissions(s, b, e))
+      throw StandinError::unsupported(
+          QStringLiteral("a read of sys.database_permissions that would meet the rows of SQL Server's own objects"),
+          original);
     // A view is read by SELECT and INSERT ... SELECT; UPDATE and DELETE
     // through a view's rows, or beside them, are not followed here.
     const int verb = s[b].is("WITH") ? AfterCommonTableExpressions(s, b) : b;
@@ -123,6 +131,10 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     detachExtra();
     throw;
   }
+  // A statement writing the catalog tables (a test's setup) computes their
+  // generated columns too: the refusal is for readers (StandinCatalogGaps.h).
+  std::optional<CatalogWriteScope> catalogWrite;
+  if (host.readsCatalog() && !sqlite3_stmt_readonly(st)) catalogWrite.emplace();
   for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
   const int columns = sqlite3_column_count(st);
   // Expression columns take their type from all their values: only table columns stream.

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <new>
 
+#include "StandinCatalogGaps.h"
 #include "StandinDatabase.h"
 #include "StandinBuiltins.h"
 #include "StandinDateParts.h"
@@ -253,7 +254,10 @@ void fnServerProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // OBJECT_ID(name [, type]): "OBJECT_ID (Transact-SQL)": NULL where the object is of another type than asked.
-void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// A catalog view's id is SQL Server's own, a number of each version not
+// followed here: the stand-in tells only whether there is one
+// (standin_object_exists, which the rewrite puts for OBJECT_ID(...) IS [NOT] NULL).
+void objectId(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool existsOnly) {
   FunctionContext* fc = contextOf(ctx);
   const Resolved r = resolveName(fc, argText(argv[0]));
   if (!r.db) return sqlite3_result_null(ctx);
@@ -271,10 +275,16 @@ void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   // A catalog view named in sys (sys.syscomments), unless the server lacks it.
   if (const SiSchema* sys = r.db->model().schema(QStringLiteral("sys"));
       sys && sys->id == r.schemaId && !fc->server->lacksCatalogView(r.name) && (!typed || type == QLatin1String("V")))
-    if (const int id = CatalogViewObjectId(fc->server->majorVersion(), r.name); id != 0)
-      return sqlite3_result_int(ctx, id);
+    if (const int id = CatalogViewObjectId(fc->server->majorVersion(), r.name); id != 0) {
+      if (existsOnly) return sqlite3_result_int(ctx, id);
+      const QByteArray u = QByteArray(kRefusalMark) + "OBJECT_ID of a catalog view, whose id is SQL Server's own";
+      return sqlite3_result_error(ctx, u.constData(), int(u.size()));
+    }
   sqlite3_result_null(ctx);
 }
+
+void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) { objectId(ctx, argc, argv, false); }
+void fnObjectExists(sqlite3_context* ctx, int argc, sqlite3_value** argv) { objectId(ctx, argc, argv, true); }
 
 void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   FunctionContext* fc = contextOf(ctx);
@@ -716,6 +726,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   const bool v9 = fc->server->majorVersion() >= 9;
   std::vector<Fn> fns = {
       {"serverproperty", 1, fnServerProperty}, {"object_id", 1, fnObjectId},       {"object_id", 2, fnObjectId},
+      {"standin_object_exists", 1, fnObjectExists}, {"standin_object_exists", 2, fnObjectExists},
       {"objectproperty", 2, fnObjectProperty}, {"indexproperty", 3, fnIndexProperty}, {"ident_seed", 1, fnIdentSeed},
       {"ident_incr", 1, fnIdentIncr},         {"ident_current", 1, fnIdentCurrent},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
       {"db_name", 0, fnDbName},               {"db_name", 1, fnDbName},           {"db_id", 0, fnDbId},
@@ -752,6 +763,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterScalarSubqueryFunction(db);
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
+  RegisterCatalogGapFunctions(db);
   RegisterStoredValueFunctions(db);
   RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-bool IsStatementStart(const Token& t) {
+bool IsStatementStart(const Token& t, int major) {
+  if (major < 10 && t.is("MERGE")) return false;
   static const char* words[] = {"SELECT",  "INSERT",     "UPDATE",   "DELETE",   "USE",     "SET",        "EXEC",
                                 "EXECUTE", "CREATE",     "ALTER",    "DROP",     "GRANT",   "DENY",       "REVOKE",
                                 "IF",      "BEGIN",      "COMMIT",   "ROLLBACK", "DECLARE", "PRINT",      "TRUNCATE",
@@ -30,7 +31,8 @@ bool isModuleKind(const Token& t) {
 // begin a statement whether it continues this one, as SQL Server's parser does.
 class Boundary {
 public:
-  Boundary(const Tokens& s, int begin) : s(s), n(int(s.size())), b(begin), first(s[begin]) {}
+  Boundary(const Tokens& s, int begin, int major)
+      : s(s), n(int(s.size())), b(begin), major(major), first(s[begin]) {}
 
   int end() {
     int depth = 0;
@@ -52,7 +54,7 @@ public:
       if (t.is("WITH") && opensCommonTableExpression(j + 1)) throw CteNeedsSemicolon(t);
       if (t.kind != TokKind::Word) continue;
       note(j);
-      if (IsStatementStart(t) && !continues(j)) break;
+      if (IsStatementStart(t, major) && !continues(j)) break;
     }
     return j;
   }
@@ -61,6 +63,7 @@ private:
   const Tokens& s;
   int n;
   int b;
+  int major;
   const Token& first;
   bool sourceRead = false;  // INSERT: its SELECT, VALUES, EXEC or DEFAULT VALUES
   bool actionRead = false;  // UPDATE: its SET; ALTER: its ADD, DROP, SET, ALTER COLUMN ...
@@ -170,7 +173,7 @@ bool DefinesModule(const Tokens& s, int b, int e) {
   return k < e && isModuleKind(s[k]);
 }
 
-int StatementEnd(const Tokens& s, int i) {
+int StatementEnd(const Tokens& s, int i, int major) {
   const int n = s.size();
   const Token& first = s[i];
   if (DefinesModule(s, i, n)) return n;  // the rest of the batch is the body
@@ -182,10 +185,10 @@ int StatementEnd(const Tokens& s, int i) {
   }
   if (first.is("WITH")) {
     const int body = AfterCommonTableExpressions(s, i);
-    if (body < 0) return Boundary(s, i).end();
-    return Boundary(s, body).end();
+    if (body < 0) return Boundary(s, i, major).end();
+    return Boundary(s, body, major).end();
   }
-  return Boundary(s, i).end();
+  return Boundary(s, i, major).end();
 }
 
 QString WrittenText(const QString& batch, const Tokens& s, int b, int e) {

@@ -3,8 +3,9 @@
 #include "StandinError.h"
 #include "StandinLexer.h"
 
-// A word that begins a statement (SELECT, INSERT, IF, BEGIN, ...).
-bool IsStatementStart(const Token& t);
+// A word that begins a statement (SELECT, INSERT, IF, BEGIN, ...) on SQL
+// Server `major` (MERGE from 10.0; before it an ordinary name).
+bool IsStatementStart(const Token& t, int major = 99);
 
 // CREATE [OR ALTER] or ALTER PROCEDURE, FUNCTION, VIEW or TRIGGER at `begin`:
 // a module whose body is kept as text, its variables its own.
@@ -23,7 +24,7 @@ bool IsLabel(const Tokens& s, int i);
 // source, begins the next. CREATE [OR ALTER] PROCEDURE, FUNCTION, VIEW and
 // TRIGGER take the rest of the batch; a MERGE ends at its semicolon; a WITH of
 // common table expressions after a statement without one fails with 319.
-int StatementEnd(const Tokens& s, int begin);
+int StatementEnd(const Tokens& s, int begin, int major);
 
 // The text of tokens [begin, end) of `batch` as written there.
 QString WrittenText(const QString& batch, const Tokens& s, int begin, int end);

@@ -20,6 +20,11 @@ struct Doubtful {
   QString word;
 };
 
+// Invalid T-SQL whose error SQL Server's parser names at a token not known here.
+struct Refused {
+  QString why;
+};
+
 class Checker {
 public:
   Checker(const Tokens& s, int begin, int end, int major, bool prefix)
@@ -91,7 +96,7 @@ private:
     if (prefix) throw Unknown{};
     if (e >= n) throw StandinError::syntax(s[n - 1]);
     const Token& next = s[e];
-    if (next.kind == TokKind::Semicolon || IsStatementStart(next) || next.is("END") || next.is("ELSE"))
+    if (next.kind == TokKind::Semicolon || IsStatementStart(next, major) || next.is("END") || next.is("ELSE"))
       throw StandinError::syntax(next);
     throw Unknown{};
   }
@@ -264,10 +269,13 @@ private:
     if (assigns && (kind(TokKind::Variable) || kind(TokKind::String) || identifierHere())) {
       i += 2;
       value(true);
+      noPredicate();
       return;
     }
     value(true);
+    noPredicate();
     alias(true);
+    noPredicate();
   }
 
   // [AS] alias after an item (a string too) or a table.
@@ -430,6 +438,7 @@ private:
         i += 2;
       } else {
         value();
+        noPredicate();
       }
       if (!kind(TokKind::Comma)) break;
       ++i;
@@ -442,6 +451,7 @@ private:
     expectWord("BY");
     for (;;) {
       value();
+      noPredicate();
       if (word("ASC") || word("DESC")) ++i;
       if (!kind(TokKind::Comma)) break;
       ++i;
@@ -458,6 +468,7 @@ private:
           ++i;
         } else {
           value();
+          noPredicate();
         }
         if (!kind(TokKind::Comma)) break;
         ++i;
@@ -523,6 +534,7 @@ private:
         ++i;
         if (identifierHere() && kindAt(i + 1, TokKind::Op) && s[i + 1].isOp("=")) i += 2;  // @v = column = value
         value();
+        noPredicate();
       } else if (identifierHere()) {
         dottedName(false);
         if (kind(TokKind::LParen) || kind(TokKind::Dot)) throw Unknown{};  // column.WRITE, xml modify()
@@ -532,6 +544,7 @@ private:
           ++i;
         } else {
           value();
+          noPredicate();
         }
       } else {
         operandMissing();
@@ -548,6 +561,7 @@ private:
     if (!(op("=") || op("+=") || op("-=") || op("*=") || op("/=")) || wordAt(i + 1, "CURSOR")) throw Unknown{};
     ++i;
     value();
+    noPredicate();
   }
 
   // DECLARE @v [AS] type [= value], ... (a table or cursor is not read here).
@@ -564,6 +578,7 @@ private:
       if (op("=")) {
         ++i;
         value();
+        noPredicate();
       }
       if (!kind(TokKind::Comma)) return;
       ++i;
@@ -681,6 +696,19 @@ private:
     }
   }
 
+  // After an expression where T-SQL takes no predicate (a select item, an
+  // ORDER BY or GROUP BY item, a value set, inserted or passed to a function):
+  // a comparison, IS, LIKE, BETWEEN, IN, AND or OR there is no operator of an
+  // expression, and the parser stops at it.
+  void noPredicate() {
+    if (i >= e) return;
+    if (op("=") || op("+=") || op("-=") || op("*=") || op("/="))
+      throw Refused{QStringLiteral("%1 after an expression").arg(s[i].text)};
+    if (comparison() || word("IS") || word("LIKE") || word("BETWEEN") || word("IN") || word("AND") || word("OR") ||
+        (word("NOT") && (wordAt(i + 1, "LIKE") || wordAt(i + 1, "BETWEEN") || wordAt(i + 1, "IN"))))
+      fail();
+  }
+
   bool arithmetic() const {
     return op("+") || op("-") || op("*") || op("/") || op("%") || op("&") || op("|") || op("^");
   }
@@ -747,6 +775,7 @@ private:
       default:
         break;
     }
+    if (!condition && (t.is("NOT") || t.is("EXISTS"))) fail();  // a predicate where an expression stands
     if (t.is("CASE")) return caseExpression();
     if (t.is("NULL")) {
       ++i;
@@ -793,7 +822,11 @@ private:
         if (word("DISTINCT") || word("ALL")) ++i;
         for (;;) {
           value(false, true);
-          if (comparison()) throw Unknown{};  // IIF's condition, not read here
+          if (name.is("IIF")) {
+            if (!kind(TokKind::Comma) && !kind(TokKind::RParen)) throw Unknown{};  // its condition, not read here
+          } else {
+            noPredicate();
+          }
           if (kind(TokKind::Comma)) {
             ++i;
             continue;
@@ -875,6 +908,11 @@ void checkStatement(const Tokens& s, int b, int e, int major, bool prefix, bool 
       c.statement();
     }
   } catch (const Unknown&) {
+  } catch (const Refused& r) {
+    if (prefix) throw StandinError::syntaxUnplaced(r.why);
+    throw StandinError::unsupported(
+        QStringLiteral("%1: which token SQL Server's parser names is not known here").arg(r.why),
+        WrittenText(batch, s, b, e));
   } catch (const Doubtful& d) {
     if (prefix) throw StandinError::syntaxUnplaced(QStringLiteral("a reserved keyword as a name"));
     throw StandinError::unsupported(
@@ -920,7 +958,7 @@ bool InvalidBeforeUnclosedString(const QString& batch, int quote, int major) {
     std::vector<BatchNode> nodes;
     for (int ends = 0;; ++ends) {
       try {
-        nodes = ParseBatch(s);
+        nodes = ParseBatch(s, major);
         break;
       } catch (const StandinError&) {
         if (ends == 8) return false;  // what the batch's run answers

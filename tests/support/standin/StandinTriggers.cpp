@@ -99,6 +99,78 @@ StandinError abortsBatch(StandinError e) {
   return e;
 }
 
+// An AFTER trigger of this action that fires (not the one running now: RECURSIVE_TRIGGERS is OFF).
+bool fires(const TriggerDef& d, int kind) {
+  return !d.insteadOf && d.actions[kind] && (running.empty() || running.back() != d.id);
+}
+
+// One table's triggers for one action, with the rows it changed.
+struct Firing {
+  int watched = 0;
+  int kind = 0;
+  qint64 rows = 0;
+  bool statementItself = false;
+  QString ofAct;  // its rows in the capture table
+};
+
+// The table a foreign key with a referential action (CASCADE, SET NULL,
+// SET DEFAULT) on `child` leads to from `parent`.
+bool cascadesTo(const SiTable& child, int parentId) {
+  for (const SiForeignKey& f : child.foreignKeys)
+    if (f.refTableId == parentId && child.id != parentId &&
+        (f.onDelete != SiForeignKey::NoAction || f.onUpdate != SiForeignKey::NoAction))
+      return true;
+  return false;
+}
+
+// "Cascading Referential Integrity Constraints": the AFTER triggers of the
+// tables a cascade changed fire after all its actions, in the opposite order
+// of the cascading action, the statement's own table last; the order of
+// two chains from the statement's table, and of two triggers of one table
+// for one action (without sp_settriggerorder), is left open: refused.
+void orderAsCascadesFire(SiDatabaseModel& m, int targetId, const std::vector<Watched>& watched,
+                         std::vector<Firing>& firing) {
+  for (const Firing& f : firing) {
+    int n = 0;
+    for (const TriggerDef& d : watched[size_t(f.watched)].triggers) n += fires(d, f.kind) ? 1 : 0;
+    if (n > 1)
+      throw StandinError::unsupported(
+          QStringLiteral("two triggers of table %1 for one action, whose order SQL Server leaves open")
+              .arg(watched[size_t(f.watched)].table),
+          watched[size_t(f.watched)].table);
+  }
+  std::vector<Firing> cascaded, own;
+  for (const Firing& f : firing) (f.statementItself ? own : cascaded).push_back(f);
+  if (cascaded.size() > 1) {
+    // One chain only: each table the child of the one before it, the statement's table first.
+    std::vector<Firing> chain;
+    int parent = targetId;
+    std::vector<Firing> left = cascaded;
+    while (!left.empty()) {
+      auto next = left.end();
+      for (auto it = left.begin(); it != left.end(); ++it) {
+        const SiTable* t = m.tableById(watched[size_t(it->watched)].tableId);
+        if (t && parent && cascadesTo(*t, parent)) {
+          if (next != left.end())
+            throw StandinError::unsupported(
+                QStringLiteral("triggers of two tables one cascade changed, whose order SQL Server leaves open"),
+                t->name);
+          next = it;
+        }
+      }
+      if (next == left.end())
+        throw StandinError::unsupported(
+            QStringLiteral("triggers of tables cascades changed, whose order SQL Server leaves open"), QString());
+      chain.push_back(*next);
+      parent = watched[size_t(next->watched)].tableId;
+      left.erase(next);
+    }
+    cascaded.assign(chain.rbegin(), chain.rend());
+  }
+  firing = cascaded;
+  firing.insert(firing.end(), own.begin(), own.end());
+}
+
 }  // namespace
 
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action) {
@@ -158,6 +230,19 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
             w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0)
           throw StandinError::unsupported(QStringLiteral("a statement an INSTEAD OF trigger (%1) takes").arg(d.name),
                                           target);
+  // Two triggers of the statement's table for one of its actions: refused before it runs (see orderAsCascadesFire).
+  for (const Watched& w : watched) {
+    if (w.table.compare(target, Qt::CaseInsensitive) != 0 || w.schema.compare(targetSchema, Qt::CaseInsensitive) != 0)
+      continue;
+    for (TriggerAction a : actions) {
+      int n = 0;
+      for (const TriggerDef& d : w.triggers) n += fires(d, int(a)) ? 1 : 0;
+      if (n > 1)
+        throw StandinError::unsupported(
+            QStringLiteral("two triggers of table %1 for one action, whose order SQL Server leaves open").arg(w.table),
+            target);
+    }
+  }
   if (running.size() >= 32)
     throw abortsBatch(StandinError(217, QStringLiteral("42000"),
                                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
@@ -240,9 +325,12 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   bool aborted = false;
   try {
     dropCaptures();
-    for (const Watched& w : watched) {
+    // What fires: the statement's table for its action whatever the rows, a
+    // table a cascade changed where it changed rows.
+    std::vector<Firing> firing;
+    for (int x = 0; x < int(watched.size()); ++x) {
+      const Watched& w = watched[size_t(x)];
       const QString cap = QStringLiteral("temp.") + QuoteSqliteName(w.capture);
-      const QString table = QuoteSqliteName(w.schema) + u'.' + QuoteSqliteName(w.table);
       const bool isTarget = w.table.compare(target, Qt::CaseInsensitive) == 0 &&
                             w.schema.compare(targetSchema, Qt::CaseInsensitive) == 0;
       for (int k : captured) {
@@ -258,9 +346,23 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
                 .value(0)
                 .value(0)
                 .toLongLong();
-        // A statement fires its table's triggers whatever the rows; a cascade only where it changed rows.
-        if (!(isTarget && acts(k)) && changed == 0) continue;
+        const bool statementItself = isTarget && acts(k);
+        if (!statementItself && changed == 0) continue;
         const qint64 rows = rowsSeen && isTarget ? *rowsSeen : changed;
+        firing.push_back({x, k, rows, statementItself, ofAct});
+      }
+    }
+    const SiSchema* schema = m.schema(targetSchema);
+    const SiTable* targetTable = schema ? m.table(schema->id, target) : nullptr;
+    orderAsCascadesFire(m, targetTable ? targetTable->id : 0, watched, firing);
+    for (const Firing& f : firing) {
+      const Watched& w = watched[size_t(f.watched)];
+      const int k = f.kind;
+      const qint64 rows = f.rows;
+      const QString& ofAct = f.ofAct;
+      const QString cap = QStringLiteral("temp.") + QuoteSqliteName(w.capture);
+      const QString table = QuoteSqliteName(w.schema) + u'.' + QuoteSqliteName(w.table);
+      {
         const QString cols = names(w.columns).join(QStringLiteral(", "));
         const QString decl = declarations(w.columns).join(QStringLiteral(", "));
         moveAside();
@@ -277,7 +379,7 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
                                           "(SELECT MIN(rowid) FROM %2 WHERE %3 GROUP BY standin_row)")
                                .arg(cols, cap, ofAct));
         for (const TriggerDef& d : w.triggers) {
-          if (d.insteadOf || !d.actions[k] || (!running.empty() && running.back() == d.id)) continue;
+          if (!fires(d, k)) continue;
           FunctionContext& fc = host.functions();
           const quint64 made = fc.identitiesMade;
           const QVariant identity = fc.lastIdentity;
@@ -304,18 +406,18 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
           }
           if (aborted) break;
         }
-        if (aborted) break;
       }
       if (aborted) break;
     }
     cleanUp();
     if (own && tran.count() > 0) tran.commit();
   } catch (...) {
+    // Back first: the capture tables' DROP must not be taken back with the rest.
+    if (tran.count() > 0) tran.rollbackAll();
     try {
       cleanUp();
     } catch (const StandinError&) {
     }
-    if (tran.count() > 0) tran.rollbackAll();
     throw;
   }
   if (errors.empty()) return;

@@ -1,0 +1,87 @@
+#include "StandinCatalogGaps.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+
+#include "StandinDecimal.h"
+
+namespace {
+
+thread_local int writing = 0;
+
+// standin_unsettled(anchor, what): the refusal of a catalog value not followed.
+void fnUnsettled(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (writing > 0) return sqlite3_result_null(ctx);
+  const QByteArray u = QByteArray(kRefusalMark) + "a catalog value the stand-in does not follow (" +
+                       reinterpret_cast<const char*>(sqlite3_value_text(argv[1])) + ')';
+  sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+}  // namespace
+
+QString UnsettledColumn(const char* name, const char* type, const char* anchor, const char* what) {
+  return QStringLiteral("%1 %2 AS (standin_unsettled(%3, '%4'))")
+      .arg(QLatin1String(name), QLatin1String(type), QLatin1String(anchor), QLatin1String(what));
+}
+
+QString SyscolumnsPrecColumn() {
+  // Characters of a character or binary type (-1 for max; nchar and nvarchar
+  // hold two bytes a character, sysname 128), xml -1, else the precision.
+  return QStringLiteral(
+      "prec smallint AS (CASE WHEN xtype IN (34, 35, 99) THEN standin_unsettled(id, 'syscolumns.prec of a text, "
+      "ntext or image column') WHEN xtype IN (165, 167, 173, 175) THEN length WHEN xtype IN (231, 239) THEN CASE "
+      "WHEN length = -1 THEN -1 ELSE length / 2 END WHEN xtype = 241 THEN -1 ELSE xprec END)");
+}
+
+void RegisterCatalogGapFunctions(sqlite3* db) {
+  // Deterministic, as a generated column needs; its anchor keeps SQLite from
+  // computing it once for the whole statement.
+  sqlite3_create_function(db, "standin_unsettled", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnUnsettled,
+                          nullptr, nullptr);
+}
+
+bool AsksForSystemTables(const Tokens& s, int b, int e) {
+  for (int i = b; i < e; ++i) {
+    const Token& t = s[i];
+    if (t.is("SYSTEM_TABLE") || t.is("IsSystemTable")) return true;
+    if (t.kind != TokKind::String) continue;
+    const QString v = t.value.trimmed();
+    if (v.compare(QLatin1String("SYSTEM_TABLE"), Qt::CaseInsensitive) == 0 ||
+        v.compare(QLatin1String("IsSystemTable"), Qt::CaseInsensitive) == 0)
+      return true;
+    if (v.compare(QLatin1String("S"), Qt::CaseInsensitive) != 0 || i == b) continue;
+    // = 'S' or an item of IN (...), unless NOT IN.
+    const Token& before = s[i - 1];
+    if (before.text == QLatin1String("=")) return true;
+    if (before.kind == TokKind::LParen || before.kind == TokKind::Comma) {
+      int k = i - 1;
+      while (k > b && s[k].kind != TokKind::LParen) --k;
+      if (k > b && s[k - 1].is("IN") && !(k - 1 > b && s[k - 2].is("NOT"))) return true;
+    }
+  }
+  return false;
+}
+
+bool AsksForUnlistedPermissions(const Tokens& s, int b, int e) {
+  auto named = [](const Token& t, const char* name) {
+    return t.isName() && t.value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+  };
+  for (int i = b; i < e; ++i) {
+    if (named(s[i], "major_id") && i + 1 < e) {
+      if (s[i + 1].text == QLatin1String("=")) return false;
+      if (i + 2 < e && s[i + 1].text == QLatin1String(">") && s[i + 2].text == QLatin1String("0")) return false;
+    }
+    // [INNER] JOIN sys.objects / sys.schemas: a row of no object has no partner.
+    if (s[i].is("JOIN") && i + 3 < e && named(s[i + 1], "sys") && s[i + 2].text == QLatin1String(".") &&
+        (named(s[i + 3], "objects") || named(s[i + 3], "schemas"))) {
+      const bool outer = i > b && (s[i - 1].is("LEFT") || s[i - 1].is("RIGHT") || s[i - 1].is("FULL") ||
+                                   s[i - 1].is("OUTER") || s[i - 1].is("CROSS"));
+      if (!outer) return false;
+    }
+  }
+  return true;
+}
+
+CatalogWriteScope::CatalogWriteScope() { ++writing; }
+CatalogWriteScope::~CatalogWriteScope() { --writing; }
