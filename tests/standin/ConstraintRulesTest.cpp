@@ -34,7 +34,9 @@ TEST_F(ConstraintRules, FilteredUniqueIndexTakesWhatItsFilterLeavesOut) {
        "AND index_id > 0 ORDER BY index_id",
        "UX_T_Code|1|([Code] IS NOT NULL);UX_T_Active|1|([Active]=(1) AND [Code] IS NOT NULL)"},
       {"CREATE UNIQUE INDEX UX_T_In ON T (Id) WHERE Code IN ('a', 'b') INSERT T VALUES (3, 'c', 0)", ""},
-      {"INSERT T VALUES (3, 'b', 0)", "error 2601"},
+      // Two unique indexes over Id: SQL Server names UX_T_In; SQLite does not say which one the row
+      // broke, so the stand-in refuses rather than name the other.
+      {"INSERT T VALUES (3, 'b', 0)", "error 50000"},
       // Rows already there: the filter decides which count.
       {"CREATE TABLE U (k int NULL, f int NOT NULL) INSERT U VALUES (1, 0) INSERT U VALUES (1, 0) INSERT U VALUES (1, 1)", ""},
       {"CREATE UNIQUE INDEX UX_U ON U (k) WHERE f = 1", ""},

@@ -13,6 +13,7 @@
 #include "StandinFunctionArgs.h"
 #include "StandinLike.h"
 #include "StandinMoreBuiltins.h"
+#include "StandinPhrasing.h"
 #include "StandinRewrite.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -314,6 +315,20 @@ int topLevelArguments(const Tokens& t, int open) {
   return n;
 }
 
+// A type name before its length, as in CAST(x AS time(3)), CONVERT(time(0), x),
+// a column, variable or parameter declared time(3), CREATE TYPE ... FROM
+// time(3); anything else is a call of a function of that name.
+bool calledAt(const Tokens& t, int i) {
+  if (i == 0) return true;
+  const Token& before = t[i - 1];
+  if (before.kind == TokKind::Variable || before.kind == TokKind::Quoted) return false;
+  if (before.kind == TokKind::Word)
+    return ReservedKeyword(before.text, 16) && !before.is("AS") && !before.is("FROM");
+  if (before.kind == TokKind::LParen && i >= 2 && (t[i - 2].is("CONVERT") || t[i - 2].is("TRY_CONVERT")))
+    return false;
+  return true;
+}
+
 }  // namespace
 
 QString TextCollationOf(const Tokens& t, int from, int to, RewriteHost& host, bool* unicode) {
@@ -378,7 +393,12 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
       "edit_distance_similarity", "jaro_winkler_distance", "jaro_winkler_similarity", "regexp_like",
       "regexp_replace", "regexp_substr", "regexp_instr", "regexp_count", "regexp_matches",
       "regexp_split_to_table", "product", "approx_percentile_cont", "approx_percentile_disc",
-      "get_filestream_transaction_context", "base64_encode", "base64_decode"};
+      "get_filestream_transaction_context", "base64_encode", "base64_decode", "filepropertyex",
+      "key_name", "certprivatekey", "asymkeyproperty", "decryptbykeyautocert", "decryptbykeyautoasymkey",
+      "publishingservername", "tertiary_weights", "object_id_from_node_id", "graph_id_from_node_id",
+      "node_id_from_parts", "object_id_from_edge_id", "graph_id_from_edge_id", "edge_id_from_parts",
+      "json_contains", "vector_distance", "vector_norm", "vector_normalize", "vectorproperty", "session_id",
+      "ai_generate_chunks", "ai_generate_embeddings", "current_date"};
   // SQLite's own functions, which SQL Server has no built-in of (date, time
   // and datetime aside: type names before a length, as in time(3)).
   static const QSet<QString> sqliteOnly = {
@@ -403,6 +423,10 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))
       if (!(i > 0 && t[i - 1].kind == TokKind::Dot))
         throw StandinError::unsupported(QStringLiteral("function %1").arg(t[i].text.toUpper()), original);
+  // The table's identity column by its keyword: a column of that name to SQLite.
+  for (const Token& k : t)
+    if (k.is("IDENTITYCOL"))
+      throw StandinError::unsupported(QStringLiteral("IDENTITYCOL"), original);
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;  // a user function, dbo.f(...)
@@ -427,6 +451,18 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
         if (k < 0) break;
       }
     }
+    // SQLite's own forms of SQL Server's names: max(a, b), char(65, 66),
+    // round(x) and trim(a, b) answer there; SQL Server takes none of them.
+    // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
+    const int arguments = topLevelArguments(t, i + 1);
+    const bool sqliteForm =
+        ((name == QLatin1String("max") || name == QLatin1String("min") || name == QLatin1String("char") ||
+          name == QLatin1String("nchar")) && arguments > 1) ||
+        (name == QLatin1String("round") && arguments == 1) || (name == QLatin1String("trim") && arguments > 1) ||
+        ((name == QLatin1String("date") || name == QLatin1String("time") || name == QLatin1String("datetime")) &&
+         calledAt(t, i));
+    if (sqliteForm)
+      throw StandinError::unsupported(QStringLiteral("%1 called as SQLite takes it").arg(t[i].text.toUpper()), original);
     // Under compatibility level 110 (SQL Server 2012) on, SOUNDEX follows the whole Soundex rules; before, a subset the page does not give.
     if ((name == QLatin1String("soundex") || name == QLatin1String("difference")) && major > 0 && major < 11)
       throw StandinError::unsupported(QStringLiteral("%1 before SQL Server 2012").arg(t[i].text.toUpper()), original);

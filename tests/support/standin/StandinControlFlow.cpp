@@ -917,10 +917,10 @@ private:
     // A compile error SQL Server would have raised before anything ran, where
     // statements before it ran here.
     const int number = e.number();
-    // A column list counted against its values may be the parse's, as syntax is.
-    const bool syntax =
-        number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 || number == 10713 ||
-        IsParsedCountError(number);
+    // A column list counted against its values may be the parse's, as syntax
+    // is; so is 155, a date part DATEADD does not know.
+    const bool syntax = number == StandinError::kSyntax || number == 156 || number == 170 || number == 319 ||
+                        number == 10713 || number == 155 || IsParsedCountError(number);
     if (origin == Origin::Statement && e.batchRanOn() == -1 && ranBefore &&
         (syntax || (IsBindError(number) && compiledAs.value(runningFrom, CompiledAs::Unknown) == CompiledAs::Unknown)))
       e = StandinError::unsupported(

@@ -24,6 +24,35 @@ StandinError objectExists(const QString& name) {
           QStringLiteral("There is already an object named '%1' in the database.").arg(name)};
 }
 
+StandinError MissingObject(int number, const QStringList& written, int major, const QString& statement) {
+  const QString name = written.join(u'.');
+  if (major <= 8)
+    return StandinError::unsupported(QStringLiteral("an object that is not there (%1), SQL Server 2000's wording not "
+                                                    "known here")
+                                         .arg(name),
+                                     statement);
+  return {number, QStringLiteral("42000"),
+          QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not have permissions.")
+              .arg(name)};
+}
+
+StandinError MissingIndexColumn(const QString& column, int major, const QString& statement) {
+  if (major <= 8)
+    return StandinError::unsupported(QStringLiteral("a key column that is not there (%1), SQL Server 2000's wording "
+                                                    "not known here")
+                                         .arg(column),
+                                     statement);
+  return {1911, QStringLiteral("42000"),
+          QStringLiteral("Column name '%1' does not exist in the target table or view.").arg(column)};
+}
+
+StandinError MoreThanOneClustered(const QString& kind, const QString& object, const QString& existing) {
+  return {1902, QStringLiteral("42000"),
+          QStringLiteral("Cannot create more than one clustered index on %1 '%2'. Drop the existing clustered index "
+                         "'%3' before creating another.")
+              .arg(kind, object, existing)};
+}
+
 TypeSpec parseType(Cur& c, QString* declared) {
   if (c.peek().kind != TokKind::Word && c.peek().kind != TokKind::Quoted)
     throw StandinError::syntax(c.here(), QStringLiteral("type expected"));

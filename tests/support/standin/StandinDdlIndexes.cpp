@@ -24,7 +24,8 @@ void DdlRunner::createIndex() {
   SiIndex idx;
   idx.name = c.name();
   c.expect("ON");
-  const ObjName n = objectName(db, c.qname());
+  const QStringList written = c.qname();
+  const ObjName n = objectName(db, written);
   idx.unique = unique;
   idx.clustered = clustered == 1;
   idx.columns = columnList(c, &idx.descending);
@@ -64,22 +65,25 @@ void DdlRunner::createIndex() {
     list = &view->indexes;
     columns = &view->columns;
   } else {
-    throw StandinError::invalidObject(n.name);
+    throw MissingObject(1088, written, m.major, statementText());
   }
   for (const SiIndex& i : *list) {
+    const QString kind = t ? QStringLiteral("table") : QStringLiteral("view");
+    if (i.name.compare(idx.name, Qt::CaseInsensitive) == 0 && m.major <= 8)
+      throw StandinError::unsupported(QStringLiteral("an index name taken, whose error SQL Server 2000 words otherwise"),
+                                      statementText());
     if (i.name.compare(idx.name, Qt::CaseInsensitive) == 0)
       throw StandinError(1913, QStringLiteral("42S11"),
                          QStringLiteral("The operation failed because an index or statistics with name '%1' already "
-                                        "exists on table '%2'.")
-                             .arg(idx.name, n.name));
+                                        "exists on %2 '%3'.")
+                             .arg(idx.name, kind, n.name));
     if (idx.clustered && i.clustered)
-      throw StandinError(1902, QStringLiteral("42000"),
-                         QStringLiteral("Cannot create more than one clustered index on table '%1'.").arg(n.name));
+      throw MoreThanOneClustered(kind, n.name, i.name);
   }
   for (const QString& col : idx.columns) {
     bool found = false;
     for (const SiColumn& x : *columns) found |= x.name.compare(col, Qt::CaseInsensitive) == 0;
-    if (!found) throw StandinError::invalidColumn(col);
+    if (!found) throw MissingIndexColumn(col, m.major, statementText());
   }
   if (idx.clustered) {
     idx.indid = 1;
@@ -172,7 +176,9 @@ void DdlRunner::dropOneIndex(const QStringList& tableParts, const QString& index
   const ObjName n = objectName(db, tableParts);
   SiTable* t = m.table(n.schemaId, n.name);
   if (!t && ifExists) return;
-  if (!t) throw StandinError::invalidObject(n.name);
+  if (!t)
+    throw StandinError::unsupported(QStringLiteral("DROP INDEX of a table that is not there (%1)").arg(n.name),
+                                    statementText());
   for (int k = 0; k < t->indexes.size(); ++k)
     if (!t->indexes[k].constraintType && t->indexes[k].name.compare(index, Qt::CaseInsensitive) == 0) {
       SqliteExec(db.admin(), QStringLiteral("DROP INDEX IF EXISTS %1.%2")

@@ -147,7 +147,9 @@ void DdlRunner::createModule(ModuleChange how) {
     const ObjName tn = objectName(db, c.qname());
     SiTable* t = m.table(tn.schemaId, tn.name);
     SiModule* v = t ? nullptr : m.module(tn.schemaId, tn.name);
-    if (!t && !(v && v->xtype == QLatin1String("V"))) throw StandinError::invalidObject(tn.name);
+    if (!t && !(v && v->xtype == QLatin1String("V")))
+      throw StandinError::unsupported(QStringLiteral("a trigger on a table that is not there (%1)").arg(tn.name),
+                                      statementText());
     parent = t ? t->id : v->id;
     n.schemaId = tn.schemaId;
     n.schema = tn.schema;

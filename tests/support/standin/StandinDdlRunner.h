@@ -15,6 +15,15 @@ namespace ddl_runner {
 
 // 2714: the name is another object's.
 StandinError objectExists(const QString& name);
+// 1902: a second clustered index on a table or view ("table" or "view" as
+// `kind`), naming the clustered index it already has.
+StandinError MoreThanOneClustered(const QString& kind, const QString& object, const QString& existing);
+// 4902 (ALTER TABLE) or 1088 (CREATE INDEX): "Cannot find the object "dbo.x"
+// because ..." naming it as written; SQL Server 2000 words it otherwise, so
+// the statement is refused there.
+StandinError MissingObject(int number, const QStringList& written, int major, const QString& statement);
+// 1911: an index's or key's column the table lacks; refused on SQL Server 2000.
+StandinError MissingIndexColumn(const QString& column, int major, const QString& statement);
 
 // A column's type: its name and length, precision or scale; `declared` gets it as written.
 TypeSpec parseType(Cur& c, QString* declared);

@@ -371,7 +371,9 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
     SiColumn* col = nullptr;
     for (SiColumn& x : t.columns)
       if (x.name.compare(colName, Qt::CaseInsensitive) == 0) col = &x;
-    if (!col) throw StandinError::invalidColumn(colName);
+    if (!col)
+      throw StandinError::unsupported(QStringLiteral("a DEFAULT for a column the table lacks (%1)").arg(colName),
+                                      statementText());
     setDefault(t, *col, name, from, to);
     if (c.accept("WITH")) c.expect("VALUES");
     // SQLite keeps a column's default in the table's own definition.
@@ -387,14 +389,16 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
 const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
                                  const QVector<bool>& desc) {
   bool hasClustered = false;
-  for (const SiIndex& i : t.indexes) hasClustered |= i.clustered;
+  QString clusteredName;
+  for (const SiIndex& i : t.indexes)
+    if (i.clustered) {
+      hasClustered = true;
+      clusteredName = i.name;
+    }
   // A primary key is clustered unless asked otherwise or a clustered index exists.
   const bool wantClustered = clustered == 1 || (clustered == -1 && type == 'P' && !hasClustered);
   if (wantClustered && hasClustered)
-    throw StandinError(1902, QStringLiteral("42000"),
-                       QStringLiteral("Cannot create more than one clustered index on table '%1'. Drop the existing "
-                                      "clustered index before creating another.")
-                           .arg(t.name));
+    throw MoreThanOneClustered(QStringLiteral("table"), t.name, clusteredName);
   if (type == 'P')
     for (const SiIndex& i : t.indexes)
       if (i.constraintType == 'P')
@@ -412,7 +416,13 @@ const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int
   idx.columns = cols;
   idx.descending = desc;
   for (const QString& col : cols)
-    if (!t.column(col)) throw StandinError::invalidColumn(col);
+    if (!t.column(col)) {
+      StandinError e = MissingIndexColumn(col, m.major, statementText());
+      if (e.number() == 1911)
+        e.addFollowing(StandinError(1750, QStringLiteral("42000"),
+                                    QStringLiteral("Could not create constraint or index. See previous errors.")));
+      throw e;
+    }
   t.indexes.push_back(idx);
   return t.indexes.last();
 }
@@ -444,9 +454,8 @@ void DdlRunner::addForeignKey(SiTable& t, const QString& name, const QStringList
     for (const SiIndex& i : target->indexes)
       if (i.constraintType == 'P') refCols = i.columns;
   if (refCols.size() != cols.size())
-    throw StandinError(1768, QStringLiteral("42000"),
-                       QStringLiteral("Foreign key '%1' references object '%2' which has no matching key.")
-                           .arg(fk.name, target->name));
+    throw StandinError::unsupported(QStringLiteral("a foreign key whose referenced key does not match its columns"),
+                                    statementText());
   fk.columns = cols;
   fk.refTableId = target->id;
   fk.refColumns = refCols;
@@ -473,9 +482,10 @@ void DdlRunner::addForeignKey(SiTable& t, const QString& name, const QStringList
 }
 
 void DdlRunner::alterTable() {
-  const ObjName n = objectName(db, c.qname());
+  const QStringList written = c.qname();
+  const ObjName n = objectName(db, written);
   SiTable* t = m.table(n.schemaId, n.name);
-  if (!t) throw StandinError::invalidObject(n.name);
+  if (!t) throw MissingObject(4902, written, m.major, statementText());
   int with = -1;  // WITH CHECK 1, WITH NOCHECK 0, neither -1
   if (c.accept("WITH")) with = c.accept("CHECK") ? 1 : (c.expect("NOCHECK"), 0);
   if (c.peek().is("CHECK") || c.peek().is("NOCHECK")) {

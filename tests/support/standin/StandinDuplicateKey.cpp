@@ -35,12 +35,16 @@ void RegisterDuplicateKeyFunction(sqlite3* db) {
 }
 
 StandinError WithDuplicateKeyValue(sqlite3* conn, sqlite3_stmt* st, StandinDatabase& db, FunctionContext& fc,
-                                   const StandinError& error, bool update) {
+                                   const StandinError& error, bool update, const QString& statement) {
+  // Without the key SQL Server's message would name, no message of SQL Server's.
+  const StandinError unknownKey = StandinError::unsupported(
+      QStringLiteral("a duplicate key whose value SQL Server names, not found again (%1)").arg(error.message()), statement);
   // The key and its table, as the message names them.
   static const QRegularExpression key(QStringLiteral(R"((?:constraint|unique index) '([^']+)')"));
   static const QRegularExpression in(QStringLiteral(R"(object '([^']+)')"));
   const auto match = key.match(error.message());
   const auto objectMatch = in.match(error.message());
+  // A temporary table's key, whose name SQL Server makes up: left as it is.
   if (!match.hasMatch() || !objectMatch.hasMatch()) return error;
   SiDatabaseModel& m = db.model();
   const QString object = objectMatch.captured(1);
@@ -50,7 +54,7 @@ StandinError WithDuplicateKeyValue(sqlite3* conn, sqlite3_stmt* st, StandinDatab
   if (table)
     for (const SiIndex& i : table->indexes)
       if (i.unique && i.name.compare(match.captured(1), Qt::CaseInsensitive) == 0) index = &i;
-  if (!index) return error;
+  if (!index) return unknownKey;
   const QString qualified = QuoteSqliteName(schema->name) + u'.' + QuoteSqliteName(table->name);
   QStringList same, values;
   for (const QString& c : index->columns) {
@@ -78,7 +82,7 @@ StandinError WithDuplicateKeyValue(sqlite3* conn, sqlite3_stmt* st, StandinDatab
   const QString trigger = QStringLiteral("standin_duplicate_key");
   const std::optional<qint64> identity = db.identities().current(table->id);
   const QVariant lastIdentity = fc.lastIdentity, scopeIdentity = fc.scopeIdentity;
-  StandinError out = error;
+  StandinError out = unknownKey;
   try {
     SqliteExec(conn, QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4 BEGIN SELECT "
                                     "standin_duplicate_key(%5); END")

@@ -12,10 +12,10 @@ class StandinDatabase;
 struct FunctionContext;
 
 // `error`, a 2627 or 2601 that `st` (an INSERT or UPDATE, reset and stepped
-// again here) failed with, with the key value added; `error` as it is when
-// the key is not found again.
+// again here) failed with, with the key value added; the stand-in's refusal
+// of `statement` when the key is not found again.
 StandinError WithDuplicateKeyValue(sqlite3* conn, sqlite3_stmt* st, StandinDatabase& db, FunctionContext& fc,
-                                   const StandinError& error, bool update);
+                                   const StandinError& error, bool update, const QString& statement);
 
 // standin_duplicate_key(values...): the trigger's way to fail with the key.
 void RegisterDuplicateKeyFunction(sqlite3* db);

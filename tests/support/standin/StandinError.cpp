@@ -96,9 +96,15 @@ StandinError StandinError::loginFailed(const QString& user) {
   return {kLoginFailed, QStringLiteral("28000"), QStringLiteral("Login failed for user '%1'.").arg(user), 14};
 }
 
-StandinError StandinError::cannotOpenDatabase(const QString& db, const QString& user) {
+StandinError StandinError::unknownDatabase(const QString& db, int major) {
+  return {kUnknownDatabase, QStringLiteral("08004"),
+          (major <= 8 ? QStringLiteral("Could not locate entry in sysdatabases for database '%1'. No entry found with "
+                                       "that name. Make sure that the name is entered correctly.")
+                      : QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly."))
+              .arg(db)};
+}
+
+StandinError StandinError::cannotOpenDatabase(const QString& db) {
   return {kCannotOpenDatabase, QStringLiteral("42000"),
-          QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed. (user '%2')")
-              .arg(db, user),
-          11};
+          QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(db), 11};
 }

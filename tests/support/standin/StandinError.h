@@ -98,7 +98,9 @@ public:
   static StandinError invalidCursorState();
   static StandinError noServer(const QString& server);
   static StandinError loginFailed(const QString& user);
-  static StandinError cannotOpenDatabase(const QString& db, const QString& user);
+  static StandinError cannotOpenDatabase(const QString& db);
+  // 911, USE of a database that is not there, as the server's version words it.
+  static StandinError unknownDatabase(const QString& db, int major);
 
 private:
   int m_number;

@@ -63,7 +63,11 @@ void RunPermission(StandinDatabase& db, Cur& c) {
     if (scope == QLatin1String("SCHEMA")) {
       const QString s = c.name();
       const SiSchema* sc = m.schema(s);
-      if (!sc) throw StandinError::invalidObject(s);
+      if (!sc)
+        throw StandinError(15151, QStringLiteral("42000"),
+                           QStringLiteral("Cannot find the schema '%1', because it does not exist or you do not have "
+                                          "permission.")
+                               .arg(s));
       cls = 3;
       major = sc->id;
     } else {

@@ -359,7 +359,8 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   if (parts.size() == 3) {
     if (!parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0) {
       db = m_server.database(parts[0]);
-      if (!db || !m_extra) throw StandinError::invalidObject(written);
+      if (!db) throw StandinError::invalidObject(written);
+      if (!m_extra) throw StandinError::unsupported(QStringLiteral("another database's object here"), written);
     }
     parts.removeFirst();
   }

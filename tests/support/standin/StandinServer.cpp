@@ -202,7 +202,7 @@ void StandinServer::refreshStaleCatalogs() {
 
 void StandinServer::runScript(const QString& database, const QString& script) {
   StandinDatabase* db = this->database(database);
-  if (!db) throw StandinError::cannotOpenDatabase(database, QStringLiteral("sa"));
+  if (!db) throw StandinError::cannotOpenDatabase(database);
   StandinSession session(shared_from_this(), db, QStringLiteral("sa"));
   // Batches end at lines that hold GO alone.
   static const QRegularExpression go(QStringLiteral(R"(^[ \t]*GO[ \t]*(?:--[^\n]*)?\r?$)"),
@@ -345,7 +345,7 @@ std::unique_ptr<StandinSession> StandinServer::connect(const QString& database, 
   }
   const QString dbName = database.isEmpty() ? QStringLiteral("master") : database;
   StandinDatabase* db = this->database(dbName);
-  if (!db) throw StandinError::cannotOpenDatabase(dbName, integrated ? QStringLiteral("dbo") : login);
+  if (!db) throw StandinError::cannotOpenDatabase(dbName);
   {
     QMutexLocker lock(&m_mutex);
     ++m_connections;

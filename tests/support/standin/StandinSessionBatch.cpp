@@ -245,9 +245,7 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     if (b + 1 >= e || !s[b + 1].isName()) throw StandinError::syntax(TokenAt(s, b + 1), QStringLiteral("database name expected"));
     StandinDatabase* db = server->database(s[b + 1].value);
     if (!db)
-      throw StandinError(StandinError::kUnknownDatabase, QStringLiteral("08004"),
-                         QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
-                             .arg(s[b + 1].value));
+      throw StandinError::unknownDatabase(s[b + 1].value, server->majorVersion());
     use(db);
     return;
   }

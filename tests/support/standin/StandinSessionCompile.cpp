@@ -121,9 +121,7 @@ CompiledAs StandinSession::Impl::compileUse(const Tokens& s, BatchCompile& done)
   }
   StandinDatabase* db = server->database(s[1].value);
   if (!db)
-    throw StandinError(StandinError::kUnknownDatabase, QStringLiteral("08004"),
-                       QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
-                           .arg(s[1].value));
+    throw StandinError::unknownDatabase(s[1].value, server->majorVersion());
   if (tran->count() > 0) {
     done.afterUse = true;
     return CompiledAs::RunTime;

@@ -171,7 +171,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
       if ((err.number() == StandinError::kDuplicateKey || err.number() == StandinError::kDuplicateIndexRow) &&
           namesKey && !sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
         err = WithDuplicateKeyValue(conn, st, *current, *ctx, err,
-                                    sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
+                                    sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive), original);
       sqlite3_finalize(st);
       detachExtra();
       throw err;

@@ -6,6 +6,7 @@
 
 #include "StandinColumnCounts.h"
 #include "StandinDecimal.h"
+#include "StandinLexer.h"
 #include "StandinLockWait.h"
 #include "StandinSqlite.h"
 #include "StandinCollation.h"
@@ -22,6 +23,7 @@ const SiIndex* brokenIndex(const SiDatabaseModel* m, const QString& what, const 
   QStringList columns;
   for (const QString& part : what.split(QStringLiteral(", "))) columns << part.section(u'.', 1);
   const QString tableName = what.section(u'.', 0, 0);
+  const SiIndex* found = nullptr;
   for (const SiTable& t : m->tables) {
     if (!named && t.name.compare(tableName, Qt::CaseInsensitive) != 0) continue;
     for (const SiIndex& i : t.indexes) {
@@ -29,11 +31,14 @@ const SiIndex* brokenIndex(const SiDatabaseModel* m, const QString& what, const 
       const bool same = named ? indexName.compare(t.name + u'.' + i.name, Qt::CaseInsensitive) == 0
                               : QStringList(i.columns).join(u'\n').compare(columns.join(u'\n'), Qt::CaseInsensitive) == 0;
       if (!same) continue;
+      // Two unique indexes over the same columns (filtered ones): SQLite
+      // does not say which of them the row broke.
+      if (*table) return nullptr;
       *table = &t;
-      return &i;
+      found = &i;
     }
   }
-  return nullptr;
+  return found;
 }
 
 // SQLite names the table without its schema: the table of that name the
@@ -51,6 +56,20 @@ QString schemaQualified(const SiDatabaseModel* m, const QString& table, const QS
     if (!found || schema == QLatin1String("dbo")) found = &t;
   }
   return (found ? m->schemaName(found->schemaId) : QStringLiteral("dbo")) + u'.' + (found ? found->name : table);
+}
+
+// The statement a constraint error names: the first INSERT, UPDATE, DELETE
+// or MERGE outside parentheses (after a WITH's common table expressions);
+// empty when the statement is none of them.
+QString dmlVerb(const QString& statement) {
+  int depth = 0;
+  for (const Token& k : Significant(Tokenize(statement))) {
+    if (k.kind == TokKind::LParen) ++depth;
+    else if (k.kind == TokKind::RParen) --depth;
+    else if (depth == 0 && (k.is("INSERT") || k.is("UPDATE") || k.is("DELETE") || k.is("MERGE")))
+      return k.text.toUpper();
+  }
+  return QString();
 }
 
 }  // namespace
@@ -98,7 +117,11 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
   if (msg.startsWith(QLatin1String("FK547|"))) {
     // FK547|constraint|FOREIGN KEY, REFERENCE or CHECK|schema.table|column (none for a table-level check)
     const QStringList p = msg.split(u'|');
-    const QString verb = original.trimmed().section(u' ', 0, 0).toUpper();
+    const QString verb = dmlVerb(original);
+    if (verb.isEmpty())
+      return StandinError::unsupported(QStringLiteral("a constraint broken by a statement SQL Server would name, not "
+                                                      "known here"),
+                                       original);
     // A table-level check names no column.
     const QString column = p.value(4).isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(p.value(4));
     return {StandinError::kForeignKeyConflict, QStringLiteral("23000"),
@@ -114,7 +137,18 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
     return {p.value(1).toInt(), p.value(2), p.mid(3).join(u'|')};
   }
   if (msg.startsWith(QLatin1String("no such table:"))) return StandinError::invalidObject(lastPart(after("no such table:")));
-  if (msg.startsWith(QLatin1String("no such column:"))) return StandinError::invalidColumn(lastPart(after("no such column:")));
+  if (msg.startsWith(QLatin1String("no such column:"))) {
+    // x.c: SQL Server says 207 when x is a table of the statement, 4104 ("The
+    // multi-part identifier ... could not be bound") when it is none; SQLite
+    // words both alike.
+    const QString column = after("no such column:");
+    if (column.contains(u'.'))
+      return StandinError::unsupported(QStringLiteral("a qualified column not found (%1): 207 or 4104 in SQL Server, "
+                                                      "by whether its table is in the statement")
+                                           .arg(column),
+                                       original);
+    return StandinError::invalidColumn(column);
+  }
   // An INSERT's column list naming no column of its table.
   if (const int at = msg.indexOf(QLatin1String(" has no column named ")); msg.startsWith(QLatin1String("table ")) && at > 0)
     return StandinError::invalidColumn(msg.mid(at + 21).trimmed());
@@ -138,16 +172,26 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
                   .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object),
               14};
     }
-    return {StandinError::kDuplicateKey, QStringLiteral("23000"),
-            QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
-                           "'%1'. [stand-in: %2]")
-                .arg(what.section(u'.', 0, 0), detail)};
+    // A temporary table's or table variable's key: SQL Server names a
+    // constraint whose name it makes up (the number is certain, the text not).
+    const QString object = what.section(u'.', 0, 0);
+    if (object.startsWith(u'#'))
+      return {StandinError::kDuplicateKey, QStringLiteral("23000"),
+              QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
+                             "'%1'. [stand-in: %2]")
+                  .arg(object, detail)};
+    // Which constraint or index SQL Server would name is not known.
+    return StandinError::unsupported(QStringLiteral("a duplicate key in a unique index not known here (%1)").arg(detail),
+                                     original);
   }
   if (msg.startsWith(QLatin1String("NOT NULL constraint failed:"))) {
     const QString what = after("NOT NULL constraint failed:");
-    const QString verb = original.trimmed().section(u' ', 0, 0).toUpper() == QLatin1String("UPDATE")
-                             ? QStringLiteral("UPDATE")
-                             : QStringLiteral("INSERT");
+    const QString verb = dmlVerb(original);
+    // MERGE's wording of 515 is not known here.
+    if (verb != QLatin1String("INSERT") && verb != QLatin1String("UPDATE"))
+      return StandinError::unsupported(QStringLiteral("a NULL into a column that allows none, by a statement whose "
+                                                      "wording of SQL Server's error is not known here"),
+                                       original);
     return {StandinError::kNullNotAllowed, QStringLiteral("23000"),
             QStringLiteral("Cannot insert the value NULL into column '%1', table '%2.%3'; column does not allow nulls. "
                            "%4 fails.")

@@ -109,8 +109,9 @@ void AddUserType(StandinDatabase& db, const QString& name, const QString& physic
   if (n == QLatin1String("NULL")) nullable = true;
   else if (n == QLatin1String("NOT NULL") || n == QLatin1String("NONULL")) nullable = false;
   else if (!n.isEmpty())
-    throw StandinError(15041, QStringLiteral("42000"),
-                       QStringLiteral("Invalid value for null type '%1'. Specify NULL, NOT NULL or NONULL.").arg(nullType));
+    // sp_addtype's own wording of a null type it does not know is not known here.
+    throw StandinError::unsupported(QStringLiteral("sp_addtype with the null type %1").arg(nullType),
+                                    QStringLiteral("sp_addtype"));
   int schemaId = 1;
   if (!owner.isEmpty()) {
     const SiSchema* s = m.schema(owner);

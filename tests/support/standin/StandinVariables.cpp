@@ -395,7 +395,13 @@ Tokens BatchVariables::converted(const QString& name, const Tokens& x) const {
   // statement tells it (a decimal keeps its scale, a float takes its style).
   const auto it = m_vars.constFind(name.toLower());
   const SqlTypeInfo* info = it == m_vars.constEnd() ? nullptr : it->type.info();
-  if (!info || (info->kind != SqlTypeInfo::Char && info->kind != SqlTypeInfo::NChar) || !it->table.isEmpty()) return x;
+  // A number too: a text that is no number fails as CAST words it (the
+  // text's own type, varchar or nvarchar, named in the message).
+  const bool number = info && (info->kind == SqlTypeInfo::Decimal ||
+                               QList<int>{48, 52, 56, 127, 104, 59, 62}.contains(info->xtype));
+  if (!info || (info->kind != SqlTypeInfo::Char && info->kind != SqlTypeInfo::NChar && !number) ||
+      !it->table.isEmpty())
+    return x;
   Tokens t{SynthToken(QStringLiteral("CAST")), SynthToken(QStringLiteral("("), TokKind::LParen)};
   t += x;
   t << SynthToken(QStringLiteral("AS"));
