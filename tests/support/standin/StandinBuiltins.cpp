@@ -364,13 +364,14 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
 
 void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int major) {
   // SQL Server's built-ins that SQLite lacks or answers otherwise (LOG is
-  // base 10 there, FORMAT printf's), and that the stand-in does not carry.
+  // base 10 there, FORMAT printf's, DEGREES a float of an int, the
+  // trigonometry by another maths library), and that the stand-in does not carry.
   static const QSet<QString> unfollowed = {
       "try_cast", "try_convert", "try_parse", "parse",
       "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
       "datetrunc", "datediff_big", "string_split", "string_escape",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
-      "log", "log10", "exp", "rand",
+      "log", "log10", "exp", "rand", "degrees", "radians", "sin", "cos", "tan", "asin", "acos", "atan",
       "json_value", "json_query", "json_modify", "isjson", "openjson", "newsequentialid", "stdev", "stdevp", "var",
       "varp", "percentile_cont", "percentile_disc", "approx_count_distinct", "grouping", "grouping_id",
       "databasepropertyex", "columnproperty", "col_name", "has_perms_by_name", "is_member", "is_srvrolemember",
