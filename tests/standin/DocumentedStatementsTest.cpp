@@ -113,7 +113,7 @@ TEST_F(DocumentedStatements, ErrorProcedureBefore2017) {
 // width and precision it describes, severity below 11 a message only, a
 // negative state 1; what it leaves open refused: a state past 255 ("should
 // not be used"), a type it does not list, an argument of another type than
-// its specification's.
+// its conversion's.
 TEST_F(DocumentedStatements, RaiserrorFormats) {
   const char* caught = "BEGIN TRY RAISERROR(%1) END TRY BEGIN CATCH SELECT ERROR_MESSAGE(), ERROR_STATE() END CATCH";
   auto in = [&](const char* args) { return QString::fromUtf8(caught).arg(QString::fromUtf8(args)); };
@@ -126,11 +126,11 @@ TEST_F(DocumentedStatements, RaiserrorFormats) {
       {"'100%% sure', 16, 1", "100% sure|1"},
       {"'x', 16, -1", "x|1"},
       {"'x', 16, 300", "50000 (RAISERROR state past 255)"},
-      {"'%c', 16, 1, 'q'", "50000 (RAISERROR format with a % that is no specification)"},
+      {"'%c', 16, 1, 'q'", "50000 (RAISERROR format with a % that is no conversion)"},
       {"'%d', 16, 1, 'text'", "50000 (RAISERROR %d of an argument that is no integer)"},
       {"'%s', 16, 1, 5", "50000 (RAISERROR %s of an argument that is no string)"},
       {"'%d', 16, 1, 1.5", "50000 (RAISERROR %d of an argument that is no integer)"},
-      {"'%d %d', 16, 1, 5", "50000 (RAISERROR format with more specifications than arguments)"},
+      {"'%d %d', 16, 1, 5", "50000 (RAISERROR format with more conversions than arguments)"},
   };
   for (const auto& c : cases) expectAnswer(in(c.first), c.second, c.first);
   expectAnswers({

@@ -15,12 +15,8 @@ namespace {
 
 using standinfn::isNull;
 using standinfn::resultText;
+using standinfn::refuse;
 using standinfn::textOf;
-
-void refuse(sqlite3_context* ctx, const QString& why) {
-  const QByteArray u = QByteArray(kRefusalMark) + why.toUtf8();
-  sqlite3_result_error(ctx, u.constData(), int(u.size()));
-}
 
 void sqlServerError(sqlite3_context* ctx, int number, const QString& message) {
   const QByteArray u = (QLatin1String(kConversionFailure) + QString::number(number) + u'|' + message).toUtf8();

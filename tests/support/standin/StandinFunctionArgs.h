@@ -1,6 +1,7 @@
 #pragma once
 // What the stand-in's SQLite functions share: their context, and their
 // arguments and results as text.
+#include "StandinDecimal.h"
 #include "StandinSqlite.h"
 
 #include <QString>
@@ -19,6 +20,12 @@ inline QString textOf(sqlite3_value* v) {
 inline void resultText(sqlite3_context* ctx, const QString& s) {
   const QByteArray u = s.toUtf8();
   sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+// The statement fails with the stand-in's own refusal, naming why.
+inline void refuse(sqlite3_context* ctx, const QString& why) {
+  const QByteArray u = QByteArray(kRefusalMark) + why.toUtf8();
+  sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
 }  // namespace standinfn

@@ -50,8 +50,8 @@ QVariant constant(const Tokens& s, QPair<int, int> r, const QString& original) {
 // # and blank, `*` taking a width or precision from the arguments (`<<%*.*s>>`
 // with 7, 3, N'abcde' is `<<    abc>>`), an integer's precision its least
 // digits. What the page leaves open is refused: another type or a lone %, an
-// argument of another type than its specification's (SQL Server fails it), a
-// specification without argument, a negative value for o u x X, and the 0 flag
+// argument of another type than its conversion's (SQL Server fails it), a
+// conversion without argument, a negative value for o u x X, and the 0 flag
 // before 9.0 (SQL Server 2000's page: ignored for integers).
 QString formatMessage(const QString& format, const QVariantList& args, int major) {
   static const QRegularExpression spec(
@@ -61,7 +61,7 @@ QString formatMessage(const QString& format, const QVariantList& args, int major
   qsizetype at = 0;
   int next = 0;
   auto takeArgument = [&]() -> QVariant {
-    if (next >= args.size()) refuse(QStringLiteral("RAISERROR format with more specifications than arguments"));
+    if (next >= args.size()) refuse(QStringLiteral("RAISERROR format with more conversions than arguments"));
     return args[next++];
   };
   auto takeNumber = [&]() -> qint64 {
@@ -73,7 +73,7 @@ QString formatMessage(const QString& format, const QVariantList& args, int major
   auto it = spec.globalMatch(format);
   auto plain = [&](qsizetype to) {
     const QString text = format.mid(at, to - at);
-    if (text.contains(u'%')) refuse(QStringLiteral("RAISERROR format with a % that is no specification"));
+    if (text.contains(u'%')) refuse(QStringLiteral("RAISERROR format with a % that is no conversion"));
     out += text;
   };
   while (it.hasNext()) {

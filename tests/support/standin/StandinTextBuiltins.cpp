@@ -15,12 +15,8 @@ namespace {
 
 using standinfn::isNull;
 using standinfn::resultText;
+using standinfn::refuse;
 using standinfn::textOf;
-
-void refuse(sqlite3_context* ctx, const QString& why) {
-  const QByteArray u = QByteArray(kRefusalMark) + why.toUtf8();
-  sqlite3_result_error(ctx, u.constData(), int(u.size()));
-}
 
 // "ISNUMERIC (Transact-SQL)": 1 when the value converts to one of the
 // number types (a value of one of them is one), else 0; the signs and the
