@@ -24,15 +24,12 @@ namespace {
 
 using standinfn::contextOf;
 using standinfn::isNull;
+using standinfn::refuse;
 using standinfn::resultText;
 using standinfn::textOf;
 
 void sqlServerError(sqlite3_context* ctx, int number, const QString& message) {
   const QByteArray u = QStringLiteral("SQLSERVER|%1|42000|%2").arg(number).arg(message).toUtf8();
-  sqlite3_result_error(ctx, u.constData(), int(u.size()));
-}
-void refuse(sqlite3_context* ctx, const char* why) {
-  const QByteArray u = QByteArray(kRefusalMark) + why;
   sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
@@ -174,7 +171,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   QString out, message;
   int error = 0;
   if (!DateAddValue(textOf(argv[0]), sqlite3_value_int64(argv[1]), textOf(argv[2]), textOf(argv[3]), &out, &error, &message)) {
-    if (error == StandinError::kUnsupported) return refuse(ctx, message.toUtf8().constData());
+    if (error == StandinError::kUnsupported) return refuse(ctx, message);
     const QByteArray u = QStringLiteral("SQLSERVER|%1|%2|%3")
                              .arg(error)
                              .arg(QLatin1String(error == 517 ? "22008" : error == 241 ? "22007" : "42000"), message)
