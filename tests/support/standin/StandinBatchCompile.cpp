@@ -21,6 +21,9 @@ bool IsBindError(int number) {
     case 8156:  // a derived table's or common table expression's column list: a name twice
     case 8158:  // ... of another length than its query's
     case 8159:
+    case 4121:  // a schema's function that is not there
+    case 313:   // a function's arguments too few
+    case 8144:  // ... too many
       return true;
     default:
       return false;

@@ -3,6 +3,7 @@
 
 #include "StandinAlterTable.h"
 #include "StandinComputed.h"
+#include "StandinUserFunctions.h"
 #include "StandinDdl.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -275,7 +276,7 @@ void DdlRunner::computedColumn(const SiTable& t, SiColumn& col, int stop) {
   col.computedText = CatalogExpression(s, from, to, m.major, true);
   NoTablesHost host(QStringLiteral("table in a computed column"), m.major, &t);
   const Tokens formula = s.mid(from, to - from);
-  const Tokens inlined = InlineUserFunctions(m, formula);
+  const Tokens inlined = InlineUserFunctions(m, formula, TokenText(s, from, to));
   col.computedExpr = RewriteStatement(inlined, 0, inlined.size(), host);
   bool nullable = true;
   const bool typed = ComputedFormulaType(m, t, formula, &col.type, &nullable);
