@@ -282,7 +282,8 @@ TEST_F(MoreBuiltins, StringAgg) {
 // date and time format strings" of .NET) in en-US, the culture of
 // us_english: the page's 'dd/MM/yyyy' and 'dddd, MMMM dd, yyyy hh:mm:ss tt'
 // examples. Standard formats (their patterns come from the machine's
-// culture data), other cultures and numbers are refused. From SQL Server 2012.
+// culture data) and other cultures are refused; numbers are NumberFormatTest's.
+// From SQL Server 2012.
 TEST_F(MoreBuiltins, FormatOfDates) {
   const char* notFollowed = "50000 (FORMAT with a pattern not followed here)";
   expectAnswers({
@@ -295,7 +296,7 @@ TEST_F(MoreBuiltins, FormatOfDates) {
       {"SELECT FORMAT(Dt, 'd') FROM dbo.T", "50000 (FORMAT with a standard format)"},
       {"SELECT FORMAT(Dt, 'dd.MM.yyyy', 'de-de') FROM dbo.T", "50000 (FORMAT in a culture other than en-US)"},
       {"SELECT FORMAT(Dt, 'yyyy \"Q\"') FROM dbo.T", notFollowed},
-      {"SELECT FORMAT(123456789, '###-##-####')", "50000 (FORMAT of a value of int)"},
+      {"SELECT FORMAT(B, 'N') FROM dbo.T", "50000 (FORMAT of a value of bit)"},
   });
   open(QStringLiteral("10.50.1600.1"));
   EXPECT_EQ(written(QStringLiteral("SELECT FORMAT(GETDATE(), 'yyyy')")),

@@ -42,7 +42,7 @@ bool Marker::builtinCall(int at, int close) {
     const auto args = arguments(at + 1);
     if (args.size() < 2 || args.size() > 3) return false;
     const Type x = chain(args[0].first, args[0].second, false);
-    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : x.name});
+    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : (x == Kind::Number && !x.decl.isEmpty()) ? x.decl : x.name});
     t[at].text = QStringLiteral("sqlformat");
     return true;
   }
