@@ -318,7 +318,7 @@ TEST_F(MoreBuiltins, SoundexAndDifference) {
 TEST_F(MoreBuiltins, SquareRootSquareAndPi) {
   expectAnswers({
       {"SELECT SQRT(1.00), SQRT(4), SQUARE(3), SQUARE(F), SQRT(NULL) FROM dbo.T", "1|2|9|6.25|NULL"},
-      {"SELECT SQRT(-1)", "50000 (SQRT of a negative number)"},
+      {"SELECT SQRT(-1)", "3623 An invalid floating point operation occurred."},
   });
   EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PI()")), QStringLiteral("float"));
   EXPECT_EQ(written(QStringLiteral("SELECT CAST(PI() AS varchar(20))")), QStringLiteral("3.14159"));

@@ -151,7 +151,8 @@ Type Marker::builtinType(int first, int last) {
   }
   static const QSet<QString> ints = {"isnumeric", "sqlisnumeric", "isdate", "sqlisdate", "difference"};
   if (ints.contains(name)) return {Kind::Number, QStringLiteral("int")};
-  if (name == QLatin1String("sqrt") || name == QLatin1String("square") || name == QLatin1String("pi"))
+  if (name == QLatin1String("sqrt") || name == QLatin1String("square") || name == QLatin1String("pi") ||
+      name == QLatin1String("log") || name == QLatin1String("log10") || name == QLatin1String("exp"))
     return {Kind::Number, QStringLiteral("float")};
   if (name == QLatin1String("str") || name == QLatin1String("soundex")) return {Kind::String, QStringLiteral("varchar")};
   if (name == QLatin1String("concat_ws")) return Kind::String;
@@ -179,7 +180,8 @@ bool Marker::builtinItem(int from, int to) const {
   if (to - from < 3 || t[from].kind != TokKind::Word || t[from + 1].kind != TokKind::LParen) return false;
   if (MatchingParen(t, from + 1) != to - 1) return false;
   static const QSet<QString> names = {"patindex", "sqlpatindex", "isnumeric", "sqlisnumeric", "isdate",
-                                      "sqlisdate", "difference", "sqrt", "square", "pi"};
+                                      "sqlisdate", "difference", "sqrt", "square", "pi",
+                                      "log", "log10", "exp"};
   return names.contains(lowerName(t[from]));
 }
 
