@@ -360,15 +360,15 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
 }
 
 void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int major) {
-  // SQL Server's built-ins that SQLite lacks or answers otherwise (LOG is
-  // base 10 there, FORMAT printf's, DEGREES a float of an int, the
-  // trigonometry by another maths library), and that the stand-in does not carry.
+  // SQL Server's built-ins that SQLite lacks or answers otherwise (DEGREES
+  // a float of an int, the trigonometry by another maths library), and that
+  // the stand-in does not carry.
   static const QSet<QString> unfollowed = {
       "try_cast", "try_convert", "try_parse", "parse",
       "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
       "datetrunc", "datediff_big", "string_split", "string_escape",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
-      "log", "log10", "exp", "rand", "degrees", "radians", "sin", "cos", "tan", "asin", "acos", "atan",
+      "rand", "degrees", "radians", "sin", "cos", "tan", "asin", "acos", "atan",
       "json_value", "json_query", "json_modify", "isjson", "openjson", "newsequentialid", "stdev", "stdevp", "var",
       "varp", "percentile_cont", "percentile_disc", "approx_count_distinct", "grouping", "grouping_id",
       "has_perms_by_name", "is_member", "is_srvrolemember",
@@ -453,6 +453,8 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     // round(x) and trim(a, b) answer there; SQL Server takes none of them.
     // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
     const int arguments = topLevelArguments(t, i + 1);
+    if (name == QLatin1String("log") && arguments == 2 && major > 0 && major < 11)
+      throw StandinError::unsupported(QStringLiteral("LOG with a base before SQL Server 2012"), original);
     const bool sqliteForm =
         ((name == QLatin1String("max") || name == QLatin1String("min") || name == QLatin1String("char") ||
           name == QLatin1String("nchar")) && arguments > 1) ||
