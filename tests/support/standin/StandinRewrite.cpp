@@ -23,6 +23,7 @@
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
 #include "StandinStoredValues.h"
+#include "StandinUserFunctions.h"
 #include "StandinValueConstructors.h"
 #include "StandinValues.h"
 
@@ -119,6 +120,7 @@ Token CastTypeToken(const QString& tsqlType) {
 }
 
 QString Rewriter::run(int* params, QStringList* itemTypes) {
+  if (const SiDatabaseModel* m = host.userFunctions()) t = InlineUserFunctions(*m, t, original);
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
   RewriteChoiceCalls(t, original);
@@ -135,6 +137,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   commonTableExpressions();
   deleteFrom();
   qualifyTables();
+  CheckImplicitConversions(t, host, tableRefs, original);
   TypeInsertedRows(t, host, tableRefs, original);
   collateOperands();
   replicateColumns();
