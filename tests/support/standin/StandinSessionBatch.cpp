@@ -1,6 +1,8 @@
 // A session's batches: each statement sent where it runs, SET, EXEC, transactions and queries read whole.
 #include "StandinSessionImpl.h"
 
+#include "StandinMerge.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -333,7 +335,10 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
     return dml(s, b, e, text);
   }
   if (f.is("INSERT") || f.is("UPDATE") || f.is("DELETE")) return change(s, b, body, e, text);
-  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("a common table expression before MERGE"), text);
+  if (f.is("MERGE")) {
+    const Tokens inlined = MergeWithCommonTableExpressionsInlined(s, b, body, e, text);
+    return merge(inlined, 0, int(inlined.size()), text);
+  }
   throw StandinError::syntax(f, QString());
 }
 
