@@ -107,6 +107,22 @@ TEST_F(CompileTimeErrors, AssignmentsAndTableVariablesCompileWithTheBatch) {
   check(std::begin(cases), std::end(cases));
 }
 
+// "CAST and CONVERT (Transact-SQL)" and "DATEADD (Transact-SQL)": a CAST to
+// no system type (243) is found compiling the batch, an unknown date part
+// (155) parsing it: none of the batch runs, where the rows would never reach
+// them either.
+TEST_F(CompileTimeErrors, UnknownTypesAndDatePartsEndTheBatchBeforeAnyOfItRuns) {
+  const Case cases[] = {
+      {"INSERT Log VALUES ('ran') SELECT CAST(Id AS nosuch) FROM U", "error 243", 0},
+      {"INSERT Log VALUES ('ran') SELECT CONVERT(nosuch, Name) FROM U WHERE 1 = 0", "error 243", 0},
+      {"INSERT Log VALUES ('ran') DECLARE @v int SET @v = CAST(1 AS nosuch)", "error 243", 0},
+      {"INSERT Log VALUES ('ran') SELECT DATEADD(xx, 1, Name) FROM U WHERE 1 = 0", "error 155", 0},
+      {"INSERT Log VALUES ('ran') IF 1 = 0 UPDATE U SET Name = DATENAME(xx, 0)", "error 50000", 0},
+      {"INSERT Log VALUES ('ran') SELECT DATEPART(dd, 0), CAST(Id AS smallint) FROM U", "1|1", 1},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 // A procedure's body may RETURN a value; a name there is bound before any of it runs.
 TEST_F(CompileTimeErrors, AProcedureReturnsAValueItsBodyBinds) {
   fresh();

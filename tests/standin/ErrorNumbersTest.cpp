@@ -85,7 +85,7 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
       {"SELECT APPLOCK_MODE('public', 'x', 'Transaction')", 50000, nullptr},
       {"SELECT IDENTITY(int, 1, 1) AS id, a INTO #x FROM dbo.t", 50000, nullptr},
       // Catalog views ("System catalog views"), compatibility views and their columns the stand-in lacks.
-      {"SELECT * FROM sys.procedures", 50000, nullptr},
+      {"SELECT * FROM sys.all_objects", 50000, nullptr},
       {"SELECT * FROM sys.dm_exec_sessions", 50000, nullptr},
       {"SELECT * FROM sysfiles", 50000, nullptr},
       {"SELECT is_sparse FROM sys.columns", 50000, nullptr},

@@ -66,6 +66,8 @@ bool ConnectionResolver::readsObjectList() const {
   return readsCatalogTable("sysobjects") || readsCatalogTable("objects");
 }
 
+const SiDatabaseModel* ConnectionResolver::userFunctions() { return m_current ? &m_current->model() : nullptr; }
+
 bool ConnectionResolver::columnsOf(const QStringList& parts, QStringList* columns) {
   if (parts.isEmpty() || parts.size() > 3 || parts.last().startsWith(QLatin1String("##"))) return false;
   StandinDatabase* db = m_current;

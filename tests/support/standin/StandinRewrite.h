@@ -7,6 +7,8 @@
 
 #include "StandinLexer.h"
 
+struct SiDatabaseModel;
+
 // Resolves table names of a statement to the SQLite form "schema"."name".
 class RewriteHost {
 public:
@@ -46,6 +48,9 @@ public:
   // variable's as tempdb names it; false where that is not told here
   // (another database, a ##t, a catalog view, none such).
   virtual bool columnsOf(const QStringList& /*parts*/, QStringList* /*columns*/) { return false; }
+  // The model whose user functions the statement calls (StandinUserFunctions.h);
+  // null where calls are not followed.
+  virtual const SiDatabaseModel* userFunctions() { return nullptr; }
 };
 
 struct SiTable;
