@@ -111,6 +111,8 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   SessionTransaction& transaction() override { return *tran; }
   FunctionContext& functions() override { return *ctx; }
   void runTriggerBody(const ModuleBody& trigger, qint64 changed) override;
+  bool insideTry() const override { return tryLevels > 0; }
+  void doomTransaction() override { doomed = true; }
 
   // An INSERT, UPDATE or DELETE at [b, e) with the triggers it fires; its
   // OUTPUT clause taken out before (an OUTPUT left in it is refused).
