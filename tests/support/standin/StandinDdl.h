@@ -59,6 +59,7 @@ public:
   bool columnCollation(const QString& sqliteTable, const QString& column, QString* collation) override;
   int serverMajor() const override;
   bool columnsOf(const QStringList& parts, QStringList* columns) override;
+  const SiDatabaseModel* userFunctions() override;
   // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
   bool readsCatalog() const { return m_catalog; }
   // Whether sysobjects or sys.objects was read (see AsksForSystemTables).

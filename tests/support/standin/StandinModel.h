@@ -95,6 +95,7 @@ struct SiTable {
   QVector<SiIndex> indexes;
   QVector<SiForeignKey> foreignKeys;
   QVector<SiCheck> checks;
+  int lockEscalation = 0;  // SET (LOCK_ESCALATION = ...): TABLE 0, DISABLE 1, AUTO 2
 
   const SiColumn* column(const QString& name) const;
   const SiColumn* identityColumn() const;
@@ -123,6 +124,7 @@ struct SiModule {
   QVector<ColumnRead> columnsRead;
   QVector<SiIndex> indexes;    // indexed views
   QString returnType;          // a scalar function's type
+  bool disabled = false;       // a trigger DISABLE TRIGGER switched off: it does not fire
   // WITH SCHEMABINDING: the table columns the module reads (table id, column
   // name), which cannot be dropped or altered while it exists.
   bool schemaBound = false;

@@ -24,6 +24,7 @@
 #include "StandinFunctions.h"
 #include "StandinLexer.h"
 #include "StandinLike.h"
+#include "StandinPropertyFunctions.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
 #include "StandinStoredValues.h"
@@ -301,6 +302,12 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (p == QLatin1String("isprocedure")) v = is({"P"});
   else if (p == QLatin1String("isview")) v = is({"V"});
   else if (p == QLatin1String("istrigger")) v = is({"TR"});
+  else if (p == QLatin1String("execistriggerdisabled")) {
+    // "OBJECTPROPERTY": 1 for a disabled trigger, 0 for an enabled one, NULL for another object.
+    if (!is({"TR"})) return sqlite3_result_null(ctx);
+    const SiModule* m = fc->current->model().index().modules.value(o->id);
+    v = m && m->disabled ? 1 : 0;
+  }
   else if (p == QLatin1String("istable")) v = is({"U", "S"});
   else if (p == QLatin1String("isusertable")) v = is({"U"});
   else if (p == QLatin1String("issystemtable")) v = is({"S"});
@@ -376,6 +383,18 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   // Properties SQL Server does not know (IsRelationship among them) are NULL.
   if (v < 0) return sqlite3_result_null(ctx);
   sqlite3_result_int(ctx, v);
+}
+
+// OBJECTPROPERTYEX(id, property): sql_variant. "OBJECTPROPERTYEX": BaseType
+// the object's type as char(2); the properties OBJECTPROPERTY has, the same.
+void fnObjectPropertyEx(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = contextOf(ctx);
+  if (argText(argv[1]).trimmed().compare(QLatin1String("BaseType"), Qt::CaseInsensitive) == 0) {
+    const SiObjectRow* o = findObject(fc->current, sqlite3_value_int(argv[0]));
+    if (!o) return sqlite3_result_null(ctx);
+    return resultText(ctx, o->xtype.leftJustified(2, u' '));
+  }
+  fnObjectProperty(ctx, argc, argv);
 }
 
 // COL_LENGTH('table', 'column'): the column's bytes (-1 for max), NULL when either is unknown.
@@ -475,6 +494,8 @@ void fnIdentSeed(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx
 void fnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const IdentityOf i = identityNamed(ctx, argv[0]);
   if (!i.column) return sqlite3_result_null(ctx);
+  if (i.r.db->identities().reseededUnused(i.table->id))
+    return standinfn::refuse(ctx, QStringLiteral("IDENT_CURRENT of a table reseeded before its first row"));
   sqlite3_result_int64(ctx, i.r.db->identities().current(i.table->id).value_or(i.column->seed));
 }
 void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
@@ -728,6 +749,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
       {"serverproperty", 1, fnServerProperty}, {"object_id", 1, fnObjectId},       {"object_id", 2, fnObjectId},
       {"standin_object_exists", 1, fnObjectExists}, {"standin_object_exists", 2, fnObjectExists},
       {"objectproperty", 2, fnObjectProperty}, {"indexproperty", 3, fnIndexProperty}, {"ident_seed", 1, fnIdentSeed},
+      {"objectpropertyex", 2, fnObjectPropertyEx},
       {"ident_incr", 1, fnIdentIncr},         {"ident_current", 1, fnIdentCurrent},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
       {"db_name", 0, fnDbName},               {"db_name", 1, fnDbName},           {"db_id", 0, fnDbId},
       {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"getdate", 0, fnGetDate},
@@ -764,6 +786,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   RegisterCatalogGapFunctions(db);
+  RegisterPropertyFunctions(db, fc);
   RegisterStoredValueFunctions(db);
   RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);

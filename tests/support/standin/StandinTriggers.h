@@ -45,8 +45,10 @@ struct SqliteColumn {
 };
 std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, const QString& table);
 
-// Whether the table of that id has a trigger (AFTER or INSTEAD OF) for `action`.
+// Whether the table of that id has an enabled trigger (AFTER or INSTEAD OF) for `action`.
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action);
+// Whether a CREATE TRIGGER text declares INSTEAD OF and NOT FOR REPLICATION.
+void TriggerTextFlags(const QString& text, bool* insteadOf, bool* notForReplication);
 // Whether it has any trigger at all.
 bool HasAnyTrigger(const SiDatabaseModel& model, int tableId);
 
