@@ -89,6 +89,40 @@ TEST_F(PropertyFunctions, ObjectAndDatabaseProperties) {
   EXPECT_EQ(r.sets.value(0).columns.value(1).typeName, QStringLiteral("sql_variant"));
 }
 
+// "OBJECTPROPERTY (Transact-SQL)": SchemaId (9.0 on), ExecIsAnsiNullsOn of a
+// module (made under ANSI_NULLS ON, the only setting here), CnstIsDisabled
+// and CnstIsNotTrusted of a foreign key or check as NOCHECK left it.
+// "INDEXPROPERTY (Transact-SQL)": IsClustered, IsUnique, IndexID. Listed
+// properties the stand-in does not keep (index options WITH takes, full-text,
+// determinism) are refused; an unlisted one is NULL.
+TEST_F(PropertyFunctions, ListedPropertiesAreAnsweredOrRefused) {
+  run({
+      {"CREATE TABLE dbo.Child (Id int NOT NULL, TId int NULL CONSTRAINT FK_Child_T REFERENCES dbo.T (Id), "
+       "Qty int NULL CONSTRAINT CK_Child_Qty CHECK (Qty > 0));"
+       "CREATE INDEX IX_Child_TId ON dbo.Child (TId) WITH (FILLFACTOR = 80)",
+       ""},
+      {"CREATE PROCEDURE dbo.P AS SELECT 1", ""},
+      {"ALTER TABLE dbo.Child NOCHECK CONSTRAINT FK_Child_T", ""},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.FK_Child_T'), 'CnstIsDisabled'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.CK_Child_Qty'), 'CnstIsDisabled'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.FK_Child_T'), 'CnstIsNotTrusted'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Child'), 'CnstIsDisabled'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.P'), 'ExecIsAnsiNullsOn'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Child'), 'SchemaId'), OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'IsRelationship')",
+       "1|0|1|NULL|1|1|NULL"},
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsClustered'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsUnique'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexID'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'Nope')",
+       "0|0|2|NULL"},
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexFillFactor')", "error 50000"},
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsPadIndex')", "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'TableHasRowGuidCol')", "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'IsDeterministic')", "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'TableFulltextPopulateStatus')", "error 50000"},
+  });
+}
+
 // "DBCC CHECKIDENT (Transact-SQL)": NORESEED changes nothing; RESEED alone
 // (or no option) raises the current value to the column's largest where it is
 // below it; RESEED, n makes n the current value, so the next row takes n + the
