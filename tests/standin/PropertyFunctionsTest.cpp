@@ -115,8 +115,23 @@ TEST_F(PropertyFunctions, ListedPropertiesAreAnsweredOrRefused) {
        "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexID'), "
        "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'Nope')",
        "0|0|2|NULL"},
-      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexFillFactor')", "error 50000"},
-      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsPadIndex')", "error 50000"},
+      // WITH's options as the index keeps them ("sys.indexes": fill_factor the
+      // percentage given, 0 the default), PAD_INDEX and the locks allowed.
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexFillFactor'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsPadIndex'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsRowLockDisallowed')",
+       "80|0|0"},
+      {"CREATE UNIQUE INDEX UX_Child_Id ON dbo.Child (Id) WITH (PAD_INDEX = ON, FILLFACTOR = 70, "
+       "ALLOW_PAGE_LOCKS = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF) ON [PRIMARY]",
+       ""},
+      {"SELECT name, fill_factor, is_padded, allow_row_locks, allow_page_locks FROM sys.indexes "
+       "WHERE object_id = OBJECT_ID('dbo.Child') ORDER BY index_id",
+       "NULL|0|0|1|1;IX_Child_TId|80|0|1|1;UX_Child_Id|70|1|1|0"},
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexDepth')", "error 50000"},
+      // Options that change rows or the table the stand-in does not follow: refused.
+      {"CREATE UNIQUE INDEX UX_Child_Qty ON dbo.Child (Qty) WITH (IGNORE_DUP_KEY = ON)", "error 50000"},
+      {"CREATE TABLE dbo.Hot (Id int NOT NULL PRIMARY KEY NONCLUSTERED) WITH (MEMORY_OPTIMIZED = ON)",
+       "error 50000"},
       {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'TableHasRowGuidCol')", "error 50000"},
       {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'IsDeterministic')", "error 50000"},
       {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'TableFulltextPopulateStatus')", "error 50000"},

@@ -513,10 +513,13 @@ void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (p == QLatin1String("isclustered")) return sqlite3_result_int(ctx, found->clustered ? 1 : 0);
   if (p == QLatin1String("isunique")) return sqlite3_result_int(ctx, found->unique ? 1 : 0);
   if (p == QLatin1String("indexid")) return sqlite3_result_int(ctx, found->indid);
-  // "INDEXPROPERTY (Transact-SQL)"'s others: WITH options are taken but not
-  // kept, the depth is the engine's.
-  static const QSet<QString> unkept = {"indexdepth", "indexfillfactor", "isdisabled", "isfulltextkey", "ispadindex",
-                                       "ispagelockdisallowed", "isrowlockdisallowed", "iscolumnstore",
+  if (p == QLatin1String("indexfillfactor")) return sqlite3_result_int(ctx, found->fillFactor);
+  if (p == QLatin1String("ispadindex")) return sqlite3_result_int(ctx, found->padIndex ? 1 : 0);
+  if (p == QLatin1String("isrowlockdisallowed")) return sqlite3_result_int(ctx, found->allowRowLocks ? 0 : 1);
+  if (p == QLatin1String("ispagelockdisallowed")) return sqlite3_result_int(ctx, found->allowPageLocks ? 0 : 1);
+  // "INDEXPROPERTY (Transact-SQL)"'s others: the depth is the engine's, the
+  // rest not kept here.
+  static const QSet<QString> unkept = {"indexdepth", "isdisabled", "isfulltextkey", "iscolumnstore",
                                        "isoptimizedforsequentialkey"};
   if (unkept.contains(p))
     return standinfn::refuse(ctx, QStringLiteral("INDEXPROPERTY %1, which the stand-in does not keep").arg(p));
