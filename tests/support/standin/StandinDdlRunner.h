@@ -86,6 +86,7 @@ private:
   void element(SiTable& t, int stop, bool altering);
   void column(SiTable& t, int stop, bool);
   void columnType(SiColumn& col, int position);
+  StandinError unknownTypeOn2000() const;
   ReferentialActions referentialActions();
   void computedColumn(const SiTable& t, SiColumn& col, int stop);
   void setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to);

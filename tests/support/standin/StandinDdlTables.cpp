@@ -3,6 +3,7 @@
 
 #include "StandinAlterTable.h"
 #include "StandinComputed.h"
+#include "StandinUserFunctions.h"
 #include "StandinDdl.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
@@ -204,6 +205,12 @@ void DdlRunner::column(SiTable& t, int stop, bool altering) {
   }
 }
 
+// What SQL Server 2000 words 2715 as is not known here.
+StandinError DdlRunner::unknownTypeOn2000() const {
+  return StandinError::unsupported(QStringLiteral("a column of a type SQL Server 2000 does not have"),
+                                   statementText());
+}
+
 // A system type, or an alias type ([schema.]name) with its nullability.
 void DdlRunner::columnType(SiColumn& col, int position) {
   if (c.peek().isName() && !FindSqlType(c.peek().value) && !c.peek().is("dec") && !c.peek().is("integer") &&
@@ -218,8 +225,9 @@ void DdlRunner::columnType(SiColumn& col, int position) {
     }
     // System types of SQL Server's (CLR types from 10.0) that the stand-in does not hold.
     for (const char* clr : {"hierarchyid", "geography", "geometry"})
-      if (parts.size() == 1 && parts[0].compare(QLatin1String(clr), Qt::CaseInsensitive) == 0)
+      if (parts.size() == 1 && parts[0].compare(QLatin1String(clr), Qt::CaseInsensitive) == 0 && m.major >= 10)
         throw StandinError::unsupported(QStringLiteral("a column of type %1").arg(parts[0]), statementText());
+    if (m.major < 9) throw unknownTypeOn2000();
     throw StandinError(2715, QStringLiteral("42000"),
                        QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
                            .arg(position)
@@ -228,6 +236,7 @@ void DdlRunner::columnType(SiColumn& col, int position) {
   const int at = c.i;
   col.type = parseType(c, &col.typeName);
   // A type newer than the server (datetimeoffset before 2008) is unknown to it.
+  if (const SqlTypeInfo* ti = col.type.info(); ti && ti->minMajor > m.major && m.major < 9) throw unknownTypeOn2000();
   if (const SqlTypeInfo* ti = col.type.info(); ti && ti->minMajor > m.major)
     throw StandinError(2715, QStringLiteral("42000"),
                        QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
@@ -277,7 +286,7 @@ void DdlRunner::computedColumn(const SiTable& t, SiColumn& col, int stop) {
   col.computedText = CatalogExpression(s, from, to, m.major, true);
   NoTablesHost host(QStringLiteral("table in a computed column"), m.major, &t);
   const Tokens formula = s.mid(from, to - from);
-  const Tokens inlined = InlineUserFunctions(m, formula);
+  const Tokens inlined = InlineUserFunctions(m, formula, TokenText(s, from, to));
   col.computedExpr = RewriteStatement(inlined, 0, inlined.size(), host);
   bool nullable = true;
   const bool typed = ComputedFormulaType(m, t, formula, &col.type, &nullable);
