@@ -62,6 +62,19 @@ bool ConnectionResolver::readsCatalogTable(const char* name) const {
   return false;
 }
 
+QVector<StandinDatabase*> ConnectionResolver::catalogTableDatabases(const char* name) const {
+  QVector<StandinDatabase*> out;
+  for (const auto& [alias, table] : m_tables) {
+    if (alias.section(u'.', -1).compare(QLatin1String("sys"), Qt::CaseInsensitive) != 0 ||
+        table.compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
+      continue;
+    // Another database's schema is attached as "db.schema".
+    StandinDatabase* db = alias.contains(u'.') ? m_server.database(alias.section(u'.', 0, -2)) : m_current;
+    if (db && !out.contains(db)) out << db;
+  }
+  return out;
+}
+
 bool ConnectionResolver::readsObjectList() const {
   return readsCatalogTable("sysobjects") || readsCatalogTable("objects");
 }

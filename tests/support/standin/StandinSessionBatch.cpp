@@ -28,6 +28,7 @@
 #include "StandinStatements.h"
 #include "StandinRecursion.h"
 #include "StandinRowLocks.h"
+#include "StandinSystemRows.h"
 #include "StandinLockWait.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
@@ -560,6 +561,7 @@ QVector<QVariantList> StandinSession::Impl::queryNamed(const Tokens& t, const QS
   QVector<QVariantList> rows;
   try {
     const QString sql = RewriteStatement(t, 0, int(t.size()), host, &count, original);
+    RefuseReadsOfUnheldRows(host, t, 0, int(t.size()), original);
     const QVariantList values = takeParams(count);
     st = prepare(sql, original);
     for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);

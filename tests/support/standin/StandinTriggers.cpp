@@ -173,15 +173,21 @@ void orderAsCascadesFire(SiDatabaseModel& m, int targetId, const std::vector<Wat
 
 }  // namespace
 
-void TriggerTextFlags(const QString& text, bool* insteadOf, bool* notForReplication) {
+TriggerFacts TriggerTextFacts(const QString& text) {
   const Tokens t = Significant(Tokenize(text));
-  *insteadOf = *notForReplication = false;
+  TriggerFacts f;
   int i = 0;
   while (i < t.size() && !t[i].is("TRIGGER")) ++i;
   while (i < t.size() && !t[i].is("FOR") && !t[i].is("AFTER") && !t[i].is("INSTEAD")) ++i;
-  if (i < t.size()) *insteadOf = t[i].is("INSTEAD");
-  for (++i; i + 2 < t.size() && !t[i].is("AS"); ++i)
-    if (t[i].is("NOT") && t[i + 1].is("FOR") && t[i + 2].is("REPLICATION")) *notForReplication = true;
+  if (i < t.size()) f.insteadOf = t[i].is("INSTEAD");
+  for (++i; i < t.size() && !t[i].is("AS"); ++i) {
+    if (t[i].is("INSERT")) f.actions[int(TriggerAction::Insert)] = true;
+    if (t[i].is("UPDATE")) f.actions[int(TriggerAction::Update)] = true;
+    if (t[i].is("DELETE")) f.actions[int(TriggerAction::Delete)] = true;
+    if (i + 2 < t.size() && t[i].is("NOT") && t[i + 1].is("FOR") && t[i + 2].is("REPLICATION"))
+      f.notForReplication = true;
+  }
+  return f;
 }
 
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action) {

@@ -47,8 +47,14 @@ std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, 
 
 // Whether the table of that id has an enabled trigger (AFTER or INSTEAD OF) for `action`.
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action);
-// Whether a CREATE TRIGGER text declares INSTEAD OF and NOT FOR REPLICATION.
-void TriggerTextFlags(const QString& text, bool* insteadOf, bool* notForReplication);
+// What a CREATE TRIGGER text declares: INSTEAD OF or AFTER, NOT FOR
+// REPLICATION, and its actions (by TriggerAction).
+struct TriggerFacts {
+  bool insteadOf = false;
+  bool notForReplication = false;
+  bool actions[3] = {false, false, false};
+};
+TriggerFacts TriggerTextFacts(const QString& text);
 // Whether it has any trigger at all.
 bool HasAnyTrigger(const SiDatabaseModel& model, int tableId);
 
