@@ -136,4 +136,39 @@ TEST_F(ObjectViews, DisabledTriggersDoNotFire) {
   });
 }
 
+// "OBJECTPROPERTY (Transact-SQL)": a trigger's ExecIs...Trigger (its
+// actions, AFTER or INSTEAD OF, NOT FOR REPLICATION), a table's or view's
+// Has...Trigger, a table's TableHas...Trigger and Table...TriggerCount; NULL
+// for an object of another kind. The firing order (ExecIsFirst..., the id of
+// a table's first trigger of two) is not kept: refused.
+TEST_F(ObjectViews, TriggerPropertiesOfObjects) {
+  Open(QStringLiteral("OBJV"));
+  run({
+      {kShop, ""},
+      {kTrigger, ""},
+      {"CREATE TRIGGER dbo.trOrdersChange ON dbo.Orders FOR UPDATE, DELETE AS SET NOCOUNT ON", ""},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'ExecIsInsertTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'ExecIsUpdateTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'ExecIsAfterTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'ExecIsInsteadOfTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'ExecIsTriggerNotForRepl'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.trOrdersChange'), 'ExecIsDeleteTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'ExecIsInsertTrigger')",
+       "1|0|1|0|1|1|NULL"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'HasInsertTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Audit'), 'HasInsertTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'TableHasDeleteTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'HasAfterTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'HasInsteadOfTrigger'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'TableUpdateTriggerCount'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'TableInsertTrigger') - OBJECT_ID('dbo.trOrders'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'HasInsertTrigger')",
+       "1|0|1|1|0|1|0|NULL"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.trOrders'), 'ExecIsFirstInsertTrigger')", "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.Audit'), 'TableInsertTrigger')", "error 50000"},
+      {"DISABLE TRIGGER trOrders ON dbo.Orders", ""},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.Orders'), 'TableInsertTriggerCount')", "error 50000"},
+  });
+}
+
 }  // namespace

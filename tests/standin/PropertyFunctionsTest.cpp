@@ -89,6 +89,55 @@ TEST_F(PropertyFunctions, ObjectAndDatabaseProperties) {
   EXPECT_EQ(r.sets.value(0).columns.value(1).typeName, QStringLiteral("sql_variant"));
 }
 
+// "OBJECTPROPERTY (Transact-SQL)": SchemaId (9.0 on), ExecIsAnsiNullsOn of a
+// module (made under ANSI_NULLS ON, the only setting here), CnstIsDisabled
+// and CnstIsNotTrusted of a foreign key or check as NOCHECK left it.
+// "INDEXPROPERTY (Transact-SQL)": IsClustered, IsUnique, IndexID. Listed
+// properties the stand-in does not keep (index options WITH takes, full-text,
+// determinism) are refused; an unlisted one is NULL.
+TEST_F(PropertyFunctions, ListedPropertiesAreAnsweredOrRefused) {
+  run({
+      {"CREATE TABLE dbo.Child (Id int NOT NULL, TId int NULL CONSTRAINT FK_Child_T REFERENCES dbo.T (Id), "
+       "Qty int NULL CONSTRAINT CK_Child_Qty CHECK (Qty > 0));"
+       "CREATE INDEX IX_Child_TId ON dbo.Child (TId) WITH (FILLFACTOR = 80)",
+       ""},
+      {"CREATE PROCEDURE dbo.P AS SELECT 1", ""},
+      {"ALTER TABLE dbo.Child NOCHECK CONSTRAINT FK_Child_T", ""},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.FK_Child_T'), 'CnstIsDisabled'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.CK_Child_Qty'), 'CnstIsDisabled'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.FK_Child_T'), 'CnstIsNotTrusted'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Child'), 'CnstIsDisabled'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.P'), 'ExecIsAnsiNullsOn'), "
+       "OBJECTPROPERTY(OBJECT_ID('dbo.Child'), 'SchemaId'), OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'IsRelationship')",
+       "1|0|1|NULL|1|1|NULL"},
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsClustered'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsUnique'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexID'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'Nope')",
+       "0|0|2|NULL"},
+      // WITH's options as the index keeps them ("sys.indexes": fill_factor the
+      // percentage given, 0 the default), PAD_INDEX and the locks allowed.
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexFillFactor'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsPadIndex'), "
+       "INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IsRowLockDisallowed')",
+       "80|0|0"},
+      {"CREATE UNIQUE INDEX UX_Child_Id ON dbo.Child (Id) WITH (PAD_INDEX = ON, FILLFACTOR = 70, "
+       "ALLOW_PAGE_LOCKS = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF) ON [PRIMARY]",
+       ""},
+      {"SELECT name, fill_factor, is_padded, allow_row_locks, allow_page_locks FROM sys.indexes "
+       "WHERE object_id = OBJECT_ID('dbo.Child') ORDER BY index_id",
+       "NULL|0|0|1|1;IX_Child_TId|80|0|1|1;UX_Child_Id|70|1|1|0"},
+      {"SELECT INDEXPROPERTY(OBJECT_ID('dbo.Child'), 'IX_Child_TId', 'IndexDepth')", "error 50000"},
+      // Options that change rows or the table the stand-in does not follow: refused.
+      {"CREATE UNIQUE INDEX UX_Child_Qty ON dbo.Child (Qty) WITH (IGNORE_DUP_KEY = ON)", "error 50000"},
+      {"CREATE TABLE dbo.Hot (Id int NOT NULL PRIMARY KEY NONCLUSTERED) WITH (MEMORY_OPTIMIZED = ON)",
+       "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'TableHasRowGuidCol')", "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'IsDeterministic')", "error 50000"},
+      {"SELECT OBJECTPROPERTY(OBJECT_ID('dbo.T'), 'TableFulltextPopulateStatus')", "error 50000"},
+  });
+}
+
 // "DBCC CHECKIDENT (Transact-SQL)": NORESEED changes nothing; RESEED alone
 // (or no option) raises the current value to the column's largest where it is
 // below it; RESEED, n makes n the current value, so the next row takes n + the

@@ -7,6 +7,7 @@ bool IsBindError(int number) {
   switch (number) {
     case 207:   // unknown column
     case 209:   // ambiguous column
+    case 243:   // CAST or CONVERT to no system type
     case 240:   // a recursive member's column of another type than its anchor's
     case 271:   // computed column written
     case 272:   // timestamp column updated

@@ -860,7 +860,8 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         for (const SiIndex& i : sorted) {
           w->add({id, i.name, i.indid, i.indid == 1 ? 1 : 2,
                   i.indid == 1 ? QStringLiteral("CLUSTERED") : QStringLiteral("NONCLUSTERED"), i.unique ? 1 : 0,
-                  i.groupid, 0, i.constraintType == 'P' ? 1 : 0, i.constraintType == 'U' ? 1 : 0, 0, 0, 0, 0, 1, 1,
+                  i.groupid, 0, i.constraintType == 'P' ? 1 : 0, i.constraintType == 'U' ? 1 : 0, i.fillFactor,
+                  i.padIndex ? 1 : 0, 0, 0, i.allowRowLocks ? 1 : 0, i.allowPageLocks ? 1 : 0,
                   i.filter.isEmpty() ? 0 : 1, i.filter.isEmpty() ? QVariant() : QVariant(i.filter)});
           int position = 0;
           for (int n = 0; n < i.columns.size(); ++n)

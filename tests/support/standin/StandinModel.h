@@ -59,6 +59,11 @@ struct SiIndex {
   int groupid = 1;          // sysindexes.groupid: 1 PRIMARY, see SiDatabaseModel::filegroups
   QString filter;           // WHERE of a filtered index in its catalog form, "" none
   QString sqliteFilter;     // the same for SQLite's partial index
+  // WITH (FILLFACTOR = n, PAD_INDEX = ON, ALLOW_ROW_LOCKS = OFF, ALLOW_PAGE_LOCKS = OFF): sys.indexes shows them.
+  int fillFactor = 0;
+  bool padIndex = false;
+  bool allowRowLocks = true;
+  bool allowPageLocks = true;
 };
 
 struct SiForeignKey {

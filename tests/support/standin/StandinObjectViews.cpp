@@ -112,8 +112,7 @@ ObjectViewRows ObjectViewRowsOf(const SiDatabaseModel& m, const QVector<SiObject
       out.tables << r.mid(0, tableColumns);
     } else if (o.xtype == QLatin1String("TR")) {
       const SiModule* mod = index.modules.value(o.id);
-      bool insteadOf = false, notForReplication = false;
-      if (mod) TriggerTextFlags(mod->text, &insteadOf, &notForReplication);
+      const TriggerFacts facts = mod ? TriggerTextFacts(mod->text) : TriggerFacts();
       const bool onObject = o.parentId != 0;
       out.triggers << QVariantList{o.name,
                                    o.id,
@@ -126,8 +125,8 @@ ObjectViewRows ObjectViewRowsOf(const SiDatabaseModel& m, const QVector<SiObject
                                    o.created,
                                    0,
                                    mod && mod->disabled ? 1 : 0,
-                                   notForReplication ? 1 : 0,
-                                   insteadOf ? 1 : 0};
+                                   facts.notForReplication ? 1 : 0,
+                                   facts.insteadOf ? 1 : 0};
     } else if (o.xtype == QLatin1String("P")) {
       out.procedures << objectValues(o, "P ", "SQL_STORED_PROCEDURE") + QVariantList{0, 0, 0, 0};
     }

@@ -3,6 +3,8 @@
 #include "StandinTriggerSwitch.h"
 #include "StandinCheckIdent.h"
 
+#include "StandinMerge.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -26,6 +28,7 @@
 #include "StandinStatements.h"
 #include "StandinRecursion.h"
 #include "StandinRowLocks.h"
+#include "StandinSystemRows.h"
 #include "StandinLockWait.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
@@ -339,7 +342,10 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
     return dml(s, b, e, text);
   }
   if (f.is("INSERT") || f.is("UPDATE") || f.is("DELETE")) return change(s, b, body, e, text);
-  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("a common table expression before MERGE"), text);
+  if (f.is("MERGE")) {
+    const Tokens inlined = MergeWithCommonTableExpressionsInlined(s, b, body, e, text);
+    return merge(inlined, 0, int(inlined.size()), text);
+  }
   throw StandinError::syntax(f, QString());
 }
 
@@ -555,6 +561,7 @@ QVector<QVariantList> StandinSession::Impl::queryNamed(const Tokens& t, const QS
   QVector<QVariantList> rows;
   try {
     const QString sql = RewriteStatement(t, 0, int(t.size()), host, &count, original);
+    RefuseReadsOfUnheldRows(host, t, 0, int(t.size()), original);
     const QVariantList values = takeParams(count);
     st = prepare(sql, original);
     for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
