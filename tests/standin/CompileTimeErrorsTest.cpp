@@ -227,6 +227,9 @@ TEST_F(CompileTimeErrors, ThrowArgumentsNotToldHereAreRefused) {
       // A constant below 50000 after statements ran: whether SQL Server refuses it compiling is not told.
       {"INSERT Log VALUES ('ran'); THROW 49999, 'x', 1", "error 50000", 1},
       {"INSERT Log VALUES ('ran') IF 1 = 1 USE D2 SELECT Nope FROM Q", "error 50000", 1},
+      // The statements after a USE whose block does not run compile in its database; where they run is not told.
+      {"INSERT Log VALUES ('ran') IF 1 = 0 BEGIN USE D2 END SELECT z FROM Q", "error 50000", 1},
+      {"INSERT Log VALUES ('ran') IF 1 = 1 PRINT 'x' ELSE USE D2 SELECT Id FROM U", "error 50000", 1},
   };
   for (const Case& c : cases) {
     s->execute(QStringLiteral("USE D"));

@@ -435,6 +435,18 @@ private:
     return aborted ? Flow::Return : Flow::Next;
   }
 
+  // SQL Server compiles the statements after a USE in its database even where the USE's
+  // block does not run; in which database they then run no page says.
+  void refuseSkippedUse(const BatchNode& skipped) const {
+    if (skipped.kind == BatchNode::Kind::Statement) {
+      if (skipped.begin < skipped.end && s[skipped.begin].is("USE"))
+        throw StandinError::unsupported(QStringLiteral("a USE in a block that does not run"),
+                                        WrittenText(text, s, skipped.begin, skipped.end));
+      return;
+    }
+    for (const BatchNode& b : skipped.body) refuseSkippedUse(b);
+  }
+
   Flow exec(const BatchNode& node, bool first, bool stream) {
     switch (node.kind) {
       case BatchNode::Kind::Statement:
@@ -445,6 +457,8 @@ private:
       case BatchNode::Kind::If: {
         const bool yes = condition(node);
         if (after() != Flow::Next) return after();
+        if (!yes) refuseSkippedUse(node.body[0]);
+        if (yes && node.body.size() > 1) refuseSkippedUse(node.body[1]);
         if (yes) return exec(node.body[0], false, false);
         if (node.body.size() > 1) return exec(node.body[1], false, false);
         break;
