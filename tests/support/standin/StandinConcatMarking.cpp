@@ -125,8 +125,9 @@ void Marker::signs() {
     comma.kind = TokKind::Comma;
     comma.text = comma.value = QStringLiteral(",");
     replaced.insert(i, {zero, comma});
-    wraps << Wrap{i, last, QLatin1String(kExactFunction),
-                  {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)}};
+    QStringList args = {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)};
+    if (const QString name = ExactNameOf(x.decl); !name.isEmpty()) args << name;
+    wraps << Wrap{i, last, QLatin1String(kExactFunction), args};
   }
 }
 
@@ -168,7 +169,7 @@ void Marker::number(int first, int last, const Type& target, const Type& source)
 
 // An operand converted as CAST(operand AS target) converts it (sqlcast).
 void Marker::castTo(int first, int last, const QString& target, const QString& source) {
-  wraps << Wrap{first, last, QLatin1String(kCastFunction), {target, source}};
+  wraps << Wrap{first, last, QLatin1String(kCastFunction), {ComputedDeclaration(target), source}};
 }
 
 bool Marker::comparison(const Token& k) {
@@ -530,7 +531,7 @@ void Marker::roundCall(int at, int close) {
   const Type x = chain(args[0].first, args[0].second, false);
   const Type r = mathResultType(QStringLiteral("round"), x);
   QString type;
-  if (r.name == QLatin1String("numeric")) type = x.decl.isEmpty() ? QStringLiteral("decimal(38,10)") : x.decl;
+  if (r.name == QLatin1String("numeric")) type = x.decl.isEmpty() ? QStringLiteral("decimal(38,10)") : ComputedDeclaration(x.decl);
   else if (integer(r) || r.name == QLatin1String("money")) type = r.name;
   if (type.isEmpty()) return;
   t[at].text = QLatin1String(kRoundFunction);
@@ -560,7 +561,7 @@ void Marker::mathCall(int at, int close) {
                                         .arg(f.toUpper()),
                                     QString());
   }
-  extraArgs.push_back({close, r.decl.isEmpty() ? r.name : r.decl});
+  extraArgs.push_back({close, r.decl.isEmpty() ? r.name : ComputedDeclaration(r.decl)});
 }
 
 // INSERT table (columns) VALUES (...) [, (...)] | SELECT ...: each value

@@ -114,6 +114,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   TypeDataLengths(t, host, tableRefs, original);
   PrepareBuiltinCalls(t, host);
   if (items) SelectItemDeclarations(t, host, tableRefs, items);
+  if (nulls) *nulls = SelectItemNullability(t, host, tableRefs);
   MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
@@ -469,12 +470,14 @@ int ReadNameParts(const Tokens& sig, int at, int end, QStringList* parts) {
 }
 
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params,
-                         const QString& original, QStringList* itemTypes, QVector<SelectItemType>* items) {
+                         const QString& original, QStringList* itemTypes, QVector<SelectItemType>* items,
+                         QStringList* nulls) {
   Tokens part = sig.mid(begin, end - begin);
   QStringList text;
   for (const Token& k : part) text << k.text;
   Rewriter r(part, host, original.isEmpty() ? text.join(u' ') : original);
   r.items = items;
+  r.nulls = nulls;
   return r.run(params, itemTypes);
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "StandinError.h"
 
@@ -32,7 +33,9 @@ struct StandinColumn {
   int size = 0;       // characters of a character type (-1: max), bytes of a binary one
   int precision = 0;
   int scale = 0;
-  bool nullable = true;
+  // NULL allowed, as SQL Server reports it (StandinResultNullability.h);
+  // none where that is not settled here.
+  std::optional<bool> nullable;
   bool identity = false;
   bool computed = false;
   // Where the column comes from, when it is a table column.
