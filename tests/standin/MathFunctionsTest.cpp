@@ -90,4 +90,33 @@ TEST_F(MathFunctions, PowerIsOfItsDocumentedType) {
   });
 }
 
+// "LOG (Transact-SQL)", "LOG10 (Transact-SQL)", "EXP (Transact-SQL)": float,
+// computed by SQL Server's maths library, so only the results any IEEE
+// library gives exactly are answered (LOG(1), LOG10(1), EXP(0)); the
+// logarithm of 0 or of a negative number is "An invalid floating point
+// operation" (3623), as SQRT of a negative number is; LOG's base came with
+// SQL Server 2012.
+TEST_F(MathFunctions, LogAndExpAnswerOnlyExactResults) {
+  const char* invalid = "3623 An invalid floating point operation occurred.";
+  expectAnswers({
+      {"SELECT LOG(1), LOG10(1), EXP(0), LOG(CAST(1 AS float)), EXP(0.0), LOG(NULL), EXP(NULL)", "0|0|1|0|1|NULL|NULL"},
+      {"SELECT LOG(0)", invalid},
+      {"SELECT LOG10(-1)", invalid},
+      {"SELECT LOG(-0.5e0)", invalid},
+      {"SELECT SQRT(-1)", invalid},
+      {"SELECT LOG(10)", "50000 (LOG, whose last digits are SQL Server's maths library's)"},
+      {"SELECT LOG10(100)", "50000 (LOG10, whose last digits are SQL Server's maths library's)"},
+      {"SELECT EXP(1)", "50000 (EXP, whose last digits are SQL Server's maths library's)"},
+      {"SELECT LOG(1, 10)", "50000 (LOG with a base before SQL Server 2012)"},
+  });
+  // The error ends its statement only; a CATCH block sees it.
+  EXPECT_EQ(written(QStringLiteral("BEGIN TRY SELECT LOG(0) END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH")), "3623");
+  Open(QStringLiteral("MATHFUNCTIONS"), QStringLiteral("11.0.2100.60"));
+  expectAnswers({
+      {"SELECT LOG(1, 10), LOG(8, NULL)", "0|NULL"},
+      {"SELECT LOG(8, 2)", "50000 (LOG, whose last digits are SQL Server's maths library's)"},
+      {"SELECT LOG(8, 1)", "50000 (LOG of a base other than a positive number other than 1)"},
+  });
+}
+
 }  // namespace

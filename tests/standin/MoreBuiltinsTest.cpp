@@ -282,7 +282,8 @@ TEST_F(MoreBuiltins, StringAgg) {
 // date and time format strings" of .NET) in en-US, the culture of
 // us_english: the page's 'dd/MM/yyyy' and 'dddd, MMMM dd, yyyy hh:mm:ss tt'
 // examples. Standard formats (their patterns come from the machine's
-// culture data), other cultures and numbers are refused. From SQL Server 2012.
+// culture data) and other cultures are refused; numbers are NumberFormatTest's.
+// From SQL Server 2012.
 TEST_F(MoreBuiltins, FormatOfDates) {
   const char* notFollowed = "50000 (FORMAT with a pattern not followed here)";
   expectAnswers({
@@ -295,7 +296,7 @@ TEST_F(MoreBuiltins, FormatOfDates) {
       {"SELECT FORMAT(Dt, 'd') FROM dbo.T", "50000 (FORMAT with a standard format)"},
       {"SELECT FORMAT(Dt, 'dd.MM.yyyy', 'de-de') FROM dbo.T", "50000 (FORMAT in a culture other than en-US)"},
       {"SELECT FORMAT(Dt, 'yyyy \"Q\"') FROM dbo.T", notFollowed},
-      {"SELECT FORMAT(123456789, '###-##-####')", "50000 (FORMAT of a value of int)"},
+      {"SELECT FORMAT(B, 'N') FROM dbo.T", "50000 (FORMAT of a value of bit)"},
   });
   open(QStringLiteral("10.50.1600.1"));
   EXPECT_EQ(written(QStringLiteral("SELECT FORMAT(GETDATE(), 'yyyy')")),
@@ -317,7 +318,7 @@ TEST_F(MoreBuiltins, SoundexAndDifference) {
 TEST_F(MoreBuiltins, SquareRootSquareAndPi) {
   expectAnswers({
       {"SELECT SQRT(1.00), SQRT(4), SQUARE(3), SQUARE(F), SQRT(NULL) FROM dbo.T", "1|2|9|6.25|NULL"},
-      {"SELECT SQRT(-1)", "50000 (SQRT of a negative number)"},
+      {"SELECT SQRT(-1)", "3623 An invalid floating point operation occurred."},
   });
   EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PI()")), QStringLiteral("float"));
   EXPECT_EQ(written(QStringLiteral("SELECT CAST(PI() AS varchar(20))")), QStringLiteral("3.14159"));

@@ -7,6 +7,7 @@ bool IsBindError(int number) {
   switch (number) {
     case 207:   // unknown column
     case 209:   // ambiguous column
+    case 243:   // CAST or CONVERT to no system type
     case 240:   // a recursive member's column of another type than its anchor's
     case 271:   // computed column written
     case 272:   // timestamp column updated
@@ -21,6 +22,9 @@ bool IsBindError(int number) {
     case 8156:  // a derived table's or common table expression's column list: a name twice
     case 8158:  // ... of another length than its query's
     case 8159:
+    case 4121:  // a schema's function that is not there
+    case 313:   // a function's arguments too few
+    case 8144:  // ... too many
       return true;
     default:
       return false;
@@ -94,6 +98,7 @@ bool EndsStatementOnly(int number) {
     case 220:   // arithmetic overflow (tinyint, smallint)
     case 8115:  // arithmetic overflow
     case 8134:  // divide by zero
+    case 3623:  // an invalid floating point operation (LOG of 0)
     case 512:   // a subquery of more than one value
     case 8101:  // identity value without a column list
     case 8107:  // IDENTITY_INSERT already ON for another table

@@ -360,24 +360,24 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
 }
 
 void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int major) {
-  // SQL Server's built-ins that SQLite lacks or answers otherwise (LOG is
-  // base 10 there, FORMAT printf's, DEGREES a float of an int, the
-  // trigonometry by another maths library), and that the stand-in does not carry.
+  // SQL Server's built-ins that SQLite lacks or answers otherwise (DEGREES
+  // a float of an int, the trigonometry by another maths library), and that
+  // the stand-in does not carry.
   static const QSet<QString> unfollowed = {
       "try_cast", "try_convert", "try_parse", "parse",
       "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
       "datetrunc", "datediff_big", "string_split", "string_escape",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
-      "log", "log10", "exp", "rand", "degrees", "radians", "sin", "cos", "tan", "asin", "acos", "atan",
+      "rand", "degrees", "radians", "sin", "cos", "tan", "asin", "acos", "atan",
       "json_value", "json_query", "json_modify", "isjson", "openjson", "newsequentialid", "stdev", "stdevp", "var",
       "varp", "percentile_cont", "percentile_disc", "approx_count_distinct", "grouping", "grouping_id",
-      "databasepropertyex", "columnproperty", "col_name", "has_perms_by_name", "is_member", "is_srvrolemember",
+      "has_perms_by_name", "is_member", "is_srvrolemember",
       "suser_sid", "suser_name", "host_name", "app_name", "original_login", "session_context", "context_info",
       "rowcount_big", "error_procedure_name", "object_schema_name_ex", "fulltextserviceproperty", "filegroupproperty",
       "fileproperty", "typeproperty", "assemblyproperty", "certencoded", "encryptbykey", "decryptbykey",
       "greatest", "least", "columns_updated", "contains", "freetext", "containstable", "freetexttable", "json_object",
       "json_array", "generate_series", "identity", "atn2", "cot", "user_id", "suser_id", "index_col",
-      "indexkey_property", "objectpropertyex", "databaseproperty", "collationproperty", "cursor_status",
+      "indexkey_property", "databaseproperty", "collationproperty", "cursor_status",
       "formatmessage", "has_dbaccess", "permissions", "crypt_gen_random", "encryptbypassphrase",
       "decryptbypassphrase", "sessionproperty", "connectionproperty", "loginproperty", "min_active_rowversion",
       "file_id", "file_idex", "file_name", "filegroup_id", "fulltextcatalogproperty", "current_request_id",
@@ -453,6 +453,8 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     // round(x) and trim(a, b) answer there; SQL Server takes none of them.
     // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
     const int arguments = topLevelArguments(t, i + 1);
+    if (name == QLatin1String("log") && arguments == 2 && major > 0 && major < 11)
+      throw StandinError::unsupported(QStringLiteral("LOG with a base before SQL Server 2012"), original);
     const bool sqliteForm =
         ((name == QLatin1String("max") || name == QLatin1String("min") || name == QLatin1String("char") ||
           name == QLatin1String("nchar")) && arguments > 1) ||

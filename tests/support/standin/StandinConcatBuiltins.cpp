@@ -42,7 +42,7 @@ bool Marker::builtinCall(int at, int close) {
     const auto args = arguments(at + 1);
     if (args.size() < 2 || args.size() > 3) return false;
     const Type x = chain(args[0].first, args[0].second, false);
-    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : x.name});
+    extraArgs.push_back({close, x.partial ? QString() : x == Kind::String ? QStringLiteral("text") : (x == Kind::Number && !x.decl.isEmpty()) ? x.decl : x.name});
     t[at].text = QStringLiteral("sqlformat");
     return true;
   }
@@ -151,7 +151,8 @@ Type Marker::builtinType(int first, int last) {
   }
   static const QSet<QString> ints = {"isnumeric", "sqlisnumeric", "isdate", "sqlisdate", "difference"};
   if (ints.contains(name)) return {Kind::Number, QStringLiteral("int")};
-  if (name == QLatin1String("sqrt") || name == QLatin1String("square") || name == QLatin1String("pi"))
+  if (name == QLatin1String("sqrt") || name == QLatin1String("square") || name == QLatin1String("pi") ||
+      name == QLatin1String("log") || name == QLatin1String("log10") || name == QLatin1String("exp"))
     return {Kind::Number, QStringLiteral("float")};
   if (name == QLatin1String("str") || name == QLatin1String("soundex")) return {Kind::String, QStringLiteral("varchar")};
   if (name == QLatin1String("concat_ws")) return Kind::String;
@@ -179,7 +180,8 @@ bool Marker::builtinItem(int from, int to) const {
   if (to - from < 3 || t[from].kind != TokKind::Word || t[from + 1].kind != TokKind::LParen) return false;
   if (MatchingParen(t, from + 1) != to - 1) return false;
   static const QSet<QString> names = {"patindex", "sqlpatindex", "isnumeric", "sqlisnumeric", "isdate",
-                                      "sqlisdate", "difference", "sqrt", "square", "pi"};
+                                      "sqlisdate", "difference", "sqrt", "square", "pi",
+                                      "log", "log10", "exp"};
   return names.contains(lowerName(t[from]));
 }
 

@@ -204,13 +204,15 @@ void fnDateTimeOffsetFromParts(sqlite3_context* ctx, int argc, sqlite3_value** a
 // tt, t, fff, ff, f and the separators - / : . , and blank, in en-US (the
 // culture of us_english). A standard (one-letter) format takes its
 // pattern from the machine's culture data, another culture, another type
-// and any other pattern are not settled here: refused.
+// and any other pattern are not settled here: refused. A number's FORMAT
+// is StandinNumberFormat.cpp's.
 void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const QString kind = textOf(argv[argc - 1]);
   if (argc == 4) {
     if (isNull(argv[2]) || textOf(argv[2]).compare(QLatin1String("en-US"), Qt::CaseInsensitive) != 0)
       return refuse(ctx, QStringLiteral("FORMAT in a culture other than en-US"));
   }
+  if (FormatNumber(ctx, argv[0], argv[1], kind)) return;
   static const QSet<QString> dates = {"date", "datetime", "smalldatetime", "datetime2"};
   if (!dates.contains(kind))
     return refuse(ctx, QStringLiteral("FORMAT of a value of %1").arg(kind.isEmpty() ? QStringLiteral("no known type") : kind));

@@ -13,6 +13,7 @@ struct Token {
   bool national = false;  // N'...'
   int style = -1;         // on the type of the CAST a CONVERT with a style becomes
   QString declared;       // a variable read as a constant: its declared type (varchar(50))
+  bool implicitCast = false;  // a CAST written for an implicit conversion (StandinUserFunctions.h)
   int pos = 0;
 
   bool is(const char* word) const;  // a bare word, any letter case

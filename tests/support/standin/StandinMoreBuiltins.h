@@ -5,7 +5,8 @@
 //  - ISNUMERIC, PATINDEX, STR, SOUNDEX, DIFFERENCE, TRANSLATE, CONCAT_WS,
 //    SQRT, SQUARE and PI (StandinTextBuiltins.cpp)
 //  - DATENAME (StandinDateParts.cpp), ISDATE, EOMONTH, the FROMPARTS
-//    functions and FORMAT of a date in en-US (StandinDateBuiltins.cpp)
+//    functions and FORMAT of a date in en-US (StandinDateBuiltins.cpp), of a
+//    number in en-US (StandinNumberFormat.cpp)
 //  - STRING_AGG with WITHIN GROUP (StandinStringAgg.cpp)
 // What a page leaves open fails with the stand-in's refusal, naming the function.
 #include <sqlite3.h>
@@ -25,6 +26,11 @@ void RegisterStringAgg(sqlite3* db);
 inline const char* kStringAggFunction = "sqlstringagg";
 
 void RegisterTextBuiltins(sqlite3* db);
+
+// FORMAT of a number of `kind` (int, decimal(10,2), money, float ...) with
+// a .NET format in en-US (StandinNumberFormat.cpp): sets the result or the
+// refusal; false for a kind that is no number.
+bool FormatNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* format, const QString& kind);
 void RegisterDateBuiltins(sqlite3* db);
 
 // Names the rewrite gives calls it prepares.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "StandinCatalogGaps.h"
+#include "StandinSystemRows.h"
 #include "StandinControlFlow.h"
 #include "StandinDatabase.h"
 #include "StandinDatabaseStatements.h"
@@ -100,13 +101,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   QStringList itemNulls;
   try {
     sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes, nullptr, &itemNulls);
-    if (host.readsObjectList() && AsksForSystemTables(s, b, e))
-      throw StandinError::unsupported(
-          QStringLiteral("a read of sysobjects or sys.objects that would meet SQL Server's system tables"), original);
-    if (host.readsCatalogTable("database_permissions") && AsksForUnlistedPermissions(s, b, e))
-      throw StandinError::unsupported(
-          QStringLiteral("a read of sys.database_permissions that would meet the rows of SQL Server's own objects"),
-          original);
+    RefuseReadsOfUnheldRows(host, s, b, e, original);
     // A view is read by SELECT and INSERT ... SELECT; UPDATE and DELETE
     // through a view's rows, or beside them, are not followed here.
     const int verb = s[b].is("WITH") ? AfterCommonTableExpressions(s, b) : b;
@@ -473,6 +468,7 @@ void StandinSession::Impl::selectInto(const Tokens& s, int b, int e, int into, c
   ConnectionResolver host(*server, current, conn, &extra);
   int count = 0;
   const QString sql = RewriteStatement(source, 0, source.size(), host, &count, original);
+  RefuseReadsOfUnheldRows(host, source, 0, int(source.size()), original);
   bool simple = true;
   int depth = 0;
   for (const Token& k : source) {

@@ -5,6 +5,7 @@
 #include "StandinError.h"
 #include "StandinPhrasing.h"
 #include "StandinStatements.h"
+#include "StandinSyntaxHeads.h"
 #include "StandinSyntaxWords.h"
 
 using namespace syntax_words;
@@ -270,12 +271,13 @@ private:
       i += 2;
       value(true);
       noPredicate();
-      return;
+    } else {
+      value(true);
+      noPredicate();
+      alias(true);
+      noPredicate();
     }
-    value(true);
-    noPredicate();
-    alias(true);
-    noPredicate();
+    if (i < e && reserved(s[i]) && neverAfterItem(s[i])) fail();
   }
 
   // [AS] alias after an item (a string too) or a table.
@@ -387,6 +389,7 @@ private:
       alias(false);
       if (kind(TokKind::LParen)) names();
       pivot();
+      afterTable();
       return;
     }
     if (t.kind == TokKind::Variable) {
@@ -414,6 +417,11 @@ private:
     }
     pivot();
     if (word("TABLESAMPLE") || word("FOR")) throw Unknown{};
+    afterTable();
+  }
+
+  void afterTable() const {
+    if (i < e && reserved(s[i]) && neverAfterTable(s[i])) fail();
   }
 
   // PIVOT ( ... ) or UNPIVOT ( ... ) after a table (reserved from 9.0, so no alias there).
@@ -900,6 +908,7 @@ private:
 };
 
 void checkStatement(const Tokens& s, int b, int e, int major, bool prefix, bool condition, const QString& batch) {
+  if (!condition) CheckStatementHead(s, b, e, major, prefix, batch);
   Checker c(s, b, e, major, prefix);
   try {
     if (condition) {
@@ -939,7 +948,17 @@ void checkNodes(const Tokens& s, const std::vector<BatchNode>& nodes, const QStr
 }  // namespace
 
 void CheckBatchSyntax(const Tokens& s, const std::vector<BatchNode>& nodes, const QString& batch, int major) {
-  checkNodes(s, nodes, batch, major, false, int(s.size()));
+  // A date part is checked as the batch is parsed, in the order written.
+  const std::optional<StandinError> part = UnknownDatePart(s, major, batch);
+  try {
+    checkNodes(s, nodes, batch, major, false, int(s.size()));
+  } catch (const StandinError& e) {
+    if (!part || (e.at() >= 0 && e.at() < part->at())) throw;
+    throw StandinError::unsupported(QStringLiteral("an unknown date part and invalid T-SQL after it: which errors "
+                                                   "SQL Server's parser sends for both is not known here"),
+                                    batch.trimmed());
+  }
+  if (part) throw *part;
 }
 
 bool InvalidBeforeUnclosedString(const QString& batch, int quote, int major) {

@@ -9,6 +9,7 @@
 #include "StandinCollation.h"
 #include "StandinDecimal.h"
 #include "StandinFunctionArgs.h"
+#include "StandinValues.h"
 #include "StandinLike.h"
 
 namespace {
@@ -267,16 +268,46 @@ double numberOf(sqlite3_value* v, bool* ok) {
   return sqlite3_value_double(v);
 }
 
+// 3623: a float function's argument outside its domain (the square root
+// or logarithm of a negative number, the logarithm of 0).
+void invalidFloatingPoint(sqlite3_context* ctx) {
+  const QByteArray u = (QLatin1String(kConversionFailure) + QStringLiteral("3623|An invalid floating point operation occurred.")).toUtf8();
+  sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
 // SQRT and SQUARE of a float: IEEE's exact square root and product. A
-// negative square root, or a square past float (errors whose numbers their
-// pages do not give), are refused.
+// negative square root fails with 3623; a square past float (an error
+// whose number its page does not give) is refused.
 void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   bool ok = false;
   const double x = numberOf(argv[0], &ok);
   if (!ok) return refuse(ctx, QStringLiteral("SQRT of a value that is no number"));
-  if (x < 0) return refuse(ctx, QStringLiteral("SQRT of a negative number"));
+  if (x < 0) return invalidFloatingPoint(ctx);
   sqlite3_result_double(ctx, std::sqrt(x));
+}
+
+// LOG(x [, base]), LOG10(x) and EXP(x) of a float. Their results' last
+// digits are SQL Server's maths library's, so only the results every IEEE
+// library gives exactly are answered: LOG(1) and LOG10(1) 0, EXP(0) 1. The
+// logarithm of 0 or a negative number fails with 3623; anything else
+// (another base than a positive one other than 1 included) is refused.
+template <int Kind>  // 0 LOG, 1 LOG10, 2 EXP
+void fnLogExp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  static const char* const names[] = {"LOG", "LOG10", "EXP"};
+  const QString name = QLatin1String(names[Kind]);
+  if (isNull(argv[0]) || (argc == 2 && isNull(argv[1]))) return sqlite3_result_null(ctx);
+  bool ok = false;
+  const double x = numberOf(argv[0], &ok);
+  if (!ok) return refuse(ctx, QStringLiteral("%1 of a value that is no number").arg(name));
+  if (Kind != 2 && x <= 0) return invalidFloatingPoint(ctx);
+  if (argc == 2) {
+    const double base = numberOf(argv[1], &ok);
+    if (!ok || base <= 0 || base == 1) return refuse(ctx, QStringLiteral("LOG of a base other than a positive number other than 1"));
+  }
+  if (Kind != 2 && x == 1) return sqlite3_result_double(ctx, 0);
+  if (Kind == 2 && x == 0) return sqlite3_result_double(ctx, 1);
+  refuse(ctx, QStringLiteral("%1, whose last digits are SQL Server's maths library's").arg(name));
 }
 
 void fnSquare(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -304,4 +335,7 @@ void RegisterTextBuiltins(sqlite3* db) {
   sqlite3_create_function(db, "sqrt", 1, flags, nullptr, fnSqrt, nullptr, nullptr);
   sqlite3_create_function(db, "square", 1, flags, nullptr, fnSquare, nullptr, nullptr);
   sqlite3_create_function(db, "pi", 0, flags, nullptr, fnPi, nullptr, nullptr);
+  for (int argc : {1, 2}) sqlite3_create_function(db, "log", argc, flags, nullptr, fnLogExp<0>, nullptr, nullptr);
+  sqlite3_create_function(db, "log10", 1, flags, nullptr, fnLogExp<1>, nullptr, nullptr);
+  sqlite3_create_function(db, "exp", 1, flags, nullptr, fnLogExp<2>, nullptr, nullptr);
 }

@@ -173,10 +173,27 @@ void orderAsCascadesFire(SiDatabaseModel& m, int targetId, const std::vector<Wat
 
 }  // namespace
 
+TriggerFacts TriggerTextFacts(const QString& text) {
+  const Tokens t = Significant(Tokenize(text));
+  TriggerFacts f;
+  int i = 0;
+  while (i < t.size() && !t[i].is("TRIGGER")) ++i;
+  while (i < t.size() && !t[i].is("FOR") && !t[i].is("AFTER") && !t[i].is("INSTEAD")) ++i;
+  if (i < t.size()) f.insteadOf = t[i].is("INSTEAD");
+  for (++i; i < t.size() && !t[i].is("AS"); ++i) {
+    if (t[i].is("INSERT")) f.actions[int(TriggerAction::Insert)] = true;
+    if (t[i].is("UPDATE")) f.actions[int(TriggerAction::Update)] = true;
+    if (t[i].is("DELETE")) f.actions[int(TriggerAction::Delete)] = true;
+    if (i + 2 < t.size() && t[i].is("NOT") && t[i + 1].is("FOR") && t[i + 2].is("REPLICATION"))
+      f.notForReplication = true;
+  }
+  return f;
+}
+
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action) {
   for (const SiModule& mod : model.modules) {
     TriggerDef def;
-    if (mod.xtype == QLatin1String("TR") && mod.parentId == tableId && parseTrigger(mod, &def) &&
+    if (mod.xtype == QLatin1String("TR") && !mod.disabled && mod.parentId == tableId && parseTrigger(mod, &def) &&
         def.actions[int(action)])
       return true;
   }
@@ -200,7 +217,8 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   SiDatabaseModel& m = db.model();
   std::vector<Watched> watched;
   for (const SiModule& mod : m.modules) {
-    if (mod.xtype != QLatin1String("TR")) continue;
+    // A disabled trigger does not fire ("DISABLE TRIGGER").
+    if (mod.xtype != QLatin1String("TR") || mod.disabled) continue;
     TriggerDef def;
     const SiTable* table = m.tableById(mod.parentId);
     // A view's (INSTEAD OF) never meets a statement here: rows of views are not written.

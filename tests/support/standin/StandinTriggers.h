@@ -41,8 +41,16 @@ struct SqliteColumn {
 };
 std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, const QString& table);
 
-// Whether the table of that id has a trigger (AFTER or INSTEAD OF) for `action`.
+// Whether the table of that id has an enabled trigger (AFTER or INSTEAD OF) for `action`.
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action);
+// What a CREATE TRIGGER text declares: INSTEAD OF or AFTER, NOT FOR
+// REPLICATION, and its actions (by TriggerAction).
+struct TriggerFacts {
+  bool insteadOf = false;
+  bool notForReplication = false;
+  bool actions[3] = {false, false, false};
+};
+TriggerFacts TriggerTextFacts(const QString& text);
 // Whether it has any trigger at all.
 bool HasAnyTrigger(const SiDatabaseModel& model, int tableId);
 
