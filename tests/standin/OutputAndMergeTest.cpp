@@ -82,6 +82,27 @@ TEST_F(OutputAndMerge, TheOutputClauseOfInsertUpdateAndDelete) {
   });
 }
 
+// OUTPUT Clause (Transact-SQL), from_table_name: an UPDATE's OUTPUT names a
+// column of a table of its FROM, that of the row the changed row was
+// updated from; the changed table's own columns only through inserted and
+// deleted.
+TEST_F(OutputAndMerge, UpdateFromOutputsItsFromTablesColumns) {
+  expect({
+      {"UPDATE T SET Name = S.Name OUTPUT inserted.Id, deleted.Name, S.Name AS Src FROM S WHERE S.Id = T.Id",
+       "2|b|B,3|c|NULL"},
+      {"UPDATE t SET Name = 'z' OUTPUT inserted.Id, s.Id FROM dbo.T AS t INNER JOIN S s ON s.Id = t.Id + 1",
+       "1|2,2|3,3|4"},
+      {"DECLARE @o TABLE (Id int, Src varchar(10)) UPDATE T SET Name = 'q' OUTPUT inserted.Id, S.Name INTO @o "
+       "FROM S WHERE S.Id = T.Id AND S.Id = 4 - 2 SELECT Id, Src FROM @o",
+       "2|B"},
+      // A changed row that meets several FROM rows takes one of them, which one not settled: refused, nothing changed.
+      {"UPDATE T SET Name = 'm' OUTPUT inserted.Id, S.Id FROM S WHERE S.Id >= T.Id", "error 50000"},
+      {"UPDATE T SET Name = 'y' OUTPUT T.Name FROM S WHERE S.Id = T.Id", "error 50000"},
+      {"UPDATE T SET Name = 'y' OUTPUT S.* FROM S WHERE S.Id = T.Id", "error 50000"},
+      {"SELECT COUNT(*) FROM T WHERE Name IN ('m', 'y')", "0"},
+  });
+}
+
 // Without INTO, a table with a trigger for the statement's action fails with
 // 334 as the batch compiles; with INTO the trigger fires after the rows are read.
 TEST_F(OutputAndMerge, OutputWithTriggers) {

@@ -255,6 +255,41 @@ TEST_F(StatementSyntax, ATypeOrDatePartTheVersionLacksFailsWhateverTheRows) {
   });
 }
 
+// "PRINT", "EXECUTE" (arguments: constants, variables, names, DEFAULT, each
+// maybe @name = and OUTPUT, between commas), "FOR Clause" (FOR XML's modes
+// and directives from 2005, FOR JSON's from 2016) and "SELECT - ORDER BY
+// Clause" (OFFSET ... ROWS FETCH {FIRST | NEXT} ... ROWS ONLY, from 2012): a
+// stray word, a trailing comma, a list left open fail where the parser stops,
+// before the procedure or table named is looked for.
+TEST_F(StatementSyntax, PrintExecuteForXmlAndOffsetAreReadWhole) {
+  check({
+      {"16.0.1000.6", "DECLARE @x int = 1 PRINT @x zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "PRINT 'a' +", "102 Incorrect syntax near '+'."},
+      {"16.0.1000.6", "PRINT 'a', 'b'", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "PRINT FROM", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "EXEC sp_executesql N'SELECT 1',", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "EXEC sp_executesql N'SELECT @p', N'@p int', @p = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "EXEC dbo.NoSuch 1 2", "102 Incorrect syntax near '2'."},
+      {"16.0.1000.6", "EXEC dbo.NoSuch @a = 1, , @b = 2", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "EXEC dbo.NoSuch @a = FROM", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"8.00.2039", "EXEC dbo.NoSuch 1 2", "170 Line 1: Incorrect syntax near '2'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR XML AUTO zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR XML NOSUCH", "102 Incorrect syntax near 'NOSUCH'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.NoSuch FOR XML PATH('r'),", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR XML RAW, ROOT('x') zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR JSON PATH, WHERE", "156 Incorrect syntax near the keyword 'WHERE'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a OFFSET 1 ROWS zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a OFFSET 1 ROWS FETCH NEXT 5 ROWS", "102 Incorrect syntax near 'ROWS'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.NoSuch ORDER BY a OFFSET 1 ROWS FETCH 5 ROWS ONLY", "102 Incorrect syntax near '5'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a OFFSET 0 ROWS FETCH FIRST 1 ROW ONLY zz",
+       "102 Incorrect syntax near 'zz'."},
+      // Valid; a FOR XML, JSON or BROWSE clause shapes a result in ways not followed here: refused.
+      {"16.0.1000.6", "EXEC sp_executesql N'SELECT @p', N'@p int', @p = 1", "1"},
+      {"16.0.1000.6", "SELECT (SELECT b FROM dbo.T FOR XML PATH(''), TYPE).value('.', 'nvarchar(max)')", "50000"},
+      {"16.0.1000.6", "SELECT a, b FROM dbo.T FOR XML RAW('r'), ELEMENTS XSINIL, ROOT('x')", "50000"},
+  });
+}
+
 // 105 comes with the 102 at the unclosed string where the T-SQL before the
 // quotation mark is valid ("Database engine events and errors (0 to 999)"),
 // inside a block the batch leaves open too; after a quoted name never closed
@@ -304,6 +339,20 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
       "INSERT INTO dbo.NoSuch (a, b) VALUES (1, 2)",
       "UPDATE dbo.NoSuch SET a = 1, b = 2 WHERE c = 3",
   };
+  // Statements read whole from the version given, whose run here may refuse them (a PRINT of an
+  // expression, FOR XML, OFFSET ... FETCH): only their mutants' answers are checked.
+  struct ReadWhole {
+    int major;
+    const char* text;
+  };
+  const ReadWhole readWhole[] = {
+      {8, "EXEC sp_executesql N'SELECT @p', N'@p int', @p = 1"},
+      {8, "EXEC dbo.NoSuch @a = 1, @b = 'x', @c = @@SPID OUTPUT"},
+      {8, "PRINT 'rows: ' + CONVERT(varchar(10), 5)"},
+      {9, "SELECT a, b FROM dbo.T WHERE c > 0 FOR XML PATH('r'), ROOT('t'), TYPE"},
+      {9, "SELECT (SELECT b + ',' FROM dbo.T FOR XML PATH('')) AS s"},
+      {11, "SELECT a, b FROM dbo.T ORDER BY a, b DESC OFFSET 1 ROWS FETCH NEXT 5 ROWS ONLY"},
+  };
   const char* versions[] = {"8.00.2039", "9.00.3042.00", "10.50.1600.1", "16.0.1000.6"};
   const QStringList twice = {"SELECT", "FROM",   "WHERE", "GROUP", "BY",     "ORDER", "HAVING", "INTO", "VALUES",
                              "SET",    "AND",    "OR",    "ON",    "JOIN",   "UPDATE", "DELETE", "INSERT", "AS"};
@@ -311,12 +360,14 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
   for (const char* version : versions) {
     Open(QStringLiteral("MUTANTS"), QString::fromLatin1(version));
     SetUpTables();
-    for (const char* text : valid) {
+    const int major = QString::fromLatin1(version).section(u'.', 0, 0).toInt();
+    // `runs`: the valid statement runs here, so it is no refusal either.
+    auto mutate = [&](const char* text, bool runs) {
       const QString sql = QString::fromUtf8(text);
       const Tokens s = Significant(Tokenize(sql));
       const QString before = outcome(sql);
       EXPECT_FALSE(before.startsWith(QLatin1String("102 ")) || before.startsWith(QLatin1String("156 ")) ||
-                   before.startsWith(QLatin1String("170 ")) || before == QLatin1String("50000"))
+                   before.startsWith(QLatin1String("170 ")) || (runs && before == QLatin1String("50000")))
           << version << ": " << text << " -> " << before.toStdString();
       // Text with tokens [from, to) put in place of tokens [from, to) of s.
       auto spliced = [&](int from, int to, const QString& with) {
@@ -329,7 +380,7 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
       mutants << sql + QStringLiteral(" zq zr");
       std::vector<int> commas, closes, literals, keywords;
       int depth = 0;
-      bool listOpen = s[0].is("SELECT");
+      bool listOpen = s[0].is("SELECT") || s[0].is("EXEC");
       for (int k = 0; k < s.size(); ++k) {
         const Token& t = s[k];
         if (t.kind == TokKind::LParen) ++depth;
@@ -370,7 +421,10 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
                             got == QLatin1String("50000");
         EXPECT_TRUE(syntax) << version << ": " << mutant.toStdString() << " -> " << got.toStdString();
       }
-    }
+    };
+    for (const char* text : valid) mutate(text, true);
+    for (const ReadWhole& r : readWhole)
+      if (major >= r.major) mutate(r.text, false);
   }
 }
 

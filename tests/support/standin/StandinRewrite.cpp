@@ -123,6 +123,10 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   if (const SiDatabaseModel* m = host.userFunctions()) t = InlineUserFunctions(*m, t, original);
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
+  // FOR XML, FOR JSON and FOR BROWSE shape a result in ways not followed here.
+  for (int k = 0; k + 1 < t.size(); ++k)
+    if (t[k].is("FOR") && (t[k + 1].is("XML") || t[k + 1].is("JSON") || t[k + 1].is("BROWSE")))
+      throw StandinError::unsupported(QStringLiteral("FOR %1").arg(t[k + 1].text.toUpper()), original);
   RewriteChoiceCalls(t, original);
   RewriteStringAggCalls(t, original);
   CheckWindows(t, host.serverMajor(), original);

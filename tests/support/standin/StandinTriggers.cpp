@@ -303,6 +303,11 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   SessionTransaction& tran = host.transaction();
   // The statement and its triggers are one transaction, as on SQL Server.
   const bool own = tran.count() == 0;
+  // Inside TRY, with a transaction open before it, an error ending a trigger
+  // takes back the statement alone, from a savepoint no T-SQL name can reach.
+  const bool keepsTransaction = !own && host.insideTry();
+  const QString statementStart = QStringLiteral("\u0001statement %1").arg(level);
+  if (keepsTransaction) tran.save(statementStart);
   try {
     for (Watched& w : watched) {
       w.columns = SqliteColumnsOf(conn, w.schema, w.table);
@@ -341,6 +346,7 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   }
   std::vector<StandinError> errors;
   bool aborted = false;
+  bool doomed = false;  // the statement taken back, the transaction left uncommittable
   try {
     dropCaptures();
     // What fires: the statement's table for its action whatever the rows, a
@@ -403,14 +409,26 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
           const QVariant identity = fc.lastIdentity;
           running.push_back(d.id);
           try {
-            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body}, rows);
+            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body, true}, rows);
           } catch (const StandinError& raised) {
             const StandinError e = FromModule(raised, d.shown, d.text, d.body);
             errors.push_back(e);
-            // An error that ends the trigger takes the transaction back (XACT_ABORT is on in a trigger).
+            // An error that ends the trigger takes the transaction back (XACT_ABORT is on in a trigger);
+            // inside TRY it leaves it uncommittable ("TRY...CATCH": an error that ends a transaction
+            // outside TRY makes it uncommittable inside).
             if (e.batchRanOn() != 1) {
-              if (tran.count() > 0) tran.rollbackAll();
               aborted = true;
+              if (keepsTransaction && !e.isRefusal() && tran.count() > 0) {
+                doomed = true;
+              } else {
+                if (tran.count() > 0) tran.rollbackAll();
+                if (own && host.insideTry() && !e.isRefusal())
+                  errors.back() = StandinError::unsupported(
+                      QStringLiteral("an error in trigger %1 taken by a CATCH, its statement run with no transaction "
+                                     "open: whether SQL Server leaves one open and uncommittable there is not told")
+                          .arg(d.shown),
+                      target);
+              }
             }
           }
           running.pop_back();
@@ -427,7 +445,14 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
       }
       if (aborted) break;
     }
-    cleanUp();
+    if (doomed) {
+      // Everything since the savepoint goes, the capture tables with it.
+      tran.rollback(statementStart);
+      movedAside = false;
+      host.doomTransaction();
+    } else {
+      cleanUp();
+    }
     if (own && tran.count() > 0) tran.commit();
   } catch (...) {
     // Back first: the capture tables' DROP must not be taken back with the rest.
