@@ -389,6 +389,7 @@ QStringList Marker::itemNullability() {
     }
     // A variable (read as its value here): its nullability is not settled here.
     if (to == from + 1 && !t[from].declared.isEmpty()) return QString();
+    if (to == from + 1 && t[from].is("NULL")) return QStringLiteral("null");
     if (constant(t, from, to)) return QStringLiteral("not");
     if (column(from, to)) return collated ? QStringLiteral("collate:") + t[to - 1].value : QString();
     const bool isnull = to - from >= 4 && (t[from].is("ISNULL") || t[from].is("IFNULL")) &&
