@@ -364,7 +364,7 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   // a float of an int, the trigonometry by another maths library), and that
   // the stand-in does not carry.
   static const QSet<QString> unfollowed = {
-      "try_cast", "try_convert", "try_parse", "parse",
+      "try_parse", "parse",
       "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
       "datetrunc", "datediff_big", "string_split", "string_escape",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
@@ -453,6 +453,8 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     // round(x) and trim(a, b) answer there; SQL Server takes none of them.
     // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
     const int arguments = topLevelArguments(t, i + 1);
+    if ((name == QLatin1String("try_cast") || name == QLatin1String("try_convert")) && major > 0 && major < 11)
+      throw StandinError::unsupported(QStringLiteral("%1 before SQL Server 2012").arg(t[i].text.toUpper()), original);
     if (name == QLatin1String("log") && arguments == 2 && major > 0 && major < 11)
       throw StandinError::unsupported(QStringLiteral("LOG with a base before SQL Server 2012"), original);
     const bool sqliteForm =
