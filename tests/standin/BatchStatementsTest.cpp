@@ -278,8 +278,9 @@ TEST_F(BatchStatements, TableVariablesLiveForTheirBatch) {
        "UPDATE @t SET b = 'z' WHERE a = 5 DELETE @t WHERE a = 2\n"
        "SELECT x.a, x.b FROM @t x JOIN T ON T.n = x.a SELECT COUNT(*) FROM @t AS y",
        "5|z;2"},
+      // 2627 names a constraint whose name SQL Server made up: refused.
       {"DECLARE @t TABLE (a int PRIMARY KEY) INSERT @t VALUES (1) INSERT @t VALUES (1) SELECT COUNT(*) FROM @t",
-       "error 2627"},
+       "error 50000"},
       {"SELECT * FROM @gone", "error 1087"},
       {"DECLARE @t TABLE (a int) DECLARE @t int", "error 134"},
   };

@@ -54,16 +54,16 @@ TEST_F(BoundColumnTypes, ADerivedColumnIsOfItsItemsType) {
 // "WITH common_table_expression", "decimal and numeric", "money and
 // smallmoney": a column of a common table expression's or derived table's
 // computed item reaches the client as its type writes it, 1.0 and 1.0000,
-// not as the number SQLite holds; read by * its type is not told here.
+// not as the number SQLite holds; read by * too, as its columns named one by one.
 TEST_F(BoundColumnTypes, AComputedColumnReadOutsideItsQueryKeepsItsTypesForm) {
   expectAnswers({
       {"WITH c AS (SELECT CAST(1 AS decimal(5,1)) AS d) SELECT d FROM c", "1.0"},
       {"WITH c (d) AS (SELECT CAST(1 AS money)) SELECT d FROM c", "1.0000"},
       {"WITH c AS (SELECT CAST(1 AS money) AS d) SELECT d FROM c UNION ALL SELECT CAST(2 AS money)", "1.0000,2.0000"},
       {"SELECT d FROM (SELECT CAST(1 AS decimal(5,1)) AS d) x", "1.0"},
-      {"SELECT * FROM (SELECT CAST(1 AS decimal(5,1)) AS d) x", "50000"},
-      {"WITH c AS (SELECT CAST(1 AS money) AS d) SELECT c.* FROM c", "50000"},
-      {"SELECT * FROM (VALUES (CAST(1 AS decimal(5,1)))) v(d)", "50000"},
+      {"SELECT * FROM (SELECT CAST(1 AS decimal(5,1)) AS d) x", "1.0"},
+      {"WITH c AS (SELECT CAST(1 AS money) AS d) SELECT c.* FROM c", "1.0000"},
+      {"SELECT * FROM (VALUES (CAST(1 AS decimal(5,1)))) v(d)", "1.0"},
       {"SELECT * FROM (SELECT Price FROM dbo.O) x", "123456.7800"},
       {"SELECT *, 1 AS x FROM dbo.I", "1|1|1"},
   });

@@ -88,6 +88,67 @@ TEST_F(CatalogGaps, RowsOfSqlServersOwnObjectsAreNotMadeUp) {
   });
 }
 
+// The same rows met by an aggregate, a condition or a variable's value, and
+// the rows of SQL Server's own objects met without naming their type
+// ("sys.sysobjects": S system table, IT internal table, SQ service queue;
+// "sys.internal_tables": in the sys schema of every database), which no
+// version's list here follows. "sys.sysindexkeys" does not say whether an
+// index's INCLUDE columns are listed; SQL Server's 2627 on a temporary
+// table or table variable names a constraint whose name it made up.
+TEST_F(CatalogGaps, ReadsMeetingRowsNotHeldHereRefuse) {
+  run({
+      {"CREATE TABLE T (a int NOT NULL, b int NULL)", ""},
+      {"GRANT SELECT ON dbo.T TO public", ""},
+      // public's and dbo's rows of the database itself (major_id 0) and of
+      // SQL Server's objects (below 0).
+      {"SELECT COUNT(*) FROM sys.database_permissions WHERE major_id = 0", "error 50000"},
+      {"IF (SELECT COUNT(*) FROM sys.database_permissions) > 1 SELECT 'more'", "error 50000"},
+      {"DECLARE @n int SET @n = (SELECT COUNT(*) FROM sys.database_permissions WHERE class = 1) SELECT @n",
+       "error 50000"},
+      {"DECLARE @n int SELECT @n = COUNT(*) FROM sys.database_permissions SELECT @n", "error 50000"},
+      {"IF EXISTS (SELECT * FROM sys.database_permissions WHERE grantee_principal_id = 0) SELECT 1", "error 50000"},
+      {"DECLARE @n int SELECT @n = COUNT(*) FROM sys.database_permissions WHERE major_id > 0 SELECT @n", "1"},
+      // SQL Server's own objects.
+      {"SELECT COUNT(*) FROM sysobjects", "error 50000"},
+      {"SELECT name FROM sysobjects WHERE id < 100", "error 50000"},
+      {"SELECT name FROM sys.objects WHERE type NOT IN ('S')", "error 50000"},
+      {"SELECT name FROM sysobjects WHERE xtype IN ('IT', 'SQ')", "error 50000"},
+      {"SELECT name FROM sys.objects WHERE type_desc = 'SERVICE_QUEUE'", "error 50000"},
+      {"IF EXISTS (SELECT * FROM sysobjects WHERE xtype = 'S') SELECT 1", "error 50000"},
+      {"DECLARE @n int SELECT @n = COUNT(*) FROM sys.objects SELECT @n", "error 50000"},
+      {"SELECT name FROM sysobjects WHERE name = 'sysrowsets'", "error 50000"},
+      {"SELECT COUNT(*) FROM sysobjects WHERE xtype = 'U'", "1"},
+      {"SELECT COUNT(*) FROM sys.objects WHERE is_ms_shipped = 0", "1"},
+      {"SELECT name FROM sysobjects WHERE OBJECTPROPERTY(id, 'IsMSShipped') = 0", "T"},
+      {"SELECT name FROM sysobjects WHERE name = 'T'", "T"},
+      {"IF (SELECT COUNT(*) FROM sysobjects WHERE id = OBJECT_ID('T')) = 1 SELECT 'one'", "one"},
+      // The owners of all objects: sys owns the system tables from 2005;
+      // dbo, which owns T here, may own some of SQL Server's too.
+      {"SELECT DISTINCT su.name AS Owner FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid "
+       "ORDER BY su.name",
+       "dbo;sys"},
+      {"SELECT DISTINCT SCHEMA_NAME(schema_id) FROM sys.objects ORDER BY 1", "dbo;sys"},
+      {"CREATE SCHEMA hr", ""},
+      {"CREATE TABLE hr.T (a int NOT NULL, b int NULL)", ""},
+      {"DROP TABLE dbo.T", ""},
+      {"SELECT DISTINCT su.name AS Owner FROM sysobjects so INNER JOIN sysusers su ON so.uid = su.uid",
+       "error 50000"},
+      // INCLUDE columns in sysindexkeys.
+      {"CREATE INDEX IX_a ON hr.T (a)", ""},
+      {"SELECT COUNT(*) FROM sysindexkeys WHERE id = OBJECT_ID('hr.T')", "1"},
+      {"CREATE INDEX IX_b ON hr.T (b) INCLUDE (a)", ""},
+      {"SELECT COUNT(*) FROM sysindexkeys WHERE id = OBJECT_ID('hr.T')", "error 50000"},
+      {"SELECT colid FROM sysindexkeys WHERE id = OBJECT_ID('hr.T') AND indid = 2", "error 50000"},
+      {"SELECT COUNT(*) FROM sys.index_columns WHERE object_id = OBJECT_ID('hr.T') AND is_included_column = 1", "1"},
+      // A duplicate key of a temporary table or table variable.
+      {"CREATE TABLE #t (a int PRIMARY KEY)", ""},
+      {"INSERT #t VALUES (1) INSERT #t VALUES (1)", "error 50000"},
+      {"DECLARE @v TABLE (a int UNIQUE) INSERT @v VALUES (1) INSERT @v VALUES (1)", "error 50000"},
+      {"CREATE TABLE #n (a int CONSTRAINT PK_n PRIMARY KEY)", ""},
+      {"INSERT #n VALUES (1) INSERT #n VALUES (1)", "error 50000"},
+  });
+}
+
 // What a test may rely on of a generated name: the kind, the table's first
 // 9 characters (8 for a key from 2008) and, after it, the column's first 14
 // less those, each after two underscores, as scripted pubs shows

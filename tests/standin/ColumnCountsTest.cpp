@@ -153,9 +153,52 @@ TEST_F(ColumnLists, AStarStandsForItsSourcesColumnsInOrder) {
        "245 Conversion failed when converting the varchar value 'a' to data type int."},
       {"INSERT tiny SELECT * FROM big", "220 Arithmetic overflow error for data type tinyint, value = 300."},
       {"INSERT tiny SELECT n, name FROM big", "220 Arithmetic overflow error for data type tinyint, value = 300."},
-      // A source that is no table or view of the database: not written out here.
-      {"SELECT q FROM (SELECT * FROM (SELECT 1 AS a) x) AS d(q)", "50000"},
+      {"SELECT q FROM (SELECT * FROM (SELECT 1 AS a) x) AS d(q)", "1"},
   });
+}
+
+// "SELECT - select list" (`*`: the columns of every source in FROM in order,
+// a derived table's, common table expression's, #t's and table variable's
+// as a table's), "FROM clause plus JOIN, APPLY, PIVOT" (a derived table's
+// columns: its list, else its query's names), "WITH common_table_expression"
+// (the list, else the anchor member's names), "EXISTS" (its select list is
+// not read), "Database engine events and errors" (8156, 213, 121) and "CAST
+// and CONVERT" (245): each column named, typed, counted and converted as it
+// is named one by one.
+TEST_F(ColumnLists, AStarOverDerivedTablesCommonTableExpressionsAndTemporaryTables) {
+  session->execute(QStringLiteral(
+      "CREATE TABLE w (id int, name varchar(10)) CREATE TABLE #t (n int, label varchar(5)) INSERT #t VALUES (7, 'x')"));
+  expectAnswers({
+      {"SELECT * FROM (SELECT id * 2 AS twice, name FROM u) d ORDER BY twice", "2|a,4|b"},
+      {"SELECT d.*, u.name FROM (SELECT id AS k FROM u WHERE id = 1) d JOIN u ON u.id = d.k", "1|a"},
+      {"WITH c AS (SELECT CAST(id AS decimal(5,1)) AS x FROM u) SELECT * FROM c ORDER BY x", "1.0,2.0"},
+      {"WITH c (p, q) AS (SELECT id, name FROM u) SELECT c.* FROM c WHERE p = 2", "2|b"},
+      {"WITH n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 3) SELECT * FROM n ORDER BY i", "1,2,3"},
+      {"WITH c AS (SELECT * FROM u) SELECT * FROM c c2 JOIN #t ON #t.n = c2.id + 6", "1|a|7|x"},
+      {"SELECT * FROM (SELECT * FROM #t) d (a, b)", "7|x"},
+      {"DECLARE @v TABLE (p int, q decimal(4,1)) INSERT @v VALUES (5, 6) SELECT * FROM (SELECT * FROM @v) d (a, b)",
+       "5|6.0"},
+      {"INSERT w SELECT * FROM #t INSERT w SELECT * FROM (SELECT 3 AS a, 'c' AS b) d;\n"
+       "WITH c AS (SELECT 4 AS a, 'd' AS b) INSERT w SELECT * FROM c SELECT id, name FROM w ORDER BY id",
+       "3|c,4|d,7|x"},
+      {"INSERT w SELECT * FROM (SELECT 1 AS a) d",
+       "213 Column name or number of supplied values does not match table definition."},
+      {"INSERT w (id) SELECT * FROM #t", "121 The select list for the INSERT statement contains more items than the "
+                                         "insert list. The number of SELECT values must match the number of INSERT "
+                                         "columns."},
+      {"INSERT w SELECT * FROM (SELECT 'z' AS a, 'b' AS b) d",
+       "245 Conversion failed when converting the varchar value 'z' to data type int."},
+      {"SELECT * FROM (SELECT id, id FROM u) d", "8156 The column 'id' was specified multiple times for 'd'."},
+      {"WITH c AS (SELECT id, name AS ID FROM u) SELECT c.* FROM c",
+       "8156 The column 'ID' was specified multiple times for 'c'."},
+      {"IF EXISTS (SELECT * FROM #t) SELECT COUNT(*) FROM #t", "1"},
+  });
+  const StandinResult r = session->execute(
+      QStringLiteral("WITH c AS (SELECT id AS k, name FROM u) SELECT * FROM c JOIN #t ON #t.n = c.k + 6"));
+  ASSERT_EQ(r.sets.size(), 1);
+  QStringList names;
+  for (const StandinColumn& c : r.sets[0].columns) names << c.name + u' ' + c.typeName;
+  EXPECT_EQ(names, (QStringList{"k int", "name varchar", "n int", "label varchar"}));
 }
 
 }  // namespace

@@ -107,6 +107,22 @@ TEST_F(CompileTimeErrors, AssignmentsAndTableVariablesCompileWithTheBatch) {
   check(std::begin(cases), std::end(cases));
 }
 
+// "CAST and CONVERT (Transact-SQL)" and "DATEADD (Transact-SQL)": a CAST to
+// no system type (243) is found compiling the batch, an unknown date part
+// (155) parsing it: none of the batch runs, where the rows would never reach
+// them either.
+TEST_F(CompileTimeErrors, UnknownTypesAndDatePartsEndTheBatchBeforeAnyOfItRuns) {
+  const Case cases[] = {
+      {"INSERT Log VALUES ('ran') SELECT CAST(Id AS nosuch) FROM U", "error 243", 0},
+      {"INSERT Log VALUES ('ran') SELECT CONVERT(nosuch, Name) FROM U WHERE 1 = 0", "error 243", 0},
+      {"INSERT Log VALUES ('ran') DECLARE @v int SET @v = CAST(1 AS nosuch)", "error 243", 0},
+      {"INSERT Log VALUES ('ran') SELECT DATEADD(xx, 1, Name) FROM U WHERE 1 = 0", "error 155", 0},
+      {"INSERT Log VALUES ('ran') IF 1 = 0 UPDATE U SET Name = DATENAME(xx, 0)", "error 50000", 0},
+      {"INSERT Log VALUES ('ran') SELECT DATEPART(dd, 0), CAST(Id AS smallint) FROM U", "1|1", 1},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 // A procedure's body may RETURN a value; a name there is bound before any of it runs.
 TEST_F(CompileTimeErrors, AProcedureReturnsAValueItsBodyBinds) {
   fresh();
@@ -138,7 +154,7 @@ TEST_F(CompileTimeErrors, WhatIsNotCompiledHereIsRefused) {
 
 // "USE (Transact-SQL)": USE is carried out as the batch compiles and as it
 // runs, so the statements after it compile in its database (one not there
-// fails the batch, 911, with none of it run). "SELECT - INTO clause" and
+// fails the batch, 911, with none of it run, wherever the USE stands). "SELECT - INTO clause" and
 // "Batches": SELECT ... INTO's query compiles with the batch; the table it
 // makes is not there yet, so a statement naming it compiles as it runs
 // (deferred name resolution). "THROW (Transact-SQL)": THROW alone only in a
@@ -156,6 +172,11 @@ TEST_F(CompileTimeErrors, StatementsAfterUseSelectIntoAndThrowCompileWithTheBatc
       // U is no table of D2: compiled as it runs, where it is not there either.
       {"INSERT Log VALUES ('ran') USE D2 SELECT Id FROM U", "error 208", 1},
       {"INSERT Log VALUES ('ran') USE Nope", "error 911", 0},
+      // In a block too, run or not; a CATCH at the batch's level does not take it.
+      {"INSERT Log VALUES ('ran') IF 1 = 0 BEGIN USE Nope END", "error 911", 0},
+      {"BEGIN TRY INSERT Log VALUES ('ran') USE Nope END TRY BEGIN CATCH INSERT Log VALUES ('caught') END CATCH",
+       "error 911", 0},
+      {"INSERT Log VALUES ('ran') IF 1 = 1 BEGIN USE D2 END SELECT z FROM Q", "", 1},
       {"INSERT Log VALUES ('ran') SELECT Nope INTO #n FROM U", "error 207", 0},
       {"INSERT Log VALUES ('ran') SELECT Id INTO N FROM U WHERE Nope = 1", "error 207", 0},
       {"INSERT Log VALUES ('ran') SELECT Id INTO N FROM U SELECT Nope FROM N", "error 207", 1},

@@ -189,7 +189,8 @@ TEST_F(DocumentedFunctions, DateParts) {
       {"SELECT DATEDIFF(day, CAST('2024-01-01' AS date), CAST('2024-01-10 23:00' AS datetime2))", "9"},
       {"SELECT DATEDIFF(day, NULL, '2024-01-01')", "NULL"},
       {"SELECT DATEDIFF(iso_week, '2024-01-01', '2024-02-01')",
-       "50000 SQL Server stand-in cannot run this statement (DATEDIFF of iso_week): SELECT DATEDIFF(iso_week, "
+       "50000 SQL Server stand-in cannot run this statement (DATEDIFF of the date part iso_week, whose error on "
+       "this version is not known here): SELECT DATEDIFF(iso_week, "
        "'2024-01-01', '2024-02-01')"},
       {"SELECT DATEADD(month, 1, '20060830'), DATEADD(month, 1, '20060831')",
        "2006-09-30 00:00:00|2006-09-30 00:00:00"},

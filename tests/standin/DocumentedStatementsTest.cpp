@@ -56,34 +56,36 @@ TEST_F(DocumentedStatements, TransactionsNest) {
 // "ERROR_LINE" and "ERROR_PROCEDURE (Transact-SQL)": their examples, NULL
 // outside CATCH; in a procedure or trigger the line is the module's own,
 // counted from its CREATE's first line, and ERROR_PROCEDURE its name, from
-// SQL Server 2017 (14.x) schema_name.stored_procedure_name.
+// SQL Server 2017 (14.x) schema_name.stored_procedure_name. A SELECT failing
+// inside TRY has sent its columns first: an empty result set comes before
+// the CATCH block's (see CaughtErrorsTest.cpp).
 TEST_F(DocumentedStatements, ErrorFunctions) {
   expectAnswers({
       {"SELECT ERROR_NUMBER(), ERROR_MESSAGE(), ERROR_LINE(), ERROR_PROCEDURE(), ERROR_SEVERITY(), ERROR_STATE()",
        "NULL|NULL|NULL|NULL|NULL|NULL"},
       {"BEGIN TRY SELECT 1/0; END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_SEVERITY(), ERROR_STATE(), "
        "ERROR_PROCEDURE(), ERROR_LINE(), ERROR_MESSAGE(); END CATCH;",
-       "8134|16|1|NULL|1|Divide by zero error encountered."},
-      {"BEGIN TRY\n  SELECT 1;\n  SELECT 1/0;\nEND TRY BEGIN CATCH SELECT ERROR_LINE() END CATCH", "1;3"},
+       ";8134|16|1|NULL|1|Divide by zero error encountered."},
+      {"BEGIN TRY\n  SELECT 1;\n  SELECT 1/0;\nEND TRY BEGIN CATCH SELECT ERROR_LINE() END CATCH", "1;;3"},
       {"CREATE PROCEDURE usp_ExampleProc\nAS\n    SELECT 1/0;", ""},
       {"BEGIN TRY\n    EXECUTE usp_ExampleProc;\nEND TRY\nBEGIN CATCH\n    SELECT ERROR_PROCEDURE(), ERROR_LINE(), "
        "ERROR_NUMBER();\nEND CATCH;",
-       "dbo.usp_ExampleProc|3|8134"},
+       ";dbo.usp_ExampleProc|3|8134"},
       {"-- a comment line\nCREATE PROCEDURE dbo.usp_Second AS\nSET NOCOUNT ON\nSELECT CAST('x' AS int)", ""},
       {"BEGIN TRY EXEC dbo.usp_Second END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_LINE(), ERROR_NUMBER() END "
        "CATCH",
-       "dbo.usp_Second|4|245"},
+       ";dbo.usp_Second|4|245"},
       // Caught by the procedure's own CATCH: the same name and line.
       {"CREATE PROCEDURE dbo.usp_Inner AS\nBEGIN TRY\n  SELECT 1/0\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_PROCEDURE(), "
        "ERROR_LINE()\nEND CATCH",
        ""},
-      {"EXEC dbo.usp_Inner", "dbo.usp_Inner|3"},
+      {"EXEC dbo.usp_Inner", ";dbo.usp_Inner|3"},
       // "TRY...CATCH": the error functions answer in a procedure the CATCH block calls.
       {"CREATE PROCEDURE usp_GetErrorInfo AS SELECT ERROR_NUMBER() AS ErrorNumber, ERROR_PROCEDURE() AS ErrorProcedure, "
        "ERROR_MESSAGE() AS ErrorMessage",
        ""},
       {"BEGIN TRY SELECT 1/0; END TRY BEGIN CATCH EXECUTE usp_GetErrorInfo; END CATCH",
-       "8134|NULL|Divide by zero error encountered."},
+       ";8134|NULL|Divide by zero error encountered."},
       // "TRY...CATCH": a name not resolved is not caught at its own level, but is from a procedure.
       {"BEGIN TRY SELECT * FROM NonexistentTable; END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH",
        "208 Invalid object name 'NonexistentTable'."},
@@ -93,9 +95,9 @@ TEST_F(DocumentedStatements, ErrorFunctions) {
       // A trigger's error names the trigger.
       {"CREATE TABLE dbo.Parent (Id int PRIMARY KEY)", ""},
       {"CREATE TRIGGER dbo.trgP ON dbo.Parent AFTER INSERT AS\nSET NOCOUNT ON\nSELECT 1/0", ""},
-      {"BEGIN TRY INSERT dbo.Parent VALUES (5) END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE(), "
-       "ERROR_LINE() END CATCH",
-       "8134|dbo.trgP|3"},
+      {"BEGIN TRAN BEGIN TRY INSERT dbo.Parent VALUES (5) END TRY BEGIN CATCH SELECT ERROR_NUMBER(), "
+       "ERROR_PROCEDURE(), ERROR_LINE() ROLLBACK END CATCH",
+       ";8134|dbo.trgP|3"},
   });
 }
 
@@ -104,7 +106,7 @@ TEST_F(DocumentedStatements, ErrorProcedureBefore2017) {
   expectAnswers({
       {"CREATE PROCEDURE usp_ExampleProc\nAS\n    SELECT 1/0;", ""},
       {"BEGIN TRY EXECUTE usp_ExampleProc; END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_LINE() END CATCH",
-       "usp_ExampleProc|3"},
+       ";usp_ExampleProc|3"},
   });
 }
 

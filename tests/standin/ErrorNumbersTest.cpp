@@ -49,8 +49,8 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
       {"UPDATE TOP (1) dbo.t SET b = 'x'", 50000, nullptr},
       {"UPDATE x SET b = 'y' FROM dbo.t AS x CROSS APPLY (SELECT 1 AS q) z", 50000, nullptr},
       {"UPDATE x SET b = 'y' FROM dbo.t AS x INNER HASH JOIN dbo.u ON u.a = x.a", 50000, nullptr},
-      // WITH common_table_expression: MERGE takes one; WITH XMLNAMESPACES.
-      {"WITH c AS (SELECT 1 AS a) MERGE dbo.t USING c ON t.a = c.a WHEN MATCHED THEN DELETE;", 50000, nullptr},
+      // WITH common_table_expression: MERGE takes one as its target; WITH XMLNAMESPACES.
+      {"WITH c AS (SELECT a FROM dbo.t) MERGE c USING dbo.u ON c.a = u.a WHEN MATCHED THEN DELETE;", 50000, nullptr},
       {"WITH XMLNAMESPACES ('uri' AS ns) SELECT 1", 50000, nullptr},
       // CREATE USER: FOR CERTIFICATE, WITH ... SID.
       {"CREATE USER v FOR CERTIFICATE c", 50000, nullptr},
@@ -85,7 +85,7 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
       {"SELECT APPLOCK_MODE('public', 'x', 'Transaction')", 50000, nullptr},
       {"SELECT IDENTITY(int, 1, 1) AS id, a INTO #x FROM dbo.t", 50000, nullptr},
       // Catalog views ("System catalog views"), compatibility views and their columns the stand-in lacks.
-      {"SELECT * FROM sys.procedures", 50000, nullptr},
+      {"SELECT * FROM sys.all_objects", 50000, nullptr},
       {"SELECT * FROM sys.dm_exec_sessions", 50000, nullptr},
       {"SELECT * FROM sysfiles", 50000, nullptr},
       {"SELECT is_sparse FROM sys.columns", 50000, nullptr},

@@ -108,10 +108,10 @@ TEST_F(ErrorSites, NumbersAndTextsAreSqlServers) {
        "Cannot find the schema 'nosuch', because it does not exist or you do not have permission."},
       // THROW's state outside 0 to 255 ("THROW (Transact-SQL)"): SQL Server's number not known here.
       {"16.0.1000.6", "THROW 50001, 'x', 300", 50000, nullptr},
-      // 155 "'%.*ls' is not a recognized %ls option.", raised as SQL Server parses the batch: after a
-      // statement that ran here, refused.
+      // 155 "'%.*ls' is not a recognized %ls option.", raised as SQL Server parses the batch, before
+      // any of it runs.
       {"16.0.1000.6", "SELECT DATEADD(xx, 1, GETDATE())", 155, "'xx' is not a recognized dateadd option."},
-      {"16.0.1000.6", "PRINT 'ran'\nSELECT DATEADD(xx, 1, GETDATE())", 50000, nullptr},
+      {"16.0.1000.6", "PRINT 'ran'\nSELECT DATEADD(xx, 1, GETDATE())", 155, "'xx' is not a recognized dateadd option."},
       // The type names before a length stay types.
       {"16.0.1000.6", "SELECT CAST('12:00' AS time(3)), CONVERT(time(0), '12:00')", -1, nullptr},
       {"16.0.1000.6", "DECLARE @t time(3) = '12:00'\nDECLARE @u TABLE (a int, [b] time(3))", -1, nullptr},

@@ -159,8 +159,9 @@ TEST_F(ExpressionTypes, DivideByZeroFails) {
       {"SELECT 1.0 / 0", zero},
       {"SELECT I / 0 FROM dbo.N", zero},
       {"SELECT D / (I - I) FROM dbo.N", zero},
+      // The SELECT's columns came before its error: an empty result set first.
       {"BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_MESSAGE() END CATCH",
-       "8134|Divide by zero error encountered."},
+       ";8134|Divide by zero error encountered."},
       {"UPDATE dbo.N SET I = I / 0 WHERE Id = 1", zero},
       {"SELECT I FROM dbo.N WHERE Id = 1", "1"},
   });

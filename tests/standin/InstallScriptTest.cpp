@@ -119,12 +119,12 @@ TEST_F(InstallScript, AliasTypesAreListedAsSqlServerListsThem) {
   old->runScript(QStringLiteral("D"), QStringLiteral("sp_addtype ZipCode, 'char(5)', 'NOT NULL'\n"));
   auto s = old->connect(QStringLiteral("D"));
   EXPECT_EQ(errorOf([&] { s->execute(QStringLiteral("CREATE TYPE Price FROM money")); }), 343);
-  // Nor the types that came after it.
+  // Nor the types that came after it: SQL Server 2000's wording of 2715 is not known here, so refused.
   for (const char* type : {"datetime2", "datetimeoffset", "xml"})
     EXPECT_EQ(errorOf([&] {
                 s->execute(QStringLiteral("CREATE TABLE Later (a int NULL, b %1 NULL)").arg(QLatin1String(type)));
               }),
-              2715)
+              50000)
         << type;
 }
 

@@ -109,8 +109,12 @@ TEST_F(MathFunctions, LogAndExpAnswerOnlyExactResults) {
       {"SELECT EXP(1)", "50000 (EXP, whose last digits are SQL Server's maths library's)"},
       {"SELECT LOG(1, 10)", "50000 (LOG with a base before SQL Server 2012)"},
   });
-  // The error ends its statement only; a CATCH block sees it.
-  EXPECT_EQ(written(QStringLiteral("BEGIN TRY SELECT LOG(0) END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH")), "3623");
+  // The error ends its statement only; a CATCH block sees it, after the SELECT's columns (an empty result).
+  const StandinResult caught = session->execute(
+      QStringLiteral("BEGIN TRY SELECT LOG(0) END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH"));
+  ASSERT_EQ(caught.sets.size(), 2);
+  EXPECT_TRUE(caught.sets[0].rows.isEmpty());
+  EXPECT_EQ(Rows(caught, 1), QStringList{QStringLiteral("3623")});
   Open(QStringLiteral("MATHFUNCTIONS"), QStringLiteral("11.0.2100.60"));
   expectAnswers({
       {"SELECT LOG(1, 10), LOG(8, NULL)", "0|NULL"},

@@ -82,6 +82,27 @@ TEST_F(OutputAndMerge, TheOutputClauseOfInsertUpdateAndDelete) {
   });
 }
 
+// OUTPUT Clause (Transact-SQL), from_table_name: an UPDATE's OUTPUT names a
+// column of a table of its FROM, that of the row the changed row was
+// updated from; the changed table's own columns only through inserted and
+// deleted.
+TEST_F(OutputAndMerge, UpdateFromOutputsItsFromTablesColumns) {
+  expect({
+      {"UPDATE T SET Name = S.Name OUTPUT inserted.Id, deleted.Name, S.Name AS Src FROM S WHERE S.Id = T.Id",
+       "2|b|B,3|c|NULL"},
+      {"UPDATE t SET Name = 'z' OUTPUT inserted.Id, s.Id FROM dbo.T AS t INNER JOIN S s ON s.Id = t.Id + 1",
+       "1|2,2|3,3|4"},
+      {"DECLARE @o TABLE (Id int, Src varchar(10)) UPDATE T SET Name = 'q' OUTPUT inserted.Id, S.Name INTO @o "
+       "FROM S WHERE S.Id = T.Id AND S.Id = 4 - 2 SELECT Id, Src FROM @o",
+       "2|B"},
+      // A changed row that meets several FROM rows takes one of them, which one not settled: refused, nothing changed.
+      {"UPDATE T SET Name = 'm' OUTPUT inserted.Id, S.Id FROM S WHERE S.Id >= T.Id", "error 50000"},
+      {"UPDATE T SET Name = 'y' OUTPUT T.Name FROM S WHERE S.Id = T.Id", "error 50000"},
+      {"UPDATE T SET Name = 'y' OUTPUT S.* FROM S WHERE S.Id = T.Id", "error 50000"},
+      {"SELECT COUNT(*) FROM T WHERE Name IN ('m', 'y')", "0"},
+  });
+}
+
 // Without INTO, a table with a trigger for the statement's action fails with
 // 334 as the batch compiles; with INTO the trigger fires after the rows are read.
 TEST_F(OutputAndMerge, OutputWithTriggers) {
@@ -165,13 +186,46 @@ TEST_F(OutputAndMerge, MergeFiresTheTriggersOfEachAction) {
   EXPECT_EQ(sorted(QStringLiteral("SELECT Id, Name FROM T")), QStringLiteral("1|A,2|B,3|c,9|n"));
 }
 
+// "MERGE (Transact-SQL)": a common table expression before MERGE is a
+// source as a derived table is (its column list names its columns; one may
+// read another). "TOP (Transact-SQL)", TOP in MERGE: TOP applies once the
+// rows that take no action are gone, to the rest in no fixed order; where
+// no more rows act than TOP lets, all of them act.
+TEST_F(OutputAndMerge, MergeAfterCommonTableExpressionsAndTop) {
+  open(QStringLiteral("10.50.1600.1"));
+  expect({
+      {"WITH c AS (SELECT Id, UPPER(Name) AS Name FROM S WHERE Id > 2)\n"
+       "MERGE T USING c ON T.Id = c.Id WHEN MATCHED THEN UPDATE SET Name = c.Name\n"
+       "WHEN NOT MATCHED THEN INSERT (Id, Name) VALUES (c.Id, c.Name) OUTPUT $action, inserted.Id, inserted.Name;",
+       "INSERT|4|D,UPDATE|3|NULL"},
+      {"WITH a (k) AS (SELECT Id FROM S), b AS (SELECT k FROM a WHERE k = 2)\n"
+       "MERGE INTO T AS t USING b AS src ON t.Id = src.k WHEN MATCHED THEN UPDATE SET Name = 'two';\n"
+       "SELECT Id, Name FROM T ORDER BY Id",
+       "1|a,2|two,3|NULL,4|D"},
+      // Three rows act (2 and 3 updated, 5 inserted); row 1 matches no source row and takes no action.
+      {"MERGE TOP (3) T USING (VALUES (2, 'x'), (3, 'y'), (5, 'z')) AS s (Id, Name) ON T.Id = s.Id\n"
+       "WHEN MATCHED THEN UPDATE SET Name = s.Name WHEN NOT MATCHED THEN INSERT (Id, Name) VALUES (s.Id, s.Name);\n"
+       "SELECT @@ROWCOUNT",
+       "3"},
+      {"MERGE TOP (1) T USING S ON T.Id = S.Id WHEN MATCHED AND S.Id = 4 THEN DELETE; SELECT Id, Name FROM T",
+       "1|a,2|x,3|y,5|z"},
+      // Two rows would act (2 and 3): which one TOP (1) takes is not settled.
+      {"MERGE TOP (1) T USING S ON T.Id = S.Id WHEN MATCHED THEN UPDATE SET Name = 'w';", "error 50000"},
+      {"SELECT COUNT(*) FROM T WHERE Name = 'w'", "0"},
+  });
+}
+
 // Refused plainly: what the stand-in's MERGE does not read, or where SQL
 // Server's answer is not told here; nothing changes.
 TEST_F(OutputAndMerge, MergeRefusedPlainly) {
   open(QStringLiteral("10.50.1600.1"));
   expect({
-      {"WITH c AS (SELECT 1 AS Id) MERGE T USING c ON T.Id = c.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"WITH c AS (SELECT Id, Name FROM T) MERGE c USING S ON c.Id = S.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"WITH c AS (SELECT 1 AS Id UNION ALL SELECT Id + 1 FROM c WHERE Id < 3) "
+       "MERGE T USING c ON T.Id = c.Id WHEN MATCHED THEN DELETE;",
+       "error 50000"},
       {"MERGE TOP (1) T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE;", "error 50000"},
+      {"MERGE TOP (50) PERCENT T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE;", "error 50000"},
       {"MERGE V USING S ON V.Id = S.Id WHEN MATCHED THEN DELETE;", "error 50000"},
       {"MERGE T USING S ON T.Id = S.Id WHEN MATCHED THEN DELETE OPTION (MAXDOP 1);", "error 50000"},
       {"MERGE T USING (SELECT Id FROM T) AS s ON T.Id = s.Id WHEN MATCHED THEN DELETE;", "error 50000"},

@@ -36,7 +36,7 @@ TEST(Rewrite, RulesOneByOne) {
   const Case cases[] = {
       {"SELECT TOP 5 a FROM t ORDER BY a", R"(SELECT a FROM "s"."t" ORDER BY a LIMIT 5)"},
       {"SELECT DISTINCT TOP (2) a FROM t", R"(SELECT DISTINCT a FROM "s"."t" LIMIT 2)"},
-      {"SELECT * FROM (SELECT TOP 1 a FROM t) x", R"(SELECT * FROM ( SELECT a FROM "s"."t" LIMIT 1 ) x)"},
+      {"SELECT * FROM (SELECT TOP 1 a FROM t) x", R"(SELECT "x" . "a" FROM ( SELECT a FROM "s"."t" LIMIT 1 ) x)"},
       {"SELECT x = 1 + 2, [y z] FROM [t]", R"(SELECT sqlinteger ( 1 , 2 , '+' , 'int' ) AS x , "y z" FROM "s"."t")"},
       {"SELECT 1 WHERE '10' = 10", R"(SELECT 1 WHERE sqlnum ( '10' , 'int' , 'varchar' ) = 10)"},
       {"SELECT CAST('1.5' AS int)", R"(SELECT CAST ( sqlcast ( '1.5' , 'int' , 'varchar' ) AS INTEGER ))"},

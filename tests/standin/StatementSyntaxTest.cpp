@@ -167,6 +167,129 @@ TEST_F(StatementSyntax, MergeIsANameBeforeSqlServer2008) {
   });
 }
 
+// "Reserved Keywords (Transact-SQL)": a reserved keyword is no alias. After a
+// select item or a table, one no clause begins ("SELECT (Transact-SQL)",
+// "FROM clause") stops the parser there; one that begins a statement ends the
+// one before it, and the parser stops at the word after it that statement's
+// syntax cannot take ("ALTER TABLE", "CREATE TABLE", "TRUNCATE TABLE", "SET
+// Statements", "PRINT", "USE", "GRANT", "COMMIT TRANSACTION"), or at that
+// statement's first word where the batch ends. MERGE, reserved from SQL Server
+// 2008, after an item or a table: whether the parser reads it as an alias is
+// not known here; at a statement's start, MERGE's syntax ("MERGE
+// (Transact-SQL)") is a target after it.
+TEST_F(StatementSyntax, AReservedKeywordWrittenAsABareAliasFailsOrIsRefused) {
+  check({
+      {"16.0.1000.6", "SELECT a merge FROM dbo.T", "50000"},
+      {"16.0.1000.6", "SELECT a FROM dbo.T merge", "50000"},
+      {"16.0.1000.6", "SELECT a FROM dbo.T merge WHERE a = 1", "50000"},
+      {"16.0.1000.6", "SELECT a FROM dbo.U;\nMERGE FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a asc FROM dbo.T", "156 Incorrect syntax near the keyword 'asc'."},
+      {"16.0.1000.6", "SELECT a, b AS x null FROM dbo.T", "156 Incorrect syntax near the keyword 'null'."},
+      {"16.0.1000.6", "SELECT c = a all FROM dbo.T", "156 Incorrect syntax near the keyword 'all'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T desc", "156 Incorrect syntax near the keyword 'desc'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T WHERE a IN (SELECT a FROM dbo.U u of)",
+       "156 Incorrect syntax near the keyword 'of'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T x JOIN dbo.U y to ON x.a = y.a", "156 Incorrect syntax near the keyword 'to'."},
+      {"16.0.1000.6", "SELECT a alter FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a create FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a truncate FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a print FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a use FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a grant FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a commit FROM dbo.T", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T drop", "156 Incorrect syntax near the keyword 'drop'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T set", "156 Incorrect syntax near the keyword 'set'."},
+      {"16.0.1000.6", "INSERT INTO dbo.U VALUES (9, 9)\nSELECT a FROM dbo.T t\nALTER SELECT 1",
+       "156 Incorrect syntax near the keyword 'SELECT'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.U", ""},
+      {"8.00.2039", "SELECT a asc FROM dbo.T", "156 Incorrect syntax near the keyword 'asc'."},
+      {"9.00.3042.00", "SELECT a FROM dbo.T merge", "1"},
+      // Valid: a clause, a hint, a statement after the one before.
+      {"16.0.1000.6", "SELECT a x FROM dbo.T WITH (NOLOCK) WHERE a IS NOT NULL ORDER BY a DESC", "1"},
+      {"16.0.1000.6", "SET NOCOUNT ON SELECT a FROM dbo.T GRANT SELECT ON dbo.T TO public PRINT 'done'", "1"},
+      {"16.0.1000.6", "CREATE UNIQUE INDEX ix ON dbo.U (d) TRUNCATE TABLE dbo.U SELECT COUNT(*) FROM dbo.U", "0"},
+  });
+}
+
+// "CAST and CONVERT (Transact-SQL)": the target is a system-supplied type,
+// alias types cannot be used; "Data types (Transact-SQL)": date, time,
+// datetime2 and datetimeoffset from SQL Server 2008, xml from 2005. 243 "Type
+// %.*ls is not a defined system type." for one the version lacks; 2715 for a
+// variable or column of one. (max) on SQL Server 2000 and that version's
+// wording of 2715 are not known here; a type schema-qualified, and one the
+// stand-in does not hold, refused. "DATEADD", "DATEPART": the date part is a
+// word of the batch, so 155 "'%.*ls' is not a recognized %ls option." comes as
+// it is parsed, whatever the rows; what DATEDIFF and DATENAME name there, and
+// whether a version takes a part it lacks, are not known here.
+TEST_F(StatementSyntax, ATypeOrDatePartTheVersionLacksFailsWhateverTheRows) {
+  check({
+      {"9.00.3042.00", "SELECT CAST(a AS time(3)) FROM dbo.T", "243 Type time is not a defined system type."},
+      {"9.00.3042.00", "SELECT CONVERT(date, b) FROM dbo.T WHERE 1 = 0", "243 Type date is not a defined system type."},
+      {"8.00.2039", "SELECT CAST(b AS xml) FROM dbo.T", "243 Type xml is not a defined system type."},
+      {"9.00.3042.00", "SELECT CAST(b AS xml) FROM dbo.T", "k"},
+      {"16.0.1000.6", "SELECT CAST(a AS nosuch) FROM dbo.T", "243 Type nosuch is not a defined system type."},
+      {"9.00.3042.00", "SELECT CAST(a AS hierarchyid) FROM dbo.T", "243 Type hierarchyid is not a defined system type."},
+      {"16.0.1000.6", "SELECT CAST(a AS hierarchyid) FROM dbo.T", "50000"},
+      {"16.0.1000.6", "SELECT CAST(a AS dbo.nosuch) FROM dbo.T", "50000"},
+      {"8.00.2039", "SELECT CAST(b AS varchar(max)) FROM dbo.T", "50000"},
+      {"9.00.3042.00", "DECLARE @d datetime2", "2715 Column, parameter, or variable #1: Cannot find data type datetime2."},
+      {"9.00.3042.00", "CREATE TABLE dbo.X (a int, b date)",
+       "2715 Column, parameter, or variable #2: Cannot find data type date."},
+      {"8.00.2039", "DECLARE @d date", "50000"},
+      {"8.00.2039", "CREATE TABLE dbo.X (a datetimeoffset)", "50000"},
+      {"16.0.1000.6", "SELECT DATEADD(xx, 1, a) FROM dbo.T WHERE 1 = 0", "155 'xx' is not a recognized dateadd option."},
+      {"16.0.1000.6", "IF 1 = 0 SELECT DATEPART(Qtr, GETDATE())", "155 'Qtr' is not a recognized datepart option."},
+      {"9.00.3042.00", "SELECT DATEADD(xx, 1, a) FROM dbo.T", "155 'xx' is not a recognized dateadd option."},
+      {"16.0.1000.6", "SELECT DATEDIFF(xx, 0, 1)", "50000"},
+      {"16.0.1000.6", "SELECT DATENAME(xx, 0)", "50000"},
+      {"9.00.3042.00", "SELECT DATEPART(iso_week, 0)", "50000"},
+      {"16.0.1000.6", "SELECT DATEADD(tzoffset, 1, 0)", "50000"},
+      // A syntax error before the part is the parser's first; one after it, with it, is not known here.
+      {"16.0.1000.6", "SELECT a b c FROM dbo.T SELECT DATEADD(xx, 1, 0)", "102 Incorrect syntax near 'c'."},
+      {"16.0.1000.6", "SELECT DATEADD(xx, 1, 0) SELECT a b c FROM dbo.T", "50000"},
+      // Valid: the version's types and parts.
+      {"16.0.1000.6", "SELECT CAST('12:00' AS time(0)), DATEPART(iso_week, '2024-12-30'), DATEADD(mcs, 1, "
+                      "CAST('2024-01-01' AS datetime2(6)))",
+       "12:00:00|1|2024-01-01 00:00:00.000001"},
+      {"8.00.2039", "SELECT CAST(a AS bigint), CAST(a AS sql_variant), DATEPART(yyyy, 0) FROM dbo.T", "1|1|1900"},
+  });
+}
+
+// "PRINT", "EXECUTE" (arguments: constants, variables, names, DEFAULT, each
+// maybe @name = and OUTPUT, between commas), "FOR Clause" (FOR XML's modes
+// and directives from 2005, FOR JSON's from 2016) and "SELECT - ORDER BY
+// Clause" (OFFSET ... ROWS FETCH {FIRST | NEXT} ... ROWS ONLY, from 2012): a
+// stray word, a trailing comma, a list left open fail where the parser stops,
+// before the procedure or table named is looked for.
+TEST_F(StatementSyntax, PrintExecuteForXmlAndOffsetAreReadWhole) {
+  check({
+      {"16.0.1000.6", "DECLARE @x int = 1 PRINT @x zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "PRINT 'a' +", "102 Incorrect syntax near '+'."},
+      {"16.0.1000.6", "PRINT 'a', 'b'", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "PRINT FROM", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"16.0.1000.6", "EXEC sp_executesql N'SELECT 1',", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "EXEC sp_executesql N'SELECT @p', N'@p int', @p = 1 zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "EXEC dbo.NoSuch 1 2", "102 Incorrect syntax near '2'."},
+      {"16.0.1000.6", "EXEC dbo.NoSuch @a = 1, , @b = 2", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "EXEC dbo.NoSuch @a = FROM", "156 Incorrect syntax near the keyword 'FROM'."},
+      {"8.00.2039", "EXEC dbo.NoSuch 1 2", "170 Line 1: Incorrect syntax near '2'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR XML AUTO zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR XML NOSUCH", "102 Incorrect syntax near 'NOSUCH'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.NoSuch FOR XML PATH('r'),", "102 Incorrect syntax near ','."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR XML RAW, ROOT('x') zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T FOR JSON PATH, WHERE", "156 Incorrect syntax near the keyword 'WHERE'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a OFFSET 1 ROWS zz", "102 Incorrect syntax near 'zz'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a OFFSET 1 ROWS FETCH NEXT 5 ROWS", "102 Incorrect syntax near 'ROWS'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.NoSuch ORDER BY a OFFSET 1 ROWS FETCH 5 ROWS ONLY", "102 Incorrect syntax near '5'."},
+      {"16.0.1000.6", "SELECT a FROM dbo.T ORDER BY a OFFSET 0 ROWS FETCH FIRST 1 ROW ONLY zz",
+       "102 Incorrect syntax near 'zz'."},
+      // Valid; a FOR XML, JSON or BROWSE clause shapes a result in ways not followed here: refused.
+      {"16.0.1000.6", "EXEC sp_executesql N'SELECT @p', N'@p int', @p = 1", "1"},
+      {"16.0.1000.6", "SELECT (SELECT b FROM dbo.T FOR XML PATH(''), TYPE).value('.', 'nvarchar(max)')", "50000"},
+      {"16.0.1000.6", "SELECT a, b FROM dbo.T FOR XML RAW('r'), ELEMENTS XSINIL, ROOT('x')", "50000"},
+  });
+}
+
 // 105 comes with the 102 at the unclosed string where the T-SQL before the
 // quotation mark is valid ("Database engine events and errors (0 to 999)"),
 // inside a block the batch leaves open too; after a quoted name never closed
@@ -216,6 +339,20 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
       "INSERT INTO dbo.NoSuch (a, b) VALUES (1, 2)",
       "UPDATE dbo.NoSuch SET a = 1, b = 2 WHERE c = 3",
   };
+  // Statements read whole from the version given, whose run here may refuse them (a PRINT of an
+  // expression, FOR XML, OFFSET ... FETCH): only their mutants' answers are checked.
+  struct ReadWhole {
+    int major;
+    const char* text;
+  };
+  const ReadWhole readWhole[] = {
+      {8, "EXEC sp_executesql N'SELECT @p', N'@p int', @p = 1"},
+      {8, "EXEC dbo.NoSuch @a = 1, @b = 'x', @c = @@SPID OUTPUT"},
+      {8, "PRINT 'rows: ' + CONVERT(varchar(10), 5)"},
+      {9, "SELECT a, b FROM dbo.T WHERE c > 0 FOR XML PATH('r'), ROOT('t'), TYPE"},
+      {9, "SELECT (SELECT b + ',' FROM dbo.T FOR XML PATH('')) AS s"},
+      {11, "SELECT a, b FROM dbo.T ORDER BY a, b DESC OFFSET 1 ROWS FETCH NEXT 5 ROWS ONLY"},
+  };
   const char* versions[] = {"8.00.2039", "9.00.3042.00", "10.50.1600.1", "16.0.1000.6"};
   const QStringList twice = {"SELECT", "FROM",   "WHERE", "GROUP", "BY",     "ORDER", "HAVING", "INTO", "VALUES",
                              "SET",    "AND",    "OR",    "ON",    "JOIN",   "UPDATE", "DELETE", "INSERT", "AS"};
@@ -223,12 +360,14 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
   for (const char* version : versions) {
     Open(QStringLiteral("MUTANTS"), QString::fromLatin1(version));
     SetUpTables();
-    for (const char* text : valid) {
+    const int major = QString::fromLatin1(version).section(u'.', 0, 0).toInt();
+    // `runs`: the valid statement runs here, so it is no refusal either.
+    auto mutate = [&](const char* text, bool runs) {
       const QString sql = QString::fromUtf8(text);
       const Tokens s = Significant(Tokenize(sql));
       const QString before = outcome(sql);
       EXPECT_FALSE(before.startsWith(QLatin1String("102 ")) || before.startsWith(QLatin1String("156 ")) ||
-                   before.startsWith(QLatin1String("170 ")) || before == QLatin1String("50000"))
+                   before.startsWith(QLatin1String("170 ")) || (runs && before == QLatin1String("50000")))
           << version << ": " << text << " -> " << before.toStdString();
       // Text with tokens [from, to) put in place of tokens [from, to) of s.
       auto spliced = [&](int from, int to, const QString& with) {
@@ -241,7 +380,7 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
       mutants << sql + QStringLiteral(" zq zr");
       std::vector<int> commas, closes, literals, keywords;
       int depth = 0;
-      bool listOpen = s[0].is("SELECT");
+      bool listOpen = s[0].is("SELECT") || s[0].is("EXEC");
       for (int k = 0; k < s.size(); ++k) {
         const Token& t = s[k];
         if (t.kind == TokKind::LParen) ++depth;
@@ -282,7 +421,10 @@ TEST_F(StatementSyntax, MutantsOfValidStatementsFailAsSyntaxOrAreRefused) {
                             got == QLatin1String("50000");
         EXPECT_TRUE(syntax) << version << ": " << mutant.toStdString() << " -> " << got.toStdString();
       }
-    }
+    };
+    for (const char* text : valid) mutate(text, true);
+    for (const ReadWhole& r : readWhole)
+      if (major >= r.major) mutate(r.text, false);
   }
 }
 

@@ -117,6 +117,18 @@ TEST_F(ListsTest, OwnerListsAndCombo) {
   EXPECT_EQ(combo.texts, QStringList{"All Owners"}) << "a failed query leaves All Owners alone";
 }
 
+// From SQL Server 2005 its system and internal tables belong to sys
+// ("sys.sysobjects", "sys.internal_tables"): the owner list offers it, as
+// the query reads every object's owner.
+TEST_F(ListsTest, OwnersFrom2005IncludeSys) {
+  ServerRecord s = Server("10.50.1600.1");
+  QStringList sorted;
+  const qint32 count = GetAllOwnersIntoArray(s, "Shop", sorted);
+  EXPECT_EQ(count, sorted.size());
+  EXPECT_TRUE(sorted.contains("sys")) << sorted.join(u',').toStdString();
+  EXPECT_TRUE(sorted.contains("dbo")) << sorted.join(u',').toStdString();
+}
+
 TEST(ListsOwners, LayoutOfTheOwnerControls) {
   const OwnershipLayout shown = GetOwnershipLayout(true);
   EXPECT_TRUE(shown.ownersVisible);

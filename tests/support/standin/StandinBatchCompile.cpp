@@ -7,6 +7,7 @@ bool IsBindError(int number) {
   switch (number) {
     case 207:   // unknown column
     case 209:   // ambiguous column
+    case 243:   // CAST or CONVERT to no system type
     case 240:   // a recursive member's column of another type than its anchor's
     case 271:   // computed column written
     case 272:   // timestamp column updated
@@ -21,6 +22,9 @@ bool IsBindError(int number) {
     case 8156:  // a derived table's or common table expression's column list: a name twice
     case 8158:  // ... of another length than its query's
     case 8159:
+    case 4121:  // a schema's function that is not there
+    case 313:   // a function's arguments too few
+    case 8144:  // ... too many
       return true;
     default:
       return false;

@@ -1,4 +1,5 @@
 #include "StandinBatchParser.h"
+#include "StandinTriggerSwitch.h"
 
 #include "StandinError.h"
 #include "StandinStatements.h"
@@ -51,7 +52,8 @@ private:
         ++cases;
       else if (t.is("END") && cases > 0)
         --cases;
-      else if (cases == 0 && t.kind == TokKind::Word && (IsStatementStart(t, major) || t.is("THROW")))
+      else if (cases == 0 && t.kind == TokKind::Word &&
+               (IsStatementStart(t, major) || t.is("THROW") || OpensTriggerSwitch(s, i)))
         return i;
     }
     return n;

@@ -41,16 +41,23 @@ void RegisterCatalogGapFunctions(sqlite3* db) {
                           nullptr, nullptr);
 }
 
-bool AsksForSystemTables(const Tokens& s, int b, int e) {
+bool AsksForSystemTables(const Tokens& s, int b, int e, int major) {
+  auto own = [&](const QString& text) {
+    const QString v = text.trimmed();
+    for (const char* k : {"SYSTEM_TABLE", "IsSystemTable", "S", "INTERNAL_TABLE", "SERVICE_QUEUE", "IT", "SQ"}) {
+      if (major < 9 && qstrcmp(k, "INTERNAL_TABLE") == 0) break;
+      if (v.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+  };
   for (int i = b; i < e; ++i) {
     const Token& t = s[i];
     if (t.is("SYSTEM_TABLE") || t.is("IsSystemTable")) return true;
-    if (t.kind != TokKind::String) continue;
+    if (t.kind != TokKind::String || !own(t.value) || i == b) continue;
     const QString v = t.value.trimmed();
     if (v.compare(QLatin1String("SYSTEM_TABLE"), Qt::CaseInsensitive) == 0 ||
         v.compare(QLatin1String("IsSystemTable"), Qt::CaseInsensitive) == 0)
       return true;
-    if (v.compare(QLatin1String("S"), Qt::CaseInsensitive) != 0 || i == b) continue;
     // = 'S' or an item of IN (...), unless NOT IN.
     const Token& before = s[i - 1];
     if (before.text == QLatin1String("=")) return true;
@@ -69,7 +76,11 @@ bool AsksForUnlistedPermissions(const Tokens& s, int b, int e) {
   };
   for (int i = b; i < e; ++i) {
     if (named(s[i], "major_id") && i + 1 < e) {
-      if (s[i + 1].text == QLatin1String("=")) return false;
+      // major_id 0 is the database's own permissions (dbo's CONNECT,
+      // public's database-level ones), below 0 SQL Server's objects.
+      if (s[i + 1].text == QLatin1String("=") && i + 2 < e && s[i + 2].text != QLatin1String("0") &&
+          s[i + 2].text != QLatin1String("-"))
+        return false;
       if (i + 2 < e && s[i + 1].text == QLatin1String(">") && s[i + 2].text == QLatin1String("0")) return false;
     }
     // [INNER] JOIN sys.objects / sys.schemas: a row of no object has no partner.

@@ -22,10 +22,11 @@ QString SyscolumnsPrecColumn();
 void RegisterCatalogGapFunctions(sqlite3* db);
 
 // sysobjects and sys.objects hold a few system tables only: SQL Server lists
-// its own base tables there (type S), a set of each version. Whether a statement
-// reading them (tokens [b, e)) asks for such rows: type S (`= 'S'`,
-// `IN ('S', ...)`, SYSTEM_TABLE, IsSystemTable).
-bool AsksForSystemTables(const Tokens& s, int b, int e);
+// its own objects there, a set of each version: base tables (type S), from
+// 9.0 internal tables (IT) and service queues (SQ). Whether a statement
+// reading them (tokens [b, e)) asks for such rows by their type (`= 'S'`,
+// `IN ('S', ...)`, SYSTEM_TABLE, IsSystemTable, ...).
+bool AsksForSystemTables(const Tokens& s, int b, int e, int major);
 
 // sys.database_permissions holds the stand-in's grants and denies and each
 // CREATE USER's CONNECT; a new SQL Server database also lists public's

@@ -1,4 +1,5 @@
 #include "StandinControlFlow.h"
+#include "StandinErrorFunctions.h"
 #include "StandinMerge.h"
 #include "StandinColumnCounts.h"
 #include "StandinBatchParser.h"
@@ -34,23 +35,6 @@ StandinError compileError(int number, const QString& message) {
 
 // The line of `batch` at character `pos`, from 1.
 int lineAt(const QString& batch, int pos) { return int(QStringView(batch).left(pos).count(u'\n')) + 1; }
-
-Token literalToken(const QVariant& v, bool unicode) {
-  Token k;
-  if (!v.isValid() || v.isNull()) {
-    k.kind = TokKind::Word;
-    k.text = k.value = QStringLiteral("NULL");
-  } else if (v.typeId() == QMetaType::QString) {
-    k.kind = TokKind::String;
-    k.value = v.toString();
-    k.national = unicode;
-    k.text = (unicode ? QStringLiteral("N") : QString()) + QuoteSqlString(k.value);
-  } else {
-    k.kind = TokKind::Number;
-    k.text = k.value = v.toString();
-  }
-  return k;
-}
 
 class Runner {
 public:
@@ -99,9 +83,17 @@ public:
       throw;
     }
     dropTables();
-    if (doomed && host.transactionCount() > 0) {
-      // An uncommittable transaction left open at the end of the batch is rolled back.
+    if (module && module->trigger && doomedNow() && !aborted) {
+      errors.push_back(StandinError::unsupported(
+          QStringLiteral("a trigger ending with its transaction uncommittable, its own CATCH having taken an error: "
+                         "what SQL Server raises then is not told"),
+          module->shown));
+      aborted = true;
+    }
+    if (host.batchDepth == 1 && doomedNow()) {
+      // An uncommittable transaction left open at the end of the outermost batch is rolled back.
       host.rollbackTransaction();
+      host.doomed = false;
       errors.push_back(StandinError(3998, QStringLiteral("25000"),
                                     QStringLiteral("Uncommittable transaction is detected at the end of the batch. "
                                                    "The transaction is rolled back.")));
@@ -128,7 +120,6 @@ private:
   int tries = 0;                         // TRY blocks of this batch running
   std::optional<StandinError> pending;   // the error a TRY block passes to its CATCH block
   std::vector<StandinError> handling;    // the errors of the CATCH blocks running, innermost last
-  bool doomed = false;                   // XACT_ABORT ON, an error in TRY: the transaction can only roll back
   QString gotoLabel;                     // the label a GOTO is going to
   std::vector<QString> tables;           // the tables of its table variables
   std::optional<ModuleBody> module;      // a procedure's or trigger's body: RETURN may give a value
@@ -510,44 +501,18 @@ private:
     return f;
   }
 
+  // The session's transaction can only roll back (host.doomed), while it is open.
+  bool doomedNow() const {
+    if (host.transactionCount() == 0) host.doomed = false;
+    return host.doomed;
+  }
+
   const StandinError* handled() const { return handling.empty() ? inherited : &handling.back(); }
 
   // ERROR_NUMBER() and its kin: the error of the CATCH block running, NULL outside one.
   Tokens withErrorFunctions(const Tokens& t) const {
-    Tokens out;
-    out.reserve(t.size());
-    const StandinError* e = handled();
-    for (int i = 0; i < t.size(); ++i) {
-      const bool call = t[i].kind == TokKind::Word && i + 2 < t.size() && t[i + 1].kind == TokKind::LParen &&
-                        t[i + 2].kind == TokKind::RParen;
-      QVariant v;
-      bool unicode = false;
-      if (call && t[i].is("ERROR_NUMBER")) {
-        if (e) v = e->number();
-      } else if (call && t[i].is("ERROR_MESSAGE")) {
-        if (e) v = e->message();
-        unicode = true;
-      } else if (call && t[i].is("ERROR_SEVERITY")) {
-        if (e) v = e->severity();
-      } else if (call && t[i].is("ERROR_STATE")) {
-        if (e) v = e->state();
-      } else if (call && t[i].is("ERROR_LINE")) {
-        if (e) v = e->line();
-      } else if (call && t[i].is("ERROR_PROCEDURE")) {
-        if (e && !e->procedure().isNull()) v = e->procedure();
-        unicode = true;
-      } else if (call && t[i].is("XACT_STATE")) {
-        v = host.transactionCount() == 0 ? 0 : doomed ? -1 : 1;
-      } else {
-        out << t[i];
-        continue;
-      }
-      Token k = literalToken(v, unicode);
-      k.pos = t[i].pos;
-      out << k;
-      i += 2;
-    }
-    return out;
+    return WithErrorFunctions(t, handled(), [this] { return host.transactionCount() == 0 ? 0 : doomedNow() ? -1 : 1; },
+                              WrittenText(text, s, runningFrom, runningTo));
   }
 
   void updateSystemValues() {
@@ -613,7 +578,12 @@ private:
       }
       if (f.is("THROW")) return throwStatement(b, e);
       CheckMergeTerminated(s, b, e, host.majorVersion());
-      if (doomed && writes(f))
+      if (doomedNow() && (f.is("SAVE") || (f.is("ROLLBACK") && b + 2 < e)))
+        throw StandinError::unsupported(
+            QStringLiteral("SAVE TRANSACTION or ROLLBACK naming a transaction or savepoint in an uncommittable "
+                           "transaction, whose error for a savepoint SQL Server's pages do not number"),
+            WrittenText(text, s, b, e));
+      if (doomedNow() && writes(f))
         throw StandinError(3930, QStringLiteral("25000"),
                            QStringLiteral("The current transaction cannot be committed and cannot support operations "
                                           "that write to the log file. Roll back the transaction."));
@@ -670,7 +640,7 @@ private:
       } else {
         host.runStatement(s, b, e, text, first, stream);
       }
-      if (host.transactionCount() == 0) doomed = false;
+      doomedNow();
       lastError = 0;
     } catch (const StandinError& e) {
       failed(e);
@@ -683,10 +653,10 @@ private:
     if (b + 1 == e) {
       if (handling.empty())
         throw compileError(10704, QStringLiteral("To rethrow an error, a THROW statement must be used inside a CATCH block."));
-      const StandinError& h = handling.back();
-      StandinError again(h.number(), h.sqlState(), h.message(), h.severity());
-      again.setState(h.state());
-      again.setLine(h.line());
+      // The THROW's line as the error handled counts it: a module's from its CREATE batch's first line.
+      const int here = module ? line + int(module->text.left(module->text.size() - module->body.size()).count(u'\n'))
+                              : line;
+      const StandinError again = RethrownError(handling.back(), here, module ? module->shown : QString());
       lastError = again.number();
       return failed(again, Origin::Thrown);
     }
@@ -938,9 +908,14 @@ private:
                            (origin != Origin::Statement || e.batchRanOn() != -1 || !IsCompileError(e.number()));
     if (catchable && tries > 0) {
       pending = e;
-      if (host.xactAbort() && host.transactionCount() > 0) doomed = true;
+      if (host.xactAbort() && host.transactionCount() > 0) host.doomed = true;
       return;
     }
+    if (catchable && host.tryLevels > 0 && origin == Origin::Raised && module && module->trigger)
+      e = StandinError::unsupported(
+          QStringLiteral("RAISERROR in a trigger, taken by a CATCH outside it: whether SQL Server leaves the "
+                         "transaction uncommittable there, as for the trigger's other errors, is not told"),
+          WrittenText(text, s, runningFrom, runningTo));
     errors.push_back(e);
     if (catchable && host.tryLevels > 0) {  // a CATCH of the batch that ran this one takes it
       aborted = true;
@@ -970,6 +945,13 @@ private:
 void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<BatchParameter>* parameters) {
   std::optional<ModuleBody> module = std::exchange(host.moduleBodyNext, std::nullopt);
   const StandinError* inherited = std::exchange(host.handledNext, nullptr);
+  struct Depth {
+    BatchHost& host;
+    explicit Depth(BatchHost& h) : host(h) { ++host.batchDepth; }
+    ~Depth() {
+      if (--host.batchDepth == 0) host.doomed = false;
+    }
+  } depth(host);
   try {
     Tokens sig;
     try {
@@ -992,6 +974,8 @@ void RunBatch(const QString& text, BatchHost& host, bool stream, std::vector<Bat
     if (parameters) runner.declareParameters(*parameters);
     runner.run(nodes, stream, parameters);
   } catch (StandinError& e) {
+    // However the outermost batch ends, SQL Server rolls an uncommittable transaction back.
+    if (host.batchDepth == 1 && host.doomed && host.transactionCount() > 0) host.rollbackTransaction();
     if (e.batchRanOn() == -1) e.setBatchRanOn(false);  // refused as it was compiled: nothing of it ran
     throw PhrasedFor(e, text, host.majorVersion());
   }

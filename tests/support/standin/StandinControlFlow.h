@@ -67,6 +67,7 @@ void CheckCallArguments(const Tokens& s, int begin, int end, const QString& orig
 // its CREATE batch's text and the body within it (lines count from the batch).
 struct ModuleBody {
   QString shown, text, body;
+  bool trigger = false;
 };
 
 // What the batch runs its statements on: a session.
@@ -82,6 +83,13 @@ public:
   // The error a CATCH block handles when it calls the next procedure run: the
   // error functions answer it in that procedure too; taken by that batch.
   const StandinError* handledNext = nullptr;
+  // The open transaction can only roll back (XACT_STATE() -1): an error in
+  // TRY with XACT_ABORT ON, or a trigger's error a CATCH outside it took.
+  // The session's, whichever batch, procedure or trigger doomed it.
+  bool doomed = false;
+  // Batches running one inside another (EXEC, sp_executesql, a trigger's
+  // body): an uncommittable transaction is rolled back as the outermost ends.
+  int batchDepth = 0;
 
   virtual ~BatchHost() = default;
   // One statement that is no control flow, variable or message (tokens

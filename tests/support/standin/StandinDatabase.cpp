@@ -7,6 +7,7 @@
 #include "StandinCatalogGaps.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
+#include "StandinObjectViews.h"
 #include "StandinServer.h"
 
 StandinDatabase::StandinDatabase(StandinServer* server, const QString& name, int dbid, const QString& folder)
@@ -187,6 +188,8 @@ struct CatalogTable {
   const char* name;
   int minMajor;
   QStringList columns;
+  int maxMajor = 99;  // a view whose columns change with the version has a row for each
+  bool on(int major) const { return major >= minMajor && major <= maxMajor; }
 };
 
 // syscolumns.prec is computed from the row (see SyscolumnsPrecColumn).
@@ -303,6 +306,15 @@ const QVector<CatalogTable>& catalogTables() {
       {"sys", "computed_columns", 9,
        cols({"object_id int", "name %N", "column_id int", "definition nvarchar(4000) COLLATE SQLCI",
              "is_persisted bit"})},
+      {"sys", "tables", 9, SysTablesColumns(9), 9},
+      {"sys", "tables", 10, SysTablesColumns(10), 10},
+      {"sys", "tables", 11, SysTablesColumns(11), 11},
+      {"sys", "tables", 12, SysTablesColumns(12), 12},
+      {"sys", "tables", 13, SysTablesColumns(13), 13},
+      {"sys", "tables", 14, SysTablesColumns(14), 15},
+      {"sys", "tables", 16, SysTablesColumns(16)},
+      {"sys", "triggers", 9, SysTriggersColumns()},
+      {"sys", "procedures", 9, SysProceduresColumns()},
       {"sys", "views", 9,
        cols({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
              "type char(2) COLLATE SQLCI", "type_desc nvarchar(60) COLLATE SQLCI", "create_date datetime",
@@ -524,7 +536,7 @@ int CatalogViewObjectId(int major, const QString& name) {
   if (major < 9) return 0;
   const QVector<CatalogTable>& tables = catalogTables();
   for (int i = 0; i < tables.size(); ++i)
-    if (qstrcmp(tables[i].schema, "sys") == 0 && major >= tables[i].minMajor &&
+    if (qstrcmp(tables[i].schema, "sys") == 0 && tables[i].on(major) &&
         name.compare(QLatin1String(tables[i].name), Qt::CaseInsensitive) == 0)
       return -1000 - i;
   return 0;
@@ -532,7 +544,7 @@ int CatalogViewObjectId(int major, const QString& name) {
 
 void CreateCatalogTables(sqlite3* db, int major) {
   for (const CatalogTable& t : catalogTables())
-    if (major >= t.minMajor) SqliteExec(db, tableSql(qualified(t), t.columns));
+    if (t.on(major)) SqliteExec(db, tableSql(qualified(t), t.columns));
   // The readers look objects up one at a time by id; without these every
   // lookup scans the table. An equality lookup returns its rows in the
   // order a scan would.
@@ -556,11 +568,11 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
   const int major = m.major;
   StandinServer* server = database.server();
   for (const CatalogTable& t : catalogTables())
-    if (major >= t.minMajor) SqliteExec(db, QStringLiteral("DELETE FROM %1").arg(qualified(t)));
+    if (t.on(major)) SqliteExec(db, QStringLiteral("DELETE FROM %1").arg(qualified(t)));
 
   auto writer = [&](const char* schema, const char* name) {
     for (const CatalogTable& t : catalogTables())
-      if (qstrcmp(t.schema, schema) == 0 && qstrcmp(t.name, name) == 0)
+      if (qstrcmp(t.schema, schema) == 0 && qstrcmp(t.name, name) == 0 && t.on(major))
         return std::make_unique<RowWriter>(db, t);
     return std::unique_ptr<RowWriter>();
   };
@@ -821,6 +833,15 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
       }
     }
     {
+      const ObjectViewRows rows = ObjectViewRowsOf(m, objects);
+      auto tables = writer("sys", "tables");
+      for (const QVariantList& r : rows.tables) tables->add(r);
+      auto triggers = writer("sys", "triggers");
+      for (const QVariantList& r : rows.triggers) triggers->add(r);
+      auto procedures = writer("sys", "procedures");
+      for (const QVariantList& r : rows.procedures) procedures->add(r);
+    }
+    {
       // A table without a clustered index is a heap: index_id 0, no name.
       auto w = writer("sys", "indexes");
       auto k = writer("sys", "index_columns");
@@ -839,7 +860,8 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
         for (const SiIndex& i : sorted) {
           w->add({id, i.name, i.indid, i.indid == 1 ? 1 : 2,
                   i.indid == 1 ? QStringLiteral("CLUSTERED") : QStringLiteral("NONCLUSTERED"), i.unique ? 1 : 0,
-                  i.groupid, 0, i.constraintType == 'P' ? 1 : 0, i.constraintType == 'U' ? 1 : 0, 0, 0, 0, 0, 1, 1,
+                  i.groupid, 0, i.constraintType == 'P' ? 1 : 0, i.constraintType == 'U' ? 1 : 0, i.fillFactor,
+                  i.padIndex ? 1 : 0, 0, 0, i.allowRowLocks ? 1 : 0, i.allowPageLocks ? 1 : 0,
                   i.filter.isEmpty() ? 0 : 1, i.filter.isEmpty() ? QVariant() : QVariant(i.filter)});
           int position = 0;
           for (int n = 0; n < i.columns.size(); ++n)

@@ -97,13 +97,39 @@ TypeSpec parseType(Cur& c, QString* declared) {
   return t;
 }
 
+namespace {
+
+// name = value, ... inside WITH ( ), from `from` to `close`.
+void readWithOptions(const Cur& c, int from, int close, IndexOptions* options) {
+  for (int k = from; k + 2 < close + 1; ++k) {
+    const Token& name = c.s[k];
+    if (!(name.kind == TokKind::Word && k + 2 < close && c.s[k + 1].isOp("="))) continue;
+    const Token& value = c.s[k + 2];
+    const bool on = value.is("ON");
+    if ((name.is("IGNORE_DUP_KEY") && on) || ((name.is("MEMORY_OPTIMIZED") || name.is("LEDGER") ||
+                                                name.is("REMOTE_DATA_ARCHIVE")) && on) ||
+        name.is("SYSTEM_VERSIONING"))
+      throw StandinError::unsupported(QStringLiteral("WITH (%1 = %2)").arg(name.text, value.text), StatementText(c));
+    if (!options) continue;
+    if (name.is("FILLFACTOR")) options->fillFactor = value.text.toInt();
+    if (name.is("PAD_INDEX")) options->padIndex = on;
+    if (name.is("ALLOW_ROW_LOCKS")) options->allowRowLocks = on;
+    if (name.is("ALLOW_PAGE_LOCKS")) options->allowPageLocks = on;
+  }
+}
+
+}  // namespace
+
 // WITH (...), WITH FILLFACTOR = n, ON [PRIMARY], TEXTIMAGE_ON x, INCLUDE (...), WHERE ...
-void skipStorageOptions(Cur& c, int stop) {
+void skipStorageOptions(Cur& c, int stop, IndexOptions* options) {
   while (c.i < stop) {
     if (c.peek().is("WITH") && c.peek(1).kind == TokKind::LParen) {
       ++c.i;
-      c.i = c.close() + 1;
+      const int close = c.close();
+      readWithOptions(c, c.i + 1, close, options);
+      c.i = close + 1;
     } else if (c.peek().is("WITH") && c.peek(1).is("FILLFACTOR")) {
+      if (options && c.peek(2).isOp("=")) options->fillFactor = c.peek(3).text.toInt();
       c.i += 4;
     } else if (c.peek().is("ON") || c.peek().is("TEXTIMAGE_ON")) {
       c.i += 2;

@@ -59,11 +59,14 @@ public:
   bool columnCollation(const QString& sqliteTable, const QString& column, QString* collation) override;
   int serverMajor() const override;
   bool columnsOf(const QStringList& parts, QStringList* columns) override;
+  const SiDatabaseModel* userFunctions() override;
   // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
   bool readsCatalog() const { return m_catalog; }
   // Whether sysobjects or sys.objects was read (see AsksForSystemTables).
   bool readsObjectList() const;
   bool readsCatalogTable(const char* name) const;
+  // The databases whose catalog table `name` (sysobjects, ...) was read.
+  QVector<StandinDatabase*> catalogTableDatabases(const char* name) const;
   // A view of this database is read as the SELECT its columns came from,
   // its columns of their own types and collations, not refused.
   void readViewsAsQueries() { m_viewsAsQueries = true; }

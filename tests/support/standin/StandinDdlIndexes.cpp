@@ -53,7 +53,9 @@ void DdlRunner::createIndex() {
     }
     break;
   }
-  skipStorageOptions(c, c.end);
+  IndexOptions options;
+  skipStorageOptions(c, c.end, &options);
+  options.applyTo(idx);
   QVector<SiIndex>* list = nullptr;
   const QVector<SiColumn>* columns = nullptr;
   SiTable* t = m.table(n.schemaId, n.name);

@@ -199,6 +199,9 @@ void DdlRunner::createModule(ModuleChange how) {
   if (how == ModuleChange::CreateOrAlter) altering = mod && !mod->xtype.isEmpty();
   if (altering) {
     if (!mod || mod->xtype.isEmpty()) throw StandinError::invalidObject(n.name);
+    // Whether the trigger ALTER TRIGGER writes again stays disabled is not settled here.
+    if (mod->disabled)
+      throw StandinError::unsupported(QStringLiteral("ALTER of disabled trigger %1").arg(n.name), n.name);
     if (!ofKind(mod->xtype, kind))
       throw StandinError(2010, QStringLiteral("42000"),
                          QStringLiteral("Cannot perform alter on '%1' because it is an incompatible object type.")

@@ -28,8 +28,25 @@ StandinError MissingIndexColumn(const QString& column, int major, const QString&
 // A column's type: its name and length, precision or scale; `declared` gets it as written.
 TypeSpec parseType(Cur& c, QString* declared);
 
-// WITH (...), WITH FILLFACTOR = n, ON [PRIMARY], TEXTIMAGE_ON x, INCLUDE (...), WHERE ...
-void skipStorageOptions(Cur& c, int stop);
+// The options of WITH (...) an index keeps for sys.indexes.
+struct IndexOptions {
+  int fillFactor = 0;
+  bool padIndex = false;
+  bool allowRowLocks = true;
+  bool allowPageLocks = true;
+  void applyTo(SiIndex& i) const {
+    i.fillFactor = fillFactor;
+    i.padIndex = padIndex;
+    i.allowRowLocks = allowRowLocks;
+    i.allowPageLocks = allowPageLocks;
+  }
+};
+
+// WITH (...), WITH FILLFACTOR = n, ON [PRIMARY], TEXTIMAGE_ON x, INCLUDE (...),
+// WHERE ...: an index's options into `options`; an option that changes what
+// the stand-in answers and that it does not follow (IGNORE_DUP_KEY = ON,
+// MEMORY_OPTIMIZED, SYSTEM_VERSIONING, LEDGER, REMOTE_DATA_ARCHIVE) is refused.
+void skipStorageOptions(Cur& c, int stop, IndexOptions* options = nullptr);
 
 struct ReferentialActions {
   SiForeignKey::Action onDelete = SiForeignKey::NoAction;
@@ -69,13 +86,14 @@ private:
   void element(SiTable& t, int stop, bool altering);
   void column(SiTable& t, int stop, bool);
   void columnType(SiColumn& col, int position);
+  StandinError unknownTypeOn2000() const;
   ReferentialActions referentialActions();
   void computedColumn(const SiTable& t, SiColumn& col, int stop);
   void setDefault(SiTable& t, SiColumn& col, const QString& cname, int from, int to);
   void refuseViewForms(int from, bool schemaBound) const;
   void tableConstraint(SiTable& t, int stop, bool altering);
   const SiIndex& addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
-                        const QVector<bool>& desc);
+                        const QVector<bool>& desc, const IndexOptions& options = IndexOptions());
   void addCheck(SiTable& t, const QString& name, int from, int to, int colid, const QString& column);
   void addForeignKey(SiTable& t, const QString& name, const QStringList& cols, const QStringList& ref,
                      QStringList refCols, const ReferentialActions& actions);

@@ -3,10 +3,12 @@
 
 #include "StandinAlterTable.h"
 #include "StandinComputed.h"
+#include "StandinUserFunctions.h"
 #include "StandinDdl.h"
 #include "StandinServer.h"
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
+#include "StandinTriggerSwitch.h"
 #include "StandinUserTypes.h"
 #include "StandinValues.h"
 
@@ -117,6 +119,7 @@ void DdlRunner::column(SiTable& t, int stop, bool altering) {
     QStringList ref;
     QStringList refCols;
     ReferentialActions actions;
+    IndexOptions options;
   };
   QVector<Pending> pending;
   while (c.i < stop && c.peek().kind != TokKind::Comma) {
@@ -163,7 +166,7 @@ void DdlRunner::column(SiTable& t, int stop, bool altering) {
       p.name = cname;
       p.keyType = primary ? 'P' : 'U';
       p.clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
-      skipStorageOptions(c, stop);
+      skipStorageOptions(c, stop, &p.options);
       pending << p;
       if (primary && !explicitNull) col.nullable = false;
     } else if (c.accept("CHECK")) {
@@ -196,10 +199,16 @@ void DdlRunner::column(SiTable& t, int stop, bool altering) {
     if (p.kind == Pending::Key && p.keyType == 'P' && col.nullable) throw nullablePrimaryKey(t);
   t.columns.push_back(col);
   for (const Pending& p : pending) {
-    if (p.kind == Pending::Key) addKey(t, p.keyType, p.name, p.clustered, {col.name}, {false});
+    if (p.kind == Pending::Key) addKey(t, p.keyType, p.name, p.clustered, {col.name}, {false}, p.options);
     if (p.kind == Pending::Check) addCheck(t, p.name, p.exprBegin, p.exprEnd, col.colid, col.name);
     if (p.kind == Pending::Foreign) addForeignKey(t, p.name, {col.name}, p.ref, p.refCols, p.actions);
   }
+}
+
+// What SQL Server 2000 words 2715 as is not known here.
+StandinError DdlRunner::unknownTypeOn2000() const {
+  return StandinError::unsupported(QStringLiteral("a column of a type SQL Server 2000 does not have"),
+                                   statementText());
 }
 
 // A system type, or an alias type ([schema.]name) with its nullability.
@@ -216,8 +225,9 @@ void DdlRunner::columnType(SiColumn& col, int position) {
     }
     // System types of SQL Server's (CLR types from 10.0) that the stand-in does not hold.
     for (const char* clr : {"hierarchyid", "geography", "geometry"})
-      if (parts.size() == 1 && parts[0].compare(QLatin1String(clr), Qt::CaseInsensitive) == 0)
+      if (parts.size() == 1 && parts[0].compare(QLatin1String(clr), Qt::CaseInsensitive) == 0 && m.major >= 10)
         throw StandinError::unsupported(QStringLiteral("a column of type %1").arg(parts[0]), statementText());
+    if (m.major < 9) throw unknownTypeOn2000();
     throw StandinError(2715, QStringLiteral("42000"),
                        QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
                            .arg(position)
@@ -226,6 +236,7 @@ void DdlRunner::columnType(SiColumn& col, int position) {
   const int at = c.i;
   col.type = parseType(c, &col.typeName);
   // A type newer than the server (datetimeoffset before 2008) is unknown to it.
+  if (const SqlTypeInfo* ti = col.type.info(); ti && ti->minMajor > m.major && m.major < 9) throw unknownTypeOn2000();
   if (const SqlTypeInfo* ti = col.type.info(); ti && ti->minMajor > m.major)
     throw StandinError(2715, QStringLiteral("42000"),
                        QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
@@ -275,7 +286,7 @@ void DdlRunner::computedColumn(const SiTable& t, SiColumn& col, int stop) {
   col.computedText = CatalogExpression(s, from, to, m.major, true);
   NoTablesHost host(QStringLiteral("table in a computed column"), m.major, &t);
   const Tokens formula = s.mid(from, to - from);
-  const Tokens inlined = InlineUserFunctions(m, formula);
+  const Tokens inlined = InlineUserFunctions(m, formula, TokenText(s, from, to));
   col.computedExpr = RewriteStatement(inlined, 0, inlined.size(), host);
   bool nullable = true;
   const bool typed = ComputedFormulaType(m, t, formula, &col.type, &nullable);
@@ -333,7 +344,8 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
     const int clustered = c.accept("CLUSTERED") ? 1 : c.accept("NONCLUSTERED") ? 0 : -1;
     QVector<bool> desc;
     const QStringList cols = columnList(c, &desc);
-    skipStorageOptions(c, stop);
+    IndexOptions options;
+    skipStorageOptions(c, stop, &options);
     // A column of a new table takes NOT NULL from its primary key unless it says NULL; one already there must be NOT
     // NULL.
     if (type == 'P')
@@ -343,7 +355,7 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
             throw nullablePrimaryKey(t);
           col.nullable = false;
         }
-    const SiIndex& idx = addKey(t, type, name, clustered, cols, desc);
+    const SiIndex& idx = addKey(t, type, name, clustered, cols, desc, options);
     if (altering) createSqliteIndex(t, idx);
   } else if (c.accept("CHECK")) {
     if (c.accept("NOT")) {
@@ -387,7 +399,7 @@ void DdlRunner::tableConstraint(SiTable& t, int stop, bool altering) {
 }
 
 const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int clustered, const QStringList& cols,
-                                 const QVector<bool>& desc) {
+                                 const QVector<bool>& desc, const IndexOptions& options) {
   bool hasClustered = false;
   QString clusteredName;
   for (const SiIndex& i : t.indexes)
@@ -415,6 +427,7 @@ const SiIndex& DdlRunner::addKey(SiTable& t, char type, const QString& name, int
   idx.indid = t.nextIndid(wantClustered);
   idx.columns = cols;
   idx.descending = desc;
+  options.applyTo(idx);
   for (const QString& col : cols)
     if (!t.column(col)) {
       StandinError e = MissingIndexColumn(col, m.major, statementText());
@@ -499,12 +512,26 @@ void DdlRunner::alterTable() {
     SetConstraintsEnforced(db, *t, names, enable, with == 1);
     return;
   }
+  if (with < 0 && (c.peek().is("ENABLE") || c.peek().is("DISABLE")) && c.peek(1).is("TRIGGER")) {
+    const bool disable = c.accept("DISABLE") || (c.expect("ENABLE"), false);
+    c.expect("TRIGGER");
+    QStringList names;
+    if (!c.accept("ALL")) {
+      do names << c.name();
+      while (c.acceptKind(TokKind::Comma));
+    }
+    if (!c.done()) throw StandinError::syntax(c.here(), QStringLiteral("end of statement expected"));
+    SwitchTableTriggers(db, *t, names, disable, wholeStatement());
+    return;
+  }
   if (c.accept("ALTER")) return alterColumn(*t);
-  // SET (LOCK_ESCALATION = ...), as a table designer writes it (2008 on): how SQL Server locks, nothing kept here.
+  // SET (LOCK_ESCALATION = ...), as a table designer writes it (2008 on): kept for sys.tables only.
   if (m.major >= 10 && c.peek().is("SET") && c.peek(1).kind == TokKind::LParen && c.peek(2).is("LOCK_ESCALATION") &&
       c.peek(3).isOp("=") && (c.peek(4).is("TABLE") || c.peek(4).is("AUTO") || c.peek(4).is("DISABLE")) &&
-      c.peek(5).kind == TokKind::RParen && c.i + 6 == c.end)
+      c.peek(5).kind == TokKind::RParen && c.i + 6 == c.end) {
+    t->lockEscalation = c.peek(4).is("DISABLE") ? 1 : c.peek(4).is("AUTO") ? 2 : 0;
     return;
+  }
   if (c.accept("ADD")) {
     do {
       const int before = t->columns.size();

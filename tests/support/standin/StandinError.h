@@ -48,6 +48,10 @@ public:
   void setState(int state) { m_state = state; }
   int line() const { return m_line; }
   void setLine(int line) { m_line = line; }
+  // An error THROW raised again where SQL Server's pages do not tell which
+  // line (-1) or procedure ERROR_LINE() and ERROR_PROCEDURE() give for it.
+  bool procedureKnown() const { return m_procedureKnown; }
+  void setProcedureUnknown() { m_procedureKnown = false; }
   // The stored procedure the error came from, as ERROR_PROCEDURE() gives it (null outside one).
   const QString& procedure() const { return m_procedure; }
   void setProcedure(const QString& name) { m_procedure = name; }
@@ -110,6 +114,7 @@ private:
   int m_state = 1;
   int m_line = 0;
   QString m_procedure;
+  bool m_procedureKnown = true;
   int m_at = -1;
   QString m_atText;
   QString m_near;

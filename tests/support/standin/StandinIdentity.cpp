@@ -13,6 +13,7 @@
 #include "StandinValues.h"
 
 using standinfn::contextOf;
+using standinfn::refuse;
 
 namespace {
 
@@ -74,6 +75,8 @@ void fnIdentityLast(sqlite3_context* ctx, int, sqlite3_value** argv) {
   StandinDatabase* db = fc->current && fc->current->model().tableById(id) ? fc->current : nullptr;
   for (const QString& name : db ? QStringList() : fc->server->databaseNames())
     if (StandinDatabase* other = fc->server->database(name); other && other->model().tableById(id)) db = other;
+  if (db && db->identities().reseededUnused(id))
+    return refuse(ctx, QStringLiteral("last_value of a table reseeded before its first row"));
   const std::optional<qint64> last = db ? db->identities().current(id) : std::nullopt;
   if (!last) return sqlite3_result_null(ctx);
   sqlite3_result_int64(ctx, *last);
@@ -117,7 +120,7 @@ void IdentityCounters::forget(int tableId) {
 bool IdentityCounters::next(int tableId, qint64* value, QString* overflow) {
   QMutexLocker lock(&m_mutex);
   Counter& c = m_counters[tableId];
-  qint64 v = c.seed;
+  qint64 v = c.current ? c.seed : c.firstNext.value_or(c.seed);
   qint64 low = 0, high = 0;
   const bool checked = integerRange(c.type, &low, &high);
   if ((c.current && __builtin_add_overflow(*c.current, c.increment, &v)) || (checked && (v < low || v > high))) {
@@ -125,6 +128,7 @@ bool IdentityCounters::next(int tableId, qint64* value, QString* overflow) {
     return false;
   }
   c.current = v;
+  c.firstNext.reset();
   *value = v;
   return true;
 }
@@ -134,12 +138,35 @@ void IdentityCounters::saw(int tableId, qint64 value) {
   Counter& c = m_counters[tableId];
   if (!c.current || (c.increment > 0 && value > *c.current) || (c.increment < 0 && value < *c.current))
     c.current = value;
+  c.firstNext.reset();
 }
 
 void IdentityCounters::reseed(int tableId) {
   QMutexLocker lock(&m_mutex);
   const auto it = m_counters.find(tableId);
-  if (it != m_counters.end()) it->current.reset();
+  if (it == m_counters.end()) return;
+  it->current.reset();
+  it->firstNext.reset();
+}
+
+void IdentityCounters::reseedTo(int tableId, qint64 value) {
+  QMutexLocker lock(&m_mutex);
+  const auto it = m_counters.find(tableId);
+  if (it == m_counters.end()) return;
+  if (it->current) it->current = value;
+  else it->firstNext = value;
+}
+
+bool IdentityCounters::reseededUnused(int tableId) const {
+  QMutexLocker lock(&m_mutex);
+  const auto it = m_counters.constFind(tableId);
+  return it != m_counters.constEnd() && !it->current && it->firstNext;
+}
+
+qint64 IdentityCounters::increment(int tableId) const {
+  QMutexLocker lock(&m_mutex);
+  const auto it = m_counters.constFind(tableId);
+  return it == m_counters.constEnd() ? 1 : it->increment;
 }
 
 void IdentityCounters::setCurrent(int tableId, std::optional<qint64> value) {

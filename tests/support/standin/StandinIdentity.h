@@ -31,12 +31,21 @@ public:
   std::optional<qint64> current(int tableId) const;
   // Puts back a value current() read (a statement run again only to name its duplicate key).
   void setCurrent(int tableId, std::optional<qint64> value);
+  // DBCC CHECKIDENT's RESEED, n: the current value is n; on a table no row
+  // was inserted into since it was made or truncated, the next row takes n.
+  void reseedTo(int tableId, qint64 value);
+  // Whether the table waits for such a first row (what IDENT_CURRENT and
+  // last_value give then is not settled here).
+  bool reseededUnused(int tableId) const;
+  // The column's increment.
+  qint64 increment(int tableId) const;
 
 private:
   struct Counter {
     qint64 seed = 1;
     qint64 increment = 1;
     std::optional<qint64> current;
+    std::optional<qint64> firstNext;  // RESEED, n before any row: the first value
     QString type;
   };
   mutable QMutex m_mutex;

@@ -30,7 +30,17 @@ MergeStatement ParseMerge(const Tokens& s, int b, int e, const QString& original
   for (int k = b; k < e; ++k)
     if (s[k].kind == TokKind::Param) throw refused(QStringLiteral("a parameter marker in MERGE"), original);
   int i = b + 1;
-  if (i < e && s[i].is("TOP")) throw refused(QStringLiteral("MERGE TOP (n)"), original);
+  if (i < e && s[i].is("TOP")) {
+    // TOP (n): which n of the acting rows SQL Server takes is not settled;
+    // the session runs it only where no more than n act.
+    bool ok = false;
+    if (i + 3 < e && s[i + 1].kind == TokKind::LParen && s[i + 2].kind == TokKind::Number &&
+        s[i + 3].kind == TokKind::RParen)
+      m.top = s[i + 2].text.toLongLong(&ok);
+    if (!ok) throw refused(QStringLiteral("MERGE TOP other than (an integer constant)"), original);
+    if (i + 4 < e && s[i + 4].is("PERCENT")) throw refused(QStringLiteral("MERGE TOP (n) PERCENT"), original);
+    i += 4;
+  }
   if (i < e && s[i].is("INTO")) ++i;
   if (i >= e || !s[i].isName()) throw StandinError::syntax(TokenAt(s, i));
   m.targetBegin = i;
@@ -141,4 +151,91 @@ void CheckMergeTerminated(const Tokens& s, int b, int e, int major) {
   if (!clause) return;
   throw StandinError(10713, QStringLiteral("42000"),
                      QStringLiteral("A MERGE statement must be terminated by a semi-colon (;)."), 15);
+}
+
+namespace {
+
+bool sameName(const Token& t, const QString& name) {
+  return t.isName() && t.value.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Words after a table source that are no alias of it.
+bool endsSource(const Token& t) {
+  for (const char* w : {"ON", "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "GROUP", "ORDER",
+                        "HAVING", "UNION", "EXCEPT", "INTERSECT", "WITH", "OPTION", "APPLY", "PIVOT", "UNPIVOT"})
+    if (t.is(w)) return true;
+  return t.kind != TokKind::Word && t.kind != TokKind::Quoted;
+}
+
+struct InlineCte {
+  QString name;
+  Tokens columns;  // "(a, b)" as written, empty without
+  Tokens query;    // "(...)" with the common table expressions before it written in
+};
+
+// `in` with each source naming one of `ctes` written as its derived table.
+Tokens inlined(const Tokens& in, const std::vector<InlineCte>& ctes, const QString& original) {
+  Tokens out;
+  const int n = int(in.size());
+  for (int i = 0; i < n; ++i) {
+    const InlineCte* c = nullptr;
+    for (const InlineCte& x : ctes)
+      if (sameName(in[i], x.name)) c = &x;
+    const bool qualified = (i > 0 && in[i - 1].kind == TokKind::Dot) || (i + 1 < n && in[i + 1].kind == TokKind::Dot);
+    if (!c || qualified) {
+      out << in[i];
+      continue;
+    }
+    const bool source = i > 0 && (in[i - 1].is("USING") || in[i - 1].is("FROM") || in[i - 1].is("JOIN"));
+    if (!source || (i + 1 < n && in[i + 1].kind == TokKind::LParen))
+      throw StandinError::unsupported(
+          QStringLiteral("common table expression %1 named where MERGE's rewrite does not read it").arg(in[i].value),
+          original);
+    out += c->query;
+    int k = i + 1;
+    if (k < n && in[k].is("AS")) ++k;
+    if (k < n && !endsSource(in[k])) {  // its alias
+      out += in.mid(i + 1, k + 1 - (i + 1));
+      i = k;
+    } else {
+      out << SynthToken(QStringLiteral("AS")) << in[i];
+    }
+    out += c->columns;
+  }
+  return out;
+}
+
+}  // namespace
+
+Tokens MergeWithCommonTableExpressionsInlined(const Tokens& s, int b, int body, int e, const QString& original) {
+  std::vector<InlineCte> ctes;
+  for (int k = b + 1; k < body;) {
+    InlineCte c;
+    c.name = s[k].value;
+    int at = k + 1;
+    if (s[at].kind == TokKind::LParen) {
+      const int close = MatchingParen(s, at);
+      c.columns = s.mid(at, close + 1 - at);
+      at = close + 1;
+    }
+    const int open = at + 1, close = MatchingParen(s, open);  // AS (query)
+    for (int j = open + 1; j < close; ++j)
+      if (sameName(s[j], c.name) && !(s[j - 1].kind == TokKind::Dot) && !(s[j + 1].kind == TokKind::Dot))
+        throw StandinError::unsupported(QStringLiteral("a recursive common table expression before MERGE"), original);
+    c.query = inlined(s.mid(open, close + 1 - open), ctes, original);
+    ctes.push_back(c);
+    k = close + 1;
+    if (k < body && s[k].kind == TokKind::Comma) ++k;
+  }
+  int target = body + 1;
+  if (target < e && s[target].is("TOP")) target = MatchingParen(s, target + 1) + 1;
+  if (target > 0 && target < e && s[target].is("INTO")) ++target;
+  for (const InlineCte& c : ctes)
+    if (target > 0 && target < e && sameName(s[target], c.name) &&
+        !(target + 1 < e && s[target + 1].kind == TokKind::Dot))
+      throw StandinError::unsupported(QStringLiteral("a common table expression as MERGE's target"), original);
+  // The target's name stays as written: only what follows USING is read for sources.
+  int using_ = target;
+  while (using_ < e && !s[using_].is("USING")) ++using_;
+  return s.mid(body, using_ - body) + inlined(s.mid(using_, e - using_), ctes, original);
 }

@@ -26,10 +26,11 @@ struct MergeStatement {
   int onBegin = -1, onEnd = -1;
   std::vector<MergeClause> clauses;
   OutputClause output;
+  qint64 top = -1;  // TOP (n), -1 without
 };
 
 // The MERGE at [b, e). Fails with 50000 for what the stand-in does not run:
-// TOP, OPTION, DEFAULT VALUES or DEFAULT among an INSERT's values, a `?`
+// TOP other than (integer constant), OPTION, DEFAULT VALUES or DEFAULT among an INSERT's values, a `?`
 // marker, more WHEN clauses of a kind than SQL Server takes, or any form
 // it does not read.
 MergeStatement ParseMerge(const Tokens& s, int b, int e, const QString& original);
@@ -38,3 +39,10 @@ MergeStatement ParseMerge(const Tokens& s, int b, int e, const QString& original
 // semicolon ends (from 10.0, where MERGE is a statement). A parse error:
 // once statements of the batch ran here, the batch refuses it.
 void CheckMergeTerminated(const Tokens& s, int b, int e, int major);
+
+// WITH name [(columns)] AS (query) [, ...] MERGE ...: the MERGE at [body, e)
+// with each common table expression its source reads written in as the
+// derived table it stands for, `(query) AS name [(columns)]`. Fails with
+// 50000 for a recursive one, one as the MERGE's target, and one named where
+// no table source stands.
+Tokens MergeWithCommonTableExpressionsInlined(const Tokens& s, int b, int body, int e, const QString& original);

@@ -59,6 +59,11 @@ struct SiIndex {
   int groupid = 1;          // sysindexes.groupid: 1 PRIMARY, see SiDatabaseModel::filegroups
   QString filter;           // WHERE of a filtered index in its catalog form, "" none
   QString sqliteFilter;     // the same for SQLite's partial index
+  // WITH (FILLFACTOR = n, PAD_INDEX = ON, ALLOW_ROW_LOCKS = OFF, ALLOW_PAGE_LOCKS = OFF): sys.indexes shows them.
+  int fillFactor = 0;
+  bool padIndex = false;
+  bool allowRowLocks = true;
+  bool allowPageLocks = true;
 };
 
 struct SiForeignKey {
@@ -95,6 +100,7 @@ struct SiTable {
   QVector<SiIndex> indexes;
   QVector<SiForeignKey> foreignKeys;
   QVector<SiCheck> checks;
+  int lockEscalation = 0;  // SET (LOCK_ESCALATION = ...): TABLE 0, DISABLE 1, AUTO 2
 
   const SiColumn* column(const QString& name) const;
   const SiColumn* identityColumn() const;
@@ -123,6 +129,7 @@ struct SiModule {
   QVector<ColumnRead> columnsRead;
   QVector<SiIndex> indexes;    // indexed views
   QString returnType;          // a scalar function's type
+  bool disabled = false;       // a trigger DISABLE TRIGGER switched off: it does not fire
   // WITH SCHEMABINDING: the table columns the module reads (table id, column
   // name), which cannot be dropped or altered while it exists.
   bool schemaBound = false;

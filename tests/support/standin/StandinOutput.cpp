@@ -104,6 +104,16 @@ Tokens OutputSelect(const Tokens& s, const OutputClause& clause, const OutputNam
       continue;
     }
     const bool prefixed = t.isName() && i + 1 < last && s[i + 1].kind == TokKind::Dot;
+    int source = -1;
+    for (int j = 0; prefixed && j < int(names.sources.size()); ++j)
+      if (t.value.compare(names.sources[j].qualifier, Qt::CaseInsensitive) == 0) source = j;
+    if (source >= 0) {
+      if (i + 2 >= last || !s[i + 2].isName())
+        throw refused(QStringLiteral("%1.* in OUTPUT").arg(t.text), original);
+      out << SynthToken(QStringLiteral("standin_from_%1").arg(source)) << s[i + 1] << s[i + 2];
+      i += 2;
+      continue;
+    }
     if (prefixed) {
       if (!(named(t, "inserted") || named(t, "deleted")) || i + 2 >= last)
         throw refused(QStringLiteral("a column of a table other than inserted or deleted in OUTPUT (%1)").arg(t.text),
@@ -138,6 +148,9 @@ Tokens OutputSelect(const Tokens& s, const OutputClause& clause, const OutputNam
   }
   out << Significant(Tokenize(QStringLiteral(
       " FROM inserted INNER JOIN deleted ON inserted.standin_row = deleted.standin_row")));
+  for (int j = 0; j < int(names.sources.size()); ++j)
+    out << Significant(Tokenize(QStringLiteral("LEFT JOIN"))) << names.sources[j].name
+        << Significant(Tokenize(QStringLiteral("AS standin_from_%1 ON standin_from_%1.rowid = inserted.standin_src_%1").arg(j)));
   return out;
 }
 
@@ -222,18 +235,28 @@ qint64 ChangeCapture::fill() {
   const QString cap = QStringLiteral("temp.") + QuoteSqliteName(m_capture);
   const QString action = QStringLiteral("nvarchar(10) COLLATE ") +
                          QLatin1String(TextCollation(QLatin1String(kDefaultCollationName), true));
-  SqliteExec(m_conn, QStringLiteral("CREATE TEMP TABLE inserted (standin_row INTEGER, standin_action %1, %2)")
-                         .arg(action, decls.join(QStringLiteral(", "))));
+  QString sourceDecls, sourceCols, sourceValues, sourceJoin;
+  for (int j = 0; j < m_sources; ++j) {
+    sourceDecls += QStringLiteral(", standin_src_%1 INTEGER").arg(j);
+    sourceCols += QStringLiteral(", standin_src_%1").arg(j);
+    sourceValues += QStringLiteral(", m.standin_src_%1").arg(j);
+  }
+  if (m_sources > 0)
+    sourceJoin = QStringLiteral(" LEFT JOIN temp.%1 m ON m.standin_target = c.standin_row").arg(QuoteSqliteName(m_map));
+  SqliteExec(m_conn, QStringLiteral("CREATE TEMP TABLE inserted (standin_row INTEGER, standin_action %1, %2%3)")
+                         .arg(action, decls.join(QStringLiteral(", ")), sourceDecls));
   SqliteExec(m_conn, QStringLiteral("CREATE TEMP TABLE deleted (standin_row INTEGER, %1)").arg(decls.join(QStringLiteral(", "))));
   // An update of a row the statement inserted is the stand-in's own writing of its values.
   const QString kept = QStringLiteral("(c.standin_act <> 1 OR c.standin_row NOT IN (SELECT standin_row FROM %1 WHERE "
                                       "standin_act = 0))")
                            .arg(cap);
-  SqliteExec(m_conn, QStringLiteral("INSERT INTO temp.inserted (standin_row, standin_action, %1) SELECT c.rowid, CASE "
-                                    "c.standin_act WHEN 0 THEN 'INSERT' WHEN 1 THEN 'UPDATE' ELSE 'DELETE' END, %2 FROM "
-                                    "%3 c LEFT JOIN %4.%5 t ON t.rowid = c.standin_row AND c.standin_act <> 2 WHERE %6")
+  SqliteExec(m_conn, QStringLiteral("INSERT INTO temp.inserted (standin_row, standin_action, %1%7) SELECT c.rowid, "
+                                    "CASE c.standin_act WHEN 0 THEN 'INSERT' WHEN 1 THEN 'UPDATE' ELSE 'DELETE' END, "
+                                    "%2%8 FROM %3 c LEFT JOIN %4.%5 t ON t.rowid = c.standin_row AND c.standin_act <> "
+                                    "2%9 WHERE %6")
                          .arg(cols.join(QStringLiteral(", ")), fromTable.join(QStringLiteral(", ")), cap,
-                              QuoteSqliteName(m_alias), QuoteSqliteName(m_table), kept));
+                              QuoteSqliteName(m_alias), QuoteSqliteName(m_table), kept, sourceCols, sourceValues,
+                              sourceJoin));
   SqliteExec(m_conn, QStringLiteral("INSERT INTO temp.deleted (standin_row, %1) SELECT c.rowid, %2 FROM %3 c WHERE %4")
                          .arg(cols.join(QStringLiteral(", ")), fromCapture.join(QStringLiteral(", ")), cap, kept));
   return SqliteQuery(m_conn, QStringLiteral("SELECT COUNT(*) FROM temp.inserted")).value(0).value(0).toLongLong();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StandinLexer.h"
+#include "StandinOutputSources.h"
 #include "StandinTriggers.h"
 
 struct sqlite3;
@@ -37,12 +38,16 @@ struct OutputNames {
   bool deleted = true;
   bool action = false;
   QStringList columns;  // the target's, for `inserted.*` and `deleted.*`
+  // FROM tables whose columns an UPDATE's OUTPUT names (StandinOutputSources.h):
+  // each one's row is the one whose row id ChangeCapture gives `inserted`.
+  std::vector<OutputSource> sources;
 };
 
 // SELECT <items> FROM inserted JOIN deleted ON their row: the items with
-// * written out and $action read. Fails with 50000 for a name other than
-// inserted.column or deleted.column (a FROM table's column, one without
-// either name), a subquery or a `?` marker.
+// * written out and $action read, a column of one of `names.sources` read
+// from its row. Fails with 50000 for a name other than inserted.column,
+// deleted.column or such a source's column (another FROM table's column,
+// one without a prefix, source.*), a subquery or a `?` marker.
 Tokens OutputSelect(const Tokens& s, const OutputClause& clause, const OutputNames& names, const QString& original);
 
 // The rows one statement changes in one table (SQLite's alias and name), as
@@ -56,6 +61,12 @@ public:
   ChangeCapture& operator=(const ChangeCapture&) = delete;
 
   void start();
+  // The FROM tables' row ids of each target row (`map`: a TEMP table of
+  // standin_target and standin_src_0 ...): fill() gives them to `inserted`.
+  void readSources(const QString& map, int count) {
+    m_map = map;
+    m_sources = count;
+  }
   // After the statement: temp tables `inserted` and `deleted` with one row
   // each per row changed (a deleted row's inserted columns NULL, an
   // inserted row's deleted ones), paired by `standin_row`; `inserted`
@@ -69,7 +80,8 @@ public:
 private:
   void dropTriggers();
   sqlite3* m_conn;
-  QString m_alias, m_table, m_capture;
+  QString m_alias, m_table, m_capture, m_map;
+  int m_sources = 0;
   std::vector<TriggerAction> m_actions;
   std::vector<SqliteColumn> m_columns;
   bool m_started = false, m_filled = false, m_movedAside = false;

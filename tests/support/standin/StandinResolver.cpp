@@ -62,27 +62,50 @@ bool ConnectionResolver::readsCatalogTable(const char* name) const {
   return false;
 }
 
+QVector<StandinDatabase*> ConnectionResolver::catalogTableDatabases(const char* name) const {
+  QVector<StandinDatabase*> out;
+  for (const auto& [alias, table] : m_tables) {
+    if (alias.section(u'.', -1).compare(QLatin1String("sys"), Qt::CaseInsensitive) != 0 ||
+        table.compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
+      continue;
+    // Another database's schema is attached as "db.schema".
+    StandinDatabase* db = alias.contains(u'.') ? m_server.database(alias.section(u'.', 0, -2)) : m_current;
+    if (db && !out.contains(db)) out << db;
+  }
+  return out;
+}
+
 bool ConnectionResolver::readsObjectList() const {
   return readsCatalogTable("sysobjects") || readsCatalogTable("objects");
 }
 
+const SiDatabaseModel* ConnectionResolver::userFunctions() { return m_current ? &m_current->model() : nullptr; }
+
 bool ConnectionResolver::columnsOf(const QStringList& parts, QStringList* columns) {
-  if (parts.isEmpty() || parts.size() > 3 || parts.last().startsWith(u'#')) return false;
-  if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0)
-    return false;
+  if (parts.isEmpty() || parts.size() > 3 || parts.last().startsWith(QLatin1String("##"))) return false;
+  StandinDatabase* db = m_current;
+  if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0) {
+    // A session's #t (or a table variable's table) comes as tempdb names it.
+    if (!parts.last().startsWith(u'#') || parts[0].compare(QLatin1String("tempdb"), Qt::CaseInsensitive) != 0)
+      return false;
+    db = m_server.database(parts[0]);
+    if (!db) return false;
+  } else if (parts.last().startsWith(u'#') && m_current->name().compare(QLatin1String("tempdb"), Qt::CaseInsensitive) != 0) {
+    return false;  // a #t not yet named as tempdb holds it
+  }
   const QString schemaName = parts.size() >= 2 && !parts[parts.size() - 2].isEmpty() ? parts[parts.size() - 2]
                                                                                       : QStringLiteral("dbo");
   if (schemaName.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
       schemaName.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
     return false;
-  SiDatabaseModel& m = m_current->model();
+  SiDatabaseModel& m = db->model();
   const SiSchema* schema = m.schema(schemaName);
   if (!schema) return false;
   const QVector<SiColumn>* found = nullptr;
   if (const SiTable* table = m.table(schema->id, parts.last())) {
     found = &table->columns;
   } else if (const SiModule* view = m.module(schema->id, parts.last());
-             view && m_viewsAsQueries && view->xtype == QLatin1String("V") && !view->sqliteSelect.isEmpty()) {
+             view && db == m_current && m_viewsAsQueries && view->xtype == QLatin1String("V") && !view->sqliteSelect.isEmpty()) {
     found = &view->columns;
   }
   if (!found) return false;

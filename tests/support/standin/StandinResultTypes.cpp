@@ -259,7 +259,9 @@ QString Marker::callDeclaration(int first, int last) {
   if (name == QLatin1String("getdate") || name == QLatin1String("getutcdate")) return QStringLiteral("datetime");
   if (name == QLatin1String("sysdatetime") || name == QLatin1String("sysutcdatetime")) return QStringLiteral("datetime2(7)");
   if (name == QLatin1String("newid")) return QStringLiteral("uniqueidentifier");
-  if (name == QLatin1String("serverproperty")) return QStringLiteral("sql_variant");
+  if (name == QLatin1String("serverproperty") || name == QLatin1String("objectpropertyex") ||
+      name == QLatin1String("databasepropertyex"))
+    return QStringLiteral("sql_variant");
   // LEN, DATALENGTH and CHARINDEX: bigint of a max type, else int.
   // (DATALENGTH is length(), datalength() or sqlbytes() once rewritten by its argument's type.)
   if (name == QLatin1String("len") || name == QLatin1String("datalength") || name == QLatin1String("charindex") ||

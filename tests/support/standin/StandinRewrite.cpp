@@ -23,6 +23,7 @@
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
 #include "StandinStoredValues.h"
+#include "StandinUserFunctions.h"
 #include "StandinValueConstructors.h"
 #include "StandinValues.h"
 
@@ -55,9 +56,37 @@ QString sqliteCastType(const QString& typeName) {
   return QStringLiteral("TEXT");
 }
 
+// "CAST and CONVERT (Transact-SQL)": the target is a system-supplied type,
+// alias types cannot be used; a name that is none on the server's version
+// (date before SQL Server 2008, xml before 2005) fails with 243. A type
+// written otherwise than as one word, one the stand-in does not hold, and
+// (max) on SQL Server 2000 are refused.
+void checkCastType(const Tokens& s, int from, int to, int major, const QString& original) {
+  if (major <= 0) major = 99;
+  const Token& f = s[from];
+  const QString w = f.value.toLower();
+  const bool dotted = from + 1 < to && s[from + 1].kind == TokKind::Dot;
+  if (major < 9)
+    for (int k = from + 1; k < to; ++k)
+      if (s[k].is("MAX")) throw StandinError::unsupported(QStringLiteral("(max) on SQL Server 2000"), original);
+  static const QSet<QString> synonyms = {QStringLiteral("dec"), QStringLiteral("integer"), QStringLiteral("double"),
+                                         QStringLiteral("rowversion"), QStringLiteral("character"),
+                                         QStringLiteral("national")};
+  const SqlTypeInfo* info = FindSqlType(w);
+  if (!dotted && ((info && info->minMajor <= major) || synonyms.contains(w))) return;
+  static const QSet<QString> clr = {QStringLiteral("hierarchyid"), QStringLiteral("geometry"),
+                                    QStringLiteral("geography")};
+  if (f.kind != TokKind::Word || dotted || (clr.contains(w) && major >= 10))
+    throw StandinError::unsupported(QStringLiteral("a CAST or CONVERT to %1").arg(TokenText(s, from, to)), original);
+  StandinError e(243, QStringLiteral("42000"), QStringLiteral("Type %1 is not a defined system type.").arg(f.text));
+  e.setAt(f.pos, f.text);
+  throw e;
+}
+
 // The SQLite type of a CAST; its value keeps the T-SQL type as written,
 // with its length or precision (varchar(2), decimal(5,2)).
-Token castType(const Tokens& s, int from, int to) {
+Token castType(const Tokens& s, int from, int to, int major, const QString& original) {
+  checkCastType(s, from, to, major, original);
   QString written = s[from].value;
   for (int k = from + 1; k < to; ++k) written += s[k].text;
   const TypeSpec type = ParseDeclType(written);
@@ -91,8 +120,13 @@ Token CastTypeToken(const QString& tsqlType) {
 }
 
 QString Rewriter::run(int* params, QStringList* itemTypes) {
+  if (const SiDatabaseModel* m = host.userFunctions()) t = InlineUserFunctions(*m, t, original);
   rejectVariables();
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
+  // FOR XML, FOR JSON and FOR BROWSE shape a result in ways not followed here.
+  for (int k = 0; k + 1 < t.size(); ++k)
+    if (t[k].is("FOR") && (t[k + 1].is("XML") || t[k + 1].is("JSON") || t[k + 1].is("BROWSE")))
+      throw StandinError::unsupported(QStringLiteral("FOR %1").arg(t[k + 1].text.toUpper()), original);
   RewriteChoiceCalls(t, original);
   RewriteStringAggCalls(t, original);
   CheckWindows(t, host.serverMajor(), original);
@@ -107,6 +141,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   commonTableExpressions();
   deleteFrom();
   qualifyTables();
+  CheckImplicitConversions(t, host, tableRefs, original);
   TypeInsertedRows(t, host, tableRefs, original);
   collateOperands();
   replicateColumns();
@@ -268,7 +303,7 @@ void Rewriter::convertFunctions() {
         if (t[exprEnd].kind == TokKind::RParen) --depth;
         if (depth == 0 && t[exprEnd].kind == TokKind::Comma) break;  // the style follows
       }
-      Token type = castType(t, i + 2, typeEnd);
+      Token type = castType(t, i + 2, typeEnd, host.serverMajor(), original);
       // A style is a number, maybe in parentheses as the catalog keeps it: (112).
       if (exprEnd + 2 == close && t[exprEnd + 1].kind == TokKind::Number) type.style = t[exprEnd + 1].text.toInt();
       else if (exprEnd + 4 == close && t[exprEnd + 1].kind == TokKind::LParen &&
@@ -305,7 +340,7 @@ void Rewriter::convertFunctions() {
       // CAST(x) and CAST(x AS) fail at their ")"; where else an expression without AS ends is not told here.
       if (as < 0 && close != i + 3) throw StandinError::syntaxUnplaced(QStringLiteral("CAST(x AS type) expected"));
       if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[close], QStringLiteral("CAST(x AS type) expected"));
-      const Token type = castType(t, as + 1, close);
+      const Token type = castType(t, as + 1, close, host.serverMajor(), original);
       if (type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0) {
         if (t[i].tryCast) throw StandinError::unsupported(QStringLiteral("TRY_CAST to uniqueidentifier"), original);
         // A uniqueidentifier as SQL Server converts one (8169 for text that is

@@ -7,6 +7,8 @@
 
 #include "StandinLexer.h"
 
+struct SiDatabaseModel;
+
 // Resolves table names of a statement to the SQLite form "schema"."name".
 class RewriteHost {
 public:
@@ -42,9 +44,13 @@ public:
   // with 448. 0 for text the server accepted before (a stored check).
   virtual int serverMajor() const { return 0; }
   // The columns, in order, of the table or view of this database named
-  // [[db.]schema.]name as written (what `*` stands for); false where that is
-  // not told here (another database, a #t, a catalog view, none such).
+  // [[db.]schema.]name as written (what `*` stands for), a #t or table
+  // variable's as tempdb names it; false where that is not told here
+  // (another database, a ##t, a catalog view, none such).
   virtual bool columnsOf(const QStringList& /*parts*/, QStringList* /*columns*/) { return false; }
+  // The model whose user functions the statement calls (StandinUserFunctions.h);
+  // null where calls are not followed.
+  virtual const SiDatabaseModel* userFunctions() { return nullptr; }
 };
 
 struct SiTable;

@@ -170,30 +170,35 @@ int SiScopes::alias(int at, SiSource* s) const {
   return j;
 }
 
-QVector<SiScopes::Item> SiScopes::items(int select) const {
-  QVector<Item> out;
+SiScopes::Item SelectItemAt(const Tokens& t, int from, int to) {
+  SiScopes::Item item{from, to, {}, {}};
+  if (to - from >= 3 && t[to - 2].is("AS") && (t[to - 1].isName() || t[to - 1].kind == TokKind::String)) {
+    item.name = t[to - 1].value;
+    item.to = to - 2;
+  } else if (to - from >= 2 && t[to - 1].isName() && !operand_types::keyword(t[to - 1]) &&
+             t[to - 2].kind != TokKind::Dot && t[to - 2].kind != TokKind::Op && !t[to - 2].is("COLLATE")) {
+    item.name = t[to - 1].value;  // an alias without AS
+    item.to = to - 1;
+  } else if (t[to - 1].isOp("*") && (to - from == 1 || (to - from == 3 && t[from + 1].kind == TokKind::Dot))) {
+    item.name = QStringLiteral("*");
+    if (to - from == 3) item.qualifier = t[from].value;
+  } else {
+    bool chain = (to - from) % 2 == 1;
+    for (int j = from; j < to && chain; ++j) chain = (j - from) % 2 == 0 ? t[j].isName() : t[j].kind == TokKind::Dot;
+    if (chain && !operand_types::keyword(t[to - 1])) item.name = t[to - 1].value;
+  }
+  return item;
+}
+
+QVector<SiScopes::Item> SelectItemsAt(const Tokens& m_t, int select) {
+  QVector<SiScopes::Item> out;
   const int n = int(m_t.size());
   if (select < 0 || select >= n) return out;
   int k = select + 1;
   if (k < n && (m_t[k].is("DISTINCT") || m_t[k].is("ALL"))) ++k;
   const auto push = [&](int from, int to) {
     if (from >= to) return;
-    Item item{from, to, {}, {}};
-    if (to - from >= 3 && m_t[to - 2].is("AS") && (m_t[to - 1].isName() || m_t[to - 1].kind == TokKind::String)) {
-      item.name = m_t[to - 1].value;
-      item.to = to - 2;
-    } else if (to - from >= 2 && m_t[to - 1].isName() && !operand_types::keyword(m_t[to - 1]) &&
-               m_t[to - 2].kind != TokKind::Dot && m_t[to - 2].kind != TokKind::Op && !m_t[to - 2].is("COLLATE")) {
-      item.name = m_t[to - 1].value;  // an alias without AS
-      item.to = to - 1;
-    } else if (m_t[to - 1].isOp("*") && (to - from == 1 || (to - from == 3 && m_t[from + 1].kind == TokKind::Dot))) {
-      item.name = QStringLiteral("*");
-      if (to - from == 3) item.qualifier = m_t[from].value;
-    } else {
-      bool chain = (to - from) % 2 == 1;
-      for (int j = from; j < to && chain; ++j) chain = (j - from) % 2 == 0 ? m_t[j].isName() : m_t[j].kind == TokKind::Dot;
-      if (chain && !operand_types::keyword(m_t[to - 1])) item.name = m_t[to - 1].value;
-    }
+    const SiScopes::Item item = SelectItemAt(m_t, from, to);
     out << item;
   };
   int start = k;
@@ -215,3 +220,5 @@ QVector<SiScopes::Item> SiScopes::items(int select) const {
   push(start, k);
   return out;
 }
+
+QVector<SiScopes::Item> SiScopes::items(int select) const { return SelectItemsAt(m_t, select); }

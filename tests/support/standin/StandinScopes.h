@@ -78,3 +78,9 @@ private:
   int m_nextRef = 0;
   bool m_derivedSources = false;
 };
+
+// The select item [from, to) with the name it gives its column (its alias,
+// the column it names, "*" for * or q.*; "" when none).
+SiScopes::Item SelectItemAt(const Tokens& t, int from, int to);
+// The items of the select list of the SELECT at `select`.
+QVector<SiScopes::Item> SelectItemsAt(const Tokens& t, int select);

@@ -1,5 +1,9 @@
 // A session's batches: each statement sent where it runs, SET, EXEC, transactions and queries read whole.
 #include "StandinSessionImpl.h"
+#include "StandinTriggerSwitch.h"
+#include "StandinCheckIdent.h"
+
+#include "StandinMerge.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -24,6 +28,7 @@
 #include "StandinStatements.h"
 #include "StandinRecursion.h"
 #include "StandinRowLocks.h"
+#include "StandinSystemRows.h"
 #include "StandinLockWait.h"
 #include "StandinTemporary.h"
 #include "StandinTransaction.h"
@@ -183,6 +188,7 @@ void StandinSession::Impl::runBounded(const Tokens& s, int b, int e, const QStri
   // waited for; this session's own DDL inside its transaction holds its tables so.
   const Token& f = s[b];
   const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("TRUNCATE") || f.is("EXEC") ||
+                   OpensTriggerSwitch(s, b) ||
                    f.is("EXECUTE") || (f.is("SELECT") && topLevelInto(s, b, e) >= 0) ||
                    (first && f.isName() && !IsStatementStart(f));
   current->tableLocks().waitFor(this, TablesNamed(current->model(), s, b, e, false), TokenText(s, b, e));
@@ -232,7 +238,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
   current->syncAttachments(conn);
   const Token& f = s[b];
   const QString text = batch.mid(s[b].pos, s[e - 1].pos + s[e - 1].text.size() - s[b].pos);
-  const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE");
+  const bool ddl = f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE") ||
+                   OpensTriggerSwitch(s, b);
   if (!ddl) server->refreshStaleCatalogs();
   // DDL inside a transaction: the model as it was, for ROLLBACK to put back.
   if (ddl || f.is("EXEC") || f.is("EXECUTE") || (f.is("SELECT") && topLevelInto(s, b, e) >= 0) ||
@@ -275,6 +282,8 @@ void StandinSession::Impl::runNamed(const Tokens& s, int b, int e, const QString
     server->createDatabase(s[b + 2].value);
     return;
   }
+  if (OpensTriggerSwitch(s, b)) return SwitchTriggersStatement(*current, s, b, e, text);
+  if (f.is("DBCC")) return DbccStatement(*current, conn, *tran, s, b, e, text);
   if (f.is("CREATE") || f.is("ALTER") || f.is("DROP") || f.is("GRANT") || f.is("DENY") || f.is("REVOKE")) {
     RunDdl(*current, s, b, e, batch, first);
     return;
@@ -333,7 +342,10 @@ void StandinSession::Impl::commonTableExpressions(const Tokens& s, int b, int e,
     return dml(s, b, e, text);
   }
   if (f.is("INSERT") || f.is("UPDATE") || f.is("DELETE")) return change(s, b, body, e, text);
-  if (f.is("MERGE")) throw StandinError::unsupported(QStringLiteral("a common table expression before MERGE"), text);
+  if (f.is("MERGE")) {
+    const Tokens inlined = MergeWithCommonTableExpressionsInlined(s, b, body, e, text);
+    return merge(inlined, 0, int(inlined.size()), text);
+  }
   throw StandinError::syntax(f, QString());
 }
 
@@ -549,6 +561,7 @@ QVector<QVariantList> StandinSession::Impl::queryNamed(const Tokens& t, const QS
   QVector<QVariantList> rows;
   try {
     const QString sql = RewriteStatement(t, 0, int(t.size()), host, &count, original);
+    RefuseReadsOfUnheldRows(host, t, 0, int(t.size()), original);
     const QVariantList values = takeParams(count);
     st = prepare(sql, original);
     for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);

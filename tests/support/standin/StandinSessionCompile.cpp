@@ -112,16 +112,17 @@ CompiledAs StandinSession::Impl::compileStatement(const Tokens& written, bool fi
 
 // USE is carried out as the batch compiles, as well as when it runs ("USE
 // (Transact-SQL)"): the statements after it compile in its database, and one
-// not there then fails the batch before any of it runs. A USE in a block, or
-// inside a transaction, leaves the names after it not compiled here.
+// not there then fails the batch before any of it runs, wherever the USE
+// stands (in a block that does not run too). A USE in a block, or inside a
+// transaction, leaves the names after it not compiled here.
 CompiledAs StandinSession::Impl::compileUse(const Tokens& s, BatchCompile& done) {
+  if (s.size() == 2 && s[1].isName() && !server->database(s[1].value))
+    throw StandinError::unknownDatabase(s[1].value, server->majorVersion());
   if (done.afterUse || done.nested || s.size() != 2 || !s[1].isName()) {
     done.afterUse = true;
     return CompiledAs::RunTime;
   }
   StandinDatabase* db = server->database(s[1].value);
-  if (!db)
-    throw StandinError::unknownDatabase(s[1].value, server->majorVersion());
   if (tran->count() > 0) {
     done.afterUse = true;
     return CompiledAs::RunTime;

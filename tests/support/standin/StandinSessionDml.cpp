@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "StandinCatalogGaps.h"
+#include "StandinSystemRows.h"
 #include "StandinControlFlow.h"
 #include "StandinDatabase.h"
 #include "StandinDatabaseStatements.h"
@@ -50,6 +51,21 @@ QString ItemTypeOfColumn(const QStringList& items, int c, int columns) {
 bool plainIdentifier(const QString& s) {
   static const QRegularExpression re(QStringLiteral("^[A-Za-z_#@][A-Za-z0-9_#@$]*$"));
   return re.match(s).hasMatch();
+}
+
+// A SELECT that gives one row at most (no FROM, no UNION / EXCEPT /
+// INTERSECT at its own level): an error computing it comes before any row.
+bool OneRowSelect(const Tokens& s, int b, int e) {
+  const int verb = s[b].is("WITH") ? AfterCommonTableExpressions(s, b) : b;
+  if (verb < b || verb >= e || !s[verb].is("SELECT")) return false;
+  int depth = 0;
+  for (int k = verb; k < e; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    else if (s[k].kind == TokKind::RParen) --depth;
+    else if (depth == 0 && (s[k].is("FROM") || s[k].is("UNION") || s[k].is("EXCEPT") || s[k].is("INTERSECT")))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -97,13 +113,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   QStringList itemTypes;
   try {
     sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes);
-    if (host.readsObjectList() && AsksForSystemTables(s, b, e))
-      throw StandinError::unsupported(
-          QStringLiteral("a read of sysobjects or sys.objects that would meet SQL Server's system tables"), original);
-    if (host.readsCatalogTable("database_permissions") && AsksForUnlistedPermissions(s, b, e))
-      throw StandinError::unsupported(
-          QStringLiteral("a read of sys.database_permissions that would meet the rows of SQL Server's own objects"),
-          original);
+    RefuseReadsOfUnheldRows(host, s, b, e, original);
     // A view is read by SELECT and INSERT ... SELECT; UPDATE and DELETE
     // through a view's rows, or beside them, are not followed here.
     const int verb = s[b].is("WITH") ? AfterCommonTableExpressions(s, b) : b;
@@ -155,6 +165,71 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     set.columns << col;
   }
   QVector<QVariantList> raw;
+  // The set's columns typed, from the statement and the rows read.
+  auto typeColumns = [&] {
+    // Expression columns take the type the statement gives them, counts the server's rules.
+    const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
+    bool setOperation = false;  // SQLite declares a set operation's column by its first branch alone
+    for (int i = b, depth = 0; i < e; ++i) {
+      if (s[i].kind == TokKind::LParen) ++depth;
+      else if (s[i].kind == TokKind::RParen) --depth;
+      else if (depth == 0 && (s[i].is("UNION") || s[i].is("EXCEPT") || s[i].is("INTERSECT"))) setOperation = true;
+    }
+    for (int c = 0; c < columns; ++c) {
+      const QString itemType = ItemTypeOfColumn(itemTypes, c, columns);
+      if (declared[c]) {
+        if (setOperation && !itemType.isEmpty() && itemType != QLatin1String("*") && itemType != QLatin1String("+"))
+          types[c] = ParseDeclType(itemType);  // of its branches' type, as "Precision, scale, and length" has it
+        continue;
+      }
+      if (itemType == QLatin1String("*"))  // of an item's type its values do not tell
+        throw StandinError::unsupported(
+            QStringLiteral("* of a derived table's or common table expression's computed column %1").arg(set.columns[c].name),
+            original);
+      if (!itemType.isEmpty()) {  // an exact number whose precision the statement tells
+        types[c] = ParseDeclType(itemType);
+        continue;
+      }
+      TypeSpec t;
+      t.name = QStringLiteral("int");  // COUNT's
+      const CountKind countKind = countKinds.value(c, CountKind::None);
+      // A view's expression column (SELECT * of it): its type is the view's, not its values'.
+      if (countKind == CountKind::None && host.viewReadColumn(set.columns[c].name))
+        throw StandinError::unsupported(
+            QStringLiteral("a view's column %1 whose type its values would give").arg(set.columns[c].name), original);
+      if (countKind == CountKind::CountBig) {
+        types[c].name = QStringLiteral("bigint");
+        continue;
+      }
+      if (countKind == CountKind::Count) {
+        for (const QVariantList& row : raw)
+          if (row[c].toLongLong() > 2147483647LL)
+            throw StandinError(8115, QStringLiteral("22003"),
+                               QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+        types[c] = t;
+        continue;
+      }
+      // A type SQL Server's pages do not settle (a string function's length):
+      // named by none, its values as computed. The ADO glue, as a client that
+      // reads the type, refuses the statement.
+      types[c] = TypeSpec();
+    }
+    for (int c = 0; c < columns; ++c) {
+      const TypeSpec& t = types[c];
+      StandinColumn& col = set.columns[c];
+      col.typeName = t.name;
+      const SqlTypeInfo* info = t.info();
+      if (info &&
+          (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar || info->kind == SqlTypeInfo::Binary))
+        col.size = t.length;
+      else
+        col.size = t.bytes();
+      col.precision = info && info->kind == SqlTypeInfo::Decimal
+                          ? t.precision
+                          : (t.hasFractionScale() ? t.prec() : (info ? info->prec : 0));
+      col.scale = t.scaleValue().toInt();
+    }
+  };
   if (!streaming) {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -164,6 +239,22 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     }
     if (rc != SQLITE_DONE) {
       StandinError err = SqliteStatementError(conn, original, sql, current->name(), &current->model());
+      if (columns > 0 && tryLevels > 0 && !err.isRefusal() && !err.isCancel() && err.severity() > 10 &&
+          err.severity() < 20) {
+        // SQL Server sent the set's columns before the error, which a CATCH takes: the client sees them.
+        sqlite3_finalize(st);
+        detachExtra();
+        if (!OneRowSelect(s, b, e))
+          throw StandinError::unsupported(
+              QStringLiteral("error %1 in a SELECT over rows inside TRY: which of its rows SQL Server sent before "
+                             "it depends on its plan")
+                  .arg(err.number()),
+              original);
+        raw.clear();
+        typeColumns();
+        result.sets << set;
+        throw err;
+      }
       // SQL Server 2008 R2 on names the duplicate key.
       const QString version = server->productVersion();
       const bool namesKey =
@@ -185,68 +276,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     return;
   }
   rows = raw.size();  // a streamed result counts its rows as they are stepped
-  // Expression columns take the type the statement gives them, counts the server's rules.
-  const QVector<CountKind> countKinds = SelectCountKinds(s, b, e);
-  bool setOperation = false;  // SQLite declares a set operation's column by its first branch alone
-  for (int i = b, depth = 0; i < e; ++i) {
-    if (s[i].kind == TokKind::LParen) ++depth;
-    else if (s[i].kind == TokKind::RParen) --depth;
-    else if (depth == 0 && (s[i].is("UNION") || s[i].is("EXCEPT") || s[i].is("INTERSECT"))) setOperation = true;
-  }
-  for (int c = 0; c < columns; ++c) {
-    const QString itemType = ItemTypeOfColumn(itemTypes, c, columns);
-    if (declared[c]) {
-      if (setOperation && !itemType.isEmpty() && itemType != QLatin1String("*") && itemType != QLatin1String("+"))
-        types[c] = ParseDeclType(itemType);  // of its branches' type, as "Precision, scale, and length" has it
-      continue;
-    }
-    if (itemType == QLatin1String("*"))  // of an item's type its values do not tell
-      throw StandinError::unsupported(
-          QStringLiteral("* of a derived table's or common table expression's computed column %1").arg(set.columns[c].name),
-          original);
-    if (!itemType.isEmpty()) {  // an exact number whose precision the statement tells
-      types[c] = ParseDeclType(itemType);
-      continue;
-    }
-    TypeSpec t;
-    t.name = QStringLiteral("int");  // COUNT's
-    const CountKind countKind = countKinds.value(c, CountKind::None);
-    // A view's expression column (SELECT * of it): its type is the view's, not its values'.
-    if (countKind == CountKind::None && host.viewReadColumn(set.columns[c].name))
-      throw StandinError::unsupported(
-          QStringLiteral("a view's column %1 whose type its values would give").arg(set.columns[c].name), original);
-    if (countKind == CountKind::CountBig) {
-      types[c].name = QStringLiteral("bigint");
-      continue;
-    }
-    if (countKind == CountKind::Count) {
-      for (const QVariantList& row : raw)
-        if (row[c].toLongLong() > 2147483647LL)
-          throw StandinError(8115, QStringLiteral("22003"),
-                             QStringLiteral("Arithmetic overflow error converting expression to data type int."));
-      types[c] = t;
-      continue;
-    }
-    // A type SQL Server's pages do not settle (a string function's length):
-    // named by none, its values as computed. The ADO glue, as a client that
-    // reads the type, refuses the statement.
-    types[c] = TypeSpec();
-  }
-  for (int c = 0; c < columns; ++c) {
-    const TypeSpec& t = types[c];
-    StandinColumn& col = set.columns[c];
-    col.typeName = t.name;
-    const SqlTypeInfo* info = t.info();
-    if (info &&
-        (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar || info->kind == SqlTypeInfo::Binary))
-      col.size = t.length;
-    else
-      col.size = t.bytes();
-    col.precision = info && info->kind == SqlTypeInfo::Decimal
-                        ? t.precision
-                        : (t.hasFractionScale() ? t.prec() : (info ? info->prec : 0));
-    col.scale = t.scaleValue().toInt();
-  }
+  typeColumns();
   if (streaming) {
     set.stream = openCursor(st, types, sql, original);
   } else {
@@ -457,6 +487,7 @@ void StandinSession::Impl::selectInto(const Tokens& s, int b, int e, int into, c
   ConnectionResolver host(*server, current, conn, &extra);
   int count = 0;
   const QString sql = RewriteStatement(source, 0, source.size(), host, &count, original);
+  RefuseReadsOfUnheldRows(host, source, 0, int(source.size()), original);
   bool simple = true;
   int depth = 0;
   for (const Token& k : source) {

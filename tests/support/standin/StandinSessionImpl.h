@@ -111,6 +111,8 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   SessionTransaction& transaction() override { return *tran; }
   FunctionContext& functions() override { return *ctx; }
   void runTriggerBody(const ModuleBody& trigger, qint64 changed) override;
+  bool insideTry() const override { return tryLevels > 0; }
+  void doomTransaction() override { doomed = true; }
 
   // An INSERT, UPDATE or DELETE at [b, e) with the triggers it fires; its
   // OUTPUT clause taken out before (an OUTPUT left in it is refused).
@@ -161,6 +163,9 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   // Runs the clause's rows of `capture` (filled) to the client or into its table; @@ROWCOUNT stays the statement's.
   void sendOutput(const Tokens& s, const OutputClause& clause, const OutputNames& names, const ChangedTable& target,
                   const QString& text);
+  Tokens outputSources(const Tokens& plain, int pb, int pe, const OutputClause& clause, const Tokens& s,
+                       OutputNames* names, const QString& text);
+  void fillSourceMap(const Tokens& query, const QString& map, int count, const QString& text);
   // Whatever `run` changes, all or nothing: a statement of several steps.
   template <typename Run>
   void atomically(Run run) {

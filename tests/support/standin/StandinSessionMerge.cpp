@@ -113,6 +113,24 @@ void StandinSession::Impl::merge(const Tokens& s, int b, int e, const QString& t
       for (const QVariantList& r : sorted(bySource, from))
         if (r.value(1).toInt() >= 0) rowsOf[bySource[r.value(1).toInt()]] << r.value(0).toLongLong();
     }
+    // TOP (n) acts on n of the rows that would act, in no order the page
+    // fixes: run only where no more than n would.
+    if (m.top >= 0) {
+      qint64 acting = 0;
+      for (const QList<qint64>& rows : rowsOf) acting += rows.size();
+      if (byTarget) {
+        const Tokens q = tsql(QStringLiteral("SELECT COUNT(*) FROM")) + source +
+                         tsql(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM")) + targetAs +
+                         tsql(QStringLiteral("WHERE")) + on + tsql(QStringLiteral(") AND")) + condition(byTarget);
+        acting += queryNamed(q, text).value(0).value(0).toLongLong();
+      }
+      if (acting > m.top)
+        throw StandinError::unsupported(
+            QStringLiteral("MERGE TOP (%1) over %2 rows that would act: which of them SQL Server takes is not settled")
+                .arg(m.top)
+                .arg(acting),
+            text);
+    }
   } catch (...) {
     detachExtra();
     throw;

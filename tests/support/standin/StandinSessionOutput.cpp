@@ -110,6 +110,7 @@ void StandinSession::Impl::changeWithOutput(TriggerAction action, const Tokens& 
   names.inserted = action != TriggerAction::Delete;
   names.deleted = action != TriggerAction::Insert;
   for (const SiColumn& c : target.table->columns) names.columns << c.name;
+  Tokens sourceRows = outputSources(plain, pb, pe, clause, s, &names, text);
   // What the statement names is attached now: nothing attaches inside the statement's savepoint.
   try {
     ConnectionResolver host(*server, current, conn, &extra);
@@ -128,12 +129,18 @@ void StandinSession::Impl::changeWithOutput(TriggerAction action, const Tokens& 
     RunWithTriggers(*this, action, target.schema, target.name, [&] {
       atomically([&] {
         ChangeCapture capture(conn, target.alias, target.name, {action});
+        const QString map = QStringLiteral("standin_output_map");
+        if (!names.sources.empty()) {
+          fillSourceMap(sourceRows, map, int(names.sources.size()), text);
+          capture.readSources(map, int(names.sources.size()));
+        }
         capture.start();
         changeStatement(action, plain, 0, pb, pe, text);
         changed = rows;
         capture.fill();
         sendOutput(s, clause, names, target, text);
         capture.finish();
+        if (!names.sources.empty()) SqliteExec(conn, QStringLiteral("DROP TABLE temp.%1").arg(map));
       });
     });
     return changed;
@@ -168,4 +175,84 @@ void StandinSession::Impl::sendOutput(const Tokens& s, const OutputClause& claus
   insert += select;
   checkInsert(insert);
   dml(insert, 0, int(insert.size()), text);
+}
+
+// An UPDATE ... FROM whose OUTPUT names FROM tables' columns: those tables
+// (in `names`) and the query of each target row's row ids in them, run
+// before the statement changes anything. Nothing where it names none.
+Tokens StandinSession::Impl::outputSources(const Tokens& plain, int pb, int pe, const OutputClause& clause,
+                                           const Tokens& s, OutputNames* names, const QString& text) {
+  const QStringList qualifiers = OutputQualifiers(s, clause);
+  if (qualifiers.isEmpty()) return {};
+  int from = -1;
+  if (plain[pb].is("UPDATE"))
+    for (int k = pb + 1, depth = 0; k < pe; ++k) {
+      if (plain[k].kind == TokKind::LParen) ++depth;
+      if (plain[k].kind == TokKind::RParen) --depth;
+      if (depth == 0 && plain[k].is("FROM")) {
+        from = k;
+        break;
+      }
+    }
+  // Without FROM the page's from_table_name has no table: what SQL Server says there is not told here.
+  if (from < 0 || pb != 0)
+    throw StandinError::unsupported(QStringLiteral("a column of a table other than inserted or deleted in OUTPUT (%1)")
+                                        .arg(qualifiers.first()),
+                                    text);
+  int end = pe;
+  const std::vector<OutputSource> tables = ReadFromTables(plain, from, pe, &end, text);
+  // UPDATE name: name is a source of FROM (its alias or table), else the table joined to them.
+  QStringList targetParts;
+  const int targetEnd = ReadNameParts(plain, pb + 1, pe, &targetParts);
+  const QString written = targetParts.last();
+  const OutputSource* target = nullptr;
+  for (const OutputSource& t : tables)
+    if (t.qualifier.compare(written, Qt::CaseInsensitive) == 0) target = &t;
+  for (const QString& q : qualifiers) {
+    const OutputSource* found = nullptr;
+    for (const OutputSource& t : tables)
+      if (t.qualifier.compare(q, Qt::CaseInsensitive) == 0) found = &t;
+    // The changed table's own columns are read through inserted and deleted, as the page says.
+    if (!found || found == target || (!target && q.compare(written, Qt::CaseInsensitive) == 0))
+      throw StandinError::unsupported(
+          QStringLiteral("a column of a table other than inserted or deleted in OUTPUT (%1)").arg(q), text);
+    names->sources.push_back(*found);
+  }
+  Tokens q = Significant(Tokenize(QStringLiteral("SELECT")));
+  auto rowid = [&](const QString& qualifier) {
+    return Significant(Tokenize(u'[' + QString(qualifier).replace(u']', QStringLiteral("]]")) + QStringLiteral("].rowid")));
+  };
+  q += rowid(target ? target->qualifier : written);
+  for (const OutputSource& src : names->sources) q << SynthToken(QStringLiteral(","), TokKind::Comma) << rowid(src.qualifier);
+  q << plain[from];
+  if (!target) {
+    q += plain.mid(pb + 1, targetEnd - pb - 1);
+    q << SynthToken(QStringLiteral(","), TokKind::Comma);
+  }
+  q += plain.mid(from + 1, pe - from - 1);
+  return q;
+}
+
+// The TEMP table `map` of each target row's FROM rows; 50000 where one
+// target row meets several (which of them SQL Server's UPDATE takes is not settled).
+void StandinSession::Impl::fillSourceMap(const Tokens& query, const QString& map, int count, const QString& text) {
+  const QVector<QVariantList> rows = queryNamed(query, text);
+  QStringList cols;
+  for (int j = 0; j < count; ++j) cols << QStringLiteral("standin_src_%1").arg(j);
+  SqliteExec(conn, QStringLiteral("CREATE TEMP TABLE %1 (standin_target INTEGER PRIMARY KEY, %2)")
+                       .arg(map, cols.join(QStringLiteral(" INTEGER, ")) + QStringLiteral(" INTEGER")));
+  QHash<qint64, QVariantList> seen;
+  for (const QVariantList& r : rows) {
+    const qint64 key = r.value(0).toLongLong();
+    const QVariantList ids = r.mid(1);
+    if (seen.contains(key)) {
+      if (seen.value(key) != ids)
+        throw StandinError::unsupported(
+            QStringLiteral("OUTPUT of FROM tables' columns where a changed row meets several of their rows"), text);
+      continue;
+    }
+    seen.insert(key, ids);
+    QStringList marks(count + 1, QStringLiteral("?"));
+    SqliteExec(conn, QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(map, marks.join(u',')), r);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 #include <new>
 
@@ -24,6 +25,8 @@
 #include "StandinFunctions.h"
 #include "StandinLexer.h"
 #include "StandinLike.h"
+#include "StandinPropertyFunctions.h"
+#include "StandinTriggerProperties.h"
 #include "StandinServer.h"
 #include "StandinSqliteErrors.h"
 #include "StandinStoredValues.h"
@@ -286,11 +289,34 @@ void objectId(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool existsO
 void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) { objectId(ctx, argc, argv, false); }
 void fnObjectExists(sqlite3_context* ctx, int argc, sqlite3_value** argv) { objectId(ctx, argc, argv, true); }
 
+// Listed on the OBJECTPROPERTY page, not kept here (full-text, the
+// constraints' clustering and replication, determinism, memory-optimized and
+// temporal tables, text in row ...).
+bool UnkeptObjectProperty(const QString& p) {
+  static const QSet<QString> unkept = {
+      "cnstisclustkey", "cnstiscolumn", "cnstisnonclustkey", "cnstisnotrepl", "execisstartup",
+      "execiswithnativecompilation", "isdeterministic", "isindexable", "isqueue", "issystemverified",
+      "tablefulltextmergestatus", "tablefulltextbackgroundupdateindexon", "tablefulltextcatalogid",
+      "tablefulltextchangetrackingon", "tablefulltextdocsprocessed", "tablefulltextfailcount",
+      "tablefulltextitemcount", "tablefulltextkeycolumn", "tablefulltextpendingchanges",
+      "tablefulltextpopulatestatus", "tablehasactivefulltextindex", "tablehasrowguidcol",
+      "tablehasvardecimalstorageformat", "tableisfake", "tableislockedonbulkload", "tableismemoryoptimized",
+      "tableispinned", "tabletextinrowlimit", "tabletemporaltype", "tablehascolumnset"};
+  return unkept.contains(p);
+}
+
 void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   FunctionContext* fc = contextOf(ctx);
   const SiObjectRow* o = findObject(fc->current, sqlite3_value_int(argv[0]));
   if (!o) return sqlite3_result_null(ctx);
-  const QString p = argText(argv[1]).toLower();
+  const QString p = argText(argv[1]).trimmed().toLower();
+  QVariant triggerValue;
+  QString refusal;
+  if (TriggerObjectProperty(fc->current->model(), *o, p, &triggerValue, &refusal)) {
+    if (!refusal.isEmpty()) return standinfn::refuse(ctx, refusal);
+    if (!triggerValue.isValid()) return sqlite3_result_null(ctx);
+    return sqlite3_result_int(ctx, triggerValue.toInt());
+  }
   const QString& x = o->xtype;
   auto is = [&](std::initializer_list<const char*> types) {
     for (const char* t : types)
@@ -301,6 +327,12 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (p == QLatin1String("isprocedure")) v = is({"P"});
   else if (p == QLatin1String("isview")) v = is({"V"});
   else if (p == QLatin1String("istrigger")) v = is({"TR"});
+  else if (p == QLatin1String("execistriggerdisabled")) {
+    // "OBJECTPROPERTY": 1 for a disabled trigger, 0 for an enabled one, NULL for another object.
+    if (!is({"TR"})) return sqlite3_result_null(ctx);
+    const SiModule* m = fc->current->model().index().modules.value(o->id);
+    v = m && m->disabled ? 1 : 0;
+  }
   else if (p == QLatin1String("istable")) v = is({"U", "S"});
   else if (p == QLatin1String("isusertable")) v = is({"U"});
   else if (p == QLatin1String("issystemtable")) v = is({"S"});
@@ -322,6 +354,23 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (const SiForeignKey& f : t ? t->foreignKeys : QVector<SiForeignKey>())
       if (f.id == o->id)
         v = (p == QLatin1String("cnstisdeletecascade") ? f.onDelete : f.onUpdate) == SiForeignKey::Cascade ? 1 : 0;
+  } else if (p == QLatin1String("schemaid")) {
+    if (fc->server->majorVersion() < 9) return sqlite3_result_null(ctx);  // came with SQL Server 2005
+    v = o->schemaId;
+  } else if (p == QLatin1String("execisansinullson") || p == QLatin1String("execisquotedidenton")) {
+    // Modules made under the connection defaults, ON (sys.sql_modules).
+    if (!is({"P", "FN", "IF", "TF", "TR", "V"})) return sqlite3_result_null(ctx);
+    v = 1;
+  } else if (p == QLatin1String("cnstisdisabled") || p == QLatin1String("cnstisnottrusted")) {
+    // A foreign key's or check's NOCHECK; whether a key or default reads 0 is not settled here.
+    if (!is({"F", "C", "PK", "UQ", "D"})) return sqlite3_result_null(ctx);
+    const SiTable* t = fc->current->model().index().tables.value(o->parentId);
+    const bool disabled = p == QLatin1String("cnstisdisabled");
+    for (const SiForeignKey& f : t && is({"F"}) ? t->foreignKeys : QVector<SiForeignKey>())
+      if (f.id == o->id) v = (disabled ? f.disabled : f.notTrusted) ? 1 : 0;
+    for (const SiCheck& c : t && is({"C"}) ? t->checks : QVector<SiCheck>())
+      if (c.id == o->id) v = (disabled ? c.disabled : c.notTrusted) ? 1 : 0;
+    if (v < 0) return standinfn::refuse(ctx, QStringLiteral("OBJECTPROPERTY %1 of a key or default").arg(p));
   } else if (p == QLatin1String("isschemabound")) {
     const SiModule* m = fc->current->model().index().modules.value(o->id);
     v = m && m->schemaBound ? 1 : 0;
@@ -373,9 +422,25 @@ void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (const SiForeignKey& f : other.foreignKeys) v |= f.refTableId == t->id ? 1 : 0;
     }
   }
-  // Properties SQL Server does not know (IsRelationship among them) are NULL.
+  // Properties "OBJECTPROPERTY (Transact-SQL)" lists that the stand-in does
+  // not keep are refused; those SQL Server does not know (IsRelationship
+  // among them) are NULL.
+  if (v < 0 && UnkeptObjectProperty(p))
+    return standinfn::refuse(ctx, QStringLiteral("OBJECTPROPERTY %1, which the stand-in does not keep").arg(p));
   if (v < 0) return sqlite3_result_null(ctx);
   sqlite3_result_int(ctx, v);
+}
+
+// OBJECTPROPERTYEX(id, property): sql_variant. "OBJECTPROPERTYEX": BaseType
+// the object's type as char(2); the properties OBJECTPROPERTY has, the same.
+void fnObjectPropertyEx(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FunctionContext* fc = contextOf(ctx);
+  if (argText(argv[1]).trimmed().compare(QLatin1String("BaseType"), Qt::CaseInsensitive) == 0) {
+    const SiObjectRow* o = findObject(fc->current, sqlite3_value_int(argv[0]));
+    if (!o) return sqlite3_result_null(ctx);
+    return resultText(ctx, o->xtype.leftJustified(2, u' '));
+  }
+  fnObjectProperty(ctx, argc, argv);
 }
 
 // COL_LENGTH('table', 'column'): the column's bytes (-1 for max), NULL when either is unknown.
@@ -448,6 +513,16 @@ void fnIndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (p == QLatin1String("isclustered")) return sqlite3_result_int(ctx, found->clustered ? 1 : 0);
   if (p == QLatin1String("isunique")) return sqlite3_result_int(ctx, found->unique ? 1 : 0);
   if (p == QLatin1String("indexid")) return sqlite3_result_int(ctx, found->indid);
+  if (p == QLatin1String("indexfillfactor")) return sqlite3_result_int(ctx, found->fillFactor);
+  if (p == QLatin1String("ispadindex")) return sqlite3_result_int(ctx, found->padIndex ? 1 : 0);
+  if (p == QLatin1String("isrowlockdisallowed")) return sqlite3_result_int(ctx, found->allowRowLocks ? 0 : 1);
+  if (p == QLatin1String("ispagelockdisallowed")) return sqlite3_result_int(ctx, found->allowPageLocks ? 0 : 1);
+  // "INDEXPROPERTY (Transact-SQL)"'s others: the depth is the engine's, the
+  // rest not kept here.
+  static const QSet<QString> unkept = {"indexdepth", "isdisabled", "isfulltextkey", "iscolumnstore",
+                                       "isoptimizedforsequentialkey"};
+  if (unkept.contains(p))
+    return standinfn::refuse(ctx, QStringLiteral("INDEXPROPERTY %1, which the stand-in does not keep").arg(p));
   sqlite3_result_null(ctx);
 }
 
@@ -475,6 +550,8 @@ void fnIdentSeed(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx
 void fnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const IdentityOf i = identityNamed(ctx, argv[0]);
   if (!i.column) return sqlite3_result_null(ctx);
+  if (i.r.db->identities().reseededUnused(i.table->id))
+    return standinfn::refuse(ctx, QStringLiteral("IDENT_CURRENT of a table reseeded before its first row"));
   sqlite3_result_int64(ctx, i.r.db->identities().current(i.table->id).value_or(i.column->seed));
 }
 void fnIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) { identity(ctx, argv, false); }
@@ -745,6 +822,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
       {"serverproperty", 1, fnServerProperty}, {"object_id", 1, fnObjectId},       {"object_id", 2, fnObjectId},
       {"standin_object_exists", 1, fnObjectExists}, {"standin_object_exists", 2, fnObjectExists},
       {"objectproperty", 2, fnObjectProperty}, {"indexproperty", 3, fnIndexProperty}, {"ident_seed", 1, fnIdentSeed},
+      {"objectpropertyex", 2, fnObjectPropertyEx},
       {"ident_incr", 1, fnIdentIncr},         {"ident_current", 1, fnIdentCurrent},         {"user_name", 0, fnUserName},       {"user_name", 1, fnUserName},
       {"db_name", 0, fnDbName},               {"db_name", 1, fnDbName},           {"db_id", 0, fnDbId},
       {"db_id", 1, fnDbId},                   {"suser_sname", 0, fnSuserSname},   {"suser_sname", 1, fnSuserSname},   {"getdate", 0, fnGetDate},
@@ -785,6 +863,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterBuiltinFunctions(db, fc);
   RegisterIdentityFunctions(db, fc);
   RegisterCatalogGapFunctions(db);
+  RegisterPropertyFunctions(db, fc);
   RegisterStoredValueFunctions(db);
   RegisterForeignKeyFunctions(db);
   RegisterDuplicateKeyFunction(db);

@@ -172,14 +172,16 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
                   .arg(QLatin1String(i->constraintType == 'P' ? "PRIMARY KEY" : "UNIQUE KEY"), i->name, object),
               14};
     }
-    // A temporary table's or table variable's key: SQL Server names a
-    // constraint whose name it makes up (the number is certain, the text not).
-    const QString object = what.section(u'.', 0, 0);
-    if (object.startsWith(u'#'))
-      return {StandinError::kDuplicateKey, QStringLiteral("23000"),
-              QStringLiteral("Violation of PRIMARY KEY or UNIQUE KEY constraint. Cannot insert duplicate key in object "
-                             "'%1'. [stand-in: %2]")
-                  .arg(object, detail)};
+    // A temporary table's or table variable's key: SQL Server's 2627 names
+    // the constraint, a name it makes up with a number of its own when the
+    // table's statement gave none (PK__#t________3213E83F...), and the table
+    // as dbo.#t or dbo.@v; the stand-in knows neither.
+    if (what.section(u'.', 0, 0).startsWith(u'#'))
+      return StandinError::unsupported(
+          QStringLiteral("a duplicate key in a temporary table or table variable, whose constraint SQL Server names "
+                         "(%1)")
+              .arg(detail),
+          original);
     // Which constraint or index SQL Server would name is not known.
     return StandinError::unsupported(QStringLiteral("a duplicate key in a unique index not known here (%1)").arg(detail),
                                      original);

@@ -8,8 +8,12 @@
 
 class RewriteHost;
 
-// Writes out the `*` items of the SELECTs that give an INSERT its rows and
-// of the queries of derived tables with a column list. A SELECT whose
-// sources are not all tables or views of the database (a derived table, a
-// function, a common table expression, a #t, a catalog view ...) keeps them.
+// Writes out the `*` items of the SELECTs that read a derived table or a
+// common table expression (its columns: the names its column list or its
+// query's items give them), of those that give an INSERT its rows, of the
+// queries of derived tables with a column list and of common table
+// expressions; those over tables, views, #t and table variables alone keep
+// theirs elsewhere. A SELECT with a source whose columns are not known here
+// (a function, a catalog view, an item without a name ...) keeps them, and so
+// does EXISTS (SELECT * ...).
 void ExpandStarItems(Tokens& t, RewriteHost& host);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "StandinTriggerSwitch.h"
+
 bool IsStatementStart(const Token& t, int major) {
   if (major < 10 && t.is("MERGE")) return false;
   static const char* words[] = {"SELECT",  "INSERT",     "UPDATE",   "DELETE",   "USE",     "SET",        "EXEC",
@@ -53,6 +55,7 @@ public:
       if (IsLabel(s, j)) break;
       if (t.is("WITH") && opensCommonTableExpression(j + 1)) throw CteNeedsSemicolon(t);
       if (t.kind != TokKind::Word) continue;
+      if (!first.is("ALTER") && OpensTriggerSwitch(s, j)) break;
       note(j);
       if (IsStatementStart(t, major) && !continues(j)) break;
     }

@@ -41,6 +41,17 @@ bool opensOperand(const Token& t) {
                    "FREETEXTTABLE", "SOME", "ANY"});
 }
 
+bool neverAfterItem(const Token& t) {
+  return oneOf(t, {"ALL", "DISTINCT", "ASC", "DESC", "NULL", "DEFAULT", "CURRENT", "PERCENT", "OF", "TO", "CONTAINS",
+                   "FREETEXT", "HOLDLOCK", "BROWSE", "TABLESAMPLE", "ESCAPE", "ON", "CROSS", "OUTER", "INNER", "LEFT",
+                   "RIGHT", "FULL", "JOIN", "PIVOT", "UNPIVOT"});
+}
+
+bool neverAfterTable(const Token& t) {
+  return oneOf(t, {"ALL", "DISTINCT", "ASC", "DESC", "NULL", "DEFAULT", "CURRENT", "PERCENT", "OF", "TO", "CONTAINS",
+                   "FREETEXT", "BROWSE", "ESCAPE", "IS", "IN", "LIKE", "BETWEEN", "NOT", "AND", "OR"});
+}
+
 bool ownArgumentSyntax(const Token& t) {
   return oneOf(t, {"TRIM", "JSON_OBJECT", "JSON_ARRAY", "JSON_OBJECTAGG", "JSON_ARRAYAGG", "FIRST_VALUE",
                    "LAST_VALUE", "LAG", "LEAD", "PARSE", "TRY_PARSE", "EXTRACT", "SUBSTRING", "POSITION", "OVERLAY",

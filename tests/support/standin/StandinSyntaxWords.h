@@ -31,6 +31,11 @@ bool wordGoesOn(const Token& t);
 // Reserved keywords an operand may begin with.
 bool opensOperand(const Token& t);
 
+// Reserved keywords no form goes on with after a select item and its alias,
+// nor after a table and its alias: the parser stops at them.
+bool neverAfterItem(const Token& t);
+bool neverAfterTable(const Token& t);
+
 // Functions whose arguments have a syntax of their own, not read by the parse.
 bool ownArgumentSyntax(const Token& t);
 

@@ -173,10 +173,27 @@ void orderAsCascadesFire(SiDatabaseModel& m, int targetId, const std::vector<Wat
 
 }  // namespace
 
+TriggerFacts TriggerTextFacts(const QString& text) {
+  const Tokens t = Significant(Tokenize(text));
+  TriggerFacts f;
+  int i = 0;
+  while (i < t.size() && !t[i].is("TRIGGER")) ++i;
+  while (i < t.size() && !t[i].is("FOR") && !t[i].is("AFTER") && !t[i].is("INSTEAD")) ++i;
+  if (i < t.size()) f.insteadOf = t[i].is("INSTEAD");
+  for (++i; i < t.size() && !t[i].is("AS"); ++i) {
+    if (t[i].is("INSERT")) f.actions[int(TriggerAction::Insert)] = true;
+    if (t[i].is("UPDATE")) f.actions[int(TriggerAction::Update)] = true;
+    if (t[i].is("DELETE")) f.actions[int(TriggerAction::Delete)] = true;
+    if (i + 2 < t.size() && t[i].is("NOT") && t[i + 1].is("FOR") && t[i + 2].is("REPLICATION"))
+      f.notForReplication = true;
+  }
+  return f;
+}
+
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action) {
   for (const SiModule& mod : model.modules) {
     TriggerDef def;
-    if (mod.xtype == QLatin1String("TR") && mod.parentId == tableId && parseTrigger(mod, &def) &&
+    if (mod.xtype == QLatin1String("TR") && !mod.disabled && mod.parentId == tableId && parseTrigger(mod, &def) &&
         def.actions[int(action)])
       return true;
   }
@@ -200,7 +217,8 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   SiDatabaseModel& m = db.model();
   std::vector<Watched> watched;
   for (const SiModule& mod : m.modules) {
-    if (mod.xtype != QLatin1String("TR")) continue;
+    // A disabled trigger does not fire ("DISABLE TRIGGER").
+    if (mod.xtype != QLatin1String("TR") || mod.disabled) continue;
     TriggerDef def;
     const SiTable* table = m.tableById(mod.parentId);
     // A view's (INSTEAD OF) never meets a statement here: rows of views are not written.
@@ -285,6 +303,11 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   SessionTransaction& tran = host.transaction();
   // The statement and its triggers are one transaction, as on SQL Server.
   const bool own = tran.count() == 0;
+  // Inside TRY, with a transaction open before it, an error ending a trigger
+  // takes back the statement alone, from a savepoint no T-SQL name can reach.
+  const bool keepsTransaction = !own && host.insideTry();
+  const QString statementStart = QStringLiteral("\u0001statement %1").arg(level);
+  if (keepsTransaction) tran.save(statementStart);
   try {
     for (Watched& w : watched) {
       w.columns = SqliteColumnsOf(conn, w.schema, w.table);
@@ -323,6 +346,7 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
   }
   std::vector<StandinError> errors;
   bool aborted = false;
+  bool doomed = false;  // the statement taken back, the transaction left uncommittable
   try {
     dropCaptures();
     // What fires: the statement's table for its action whatever the rows, a
@@ -385,14 +409,26 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
           const QVariant identity = fc.lastIdentity;
           running.push_back(d.id);
           try {
-            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body}, rows);
+            host.runTriggerBody(ModuleBody{d.shown, d.text, d.body, true}, rows);
           } catch (const StandinError& raised) {
             const StandinError e = FromModule(raised, d.shown, d.text, d.body);
             errors.push_back(e);
-            // An error that ends the trigger takes the transaction back (XACT_ABORT is on in a trigger).
+            // An error that ends the trigger takes the transaction back (XACT_ABORT is on in a trigger);
+            // inside TRY it leaves it uncommittable ("TRY...CATCH": an error that ends a transaction
+            // outside TRY makes it uncommittable inside).
             if (e.batchRanOn() != 1) {
-              if (tran.count() > 0) tran.rollbackAll();
               aborted = true;
+              if (keepsTransaction && !e.isRefusal() && tran.count() > 0) {
+                doomed = true;
+              } else {
+                if (tran.count() > 0) tran.rollbackAll();
+                if (own && host.insideTry() && !e.isRefusal())
+                  errors.back() = StandinError::unsupported(
+                      QStringLiteral("an error in trigger %1 taken by a CATCH, its statement run with no transaction "
+                                     "open: whether SQL Server leaves one open and uncommittable there is not told")
+                          .arg(d.shown),
+                      target);
+              }
             }
           }
           running.pop_back();
@@ -409,7 +445,14 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
       }
       if (aborted) break;
     }
-    cleanUp();
+    if (doomed) {
+      // Everything since the savepoint goes, the capture tables with it.
+      tran.rollback(statementStart);
+      movedAside = false;
+      host.doomTransaction();
+    } else {
+      cleanUp();
+    }
     if (own && tran.count() > 0) tran.commit();
   } catch (...) {
     // Back first: the capture tables' DROP must not be taken back with the rest.

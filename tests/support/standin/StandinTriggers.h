@@ -29,6 +29,10 @@ struct TriggerHost {
   // Runs the trigger's body as a batch of its own scope; @@ROWCOUNT starts
   // at the rows the statement changed.
   virtual void runTriggerBody(const ModuleBody& trigger, qint64 rows) = 0;
+  // A TRY block runs around the statement (its batch's or a caller's).
+  virtual bool insideTry() const = 0;
+  // The open transaction can only roll back now (XACT_STATE() -1).
+  virtual void doomTransaction() = 0;
 };
 
 enum class TriggerAction { Insert, Update, Delete };
@@ -41,8 +45,16 @@ struct SqliteColumn {
 };
 std::vector<SqliteColumn> SqliteColumnsOf(sqlite3* conn, const QString& schema, const QString& table);
 
-// Whether the table of that id has a trigger (AFTER or INSTEAD OF) for `action`.
+// Whether the table of that id has an enabled trigger (AFTER or INSTEAD OF) for `action`.
 bool HasTriggerFor(const SiDatabaseModel& model, int tableId, TriggerAction action);
+// What a CREATE TRIGGER text declares: INSTEAD OF or AFTER, NOT FOR
+// REPLICATION, and its actions (by TriggerAction).
+struct TriggerFacts {
+  bool insteadOf = false;
+  bool notForReplication = false;
+  bool actions[3] = {false, false, false};
+};
+TriggerFacts TriggerTextFacts(const QString& text);
 // Whether it has any trigger at all.
 bool HasAnyTrigger(const SiDatabaseModel& model, int tableId);
 
@@ -50,7 +62,9 @@ bool HasAnyTrigger(const SiDatabaseModel& model, int tableId);
 // it names, empty when unknown) and then the triggers it fires. An INSTEAD OF
 // trigger, a DDL trigger and nesting past 32 levels (217) are refused; an
 // error that ends a trigger rolls the transaction back and ends the batch,
-// as does a ROLLBACK inside it (3609).
+// as does a ROLLBACK inside it (3609). Inside TRY, such an error takes the
+// statement back and leaves the transaction open but uncommittable for the
+// CATCH block; refused where no transaction was open before the statement.
 void RunWithTriggers(TriggerHost& host, TriggerAction action, const QString& targetSchema, const QString& target,
                      const std::function<void()>& statement);
 // The same for a statement of several actions (MERGE): the triggers of each

@@ -292,7 +292,14 @@ void BatchVariables::declare(const Tokens& s, int b, int e) {
     if (notHeld.contains(type.name))
       throw StandinError::unsupported(QStringLiteral("a variable of type %1").arg(type.name),
                                       WrittenText(m_batch, s, b, e));
-    if (!type.info() && type.name != QLatin1String("sysname"))
+    // A type the version lacks is no type of it ("Data types (Transact-SQL)": date, time, datetime2 and
+    // datetimeoffset from SQL Server 2008, xml from 2005). What SQL Server 2000 words 2715 as is not known here.
+    const bool unknown = (!type.info() && type.name != QLatin1String("sysname")) ||
+                         (type.info() && type.info()->minMajor > m_major);
+    if (unknown && m_major < 9)
+      throw StandinError::unsupported(QStringLiteral("a variable of a type SQL Server 2000 does not have"),
+                                      WrittenText(m_batch, s, b, e));
+    if (unknown)
       throw StandinError(2715, QStringLiteral("42000"),
                          QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")
                              .arg(position)

@@ -1,0 +1,135 @@
+#include "StandinObjectViews.h"
+
+#include "StandinCatalogGaps.h"
+#include "StandinModel.h"
+#include "StandinTriggers.h"
+
+namespace {
+
+const char* kName = "nvarchar(128) COLLATE SQLCI";
+
+QString column(const char* name, const char* type) {
+  return QLatin1String(name) + u' ' + QString::fromLatin1(type).replace(QLatin1String("%N"), QLatin1String(kName));
+}
+
+QString gap(const char* view, const char* name, const char* type) {
+  return UnsettledColumn(name, type, "object_id", (QByteArray(view) + '.' + name).constData());
+}
+
+QStringList objectColumns() {
+  return {column("name", "%N"),
+          column("object_id", "int"),
+          column("principal_id", "int"),
+          column("schema_id", "int"),
+          column("parent_object_id", "int"),
+          column("type", "char(2) COLLATE SQLCI"),
+          column("type_desc", "nvarchar(60) COLLATE SQLCI"),
+          column("create_date", "datetime"),
+          column("modify_date", "datetime"),
+          column("is_ms_shipped", "bit"),
+          column("is_published", "bit"),
+          column("is_schema_published", "bit")};
+}
+
+QVariantList objectValues(const SiObjectRow& o, const char* type, const char* desc) {
+  return {o.name, o.id, QVariant(), o.schemaId, o.parentId, QLatin1String(type), QLatin1String(desc),
+          o.created, o.created, 0, 0, 0};
+}
+
+}  // namespace
+
+QStringList SysTablesColumns(int major) {
+  QStringList c = objectColumns();
+  c << gap("sys.tables", "lob_data_space_id", "int") << gap("sys.tables", "filestream_data_space_id", "int")
+    << gap("sys.tables", "max_column_id_used", "int") << column("lock_on_bulk_load", "bit")
+    << column("uses_ansi_nulls", "bit") << column("is_replicated", "bit") << column("has_replication_filter", "bit")
+    << column("is_merge_published", "bit") << column("is_sync_tran_subscribed", "bit")
+    << column("has_unchecked_assembly_data", "bit") << column("text_in_row_limit", "int")
+    << column("large_value_types_out_of_row", "bit");
+  if (major >= 10)
+    c << column("is_tracked_by_cdc", "bit") << column("lock_escalation", "tinyint")
+      << column("lock_escalation_desc", "nvarchar(60) COLLATE SQLCI");
+  if (major >= 11) c << column("is_filetable", "bit");
+  if (major >= 12)
+    c << column("is_memory_optimized", "bit") << column("durability", "tinyint")
+      << column("durability_desc", "nvarchar(60) COLLATE SQLCI");
+  if (major >= 13)
+    c << column("temporal_type", "tinyint") << column("temporal_type_desc", "nvarchar(60) COLLATE SQLCI")
+      << column("history_table_id", "int") << column("is_remote_data_archive_enabled", "bit")
+      << column("is_external", "bit");
+  if (major >= 14)
+    c << gap("sys.tables", "history_retention_period", "int")
+      << gap("sys.tables", "history_retention_period_unit", "int")
+      << gap("sys.tables", "history_retention_period_unit_desc", "nvarchar(10) COLLATE SQLCI")
+      << column("is_node", "bit") << column("is_edge", "bit");
+  if (major >= 16)
+    c << column("ledger_type", "tinyint") << column("ledger_type_desc", "nvarchar(60) COLLATE SQLCI")
+      << column("ledger_view_id", "int") << column("is_dropped_ledger_table", "bit");
+  return c;
+}
+
+QStringList SysTriggersColumns() {
+  return {column("name", "%N"),
+          column("object_id", "int"),
+          column("parent_class", "tinyint"),
+          column("parent_class_desc", "nvarchar(60) COLLATE SQLCI"),
+          column("parent_id", "int"),
+          column("type", "char(2) COLLATE SQLCI"),
+          column("type_desc", "nvarchar(60) COLLATE SQLCI"),
+          column("create_date", "datetime"),
+          column("modify_date", "datetime"),
+          column("is_ms_shipped", "bit"),
+          column("is_disabled", "bit"),
+          column("is_not_for_replication", "bit"),
+          column("is_instead_of_trigger", "bit")};
+}
+
+QStringList SysProceduresColumns() {
+  return objectColumns() + QStringList{column("is_auto_executed", "bit"), column("is_execution_replicated", "bit"),
+                                       column("is_repl_serializable_skip", "bit"),
+                                       column("skips_repl_constraints", "bit")};
+}
+
+ObjectViewRows ObjectViewRowsOf(const SiDatabaseModel& m, const QVector<SiObjectRow>& objects) {
+  ObjectViewRows out;
+  const SiModelIndex& index = m.index();
+  const int tableColumns = int(SysTablesColumns(m.major).size());
+  for (const SiObjectRow& o : objects) {
+    if (o.xtype == QLatin1String("U")) {
+      const SiTable* t = index.tables.value(o.id);
+      QVariantList r = objectValues(o, "U ", "USER_TABLE");
+      // The unsettled columns (generated) take a placeholder.
+      r << QVariant() << QVariant() << QVariant() << 0 << 1 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
+      // "ALTER TABLE": LOCK_ESCALATION TABLE 0, DISABLE 1, AUTO 2.
+      const int escalation = t ? t->lockEscalation : 0;
+      r << 0 << escalation
+        << QLatin1String(escalation == 1 ? "DISABLE" : escalation == 2 ? "AUTO" : "TABLE");
+      r << 0;                                                         // is_filetable
+      r << 0 << 0 << QLatin1String("SCHEMA_AND_DATA");                // not memory optimized
+      r << 0 << QLatin1String("NON_TEMPORAL_TABLE") << QVariant() << 0 << 0;
+      r << QVariant() << QVariant() << QVariant() << 0 << 0;         // retention refused; no graph table
+      r << 0 << QLatin1String("NON_LEDGER_TABLE") << QVariant() << 0;
+      out.tables << r.mid(0, tableColumns);
+    } else if (o.xtype == QLatin1String("TR")) {
+      const SiModule* mod = index.modules.value(o.id);
+      const TriggerFacts facts = mod ? TriggerTextFacts(mod->text) : TriggerFacts();
+      const bool onObject = o.parentId != 0;
+      out.triggers << QVariantList{o.name,
+                                   o.id,
+                                   onObject ? 1 : 0,
+                                   QLatin1String(onObject ? "OBJECT_OR_COLUMN" : "DATABASE"),
+                                   o.parentId,
+                                   QLatin1String("TR"),
+                                   QLatin1String("SQL_TRIGGER"),
+                                   o.created,
+                                   o.created,
+                                   0,
+                                   mod && mod->disabled ? 1 : 0,
+                                   facts.notForReplication ? 1 : 0,
+                                   facts.insteadOf ? 1 : 0};
+    } else if (o.xtype == QLatin1String("P")) {
+      out.procedures << objectValues(o, "P ", "SQL_STORED_PROCEDURE") + QVariantList{0, 0, 0, 0};
+    }
+  }
+  return out;
+}

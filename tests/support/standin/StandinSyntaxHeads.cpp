@@ -1,0 +1,159 @@
+#include "StandinSyntaxHeads.h"
+
+#include <QHash>
+#include <QSet>
+
+#include "StandinPhrasing.h"
+#include "StandinStatements.h"
+#include "StandinSyntaxWords.h"
+
+using namespace syntax_words;
+
+namespace {
+
+// A reserved keyword of the version that SQL Server's parser reads as its own wherever it stands.
+bool grammar(const Token& t, int major) {
+  return t.kind == TokKind::Word && ReservedKeyword(t.text, major) && !t.is("PRECISION") && grammarWord(t);
+}
+
+bool reserved(const Token& t, int major) {
+  return t.kind == TokKind::Word && ReservedKeyword(t.text, major) && !t.is("PRECISION");
+}
+
+// How a statement's first word goes on: the reserved keywords of the grammar
+// its syntax takes next, and whether the word is a statement alone.
+struct Head {
+  std::initializer_list<const char*> next;
+  bool alone = false;
+  bool operand = false;  // an expression follows (PRINT)
+};
+
+// The statements' syntax pages ("ALTER TABLE", "CREATE INDEX", "DROP TABLE",
+// "GRANT", "TRUNCATE TABLE", "SAVE TRANSACTION", "USE", "OPEN", "CLOSE",
+// "CLOSE MASTER KEY", "DEALLOCATE", "DBCC", "RAISERROR", "WAITFOR", "EXECUTE",
+// "SET Statements", "PRINT", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION",
+// "CHECKPOINT", "RECONFIGURE"): what may follow their first word. The rest of
+// a statement's next words are names or words no reserved keyword.
+const Head* headOf(const Token& first) {
+  static const Head alter{{"TABLE", "VIEW", "PROC", "PROCEDURE"}};
+  static const Head create{{"TABLE", "VIEW", "PROC", "PROCEDURE", "UNIQUE", "DEFAULT", "OR", "PRIMARY"}};
+  static const Head drop{{"TABLE", "VIEW", "PROC", "PROCEDURE", "DEFAULT"}};
+  static const Head grant{{"SELECT", "INSERT", "UPDATE", "DELETE", "EXEC", "EXECUTE", "ALL", "ALTER", "CREATE",
+                           "REFERENCES", "VIEW"}};
+  static const Head revoke{{"SELECT", "INSERT", "UPDATE", "DELETE", "EXEC", "EXECUTE", "ALL", "ALTER", "CREATE",
+                            "REFERENCES", "VIEW", "GRANT"}};
+  static const Head truncate{{"TABLE"}};
+  static const Head save{{"TRAN", "TRANSACTION"}};
+  static const Head name{{}};
+  static const Head close{{"ALL"}};
+  static const Head exec{{"AS"}};
+  static const Head setOption{{"TRANSACTION"}};
+  static const Head commit{{"TRAN", "TRANSACTION", "WITH"}, true};
+  static const Head rollback{{"TRAN", "TRANSACTION"}, true};
+  static const Head checkpoint{{}, true};
+  static const Head reconfigure{{"WITH"}, true};
+  static const Head print{{}, false, true};
+  if (first.is("ALTER")) return &alter;
+  if (first.is("CREATE")) return &create;
+  if (first.is("DROP")) return &drop;
+  if (first.is("GRANT") || first.is("DENY")) return &grant;
+  if (first.is("REVOKE")) return &revoke;
+  if (first.is("TRUNCATE")) return &truncate;
+  if (first.is("SAVE")) return &save;
+  if (oneOf(first, {"USE", "OPEN", "DEALLOCATE", "DBCC", "RAISERROR", "WAITFOR", "DECLARE"})) return &name;
+  if (first.is("CLOSE")) return &close;
+  if (first.is("EXEC") || first.is("EXECUTE")) return &exec;
+  if (first.is("SET")) return &setOption;
+  if (first.is("COMMIT")) return &commit;
+  if (first.is("ROLLBACK")) return &rollback;
+  if (first.is("CHECKPOINT")) return &checkpoint;
+  if (first.is("RECONFIGURE")) return &reconfigure;
+  if (first.is("PRINT")) return &print;
+  return nullptr;
+}
+
+}  // namespace
+
+void CheckStatementHead(const Tokens& s, int b, int e, int major, bool prefix, const QString& batch) {
+  const int n = int(s.size());
+  const Token& first = s[b];
+  if (first.kind != TokKind::Word) return;
+  if (first.is("MERGE") && major >= 10) {
+    // MERGE [TOP (n) [PERCENT]] [INTO] target ("MERGE (Transact-SQL)").
+    const bool target = b + 1 < e && (s[b + 1].is("TOP") || s[b + 1].is("INTO") ||
+                                      s[b + 1].kind == TokKind::Variable || s[b + 1].kind == TokKind::Quoted ||
+                                      (s[b + 1].kind == TokKind::Word && !reserved(s[b + 1], major)));
+    if (target || (prefix && b + 1 >= e)) return;
+    const bool fresh = b == 0 || s[b - 1].kind == TokKind::Semicolon;
+    if (!fresh)
+      throw StandinError::unsupported(
+          QStringLiteral("MERGE unquoted after an expression or a table: whether SQL Server's parser reads it as an "
+                         "alias or as a MERGE statement is not known here"),
+          WrittenText(batch, s, b, e));
+    throw StandinError::syntax(b + 1 < n ? s[b + 1] : first);
+  }
+  const Head* head = headOf(first);
+  if (!head) return;
+  if (b + 1 >= e) {
+    // The batch ends after a word that needs more: its parser stops at that
+    // word; the next statement's first word, where it cannot go on with it.
+    if (head->alone || prefix) return;
+    if (e >= n) throw StandinError::syntax(first);
+  }
+  const Token& next = s[b + 1];
+  if (first.is("SET") && next.kind == TokKind::Variable) return;
+  if (!grammar(next, major) || (head->operand && opensOperand(next))) return;
+  for (const char* w : head->next)
+    if (next.is(w)) return;
+  throw StandinError::syntax(next);
+}
+
+namespace {
+
+// The parts every version takes, by their written names ("DATEADD", "DATEPART (Transact-SQL)").
+bool commonPart(const QString& w) {
+  static const QSet<QString> parts = {"year",   "yy",     "yyyy", "quarter", "qq",   "q",    "month", "mm",
+                                      "m",      "dayofyear", "dy", "y",      "day",  "dd",   "d",     "week",
+                                      "wk",     "ww",     "weekday", "dw",   "w",    "hour", "hh",    "minute",
+                                      "mi",     "n",      "second", "ss",    "s",    "millisecond", "ms"};
+  return parts.contains(w);
+}
+
+// Parts from SQL Server 2008 on; iso_week and tzoffset DATEPART's and DATENAME's only.
+bool newerPart(const QString& w) {
+  static const QSet<QString> parts = {"microsecond", "mcs", "nanosecond", "ns", "iso_week", "isowk", "isoww",
+                                      "tzoffset", "tz"};
+  return parts.contains(w);
+}
+
+}  // namespace
+
+std::optional<StandinError> UnknownDatePart(const Tokens& s, int major, const QString& batch) {
+  const int n = int(s.size());
+  for (int i = 0; i + 3 < n; ++i) {
+    const Token& f = s[i];
+    if (f.kind != TokKind::Word || (i > 0 && s[i - 1].kind == TokKind::Dot)) continue;
+    if (!oneOf(f, {"DATEADD", "DATEDIFF", "DATEDIFF_BIG", "DATEPART", "DATENAME"})) continue;
+    if (s[i + 1].kind != TokKind::LParen || s[i + 2].kind != TokKind::Word || s[i + 3].kind != TokKind::Comma) continue;
+    const Token& part = s[i + 2];
+    const QString w = part.text.toLower();
+    if (commonPart(w)) continue;
+    const bool ofDatePart = f.is("DATEPART") || f.is("DATENAME");
+    const bool isoOrZone = w.startsWith(QLatin1String("iso")) || w.startsWith(QLatin1String("tz"));
+    if (newerPart(w) && major >= 10 && (ofDatePart || !isoOrZone)) continue;
+    // 155 "'%.*ls' is not a recognized %ls option.", the function named in it;
+    // the name DATEDIFF and DATENAME give there, and a part the version or the
+    // function lacks that another takes, are not known here.
+    if (!newerPart(w) && (f.is("DATEADD") || f.is("DATEPART"))) {
+      StandinError e(155, QStringLiteral("42000"),
+                     QStringLiteral("'%1' is not a recognized %2 option.").arg(part.text, f.text.toLower()), 15);
+      e.setAt(part.pos, part.text);
+      return e;
+    }
+    return StandinError::unsupported(
+        QStringLiteral("%1 of the date part %2, whose error on this version is not known here").arg(f.text.toUpper(),
+                                                                                                  part.text),
+        batch.trimmed());
+  }
+  return std::nullopt;
+}

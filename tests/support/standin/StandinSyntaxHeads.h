@@ -1,0 +1,25 @@
+#pragma once
+// What SQL Server's parser finds wrong in a batch outside the statements the
+// statement parse (StandinSyntaxCheck.h) reads through: the word after the
+// first word of another statement, and the date part DATEADD, DATEPART and
+// their kind are given.
+#include <optional>
+
+#include "StandinError.h"
+#include "StandinLexer.h"
+
+// The statement at [b, e) of `s` when its first word is one whose next token
+// SQL Server's grammar restricts (ALTER, CREATE, DROP, GRANT, TRUNCATE, USE,
+// SET option, PRINT, EXEC, COMMIT, MERGE ...): throws the syntax error at a
+// reserved keyword of the grammar it cannot take there, or at the first word
+// where the batch ends after it. A MERGE whose next token begins no target,
+// after a statement not ended by a semicolon, is refused: whether SQL Server's
+// parser read that MERGE as an alias is not known here. `prefix`: the T-SQL
+// before an unclosed quotation mark, whose end is no error.
+void CheckStatementHead(const Tokens& s, int b, int e, int major, bool prefix, const QString& batch);
+
+// The first date part in the batch that a DATEADD, DATEDIFF, DATEDIFF_BIG,
+// DATEPART or DATENAME of the server's version does not know: SQL Server's 155
+// as its parser raises it, or a refusal where its text or whether the version
+// takes the part is not known here.
+std::optional<StandinError> UnknownDatePart(const Tokens& s, int major, const QString& batch);

@@ -1,0 +1,596 @@
+#include "StandinUserFunctions.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <initializer_list>
+
+#include "StandinCollationConflict.h"
+#include "StandinConcat.h"
+#include "StandinError.h"
+#include "StandinModel.h"
+#include "StandinRewrite.h"
+#include "StandinTypes.h"
+
+namespace {
+
+// SQL Server's limit of nested calls; past it the call is refused (a body
+// without control flow that calls itself never ends).
+constexpr int kNestingLimit = 32;
+
+bool oneOf(const Token& k, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (k.is(w)) return true;
+  return false;
+}
+
+Token paren(bool open) {
+  return open ? SynthToken(QStringLiteral("("), TokKind::LParen) : SynthToken(QStringLiteral(")"), TokKind::RParen);
+}
+
+// A type as declared, from its tokens: varchar(10), decimal(5,2).
+QString typeText(const Tokens& s, int from, int to) {
+  QString out;
+  for (int k = from; k < to; ++k) {
+    const Token& x = s[k];
+    const bool tight = x.kind == TokKind::LParen || x.kind == TokKind::RParen || x.kind == TokKind::Comma ||
+                       x.kind == TokKind::Dot ||
+                       (k > from && (s[k - 1].kind == TokKind::LParen || s[k - 1].kind == TokKind::Comma ||
+                                     s[k - 1].kind == TokKind::Dot));
+    if (!out.isEmpty() && !tight) out += u' ';
+    out += x.kind == TokKind::Quoted ? x.value : x.text;
+  }
+  return out;
+}
+
+// The kinds of type an implicit conversion is decided by.
+enum class Family { None, Number, Text, DateTime, Binary };
+
+Family familyOf(const QString& type) {
+  static const QSet<QString> numbers = {"bit",     "tinyint", "smallint",   "int",   "bigint", "decimal",
+                                        "numeric", "money",   "smallmoney", "float", "real"};
+  static const QSet<QString> texts = {"char", "varchar", "nchar", "nvarchar"};
+  static const QSet<QString> dates = {"datetime", "smalldatetime", "date", "time", "datetime2", "datetimeoffset"};
+  const QString name = type.section(u'(', 0, 0).trimmed().toLower();
+  if (numbers.contains(name)) return Family::Number;
+  if (texts.contains(name) || name == QLatin1String("sysname")) return Family::Text;
+  if (dates.contains(name)) return Family::DateTime;
+  if (name == QLatin1String("binary") || name == QLatin1String("varbinary")) return Family::Binary;
+  return Family::None;
+}
+
+// Whether SQL Server converts `from` to `to` implicitly with CAST's value
+// ("Data type conversion (Database Engine)": numbers and character strings
+// both ways, character strings to and from date and time, date and time
+// among themselves but for date and time of day, binary among itself).
+bool implicitlyConverts(const QString& from, const QString& to) {
+  const QString a = from.section(u'(', 0, 0).trimmed().toLower(), b = to.section(u'(', 0, 0).trimmed().toLower();
+  const Family fa = familyOf(a), fb = familyOf(b);
+  if (fa == Family::None || fb == Family::None) return false;
+  if (a == b) return true;
+  if (fa == Family::Text || fb == Family::Text) return fa != Family::Binary && fb != Family::Binary;
+  if (fa == Family::DateTime && fb == Family::DateTime)
+    return a != QLatin1String("time") && b != QLatin1String("time") &&
+           !(a == QLatin1String("date") && b == QLatin1String("date"));
+  return fa == fb;
+}
+
+// CAST((x) AS type), marked as an implicit conversion.
+Tokens implicitCast(const Tokens& x, const QString& type) {
+  Token cast = SynthToken(QStringLiteral("CAST"));
+  cast.implicitCast = true;
+  Tokens out{cast, paren(true), paren(true)};
+  out += x;
+  out << paren(false) << SynthToken(QStringLiteral("AS"));
+  out += Significant(Tokenize(type));
+  out << paren(false);
+  return out;
+}
+
+// The type a parameter, local or return value may have here: one whose
+// implicit conversions the stand-in follows.
+bool followedType(const QString& type) {
+  return familyOf(type) != Family::None && ParseDeclType(type.toLower()).info() != nullptr;
+}
+
+// [from, to) split at its top-level commas.
+QVector<Tokens> splitList(const Tokens& s, int from, int to) {
+  QVector<Tokens> parts;
+  Tokens part;
+  int depth = 0;
+  for (int k = from; k < to; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    if (s[k].kind == TokKind::RParen) --depth;
+    if (depth == 0 && s[k].kind == TokKind::Comma) {
+      parts << part;
+      part.clear();
+    } else {
+      part << s[k];
+    }
+  }
+  if (!part.isEmpty() || !parts.isEmpty()) parts << part;
+  return parts;
+}
+
+// x with each variable of `values` replaced by its tokens (in parentheses);
+// false (with *unknown) when x reads another variable.
+bool substitute(const Tokens& x, const QHash<QString, Tokens>& values, Tokens* out, QString* unknown) {
+  for (const Token& k : x) {
+    if (k.kind != TokKind::Variable) {
+      *out << k;
+      continue;
+    }
+    const auto it = values.constFind(k.text.toLower());
+    if (it == values.constEnd()) {
+      *unknown = k.text;
+      return false;
+    }
+    *out << paren(true) << *it << paren(false);
+  }
+  return true;
+}
+
+bool hasWord(const Tokens& x, const char* word) {
+  for (const Token& k : x)
+    if (k.is(word)) return true;
+  return false;
+}
+
+// A scalar body of straight-line statements: DECLARE, SET @v = x, SELECT @v = x (no FROM), RETURN x.
+bool readScalarBody(const Tokens& s, int from, int to, UserFunctionBody* out, QString* why) {
+  QHash<QString, Tokens> values;     // parameters stay variables; locals hold their value
+  QHash<QString, QString> localTypes;
+  for (const auto& p : out->parameters) {
+    Token v = SynthToken(p.name, TokKind::Variable);
+    values.insert(p.name.toLower(), Tokens{v});
+  }
+  // Statement starts at depth 0 (a CASE's END is no statement's).
+  QVector<int> starts;
+  int depth = 0;
+  for (int k = from; k < to; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    if (s[k].kind == TokKind::RParen) --depth;
+    if (depth == 0 && oneOf(s[k], {"DECLARE", "SET", "SELECT", "RETURN", "IF", "WHILE", "BEGIN", "EXEC", "EXECUTE",
+                                   "INSERT", "UPDATE", "DELETE", "GOTO", "WAITFOR", "TRY", "THROW", "PRINT"}))
+      starts << k;
+  }
+  if (starts.isEmpty() || starts.first() != from) {
+    *why = QStringLiteral("a body the stand-in does not read");
+    return false;
+  }
+  starts << to;
+  for (int n = 0; n + 1 < starts.size(); ++n) {
+    int b = starts[n], e = starts[n + 1];
+    while (e > b && s[e - 1].kind == TokKind::Semicolon) --e;
+    const Token& verb = s[b];
+    const auto assign = [&](const Token& variable, const Tokens& value) {
+      const QString name = variable.text.toLower();
+      if (!localTypes.contains(name)) {
+        *why = QStringLiteral("an assignment to %1, no local of the body").arg(variable.text);
+        return false;
+      }
+      Tokens replaced;
+      QString unknown;
+      if (value.isEmpty() || !substitute(value, values, &replaced, &unknown)) {
+        *why = unknown.isEmpty() ? QStringLiteral("an assignment without a value")
+                                 : QStringLiteral("%1 read before the body declares it").arg(unknown);
+        return false;
+      }
+      values.insert(name, implicitCast(replaced, localTypes.value(name)));
+      return true;
+    };
+    if (verb.is("RETURN")) {
+      if (n + 2 != starts.size()) {
+        *why = QStringLiteral("statements after RETURN");
+        return false;
+      }
+      QString unknown;
+      if (b + 1 >= e || !substitute(s.mid(b + 1, e - b - 1), values, &out->returned, &unknown)) {
+        *why = unknown.isEmpty() ? QStringLiteral("RETURN without a value")
+                                 : QStringLiteral("%1 read before the body declares it").arg(unknown);
+        return false;
+      }
+      return true;
+    }
+    if (verb.is("DECLARE")) {
+      for (const Tokens& d : splitList(s, b + 1, e)) {
+        if (d.size() < 2 || d[0].kind != TokKind::Variable) {
+          *why = QStringLiteral("a DECLARE the stand-in does not read");
+          return false;
+        }
+        int typeFrom = d[1].is("AS") ? 2 : 1, typeTo = typeFrom;
+        while (typeTo < d.size() && !d[typeTo].isOp("=")) ++typeTo;
+        const QString type = typeText(d, typeFrom, typeTo);
+        if (!followedType(type)) {
+          *why = QStringLiteral("a local of type %1").arg(type);
+          return false;
+        }
+        const QString name = d[0].text.toLower();
+        localTypes.insert(name, type);
+        values.insert(name, implicitCast(Tokens{SynthToken(QStringLiteral("NULL"))}, type));
+        if (typeTo < d.size() && !assign(d[0], d.mid(typeTo + 1))) return false;
+      }
+      continue;
+    }
+    if (verb.is("SET") && b + 2 < e && s[b + 1].kind == TokKind::Variable && s[b + 2].isOp("=")) {
+      if (!assign(s[b + 1], s.mid(b + 3, e - b - 3))) return false;
+      continue;
+    }
+    if (verb.is("SELECT") && b + 2 < e && s[b + 1].kind == TokKind::Variable && s[b + 2].isOp("=")) {
+      const QVector<Tokens> items = splitList(s, b + 1, e);
+      if (items.size() != 1 || hasWord(items.first(), "FROM")) {
+        *why = QStringLiteral("SELECT @v = ... of more than one value or FROM");
+        return false;
+      }
+      if (!assign(s[b + 1], s.mid(b + 3, e - b - 3))) return false;
+      continue;
+    }
+    *why = QStringLiteral("a body of %1").arg(verb.text.toUpper());
+    return false;
+  }
+  *why = QStringLiteral("a body that does not end with RETURN");
+  return false;
+}
+
+}  // namespace
+
+bool ReadUserFunction(const SiModule& f, UserFunctionBody* out, QString* why) {
+  const Tokens s = Significant(Tokenize(f.text));
+  int i = 0;
+  while (i < s.size() && !s[i].is("FUNCTION")) ++i;
+  while (i < s.size() && s[i].kind != TokKind::LParen) ++i;
+  const int close = i < s.size() ? MatchingParen(s, i) : -1;
+  if (close < 0) {
+    *why = QStringLiteral("a definition the stand-in does not read");
+    return false;
+  }
+  for (const Tokens& p : splitList(s, i + 1, close)) {
+    if (p.size() < 2 || p[0].kind != TokKind::Variable) {
+      *why = QStringLiteral("a parameter list the stand-in does not read");
+      return false;
+    }
+    UserFunctionBody::Parameter param;
+    param.name = p[0].text;
+    int typeFrom = p[1].is("AS") ? 2 : 1, typeTo = typeFrom;
+    while (typeTo < p.size() && !p[typeTo].isOp("=") && !p[typeTo].is("READONLY")) ++typeTo;
+    param.type = typeText(p, typeFrom, typeTo);
+    if (typeTo < p.size() && p[typeTo].isOp("=")) {
+      int end = typeTo + 1;
+      while (end < p.size() && !p[end].is("READONLY")) ++end;
+      param.defaultValue = p.mid(typeTo + 1, end - typeTo - 1);
+    }
+    if (!followedType(param.type) || hasWord(p, "READONLY")) {
+      *why = QStringLiteral("a parameter of type %1").arg(param.type);
+      return false;
+    }
+    out->parameters << param;
+  }
+  i = close + 1;
+  if (i >= s.size() || !s[i].is("RETURNS")) {
+    *why = QStringLiteral("a definition the stand-in does not read");
+    return false;
+  }
+  ++i;
+  const bool table = i < s.size() && s[i].is("TABLE");
+  if (i < s.size() && s[i].kind == TokKind::Variable) {
+    *why = QStringLiteral("a multi-statement table-valued function, whose rows the stand-in does not compute");
+    return false;
+  }
+  const int typeStart = i;
+  while (i < s.size() && !s[i].is("AS") && !s[i].is("WITH")) ++i;
+  if (!table) out->returnType = typeText(s, typeStart, i);
+  if (i < s.size() && s[i].is("WITH")) {
+    const int options = i;
+    while (i < s.size() && !s[i].is("AS")) ++i;
+    out->nullOnNullInput = hasWord(s.mid(options, i - options), "INPUT") && hasWord(s.mid(options, i - options), "RETURNS");
+    if (out->nullOnNullInput) {
+      *why = QStringLiteral("RETURNS NULL ON NULL INPUT");
+      return false;
+    }
+  }
+  if (!table && !followedType(out->returnType)) {
+    *why = QStringLiteral("a return type %1").arg(out->returnType);
+    return false;
+  }
+  ++i;  // AS
+  int end = s.size();
+  while (end > i && s[end - 1].kind == TokKind::Semicolon) --end;
+  if (table) {
+    if (i >= end || !s[i].is("RETURN")) {
+      *why = QStringLiteral("a definition the stand-in does not read");
+      return false;
+    }
+    Tokens select = s.mid(i + 1, end - i - 1);
+    while (select.size() >= 2 && select.first().kind == TokKind::LParen && MatchingParen(select, 0) == select.size() - 1)
+      select = select.mid(1, select.size() - 2);
+    if (select.isEmpty() || !select.first().is("SELECT")) {
+      *why = QStringLiteral("an inline function whose RETURN is no plain SELECT");
+      return false;
+    }
+    out->returned << paren(true) << select << paren(false);
+    return true;
+  }
+  if (i < end && s[i].is("BEGIN")) {
+    if (!s[end - 1].is("END")) {
+      *why = QStringLiteral("a definition the stand-in does not read");
+      return false;
+    }
+    ++i;
+    --end;
+    while (end > i && s[end - 1].kind == TokKind::Semicolon) --end;
+  }
+  return readScalarBody(s, i, end, out, why);
+}
+
+namespace {
+
+// Whether the name at k stands where a table goes: after FROM, JOIN or
+// APPLY, or after a comma of a FROM list.
+bool tablePosition(const Tokens& s, int k) {
+  if (k == 0) return false;
+  if (oneOf(s[k - 1], {"FROM", "JOIN", "APPLY"})) return true;
+  if (s[k - 1].kind != TokKind::Comma) return false;
+  int depth = 0;
+  for (int i = k - 1; i >= 0; --i) {
+    if (s[i].kind == TokKind::RParen) {
+      ++depth;
+    } else if (s[i].kind == TokKind::LParen) {
+      if (depth == 0) return false;
+      --depth;
+    } else if (depth == 0 && s[i].kind == TokKind::Word) {
+      if (s[i].is("FROM")) return true;
+      if (oneOf(s[i], {"SELECT", "WHERE", "SET", "VALUES", "GROUP", "ORDER", "HAVING", "ON", "INTO", "BY", "UNION",
+                       "EXCEPT", "INTERSECT"}))
+        return false;
+    }
+  }
+  return false;
+}
+
+// An argument whose value needs nothing run: constants, CAST of them.
+bool constantArgument(const Tokens& x) {
+  for (int k = 0; k < x.size(); ++k) {
+    const Token& t = x[k];
+    switch (t.kind) {
+      case TokKind::Number:
+      case TokKind::String:
+      case TokKind::Binary:
+      case TokKind::LParen:
+      case TokKind::RParen:
+      case TokKind::Comma: continue;
+      case TokKind::Op:
+        if (t.isOp("-") || t.isOp("+")) continue;
+        return false;
+      case TokKind::Word:
+        if (oneOf(t, {"CAST", "AS", "NULL", "MAX"}) || FindSqlType(t.text.toLower())) continue;
+        return false;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool readsTwiceDiffers(const Tokens& x) {
+  for (int k = 0; k + 1 < x.size(); ++k)
+    if (x[k + 1].kind == TokKind::LParen &&
+        oneOf(x[k], {"NEWID", "NEWSEQUENTIALID", "RAND", "CRYPT_GEN_RANDOM", "GETDATE", "GETUTCDATE", "SYSDATETIME",
+                     "SYSUTCDATETIME", "SYSDATETIMEOFFSET"}))
+      return true;
+  for (const Token& k : x)
+    if (k.is("CURRENT_TIMESTAMP")) return true;
+  return false;
+}
+
+class Inliner {
+public:
+  Inliner(const SiDatabaseModel& m, const QString& original) : m(m), original(original) {}
+
+  Tokens run(const Tokens& s, int depth) {
+    Tokens out;
+    for (int k = 0; k < s.size(); ++k) {
+      const int next = call(s, k, depth, &out);
+      if (next < 0) {
+        out << s[k];
+      } else {
+        k = next;
+      }
+    }
+    return out;
+  }
+
+private:
+  const SiDatabaseModel& m;
+  const QString& original;
+
+  [[noreturn]] void refuse(const QString& why) const { throw StandinError::unsupported(why, original); }
+  QString fullName(const SiModule& f) const { return m.schemaName(f.schemaId) + u'.' + f.name; }
+
+  // The name as SQL Server's messages give it, which keep what was written;
+  // brackets are refused, how they show there not being known here.
+  QString written(const Tokens& s, int from, int to) const {
+    QStringList parts;
+    for (int k = from; k < to; ++k) {
+      if (s[k].kind == TokKind::Quoted)
+        refuse(QStringLiteral("an error naming the function [%1] written in brackets").arg(s[k].value));
+      if (s[k].kind == TokKind::Word) parts << s[k].text;
+    }
+    return parts.join(u'.');
+  }
+
+  // A call at k: its replacement appended to *out, the index of its ")" returned; -1 when k starts none.
+  int call(const Tokens& s, int k, int depth, Tokens* out) {
+    if (!s[k].isName() || (k > 0 && s[k - 1].kind == TokKind::Dot)) return -1;
+    const bool qualified = k + 3 < s.size() && s[k + 1].kind == TokKind::Dot && s[k + 2].isName() &&
+                           s[k + 3].kind == TokKind::LParen;
+    const bool bare = !qualified && k + 1 < s.size() && s[k + 1].kind == TokKind::LParen;
+    if (!qualified && !bare) return -1;
+    // An object named before its column list (INSERT INTO t (a, b), REFERENCES t (a)).
+    if (k > 0 && oneOf(s[k - 1], {"INTO", "INSERT", "UPDATE", "TABLE", "REFERENCES", "EXEC", "EXECUTE", "PROCEDURE",
+                                  "PROC", "FUNCTION", "VIEW", "TRIGGER", "INDEX", "ON", "MERGE", "USING"}))
+      return -1;
+    const bool inFrom = tablePosition(s, k);
+    if (bare && !inFrom) return -1;  // a built-in's name, or 195 as SQL Server words it
+    const SiSchema* schema = m.schema(qualified ? s[k].value : QStringLiteral("dbo"));
+    if (!schema) return -1;  // a column's method (x.value(...)), which the stand-in does not run
+    const QString name = qualified ? s[k + 2].value : s[k].value;
+    const int open = qualified ? k + 3 : k + 1;
+    const int close = MatchingParen(s, open);
+    if (close < 0) return -1;
+    auto& model = const_cast<SiDatabaseModel&>(m);
+    const SiModule* f = model.module(schema->id, name);
+    if (inFrom) {
+      if (!f || (f->xtype != QLatin1String("IF") && f->xtype != QLatin1String("TF"))) return -1;
+      *out += inlineTable(*f, s, k, open, close, depth);
+      return close;
+    }
+    if (!f) {
+      if (model.table(schema->id, name) || m.nameTaken(schema->id, name))
+        refuse(QStringLiteral("%1 called as a function").arg(name));
+      const QString whole = written(s, k, open);
+      throw StandinError(4121, QStringLiteral("42000"),
+                         QStringLiteral("Cannot find either column \"%1\" or the user-defined function or aggregate "
+                                        "\"%2\", or the name is ambiguous.")
+                             .arg(written(s, k, k + 1), whole),
+                         16);
+    }
+    if (f->xtype != QLatin1String("FN")) refuse(QStringLiteral("%1, which is no scalar function, as a value").arg(fullName(*f)));
+    *out += inlineScalar(*f, s, k, open, close, depth);
+    return close;
+  }
+
+  // The arguments in [open, close], counted against the parameters; DEFAULT replaced by the parameter's default.
+  QVector<Tokens> arguments(const SiModule& f, const UserFunctionBody& body, const Tokens& s, int k, int open,
+                            int close, int depth) {
+    QVector<Tokens> args = splitList(s, open + 1, close);
+    if (args.size() < body.parameters.size())
+      throw StandinError(313, QStringLiteral("42000"),
+                         QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
+                                        "function %1.")
+                             .arg(written(s, k, open)),
+                         16);
+    if (args.size() > body.parameters.size())
+      throw StandinError(8144, QStringLiteral("42000"),
+                         QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                             .arg(written(s, k, open)),
+                         16);
+    for (int n = 0; n < args.size(); ++n) {
+      if (args[n].isEmpty()) refuse(QStringLiteral("an empty argument of %1").arg(fullName(f)));
+      if (args[n].size() == 1 && args[n][0].is("DEFAULT")) {
+        if (body.parameters[n].defaultValue.isEmpty())
+          refuse(QStringLiteral("DEFAULT for %1 of %2, which has no default").arg(body.parameters[n].name, fullName(f)));
+        args[n] = body.parameters[n].defaultValue;
+      }
+      for (const Token& t : args[n])
+        if (t.kind == TokKind::Param)  // the markers are bound in the order written
+          refuse(QStringLiteral("a parameter marker passed to the user function %1").arg(fullName(f)));
+      args[n] = run(args[n], depth + 1);
+    }
+    return args;
+  }
+
+  UserFunctionBody body(const SiModule& f, int depth) const {
+    if (depth >= kNestingLimit) refuse(QStringLiteral("user functions nested past %1 calls").arg(kNestingLimit));
+    UserFunctionBody b;
+    QString why;
+    if (!ReadUserFunction(f, &b, &why)) refuse(QStringLiteral("the user function %1: %2").arg(fullName(f), why));
+    // A table named without its schema binds in the function's schema first, in the statement's here.
+    if (f.schemaId != m.schema(QStringLiteral("dbo"))->id)
+      for (int k = 0; k < b.returned.size(); ++k)
+        if (b.returned[k].isName() && tablePosition(b.returned, k) &&
+            !(k + 1 < b.returned.size() && b.returned[k + 1].kind == TokKind::Dot))
+          refuse(QStringLiteral("the user function %1, naming a table without its schema").arg(fullName(f)));
+    return b;
+  }
+
+  // The body's value with the arguments for the parameters.
+  Tokens bind(const SiModule& f, const UserFunctionBody& b, const QVector<Tokens>& args) const {
+    const bool subqueries = hasWord(b.returned, "SELECT");
+    QHash<QString, Tokens> values;
+    for (int n = 0; n < b.parameters.size(); ++n) {
+      int uses = 0;
+      for (const Token& t : b.returned)
+        uses += t.kind == TokKind::Variable && t.text.compare(b.parameters[n].name, Qt::CaseInsensitive) == 0;
+      bool names = false;
+      for (const Token& t : args[n]) names |= t.kind == TokKind::Word && !constantArgument(Tokens{t});
+      // A column written into the body's subquery could bind to the subquery's own table.
+      if (subqueries && names)
+        refuse(QStringLiteral("a column passed to the user function %1, whose body reads a table").arg(fullName(f)));
+      if (uses == 0 && !constantArgument(args[n]))
+        refuse(QStringLiteral("an argument of %1 its body does not read, which SQL Server still evaluates").arg(fullName(f)));
+      if (uses > 1 && readsTwiceDiffers(args[n]))
+        refuse(QStringLiteral("an argument of %1 read twice that may differ each time").arg(fullName(f)));
+      values.insert(b.parameters[n].name.toLower(), implicitCast(args[n], b.parameters[n].type));
+    }
+    Tokens bound;
+    QString unknown;
+    if (!substitute(b.returned, values, &bound, &unknown))
+      refuse(QStringLiteral("the user function %1 reading %2").arg(fullName(f), unknown));
+    return bound;
+  }
+
+  Tokens inlineScalar(const SiModule& f, const Tokens& s, int k, int open, int close, int depth) {
+    const UserFunctionBody b = body(f, depth);
+    const QVector<Tokens> args = arguments(f, b, s, k, open, close, depth);
+    Tokens value = run(bind(f, b, args), depth + 1);
+    return implicitCast(value, b.returnType);
+  }
+
+  Tokens inlineTable(const SiModule& f, const Tokens& s, int k, int open, int close, int depth) {
+    if (f.xtype == QLatin1String("TF"))
+      refuse(QStringLiteral("the multi-statement table-valued function %1, whose rows the stand-in does not compute")
+                 .arg(fullName(f)));
+    const UserFunctionBody b = body(f, depth);
+    const QVector<Tokens> args = arguments(f, b, s, k, open, close, depth);
+    for (const Tokens& a : args)
+      if (!constantArgument(a))
+        refuse(QStringLiteral("an argument of the inline function %1 that is no constant or variable").arg(fullName(f)));
+    Tokens derived = run(bind(f, b, args), depth + 1);
+    // Read under its own name unless an alias follows.
+    const bool aliased = close + 1 < s.size() &&
+                         (s[close + 1].is("AS") || (s[close + 1].isName() && !oneOf(s[close + 1], {
+                                                        "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                                                        "OUTER", "ON", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT",
+                                                        "INTERSECT", "OPTION", "FOR", "WITH", "SELECT", "INSERT",
+                                                        "UPDATE", "DELETE", "SET", "DECLARE", "IF", "ELSE", "BEGIN",
+                                                        "END", "RETURN", "PRINT", "EXEC", "EXECUTE", "WHILE"})));
+    if (!aliased) {
+      Token alias = SynthToken(f.name, TokKind::Quoted);
+      alias.text = u'[' + f.name + u']';
+      derived << SynthToken(QStringLiteral("AS")) << alias;
+    }
+    return derived;
+  }
+};
+
+}  // namespace
+
+Tokens InlineUserFunctions(const SiDatabaseModel& m, const Tokens& statement, const QString& original) {
+  return Inliner(m, original).run(statement, 0);
+}
+
+void CheckImplicitConversions(const Tokens& t, RewriteHost& host, const QVector<SiTableRef>& tables,
+                              const QString& original) {
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].implicitCast || t[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(t, i + 1);
+    int as = -1;
+    for (int k = i + 2, depth = 0; k < close && as < 0; ++k) {
+      if (t[k].kind == TokKind::LParen) ++depth;
+      if (t[k].kind == TokKind::RParen) --depth;
+      if (depth == 0 && t[k].is("AS")) as = k;
+    }
+    if (as < 0 || as + 1 >= close) continue;
+    const QString target = t[as + 1].value;
+    // ( NULL ): of every type.
+    if (as - i == 5 && t[i + 3].is("NULL")) continue;
+    const ExpressionType source = TypeOfExpression(t, host, tables, i + 2, as);
+    const QString from = !source.name.isEmpty() ? source.name : source.text ? QStringLiteral("varchar") : QString();
+    if (from.isEmpty())
+      throw StandinError::unsupported(
+          QStringLiteral("a user function's argument or value of a type not known here, converted to %1").arg(target),
+          original);
+    if (!implicitlyConverts(from, target))
+      throw StandinError::unsupported(
+          QStringLiteral("a user function's argument or value of type %1 converted to %2").arg(from, target), original);
+  }
+}

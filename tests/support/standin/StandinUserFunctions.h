@@ -1,0 +1,54 @@
+#pragma once
+// Calls of T-SQL user functions. SQLite can call no T-SQL, so a call is
+// replaced by what its body computes, written into the statement:
+//  - schema.f(a, b) of a scalar function whose body is straight-line
+//    (DECLARE, SET @v = , SELECT @v = without FROM, then RETURN x) becomes
+//    CAST(x' AS return type), x' the value with each parameter replaced by
+//    CAST((argument) AS its type) and each local by the value it holds. Both
+//    CASTs are implicit conversions: the rewrite checks them as such once the
+//    argument's type is known (CheckImplicitConversions).
+//  - [schema.]f(a, b) in FROM, JOIN or APPLY of an inline table-valued
+//    function becomes (its SELECT, the parameters replaced so) AS f.
+// SQL Server's errors of the call: 4121 an unknown function of a schema,
+// 313 too few arguments, 8144 too many. Fails with 50000 (naming why): a
+// body of control flow, a multi-statement table-valued function, a table
+// function where a value goes, a `?` marker or a column in an argument where
+// inlining could bind it otherwise, RETURNS NULL ON NULL INPUT, a name
+// written in brackets in an error's text.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "StandinLexer.h"
+
+struct SiDatabaseModel;
+struct SiModule;
+class RewriteHost;
+struct SiTableRef;
+
+// A function's definition as written: its parameters, its return type and what it returns.
+struct UserFunctionBody {
+  struct Parameter {
+    QString name;          // @name as declared
+    QString type;          // as declared: "varchar(10)"
+    Tokens defaultValue;   // empty when none
+  };
+  QVector<Parameter> parameters;
+  QString returnType;      // a scalar function's, as declared
+  Tokens returned;         // the scalar value (locals replaced), or the inline function's SELECT
+  bool nullOnNullInput = false;
+};
+
+// Reads f's definition. False (with *why) where its body is not one the
+// stand-in computes.
+bool ReadUserFunction(const SiModule& f, UserFunctionBody* out, QString* why);
+
+// The statement with every user function call of `m` replaced as above.
+Tokens InlineUserFunctions(const SiDatabaseModel& m, const Tokens& statement, const QString& original);
+
+// Each CAST InlineUserFunctions wrote: its operand's type, as SQL Server's
+// implicit conversions go, must convert to the CAST's type. One that does not,
+// or of a type not known here, fails with 50000 (SQL Server's 206 or 257
+// depends on the pair). Runs on table-qualified tokens before MarkConcatenations.
+void CheckImplicitConversions(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,
+                              const QString& original);
