@@ -64,9 +64,9 @@ TEST_F(ComputedColumns, DeterministicBuiltInsAndUserFunctions) {
               QStringList{QLatin1String(c.type)});
     ASSERT_EQ(failure(QStringLiteral("ALTER TABLE dbo.T DROP COLUMN C")), QString());
   }
-  // A user function the stand-in cannot write into the formula (control flow) is refused plainly.
+  // A user function the stand-in cannot write into the formula (a loop) is refused plainly.
   script(QStringLiteral(
-      "CREATE FUNCTION dbo.Busy (@x int) RETURNS int AS BEGIN DECLARE @y int = @x; IF @y > 1 SET @y = 1; RETURN @y END\nGO\n"));
+      "CREATE FUNCTION dbo.Busy (@x int) RETURNS int AS BEGIN DECLARE @y int = @x; WHILE @y > 1 SET @y = @y - 1; RETURN @y END\nGO\n"));
   EXPECT_TRUE(failure(QStringLiteral("ALTER TABLE dbo.T ADD B AS dbo.Busy(Id)")).startsWith(QStringLiteral("50000 ")));
 }
 

@@ -23,6 +23,10 @@ protected:
         "BEGIN\n  DECLARE @r int;\n  SET @r = @x * 2;\n  SELECT @r = @r + @y;\n  RETURN @r;\nEND\nGO\n"
         "CREATE FUNCTION dbo.CountFrom (@n int) RETURNS int AS BEGIN RETURN (SELECT COUNT(*) FROM dbo.T WHERE Id >= @n) END\nGO\n"
         "CREATE FUNCTION dbo.Branch (@n int) RETURNS int AS BEGIN IF @n > 1 RETURN 1; RETURN 0 END\nGO\n"
+        "CREATE FUNCTION dbo.Grade (@p decimal(5,2)) RETURNS varchar(5) AS\n"
+        "BEGIN\n  DECLARE @g varchar(5) = 'low';\n  IF @p >= 2 BEGIN SET @g = 'high'; END ELSE IF @p IS NULL SET @g = 'none';\n"
+        "  RETURN @g;\nEND\nGO\n"
+        "CREATE FUNCTION dbo.Loop (@n int) RETURNS int AS BEGIN WHILE @n > 0 SET @n = @n - 1; RETURN @n END\nGO\n"
         "CREATE FUNCTION dbo.Forever (@n int) RETURNS int AS BEGIN RETURN dbo.Forever(@n) END\nGO\n"
         "CREATE FUNCTION dbo.NullIn (@n int) RETURNS int WITH RETURNS NULL ON NULL INPUT AS BEGIN RETURN 5 END\nGO\n"
         "CREATE FUNCTION dbo.Since (@id int) RETURNS TABLE AS RETURN (SELECT Id, Name FROM dbo.T WHERE Id >= @id)\nGO\n"
@@ -47,6 +51,9 @@ TEST_F(UserFunctions, ScalarCallsComputeTheBody) {
       {"DECLARE @v int; SET @v = dbo.AddOne(5); SELECT @v", "6"},
       {"DECLARE @n int = 2; SELECT dbo.CountFrom(@n), dbo.CountFrom(1)", "2|3"},
       {"SELECT dbo.Steps(3, DEFAULT), dbo.Steps(3, 1)", "16|7"},
+      // An IF whose condition is NULL runs its ELSE ("IF...ELSE (Transact-SQL)").
+      {"SELECT dbo.Branch(1), dbo.Branch(2), dbo.Branch(NULL)", "0|1|0"},
+      {"SELECT Id, dbo.Grade(Price) FROM dbo.T ORDER BY Id", "1|low,2|high,3|none"},
       {"SELECT dbo.AddOne('abc')", "245 Conversion failed when converting the varchar value 'abc' to data type int."},
       {"UPDATE dbo.T SET Id = dbo.AddOne(Id) + 10 WHERE Id = 3; SELECT Id FROM dbo.T WHERE Id > 10", "14"},
   });
@@ -80,6 +87,17 @@ TEST_F(UserFunctions, InlineTableFunctionsInFrom) {
 // a number that depends on the pair), a column written into a body that
 // reads a table, a name in brackets in an error's text.
 TEST_F(UserFunctions, ErrorsAndRefusals) {
+  // "CREATE FUNCTION (Transact-SQL)", example A: ISOweek calls itself in a branch.
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE FUNCTION dbo.ISOweek (@DATE datetime)\nRETURNS int\nWITH EXECUTE AS CALLER\nAS\nBEGIN\n"
+      "     DECLARE @ISOweek int;\n"
+      "     SET @ISOweek= DATEPART(wk,@DATE)+1\n          -DATEPART(wk,CAST(DATEPART(yy,@DATE) as CHAR(4))+'0104');\n"
+      "--Special cases: Jan 1-3 may belong to the previous year\n     IF (@ISOweek=0)\n"
+      "          SET @ISOweek=dbo.ISOweek(CAST(DATEPART(yy,@DATE)-1\n"
+      "               AS CHAR(4))+'12'+ CAST(24+DATEPART(DAY,@DATE) AS CHAR(2)))+1;\n"
+      "--Special case: Dec 29-31 may belong to the next year\n     IF ((DATEPART(mm,@DATE)=12) AND\n"
+      "          ((DATEPART(dd,@DATE)-DATEPART(dw,@DATE))>= 28))\n          SET @ISOweek=1;\n"
+      "     RETURN(@ISOweek);\nEND;\nGO\n"));
   expectAnswers({
       {"SELECT AddOne(1)", "195 'AddOne' is not a recognized built-in function name."},
       {"SELECT dbo.NoSuch(1)",
@@ -89,8 +107,10 @@ TEST_F(UserFunctions, ErrorsAndRefusals) {
       {"SELECT dbo.Steps(1)", "313 An insufficient number of arguments were supplied for the procedure or function dbo.Steps."},
       {"SELECT dbo.AddOne(1, 2)", "8144 Procedure or function dbo.AddOne has too many arguments specified."},
       {"SELECT [dbo].[AddOne](1, 2)", "50000 (an error naming the function [dbo] written in brackets)"},
-      {"SELECT dbo.Branch(1)", "50000 (the user function dbo.Branch: a body of IF)"},
+      {"SELECT dbo.Loop(1)", "50000 (the user function dbo.Loop: a body of WHILE)"},
       {"SELECT dbo.Forever(1)", "50000 (user functions nested past 32 calls)"},
+      {"SELECT dbo.ISOweek(CONVERT(DATETIME,'12/26/2004',101)) AS 'ISO Week'",
+       "50000 (a call of dbo.ISOweek that unfolds past 50000 tokens)"},
       {"SELECT dbo.NullIn(1)", "50000 (the user function dbo.NullIn: RETURNS NULL ON NULL INPUT)"},
       {"SELECT Id FROM dbo.Rows(1)",
        "50000 (the multi-statement table-valued function dbo.Rows, whose rows the stand-in does not compute)"},

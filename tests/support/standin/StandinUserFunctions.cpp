@@ -136,100 +136,226 @@ bool hasWord(const Tokens& x, const char* word) {
   return false;
 }
 
-// A scalar body of straight-line statements: DECLARE, SET @v = x, SELECT @v = x (no FROM), RETURN x.
-bool readScalarBody(const Tokens& s, int from, int to, UserFunctionBody* out, QString* why) {
-  QHash<QString, Tokens> values;     // parameters stay variables; locals hold their value
-  QHash<QString, QString> localTypes;
-  for (const auto& p : out->parameters) {
-    Token v = SynthToken(p.name, TokKind::Variable);
-    values.insert(p.name.toLower(), Tokens{v});
+// A statement of a scalar body the stand-in computes.
+struct Statement {
+  enum Kind { Declare, Assign, Return, If, Block } kind = Block;
+  int from = 0, to = 0;  // Declare: its list; Assign: the variable to the value's end; Return: the value; If: the condition
+  QVector<Statement> then, otherwise;  // If: its branches; Block: its statements (in `then`)
+};
+
+// Reads a scalar body into statements: DECLARE, SET @v = x, SELECT @v = x
+// (no FROM), RETURN x, IF ... [ELSE ...] and BEGIN ... END of them.
+class BodyReader {
+public:
+  BodyReader(const Tokens& s, QString* why) : s(s), why(why) {}
+
+  bool sequence(int from, int to, QVector<Statement>* out) {
+    int i = from;
+    while (true) {
+      while (i < to && s[i].kind == TokKind::Semicolon) ++i;
+      if (i >= to) return true;
+      Statement st;
+      if (!statement(&i, to, &st)) return false;
+      *out << st;
+    }
   }
-  // Statement starts at depth 0 (a CASE's END is no statement's).
-  QVector<int> starts;
-  int depth = 0;
-  for (int k = from; k < to; ++k) {
-    if (s[k].kind == TokKind::LParen) ++depth;
-    if (s[k].kind == TokKind::RParen) --depth;
-    if (depth == 0 && oneOf(s[k], {"DECLARE", "SET", "SELECT", "RETURN", "IF", "WHILE", "BEGIN", "EXEC", "EXECUTE",
-                                   "INSERT", "UPDATE", "DELETE", "GOTO", "WAITFOR", "TRY", "THROW", "PRINT"}))
-      starts << k;
-  }
-  if (starts.isEmpty() || starts.first() != from) {
-    *why = QStringLiteral("a body the stand-in does not read");
+
+private:
+  const Tokens& s;
+  QString* why;
+
+  bool fail(const QString& text) {
+    *why = text;
     return false;
   }
-  starts << to;
-  for (int n = 0; n + 1 < starts.size(); ++n) {
-    int b = starts[n], e = starts[n + 1];
-    while (e > b && s[e - 1].kind == TokKind::Semicolon) --e;
+
+  // Where the statement going on at i ends: a statement's first word, ELSE, a block's END or ";" at depth 0.
+  int statementEnd(int i, int to) const {
+    int depth = 0;
+    for (int k = i; k < to; ++k) {
+      if (s[k].kind == TokKind::LParen) ++depth;
+      if (s[k].kind == TokKind::RParen) --depth;
+      if (s[k].is("CASE")) {
+        const int end = MatchingEnd(s, k);
+        if (end < 0) return to;
+        k = end;
+        continue;
+      }
+      if (depth == 0 && (s[k].kind == TokKind::Semicolon ||
+                         oneOf(s[k], {"DECLARE", "SET", "SELECT", "RETURN", "IF", "ELSE", "WHILE", "BEGIN", "END",
+                                      "EXEC", "EXECUTE", "INSERT", "UPDATE", "DELETE", "GOTO", "WAITFOR", "THROW",
+                                      "PRINT", "BREAK", "CONTINUE"})))
+        return k;
+    }
+    return to;
+  }
+
+  // The END of the BEGIN at i (CASE ... END inside skipped), or -1.
+  int blockEnd(int i, int to) const {
+    int depth = 0;
+    for (int k = i; k < to; ++k) {
+      if (s[k].is("CASE")) {
+        k = MatchingEnd(s, k);
+        if (k < 0) return -1;
+      } else if (s[k].is("BEGIN")) {
+        ++depth;
+      } else if (s[k].is("END") && --depth == 0) {
+        return k;
+      }
+    }
+    return -1;
+  }
+
+  bool statement(int* i, int to, Statement* out) {
+    const int b = *i;
     const Token& verb = s[b];
-    const auto assign = [&](const Token& variable, const Tokens& value) {
-      const QString name = variable.text.toLower();
-      if (!localTypes.contains(name)) {
-        *why = QStringLiteral("an assignment to %1, no local of the body").arg(variable.text);
-        return false;
-      }
-      Tokens replaced;
-      QString unknown;
-      if (value.isEmpty() || !substitute(value, values, &replaced, &unknown)) {
-        *why = unknown.isEmpty() ? QStringLiteral("an assignment without a value")
-                                 : QStringLiteral("%1 read before the body declares it").arg(unknown);
-        return false;
-      }
-      values.insert(name, implicitCast(replaced, localTypes.value(name)));
+    if (verb.is("BEGIN") && !(b + 1 < to && (s[b + 1].is("TRY") || s[b + 1].is("TRAN") || s[b + 1].is("TRANSACTION")))) {
+      const int end = blockEnd(b, to);
+      if (end < 0) return fail(QStringLiteral("a block the stand-in does not read"));
+      out->kind = Statement::Block;
+      if (!sequence(b + 1, end, &out->then)) return false;
+      *i = end + 1;
       return true;
-    };
+    }
+    if (verb.is("IF")) {
+      const int condEnd = statementEnd(b + 1, to);
+      if (condEnd == b + 1 || condEnd >= to || s[condEnd].is("ELSE") || s[condEnd].is("END"))
+        return fail(QStringLiteral("an IF the stand-in does not read"));
+      out->kind = Statement::If;
+      out->from = b + 1;
+      out->to = condEnd;
+      Statement branch;
+      int k = condEnd;
+      if (!statement(&k, to, &branch)) return false;
+      out->then << branch;
+      int after = k;
+      while (after < to && s[after].kind == TokKind::Semicolon) ++after;
+      if (after < to && s[after].is("ELSE")) {
+        k = after + 1;
+        Statement other;
+        if (k >= to || !statement(&k, to, &other)) return k >= to ? fail(QStringLiteral("ELSE without a statement")) : false;
+        out->otherwise << other;
+      }
+      *i = k;
+      return true;
+    }
+    const int e = statementEnd(b + 1, to);
+    *i = e;
+    out->from = b + 1;
+    out->to = e;
     if (verb.is("RETURN")) {
-      if (n + 2 != starts.size()) {
-        *why = QStringLiteral("statements after RETURN");
-        return false;
-      }
-      QString unknown;
-      if (b + 1 >= e || !substitute(s.mid(b + 1, e - b - 1), values, &out->returned, &unknown)) {
-        *why = unknown.isEmpty() ? QStringLiteral("RETURN without a value")
-                                 : QStringLiteral("%1 read before the body declares it").arg(unknown);
-        return false;
-      }
+      if (e == b + 1) return fail(QStringLiteral("RETURN without a value"));
+      out->kind = Statement::Return;
       return true;
     }
     if (verb.is("DECLARE")) {
-      for (const Tokens& d : splitList(s, b + 1, e)) {
-        if (d.size() < 2 || d[0].kind != TokKind::Variable) {
-          *why = QStringLiteral("a DECLARE the stand-in does not read");
-          return false;
+      out->kind = Statement::Declare;
+      return true;
+    }
+    if ((verb.is("SET") || verb.is("SELECT")) && b + 3 < e && s[b + 1].kind == TokKind::Variable && s[b + 2].isOp("=")) {
+      if (verb.is("SELECT") && (splitList(s, b + 1, e).size() != 1 || hasWord(s.mid(b + 1, e - b - 1), "FROM")))
+        return fail(QStringLiteral("SELECT @v = ... of more than one value or FROM"));
+      out->kind = Statement::Assign;
+      return true;
+    }
+    return fail(QStringLiteral("a body of %1").arg(verb.text.toUpper()));
+  }
+};
+
+// The value a body's statements give from `at` on: each IF a CASE of what
+// either branch and the statements after it give, each RETURN its value.
+class BodyValue {
+public:
+  BodyValue(const Tokens& s, const QString& returnType, QString* why) : s(s), returnType(returnType), why(why) {}
+
+  struct State {
+    QHash<QString, Tokens> values;  // parameters stay variables; locals hold their value
+    QHash<QString, QString> types;  // the locals' types
+  };
+
+  bool value(const QVector<Statement>& seq, int at, State state, Tokens* out) {
+    for (; at < seq.size(); ++at) {
+      const Statement& st = seq[at];
+      switch (st.kind) {
+        case Statement::Block: return value(st.then + seq.mid(at + 1), 0, state, out);
+        case Statement::If: {
+          Tokens condition, yes, no;
+          if (!substituted(s.mid(st.from, st.to - st.from), state, &condition)) return false;
+          if (!value(st.then + seq.mid(at + 1), 0, state, &yes) ||
+              !value(st.otherwise + seq.mid(at + 1), 0, state, &no))
+            return false;
+          // A condition that is NULL takes ELSE, as IF does.
+          *out = Tokens{SynthToken(QStringLiteral("CASE")), SynthToken(QStringLiteral("WHEN")), paren(true)};
+          *out += condition;
+          *out << paren(false) << SynthToken(QStringLiteral("THEN"));
+          *out += yes;
+          *out << SynthToken(QStringLiteral("ELSE"));
+          *out += no;
+          *out << SynthToken(QStringLiteral("END"));
+          if (out->size() > kMostTokens) return fail(QStringLiteral("a body whose branches unfold past %1 tokens").arg(kMostTokens));
+          return true;
         }
-        int typeFrom = d[1].is("AS") ? 2 : 1, typeTo = typeFrom;
-        while (typeTo < d.size() && !d[typeTo].isOp("=")) ++typeTo;
-        const QString type = typeText(d, typeFrom, typeTo);
-        if (!followedType(type)) {
-          *why = QStringLiteral("a local of type %1").arg(type);
-          return false;
+        case Statement::Return: {
+          Tokens x;
+          if (!substituted(s.mid(st.from, st.to - st.from), state, &x)) return false;
+          *out = implicitCast(x, returnType);
+          return true;
         }
-        const QString name = d[0].text.toLower();
-        localTypes.insert(name, type);
-        values.insert(name, implicitCast(Tokens{SynthToken(QStringLiteral("NULL"))}, type));
-        if (typeTo < d.size() && !assign(d[0], d.mid(typeTo + 1))) return false;
+        case Statement::Declare:
+          for (const Tokens& d : splitList(s, st.from, st.to)) {
+            if (d.size() < 2 || d[0].kind != TokKind::Variable) return fail(QStringLiteral("a DECLARE the stand-in does not read"));
+            int typeFrom = d[1].is("AS") ? 2 : 1, typeTo = typeFrom;
+            while (typeTo < d.size() && !d[typeTo].isOp("=")) ++typeTo;
+            const QString type = typeText(d, typeFrom, typeTo);
+            if (!followedType(type)) return fail(QStringLiteral("a local of type %1").arg(type));
+            const QString name = d[0].text.toLower();
+            state.types.insert(name, type);
+            state.values.insert(name, implicitCast(Tokens{SynthToken(QStringLiteral("NULL"))}, type));
+            if (typeTo < d.size() && !assign(d[0], d.mid(typeTo + 1), &state)) return false;
+          }
+          break;
+        case Statement::Assign:
+          if (!assign(s[st.from], s.mid(st.from + 2, st.to - st.from - 2), &state)) return false;
+          break;
       }
-      continue;
     }
-    if (verb.is("SET") && b + 2 < e && s[b + 1].kind == TokKind::Variable && s[b + 2].isOp("=")) {
-      if (!assign(s[b + 1], s.mid(b + 3, e - b - 3))) return false;
-      continue;
-    }
-    if (verb.is("SELECT") && b + 2 < e && s[b + 1].kind == TokKind::Variable && s[b + 2].isOp("=")) {
-      const QVector<Tokens> items = splitList(s, b + 1, e);
-      if (items.size() != 1 || hasWord(items.first(), "FROM")) {
-        *why = QStringLiteral("SELECT @v = ... of more than one value or FROM");
-        return false;
-      }
-      if (!assign(s[b + 1], s.mid(b + 3, e - b - 3))) return false;
-      continue;
-    }
-    *why = QStringLiteral("a body of %1").arg(verb.text.toUpper());
+    return fail(QStringLiteral("a body that does not end with RETURN"));
+  }
+
+private:
+  static constexpr int kMostTokens = 20000;
+  const Tokens& s;
+  const QString& returnType;
+  QString* why;
+
+  bool fail(const QString& text) {
+    *why = text;
     return false;
   }
-  *why = QStringLiteral("a body that does not end with RETURN");
-  return false;
+
+  bool substituted(const Tokens& x, const State& state, Tokens* out) {
+    QString unknown;
+    if (substitute(x, state.values, out, &unknown)) return true;
+    return fail(QStringLiteral("%1 read before the body declares it").arg(unknown));
+  }
+
+  bool assign(const Token& variable, const Tokens& value, State* state) {
+    const QString name = variable.text.toLower();
+    if (!state->types.contains(name)) return fail(QStringLiteral("an assignment to %1, no local of the body").arg(variable.text));
+    Tokens replaced;
+    if (value.isEmpty()) return fail(QStringLiteral("an assignment without a value"));
+    if (!substituted(value, *state, &replaced)) return false;
+    state->values.insert(name, implicitCast(replaced, state->types.value(name)));
+    return true;
+  }
+};
+
+bool readScalarBody(const Tokens& s, int from, int to, UserFunctionBody* out, QString* why) {
+  QVector<Statement> statements;
+  if (!BodyReader(s, why).sequence(from, to, &statements)) return false;
+  BodyValue::State state;
+  for (const auto& p : out->parameters) state.values.insert(p.name.toLower(), Tokens{SynthToken(p.name, TokKind::Variable)});
+  return BodyValue(s, out->returnType, why).value(statements, 0, state, &out->returned);
 }
 
 }  // namespace
@@ -281,7 +407,7 @@ bool ReadUserFunction(const SiModule& f, UserFunctionBody* out, QString* why) {
   if (!table) out->returnType = typeText(s, typeStart, i);
   if (i < s.size() && s[i].is("WITH")) {
     const int options = i;
-    while (i < s.size() && !s[i].is("AS")) ++i;
+    while (i < s.size() && !(s[i].is("AS") && !s[i - 1].is("EXECUTE"))) ++i;  // EXECUTE AS CALLER is an option
     out->nullOnNullInput = hasWord(s.mid(options, i - options), "INPUT") && hasWord(s.mid(options, i - options), "RETURNS");
     if (out->nullOnNullInput) {
       *why = QStringLiteral("RETURNS NULL ON NULL INPUT");
@@ -401,6 +527,10 @@ public:
 private:
   const SiDatabaseModel& m;
   const QString& original;
+  static constexpr int kMostCalls = 500;
+  static constexpr int kMostTokens = 50000;
+  int calls = 0;
+  QHash<int, UserFunctionBody> bodies;  // by module id
 
   [[noreturn]] void refuse(const QString& why) const { throw StandinError::unsupported(why, original); }
   QString fullName(const SiModule& f) const { return m.schemaName(f.schemaId) + u'.' + f.name; }
@@ -488,8 +618,11 @@ private:
     return args;
   }
 
-  UserFunctionBody body(const SiModule& f, int depth) const {
+  UserFunctionBody body(const SiModule& f, int depth) {
     if (depth >= kNestingLimit) refuse(QStringLiteral("user functions nested past %1 calls").arg(kNestingLimit));
+    // A body calling itself in two branches doubles each level.
+    if (++calls > kMostCalls) refuse(QStringLiteral("more than %1 user function calls in one statement").arg(kMostCalls));
+    if (const auto it = bodies.constFind(f.id); it != bodies.constEnd()) return *it;
     UserFunctionBody b;
     QString why;
     if (!ReadUserFunction(f, &b, &why)) refuse(QStringLiteral("the user function %1: %2").arg(fullName(f), why));
@@ -499,6 +632,7 @@ private:
         if (b.returned[k].isName() && tablePosition(b.returned, k) &&
             !(k + 1 < b.returned.size() && b.returned[k + 1].kind == TokKind::Dot))
           refuse(QStringLiteral("the user function %1, naming a table without its schema").arg(fullName(f)));
+    bodies.insert(f.id, b);
     return b;
   }
 
@@ -525,6 +659,9 @@ private:
     QString unknown;
     if (!substitute(b.returned, values, &bound, &unknown))
       refuse(QStringLiteral("the user function %1 reading %2").arg(fullName(f), unknown));
+    // An argument read many times, nested, grows by that many times each level.
+    if (bound.size() > kMostTokens)
+      refuse(QStringLiteral("a call of %1 that unfolds past %2 tokens").arg(fullName(f)).arg(kMostTokens));
     return bound;
   }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Calls of T-SQL user functions. SQLite can call no T-SQL, so a call is
 // replaced by what its body computes, written into the statement:
-//  - schema.f(a, b) of a scalar function whose body is straight-line
-//    (DECLARE, SET @v = , SELECT @v = without FROM, then RETURN x) becomes
-//    CAST(x' AS return type), x' the value with each parameter replaced by
+//  - schema.f(a, b) of a scalar function whose body is of DECLARE, SET @v =,
+//    SELECT @v = without FROM, RETURN x, IF ... ELSE and BEGIN ... END
+//    becomes CAST(x' AS return type) (an IF a CASE of its branches' values),
+//    x' the value with each parameter replaced by
 //    CAST((argument) AS its type) and each local by the value it holds. Both
 //    CASTs are implicit conversions: the rewrite checks them as such once the
 //    argument's type is known (CheckImplicitConversions).
@@ -11,7 +12,7 @@
 //    function becomes (its SELECT, the parameters replaced so) AS f.
 // SQL Server's errors of the call: 4121 an unknown function of a schema,
 // 313 too few arguments, 8144 too many. Fails with 50000 (naming why): a
-// body of control flow, a multi-statement table-valued function, a table
+// body with loops or other statements, a multi-statement table-valued function, a table
 // function where a value goes, a `?` marker or a column in an argument where
 // inlining could bind it otherwise, RETURNS NULL ON NULL INPUT, a name
 // written in brackets in an error's text.
