@@ -134,6 +134,11 @@ Type functionKind(const QString& name) {
                                         "ident_seed", "ident_incr", "ident_current"};
   const QString n = name.toLower();
   if (n == QLatin1String("getdate") || n == QLatin1String("getutcdate")) return {Kind::Other, QStringLiteral("datetime")};
+  if (n == QLatin1String("sysdatetime") || n == QLatin1String("sysutcdatetime")) {
+    Type out(Kind::Other, QStringLiteral("datetime2"));
+    out.decl = QStringLiteral("datetime2(7)");
+    return out;
+  }
   if (n == QLatin1String("sqrt") || n == QLatin1String("square") || n == QLatin1String("pi") || n == QLatin1String("log") ||
       n == QLatin1String("log10") || n == QLatin1String("exp"))
     return {Kind::Number, QStringLiteral("float")};

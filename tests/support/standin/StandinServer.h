@@ -281,7 +281,8 @@ private:
   QString m_folder;
   std::map<QString, std::unique_ptr<StandinDatabase>> m_databases;  // key: lower-case name
   int m_nextDbid = 5;
-  QHash<QString, QString> m_logins;  // lower-case login -> password
+  QHash<QString, QString> m_logins;      // lower-case login -> password
+  QHash<QString, QString> m_loginNames;  // lower-case login -> its name as created
   bool m_integrated = true;
   std::vector<Injection> m_injections;
   std::vector<Injection> m_connectInjections;
@@ -319,6 +320,7 @@ std::unique_ptr<StandinSession> StandinConnect(const QString& server, const QStr
 
 class StandinSession {
 public:
+  // user: the SQL login's name as created; empty under Windows authentication.
   StandinSession(std::shared_ptr<StandinServer> server, StandinDatabase* database, const QString& user);
   ~StandinSession();
   StandinSession(const StandinSession&) = delete;
