@@ -390,7 +390,7 @@ TEST_F(DocumentedFunctions, MoreEdges) {
       {"SELECT CAST(CAST(-1 AS smallint) AS binary(2))", "0xFFFF"},
       {"SELECT CAST(CAST(1 AS bigint) AS binary(8))", "0x0000000000000001"},
       {"SELECT CAST(1.5 AS binary(4))",
-       "50000 SQL Server stand-in cannot run this statement (decimal as binary (its stored form)): "
+       "50000 SQL Server stand-in cannot run this statement (numeric as binary (its stored form)): "
        "SELECT CAST(1.5 AS binary(4))"},
       {"SELECT CAST(0x01 AS decimal(5,2))",
        "50000 SQL Server stand-in cannot run this statement (binary as decimal): SELECT CAST(0x01 AS "

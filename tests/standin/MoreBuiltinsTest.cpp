@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "AnswerTableTest.h"
 
@@ -322,6 +323,31 @@ TEST_F(MoreBuiltins, SquareRootSquareAndPi) {
   });
   EXPECT_EQ(firstColumnType(QStringLiteral("SELECT PI()")), QStringLiteral("float"));
   EXPECT_EQ(written(QStringLiteral("SELECT CAST(PI() AS varchar(20))")), QStringLiteral("3.14159"));
+}
+
+// "SYSDATETIME (Transact-SQL)", "SYSUTCDATETIME (Transact-SQL)": datetime2(7)
+// of the clock (local and UTC), from SQL Server 2008. "SUSER_SNAME
+// (Transact-SQL)": the session's login name, as created; a Windows login's
+// name (DOMAIN\user) and a security id's are not known here.
+TEST_F(MoreBuiltins, ClockAndLogin) {
+  const QRegularExpression datetime2(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{7}$)"));
+  const QStringList clocks = written(QStringLiteral("SELECT SYSDATETIME(), SYSUTCDATETIME()")).split(u'|');
+  ASSERT_EQ(clocks.size(), 2);
+  for (const QString& c : clocks) EXPECT_TRUE(datetime2.match(c).hasMatch()) << c.toStdString();
+  EXPECT_EQ(firstColumnType(QStringLiteral("SELECT SYSDATETIME()")), QStringLiteral("datetime2"));
+  expectAnswers({
+      {"SELECT CASE WHEN ABS(DATEDIFF(second, SYSUTCDATETIME(), GETUTCDATE())) <= 1 THEN 1 ELSE 0 END, "
+       "CASE WHEN ABS(DATEDIFF(second, SYSDATETIME(), GETDATE())) <= 1 THEN 1 ELSE 0 END",
+       "1|1"},
+      {"SELECT SYSDATETIME() + 1", "206 Operand type clash: datetime2 is incompatible with int"},
+      {"SELECT SUSER_SNAME()", "50000 (SUSER_SNAME under Windows authentication, whose login name is not known here)"},
+  });
+  server->addLogin(QStringLiteral("App_Reader"), QStringLiteral("pw"));
+  auto app = server->connect(QStringLiteral("Db"), QStringLiteral("app_reader"), QStringLiteral("pw"), false);
+  EXPECT_EQ(Rows(app->execute(QStringLiteral("SELECT SUSER_SNAME()"))), QStringList{QStringLiteral("App_Reader")});
+  Open(QStringLiteral("OLDCLOCK"), QStringLiteral("9.00.5000.00"));
+  EXPECT_EQ(written(QStringLiteral("SELECT SYSDATETIME()")),
+            QStringLiteral("195 'SYSDATETIME' is not a recognized built-in function name."));
 }
 
 }  // namespace

@@ -113,6 +113,41 @@ TEST_F(ResultColumnTypes, FunctionsHaveTheirDocumentedReturnTypes) {
   });
 }
 
+// "decimal and numeric (Transact-SQL)": a constant with a decimal point is
+// numeric of the fewest digits (12.345 numeric(5,3)). "Data type
+// precedence": an integer met by an exact number takes its type, which
+// names the result ("Precision, scale, and length" its digits); CASE and a
+// set operation are of their results' type. "ROUND": the same type as its
+// argument. A decimal met by a numeric, and SUM, AVG, ABS, POWER, CEILING
+// and FLOOR of a numeric (their pages name the decimal category's result
+// decimal), name a type not settled: no type is named.
+TEST_F(ResultColumnTypes, ConstantsWithAPointAreNumeric) {
+  expectTypes({
+      {"SELECT 1.5", "numeric(2,1)"},
+      {"SELECT 12.345", "numeric(5,3)"},
+      {"SELECT -0.5", "numeric(1,1)"},
+      {"SELECT 1.5 * 2", "numeric(13,1)"},
+      {"SELECT 1.5 * 2.25", "numeric(6,3)"},
+      {"SELECT N * 2 FROM dbo.T", "numeric(16,2)"},
+      {"SELECT N + 1.5 FROM dbo.T", "numeric(6,2)"},
+      {"SELECT Q * 2 FROM dbo.T", "decimal(16,2)"},
+      {"SELECT CAST(Id AS numeric) FROM dbo.T", "numeric(18,0)"},
+      {"SELECT CAST(1.5 AS decimal(3,1))", "decimal(3,1)"},
+      {"SELECT CASE WHEN Id = 1 THEN 1.5 ELSE 2 END FROM dbo.T", "numeric(11,1)"},
+      {"SELECT 1.5 UNION ALL SELECT 2", "numeric(11,1)"},
+      {"SELECT ROUND(1.55, 1)", "numeric(3,2)"},
+      {"SELECT ROUND(N, 1) FROM dbo.T", "numeric(5,2)"},
+      {"SELECT SUM(Q) FROM dbo.T", "decimal(38,2)"},
+      {"SELECT Q * 1.5 FROM dbo.T", ""},
+      {"SELECT Q * N FROM dbo.T", ""},
+      {"SELECT Q FROM dbo.T UNION ALL SELECT 2.5", ""},
+      {"SELECT SUM(N) FROM dbo.T", ""},
+      {"SELECT ABS(-1.5)", ""},
+  });
+  // The values are still SQL Server's.
+  EXPECT_EQ(answer(QStringLiteral("SELECT Q * 1.5, SUM(N), 1.5 * 2 FROM dbo.T")), QStringLiteral("2.250|2.25|3.0"));
+}
+
 // Types their pages do not settle whole: UPPER, LEFT, SUBSTRING, REPLACE,
 // REPLICATE, STUFF, CONCAT ("varchar or nvarchar", no length) and '' alone.
 // The column names no type (the ADO glue refuses such a statement); its
@@ -171,6 +206,40 @@ TEST_F(ResultColumnTypes, TextMetByAValueOfNoKnownTypeIsRefused) {
       {"SELECT 'v' + SERVERPROPERTY('ProductVersion')", "50000"},
       {"SELECT CASE WHEN CAST(SERVERPROPERTY('EngineEdition') AS int) = '3' THEN 1 ELSE 0 END", "int"},
   });
+}
+
+// The nullability a client reads of each column ("sp_describe_first_result_set
+// (Transact-SQL)": is_nullable): a column keeps its own; "Computed Columns":
+// most expressions are nullable even over NOT NULL columns, ISNULL(x,
+// constant) is not; "COALESCE (Transact-SQL)": COALESCE is nullable; a
+// constant is NOT NULL, NULL nullable. A NOT NULL column under an outer join
+// or in a set operation, ISNULL over an expression, a derived table's
+// expression column: not settled here, none reported ("?").
+TEST_F(ResultColumnTypes, ResultColumnsHaveTheirDocumentedNullability) {
+  const auto nullability = [&](const QString& sql) {
+    try {
+      const StandinResult r = session->execute(sql);
+      QStringList out;
+      for (const StandinColumn& c : r.sets.last().columns)
+        out << (!c.nullable ? QStringLiteral("?") : *c.nullable ? QStringLiteral("null") : QStringLiteral("not"));
+      return out.join(u',');
+    } catch (const StandinError& e) {
+      return QString::number(e.number());
+    }
+  };
+  const Case cases[] = {
+      {"SELECT Id, S, R FROM dbo.T", "not,null,not"},
+      {"SELECT 1, 'a', 1.5, NULL", "not,not,not,null"},
+      {"SELECT R + 1, ISNULL(S, 'z'), ISNULL(Q, 0), COALESCE(S, 'z'), UPPER(W) FROM dbo.T", "null,not,not,null,null"},
+      {"SELECT (SELECT MAX(Id) FROM dbo.T), COUNT(*) FROM dbo.T", "null,null"},
+      {"SELECT t.Id, u.S FROM dbo.T t LEFT JOIN dbo.T u ON u.Id = t.Id", "?,null"},
+      {"SELECT Id FROM dbo.T UNION ALL SELECT R FROM dbo.T", "?"},
+      {"SELECT ISNULL(S, W + 'x') FROM dbo.T", "?"},
+      {"SELECT x FROM (SELECT R + 1 AS x FROM dbo.T) d", "?"},
+      {"SELECT * FROM dbo.T", "not,null,null,null,null,null,null,not,not"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nullability(QString::fromUtf8(c.statement)), QString::fromUtf8(c.answer)) << c.statement;
 }
 
 }  // namespace

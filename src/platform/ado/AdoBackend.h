@@ -36,7 +36,7 @@ struct AdoColumnInfo {
   qint32 definedSize = 0;  // characters for text, bytes for binary; 2147483647 for (max)
   quint8 precision = 0;
   quint8 numericScale = 0;
-  bool nullable = true;
+  std::optional<bool> nullable;  // NULL allowed; none where the server does not tell (SQL_NULLABLE_UNKNOWN)
   bool readOnly = false;       // computed or row-version column: never written back
   bool autoIncrement = false;  // identity
   QString typeName;            // the server's own type name, e.g. "nvarchar"

@@ -143,7 +143,8 @@ void OdbcResults::Describe(bool executedNoData) {
     } else if (AdoIsNumericType(col.type)) {
       col.precision = quint8(qMin<SQLULEN>(size, 255));
     }
-    col.nullable = nullable != SQL_NO_NULLS;
+    if (nullable == SQL_NO_NULLS) col.nullable = false;
+    else if (nullable == SQL_NULLABLE) col.nullable = true;
     col.baseCatalog = AttrText(c, SQL_DESC_CATALOG_NAME);
     col.baseSchema = AttrText(c, SQL_DESC_SCHEMA_NAME);
     col.baseTable = AttrText(c, SQL_DESC_BASE_TABLE_NAME);

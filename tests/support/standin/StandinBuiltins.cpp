@@ -364,8 +364,8 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
   // a float of an int, the trigonometry by another maths library), and that
   // the stand-in does not carry.
   static const QSet<QString> unfollowed = {
-      "try_cast", "try_convert", "try_parse", "parse",
-      "sysdatetime", "sysutcdatetime", "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
+      "try_parse", "parse",
+      "sysdatetimeoffset", "switchoffset", "todatetimeoffset", "date_bucket",
       "datetrunc", "datediff_big", "string_split", "string_escape",
       "checksum", "binary_checksum", "checksum_agg", "hashbytes", "compress", "decompress",
       "rand", "degrees", "radians", "sin", "cos", "tan", "asin", "acos", "atan",
@@ -415,7 +415,7 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
                                             {"datetimefromparts", 11}, {"smalldatetimefromparts", 11},
                                             {"datetime2fromparts", 11}, {"timefromparts", 11}, {"datetimeoffsetfromparts", 11},
                                             {"concat_ws", 14},   {"translate", 14},  {"string_agg", 14},
-                                            {"format", 11}};
+                                            {"format", 11},      {"sysdatetime", 10}, {"sysutcdatetime", 10}};
   // Niladic functions (reserved words, so no column of that name goes unbracketed).
   for (int i = 0; i < t.size(); ++i)
     if (t[i].is("USER") || t[i].is("SESSION_USER") || t[i].is("SYSTEM_USER") || t[i].is("CURRENT_USER"))
@@ -453,6 +453,8 @@ void RefuseUnfollowedFunctions(const Tokens& t, const QString& original, int maj
     // round(x) and trim(a, b) answer there; SQL Server takes none of them.
     // date(), time() and datetime() are SQLite's functions, type names in T-SQL.
     const int arguments = topLevelArguments(t, i + 1);
+    if ((name == QLatin1String("try_cast") || name == QLatin1String("try_convert")) && major > 0 && major < 11)
+      throw StandinError::unsupported(QStringLiteral("%1 before SQL Server 2012").arg(t[i].text.toUpper()), original);
     if (name == QLatin1String("log") && arguments == 2 && major > 0 && major < 11)
       throw StandinError::unsupported(QStringLiteral("LOG with a base before SQL Server 2012"), original);
     const bool sqliteForm =

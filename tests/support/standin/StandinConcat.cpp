@@ -167,6 +167,12 @@ ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const Q
   return {type.name, type.decl, type == Kind::String};
 }
 
+QStringList SelectItemNullability(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables) {
+  Tokens copy = tokens;
+  Marker marker(copy, host, tables);
+  return marker.itemNullability();
+}
+
 void SelectItemDeclarations(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables,
                             QVector<SelectItemType>* items) {
   Tokens copy = tokens;

@@ -53,6 +53,10 @@ struct ExpressionType {
 ExpressionType TypeOfExpression(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables, int from,
                                 int to);
 
+// Per item of a SELECT's own list, its nullability as SelectItemType's
+// (empty when the statement is not a SELECT). Of tokens not yet marked.
+QStringList SelectItemNullability(const Tokens& tokens, RewriteHost& host, const QVector<SiTableRef>& tables);
+
 // Per item of a SELECT's own list (its set operation's column by data type
 // precedence), the type as SQL Server declares it where the rewrite knows it
 // whole ("varchar(3)", "int", "money", "decimal(5,2)", "datetime2(3)"), else

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "StandinConcat.h"
+#include "StandinConvert.h"
 #include "StandinDecimal.h"
 #include "StandinOperandTypes.h"
 #include "StandinScopes.h"
@@ -66,6 +67,7 @@ private:
   QHash<QString, QueryColumn> queryColumns;  // "open.name": a derived table's or common table expression's column
   QHash<QString, Type> inProgress;           // those being typed: a recursive member reads its anchor's type
   QSet<QString> castsSeen;                   // the columns castsOnly has looked through
+  const char* castFunction = kCastFunction;  // sqltrycast inside a TRY_CAST
 
   // Walking the tokens.
   int operandEnd(int first) const;
@@ -92,6 +94,7 @@ private:
   void readAsDate(int first, int last, const Type& date, const Type& text);
   void assign(int first, int last, const Type& value, const Type& column);
   void castCall(int at, int close);
+  void uncheckedTryCast(int at, int close);
   void exactCast(int at, int close);
   void isnullCall(int at);
   void coalesceCall(int at);
@@ -126,7 +129,7 @@ private:
   Type chain(int from, int to, bool mark);
   Type product(int from, int to, bool mark = true);
   static bool floatingPair(const Type& a, const Type& b);
-  static Type exactResult(QChar op, ExactType a, ExactType b);
+  static Type exactResult(QChar op, ExactType a, ExactType b, const QString& name);
   static QStringList exactArgs(const QString& op, const Type& result);
   Type leftTerm(int from, int op, int* firstOut, int* lastOut);
   Type rightTerm(int first, int to, int* lastOut);

@@ -125,8 +125,9 @@ void Marker::signs() {
     comma.kind = TokKind::Comma;
     comma.text = comma.value = QStringLiteral(",");
     replaced.insert(i, {zero, comma});
-    wraps << Wrap{i, last, QLatin1String(kExactFunction),
-                  {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)}};
+    QStringList args = {QStringLiteral("-"), QString::number(e.precision), QString::number(e.scale)};
+    if (const QString name = ExactNameOf(x.decl); !name.isEmpty()) args << name;
+    wraps << Wrap{i, last, QLatin1String(kExactFunction), args};
   }
 }
 
@@ -139,7 +140,10 @@ void Marker::calls() {
     if (close < 0) continue;
     if (t[i].is("CAST")) {
       const qsizetype before = wraps.size();
+      if (t[i].tryCast) castFunction = kTryCastFunction;
       castCall(i, close);
+      castFunction = kCastFunction;
+      if (t[i].tryCast && wraps.size() == before) uncheckedTryCast(i, close);
       if (wraps.size() > before) exactCast(i, close);
     }
     else if (t[i].is("IFNULL")) isnullCall(i);
@@ -168,7 +172,7 @@ void Marker::number(int first, int last, const Type& target, const Type& source)
 
 // An operand converted as CAST(operand AS target) converts it (sqlcast).
 void Marker::castTo(int first, int last, const QString& target, const QString& source) {
-  wraps << Wrap{first, last, QLatin1String(kCastFunction), {target, source}};
+  wraps << Wrap{first, last, QLatin1String(castFunction), {ComputedDeclaration(target), source}};
 }
 
 bool Marker::comparison(const Token& k) {
@@ -284,6 +288,11 @@ void Marker::castCall(int at, int close) {
   const Type target = typeKind(t[as + 1].value);
   const Type source = chain(first, as, false);
   const int style = t[as + 1].style;
+  // A number is no xml: "CAST and CONVERT"'s chart of conversions (TRY_CAST's page has 4 AS xml).
+  static const QSet<QString> plainNumbers = {"int", "bigint", "smallint", "tinyint", "bit", "float", "real", "money", "smallmoney"};
+  if (target.name == QLatin1String("xml") && source == Kind::Number && !source.partial && plainNumbers.contains(source.name))
+    throw StandinError(529, QStringLiteral("22018"),
+                       QStringLiteral("Explicit conversion from data type %1 to xml is not allowed.").arg(source.name));
   // A date, money or float written as text has its own form.
   if (source.partial && target == Kind::String)
     throw StandinError::unsupported(QStringLiteral("a CASE of results of no known type written as text"), QString());
@@ -299,7 +308,7 @@ void Marker::castCall(int at, int close) {
   // CONVERT's style goes with it; a date-time, money or float written as
   // text takes its type's default style without one.
   const auto styled = [&](const QString& from) {
-    wraps << Wrap{first, last, QLatin1String(kCastFunction),
+    wraps << Wrap{first, last, QLatin1String(castFunction),
                   {target.decl, from, QString::number(style)}};
   };
   // Text of no told character type (a string function's) converts to a
@@ -352,6 +361,26 @@ void Marker::castCall(int at, int close) {
       castTo(first, last, target.decl, source.name);
     }
   }
+}
+
+// TRY_CAST(x AS type) that castCall left to SQLite's CAST: a conversion
+// that cannot fail (to text, or between numbers) is CAST's; one of a value
+// of no known type, or between other types, is not checked here: refused.
+void Marker::uncheckedTryCast(int at, int close) {
+  int as = -1;
+  for (int k = at + 2; k < close && as < 0; ++k) {
+    if (t[k].kind == TokKind::LParen) k = closeOf(k, close);
+    else if (t[k].is("AS")) as = k;
+  }
+  if (as < 0) return;
+  const Type target = typeKind(t[as + 1].value);
+  const Type source = chain(at + 2, as, false);
+  const bool typed = !source.partial && !source.name.isEmpty() && source != Kind::Unknown;
+  const bool safe = (source == Kind::Number && (target == Kind::String || convertible(target))) ||
+                    (target == Kind::String && (source == Kind::String || anyDate(source))) ||
+                    (source == Kind::String && target == Kind::String);
+  if (!(typed && safe) && !(at + 3 == as && t[at + 2].is("NULL")))
+    throw StandinError::unsupported(QStringLiteral("TRY_CAST or TRY_CONVERT of a conversion not checked here"), QString());
 }
 
 // CAST(x AS decimal(p,s)) or money that sqlcast converts is its value
@@ -530,7 +559,7 @@ void Marker::roundCall(int at, int close) {
   const Type x = chain(args[0].first, args[0].second, false);
   const Type r = mathResultType(QStringLiteral("round"), x);
   QString type;
-  if (r.name == QLatin1String("numeric")) type = x.decl.isEmpty() ? QStringLiteral("decimal(38,10)") : x.decl;
+  if (r.name == QLatin1String("numeric")) type = x.decl.isEmpty() ? QStringLiteral("decimal(38,10)") : ComputedDeclaration(x.decl);
   else if (integer(r) || r.name == QLatin1String("money")) type = r.name;
   if (type.isEmpty()) return;
   t[at].text = QLatin1String(kRoundFunction);
@@ -560,7 +589,7 @@ void Marker::mathCall(int at, int close) {
                                         .arg(f.toUpper()),
                                     QString());
   }
-  extraArgs.push_back({close, r.decl.isEmpty() ? r.name : r.decl});
+  extraArgs.push_back({close, r.decl.isEmpty() ? r.name : ComputedDeclaration(r.decl)});
 }
 
 // INSERT table (columns) VALUES (...) [, (...)] | SELECT ...: each value

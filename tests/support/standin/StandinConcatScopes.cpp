@@ -30,6 +30,7 @@ Type UnionType(const QVector<Type>& types) {
   if (types.isEmpty()) return Type();
   Type out = types[0];
   ExactType widest;
+  QString exactName;
   bool exact = true;
   bool money = false;
   for (const Type& r : types) {
@@ -47,6 +48,7 @@ Type UnionType(const QVector<Type>& types) {
     ExactType e;
     if (ExactTypeOf(r.name, r.decl, &e) && !moneyType(r)) {
       widest = ExactUnionType(widest, e);
+      exactName = JoinedExactName(exactName, ExactNameOf(r.decl));
     } else {
       exact = false;
     }
@@ -58,7 +60,7 @@ Type UnionType(const QVector<Type>& types) {
   if (out == Kind::Number && out.name == QLatin1String("numeric") && out.decl.isEmpty()) {
     // Money among decimals, or past 38 digits: not followed here.
     if (!exact || money || widest.precision > 38) return Type();
-    out.decl = ExactDeclaration(widest);
+    out.decl = ExactDeclaration(widest, exactName.isEmpty() ? QStringLiteral("decimal") : exactName);
   }
   return out;
 }

@@ -184,7 +184,9 @@ Type Marker::aggregateType(int at) {
   ExactType e;
   if (x == Kind::Number && x.name == QLatin1String("numeric") && ExactTypeOf(x.name, x.decl, &e)) {
     Type out(Kind::Number, x.name);
-    out.decl = ExactDeclaration({38, average ? qMax(6, e.scale) : e.scale});
+    // "SUM", "AVG": the decimal category gives decimal; a numeric's name is not settled there.
+    const QString name = ExactNameOf(x.decl) == QLatin1String("decimal") ? QStringLiteral("decimal") : QLatin1String(kOpenExact);
+    out.decl = ExactDeclaration({38, average ? qMax(6, e.scale) : e.scale}, name);
     return out;
   }
   if (x.name == QLatin1String("money") || x.name == QLatin1String("smallmoney"))
@@ -263,7 +265,7 @@ Type Marker::chain(int from, int to, bool mark) {
       acc = Type(Kind::Number, higherInteger(a, b));
       if (mark) arithmetic(accFirst, op, termLast, QLatin1String(kIntegerFunction), {t[op].text, acc.name});
     } else if (exactPair(a, b, &ea, &eb)) {
-      acc = exactResult(t[op].text[0], ea, eb);
+      acc = exactResult(t[op].text[0], ea, eb, JoinedExactName(ExactNameOf(a.decl), ExactNameOf(b.decl)));
       if (mark) arithmetic(accFirst, op, termLast, QLatin1String(kExactFunction), exactArgs(t[op].text, acc));
     } else if (QString money; moneyPair(a, b, &money)) {
       acc = Type(Kind::Number, money);
@@ -335,7 +337,7 @@ Type Marker::product(int from, int to, bool mark) {
       acc = Type(Kind::Number, higherInteger(a, b));
       if (mark) arithmetic(from, ops[k], end - 1, QLatin1String(kIntegerFunction), {op, acc.name});
     } else if (exactPair(a, b, &ea, &eb)) {
-      acc = exactResult(op[0], ea, eb);
+      acc = exactResult(op[0], ea, eb, JoinedExactName(ExactNameOf(a.decl), ExactNameOf(b.decl)));
       if (mark) arithmetic(from, ops[k], end - 1, QLatin1String(kExactFunction), exactArgs(op, acc));
     } else if (QString money; moneyPair(a, b, &money)) {
       acc = Type(Kind::Number, money);
@@ -362,16 +364,16 @@ bool Marker::floatingPair(const Type& a, const Type& b) {
   return (floating(a) || floating(b)) && known(a) && known(b);
 }
 
-Type Marker::exactResult(QChar op, ExactType a, ExactType b) {
+Type Marker::exactResult(QChar op, ExactType a, ExactType b, const QString& name) {
   Type out(Kind::Number, QStringLiteral("numeric"));
-  out.decl = ExactDeclaration(ExactResultType(op, a, b));
+  out.decl = ExactDeclaration(ExactResultType(op, a, b), name);
   return out;
 }
 
 QStringList Marker::exactArgs(const QString& op, const Type& result) {
   ExactType r;
   ExactTypeOf(result.name, result.decl, &r);
-  return {op, QString::number(r.precision), QString::number(r.scale)};
+  return {op, QString::number(r.precision), QString::number(r.scale), ExactNameOf(result.decl)};
 }
 
 // The term that ends just before the operator at op.
@@ -551,6 +553,7 @@ Type Marker::caseType(int first, int last) {
   bool unknown = false;  // a result of no known type
   bool others = true;    // every result of one such other type
   ExactType widest;
+  QString exactName;  // the exact results' name (JoinedExactName)
   bool exact = true;
   QStringList texts;  // the names of the text results
   for (const Type& r : results) {
@@ -575,6 +578,7 @@ Type Marker::caseType(int first, int last) {
     ExactType e;
     if (ExactTypeOf(r.name, r.decl, &e) && r.name != QLatin1String("money") && r.name != QLatin1String("smallmoney")) {
       widest = ExactUnionType(widest, e);
+      exactName = JoinedExactName(exactName, ExactNameOf(r.decl));
     } else {
       exact = false;
     }
@@ -609,7 +613,7 @@ Type Marker::caseType(int first, int last) {
   }
   if (out.name == QLatin1String("numeric")) {
     if (!exact || widest.precision > 38) return {Kind::Number, QStringLiteral("numeric")};
-    out.decl = ExactDeclaration(widest);
+    out.decl = ExactDeclaration(widest, exactName.isEmpty() ? QStringLiteral("decimal") : exactName);
   }
   return out;
 }
@@ -627,8 +631,13 @@ Type Marker::callType(int first, int last) {
     return {Kind::Number, t[last - 1].value};
   if (name == QLatin1String(kExactFunction) && last - 3 > first && t[last - 1].kind == TokKind::String &&
       t[last - 3].kind == TokKind::String) {
+    // sqlexact(a, b, op, p, s[, name]).
+    const bool named = last - 5 > first && t[last - 5].kind == TokKind::String && t[last - 4].kind == TokKind::Comma &&
+                       !t[last - 1].value.isEmpty() && !t[last - 1].value[0].isDigit();
+    const int at = named ? last - 2 : last;
     Type out(Kind::Number, QStringLiteral("numeric"));
-    out.decl = ExactDeclaration({t[last - 3].value.toInt(), t[last - 1].value.toInt()});
+    out.decl = ExactDeclaration({t[at - 3].value.toInt(), t[at - 1].value.toInt()},
+                                named ? t[last - 1].value : QStringLiteral("decimal"));
     return out;
   }
   if (t[first].is("DATEADD") || name == QLatin1String(kDateAddFunction)) return dateAddType(first);

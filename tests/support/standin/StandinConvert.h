@@ -52,6 +52,9 @@ bool RoundValue(const QVariant& value, int length, bool cut, const QString& type
 // The SQLite functions: sqlcast(value, target, source), sqladddays(datetime,
 // days) and sqlround(value, length [, function], type).
 inline const char* kCastFunction = "sqlcast";
+// sqltrycast(value, target, source [, style]): as sqlcast, NULL where the
+// conversion fails (TRY_CAST, TRY_CONVERT); 529 and refusals stay errors.
+inline const char* kTryCastFunction = "sqltrycast";
 inline const char* kAddDaysFunction = "sqladddays";
 inline const char* kRoundFunction = "sqlround";
 // sqlabs(x): ABS of an exact number, its text without the sign.

@@ -637,10 +637,25 @@ bool ExactTypeOf(const QString& name, const QString& declared, ExactType* out) {
     return true;
   }
   if (name != QLatin1String("numeric") || !declared.contains(u'(')) return false;
-  const TypeSpec spec = ParseDeclType(QString(declared).replace(QLatin1String("numeric"), QLatin1String("decimal")));
+  const TypeSpec spec = ParseDeclType(QLatin1String("decimal") + declared.mid(declared.indexOf(u'(')));
   if (spec.precision <= 0) return false;
   *out = {spec.precision, qMax(0, spec.scale)};
   return true;
+}
+
+QString ExactNameOf(const QString& decl) {
+  const QString name = decl.section(u'(', 0, 0).trimmed().toLower();
+  if (!decl.contains(u'(')) return {};
+  if (name == QLatin1String("dec")) return QStringLiteral("decimal");
+  if (name == QLatin1String("decimal") || name == QLatin1String("numeric") || name == QLatin1String(kOpenExact))
+    return name;
+  return {};
+}
+
+QString JoinedExactName(const QString& a, const QString& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty() || a == b) return a;
+  return QLatin1String(kOpenExact);
 }
 
 ExactType ExactResultType(QChar op, ExactType a, ExactType b) {
@@ -683,6 +698,7 @@ ExactType ExactResultType(QChar op, ExactType a, ExactType b) {
 void RegisterExactFunctions(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function(db, kExactFunction, 5, flags, nullptr, fnExact, nullptr, nullptr);
+  sqlite3_create_function(db, kExactFunction, 6, flags, nullptr, fnExact, nullptr, nullptr);
   sqlite3_create_function(db, kIntegerFunction, 4, flags, nullptr, fnInteger, nullptr, nullptr);
   sqlite3_create_function(db, kMoneyFunction, 4, flags, nullptr, fnMoney, nullptr, nullptr);
   sqlite3_create_function(db, kExactCompareFunction, 3, flags, nullptr, fnCompare, nullptr, nullptr);

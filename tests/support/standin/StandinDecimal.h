@@ -36,10 +36,31 @@ inline ExactType ExactUnionType(ExactType a, ExactType b) {
   return {qMax(a.precision - a.scale, b.precision - b.scale) + scale, scale};
 }
 
-inline QString ExactDeclaration(ExactType t) { return QStringLiteral("decimal(%1,%2)").arg(t.precision).arg(t.scale); }
+// An exact number's declaration under its name: decimal(p,s) or numeric(p,s)
+// as its operands name it ("Constants (Transact-SQL)": a constant with a
+// point is numeric). kOpenExact names an operation of a decimal with a
+// numeric: computed as either, the name SQL Server gives it not settled.
+inline const char* kOpenExact = "exact";
+inline QString ExactDeclaration(ExactType t, const QString& name = QStringLiteral("decimal")) {
+  return QStringLiteral("%1(%2,%3)").arg(name).arg(t.precision).arg(t.scale);
+}
+
+// The name of an exact number's declaration: decimal, numeric or
+// kOpenExact; "" of an integer, money or no declaration.
+QString ExactNameOf(const QString& decl);
+
+// decl to compute by: an open name's (kOpenExact) as decimal of its digits.
+inline QString ComputedDeclaration(const QString& decl) {
+  return decl.startsWith(QLatin1String(kOpenExact)) ? QLatin1String("decimal") + decl.mid(decl.indexOf(u'(')) : decl;
+}
+
+// The name of an operation on two exact numbers of names a and b ("" for
+// an integer, converted to the other's type, which names the result).
+QString JoinedExactName(const QString& a, const QString& b);
 
 // SQLite functions:
-//  - sqlexact(a, b, op, precision, scale): a op b exactly, of that type
+//  - sqlexact(a, b, op, precision, scale[, name]): a op b exactly, of that
+//    type (name, decimal, numeric or kOpenExact, only tells the type's name)
 //  - sqlinteger(a, b, op, type): a op b of two integers, failing past `type`
 //  - sqlmoney(a, b, op, type): a op b of money or smallmoney (`type`) and
 //    money, smallmoney or an integer, on the type's units of 1/10000

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QSet>
+
 #include "StandinConvert.h"
 #include "StandinDatabase.h"
 #include "StandinDecimal.h"
@@ -133,6 +135,27 @@ void fnCast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
+// sqltrycast: TRY_CAST and TRY_CONVERT ("TRY_CAST (Transact-SQL)"): NULL
+// where CAST fails converting the value (it is no value of the type, or
+// past its range); 529, a conversion not allowed, stays an error. A number
+// too long for its text (8115) and a style not known (9807, 9809), which
+// the pages do not settle, are refused.
+void fnTryCast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  QVariant out;
+  int error = 0;
+  QString message;
+  const int style = argc > 3 ? textOf(argv[3]).toInt() : -1;
+  const QString target = textOf(argv[1]);
+  if (CastValue(valueOf(argv[0]), textOf(argv[2]), target, &out, &error, &message, style)) return fnCast(ctx, argc, argv);
+  static const QSet<int> failed = {241, 242, 245, 248, 220, 235, 8114, 8169};
+  const bool text = target.contains(QLatin1String("char"), Qt::CaseInsensitive);
+  if (failed.contains(error) || (error == 8115 && !text)) return sqlite3_result_null(ctx);
+  if (error == 529 || error == StandinError::kUnsupported) return conversionFailed(ctx, error, message);
+  conversionFailed(ctx, StandinError::kUnsupported,
+                   QStringLiteral("TRY_CAST or TRY_CONVERT whose failure, error %1, its page does not settle").arg(error));
+}
+
 // sqlabs(x): ABS of an exact number kept as text keeps every digit.
 void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
   switch (sqlite3_value_type(argv[0])) {
@@ -252,6 +275,9 @@ void RegisterMoreFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_function(db, kFitFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnFit, nullptr, nullptr);
   sqlite3_create_function(db, kCastFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
   sqlite3_create_function(db, kCastFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
+  for (int argc : {3, 4})
+    sqlite3_create_function(db, kTryCastFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnTryCast, nullptr,
+                            nullptr);
   for (int argc : {3, 4})
     sqlite3_create_function(db, kRoundFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRound, nullptr,
                             nullptr);

@@ -12,6 +12,7 @@ struct Token {
   QString value;  // names without their quotes, strings unescaped; a `?` marker its parameter's T-SQL type
   bool national = false;  // N'...'
   int style = -1;         // on the type of the CAST a CONVERT with a style becomes
+  bool tryCast = false;   // on the CAST a TRY_CAST or TRY_CONVERT becomes: a failed conversion is NULL
   QString declared;       // a variable read as a constant: its declared type (varchar(50))
   bool implicitCast = false;  // a CAST written for an implicit conversion (StandinUserFunctions.h)
   int pos = 0;

@@ -63,8 +63,9 @@ int busy(void*, int count) {
   // or writes may not be what SQL Server would wait for, and no wait tells.
   // A lock of a file no open transaction holds frees as its statement ends.
   if (t_wait && OtherOpenTransaction(t_wait->session, t_wait->reads.files)) {
-    RefuseLockWait(QStringLiteral("another session's open transaction holds this schema's file, where SQL Server "
-                                  "locks only the rows it changed"));
+    RefuseLockWait(QStringLiteral("the file of this schema's tables, which another session's open transaction holds "
+                                  "whole here; SQL Server locks only the rows that transaction changed or kept, so "
+                                  "whether it would wait for them or go on at once is not known here"));
     return 0;
   }
   return poll(count, true);

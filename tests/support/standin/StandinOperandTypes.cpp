@@ -100,7 +100,8 @@ Type typeKind(const QString& written) {
 }
 
 // A number constant: int when it fits, numeric with digits past 2^31 or a
-// point, float with an exponent, money with $.
+// point ("Constants (Transact-SQL)": 1.5 is numeric(2,1)), float with an
+// exponent, money with $.
 Type literalType(const QString& text) {
   if (text.startsWith(u'$')) return {Kind::Number, QStringLiteral("money")};
   if (text.contains(u'e', Qt::CaseInsensitive)) return {Kind::Number, QStringLiteral("float")};
@@ -113,7 +114,7 @@ Type literalType(const QString& text) {
   const QString fraction = text.section(u'.', 1);
   while (!whole.isEmpty() && whole[0] == u'0') whole.remove(0, 1);
   const qsizetype precision = qMax<qsizetype>(1, whole.size() + fraction.size());
-  if (precision <= 38) out.decl = QStringLiteral("decimal(%1,%2)").arg(precision).arg(fraction.size());
+  if (precision <= 38) out.decl = QStringLiteral("numeric(%1,%2)").arg(precision).arg(fraction.size());
   return out;
 }
 
@@ -133,6 +134,11 @@ Type functionKind(const QString& name) {
                                         "ident_seed", "ident_incr", "ident_current"};
   const QString n = name.toLower();
   if (n == QLatin1String("getdate") || n == QLatin1String("getutcdate")) return {Kind::Other, QStringLiteral("datetime")};
+  if (n == QLatin1String("sysdatetime") || n == QLatin1String("sysutcdatetime")) {
+    Type out(Kind::Other, QStringLiteral("datetime2"));
+    out.decl = QStringLiteral("datetime2(7)");
+    return out;
+  }
   if (n == QLatin1String("sqrt") || n == QLatin1String("square") || n == QLatin1String("pi") || n == QLatin1String("log") ||
       n == QLatin1String("log10") || n == QLatin1String("exp"))
     return {Kind::Number, QStringLiteral("float")};
@@ -177,9 +183,12 @@ Type mathResultType(const QString& function, const Type& x) {
   Type out(Kind::Number, QStringLiteral("numeric"));
   ExactType e;
   if (f == QLatin1String("sign") || !ExactTypeOf(n, x.decl, &e)) return out;
+  // Their pages name the result of the decimal category decimal: of a
+  // numeric argument that name is not settled.
+  const QString name = ExactNameOf(x.decl) == QLatin1String("decimal") ? QStringLiteral("decimal") : QLatin1String(kOpenExact);
   if (f == QLatin1String("round")) out.decl = x.decl;
-  else if (f == QLatin1String("ceiling") || f == QLatin1String("floor")) out.decl = ExactDeclaration({e.precision, 0});
-  else out.decl = ExactDeclaration({38, e.scale});
+  else if (f == QLatin1String("ceiling") || f == QLatin1String("floor")) out.decl = ExactDeclaration({e.precision, 0}, name);
+  else out.decl = ExactDeclaration({38, e.scale}, name);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // than let the column's values choose a type.
 #include "StandinConcatMarker.h"
 
+#include "StandinDecimal.h"
 #include "StandinRewrite.h"
 
 namespace concat_marker {
@@ -41,7 +42,9 @@ QString wholeDeclaration(const Type& x) {
   if (x.partial || x == Kind::Unknown || x.name.isEmpty()) return {};
   const QString decl = x.decl.toLower().remove(u' ');
   if (fixedType(x.name)) return decl.contains(u'(') ? QString() : x.name;
-  if (x.name == QLatin1String("numeric")) return decl.contains(u'(') ? decl : QString();
+  // An exact number named by decimal or numeric; an open name (a decimal met by a numeric) is not settled.
+  if (x.name == QLatin1String("numeric"))
+    return decl.contains(u'(') && !decl.startsWith(QLatin1String(kOpenExact)) ? decl : QString();
   if (x.name == QLatin1String("time") || x.name == QLatin1String("datetime2") ||
       x.name == QLatin1String("datetimeoffset"))
     return decl.contains(u'(') ? decl : x.name + QStringLiteral("(7)");
@@ -241,9 +244,11 @@ QString Marker::callDeclaration(int first, int last) {
   static const QSet<QString> ints = {"object_id", "db_id", "schema_id", "type_id", "user_id", "objectproperty",
                                      "columnproperty", "indexproperty", "datepart", "datediff", "year", "month", "day",
                                      "ascii", "unicode", "error_number", "error_severity", "error_state",
-                                     "error_line", "xact_state"};
+                                     "error_line", "xact_state", "isnumeric", "sqlisnumeric", "isdate", "sqlisdate",
+                                     "difference", "indexproperty", "typeproperty"};
   static const QSet<QString> names = {"db_name", "object_name", "schema_name", "object_schema_name", "user_name",
-                                      "suser_sname", "type_name", "col_name", "filegroup_name", "error_procedure"};
+                                      "suser_sname", "suser_name", "host_name", "app_name", "type_name", "col_name",
+                                      "filegroup_name", "error_procedure"};
   static const QSet<QString> identities = {"ident_seed", "ident_incr", "ident_current", "scope_identity"};
   if (name == QLatin1String("cast")) return castDeclaration(t[last - 1]);
   if (ints.contains(name)) return QStringLiteral("int");
@@ -257,15 +262,19 @@ QString Marker::callDeclaration(int first, int last) {
   if (name == QLatin1String("char")) return QStringLiteral("char(1)");
   if (name == QLatin1String("nchar")) return QStringLiteral("nchar(1)");
   if (name == QLatin1String("getdate") || name == QLatin1String("getutcdate")) return QStringLiteral("datetime");
+  if (name == QLatin1String("sysdatetime") || name == QLatin1String("sysutcdatetime")) return QStringLiteral("datetime2(7)");
   if (name == QLatin1String("newid")) return QStringLiteral("uniqueidentifier");
+  if (name == QLatin1String("sqrt") || name == QLatin1String("square") || name == QLatin1String("pi"))
+    return QStringLiteral("float");
   if (name == QLatin1String("serverproperty") || name == QLatin1String("objectpropertyex") ||
       name == QLatin1String("databasepropertyex"))
     return QStringLiteral("sql_variant");
-  // LEN, DATALENGTH and CHARINDEX: bigint of a max type, else int.
+  // LEN, DATALENGTH, CHARINDEX and PATINDEX: bigint of a max type, else int.
   // (DATALENGTH is length(), datalength() or sqlbytes() once rewritten by its argument's type.)
   if (name == QLatin1String("len") || name == QLatin1String("datalength") || name == QLatin1String("charindex") ||
-      name == QLatin1String("sqlcharindex") || name == QLatin1String("length") || name == QLatin1String("sqlbytes")) {
-    const int at = name.endsWith(QLatin1String("charindex")) ? 1 : 0;
+      name == QLatin1String("sqlcharindex") || name == QLatin1String("length") || name == QLatin1String("sqlbytes") ||
+      name == QLatin1String("patindex")) {
+    const int at = name.endsWith(QLatin1String("charindex")) || name == QLatin1String("patindex") ? 1 : 0;
     if (at >= args.size()) return {};
     const Type x = chain(args[at].first, args[at].second, false);
     if (x != Kind::String && !(x == Kind::Other && x.name.contains(QLatin1String("binary"))) && x != Kind::Unknown &&
@@ -342,7 +351,7 @@ bool constant(const Tokens& t, int from, int to) {
     while (to - from > 2 && t[to - 2].is("COLLATE")) to -= 2;
   }
   if (to - from == 2 && (t[from].isOp("-") || t[from].isOp("+"))) ++from;
-  if (to - from != 1) return false;
+  if (to - from != 1 || !t[from].declared.isEmpty()) return false;  // not a variable read as its value
   const TokKind k = t[from].kind;
   return k == TokKind::String || k == TokKind::Number || k == TokKind::Binary;
 }
@@ -379,6 +388,9 @@ QStringList Marker::itemNullability() {
       collated = true;
       strip(&from, &to);
     }
+    // A variable (read as its value here): its nullability is not settled here.
+    if (to == from + 1 && !t[from].declared.isEmpty()) return QString();
+    if (to == from + 1 && t[from].is("NULL")) return QStringLiteral("null");
     if (constant(t, from, to)) return QStringLiteral("not");
     if (column(from, to)) return collated ? QStringLiteral("collate:") + t[to - 1].value : QString();
     const bool isnull = to - from >= 4 && (t[from].is("ISNULL") || t[from].is("IFNULL")) &&

@@ -149,6 +149,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   TypeDataLengths(t, host, tableRefs, original);
   PrepareBuiltinCalls(t, host);
   if (items) SelectItemDeclarations(t, host, tableRefs, items);
+  if (nulls) *nulls = SelectItemNullability(t, host, tableRefs);
   MarkConcatenations(t, host, tableRefs, itemTypes);
   distinctBinary();
   binaryKeys();
@@ -260,6 +261,11 @@ void Rewriter::coalesceOfNulls(int at) {
 void Rewriter::convertFunctions() {
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != TokKind::Word || t[i + 1].kind != TokKind::LParen) continue;
+    // TRY_CAST and TRY_CONVERT: CAST and CONVERT whose failed conversion is NULL.
+    if (t[i].is("TRY_CAST") || t[i].is("TRY_CONVERT")) {
+      t[i] = SynthToken(QLatin1String(t[i].is("TRY_CAST") ? "CAST" : "CONVERT"));
+      t[i].tryCast = true;
+    }
     if (t[i].is("NULLIF")) {
       nullifAsCase(i);
     } else if (t[i].is("COALESCE")) {
@@ -308,8 +314,11 @@ void Rewriter::convertFunctions() {
         throw StandinError::unsupported(QStringLiteral("CONVERT style that is no constant"), original);
       Tokens repl;
       const bool guid = type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0;
+      if (guid && t[i].tryCast)
+        throw StandinError::unsupported(QStringLiteral("TRY_CONVERT to uniqueidentifier"), original);
       repl << SynthToken(guid ? QString::fromLatin1(kGuidTextFunction) : QStringLiteral("CAST"))
            << SynthToken(QStringLiteral("("), TokKind::LParen);
+      repl[0].tryCast = t[i].tryCast;
       if (exprEnd + 2 == close && t[exprEnd + 1].is("NULL")) {
         repl << SynthToken(QStringLiteral("NULL"));  // a NULL style gives NULL
       } else {
@@ -334,6 +343,7 @@ void Rewriter::convertFunctions() {
       if (as < 0 || as + 1 >= close) throw StandinError::syntax(t[close], QStringLiteral("CAST(x AS type) expected"));
       const Token type = castType(t, as + 1, close, host.serverMajor(), original);
       if (type.value.compare(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive) == 0) {
+        if (t[i].tryCast) throw StandinError::unsupported(QStringLiteral("TRY_CAST to uniqueidentifier"), original);
         // A uniqueidentifier as SQL Server converts one (8169 for text that is
         // none), ordered as one (collateOperands).
         t.remove(as, close - as);
@@ -504,12 +514,14 @@ int ReadNameParts(const Tokens& sig, int at, int end, QStringList* parts) {
 }
 
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params,
-                         const QString& original, QStringList* itemTypes, QVector<SelectItemType>* items) {
+                         const QString& original, QStringList* itemTypes, QVector<SelectItemType>* items,
+                         QStringList* nulls) {
   Tokens part = sig.mid(begin, end - begin);
   QStringList text;
   for (const Token& k : part) text << k.text;
   Rewriter r(part, host, original.isEmpty() ? text.join(u' ') : original);
   r.items = items;
+  r.nulls = nulls;
   return r.run(params, itemTypes);
 }
 

@@ -112,9 +112,10 @@ struct SelectItemType {
   // NOT NULL, "null" nullable, "" not settled here (see SelectItemDeclarations).
   QString nullability;
 };
+// *nulls: per item of a SELECT's own list, its nullability as SelectItemType's.
 QString RewriteStatement(const Tokens& sig, int begin, int end, RewriteHost& host, int* params = nullptr,
                          const QString& original = QString(), QStringList* itemTypes = nullptr,
-                         QVector<SelectItemType>* items = nullptr);
+                         QVector<SelectItemType>* items = nullptr, QStringList* nulls = nullptr);
 
 // Per item of a SELECT's own column list: whether it is COUNT(...) or
 // COUNT_BIG(...) (either maybe named "x =" or "AS x"). SQL Server gives COUNT

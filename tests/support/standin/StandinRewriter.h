@@ -29,6 +29,7 @@ public:
 
   QString run(int* params, QStringList* itemTypes);
   QVector<SelectItemType>* items = nullptr;  // the SELECT's own items, typed for a view's columns
+  QStringList* nulls = nullptr;              // the SELECT's own items' nullability (SelectItemNullability)
 
 private:
   Tokens t;

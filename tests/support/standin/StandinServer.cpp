@@ -152,7 +152,10 @@ bool StandinServer::hasObjectSchemaName() const {
   return m_version.section(u'.', 2, 2).toInt() >= 3042;
 }
 
-void StandinServer::addLogin(const QString& login, const QString& password) { m_logins[login.toLower()] = password; }
+void StandinServer::addLogin(const QString& login, const QString& password) {
+  m_logins[login.toLower()] = password;
+  m_loginNames[login.toLower()] = login;
+}
 
 StandinDatabase& StandinServer::createDatabase(const QString& name) {
   if (database(name))
@@ -337,11 +340,10 @@ std::unique_ptr<StandinSession> StandinServer::connect(const QString& database, 
   QString user;
   if (integrated) {
     if (!m_integrated) throw StandinError::loginFailed(QStringLiteral("NT AUTHORITY\\ANONYMOUS LOGON"));
-    user = QStringLiteral("dbo");
   } else {
     const auto it = m_logins.constFind(login.toLower());
     if (it == m_logins.constEnd() || it.value() != password) throw StandinError::loginFailed(login);
-    user = login;
+    user = m_loginNames.value(login.toLower());
   }
   const QString dbName = database.isEmpty() ? QStringLiteral("master") : database;
   StandinDatabase* db = this->database(dbName);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "StandinError.h"
 
@@ -32,7 +33,9 @@ struct StandinColumn {
   int size = 0;       // characters of a character type (-1: max), bytes of a binary one
   int precision = 0;
   int scale = 0;
-  bool nullable = true;
+  // NULL allowed, as SQL Server reports it (StandinResultNullability.h);
+  // none where that is not settled here.
+  std::optional<bool> nullable;
   bool identity = false;
   bool computed = false;
   // Where the column comes from, when it is a table column.
@@ -278,7 +281,8 @@ private:
   QString m_folder;
   std::map<QString, std::unique_ptr<StandinDatabase>> m_databases;  // key: lower-case name
   int m_nextDbid = 5;
-  QHash<QString, QString> m_logins;  // lower-case login -> password
+  QHash<QString, QString> m_logins;      // lower-case login -> password
+  QHash<QString, QString> m_loginNames;  // lower-case login -> its name as created
   bool m_integrated = true;
   std::vector<Injection> m_injections;
   std::vector<Injection> m_connectInjections;
@@ -316,6 +320,7 @@ std::unique_ptr<StandinSession> StandinConnect(const QString& server, const QStr
 
 class StandinSession {
 public:
+  // user: the SQL login's name as created; empty under Windows authentication.
   StandinSession(std::shared_ptr<StandinServer> server, StandinDatabase* database, const QString& user);
   ~StandinSession();
   StandinSession(const StandinSession&) = delete;

@@ -13,10 +13,12 @@
 #include "StandinControlFlow.h"
 #include "StandinDatabase.h"
 #include "StandinDatabaseStatements.h"
+#include "StandinDecimal.h"
 #include "StandinDates.h"
 #include "StandinDdl.h"
 #include "StandinDuplicateKey.h"
 #include "StandinLexer.h"
+#include "StandinResultNullability.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinUpdateFrom.h"
@@ -111,8 +113,9 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   int count = 0;
   QString sql;
   QStringList itemTypes;
+  QStringList itemNulls;
   try {
-    sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes);
+    sql = RewriteStatement(s, b, e, host, &count, original, &itemTypes, nullptr, &itemNulls);
     RefuseReadsOfUnheldRows(host, s, b, e, original);
     // A view is read by SELECT and INSERT ... SELECT; UPDATE and DELETE
     // through a view's rows, or beside them, are not followed here.
@@ -164,6 +167,14 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     if (fromColumn) describeOrigin(st, c, &col);
     set.columns << col;
   }
+  // Each column's nullability: its item's, or the table column's it reads
+  // (items that stand for several columns, *, leave it to the latter).
+  const bool widened = StatementWidensNullability(s, b, e) || host.readsViews();
+  const bool itemsAlign = itemNulls.size() == columns && !itemTypes.contains(QStringLiteral("*")) &&
+                          !itemTypes.contains(QStringLiteral("+"));
+  for (int c = 0; c < columns; ++c)
+    set.columns[c].nullable =
+        ResultColumnNullability(itemsAlign ? itemNulls[c] : QString(), set.columns[c].nullable, widened);
   QVector<QVariantList> raw;
   // The set's columns typed, from the statement and the rows read.
   auto typeColumns = [&] {
@@ -175,8 +186,13 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
       else if (s[i].kind == TokKind::RParen) --depth;
       else if (depth == 0 && (s[i].is("UNION") || s[i].is("EXCEPT") || s[i].is("INTERSECT"))) setOperation = true;
     }
+    QVector<bool> unnamed(columns, false);  // computed as its type, which is not settled here
     for (int c = 0; c < columns; ++c) {
-      const QString itemType = ItemTypeOfColumn(itemTypes, c, columns);
+      QString itemType = ItemTypeOfColumn(itemTypes, c, columns);
+      if (itemType.startsWith(QLatin1String(kOpenExact))) {
+        itemType = ComputedDeclaration(itemType);
+        unnamed[c] = true;
+      }
       if (declared[c]) {
         if (setOperation && !itemType.isEmpty() && itemType != QLatin1String("*") && itemType != QLatin1String("+"))
           types[c] = ParseDeclType(itemType);  // of its branches' type, as "Precision, scale, and length" has it
@@ -217,7 +233,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     for (int c = 0; c < columns; ++c) {
       const TypeSpec& t = types[c];
       StandinColumn& col = set.columns[c];
-      col.typeName = t.name;
+      col.typeName = unnamed[c] ? QString() : t.name;
       const SqlTypeInfo* info = t.info();
       if (info &&
           (info->kind == SqlTypeInfo::Char || info->kind == SqlTypeInfo::NChar || info->kind == SqlTypeInfo::Binary))

@@ -41,6 +41,7 @@ struct FunctionContext {
   bool statementMadeIdentity = false;
   quint64 identitiesMade = 0;  // counts every value made: did a trigger make one?
   QString temporarySuffix;  // the session's: its #t in tempdb (StandinTemporary.h)
+  QString login;            // the session's SQL login as created; empty under Windows authentication
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);

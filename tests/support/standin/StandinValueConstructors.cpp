@@ -171,13 +171,15 @@ bool unionType(const QVector<Type>& values, Type* out) {
     if (top.name == QLatin1String("numeric")) {
       if (!texts.isEmpty()) return false;
       ExactType widest;
+      QString name;
       for (const Type& n : numbers) {
         ExactType e;
         if (!ExactTypeOf(n.name, n.decl, &e)) return false;
         widest = ExactUnionType(widest, e);
+        name = JoinedExactName(name, ExactNameOf(n.decl));
       }
       if (widest.precision > 38) return false;
-      top.decl = ExactDeclaration(widest);
+      top.decl = ExactDeclaration(widest, name.isEmpty() ? QStringLiteral("decimal") : name);
     } else {
       top.decl = top.name;
     }
@@ -228,7 +230,7 @@ Tokens converted(const Tokens& t, const Span& v, const Type& type) {
   }
   out << SynthToken(QStringLiteral("CAST")) << SynthToken(QStringLiteral("("), TokKind::LParen);
   out << t.mid(v.first, v.second - v.first);
-  out << SynthToken(QStringLiteral("AS")) << statement_rewrite::CastTypeToken(type.decl)
+  out << SynthToken(QStringLiteral("AS")) << statement_rewrite::CastTypeToken(ComputedDeclaration(type.decl))
       << SynthToken(QStringLiteral(")"), TokKind::RParen);
   return out;
 }

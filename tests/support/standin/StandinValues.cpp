@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 #include "StandinDatabase.h"
@@ -98,6 +99,13 @@ bool ConvertToNumber(const QString& text, const QString& target, const QString& 
       return false;
     }
     *value = v.isEmpty() ? 0.0 : v.toDouble();
+    // Past float's (or real's) range SQL Server fails; its error there is not told here.
+    const double d = value->toDouble();
+    if (!std::isfinite(d) || (target == QLatin1String("real") && std::fabs(d) > double(std::numeric_limits<float>::max()))) {
+      *error = StandinError::kUnsupported;
+      *message = QStringLiteral("text of a number past %1's range").arg(target);
+      return false;
+    }
     return true;
   }
   if (!v.isEmpty() && !integer.match(v).hasMatch()) {
