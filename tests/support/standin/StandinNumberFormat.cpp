@@ -41,13 +41,17 @@ Answer text(QString s) { return {Answer::Text, std::move(s)}; }
 Answer null() { return {Answer::Null, {}}; }
 Answer refused(QString why) { return {Answer::Refused, std::move(why)}; }
 
+// Takes a leading minus off s; whether there was one.
+bool takeSign(QString& s) {
+  if (!s.startsWith(u'-')) return false;
+  s.remove(0, 1);
+  return true;
+}
+
 Num parseDigits(const QString& plain) {
   Num n;
   QString s = plain.trimmed();
-  if (s.startsWith(u'-')) {
-    n.negative = true;
-    s.remove(0, 1);
-  }
+  n.negative = takeSign(s);
   const qsizetype point = s.indexOf(u'.');
   QString whole = point < 0 ? s : s.left(point);
   const QString fraction = point < 0 ? QString() : s.mid(point + 1);
@@ -69,10 +73,7 @@ Num parseDigits(const QString& plain) {
 Num unscaled(const QString& exact) {
   Num n;
   QString s = exact.trimmed();
-  if (s.startsWith(u'-')) {
-    n.negative = true;
-    s.remove(0, 1);
-  }
+  n.negative = takeSign(s);
   const qsizetype point = s.indexOf(u'.');
   const int fraction = point < 0 ? 0 : int(s.size() - point - 1);
   s.remove(u'.');
@@ -89,10 +90,7 @@ Num doubleDigits(double v, int count) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%.*e", count - 1, v);
   QString s = QString::fromLatin1(buf);
-  if (s.startsWith(u'-')) {
-    n.negative = true;
-    s.remove(0, 1);
-  }
+  n.negative = takeSign(s);
   const qsizetype e = s.indexOf(u'e');
   n.digits = s.left(e).remove(u'.');
   n.scale = s.mid(e + 1).toInt() + 1;
