@@ -42,6 +42,9 @@ struct SiCollationLabel {
     Unknown,      // a character value whose collation is not known here
   } kind = None;
   QString collation;  // the declared name of an Implicit or Explicit one
+  // Unknown: a function's result over a column whose collation SQL Server's
+  // documentation does not settle (rather than a column not known here).
+  bool unsettled = false;
 };
 
 class CollationLabeler {
@@ -74,13 +77,17 @@ private:
   bool plainColumn(int from, int to) const;
   void addExpression(int from, int to, const SiCollationLabel& l, QVector<Range>* out) const;
   SiCollationLabel column(int from, int to) const;
+  SiCollationLabel call(int from, int to) const;
+  SiCollationLabel castLabel(int typeFrom, int typeTo, int from, int to) const;
   SiCollationLabel combined(const QVector<SiCollationLabel>& labels) const;
   int leftStart(int op) const;
   int rightEnd(int from) const;
   int caseEnd(int at) const;
   int caseStart(int end) const;
   void compare(int ls, int le, int rs, int re, const QString& operation, bool named = true) const;
-  void mustHaveCollation(int from, int to, const char* where) const;
+  void mustHaveCollation(int from, int to, const char* where, bool compared = true) const;
+  bool unsettled(int from, int to, const SiCollationLabel& l) const;
+  bool itemsCompared(int select) const;
   void itemLists() const;
   void setOperations() const;
   [[noreturn]] void refuse(const QString& why) const;
