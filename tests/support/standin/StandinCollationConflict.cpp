@@ -271,8 +271,16 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
     if (close < 0 || close + 2 >= to || !m_t[close + 1].is("OVER") || m_t[close + 2].kind != TokKind::LParen ||
         MatchingParen(m_t, close + 2) != to - 1)
       return {};
-    const SiCollationLabel l = call(from, close + 1);
-    if (f == u"MIN" || f == u"MAX" || l.kind == SiCollationLabel::None || l.kind == SiCollationLabel::Unknown) return l;
+    if (f == u"MIN" || f == u"MAX") return call(from, close + 1);
+    static const QSet<QString> values = {"LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE"};
+    if (!values.contains(f)) return {};
+    int valueEnd = last + 2;
+    for (int d = 0; valueEnd < close && (d > 0 || m_t[valueEnd].kind != TokKind::Comma); ++valueEnd) {
+      if (m_t[valueEnd].kind == TokKind::LParen) ++d;
+      if (m_t[valueEnd].kind == TokKind::RParen) --d;
+    }
+    const SiCollationLabel l = label(last + 2, valueEnd);
+    if (l.kind == SiCollationLabel::None || l.kind == SiCollationLabel::Unknown) return l;
     return {SiCollationLabel::Unknown, {}, true};
   }
   if (f == u"CONVERT" || f == u"TRY_CONVERT") {
@@ -336,8 +344,13 @@ SiCollationLabel CollationLabeler::call(int from, int to) const {
       "ISDATE", "COUNT", "COUNT_BIG", "SUM", "AVG", "OBJECT_ID", "STANDIN_OBJECT_EXISTS", "TYPE_ID", "SCHEMA_ID",
       "USER_ID", "DB_ID", "COL_LENGTH", "COLUMNPROPERTY", "OBJECTPROPERTY", "OBJECTPROPERTYEX", "INDEXPROPERTY",
       "DATABASEPROPERTYEX", "SERVERPROPERTY", "YEAR", "MONTH", "DAY", "DATEPART", "DATEDIFF", "DATEDIFF_BIG",
-      "DATEADD", "EOMONTH", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "PERCENT_RANK", "CUME_DIST"};
-  if (noText.contains(f)) return {};
+      "DATEADD", "EOMONTH", "IDENT_SEED", "IDENT_INCR", "IDENT_CURRENT", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "PERCENT_RANK", "CUME_DIST"};
+  // Built-ins taking no text (a text argument converted to a number) and the
+  // catalog's: coercible-default text.
+  static const QSet<QString> coercible = {
+      "CHAR", "NCHAR", "SPACE", "STR", "DATENAME", "OBJECT_NAME", "OBJECT_SCHEMA_NAME", "SCHEMA_NAME", "DB_NAME",
+      "USER_NAME", "SUSER_NAME", "SUSER_SNAME", "TYPE_NAME", "COL_NAME", "FILEGROUP_NAME", "OBJECT_DEFINITION"};
+  if (noText.contains(f) || coercible.contains(f)) return {};
   QVector<L> args;
   int argStart = from + 2, depth = 0;
   for (int k = argStart; k < to - 1; ++k) {
@@ -365,10 +378,10 @@ SiCollationLabel CollationLabeler::call(int from, int to) const {
   try {
     const ExpressionType type = TypeOfExpression(m_t, m_host, m_tables, from, to);
     static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
-    if (!type.text && !type.name.isEmpty() && !character.contains(type.name.toLower())) return {};
+    if (type.text || character.contains(type.name.toLower())) return {L::Unknown, {}, true};
   } catch (const StandinError&) {
   }
-  return {L::Unknown, {}, true};
+  return {};
 }
 
 int CollationLabeler::leftStart(int op) const {
