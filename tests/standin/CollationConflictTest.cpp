@@ -274,6 +274,9 @@ TEST_F(CollationConflict, AFunctionsResultKeepsItsTextsCollationOrIsRefused) {
       {"SELECT UPPER(CONCAT(Tr, '')) FROM dbo.F WHERE Id = 1", refused},
       {"SELECT UPPER(N'kilo' COLLATE Turkish_CI_AS)", refused},
       {"SELECT LOWER(N'KILO' COLLATE Azeri_Latin_90_CI_AS)", refused},
+      // A formula kept to run later meets values not known yet.
+      {"CREATE TABLE dbo.G (Tr nvarchar(5) COLLATE Turkish_CI_AS NULL, U AS UPPER(Tr))", refused},
+      {"ALTER TABLE dbo.F ADD CONSTRAINT CK_F CHECK (LOWER(Tr) <> N'x')", refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

@@ -756,6 +756,27 @@ private:
 
 }  // namespace
 
+bool LocaleCased(const SiCollationLabel& l) {
+  return (l.kind == SiCollationLabel::Implicit || l.kind == SiCollationLabel::Explicit) &&
+         (l.collation.startsWith(QLatin1String("Turkish_"), Qt::CaseInsensitive) ||
+          l.collation.startsWith(QLatin1String("Azeri_"), Qt::CaseInsensitive));
+}
+
+void RefuseLocaleCasing(const SiTable& table, const QString& formula) {
+  const Tokens t = Significant(Tokenize(formula));
+  CheckColumns host(table);
+  const QVector<SiTableRef> tables{{QString(), table.name, QString()}};
+  const CollationLabeler labeler(t, host, tables, formula);
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!(t[i].is("UPPER") || t[i].is("LOWER")) || t[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(t, i + 1);
+    if (close > 0 && LocaleCased(labeler.label(i + 2, close)))
+      throw StandinError::unsupported(QStringLiteral("%1 under a Turkish or Azeri collation in a check or a computed "
+                                                     "column").arg(t[i].text.toUpper()),
+                                      formula);
+  }
+}
+
 void RefuseCheckCollationConflicts(const SiTable& table, const QString& condition) {
   const Tokens t = Significant(Tokenize(condition));
   CheckColumns host(table);

@@ -103,8 +103,15 @@ private:
   bool m_derived = false;     // a derived table or common table expression: columns not named here
 };
 
+// Whether UPPER and LOWER of a text of this label may map i and I by a
+// Turkish or Azeri locale, which their pages do not settle.
+bool LocaleCased(const SiCollationLabel& l);
+
 struct SiTable;
 // A check's condition comparing columns of two collations: SQL Server
 // refuses to create it; its exact message is not known here, so the stand-in
 // refuses the statement.
 void RefuseCheckCollationConflicts(const SiTable& table, const QString& condition);
+// A check's condition or a computed column's formula with UPPER or LOWER of
+// a text that is LocaleCased: refused, whatever the values.
+void RefuseLocaleCasing(const SiTable& table, const QString& formula);

@@ -198,11 +198,7 @@ void Rewriter::localeCasing() {
     if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;
     const int close = MatchingParen(t, i + 1);
     if (close < 0) continue;
-    const SiCollationLabel l = labeler.label(i + 2, close);
-    const bool labeled = l.kind == SiCollationLabel::Implicit || l.kind == SiCollationLabel::Explicit;
-    if (labeled && (l.collation.startsWith(QLatin1String("Turkish_"), Qt::CaseInsensitive) ||
-                    l.collation.startsWith(QLatin1String("Azeri_"), Qt::CaseInsensitive)))
-      closes << close;
+    if (LocaleCased(labeler.label(i + 2, close))) closes << close;
   }
   for (qsizetype n = closes.size() - 1; n >= 0; --n) {
     t.insert(closes[n], SynthToken(QStringLiteral("1"), TokKind::Number));
