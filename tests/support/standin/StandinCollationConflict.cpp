@@ -298,8 +298,6 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
     return comma < 0 ? SiCollationLabel{} : castLabel(last + 2, comma, comma + 1, to - 1);
   }
   if (f == u"CAST" || f == u"TRY_CAST") {
-    // CAST to a character type: the output keeps the input string's collation label.
-    static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
     int as = -1;
     depth = 0;
     for (int k = last + 2; k < to - 1; ++k) {
@@ -344,7 +342,8 @@ SiCollationLabel CollationLabeler::call(int from, int to) const {
       "ISDATE", "COUNT", "COUNT_BIG", "SUM", "AVG", "OBJECT_ID", "STANDIN_OBJECT_EXISTS", "TYPE_ID", "SCHEMA_ID",
       "USER_ID", "DB_ID", "COL_LENGTH", "COLUMNPROPERTY", "OBJECTPROPERTY", "OBJECTPROPERTYEX", "INDEXPROPERTY",
       "DATABASEPROPERTYEX", "SERVERPROPERTY", "YEAR", "MONTH", "DAY", "DATEPART", "DATEDIFF", "DATEDIFF_BIG",
-      "DATEADD", "EOMONTH", "IDENT_SEED", "IDENT_INCR", "IDENT_CURRENT", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "PERCENT_RANK", "CUME_DIST"};
+      "DATEADD", "EOMONTH", "IDENT_SEED", "IDENT_INCR", "IDENT_CURRENT", "ROW_NUMBER", "RANK", "DENSE_RANK",
+      "NTILE", "PERCENT_RANK", "CUME_DIST"};
   // Built-ins taking no text (a text argument converted to a number) and the
   // catalog's: coercible-default text.
   static const QSet<QString> coercible = {
@@ -484,10 +483,8 @@ void CollationLabeler::mustHaveCollation(int from, int to, const char* where, bo
     refuse(QStringLiteral("a text whose collation is not settled in %1").arg(QLatin1String(where)));
 }
 
-// An expression giving text whose collation is not settled (a function's
-// over a column, an expression over a column whose collation is not known
-// here); a bare column of a catalog view or a derived table keeps its own
-// where SQLite reads it.
+// An expression giving text whose collation SQL Server's documentation does
+// not settle (a window's LAG over a column, an expression over one).
 bool CollationLabeler::unsettled(int from, int to, const SiCollationLabel& l) const {
   return l.kind == SiCollationLabel::Unknown && l.unsettled && !plainColumn(from, to);
 }

@@ -4,7 +4,8 @@
 // variable or parameter coercible to the other side, a COLLATE clause
 // Explicit. Two Implicit sides of different collations cannot be compared:
 // 468 in a comparison, LIKE, IN or UNION. Where the stand-in cannot tell the
-// collation of a side, or SQL Server's exact answer is not known here, the
+// collation of a side, SQL Server's documentation does not settle a
+// function's (LAG), or SQL Server's exact answer is not known here, the
 // statement is refused.
 #include <QHash>
 #include <QString>
