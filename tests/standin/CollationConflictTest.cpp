@@ -129,8 +129,8 @@ TEST_F(CollationConflict, CollateLiteralsAndOneCollationResolve) {
 // message is not known here, the statement is refused plainly: two COLLATE
 // clauses of different collations, a value of two collations (CASE, +)
 // returned, sorted, grouped or compared, BETWEEN, EXCEPT, INTERSECT and
-// UNION ALL of two collations, !< and !>, catalog views' and derived
-// tables' columns against a table's column.
+// UNION ALL of two collations, !< and !>, catalog views' columns against a
+// table's column.
 TEST_F(CollationConflict, WhatCannotBeToldIsRefused) {
   const char* statements[] = {
       "SELECT Id FROM dbo.A WHERE Ci COLLATE Latin1_General_CS_AS = Bin COLLATE Latin1_General_CI_AS",
@@ -148,7 +148,6 @@ TEST_F(CollationConflict, WhatCannotBeToldIsRefused) {
       "SELECT Id FROM dbo.A WHERE Ci !< Bin",
       "SELECT Id FROM dbo.A WHERE Bin !> Ci",
       "SELECT a.Id FROM dbo.A a JOIN sys.objects o ON o.type_desc = a.Ci",
-      "SELECT a.Id FROM dbo.A a JOIN (SELECT Ci AS C2 FROM dbo.C) d ON d.C2 = a.Ci",
       "SELECT Id FROM dbo.A WHERE CASE Ci WHEN Bin THEN 1 ELSE 0 END = 1",
       "CREATE TABLE dbo.K (Ci varchar(5) COLLATE Latin1_General_CI_AS, Bin varchar(5) COLLATE Latin1_General_BIN2, "
       "CHECK (Ci <> Bin))",
@@ -277,6 +276,71 @@ TEST_F(CollationConflict, AFunctionsResultKeepsItsTextsCollationOrIsRefused) {
       // A formula kept to run later meets values not known yet.
       {"CREATE TABLE dbo.G (Tr nvarchar(5) COLLATE Turkish_CI_AS NULL, U AS UPPER(Tr))", refused},
       {"ALTER TABLE dbo.F ADD CONSTRAINT CK_F CHECK (LOWER(Tr) <> N'x')", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    if (c.rows == refused || c.rows == conflict) {
+      EXPECT_EQ(failure(QLatin1String(c.query)).section(u' ', 0, 0), c.rows.first());
+    } else {
+      EXPECT_EQ(FirstColumn(session->execute(QLatin1String(c.query))), c.rows);
+    }
+  }
+}
+
+// A derived table's or common table expression's column is its query's item
+// at that place (by name, or by its column list), labeled in that query; a
+// UNION or UNION ALL gives the operand of the highest precedence column by
+// column ("Collation Precedence"); EXCEPT and INTERSECT of two labels, and a
+// recursive one's text, are not settled: an expression over them is refused
+// where it is compared. A catalog view's description or definition is
+// metadata, in the database's collation ("Contained Database Collations").
+TEST_F(CollationConflict, ADerivedTablesColumnKeepsItsItemsLabel) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.D (Id int NOT NULL, Ci varchar(20) NULL, Cs varchar(20) COLLATE Latin1_General_CS_AS NULL,\n"
+      " Tr nvarchar(20) COLLATE Turkish_CI_AS NULL)\nGO\n"
+      "INSERT INTO dbo.D VALUES (1, 'abc', 'abc', N'xyz')\nGO\n"
+      "INSERT INTO dbo.D VALUES (2, 'ABC', 'ABC', N'kilo')\nGO\n"));
+  const QStringList refused{QStringLiteral("50000")}, conflict{QStringLiteral("468")};
+  struct Case {
+    const char* query;
+    QStringList rows;  // `refused` or `conflict`: fails with that number
+  };
+  const Case cases[] = {
+      {"SELECT Id FROM (SELECT Id, Ci FROM dbo.D) d WHERE UPPER(d.Ci) = 'abc' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM (SELECT Id, Cs FROM dbo.D) d WHERE UPPER(d.Cs) = 'abc' ORDER BY Id", {}},
+      {"SELECT Id FROM (SELECT Id, Ci AS Name FROM dbo.D) AS d WHERE LEFT(Name, 2) = 'ab' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM (SELECT Id, Ci FROM dbo.D) d(Id, Other) WHERE Other + '' = 'ABC' ORDER BY Id", {"1", "2"}},
+      {"WITH c AS (SELECT Id, Ci FROM dbo.D) SELECT Id FROM c WHERE LOWER(Ci) = 'ABC' ORDER BY Id", {"1", "2"}},
+      {"WITH c (k, v) AS (SELECT Id, Cs FROM dbo.D) SELECT k FROM c x WHERE LOWER(x.v) = 'ABC'", {}},
+      {"WITH c (k, v) AS (SELECT Id, Ci FROM dbo.D) SELECT k FROM c WHERE v + '' = 'abc' ORDER BY k", {"1", "2"}},
+      {"SELECT Id FROM (SELECT Id, v FROM (SELECT Id, Ci AS v FROM dbo.D) i) o WHERE UPPER(o.v) = 'Abc' ORDER BY Id",
+       {"1", "2"}},
+      {"SELECT Id FROM (SELECT * FROM dbo.D) d WHERE RTRIM(Cs) = 'abc'", {"1"}},
+      {"SELECT d.v FROM (SELECT Ci AS v FROM dbo.D WHERE Id = 1 UNION SELECT 'x') d WHERE UPPER(d.v) = 'ABC'",
+       {"abc"}},
+      {"SELECT d.v FROM (SELECT 'x' AS v UNION ALL SELECT Cs FROM dbo.D) d WHERE UPPER(d.v) = 'abc'", {}},
+      {"SELECT COUNT(*) FROM (SELECT Ci AS v FROM dbo.D INTERSECT SELECT Ci FROM dbo.D) d WHERE v + '' = 'ABC'",
+       {"1"}},
+      // A column of the derived table meets one of another collation.
+      {"SELECT d.Id FROM (SELECT Id, Cs AS c2 FROM dbo.D) d JOIN dbo.D t ON UPPER(d.c2) = t.Ci", conflict},
+      {"SELECT a.Id FROM dbo.A a JOIN (SELECT Ci AS C2 FROM dbo.C) d ON d.C2 = a.Ci", conflict},
+      {"SELECT d.Id FROM (SELECT Id, Ci + '' AS v FROM dbo.D) d WHERE d.v = (SELECT Cs FROM dbo.D WHERE Id = 1)",
+       conflict},
+      {"SELECT COUNT(*) FROM (SELECT 'x' AS v EXCEPT SELECT Ci FROM dbo.D) d WHERE v + '' = 'X'", refused},
+      {"WITH r AS (SELECT Ci AS v, 1 AS n FROM dbo.D WHERE Id = 1 UNION ALL SELECT v, n + 1 FROM r WHERE n < 2) "
+       "SELECT COUNT(*) FROM r WHERE UPPER(v) = 'ABC'",
+       refused},
+      {"WITH r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT MAX(n) FROM r", {"3"}},
+      // UPPER and LOWER of a Turkish column read through them.
+      {"SELECT UPPER(d.Tr) FROM (SELECT Id, Tr FROM dbo.D) d WHERE d.Id = 2", refused},
+      {"WITH c AS (SELECT Id, Tr FROM dbo.D) SELECT UPPER(Tr) FROM c WHERE Id = 1", {"XYZ"}},
+      // The catalog's descriptions and definitions.
+      {"SELECT name FROM sys.objects WHERE LOWER(type_desc) = 'USER_TABLE' AND name = 'D'", {"D"}},
+      {"SELECT d.name FROM (SELECT name, type_desc FROM sys.tables) d WHERE LEFT(d.type_desc, 4) = 'user' "
+       "AND d.name = 'D'",
+       {"D"}},
+      {"SELECT o.name FROM sys.objects o JOIN dbo.D d ON UPPER(o.type_desc) = d.Ci", refused},
+      {"SELECT name FROM sys.objects WHERE name + type_desc = 'DUSER_TABLE'", refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

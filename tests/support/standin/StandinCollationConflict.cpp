@@ -7,6 +7,7 @@
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinRewrite.h"
+#include "StandinStatements.h"
 
 namespace {
 
@@ -116,6 +117,81 @@ void CollationLabeler::scopes() {
       }
     }
   }
+  sources();
+}
+
+// Whether the ( at `open` begins an item of a FROM clause.
+bool CollationLabeler::fromItem(int open) const {
+  if (open < 1) return false;
+  if (isWord(m_t[open - 1], {"FROM", "JOIN", "APPLY"})) return true;
+  if (m_t[open - 1].kind != TokKind::Comma) return false;
+  for (int k = open - 2; k >= 0; --k) {
+    if (m_t[k].kind == TokKind::RParen) {
+      k = MatchingOpenParen(m_t, k);
+      if (k < 0) return false;
+      continue;
+    }
+    if (m_t[k].kind == TokKind::LParen) return false;
+    if (m_t[k].is("FROM")) return true;
+    if (isWord(m_t[k], {"SELECT", "WHERE", "GROUP", "ORDER", "HAVING", "SET", "VALUES", "INTO"})) return false;
+  }
+  return false;
+}
+
+// The derived tables and common table expressions the statement reads.
+void CollationLabeler::sources() {
+  const int n = int(m_t.size());
+  auto alias = [&](int at, Source* s) {
+    static const QSet<QString> clauses = {
+        "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "GROUP", "ORDER", "HAVING",
+        "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "WITH", "APPLY", "PIVOT", "UNPIVOT", "LIMIT", "SELECT",
+        "INSERT", "UPDATE", "DELETE", "SET", "WINDOW"};
+    if (at < n && m_t[at].is("AS")) ++at;
+    if (at >= n || !m_t[at].isName() || (m_t[at].kind == TokKind::Word && clauses.contains(m_t[at].text.toUpper())))
+      return false;
+    s->name = m_t[at].value;
+    return true;
+  };
+  QVector<Source> ctes;
+  if (n > 0 && m_t[0].is("WITH")) {
+    const int body = AfterCommonTableExpressions(m_t, 0);
+    for (int i = 1; body > 0 && i < body;) {
+      Source s;
+      s.name = m_t[i].value;
+      int k = i + 1;
+      if (m_t[k].kind == TokKind::LParen) {
+        const int close = MatchingParen(m_t, k);
+        for (int j = k + 1; j < close; ++j)
+          if (m_t[j].isName()) s.columns << m_t[j].value;
+        k = close + 1;
+      }
+      s.open = k + 1;
+      s.close = MatchingParen(m_t, s.open);
+      const QString quoted = QuoteSqliteName(s.name);
+      for (int j = s.open + 1; j < s.close; ++j) s.recursive |= m_t[j].text == quoted;
+      ctes << s;
+      i = s.close + 1;
+      if (i < body && m_t[i].kind == TokKind::Comma) ++i;
+    }
+  }
+  for (int k = 1; k < n; ++k) {
+    if (m_t[k].kind == TokKind::LParen && k + 1 < n && m_t[k + 1].is("SELECT") && fromItem(k)) {
+      Source s;
+      s.owner = m_owner[k];
+      s.open = k;
+      s.close = MatchingParen(m_t, k);
+      if (s.close > 0 && alias(s.close + 1, &s)) m_sources << s;
+      continue;
+    }
+    if (m_t[k - 1].kind == TokKind::Dot || (k + 1 < n && m_t[k + 1].kind == TokKind::Dot)) continue;
+    for (const Source& cte : ctes) {
+      if (m_t[k].text != QuoteSqliteName(cte.name)) continue;
+      Source s = cte;
+      s.owner = m_owner[k];
+      alias(k + 1, &s);
+      m_sources << s;
+    }
+  }
 }
 
 void CollationLabeler::refuse(const QString& why) const {
@@ -131,34 +207,127 @@ SiCollationLabel CollationLabeler::column(int from, int to) const {
   // around it, as SQL Server binds a name.
   int block = m_owner.value(from, -1);
   for (;;) {
-    int found = 0;
     bool qualifierKnown = false;
-    QString collation;
-    for (int r = 0; r < m_tables.size(); ++r) {
-      if (m_refOwner[r] != -2 && m_refOwner[r] != block) continue;
-      const SiTableRef& ref = m_tables[r];
-      if (!qualifier.isEmpty()) {
-        if (!ref.namedBy(qualifier)) continue;
-        qualifierKnown = true;
-      }
-      QString c;
-      if (!m_host.columnCollation(ref.sqliteName, name, &c)) continue;
-      ++found;
-      collation = c;
-    }
+    SiCollationLabel l;
+    const int found = columnIn(block, qualifier, name, from, &l, &qualifierKnown);
     // Two tables of one query with the name: SQL Server and SQLite fail on it (209).
     if (found > 1) return {};
-    if (found == 1) {
-      if (collation.isEmpty()) return {};
-      if (collation == QLatin1String(kUnknownCollation)) return {SiCollationLabel::Unknown, {}};
-      return {SiCollationLabel::Implicit, collation};
-    }
+    if (found == 1) return l;
     if (qualifierKnown) return {};  // no such column: SQLite fails on it (207)
     if (block < 0) break;
     block = m_parent.value(block, -1);
   }
-  // A column of a derived table or common table expression: not known here.
+  // A column of a table value constructor or of a source not read here.
   return m_derived ? SiCollationLabel{SiCollationLabel::Unknown, {}} : SiCollationLabel{};
+}
+
+// How many tables, derived tables and common table expressions of the query
+// at `block` have the column; `out` gets its label. `at`: the reference,
+// which a derived table's own query cannot see.
+int CollationLabeler::columnIn(int block, const QString& qualifier, const QString& name, int at,
+                               SiCollationLabel* out, bool* qualifierKnown) const {
+  int found = 0;
+  for (int r = 0; r < m_tables.size(); ++r) {
+    if (m_refOwner[r] != -2 && m_refOwner[r] != block) continue;
+    const SiTableRef& ref = m_tables[r];
+    if (!qualifier.isEmpty()) {
+      if (!ref.namedBy(qualifier)) continue;
+      *qualifierKnown = true;
+    }
+    QString c;
+    if (!m_host.columnCollation(ref.sqliteName, name, &c)) continue;
+    ++found;
+    // A catalog view's text other than its names: "Contained Database
+    // Collations" puts a database's metadata in its collation, which a text
+    // meeting it follows; what it gives met by a column is not settled.
+    *out = c.isEmpty()                             ? SiCollationLabel{}
+           : c == QLatin1String(kUnknownCollation) ? SiCollationLabel{SiCollationLabel::Unknown,
+                                                                      QString::fromLatin1(kDefaultCollationName)}
+                                                   : SiCollationLabel{SiCollationLabel::Implicit, c};
+  }
+  for (const Source& s : m_sources) {
+    if (s.owner != block || (at > s.open && at < s.close)) continue;
+    if (!qualifier.isEmpty()) {
+      if (s.name.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+      *qualifierKnown = true;
+    }
+    SiCollationLabel l;
+    if (!sourceColumn(s, name, &l)) continue;
+    ++found;
+    *out = l;
+  }
+  return found;
+}
+
+// A derived table's or common table expression's column: the label of the
+// select-list item it names, in its own query ("Collation Precedence": a
+// UNION or UNION ALL takes the operand of the highest precedence column by
+// column; what EXCEPT and INTERSECT give of two labels is not on it).
+bool CollationLabeler::sourceColumn(const Source& s, const QString& name, SiCollationLabel* out) const {
+  using L = SiCollationLabel;
+  const int select = s.open + 1;
+  if (s.close < 0 || select >= s.close || !m_t[select].is("SELECT") || m_nesting > 32) return false;
+  QVector<int> aliases;
+  const auto items = selectItems(select, &aliases);
+  int n = -1;
+  for (int k = 0; k < s.columns.size() && n < 0; ++k)
+    if (s.columns[k].compare(name, Qt::CaseInsensitive) == 0) n = k;
+  if (n >= items.size()) return false;
+  for (int k = 0; s.columns.isEmpty() && n < 0 && k < items.size(); ++k) {
+    const auto& [a, b] = items[k];
+    const QString itemName = aliases[k] >= 0 ? m_t[aliases[k]].value : plainColumn(a, b) ? m_t[b - 1].value : QString();
+    if (itemName.compare(name, Qt::CaseInsensitive) == 0) n = k;
+  }
+  ++m_nesting;
+  struct Leave {
+    int& n;
+    ~Leave() { --n; }
+  } leave{m_nesting};
+  if (n < 0) {
+    // SELECT * or q.*: the column of its own query's tables.
+    for (const auto& [a, b] : items) {
+      if (b <= a || m_t[b - 1].text != QLatin1String("*")) continue;
+      const QString q = b - a == 3 ? m_t[a].value : QString();
+      bool known = false;
+      L l;
+      if (columnIn(select, q, name, -1, &l, &known) == 1) {
+        *out = l;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (s.recursive) {
+    // Its recursive member's column is of its anchor's type; of text, its
+    // label is not settled.
+    *out = {};
+    try {
+      const ExpressionType type = TypeOfExpression(m_t, m_host, m_tables, items[n].first, items[n].second);
+      static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
+      if (type.text || type.name.isEmpty() || character.contains(type.name.toLower())) *out = {L::Unknown, {}, true};
+    } catch (const StandinError&) {
+      *out = {L::Unknown, {}, true};
+    }
+    return true;
+  }
+  QVector<L> labels{label(items[n].first, items[n].second)};
+  bool union_ = true;
+  for (int k = select + 1, depth = 0; k < s.close; ++k) {
+    if (m_t[k].kind == TokKind::LParen) ++depth;
+    if (m_t[k].kind == TokKind::RParen) --depth;
+    if (depth != 0 || !isWord(m_t[k], {"UNION", "EXCEPT", "INTERSECT"})) continue;
+    union_ &= m_t[k].is("UNION");
+    const int branch = m_t[k + 1].is("ALL") ? k + 2 : k + 1;
+    if (branch >= s.close || !m_t[branch].is("SELECT")) continue;
+    const auto other = selectItems(branch);
+    if (n < other.size()) labels << label(other[n].first, other[n].second);
+  }
+  *out = combined(labels);
+  if (union_) return true;
+  for (const L& l : labels)
+    if (l.kind != labels.first().kind || !sameCollation(l.collation, labels.first().collation))
+      *out = {L::Unknown, {}, true};
+  return true;
 }
 
 // The label of values combined (+, CASE, ISNULL ...), as SQL Server's
@@ -178,7 +347,13 @@ SiCollationLabel CollationLabeler::combined(const QVector<SiCollationLabel>& lab
     } else if (out.kind == L::NoCollation || l.kind == L::NoCollation) {
       out = {L::NoCollation, {}};
     } else if (out.kind == L::Unknown || l.kind == L::Unknown) {
-      out = {L::Unknown, {}, out.unsettled || l.unsettled};
+      // Two of the catalog's texts keep its collation; one met by another
+      // column is not settled.
+      const bool catalog = !out.collation.isEmpty() || !l.collation.isEmpty();
+      if (out.kind != l.kind || !sameCollation(out.collation, l.collation))
+        out = {L::Unknown, {}, out.unsettled || l.unsettled || catalog};
+      else
+        out.unsettled |= l.unsettled;
     } else if (!sameCollation(out.collation, l.collation)) {
       out = {L::NoCollation, {}};  // Implicit X + Implicit Y
     }
@@ -513,18 +688,24 @@ bool CollationLabeler::itemsCompared(int select) const {
   return false;
 }
 
-QVector<QPair<int, int>> CollationLabeler::selectItems(int select) const {
+QVector<QPair<int, int>> CollationLabeler::selectItems(int select, QVector<int>* aliases) const {
   QVector<QPair<int, int>> items;
   int k = select + 1;
   if (k < m_t.size() && (m_t[k].is("DISTINCT") || m_t[k].is("ALL"))) ++k;
   int start = k, depth = 0;
   auto add = [&](int a, int b) {
     // Without its alias: "x AS name", "x name".
-    if (b - a >= 3 && m_t[b - 2].is("AS")) b -= 2;
-    else if (b - a >= 2 && m_t[b - 1].isName() && m_t[b - 2].kind != TokKind::Dot && m_t[b - 2].kind != TokKind::Op &&
-             !m_t[b - 2].is("COLLATE") && !m_t[b - 1].is("END"))
+    int alias = -1;
+    if (b - a >= 3 && m_t[b - 2].is("AS")) {
+      alias = b - 1;
+      b -= 2;
+    } else if (b - a >= 2 && m_t[b - 1].isName() && m_t[b - 2].kind != TokKind::Dot &&
+               m_t[b - 2].kind != TokKind::Op && !m_t[b - 2].is("COLLATE") && !m_t[b - 1].is("END")) {
+      alias = b - 1;
       b -= 1;
+    }
     items.push_back({a, b});
+    if (aliases) aliases->push_back(alias);
   };
   for (; k < m_t.size(); ++k) {
     const Token& x = m_t[k];
@@ -689,7 +870,9 @@ bool CollationLabeler::plainColumn(int from, int to) const {
 }
 
 void CollationLabeler::addExpression(int from, int to, const SiCollationLabel& l, QVector<Range>* out) const {
-  if (l.kind == SiCollationLabel::Implicit && !plainColumn(from, to)) out->push_back({from, to, l.collation});
+  if ((l.kind == SiCollationLabel::Implicit || (l.kind == SiCollationLabel::Unknown && !l.collation.isEmpty())) &&
+      !plainColumn(from, to))
+    out->push_back({from, to, l.collation});
 }
 
 QVector<CollationLabeler::Range> CollationLabeler::collatedExpressions() const {

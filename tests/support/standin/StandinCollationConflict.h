@@ -42,7 +42,9 @@ struct SiCollationLabel {
     NoCollation,  // columns of two collations met (CASE, +)
     Unknown,      // a character value whose collation is not known here
   } kind = None;
-  QString collation;  // the declared name of an Implicit or Explicit one
+  // The declared name of an Implicit or Explicit one; of an Unknown one of
+  // the catalog, its database's, which a text meeting it follows.
+  QString collation;
   // Unknown: a function's result over a column whose collation SQL Server's
   // documentation does not settle (rather than a column not known here).
   bool unsettled = false;
@@ -69,8 +71,9 @@ public:
   };
   QVector<Range> collatedExpressions() const;
 
-  // The items [from, to) of the select list of the SELECT at `select`, without their aliases.
-  QVector<QPair<int, int>> selectItems(int select) const;
+  // The items [from, to) of the select list of the SELECT at `select`,
+  // without their aliases; `aliases`: each alias's token, -1 for none.
+  QVector<QPair<int, int>> selectItems(int select, QVector<int>* aliases = nullptr) const;
   // The items of an ORDER BY or GROUP BY list starting at `at`, without ASC/DESC.
   QVector<QPair<int, int>> listAfter(int at) const;
 
@@ -78,6 +81,12 @@ private:
   bool plainColumn(int from, int to) const;
   void addExpression(int from, int to, const SiCollationLabel& l, QVector<Range>* out) const;
   SiCollationLabel column(int from, int to) const;
+  int columnIn(int block, const QString& qualifier, const QString& name, int at, SiCollationLabel* out,
+               bool* qualifierKnown) const;
+  struct Source;
+  bool sourceColumn(const Source& s, const QString& name, SiCollationLabel* out) const;
+  bool fromItem(int open) const;
+  void sources();
   SiCollationLabel call(int from, int to) const;
   SiCollationLabel castLabel(int typeFrom, int typeTo, int from, int to) const;
   SiCollationLabel combined(const QVector<SiCollationLabel>& labels) const;
@@ -102,6 +111,18 @@ private:
   QHash<int, int> m_parent;   // per SELECT: the SELECT of the query around it, -1 none
   QVector<int> m_refOwner;    // per table: the SELECT whose FROM names it; -2 when not found
   bool m_derived = false;     // a derived table or common table expression: columns not named here
+  // A derived table or a reference to a common table expression: its
+  // columns are its query's select-list items.
+  struct Source {
+    int owner = -1;       // the SELECT whose FROM names it
+    QString name;         // its alias, or the common table expression's name
+    int open = -1;        // the ( of its query
+    int close = -1;
+    QStringList columns;  // a common table expression's column list
+    bool recursive = false;
+  };
+  QVector<Source> m_sources;
+  mutable int m_nesting = 0;  // sources labeled within sources
 };
 
 // Whether UPPER and LOWER of a text of this label may map i and I by a
