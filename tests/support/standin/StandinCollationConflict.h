@@ -110,7 +110,7 @@ private:
   QVector<int> m_owner;       // per token: the SELECT whose query it is in, -1 outside any
   QHash<int, int> m_parent;   // per SELECT: the SELECT of the query around it, -1 none
   QVector<int> m_refOwner;    // per table: the SELECT whose FROM names it; -2 when not found
-  bool m_derived = false;     // a derived table or common table expression: columns not named here
+  bool m_derived = false;     // a derived table or common table expression: a column of none found is not known
   // A derived table or a reference to a common table expression: its
   // columns are its query's select-list items.
   struct Source {
