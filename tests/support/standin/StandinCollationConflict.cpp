@@ -217,7 +217,8 @@ SiCollationLabel CollationLabeler::column(int from, int to) const {
     if (block < 0) break;
     block = m_parent.value(block, -1);
   }
-  // A column of a table value constructor or of a source not read here.
+  // A column of a source not followed here (a recursive common table
+  // expression's own, in its recursive member).
   return m_derived ? SiCollationLabel{SiCollationLabel::Unknown, {}} : SiCollationLabel{};
 }
 
@@ -298,8 +299,8 @@ bool CollationLabeler::sourceColumn(const Source& s, const QString& name, SiColl
     return false;
   }
   if (s.recursive) {
-    // Its recursive member's column is of its anchor's type; of text, its
-    // label is not settled.
+    // Its recursive member's column is of its anchor's type ("WITH
+    // common_table_expression"); of text, its label is not settled.
     *out = {};
     try {
       const ExpressionType type = TypeOfExpression(m_t, m_host, m_tables, items[n].first, items[n].second);
