@@ -370,9 +370,13 @@ bool calledAt(const Tokens& t, int i) {
 
 }  // namespace
 
-QString TextCollationOf(const Tokens& t, int from, int to, RewriteHost& host, bool* unicode) {
-  const QString c = rangeCollation(t, from, to, host, unicode);
-  return c.isEmpty() ? QString::fromLatin1(kCollation) : c;
+QString TextCollationOf(const Tokens& t, int from, int to, RewriteHost& host, bool* unicodeOut) {
+  bool unicode = false;
+  const QString c = rangeCollation(t, from, to, host, &unicode);
+  if (unicodeOut) *unicodeOut = unicode;
+  if (!c.isEmpty()) return c;
+  // Unicode text on either side makes it nvarchar's comparison: word sort.
+  return QString::fromLatin1(unicode ? kUnicodeCollation : kCollation);
 }
 
 void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
@@ -618,8 +622,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
       const int close = MatchingParen(t, i + 1);
       if (close < 0) continue;
       bool unicode = false;
-      QString collation = rangeCollation(t, i + 2, close, host, &unicode);
-      if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+      const QString collation = TextCollationOf(t, i + 2, close, host, &unicode);
       const bool patIndex = t[i].is("PATINDEX");
       Token name = t[i];
       name.text = name.value = QLatin1String(patIndex ? kPatIndexFunction : kTranslateFunction);
@@ -636,8 +639,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
       // The characters to trim, compared under the collation of the arguments (trim(x, characters, collation)).
       const int close = MatchingParen(t, i + 1);
       if (close < 0) continue;
-      QString collation = rangeCollation(t, i + 2, close, host);
-      if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+      const QString collation = TextCollationOf(t, i + 2, close, host, nullptr);
       t.insert(close, SynthToken(collation, TokKind::String));
       t.insert(close, SynthToken(QStringLiteral(","), TokKind::Comma));
       continue;
@@ -646,8 +648,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
     if (!charIndex && !t[i].is("REPLACE")) continue;
     const int close = MatchingParen(t, i + 1);
     if (close < 0) continue;
-    QString collation = rangeCollation(t, i + 2, close, host);
-    if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+    const QString collation = TextCollationOf(t, i + 2, close, host, nullptr);
     Token name = t[i];
     name.text = name.value = charIndex ? QStringLiteral("sqlcharindex") : QStringLiteral("sqlreplace");
     t[i] = name;
