@@ -193,28 +193,40 @@ bool onlyControlsLeft(const QVector<Element>& p, qsizetype from) {
 }
 
 // Every element but % takes one character, so the last % is the only point to
-// come back to.
+// come back to. A way given up on an undecided comparison refuses the match
+// only if no other way matches: one that does matches whatever that
+// comparison's answer.
 template <typename Text>
 bool matchPrefix(const QVector<Element>& p, const Text& v, qsizetype n, const SiCollation& c, QString* why) {
   qsizetype pi = 0, vi = 0, starP = -1, starV = 0;
+  QString pending;
   while (vi < n) {
     if (pi < p.size() && p[pi].kind == Element::Any) {
       starP = pi++;
       starV = vi;
-    } else if (pi < p.size() && v.matchAt(p[pi], vi, c, why)) {
+      continue;
+    }
+    QString step;
+    if (pi < p.size() && v.matchAt(p[pi], vi, c, &step) && step.isEmpty()) {
       ++pi;
       ++vi;
-    } else if (starP >= 0 && why->isEmpty()) {
+      continue;
+    }
+    if (pending.isEmpty()) pending = step;
+    if (starP >= 0) {
       pi = starP + 1;
       vi = ++starV;
-    } else {
-      if (pi == p.size() && !c.binary && why->isEmpty() && onlyControlsLeft(v, vi, n)) *why = undecidedControl();
-      return false;
+      continue;
     }
+    if (pending.isEmpty() && pi == p.size() && !c.binary && onlyControlsLeft(v, vi, n)) pending = undecidedControl();
+    if (why->isEmpty()) *why = pending;
+    return false;
   }
   while (pi < p.size() && p[pi].kind == Element::Any) ++pi;
-  if (pi < p.size() && !c.binary && why->isEmpty() && onlyControlsLeft(p, pi)) *why = undecidedControl();
-  return pi == p.size();
+  if (pi == p.size()) return true;
+  if (pending.isEmpty() && !c.binary && onlyControlsLeft(p, pi)) pending = undecidedControl();
+  if (why->isEmpty()) *why = pending;
+  return false;
 }
 
 // False with *why once a comparison on the way is undecided.
