@@ -511,6 +511,10 @@ TEST_F(CollationRules, CharIndexAndReplaceRefuseWhatComparisonsRefuse) {
       {"SELECT CHARINDEX('-', '''')", "0"},
       {"SELECT CHARINDEX('a-b', 'ab-')", "R"},
       {"SELECT CHARINDEX('o-', 'co-op'), CHARINDEX('x', 'a-b')", "2|0"},
+      // nvarchar (an N'' literal, SCHEMA_NAME's sysname) compares by word
+      // sort; varchar's characters outside ASCII are its SQL sort order's.
+      {"SELECT REPLACE(N'caf\u00e9', 'e', 'x'), REPLACE(SCHEMA_NAME(1) + '\u00e9', 'e', 'x')", "caf\u00e9|dbo\u00e9"},
+      {"SELECT REPLACE('caf\u00e9', 'e', 'x')", "R"},
   };
   for (const Case& c : cases) {
     const QString sql = QString::fromUtf8(c.query);

@@ -14,6 +14,7 @@
 #include "StandinFunctionArgs.h"
 #include "StandinLike.h"
 #include "StandinMoreBuiltins.h"
+#include "StandinOperandTypes.h"
 #include "StandinParse.h"
 #include "StandinPhrasing.h"
 #include "StandinRewrite.h"
@@ -291,7 +292,8 @@ void fnReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // The SQLite collation of a token range: a COLLATE clause, else the first
-// text column. *unicode: whether an N'' literal or a Unicode column is there.
+// text column. *unicode: whether an N'' literal, a Unicode column or a
+// function giving nvarchar is there.
 QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host, bool* unicodeOut = nullptr) {
   QString column;
   if (unicodeOut) {
@@ -300,6 +302,9 @@ QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host, boo
       QString collation;
       bool unicode = false;
       if (t[k].kind == TokKind::String && t[k].national) *unicodeOut = true;
+      else if (t[k].kind == TokKind::Word && k + 1 < to && t[k + 1].kind == TokKind::LParen &&
+               operand_types::unicodeFunction(t[k].text))
+        *unicodeOut = true;
       else if ((t[k].kind == TokKind::Word || t[k].kind == TokKind::Quoted) && (k + 1 >= to || t[k + 1].kind != TokKind::LParen) &&
                host.textColumn(t[k].value, &collation, &unicode) && unicode)
         *unicodeOut = true;
