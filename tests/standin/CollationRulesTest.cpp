@@ -423,8 +423,13 @@ TEST_F(CollationRules, VarcharOutsideAsciiUnderSqlCollationsIsRefusedWhereItDeci
 // point, then by the bytes stored, each UTF-16 code unit low byte first; a
 // character past U+FFFF is two code units like any other. varchar under
 // either is by its code page's bytes; equality is by code point under both.
+// _BIN2 compares code points ("Collation and Unicode support"), or UTF-16
+// code units (Qingsong Yao's "SQL Server's Binary Collations", Solomon
+// Rutzky's "Differences Between the Various Binary Collations"): a
+// character past U+FFFF against U+E000-U+FFFF, where the two part, is refused.
 TEST_F(CollationRules, BinComparesUnicodeTextByItsBytesAfterTheFirstCharacter) {
   const char* bytes = "Collation and Unicode support; Guidelines for Using BIN and BIN2 Collations";
+  const char* codeUnits = "Collation and Unicode support; SQL Server's Binary Collations";
   const Order cases[] = {
       {"a\u0100", "a\u00ff", "Latin1_General_BIN", '<', bytes},
       {"a\u0100", "a\u00ff", "Latin1_General_BIN2", '>', "Collation and Unicode support (BIN2: code points)"},
@@ -435,6 +440,11 @@ TEST_F(CollationRules, BinComparesUnicodeTextByItsBytesAfterTheFirstCharacter) {
       {"a\ue03d", "a\U0001F600", "Latin1_General_100_BIN", '>', bytes},
       {"a\u0100 ", "a\u0100", "Latin1_General_BIN", '=', "trailing blanks do not count"},
       {"a", "A", "Japanese_BIN", '>', bytes},
+      {"\U0001F600", "\uff21", "Latin1_General_BIN2", 'R', codeUnits},
+      {"a\U0001F600", "a\ue000", "Latin1_General_100_BIN2", 'R', codeUnits},
+      {"\U0001F600", "\ud55c", "Latin1_General_BIN2", '>', codeUnits},
+      {"\U0001F600", "\U00020000", "Latin1_General_BIN2", '<', codeUnits},
+      {"a\U0001F600", "a\U0001F600", "Latin1_General_BIN2", '=', codeUnits},
   };
   expectOrders(cases);
   // varchar: code page 1252's bytes, \u0152 0x8C before \u00e9 0xE9, under both.
@@ -454,7 +464,9 @@ TEST_F(CollationRules, BinComparesUnicodeTextByItsBytesAfterTheFirstCharacter) {
 
 // Literals and expressions over columns say whether they are varchar or
 // nvarchar (varchar meeting nvarchar is converted to it); where the
-// stand-in cannot tell and the two sorts part, the statement is refused.
+// stand-in cannot tell and the two sorts part, the statement is refused;
+// under a binary collation the two are code page 1252's bytes against the
+// Unicode text's order ("Guidelines for Using BIN and BIN2 Collations").
 // 'R': refused.
 TEST_F(CollationRules, TextsOfUnknownTypeAreAnsweredWhereBothSortsAgree) {
   session->execute(QStringLiteral("CREATE TABLE dbo.V2 (V varchar(10) NOT NULL); INSERT INTO dbo.V2 VALUES ('co-op')"));
@@ -471,14 +483,25 @@ TEST_F(CollationRules, TextsOfUnknownTypeAreAnsweredWhereBothSortsAgree) {
       {"SELECT COUNT(*) FROM dbo.V2 WHERE V + '' < 'coop'", "1"},
       {"SELECT COUNT(*) FROM dbo.V2 WHERE V + N'' < 'coop'", "0"},
       {"SELECT CASE WHEN UPPER(@@SERVERNAME) + 'co-op' < UPPER(@@SERVERNAME) + 'coop' THEN 1 END", "R"},
+      {"DECLARE @v varchar(9) = 'a\u0152' SELECT CASE WHEN @v COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END",
+       "<"},
+      {"DECLARE @v nvarchar(9) = N'a\u0152' SELECT CASE WHEN @v COLLATE Latin1_General_BIN2 < N'a\u00e9' THEN '<' ELSE '>' END",
+       ">"},
+      {"SELECT CASE WHEN CONCAT('a', '\u0152') COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END", "R"},
+      {"SELECT CASE WHEN CONCAT('a', '\u20ac') COLLATE Latin1_General_BIN < 'a\u00a1' THEN '<' ELSE '>' END", "R"},
+      {"SELECT CASE WHEN CONCAT('a', '\u0152') COLLATE Latin1_General_BIN < 'a\u00e9' THEN '<' ELSE '>' END", "<"},
+      {"SELECT CASE WHEN CONCAT('a', '\u0152') COLLATE Latin1_General_BIN2 = 'a\u0152' THEN '=' ELSE '<' END", "="},
+      {"SELECT CASE WHEN CONCAT('a', 'B') COLLATE Latin1_General_BIN2 < 'ab' THEN '<' ELSE '>' END", "<"},
+      {"SELECT CASE WHEN CONCAT('\u00e9', 'a') COLLATE Latin1_General_BIN < '\u00e9b' THEN '<' ELSE '>' END", "<"},
+      {"SELECT CASE WHEN CONCAT('a', '\u00e8') COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END", "<"},
   };
   for (const Case& c : cases) {
-    const QString sql = QString::fromLatin1(c.query);
+    const QString sql = QString::fromUtf8(c.query);
     SCOPED_TRACE(sql.toStdString());
     if (QLatin1String(c.answer) == QLatin1String("R"))
       EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 ")));
     else
-      EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromLatin1(c.answer)});
+      EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
   }
 }
 

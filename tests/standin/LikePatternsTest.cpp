@@ -76,6 +76,10 @@ const Match kMatches[] = {
     {"'Z' COLLATE Latin1_General_CS_AS LIKE '[a-z]'", 0},
     {"'B' COLLATE Latin1_General_BIN LIKE '[a-c]'", 0},
     {"'b' COLLATE Latin1_General_BIN LIKE '[a-c]'", 1},
+    // A binary range holds what sorts between its ends: varchar by code page
+    // 1252's bytes (\u0152 is 0x8C), nvarchar by code point.
+    {"'\u0152' COLLATE Latin1_General_BIN2 LIKE '[~-\u00ff]'", 1},
+    {"N'\u0152' COLLATE Latin1_General_BIN2 LIKE N'[~-\u00ff]'", 0},
     {"'B' LIKE '[^a-c]'", 0},
     // Symbols sort before digits, digits before letters ("Comparing SQL
     // collations to Windows collations", KB 322112), not by code point.

@@ -336,11 +336,19 @@ int compareLegacyBinary(QStringView a, QStringView b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-int compareBinary(QStringView a, QStringView b) {
-  // By code point: a character past U+FFFF after U+FFFF, as SQL Server's _BIN2.
+// _BIN2 by code point, as "Collation and Unicode support" has it; analyses of
+// SQL Server's own answers have it compare UTF-16 code units, which puts a
+// character past U+FFFF before U+E000-U+FFFF. Only there do the two part.
+int compareBinary(QStringView a, QStringView b, QString* why = nullptr) {
   const QList<uint> x = a.toUcs4(), y = b.toUcs4();
-  if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end())) return -1;
-  return x == y ? 0 : 1;
+  const auto [i, j] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+  if (i == x.end() || j == y.end()) return i == x.end() && j == y.end() ? 0 : (i == x.end() ? -1 : 1);
+  const auto lateInBmp = [](uint cp) { return cp >= 0xE000 && cp <= 0xFFFF; };
+  if (why && why->isEmpty() && ((*i > 0xFFFF && lateInBmp(*j)) || (*j > 0xFFFF && lateInBmp(*i))))
+    *why = QStringLiteral("whether SQL Server's _BIN2 orders %1 against %2 by code point, as documented, or by UTF-16 "
+                          "code unit is not known here")
+               .arg(describe(*i), describe(*j));
+  return *i < *j ? -1 : 1;
 }
 
 // By code page 1252's bytes, as SQL Server sorts varchar under a binary
@@ -385,16 +393,45 @@ int eitherSortOf(const SiCollation& c, bool mayPart, QString* why, Compare sorts
   word.eitherSort = false;
   const int r = sorts(word, why);
   if (!mayPart || (why && !why->isEmpty())) return r;
+  // varchar's rule: string sort, or a binary collation's code page bytes.
   SiCollation string = word;
-  string.stringSort = true;
+  if (c.binary) {
+    string.codePage = true;
+    string.legacyBinary = false;
+  } else {
+    string.stringSort = true;
+  }
   QString stringWhy;
   const int other = sorts(string, &stringWhy);
   if (stringWhy.isEmpty() && sign(other) == sign(r)) return r;
   if (why && why->isEmpty())
-    *why = stringWhy.isEmpty() ? QStringLiteral("whether SQL Server compares these texts as varchar (string sort) or as "
-                                                "nvarchar (word sort), which order them apart, is not known here")
-                               : stringWhy;
+    *why = !stringWhy.isEmpty() ? stringWhy
+           : c.binary ? QStringLiteral("whether SQL Server compares these texts as varchar (code page 1252's bytes) or "
+                                       "as nvarchar (UTF-16 text), which order them apart, is not known here")
+                      : QStringLiteral("whether SQL Server compares these texts as varchar (string sort) or as "
+                                       "nvarchar (word sort), which order them apart, is not known here");
   return r;
+}
+
+// A binary collation's order of two texts without their trailing blanks;
+// varchar and nvarchar agree on ASCII.
+int binaryOrder(const SiCollation& c, QStringView a, QStringView b, QString* why) {
+  if (c.eitherSort)
+    return eitherSortOf(c, outsideAscii(a) || outsideAscii(b), why,
+                        [&](const SiCollation& one, QString* w) { return binaryOrder(one, a, b, w); });
+  if (c.codePage) return compareCodePage(a, b);
+  if (c.legacyBinary) return compareLegacyBinary(a, b);
+  return compareBinary(a, b, why);
+}
+
+// Equality under a binary collation: by code point, varchar by its code
+// page's bytes (characters it lacks are all '?').
+bool binaryEqual(const SiCollation& c, QStringView a, QStringView b, QString* why) {
+  if (c.eitherSort)
+    return eitherSortOf(c, outsideAscii(a) || outsideAscii(b), why, [&](const SiCollation& one, QString* w) {
+             return binaryEqual(one, a, b, w) ? 0 : 1;
+           }) == 0;
+  return c.codePage ? compareCodePage(a, b) == 0 : a == b;
 }
 
 bool hasWordSortMark(QStringView s) { return s.contains(u'-') || s.contains(u'\''); }
@@ -408,9 +445,7 @@ bool sortsMayPart(const SiCollation& c, QStringView a, QStringView b) {
 int compareTexts(const SiCollation& c, QStringView a, QStringView b, bool equality, QString* why) {
   a = withoutTrailingBlanks(a);
   b = withoutTrailingBlanks(b);
-  if (c.codePage) return compareCodePage(a, b);
-  if (c.legacyBinary) return compareLegacyBinary(a, b);
-  if (c.binary) return compareBinary(a, b);
+  if (c.binary) return binaryOrder(c, a, b, why);
   if (c.otherLocale && compareBinary(a, b) == 0) return 0;
   if (c.eitherSort)
     return eitherSortOf(c, sortsMayPart(c, a, b), why,
@@ -495,7 +530,7 @@ int compareUtf8(const SiCollation& c, const char* a, int n1, const char* b, int 
   while (n1 > 0 && a[n1 - 1] == ' ') --n1;
   while (n2 > 0 && b[n2 - 1] == ' ') --n2;
   const auto marked = [](const char* s, int n) { return memchr(s, '-', size_t(n)) || memchr(s, '\'', size_t(n)); };
-  if (c.eitherSort)
+  if (c.eitherSort && !c.binary)
     return eitherSortOf(c, c.caseSensitive || marked(a, n1) || marked(b, n2) || !ascii(a, n1) || !ascii(b, n2), why,
                         [&](const SiCollation& one, QString* w) { return compareUtf8(one, a, n1, b, n2, w); });
   // Word sort's hyphens and apostrophes are weighed by CompareText.
@@ -539,16 +574,16 @@ int collateFreeText(void* arg, int n1, const void* s1, int n2, const void* s2) {
 
 // Every combination of the flags, for Latin1_General's word sort, the other
 // locales ("SQLLC..."), string sort ("SQLV...") and either sort ("SQLX..."),
-// sixteen each, the binary ones last; the pointers stay valid for the collations
-// registered with them.
+// sixteen each, the binary ones last (their either forms "SQLXBIN..."); the
+// pointers stay valid for the collations registered with them.
 struct Registered {
   SiCollation flags;
   QByteArray name;
 };
 constexpr size_t kBinaryIndex = 64;
-const std::array<Registered, 67>& registered() {
-  static const std::array<Registered, 67> all = [] {
-    std::array<Registered, 67> r{};
+const std::array<Registered, 69>& registered() {
+  static const std::array<Registered, 69> all = [] {
+    std::array<Registered, 69> r{};
     for (int i = 0; i < 64; ++i) {
       SiCollation c;
       c.caseSensitive = i & 1;
@@ -576,6 +611,11 @@ const std::array<Registered, 67>& registered() {
     SiCollation legacy = bin;
     legacy.legacyBinary = true;
     r[kBinaryIndex + 2] = {legacy, QByteArray(kLegacyBinaryCollation)};
+    SiCollation either = bin;
+    either.eitherSort = true;
+    r[kBinaryIndex + 3] = {either, QByteArray("SQLXBIN")};
+    legacy.eitherSort = true;
+    r[kBinaryIndex + 4] = {legacy, QByteArray("SQLXBINLE")};
     return r;
   }();
   return all;
@@ -625,7 +665,10 @@ SiCollation CollationFlags(const QString& name) {
 }
 
 const char* SqliteCollationName(const SiCollation& c) {
-  if (c.binary) return registered()[kBinaryIndex + (c.codePage ? 1 : c.legacyBinary ? 2 : 0)].name.constData();
+  if (c.binary) {
+    const size_t i = c.codePage ? 1 : c.legacyBinary ? (c.eitherSort ? 4 : 2) : (c.eitherSort ? 3 : 0);
+    return registered()[kBinaryIndex + i].name.constData();
+  }
   const int family = c.otherLocale ? 1 : c.stringSort ? 2 : c.eitherSort ? 3 : 0;
   const int i = (c.caseSensitive ? 1 : 0) | (c.accentSensitive ? 0 : 2) | (c.kanaSensitive ? 4 : 0) |
                 (c.widthSensitive ? 8 : 0) | family << 4;
@@ -684,14 +727,15 @@ QVector<SiTextUnit> TextUnits(QStringView s, bool binary) {
   return units;
 }
 
+namespace {
+
+QString unitText(const SiTextUnit& u) { return QString::fromUcs4(&u.written, 1) + u.marks; }
+
+}  // namespace
+
 int CompareUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b, QString* undecided) {
-  if (c.legacyBinary)
-    return compareLegacyBinary(QString::fromUcs4(&a.written, 1) + a.marks, QString::fromUcs4(&b.written, 1) + b.marks);
-  if (c.binary) {
-    // Code points as written: the units of a binary text are never folded.
-    if (a.written != b.written) return a.written < b.written ? -1 : 1;
-    return sign(a.marks.compare(b.marks));
-  }
+  // The units of a binary text are never folded: each is its text.
+  if (c.binary) return binaryOrder(c, unitText(a), unitText(b), undecided);
   if (c.eitherSort)
     return eitherSortOf(c, true, undecided,
                         [&](const SiCollation& one, QString* w) { return CompareUnits(one, a, b, w); });
@@ -703,7 +747,7 @@ int CompareUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b,
 }
 
 bool EqualUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b, QString* undecided) {
-  if (c.binary) return sameUnit(a, b);
+  if (c.binary) return binaryEqual(c, unitText(a), unitText(b), undecided);
   if (c.eitherSort)
     return eitherSortOf(c, true, undecided, [&](const SiCollation& one, QString* w) {
              return EqualUnits(one, a, b, w) ? 0 : 1;
@@ -726,6 +770,7 @@ int CompareText(const SiCollation& c, QStringView a, QStringView b, QString* why
 }
 
 bool EqualText(const SiCollation& c, QStringView a, QStringView b, QString* undecided) {
+  if (c.binary) return binaryEqual(c, withoutTrailingBlanks(a), withoutTrailingBlanks(b), undecided);
   // Only whether the two sorts part on equality counts here.
   if (c.eitherSort)
     return eitherSortOf(c, sortsMayPart(c, a, b), undecided, [&](const SiCollation& one, QString* w) {
@@ -764,7 +809,9 @@ const char* TextCollation(const QString& declared, bool unicode) {
 const char* TextCollationOfEither(const QString& declared) {
   bool sqlCollation = false;
   SiCollation flags = declaredFlags(declared, &sqlCollation);
-  flags.eitherSort = sqlCollation;
+  // A binary collation orders varchar by its code page's bytes; under _UTF8
+  // those are UTF-8's, which order as code points.
+  flags.eitherSort = sqlCollation || (flags.binary && !declared.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive));
   return SqliteCollationName(flags);
 }
 

@@ -38,7 +38,9 @@ struct SiCollation {
   bool stringSort = false;
   // A SQL collation over a text the rewriter cannot tell varchar from
   // nvarchar (a COLLATE clause, an expression over columns): answered only
-  // where string sort and word sort agree, undecided elsewhere.
+  // where string sort and word sort agree, undecided elsewhere. The same
+  // under a binary collation for code page 1252's bytes against the
+  // Unicode text's order.
   bool eitherSort = false;
 };
 
@@ -48,7 +50,7 @@ SiCollation CollationFlags(const QString& name);
 // The SQLite collation registered for these flags: "SQLCI" (case-insensitive,
 // accent-sensitive), "SQLCS", "SQLBIN", "SQLBINCP", "SQLBINLE", and the others spelled out the same
 // way ("SQLCIAI", "SQLCSKSWS" ...); "SQLLC..." for other locales, "SQLV..."
-// for string sort, "SQLX..." for either sort.
+// for string sort, "SQLX..." for either sort ("SQLXBIN", "SQLXBINLE" binary).
 const char* SqliteCollationName(const SiCollation& c);
 // The flags of a SQLite collation name this file registered; false for any other.
 bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out);
@@ -65,7 +67,8 @@ bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out);
 // undecided: *undecided gets the reason and the result only keeps different
 // texts apart. So are two ASCII symbols, a control character, ß against ss,
 // a letter of another script or without a decomposition (ø), two accents,
-// a symbol outside ASCII, a character past U+FFFF, under string sort any
+// a symbol outside ASCII, a character past U+FFFF (under _BIN2 one against
+// U+E000-U+FFFF, where code point and UTF-16 order part), under string sort any
 // character outside ASCII that is not the same in both, which of hiragana and
 // katakana or of two widths sorts first (equal where the collation is not
 // sensitive to them), and under another locale two letters, a letter after
