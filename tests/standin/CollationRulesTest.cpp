@@ -460,6 +460,15 @@ TEST_F(CollationRules, BinComparesUnicodeTextByItsBytesAfterTheFirstCharacter) {
                          QString::fromUtf8("a\u00ff"), "b"}));
   EXPECT_TRUE(failure(QString::fromUtf8("INSERT INTO dbo.B VALUES (N'a\u0100 ')"))
                   .startsWith(QLatin1String("2627 Violation of PRIMARY KEY constraint 'PK_B'.")));
+
+  // varchar under a _UTF8 binary collation: UTF-8's bytes, in code point
+  // order past U+FFFF too ("Collation and Unicode support": UTF-8 support).
+  session->execute(QString::fromUtf8(
+      "CREATE TABLE dbo.U8 (V varchar(10) COLLATE Latin1_General_100_BIN2_UTF8 NOT NULL); "
+      "INSERT INTO dbo.U8 VALUES (N'\U0001F600'), (N'\uff21'), (N'\u20ac'), (N'\u0416'), (N'\u03a9'), (N'\u00e9')"));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT V FROM dbo.U8 ORDER BY V"))),
+            (QStringList{QString::fromUtf8("\u00e9"), QString::fromUtf8("\u03a9"), QString::fromUtf8("\u0416"),
+                         QString::fromUtf8("\u20ac"), QString::fromUtf8("\uff21"), QString::fromUtf8("\U0001F600")}));
 }
 
 // Literals and expressions over columns say whether they are varchar or

@@ -421,7 +421,7 @@ int binaryOrder(const SiCollation& c, QStringView a, QStringView b, QString* why
                         [&](const SiCollation& one, QString* w) { return binaryOrder(one, a, b, w); });
   if (c.codePage) return compareCodePage(a, b);
   if (c.legacyBinary) return compareLegacyBinary(a, b);
-  return compareBinary(a, b, why);
+  return compareBinary(a, b, c.utf8 ? nullptr : why);
 }
 
 // Equality under a binary collation: by code point, varchar by its code
@@ -581,9 +581,9 @@ struct Registered {
   QByteArray name;
 };
 constexpr size_t kBinaryIndex = 64;
-const std::array<Registered, 69>& registered() {
-  static const std::array<Registered, 69> all = [] {
-    std::array<Registered, 69> r{};
+const std::array<Registered, 70>& registered() {
+  static const std::array<Registered, 70> all = [] {
+    std::array<Registered, 70> r{};
     for (int i = 0; i < 64; ++i) {
       SiCollation c;
       c.caseSensitive = i & 1;
@@ -616,6 +616,9 @@ const std::array<Registered, 69>& registered() {
     r[kBinaryIndex + 3] = {either, QByteArray("SQLXBIN")};
     legacy.eitherSort = true;
     r[kBinaryIndex + 4] = {legacy, QByteArray("SQLXBINLE")};
+    SiCollation utf8 = bin;
+    utf8.utf8 = true;
+    r[kBinaryIndex + 5] = {utf8, QByteArray("SQLBINU8")};
     return r;
   }();
   return all;
@@ -666,7 +669,7 @@ SiCollation CollationFlags(const QString& name) {
 
 const char* SqliteCollationName(const SiCollation& c) {
   if (c.binary) {
-    const size_t i = c.codePage ? 1 : c.legacyBinary ? (c.eitherSort ? 4 : 2) : (c.eitherSort ? 3 : 0);
+    const size_t i = c.codePage ? 1 : c.utf8 ? 5 : c.legacyBinary ? (c.eitherSort ? 4 : 2) : (c.eitherSort ? 3 : 0);
     return registered()[kBinaryIndex + i].name.constData();
   }
   const int family = c.otherLocale ? 1 : c.stringSort ? 2 : c.eitherSort ? 3 : 0;
@@ -801,7 +804,11 @@ SiCollation declaredFlags(const QString& declared, bool* sqlCollation) {
 const char* TextCollation(const QString& declared, bool unicode) {
   bool sqlCollation = false;
   SiCollation flags = declaredFlags(declared, &sqlCollation);
-  if (flags.binary && !unicode) return kBinaryCodePageCollation;
+  if (flags.binary && !unicode) {
+    flags.codePage = !declared.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive);
+    flags.utf8 = !flags.codePage;
+    return SqliteCollationName(flags);
+  }
   flags.stringSort = sqlCollation && !unicode;
   return SqliteCollationName(flags);
 }

@@ -24,6 +24,9 @@ struct SiCollation {
   // number, then the rest byte by byte as stored, low byte first ("Guidelines
   // for Using BIN and BIN2 Collations"). Equality is still by code point.
   bool legacyBinary = false;
+  // varchar under a _UTF8 binary collation: UTF-8's bytes, which order as
+  // code points, past U+FFFF too.
+  bool utf8 = false;
   // A locale other than Latin1_General's (Finnish_Swedish, Turkish ...):
   // its letters, contractions and case rules are not followed, so texts
   // compare only where those cannot decide (see CompareText).
@@ -50,7 +53,8 @@ SiCollation CollationFlags(const QString& name);
 // The SQLite collation registered for these flags: "SQLCI" (case-insensitive,
 // accent-sensitive), "SQLCS", "SQLBIN", "SQLBINCP", "SQLBINLE", and the others spelled out the same
 // way ("SQLCIAI", "SQLCSKSWS" ...); "SQLLC..." for other locales, "SQLV..."
-// for string sort, "SQLX..." for either sort ("SQLXBIN", "SQLXBINLE" binary).
+// for string sort, "SQLX..." for either sort ("SQLXBIN", "SQLXBINLE" binary),
+// "SQLBINU8" varchar under a _UTF8 binary collation.
 const char* SqliteCollationName(const SiCollation& c);
 // The flags of a SQLite collation name this file registered; false for any other.
 bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out);
