@@ -108,6 +108,9 @@ TEST_F(Cursors, ItsErrorsEndTheStatementAndACatchTakesThem) {
   EXPECT_EQ(messages(QStringLiteral("OPEN nowhere CLOSE nowhere INSERT dbo.Items (Id) VALUES (9)")),
             QStringLiteral("%1 || %1").arg(QLatin1String(kNotThere)));
   EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM dbo.Items WHERE Id = 9")), QStringLiteral("1"));
+  // Those texts are the current versions'; SQL Server 2000's are not known here.
+  Open(QStringLiteral("OLD"), QStringLiteral("8.00.2039"));
+  expectAnswers({{"OPEN nowhere", "50000 (error 16916, whose SQL Server 2000 text is not known here)"}});
 }
 
 // "DECLARE CURSOR": GLOBAL unless LOCAL is written (the database's
@@ -204,8 +207,10 @@ TEST_F(Cursors, WhatAnOpenCursorSeesOfChanges) {
 
 // What the stand-in does not follow is refused, never answered otherwise
 // than SQL Server would: "@@FETCH_STATUS" undefined before a fetch,
-// "@@ROWCOUNT" not told after OPEN, a dynamic cursor's status and row count
-// (SQL Server may convert the cursor), FETCH other than NEXT (16911's words
+// "@@ROWCOUNT" not told after OPEN, the row count of a cursor that is not
+// STATIC and its status without rows ("CURSOR_STATUS": a dynamic one gives 1
+// whatever its rows; whether SQL Server converted it to another type is its
+// plan's), FETCH other than NEXT (16911's words
 // are not given), FETCH without INTO (its row is a result set), updates
 // through a cursor.
 TEST_F(Cursors, WhatIsRefusedPlainly) {
@@ -213,8 +218,9 @@ TEST_F(Cursors, WhatIsRefusedPlainly) {
       {"SELECT @@FETCH_STATUS", "50000 (the function @@FETCH_STATUS)"},
       {"DECLARE c CURSOR FOR SELECT Id FROM dbo.Items OPEN c SELECT @@ROWCOUNT", "50000 (the function @@ROWCOUNT)"},
       {"SELECT @@CURSOR_ROWS", "50000 (the function @@CURSOR_ROWS)"},
-      {"SELECT CURSOR_STATUS('global', 'c')",
-       "50000 (CURSOR_STATUS of an open cursor that is not STATIC or INSENSITIVE)"},
+      {"SELECT CURSOR_STATUS('global', 'c')", "1"},
+      {"DECLARE e CURSOR LOCAL FOR SELECT Id FROM dbo.Items WHERE Id < 0 OPEN e SELECT CURSOR_STATUS('local', 'e')",
+       "50000 (CURSOR_STATUS of an open cursor without rows that is not STATIC or INSENSITIVE)"},
       {"FETCH PRIOR FROM c", "50000 (FETCH other than NEXT)"},
       {"FETCH NEXT FROM c", "50000 (FETCH without INTO)"},
       {"DECLARE @d int FETCH c INTO @d CLOSE c DEALLOCATE c", ""},

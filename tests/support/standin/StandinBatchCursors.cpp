@@ -44,12 +44,20 @@ bool fetchConverts(const QString& column, const QString& variable) {
 void Runner::cursorStatement(int b, int e) {
   const QString original = WrittenText(text, s, b, e);
   const Token& f = s[b];
-  if (f.is("DECLARE")) return declareCursor(b, e, original);
-  if (f.is("SET")) return setCursorVariable(b, e, original);
-  if (f.is("OPEN")) return openCursor(b, e, original);
-  if (f.is("FETCH")) return fetchCursor(b, e, original);
-  if (f.is("CLOSE")) return closeCursor(b, e, original);
-  deallocateCursor(b, e, original);
+  try {
+    if (f.is("DECLARE")) return declareCursor(b, e, original);
+    if (f.is("SET")) return setCursorVariable(b, e, original);
+    if (f.is("OPEN")) return openCursor(b, e, original);
+    if (f.is("FETCH")) return fetchCursor(b, e, original);
+    if (f.is("CLOSE")) return closeCursor(b, e, original);
+    deallocateCursor(b, e, original);
+  } catch (const StandinError& error) {
+    // The texts come from the current versions' list; SQL Server 2000's are not known here.
+    if (host.majorVersion() < 9 && error.number() > 16900 && error.number() < 17000)
+      throw refused(QStringLiteral("error %1, whose SQL Server 2000 text is not known here").arg(error.number()),
+                    original);
+    throw;
+  }
 }
 
 // DECLARE name CURSOR ...: a LOCAL cursor is the batch's, a GLOBAL one the
@@ -285,10 +293,10 @@ Tokens Runner::withCursorStatus(const Tokens& t) const {
 }
 
 // "CURSOR_STATUS": 1 open with rows, 0 open without, -1 closed, -3 no such
-// cursor. Refused: an open cursor that is not STATIC or INSENSITIVE (a dynamic
-// one gives 1 whatever its rows, and which cursors SQL Server makes dynamic is
-// its plan's), a declared cursor variable without a cursor (the page gives it
-// both -2 and -3) or one DEALLOCATE let go.
+// cursor; a dynamic cursor gives 1 whatever its rows. Refused: an open cursor
+// that is not STATIC or INSENSITIVE and had no row as it opened (whether SQL
+// Server made it dynamic is its plan's), a declared cursor variable without a
+// cursor (the page gives it both -2 and -3) or one DEALLOCATE let go.
 int Runner::cursorStatus(const QString& kind, const QString& name, const QString& original) const {
   const QString source = kind.toLower();
   const QString key = name.toLower();
@@ -307,9 +315,11 @@ int Runner::cursorStatus(const QString& kind, const QString& name, const QString
   }
   if (!c) return -3;
   if (!c->open) return -1;
+  if (!c->read.rows.isEmpty()) return 1;
   if (!c->snapshot)
-    throw refused(QStringLiteral("CURSOR_STATUS of an open cursor that is not STATIC or INSENSITIVE"), original);
-  return c->read.rows.isEmpty() ? 0 : 1;
+    throw refused(QStringLiteral("CURSOR_STATUS of an open cursor without rows that is not STATIC or INSENSITIVE"),
+                  original);
+  return 0;
 }
 
 // @@FETCH_STATUS (undefined before the session's first FETCH) and
