@@ -212,7 +212,7 @@ TEST_F(Cursors, WhatAnOpenCursorSeesOfChanges) {
 // whatever its rows; whether SQL Server converted it to another type is its
 // plan's), FETCH other than NEXT (16911's words
 // are not given), FETCH without INTO (its row is a result set), updates
-// through a cursor.
+// through a cursor (FOR UPDATE, WHERE CURRENT OF).
 TEST_F(Cursors, WhatIsRefusedPlainly) {
   expectAnswers({
       {"SELECT @@FETCH_STATUS", "50000 (the function @@FETCH_STATUS)"},
@@ -223,7 +223,9 @@ TEST_F(Cursors, WhatIsRefusedPlainly) {
        "50000 (CURSOR_STATUS of an open cursor without rows that is not STATIC or INSENSITIVE)"},
       {"FETCH PRIOR FROM c", "50000 (FETCH other than NEXT)"},
       {"FETCH NEXT FROM c", "50000 (FETCH without INTO)"},
-      {"DECLARE @d int FETCH c INTO @d CLOSE c DEALLOCATE c", ""},
+      {"DECLARE @d int FETCH c INTO @d UPDATE dbo.Items SET Name = 'x' WHERE CURRENT OF c",
+       "50000 (UPDATE or DELETE WHERE CURRENT OF a cursor)"},
+      {"CLOSE c DEALLOCATE c", ""},
       {"DECLARE u CURSOR FOR SELECT Id FROM dbo.Items FOR UPDATE OF Name",
        "50000 (a cursor FOR UPDATE, or FOR XML, BROWSE or JSON in its query)"},
       {"DECLARE u CURSOR SCROLL_LOCKS FOR SELECT Id FROM dbo.Items",

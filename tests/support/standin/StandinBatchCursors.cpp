@@ -50,7 +50,8 @@ void Runner::cursorStatement(int b, int e) {
     if (f.is("OPEN")) return openCursor(b, e, original);
     if (f.is("FETCH")) return fetchCursor(b, e, original);
     if (f.is("CLOSE")) return closeCursor(b, e, original);
-    deallocateCursor(b, e, original);
+    if (f.is("DEALLOCATE")) return deallocateCursor(b, e, original);
+    throw refused(QStringLiteral("UPDATE or DELETE WHERE CURRENT OF a cursor"), original);
   } catch (const StandinError& error) {
     // The texts come from the current versions' list; SQL Server 2000's are not known here.
     if (host.majorVersion() < 9 && error.number() > 16900 && error.number() < 17000)
@@ -80,7 +81,6 @@ void Runner::setCursorVariable(int b, int e, const QString& original) {
   std::shared_ptr<Cursor> c = madeCursor(d, name, original);
   c->global = false;
   cursorVariables.insert(name.toLower(), c);
-  releasedVariables.remove(name.toLower());
   host.setRowCount(1);  // a simple assignment
 }
 
@@ -262,7 +262,6 @@ void Runner::deallocateCursor(int b, int e, const QString& original) {
   const QString key = shown.toLower();
   if (variable) {
     cursorVariables.remove(key);
-    releasedVariables.insert(key);
   } else if (!global && localCursors.value(key) == c) {
     localCursors.remove(key);
   } else {

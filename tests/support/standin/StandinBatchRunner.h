@@ -6,7 +6,6 @@
 // (StandinBatchCalls.cpp), and errors with TRY ... CATCH and THROW
 // (StandinBatchCatch.cpp).
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -72,7 +71,6 @@ private:
   int runningFrom = 0, runningTo = 0;    // the statement or condition running
   QHash<QString, std::shared_ptr<Cursor>> localCursors;     // LOCAL cursors, by lower-case name
   QHash<QString, std::shared_ptr<Cursor>> cursorVariables;  // cursor variables given a cursor
-  QSet<QString> releasedVariables;                          // cursor variables DEALLOCATE let go
 
   // The run: blocks, statements, variables.
   void running(int b, int e, bool counts);

@@ -30,6 +30,9 @@ StandinError FetchVariablesMismatch() {
 bool IsCursorStatement(const Tokens& s, int b, int e) {
   const Token& f = s[b];
   if (f.is("OPEN") || f.is("FETCH") || f.is("CLOSE") || f.is("DEALLOCATE")) return true;
+  if (f.is("UPDATE") || f.is("DELETE"))
+    for (int k = b + 1; k + 2 < e; ++k)
+      if (s[k].is("WHERE") && s[k + 1].is("CURRENT") && s[k + 2].is("OF")) return true;
   if (f.is("DECLARE")) return b + 1 < e && s[b + 1].isName();
   return f.is("SET") && b + 3 < e && s[b + 1].kind == TokKind::Variable && s[b + 2].isOp("=") &&
          s[b + 3].is("CURSOR");

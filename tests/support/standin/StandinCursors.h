@@ -66,7 +66,8 @@ struct CursorDeclaration {
 CursorDeclaration ParseCursorDeclaration(const Tokens& s, int b, int e, bool variable, const QString& original);
 
 // OPEN, FETCH, CLOSE, DEALLOCATE, DECLARE name [...] CURSOR, DECLARE with
-// INSENSITIVE or SCROLL, and SET @v = CURSOR.
+// INSENSITIVE or SCROLL, SET @v = CURSOR, and UPDATE or DELETE ... WHERE
+// CURRENT OF (refused: updates through a cursor are not followed).
 bool IsCursorStatement(const Tokens& s, int b, int e);
 
 // The SQL Server errors of cursor statements ("Database engine events and
