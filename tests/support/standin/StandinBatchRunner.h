@@ -3,8 +3,8 @@
 // variables and errors. Its members live by concern: the run itself
 // (StandinControlFlow.cpp), what the batch's compile checks first
 // (StandinBatchCompile.cpp), calls of procedures and sp_executesql
-// (StandinBatchCalls.cpp), and errors with TRY ... CATCH and THROW
-// (StandinBatchCatch.cpp).
+// (StandinBatchCalls.cpp), errors with TRY ... CATCH and THROW
+// (StandinBatchCatch.cpp), and cursors (StandinBatchCursors.cpp).
 #include <QHash>
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
 #pragma once
 // A batch as SQL Server runs it: its statements with their blocks (IF / ELSE,
 // BEGIN ... END, WHILE, BREAK, CONTINUE, RETURN, BEGIN TRY ... END TRY BEGIN
-// CATCH ... END CATCH, GOTO and labels), its variables, and the errors of its
-// statements.
+// CATCH ... END CATCH, GOTO and labels), its variables and cursors, and the
+// errors of its statements.
 //
 // A statement's error (a constraint, a duplicate key, NULL not allowed, a
 // value cut ...) rolls back that statement only and the batch goes on, with
