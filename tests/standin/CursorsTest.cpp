@@ -180,8 +180,9 @@ TEST_F(Cursors, ACursorVariableHoldsItsCursor) {
 // "DECLARE CURSOR": STATIC and INSENSITIVE answer from the copy OPEN made,
 // whatever changes after; any other cursor may show changes to its rows,
 // which the stand-in does not follow: its FETCH is refused once the
-// SELECT's rows differ from those OPEN read. A change they do not see (a
-// column it does not read) leaves it going.
+// SELECT's rows differ from those OPEN read otherwise than by losing rows
+// it passed. A change they do not see (a column it does not read) leaves it
+// going.
 TEST_F(Cursors, WhatAnOpenCursorSeesOfChanges) {
   expectAnswers({
       {"DECLARE @id int, @seen int = 0\n"
@@ -197,9 +198,22 @@ TEST_F(Cursors, WhatAnOpenCursorSeesOfChanges) {
        "END\n"
        "SELECT @seen",
        "6"},
+      // A script deleting (or dropping) each row it fetched: the rows ahead are the same for every type.
+      {"DECLARE @id int, @seen int = 0\n"
+       "DECLARE c CURSOR LOCAL FOR SELECT Id FROM dbo.Items WHERE Id > 10 ORDER BY Id\n"
+       "OPEN c FETCH c INTO @id\n"
+       "WHILE @@FETCH_STATUS = 0 BEGIN SET @seen += 1 DELETE dbo.Items WHERE Id = @id FETCH c INTO @id END\n"
+       "SELECT @seen, COUNT(*) FROM dbo.Items",
+       "3|3"},
       {"DECLARE @id int\n"
        "DECLARE c CURSOR LOCAL FOR SELECT Id FROM dbo.Items ORDER BY Id\n"
        "OPEN c FETCH c INTO @id INSERT dbo.Items (Id) VALUES (4) FETCH c INTO @id",
+       "50000 (a FETCH from a cursor that is not STATIC or INSENSITIVE whose rows changed since it opened: which "
+       "changes it shows depends on its type and plan)"},
+      // A row it passed, changed, may come again in a dynamic cursor's order.
+      {"DECLARE @id int\n"
+       "DECLARE c CURSOR LOCAL FOR SELECT Id FROM dbo.Items ORDER BY Id\n"
+       "OPEN c FETCH c INTO @id UPDATE dbo.Items SET Id = 99 WHERE Id = @id FETCH c INTO @id",
        "50000 (a FETCH from a cursor that is not STATIC or INSENSITIVE whose rows changed since it opened: which "
        "changes it shows depends on its type and plan)"},
   });

@@ -39,6 +39,25 @@ bool fetchConverts(const QString& column, const QString& variable) {
   return from == QLatin1String("text") || to == QLatin1String("text");
 }
 
+// The rows a cursor's SELECT gives now are those OPEN read less some of the
+// `fetched` it has passed, so every type of cursor gives the same next row:
+// a dynamic one goes on from where it stands, a keyset or static one by what
+// OPEN read. Any other change (a row added, changed or gone ahead) it may show
+// or not, as its type and SQL Server's plan decide.
+bool onlyPassedRowsGone(const QVector<QVariantList>& now, const QVector<QVariantList>& read, int fetched) {
+  const int ahead = int(read.size()) - fetched;
+  const int kept = int(now.size()) - ahead;
+  if (kept < 0) return false;
+  for (int k = 0; k < ahead; ++k)
+    if (now[kept + k] != read[fetched + k]) return false;
+  int j = 0;
+  for (int k = 0; k < kept; ++k, ++j) {
+    while (j < fetched && read[j] != now[k]) ++j;
+    if (j >= fetched) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Runner::cursorStatement(int b, int e) {
@@ -191,7 +210,7 @@ void Runner::fetchCursor(int b, int e, const QString& original) {
   if (!c) throw CursorMissing(shown);
   if (!c->open) throw CursorNotOpen();
   if (c->lost) throw refused(QStringLiteral("a FETCH after one that failed: where the cursor stands"), original);
-  if (!c->snapshot && readCursor(*c, original).rows != c->read.rows)
+  if (!c->snapshot && !onlyPassedRowsGone(readCursor(*c, original).rows, c->read.rows, c->fetched))
     throw refused(QStringLiteral("a FETCH from a cursor that is not STATIC or INSENSITIVE whose rows changed "
                                  "since it opened: which changes it shows depends on its type and plan"),
                   original);
