@@ -93,9 +93,16 @@ CursorDeclaration ParseCursorDeclaration(const Tokens& s, int b, int e, bool var
     if (!readOnly)
       throw refused(QStringLiteral("a cursor FOR UPDATE, or FOR XML, BROWSE or JSON in its query"), original);
   }
-  for (int j = d.selectBegin; j < d.selectEnd; ++j)
+  depth = 0;
+  for (int j = d.selectBegin; j < d.selectEnd; ++j) {
+    if (s[j].kind == TokKind::LParen) ++depth;
+    if (s[j].kind == TokKind::RParen) --depth;
     if (s[j].kind == TokKind::Variable && j + 1 < d.selectEnd && s[j + 1].kind == TokKind::Op &&
         s[j + 1].text.endsWith(u'='))
       throw refused(QStringLiteral("a cursor's query that assigns variables"), original);
+    // "DECLARE CURSOR": INTO and COMPUTE are not allowed there; the error is not told.
+    if (depth == 0 && (s[j].is("INTO") || s[j].is("COMPUTE")))
+      throw refused(QStringLiteral("a cursor's query with INTO or COMPUTE"), original);
+  }
   return d;
 }

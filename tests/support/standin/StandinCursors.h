@@ -56,8 +56,9 @@ struct SessionCursors {
 // FAST_FORWARD] [READ_ONLY] [TYPE_WARNING] FOR select [FOR READ ONLY], and
 // SET @v = CURSOR ... (no scope) with `variable`: the options in the order
 // the grammar has them. Refused: FOR UPDATE, SCROLL_LOCKS, OPTIMISTIC,
-// SCROLL with FAST_FORWARD, a query other than a SELECT, and options in
-// another order (whether SQL Server's parser takes them is not known here).
+// SCROLL with FAST_FORWARD, a query other than a SELECT or with INTO or
+// COMPUTE, and options in another order (whether SQL Server's parser takes
+// them is not known here).
 struct CursorDeclaration {
   bool global = true;  // the database's CURSOR_DEFAULT, GLOBAL unless set otherwise
   bool snapshot = false;
