@@ -159,6 +159,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   collateOperands();
   replicateColumns();
   expressionCollations();
+  localeCasing();
   TypeDataLengths(t, host, tableRefs, original);
   PrepareBuiltinCalls(t, host);
   if (items) SelectItemDeclarations(t, host, tableRefs, items);
