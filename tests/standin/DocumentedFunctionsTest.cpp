@@ -620,6 +620,28 @@ TEST_F(DocumentedFunctions, StringSplit) {
   EXPECT_EQ(Rows(typed), (QStringList{QStringLiteral("a|a|1"), QStringLiteral("a|b|1")}));
   ASSERT_EQ(typed.sets[0].columns.size(), 3);
   EXPECT_EQ(typed.sets[0].columns[2].typeName, QStringLiteral("bigint"));
+  // The value column's declaration as the client reads it: nvarchar where
+  // either argument is nvarchar or nchar, else varchar; the text's length.
+  struct Declared {
+    const char* statement;
+    const char* type;
+    int size;  // -1: max
+  };
+  const Declared declared[] = {
+      {"SELECT value FROM STRING_SPLIT('a,b', ',')", "varchar", 3},
+      {"SELECT s.value FROM STRING_SPLIT(N'a,b', ',') AS s", "nvarchar", 3},
+      {"SELECT * FROM STRING_SPLIT('a,b', N',', 1)", "nvarchar", 3},
+      {"DECLARE @t char(5) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "varchar", 5},
+      {"DECLARE @t nchar(5) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "nvarchar", 5},
+      {"DECLARE @t varchar(max) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "varchar", -1},
+      {"DECLARE @t nvarchar(400) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "nvarchar", 400},
+  };
+  for (const Declared& d : declared) {
+    const StandinResult r = session->execute(QString::fromLatin1(d.statement));
+    ASSERT_EQ(r.sets.size(), 1) << d.statement;
+    EXPECT_EQ(r.sets[0].columns[0].typeName, QString::fromLatin1(d.type)) << d.statement;
+    EXPECT_EQ(r.sets[0].columns[0].size, d.size) << d.statement;
+  }
   Open(QStringLiteral("DOCS15"), QStringLiteral("15.0.2000.5"));
   check({{"SELECT value FROM STRING_SPLIT('x,y', ',', 1)",
           "50000 SQL Server stand-in cannot run this statement (STRING_SPLIT's enable_ordinal other than 0, 1 or NULL "

@@ -150,10 +150,12 @@ sqlite3_module splitModule() {
 
 // ---- the rewrite of a call
 
-// The T-SQL type a STRING_SPLIT argument written so holds: a string
-// literal's (varchar(n) or nvarchar(n) of its length), a CAST's (a variable
-// read as its type); "" for anything else.
+// The T-SQL type a STRING_SPLIT argument written so holds: a variable's
+// declared type, a string literal's (varchar(n) or nvarchar(n) of its
+// length), a CAST's (a variable read as its type); "" for anything else.
 QString argumentType(const Tokens& t, int from, int to) {
+  if (to - from == 1 && t[from].kind == TokKind::String && !t[from].declared.isEmpty())
+    return t[from].declared.toLower().remove(u' ');
   if (to - from == 1 && t[from].kind == TokKind::String) {
     return QStringLiteral("%1varchar(%2)").arg(t[from].national ? QStringLiteral("n") : QString()).arg(t[from].value.size());
   }
