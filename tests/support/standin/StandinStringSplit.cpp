@@ -244,7 +244,7 @@ void RewriteStringSplit(Tokens& t, const QString& original, int major) {
     // "STRING_SPLIT (Transact-SQL)": below compatibility level 130 the
     // Database Engine does not find the function (the level here is the server's).
     if (major > 0 && major < 13) throw StandinError::invalidObject(t[i].text);
-    // After APPLY (the page's examples B to D), its text may be a column of the rows before it.
+    // After APPLY (the page's examples B and C), its text may be a column of the rows before it.
     const bool apply = i >= 2 && t[i - 1].is("APPLY") && (t[i - 2].is("CROSS") || t[i - 2].is("OUTER"));
     if (!apply && (i == 0 || !(t[i - 1].is("FROM") || t[i - 1].is("JOIN"))))
       throw StandinError::unsupported(QStringLiteral("STRING_SPLIT other than as a table of FROM, JOIN or APPLY"),
@@ -361,7 +361,8 @@ void TypeStringSplitColumns(Tokens& t, RewriteHost& host, const QVector<SiTableR
   bool linked = false;
   for (const Token& k : t) linked |= k.is(kSplitText);
   for (int k = 1; linked && k + 1 < t.size(); ++k) {
-    if (t[k].isOp("*") && (t[k + 1].kind == TokKind::Comma || t[k + 1].is("FROM")))
+    const bool exists = k >= 3 && t[k - 1].is("SELECT") && t[k - 2].kind == TokKind::LParen && t[k - 3].is("EXISTS");
+    if (t[k].isOp("*") && !exists && (t[k + 1].kind == TokKind::Comma || t[k + 1].is("FROM")))
       throw StandinError::unsupported(QStringLiteral("a * not written out over STRING_SPLIT after APPLY"), original);
   }
   for (int k = 0; k + 1 < t.size(); ++k) {
@@ -371,10 +372,10 @@ void TypeStringSplitColumns(Tokens& t, RewriteHost& host, const QVector<SiTableR
     const QString name = t[close - 1].value;
     const QString qualifier = parts == 3 ? t[k + 2].value : QString();
     // The column's table: the one its qualifier names, else the one table
-    // having such a column where no other query of the statement could
-    // (a derived table's or common table expression's column of that name).
-    // (Tables the name could bind to in other queries of the statement count
-    // alike where their columns are declared alike.)
+    // having such a column where no other query of the statement could (a
+    // derived table's or common table expression's column of that name).
+    // Tables of other queries named alike count once where their columns are
+    // declared alike.
     QStringList types;
     for (const SiTableRef& r : tables) {
       if (!qualifier.isEmpty() && !r.namedBy(qualifier)) continue;
