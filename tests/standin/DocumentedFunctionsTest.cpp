@@ -652,8 +652,9 @@ TEST_F(DocumentedFunctions, StringSplit) {
 // APPLY keeps the row, with NULLs). The value column is of the column's
 // kind and length, under its collation as a text's own is. Refused: the
 // text an expression, a column of another type, a column of another query
-// (example D's subquery), a * SQLite would read over it, a comparison of the
-// value with a column (whose collation label wins is not on the page).
+// (example D's subquery), a * SQLite would read over it, a column list, a
+// comparison of the value with a column (whose collation label wins is not
+// on the page).
 TEST_F(DocumentedFunctions, StringSplitAfterApply) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
       "CREATE TABLE dbo.Product (ProductId int, Name nvarchar(50), Tags nvarchar(400))\nGO\n"
@@ -678,6 +679,8 @@ TEST_F(DocumentedFunctions, StringSplitAfterApply) {
               "SELECT ProductId FROM Product WHERE 'clothing' IN (SELECT value FROM STRING_SPLIT(Tags, ','))");
   const std::string star = refused("a * not written out over STRING_SPLIT after APPLY",
                                    "SELECT * FROM sys.objects o CROSS APPLY STRING_SPLIT(o.name, '_') s");
+  const std::string listed = refused("STRING_SPLIT of a column after APPLY with a column list",
+                                     "SELECT s.v FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') AS s (v)");
   const std::string compared = refused("a column whose collation is not known here compared with a column",
                                        "SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s WHERE s.value = p.Name");
   check({
@@ -703,6 +706,7 @@ TEST_F(DocumentedFunctions, StringSplitAfterApply) {
       {"SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags + ',x', ',') s", expression.c_str()},
       {"SELECT ProductId FROM Product WHERE 'clothing' IN (SELECT value FROM STRING_SPLIT(Tags, ','))", subquery.c_str()},
       {"SELECT * FROM sys.objects o CROSS APPLY STRING_SPLIT(o.name, '_') s", star.c_str()},
+      {"SELECT s.v FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') AS s (v)", listed.c_str()},
       {"SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s WHERE s.value = p.Name", compared.c_str()},
   });
   // The value's declaration as the client reads it: the column's length, nvarchar where either argument is.

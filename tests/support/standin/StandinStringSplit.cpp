@@ -324,6 +324,10 @@ void RewriteStringSplit(Tokens& t, const QString& original, int major) {
     const int named = aliased && t[after].is("AS") && after + 1 < t.size() ? after + 1 : after;
     const QString alias = !aliased ? t[i].text : t[named].kind == TokKind::Quoted ? t[named].value : t[named].text;
     if (!aliased) q << word("AS") << SynthToken(t[i].text);
+    // A column list after the alias names the derived table's columns, the hidden one too.
+    const bool listed = aliased && named + 1 < t.size() && t[named + 1].kind == TokKind::LParen;
+    if (listed && column)
+      throw StandinError::unsupported(QStringLiteral("STRING_SPLIT of a column after APPLY with a column list"), original);
     int from = i, to = close;
     Tokens joined;
     if (apply) {
@@ -345,7 +349,8 @@ void RewriteStringSplit(Tokens& t, const QString& original, int major) {
     t.remove(from, to - from + 1);
     for (int k = 0; k < q.size(); ++k) t.insert(from + k, q[k]);
     int end = from + int(q.size());
-    if (aliased) end += named - after + 1;  // the alias stays where it was written
+    if (aliased) end += named - after + 1;  // the alias (and its list) stay where they were written
+    if (listed) end = MatchingParen(t, end) + 1;
     for (int k = 0; k < joined.size(); ++k) t.insert(end + k, joined[k]);
     i = end + int(joined.size()) - 1;
   }
