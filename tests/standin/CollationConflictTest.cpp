@@ -77,6 +77,8 @@ TEST_F(CollationConflict, ColumnsOfTwoCollationsComparedWithoutCollateFail) {
       {"SELECT Id FROM dbo.A WHERE CASE WHEN N = 1 THEN Ci ELSE UPPER(Ci) END = Bin", conflict(bin, ci, "equal to")},
       {"SELECT Id FROM dbo.A WHERE CAST(Ci AS nvarchar(20)) = Bin", conflict(bin, ci, "equal to")},
       {"SELECT Id FROM dbo.A WHERE Bin > CONVERT(varchar(10), Ci)", conflict(ci, bin, "greater than")},
+      // So do the other string functions ("Using String Functions").
+      {"SELECT Id FROM dbo.A WHERE Bin = QUOTENAME(Ci)", conflict(ci, bin, "equal to")},
   };
   for (const Case& c : cases) EXPECT_EQ(failure(QLatin1String(c.statement)), c.error) << c.statement;
 }
@@ -207,6 +209,82 @@ TEST_F(CollationConflict, AnExpressionKeepsItsColumnsCollation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(FirstColumn(session->execute(QLatin1String(c.query))), c.ids);
+  }
+}
+
+// A function's result over a column: "Collation Precedence" keeps the input
+// string's label for CAST, CONVERT and the string functions it lists, gives a
+// built-in taking no text (CHAR, SPACE, STR) coercible-default text, and
+// "Using String Functions (Database Engine)" has the other string functions
+// (CONCAT, CONCAT_WS, QUOTENAME, TRANSLATE, STRING_AGG) follow collation
+// precedence over their texts; IIF is a CASE ("IIF (Transact-SQL)"). What a
+// window's LAG, LEAD, FIRST_VALUE or LAST_VALUE gives is not settled: refused
+// where it is compared, sorted, grouped or made distinct. UPPER and LOWER
+// under a Turkish or Azeri collation: whether they map i and I by the locale
+// is not on their pages, so a text holding i or ı (UPPER), I or İ (LOWER) is
+// refused ("Introduce the Turkish I issue" shows the locale in comparisons).
+TEST_F(CollationConflict, AFunctionsResultKeepsItsTextsCollationOrIsRefused) {
+  Open(QStringLiteral("LABELS"), QStringLiteral("15.0.2000.5"));
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.F (Id int NOT NULL, Ci varchar(20) NULL, Cs varchar(20) COLLATE Latin1_General_CS_AS NULL,\n"
+      " Bin varchar(20) COLLATE Latin1_General_BIN2 NULL, Tr nvarchar(20) COLLATE Turkish_CI_AS NULL)\nGO\n"
+      "INSERT INTO dbo.F VALUES (1, 'b', 'b', 'b', N'kilo')\nGO\n"
+      "INSERT INTO dbo.F VALUES (2, 'B', 'B', 'B', N'KILO')\nGO\n"
+      "INSERT INTO dbo.F VALUES (3, 'a', 'a', 'a', N'xyz')\nGO\n"
+      "INSERT INTO dbo.F VALUES (4, 'C', 'C', 'C', N'\u0131l\u0131k')\nGO\n"));
+  const QStringList refused{QStringLiteral("50000")}, conflict{QStringLiteral("468")};
+  struct Case {
+    const char* query;
+    QStringList rows;  // `refused` or `conflict`: fails with that number
+  };
+  const Case cases[] = {
+      {"SELECT Id FROM dbo.F WHERE CONCAT(Ci, Id) = Bin", conflict},
+      {"SELECT Id FROM dbo.F WHERE Cs = CONCAT_WS(',', 'x', Ci)", conflict},
+      {"SELECT Id FROM dbo.F WHERE CONCAT(Ci, '') = 'B' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.F WHERE CONCAT(Cs, 1) = 'B1' ORDER BY Id", {"2"}},
+      {"SELECT Id FROM dbo.F WHERE CONCAT_WS('-', Ci, 'x') = 'B-X' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.F WHERE QUOTENAME(Ci) = '[B]' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.F WHERE TRANSLATE(Ci, 'x', 'y') = 'B' ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.F WHERE CONCAT(Bin, '') LIKE 'b%' ORDER BY Id", {"1"}},
+      {"SELECT Id FROM dbo.F WHERE TRY_CONVERT(varchar(5), Bin) = 'b' ORDER BY Id", {"1"}},
+      {"SELECT Id FROM dbo.F WHERE IIF(Id > 0, Cs, 'x') = 'B' ORDER BY Id", {"2"}},
+      {"SELECT Id FROM dbo.F WHERE CONCAT(Ci, '') = CHAR(98) ORDER BY Id", {"1", "2"}},
+      {"SELECT Id FROM dbo.F f WHERE (SELECT STRING_AGG(g.Ci, ',') FROM dbo.F g WHERE g.Id = f.Id) = 'B' ORDER BY Id",
+       {"1", "2"}},
+      {"SELECT Id FROM dbo.F ORDER BY QUOTENAME(Bin), Id", {"2", "4", "3", "1"}},
+      {"SELECT Id FROM dbo.F ORDER BY QUOTENAME(Ci), Id", {"3", "1", "2", "4"}},
+      {"SELECT Id FROM dbo.F ORDER BY CONCAT(Bin, 'x') DESC, Id", {"1", "3", "4", "2"}},
+      {"SELECT COUNT(*) FROM (SELECT CONCAT(Cs, '') AS k FROM dbo.F GROUP BY CONCAT(Cs, '')) g", {"4"}},
+      {"SELECT COUNT(*) FROM (SELECT DISTINCT QUOTENAME(Ci) AS k FROM dbo.F) d", {"3"}},
+      {"SELECT MAX(CONCAT(Bin, '')) FROM dbo.F", {"b"}},
+      {"SELECT MAX(CONCAT(Ci, '')) FROM dbo.F", {"C"}},
+      {"SELECT Id FROM (SELECT Id, MAX(Bin) OVER () AS m FROM dbo.F) d WHERE m = 'b' ORDER BY Id", {"1", "2", "3", "4"}},
+      // A window's value returned, not compared.
+      {"SELECT LAG(Bin, 1, 'none') OVER (ORDER BY Id) FROM dbo.F", {"none", "b", "B", "a"}},
+      {"SELECT Id FROM dbo.F ORDER BY LAG(Ci) OVER (ORDER BY Id)", refused},
+      {"SELECT Id FROM (SELECT Id, FIRST_VALUE(Cs) OVER (ORDER BY Id) AS v FROM dbo.F) d WHERE v = 'b'", refused},
+      {"SELECT DISTINCT LEAD(Ci) OVER (ORDER BY Id) FROM dbo.F", refused},
+      {"SELECT UPPER(Tr) FROM dbo.F WHERE Id = 3", {"XYZ"}},
+      {"SELECT UPPER(Tr) FROM dbo.F WHERE Id = 2", {"KILO"}},
+      {"SELECT LOWER(Tr) FROM dbo.F WHERE Id = 1", {"kilo"}},
+      {"SELECT UPPER(N'kilo' COLLATE Latin1_General_CI_AS), UPPER(N'kilo')", {"KILO"}},
+      {"SELECT UPPER(Tr) FROM dbo.F WHERE Id = 1", refused},
+      {"SELECT UPPER(Tr) FROM dbo.F WHERE Id = 4", refused},
+      {"SELECT LOWER(Tr) FROM dbo.F WHERE Id = 2", refused},
+      {"SELECT UPPER(CONCAT(Tr, '')) FROM dbo.F WHERE Id = 1", refused},
+      {"SELECT UPPER(N'kilo' COLLATE Turkish_CI_AS)", refused},
+      {"SELECT LOWER(N'KILO' COLLATE Azeri_Latin_90_CI_AS)", refused},
+      // A formula kept to run later meets values not known yet.
+      {"CREATE TABLE dbo.G (Tr nvarchar(5) COLLATE Turkish_CI_AS NULL, U AS UPPER(Tr))", refused},
+      {"ALTER TABLE dbo.F ADD CONSTRAINT CK_F CHECK (LOWER(Tr) <> N'x')", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    if (c.rows == refused || c.rows == conflict) {
+      EXPECT_EQ(failure(QLatin1String(c.query)).section(u' ', 0, 0), c.rows.first());
+    } else {
+      EXPECT_EQ(FirstColumn(session->execute(QLatin1String(c.query))), c.rows);
+    }
   }
 }
 

@@ -338,6 +338,7 @@ void SetConstraintsEnforced(StandinDatabase& db, SiTable& table, const QStringLi
 
 void CreateCheckTriggers(StandinDatabase& db, const SiTable& t, const SiCheck& chk) {
   RefuseCheckCollationConflicts(t, chk.text);
+  RefuseLocaleCasing(t, chk.text);
   if (chk.disabled) return;
   SiDatabaseModel& m = db.model();
   const QString schema = QuoteSqliteName(m.schemaName(t.schemaId));

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "StandinCollation.h"
+#include "StandinConcat.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinRewrite.h"
@@ -177,7 +178,7 @@ SiCollationLabel CollationLabeler::combined(const QVector<SiCollationLabel>& lab
     } else if (out.kind == L::NoCollation || l.kind == L::NoCollation) {
       out = {L::NoCollation, {}};
     } else if (out.kind == L::Unknown || l.kind == L::Unknown) {
-      out = {L::Unknown, {}};
+      out = {L::Unknown, {}, out.unsettled || l.unsettled};
     } else if (!sameCollation(out.collation, l.collation)) {
       out = {L::NoCollation, {}};  // Implicit X + Implicit Y
     }
@@ -262,11 +263,41 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
   int last = from;
   while (last + 2 < to && m_t[last + 1].kind == TokKind::Dot && m_t[last + 2].isName()) last += 2;
   if (last + 1 == to) return column(from, to);
-  if (last != from || m_t[last + 1].kind != TokKind::LParen || MatchingParen(m_t, last + 1) != to - 1) return {};
+  if (last != from || m_t[last + 1].kind != TokKind::LParen) return {};
   const QString f = first.text.toUpper();
-  if (f == u"CAST") {
-    // CAST to a character type: the output keeps the input string's collation label.
-    static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
+  if (const int close = MatchingParen(m_t, last + 1); close != to - 1) {
+    // f(...) OVER (...): MIN and MAX keep their input's label; what LAG,
+    // FIRST_VALUE and the other window functions give is not settled.
+    if (close < 0 || close + 2 >= to || !m_t[close + 1].is("OVER") || m_t[close + 2].kind != TokKind::LParen ||
+        MatchingParen(m_t, close + 2) != to - 1)
+      return {};
+    if (f == u"MIN" || f == u"MAX") return call(from, close + 1);
+    static const QSet<QString> values = {"LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE"};
+    if (!values.contains(f)) return {};
+    int valueEnd = last + 2;
+    for (int d = 0; valueEnd < close && (d > 0 || m_t[valueEnd].kind != TokKind::Comma); ++valueEnd) {
+      if (m_t[valueEnd].kind == TokKind::LParen) ++d;
+      if (m_t[valueEnd].kind == TokKind::RParen) --d;
+    }
+    const SiCollationLabel l = label(last + 2, valueEnd);
+    if (l.kind == SiCollationLabel::None || l.kind == SiCollationLabel::Unknown) return l;
+    return {SiCollationLabel::Unknown, {}, true};
+  }
+  if (f == u"CONVERT" || f == u"TRY_CONVERT") {
+    // CONVERT(type, x [, style]), as a check's condition keeps it: CAST's label.
+    int comma = -1;
+    depth = 0;
+    for (int k = last + 2; k < to - 1; ++k) {
+      if (m_t[k].kind == TokKind::LParen) ++depth;
+      else if (m_t[k].kind == TokKind::RParen) --depth;
+      else if (depth == 0 && m_t[k].kind == TokKind::Comma) {
+        if (comma >= 0) return castLabel(last + 2, comma, comma + 1, k);
+        comma = k;
+      }
+    }
+    return comma < 0 ? SiCollationLabel{} : castLabel(last + 2, comma, comma + 1, to - 1);
+  }
+  if (f == u"CAST" || f == u"TRY_CAST") {
     int as = -1;
     depth = 0;
     for (int k = last + 2; k < to - 1; ++k) {
@@ -274,31 +305,82 @@ SiCollationLabel CollationLabeler::label(int from, int to) const {
       else if (m_t[k].kind == TokKind::RParen) --depth;
       else if (depth == 0 && m_t[k].is("AS")) as = k;
     }
-    if (as < 0 || as + 1 >= to - 1 || !character.contains(m_t[as + 1].value.section(u'(', 0, 0).trimmed().toLower()))
-      return {};
-    return label(last + 2, as);
+    if (as < 0 || as + 1 >= to - 1) return {};
+    return castLabel(as + 1, to - 1, last + 2, as);
   }
-  // A string function's result keeps the collation of its string input(s).
-  static const QSet<QString> firstArgument = {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "SUBSTRING", "SUBSTR",
-                                              "SQLSUBSTRING", "LEFT", "RIGHT", "SQLLEFT", "SQLRIGHT", "REVERSE",
-                                              "REPLICATE", "MIN", "MAX", "NULLIF"};
-  static const QSet<QString> everyArgument = {"REPLACE", "ISNULL", "IFNULL", "COALESCE", "STUFF"};
-  if (!firstArgument.contains(f) && !everyArgument.contains(f)) return {};
-  QVector<SiCollationLabel> args;
-  int argStart = last + 2;
-  depth = 0;
+  return call(from, to);
+}
+
+// CAST or CONVERT of [from, to) to the type [typeFrom, typeTo): to a
+// character type the output keeps the input string's collation label.
+SiCollationLabel CollationLabeler::castLabel(int typeFrom, int typeTo, int from, int to) const {
+  static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
+  if (typeFrom >= typeTo || !character.contains(m_t[typeFrom].value.section(u'(', 0, 0).trimmed().toLower()))
+    return {};
+  return label(from, to);
+}
+
+// A function's result ("Collation Precedence": CAST and CONVERT keep their
+// input's label, a built-in taking no text gives coercible-default text, the
+// string functions listed keep their input's; "Using String Functions": the
+// others follow collation precedence over their texts too).
+SiCollationLabel CollationLabeler::call(int from, int to) const {
+  using L = SiCollationLabel;
+  const QString f = m_t[from].text.toUpper();
+  // The string functions and the places of their texts (none listed: every argument).
+  static const QHash<QString, QVector<int>> stringFunctions = {
+      {"UPPER", {0}},        {"LOWER", {0}},       {"REVERSE", {0}},      {"SOUNDEX", {0}},   {"LTRIM", {}},
+      {"RTRIM", {}},         {"TRIM", {}},         {"SUBSTRING", {0}},    {"SUBSTR", {0}},    {"SQLSUBSTRING", {0}},
+      {"LEFT", {0}},         {"RIGHT", {0}},       {"SQLLEFT", {0}},      {"SQLRIGHT", {0}},  {"REPLICATE", {0}},
+      {"REPLACE", {}},       {"SQLREPLACE", {}},   {"STUFF", {0, 3}},     {"ISNULL", {}},     {"IFNULL", {}},
+      {"COALESCE", {}},      {"CONCAT", {}},       {"CONCAT_WS", {}},     {"QUOTENAME", {}},  {"TRANSLATE", {}},
+      {"FORMAT", {1, 2}},    {"STRING_ESCAPE", {}}, {"STRING_AGG", {0, 1}}, {"MIN", {0}},     {"MAX", {0}},
+      {"NULLIF", {0}}};
+  // Functions giving no character string: no collation, whatever they read.
+  static const QSet<QString> noText = {
+      "LEN", "DATALENGTH", "CHARINDEX", "SQLCHARINDEX", "PATINDEX", "ASCII", "UNICODE", "DIFFERENCE", "ISNUMERIC",
+      "ISDATE", "COUNT", "COUNT_BIG", "SUM", "AVG", "OBJECT_ID", "STANDIN_OBJECT_EXISTS", "TYPE_ID", "SCHEMA_ID",
+      "USER_ID", "DB_ID", "COL_LENGTH", "COLUMNPROPERTY", "OBJECTPROPERTY", "OBJECTPROPERTYEX", "INDEXPROPERTY",
+      "DATABASEPROPERTYEX", "SERVERPROPERTY", "YEAR", "MONTH", "DAY", "DATEPART", "DATEDIFF", "DATEDIFF_BIG",
+      "DATEADD", "EOMONTH", "IDENT_SEED", "IDENT_INCR", "IDENT_CURRENT", "ROW_NUMBER", "RANK", "DENSE_RANK",
+      "NTILE", "PERCENT_RANK", "CUME_DIST"};
+  // Built-ins taking no text (a text argument converted to a number) and the
+  // catalog's: coercible-default text.
+  static const QSet<QString> coercible = {
+      "CHAR", "NCHAR", "SPACE", "STR", "DATENAME", "OBJECT_NAME", "OBJECT_SCHEMA_NAME", "SCHEMA_NAME", "DB_NAME",
+      "USER_NAME", "SUSER_NAME", "SUSER_SNAME", "TYPE_NAME", "COL_NAME", "FILEGROUP_NAME", "OBJECT_DEFINITION"};
+  if (noText.contains(f) || coercible.contains(f)) return {};
+  QVector<L> args;
+  int argStart = from + 2, depth = 0;
   for (int k = argStart; k < to - 1; ++k) {
     if (m_t[k].kind == TokKind::LParen) ++depth;
     else if (m_t[k].kind == TokKind::RParen) --depth;
     else if (depth == 0 && m_t[k].kind == TokKind::Comma) {
       args << label(argStart, k);
       argStart = k + 1;
-      if (firstArgument.contains(f)) break;
     }
   }
-  if (args.isEmpty() || everyArgument.contains(f)) args << label(argStart, to - 1);
-  if (f == u"MIN" || f == u"MAX") mustHaveCollation(last + 2, to - 1, "MIN or MAX");
-  return firstArgument.contains(f) ? args.first() : combined(args);
+  args << label(argStart, to - 1);
+  if (f == u"MIN" || f == u"MAX") mustHaveCollation(from + 2, to - 1, "MIN or MAX");
+  if (const auto it = stringFunctions.constFind(f); it != stringFunctions.constEnd()) {
+    // STRING_AGG's keys of WITHIN GROUP follow its text and separator here.
+    QVector<L> texts;
+    for (int n = 0; n < args.size(); ++n)
+      if (it->isEmpty() || it->contains(n)) texts << args[n];
+    return combined(texts);
+  }
+  const L texts = combined(args);
+  if (texts.kind == L::None || (texts.kind == L::Unknown && !texts.unsettled)) return {};
+  if (texts.kind == L::Unknown) return texts;
+  // Another function over a column: its result's collation is not settled
+  // where it gives text.
+  try {
+    const ExpressionType type = TypeOfExpression(m_t, m_host, m_tables, from, to);
+    static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
+    if (type.text || character.contains(type.name.toLower())) return {L::Unknown, {}, true};
+  } catch (const StandinError&) {
+  }
+  return {};
 }
 
 int CollationLabeler::leftStart(int op) const {
@@ -371,6 +453,11 @@ void CollationLabeler::compare(int ls, int le, int rs, int re, const QString& op
   if (l.kind == L::Explicit || r.kind == L::Explicit) return;
   if (l.kind == L::NoCollation || r.kind == L::NoCollation)
     refuse(QStringLiteral("a value of columns of two collations compared"));
+  // SELECT @v = f(c) and SET @v = f(c) assign.
+  const bool assigned = le == ls + 1 && m_t[ls].kind == TokKind::Variable && ls > 0 &&
+                        (isWord(m_t[ls - 1], {"SELECT", "SET"}) || m_t[ls - 1].kind == TokKind::Comma);
+  if (!assigned && (unsettled(ls, le, l) || unsettled(rs, re, r)))
+    refuse(QStringLiteral("a text whose collation is not settled compared"));
   if (l.kind == L::None || r.kind == L::None) return;
   if (l.kind == L::Unknown || r.kind == L::Unknown)
     refuse(QStringLiteral("a column whose collation is not known here compared with a column"));
@@ -386,10 +473,44 @@ void CollationLabeler::compare(int ls, int le, int rs, int re, const QString& op
 }
 
 // A value that must have a collation: one of columns of two collations
-// (CASE, +) cannot be returned, sorted or grouped.
-void CollationLabeler::mustHaveCollation(int from, int to, const char* where) const {
-  if (label(from, to).kind == SiCollationLabel::NoCollation)
+// (CASE, +) cannot be returned, sorted or grouped; one whose collation is not
+// settled is refused where it is compared.
+void CollationLabeler::mustHaveCollation(int from, int to, const char* where, bool compared) const {
+  const SiCollationLabel l = label(from, to);
+  if (l.kind == SiCollationLabel::NoCollation)
     refuse(QStringLiteral("a value of columns of two collations in %1").arg(QLatin1String(where)));
+  if (compared && unsettled(from, to, l))
+    refuse(QStringLiteral("a text whose collation is not settled in %1").arg(QLatin1String(where)));
+}
+
+// An expression giving text whose collation SQL Server's documentation does
+// not settle (a window's LAG over a column, an expression over one).
+bool CollationLabeler::unsettled(int from, int to, const SiCollationLabel& l) const {
+  return l.kind == SiCollationLabel::Unknown && l.unsettled && !plainColumn(from, to);
+}
+
+// Whether the items of the query at the SELECT `select` are compared: made
+// DISTINCT, joined by a set operation, sorted, or read by a query around it
+// or a view's readers.
+bool CollationLabeler::itemsCompared(int select) const {
+  if (m_t[0].is("WITH") || m_t[0].is("CREATE") || m_t[0].is("ALTER")) return true;
+  if (select + 1 < m_t.size() && m_t[select + 1].is("DISTINCT")) return true;
+  // A derived table's or IN's query; a scalar subquery is labeled where it stands.
+  for (int k = select - 1, depth = 0; k > 0; --k) {
+    if (m_t[k].kind == TokKind::RParen) ++depth;
+    if (m_t[k].kind != TokKind::LParen || depth-- > 0) continue;
+    if (isWord(m_t[k - 1], {"FROM", "JOIN", "APPLY", "AS", "IN"}) || m_t[k - 1].kind == TokKind::Comma) return true;
+    break;
+  }
+  for (const Token& k : m_t)
+    if (isWord(k, {"UNION", "EXCEPT", "INTERSECT"})) return true;
+  // An ORDER BY of its own query (not a window's).
+  for (int k = select + 1, depth = 0; k < m_t.size(); ++k) {
+    if (m_t[k].kind == TokKind::LParen) ++depth;
+    if (m_t[k].kind == TokKind::RParen && depth-- == 0) break;
+    if (depth == 0 && m_t[k].is("ORDER")) return true;
+  }
+  return false;
 }
 
 QVector<QPair<int, int>> CollationLabeler::selectItems(int select) const {
@@ -450,9 +571,15 @@ QVector<QPair<int, int>> CollationLabeler::listAfter(int at) const {
 void CollationLabeler::itemLists() const {
   for (int i = 0; i < m_t.size(); ++i) {
     if (m_t[i].is("SELECT")) {
-      for (const auto& [a, b] : selectItems(i)) mustHaveCollation(a, b, "a select list");
-    } else if ((m_t[i].is("ORDER") || m_t[i].is("GROUP")) && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
-      for (const auto& [a, b] : listAfter(i + 2)) mustHaveCollation(a, b, m_t[i].is("ORDER") ? "ORDER BY" : "GROUP BY");
+      const bool compared = itemsCompared(i);
+      for (const auto& [a, b] : selectItems(i)) mustHaveCollation(a, b, "a select list", compared);
+    } else if ((m_t[i].is("ORDER") || m_t[i].is("GROUP") || m_t[i].is("PARTITION")) && i + 1 < m_t.size() &&
+               m_t[i + 1].is("BY")) {
+      const char* where = m_t[i].is("ORDER") ? "ORDER BY" : m_t[i].is("GROUP") ? "GROUP BY" : "PARTITION BY";
+      for (const auto& [a, b] : listAfter(i + 2)) mustHaveCollation(a, b, where);
+    } else if (m_t[i].is("COUNT") && i + 2 < m_t.size() && m_t[i + 1].kind == TokKind::LParen &&
+               m_t[i + 2].is("DISTINCT")) {
+      if (const int close = MatchingParen(m_t, i + 1); close > i + 3) mustHaveCollation(i + 3, close, "COUNT(DISTINCT)");
     }
   }
 }
@@ -625,6 +752,27 @@ private:
 };
 
 }  // namespace
+
+bool LocaleCased(const SiCollationLabel& l) {
+  return (l.kind == SiCollationLabel::Implicit || l.kind == SiCollationLabel::Explicit) &&
+         (l.collation.startsWith(QLatin1String("Turkish_"), Qt::CaseInsensitive) ||
+          l.collation.startsWith(QLatin1String("Azeri_"), Qt::CaseInsensitive));
+}
+
+void RefuseLocaleCasing(const SiTable& table, const QString& formula) {
+  const Tokens t = Significant(Tokenize(formula));
+  CheckColumns host(table);
+  const QVector<SiTableRef> tables{{QString(), table.name, QString()}};
+  const CollationLabeler labeler(t, host, tables, formula);
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!(t[i].is("UPPER") || t[i].is("LOWER")) || t[i + 1].kind != TokKind::LParen) continue;
+    const int close = MatchingParen(t, i + 1);
+    if (close > 0 && LocaleCased(labeler.label(i + 2, close)))
+      throw StandinError::unsupported(QStringLiteral("%1 under a Turkish or Azeri collation in a check or a computed "
+                                                     "column").arg(t[i].text.toUpper()),
+                                      formula);
+  }
+}
 
 void RefuseCheckCollationConflicts(const SiTable& table, const QString& condition) {
   const Tokens t = Significant(Tokenize(condition));

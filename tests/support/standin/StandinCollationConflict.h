@@ -4,7 +4,8 @@
 // variable or parameter coercible to the other side, a COLLATE clause
 // Explicit. Two Implicit sides of different collations cannot be compared:
 // 468 in a comparison, LIKE, IN or UNION. Where the stand-in cannot tell the
-// collation of a side, or SQL Server's exact answer is not known here, the
+// collation of a side, SQL Server's documentation does not settle a
+// function's (LAG), or SQL Server's exact answer is not known here, the
 // statement is refused.
 #include <QHash>
 #include <QString>
@@ -42,6 +43,9 @@ struct SiCollationLabel {
     Unknown,      // a character value whose collation is not known here
   } kind = None;
   QString collation;  // the declared name of an Implicit or Explicit one
+  // Unknown: a function's result over a column whose collation SQL Server's
+  // documentation does not settle (rather than a column not known here).
+  bool unsettled = false;
 };
 
 class CollationLabeler {
@@ -74,13 +78,17 @@ private:
   bool plainColumn(int from, int to) const;
   void addExpression(int from, int to, const SiCollationLabel& l, QVector<Range>* out) const;
   SiCollationLabel column(int from, int to) const;
+  SiCollationLabel call(int from, int to) const;
+  SiCollationLabel castLabel(int typeFrom, int typeTo, int from, int to) const;
   SiCollationLabel combined(const QVector<SiCollationLabel>& labels) const;
   int leftStart(int op) const;
   int rightEnd(int from) const;
   int caseEnd(int at) const;
   int caseStart(int end) const;
   void compare(int ls, int le, int rs, int re, const QString& operation, bool named = true) const;
-  void mustHaveCollation(int from, int to, const char* where) const;
+  void mustHaveCollation(int from, int to, const char* where, bool compared = true) const;
+  bool unsettled(int from, int to, const SiCollationLabel& l) const;
+  bool itemsCompared(int select) const;
   void itemLists() const;
   void setOperations() const;
   [[noreturn]] void refuse(const QString& why) const;
@@ -96,8 +104,15 @@ private:
   bool m_derived = false;     // a derived table or common table expression: columns not named here
 };
 
+// Whether UPPER and LOWER of a text of this label may map i and I by a
+// Turkish or Azeri locale, which their pages do not settle.
+bool LocaleCased(const SiCollationLabel& l);
+
 struct SiTable;
 // A check's condition comparing columns of two collations: SQL Server
 // refuses to create it; its exact message is not known here, so the stand-in
 // refuses the statement.
 void RefuseCheckCollationConflicts(const SiTable& table, const QString& condition);
+// A check's condition or a computed column's formula with UPPER or LOWER of
+// a text that is LocaleCased: refused, whatever the values.
+void RefuseLocaleCasing(const SiTable& table, const QString& formula);

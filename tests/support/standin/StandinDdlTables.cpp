@@ -3,6 +3,7 @@
 
 #include "StandinAlterTable.h"
 #include "StandinClock.h"
+#include "StandinCollationConflict.h"
 #include "StandinComputed.h"
 #include "StandinUserFunctions.h"
 #include "StandinDdl.h"
@@ -286,6 +287,7 @@ void DdlRunner::computedColumn(const SiTable& t, SiColumn& col, int stop) {
   if (to == from) throw StandinError::syntax(s.value(from), QStringLiteral("expression expected"));
   col.computed = true;
   col.computedText = CatalogExpression(s, from, to, m.major, true);
+  RefuseLocaleCasing(t, TokenText(s, from, to));
   NoTablesHost host(QStringLiteral("table in a computed column"), m.major, &t);
   const Tokens formula = s.mid(from, to - from);
   const Tokens inlined = InlineUserFunctions(m, formula, TokenText(s, from, to));

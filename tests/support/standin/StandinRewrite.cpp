@@ -153,12 +153,14 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   commonTableExpressions();
   deleteFrom();
   qualifyTables();
+  TypeStringSplitColumns(t, host, tableRefs, original);
   CheckUngroupedColumns(t, host, tableRefs, original);
   CheckImplicitConversions(t, host, tableRefs, original);
   TypeInsertedRows(t, host, tableRefs, original);
   collateOperands();
   replicateColumns();
   expressionCollations();
+  localeCasing();
   TypeDataLengths(t, host, tableRefs, original);
   PrepareBuiltinCalls(t, host);
   if (items) SelectItemDeclarations(t, host, tableRefs, items);

@@ -184,6 +184,28 @@ void Rewriter::expressionCollations() {
   CollateFreeTexts(t, host, tableRefs, original);
 }
 
+// UPPER and LOWER of a text under a Turkish or Azeri collation (its
+// column's or a COLLATE clause's) get a second argument: upper(x, 1) refuses
+// the letters the locale maps otherwise (StandinSqlite.cpp).
+void Rewriter::localeCasing() {
+  bool any = false;
+  for (const Token& k : t) any |= k.is("UPPER") || k.is("LOWER");
+  if (!any) return;
+  const CollationLabeler labeler(t, host, tableRefs, original);
+  QVector<int> closes;
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!(t[i].is("UPPER") || t[i].is("LOWER")) || t[i + 1].kind != TokKind::LParen) continue;
+    if (i > 0 && t[i - 1].kind == TokKind::Dot) continue;
+    const int close = MatchingParen(t, i + 1);
+    if (close < 0) continue;
+    if (LocaleCased(labeler.label(i + 2, close))) closes << close;
+  }
+  for (qsizetype n = closes.size() - 1; n >= 0; --n) {
+    t.insert(closes[n], SynthToken(QStringLiteral("1"), TokKind::Number));
+    t.insert(closes[n], SynthToken(QStringLiteral(","), TokKind::Comma));
+  }
+}
+
 // The collation each item of a plain SELECT keeps (a view's column):
 // a column's or COLLATE's, the database's for a literal; not known where
 // columns of two collations meet or under a set operation.

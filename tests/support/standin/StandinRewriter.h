@@ -81,6 +81,7 @@ private:
   void distinctBinary();
   void expressionCollations();
   void itemCollations(const CollationLabeler& labeler);
+  void localeCasing();
   void literalComparisons();
   bool typedAs(int from, int to, const char* type);
   bool typedRef(int from, int to, const char* type);

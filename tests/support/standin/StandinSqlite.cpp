@@ -657,13 +657,23 @@ QString oneToOne(const QString& s, char32_t (*map)(char32_t) noexcept) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
 }
 
-void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// upper(x, 1), lower(x, 1): x under a Turkish or Azeri collation, whose
+// locale maps i to İ and I to ı; whether SQL Server's UPPER and LOWER follow
+// it is not documented, so a text holding a letter they would map otherwise
+// is refused.
+void fnUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  resultText(ctx, oneToOne(argText(argv[0]), QChar::toUpper));
+  const QString s = argText(argv[0]);
+  if (argc == 2 && (s.contains(u'i') || s.contains(QChar(0x131))))
+    return standinfn::refuse(ctx, QStringLiteral("UPPER of i or ı under a Turkish or Azeri collation"));
+  resultText(ctx, oneToOne(s, QChar::toUpper));
 }
-void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void fnLower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  resultText(ctx, oneToOne(argText(argv[0]), QChar::toLower));
+  const QString s = argText(argv[0]);
+  if (argc == 2 && (s.contains(u'I') || s.contains(QChar(0x130))))
+    return standinfn::refuse(ctx, QStringLiteral("LOWER of I or İ under a Turkish or Azeri collation"));
+  resultText(ctx, oneToOne(s, QChar::toLower));
 }
 
 // LEN ignores trailing blanks.
@@ -849,6 +859,7 @@ void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
       {"len", 1, fnLen},                  {"datalength", 1, fnDataLength},
       {"charindex", 2, fnCharIndex},          {"charindex", 3, fnCharIndex},      {"newid", 0, fnNewId},
       {"filegroup_name", 1, fnFilegroupName}, {"upper", 1, fnUpper},             {"lower", 1, fnLower},
+      {"upper", 2, fnUpper},           {"lower", 2, fnLower},
   };
   if (v9) {
     fns.push_back({"schema_name", 0, fnSchemaName});
