@@ -295,9 +295,14 @@ TEST_F(CollationPairOrderTest, IdenticalRowsUnderAnyCollationPairAreIdenticalByE
     const bool foldCase = !cs && !r2.blnCaseSensitive;  // also the key's rule, under the target's collation
     const bool foldAccents = !r1.blnAccentSensitive && !r2.blnAccentSensitive;
     const bool foldWidth = u1 && u2 && !r1.blnWidthSensitive && !r2.blnWidthSensitive;
+    // varchar under a SQL collation orders accented letters by the SQL sort
+    // order's own table, which the stand-in refuses: there each key starts
+    // with a letter of its own, so that ASCII decides the order.
+    const auto sortOrder = [](bool unicode, const QString& c) { return !unicode && c.startsWith(QLatin1String("SQL_")); };
+    const bool asciiFirst = sortOrder(u1, c1) || sortOrder(u2, c2);
     QStringList rows1, rows2;
     for (int n = 0; n < 9; ++n) {
-      QString k1, k2;
+      QString k1 = asciiFirst ? QString(QChar(u"bdfghjklm"[n])) : QString(), k2 = k1;
       for (int i = 0, len = 1 + random.bounded(3); i < len; ++i) {
         const int l = random.bounded(4);
         const bool accent = random.bounded(3) == 0;

@@ -11,9 +11,10 @@
 namespace {
 
 // Rows inserted out of key order; uniqueidentifiers whose text order is not
-// SQL Server's order; code points past U+FFFF under _BIN2; and (kSourceK,
-// kTargetK) a key case-blind on the source and _BIN2 on the target, whose
-// letter cases sort otherwise.
+// SQL Server's order; a character past U+FFFF under _BIN2 (against one below
+// the surrogates: its order against U+E000-U+FFFF is not settled); and
+// (kSourceK, kTargetK) a key case-blind on the source and _BIN2 on the
+// target, whose letter cases sort otherwise.
 const char* kSource = R"(CREATE TABLE dbo.G (Id uniqueidentifier NOT NULL PRIMARY KEY, V nvarchar(10) NULL)
 GO
 INSERT INTO dbo.G VALUES ('00000000-0000-0000-0000-000000000002', 'b')
@@ -26,7 +27,7 @@ GO
 INSERT INTO dbo.T2 VALUES (N'b', 1)
 INSERT INTO dbo.T2 VALUES (N'B', 2)
 INSERT INTO dbo.T2 VALUES (N'😀', 3)
-INSERT INTO dbo.T2 VALUES (N'￭', 4)
+INSERT INTO dbo.T2 VALUES (N'한', 4)
 INSERT INTO dbo.T2 VALUES (N'a', 5)
 GO
 CREATE TABLE dbo.N (Id int NOT NULL PRIMARY KEY, V int NULL)
@@ -49,7 +50,7 @@ GO
 INSERT INTO dbo.T2 VALUES (N'😀', 3)
 INSERT INTO dbo.T2 VALUES (N'a', 5)
 INSERT INTO dbo.T2 VALUES (N'B', 7)
-INSERT INTO dbo.T2 VALUES (N'￭', 4)
+INSERT INTO dbo.T2 VALUES (N'한', 4)
 INSERT INTO dbo.T2 VALUES (N'A', 6)
 GO
 CREATE TABLE dbo.N (Id int NOT NULL PRIMARY KEY, V int NULL)

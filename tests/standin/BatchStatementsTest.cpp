@@ -434,17 +434,4 @@ TEST_F(BatchStatements, CreateOrAlterAndDropIfExists) {
   }
 }
 
-TEST_F(BatchStatements, CursorsAreRefusedPlainly) {
-  fresh();
-  for (const char* batch : {"DECLARE c CURSOR FOR SELECT n FROM T OPEN c", "DECLARE @c CURSOR"}) {
-    try {
-      s->execute(QString::fromUtf8(batch));
-      ADD_FAILURE() << batch;
-    } catch (const StandinError& e) {
-      EXPECT_EQ(e.number(), StandinError::kUnsupported) << batch;
-      EXPECT_TRUE(e.message().contains(QLatin1String("cursor"))) << e.message().toStdString();
-    }
-  }
-}
-
 }  // namespace

@@ -25,16 +25,17 @@ class CollationRules : public OneDatabaseTest {
 protected:
   void SetUp() override { Open(QStringLiteral("COLL"), QStringLiteral("15.0.2000.5")); }
 
-  // Each pair both ways round, through < and = of two literals.
+  // Each pair both ways round, through < and = of two literals, nvarchar
+  // unless `literal` is "" (varchar).
   template <size_t N>
-  void expectOrders(const Order (&cases)[N]) {
+  void expectOrders(const Order (&cases)[N], const char* literal = "N") {
     const auto quoted = [](const char* s) { return QString::fromUtf8(s).replace(u'\'', QLatin1String("''")); };
     for (const Order& c : cases) {
       for (const bool swapped : {false, true}) {
         const QString a = quoted(swapped ? c.b : c.a), b = quoted(swapped ? c.a : c.b);
-        const QString sql = QStringLiteral("SELECT CASE WHEN N'%1' COLLATE %3 < N'%2' THEN '<' "
-                                           "WHEN N'%1' COLLATE %3 = N'%2' THEN '=' ELSE '>' END")
-                                .arg(a, b, QLatin1String(c.collation));
+        const QString sql = QStringLiteral("SELECT CASE WHEN %4'%1' COLLATE %3 < %4'%2' THEN '<' "
+                                           "WHEN %4'%1' COLLATE %3 = %4'%2' THEN '=' ELSE '>' END")
+                                .arg(a, b, QLatin1String(c.collation), QLatin1String(literal));
         SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(sql, QString::fromUtf8(c.page)).toStdString());
         if (c.order == 'R') {
           EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement")));
@@ -374,9 +375,107 @@ TEST_F(CollationRules, VarcharUnderSqlCollationsSortsHyphensAsSymbols) {
             (QStringList{"a", "A", "b", "B"}));
 }
 
+// varchar under a SQL collation weighs its code page's characters outside
+// ASCII by the SQL sort order's own table (sort order 52 for
+// SQL_Latin1_General_CP1_CI_AS), which is not published character by
+// character: where one decides, the statement is refused. Identical
+// characters, and ASCII deciding first (at the first level over the whole
+// text), are answered. Windows collations and nvarchar keep their rules.
+TEST_F(CollationRules, VarcharOutsideAsciiUnderSqlCollationsIsRefusedWhereItDecides) {
+  const char* sortOrder = "Comparing SQL collations to Windows collations (KB 322112): SQL sort orders for non-Unicode";
+  const Order cases[] = {
+      {"caf\u00e9", "caf\u00e9", "SQL_Latin1_General_CP1_CI_AS", '=', sortOrder},
+      {"\u00e9a", "\u00e9b", "SQL_Latin1_General_CP1_CI_AS", '<', sortOrder},
+      {"b\u00e9", "ae", "SQL_Latin1_General_CP1_CI_AS", '>', "KB 322112: letters a-z in order"},
+      {"Z\u00f6", "A\u20ac", "SQL_Latin1_General_CP1_CS_AS", '>', "KB 322112: letters a-z in order"},
+      {"A\u00e9", "a\u00e9", "SQL_Latin1_General_CP1_CS_AS", '<', "Dictionary Order, Case-sensitive: upper case first"},
+      {"Caf\u00e9", "cafe", "SQL_Latin1_General_CP1_CI_AS", 'R', sortOrder},
+      {"\u00e9", "f", "SQL_Latin1_General_CP1_CI_AS", 'R', sortOrder},
+      {"\u00c4", "a", "SQL_Latin1_General_CP1_CI_AI", 'R', sortOrder},
+      {"a\u20ac", "a$", "SQL_Latin1_General_CP1_CI_AS", 'R', sortOrder},
+      {"caf", "caf\u00e9", "SQL_Latin1_General_CP1_CI_AS", 'R', sortOrder},
+      {"aB", "A\u00e9", "SQL_Latin1_General_CP1_CS_AS", 'R', "case counts only after the letters of the whole text"},
+      {"Caf\u00e9", "cafe", "Latin1_General_CI_AS", '>', "Collation and Unicode support: Windows collations"},
+  };
+  expectOrders(cases, "");
+  // nvarchar under the same collation: Windows' rules.
+  const Order unicode[] = {{"Caf\u00e9", "cafe", "SQL_Latin1_General_CP1_CI_AS", '>', sortOrder}};
+  expectOrders(unicode);
+
+  // A column: equality of the same spelling and an order decided in ASCII
+  // are answered; a different spelling met by the search or the sort is not.
+  session->execute(QString::fromUtf8("CREATE TABLE dbo.P (V varchar(10) NOT NULL, N nvarchar(10) NOT NULL); "
+                                     "INSERT INTO dbo.P VALUES ('Caf\u00e9', N'Caf\u00e9'), ('Bob', N'Bob'), "
+                                     "('Zo\u00eb', N'Zo\u00eb')"));
+  EXPECT_EQ(FirstColumn(session->execute(QString::fromUtf8("SELECT V FROM dbo.P WHERE V = 'Caf\u00e9'"))),
+            QStringList{QString::fromUtf8("Caf\u00e9")});
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT V FROM dbo.P ORDER BY V"))),
+            (QStringList{"Bob", QString::fromUtf8("Caf\u00e9"), QString::fromUtf8("Zo\u00eb")}));
+  session->execute(QStringLiteral("INSERT INTO dbo.P VALUES ('Cafe', N'Cafe')"));
+  for (const char* sql : {"SELECT V FROM dbo.P ORDER BY V", "SELECT V FROM dbo.P WHERE V = 'Caf\u00e9'",
+                          "DECLARE @v varchar(10) = 'Cafe' SELECT CASE WHEN @v = 'Caf\u00e9' THEN 1 ELSE 0 END"})
+    EXPECT_TRUE(failure(QString::fromUtf8(sql)).startsWith(QLatin1String("50000 SQL Server stand-in cannot run"))) << sql;
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT N FROM dbo.P ORDER BY N"))),
+            (QStringList{"Bob", "Cafe", QString::fromUtf8("Caf\u00e9"), QString::fromUtf8("Zo\u00eb")}));
+}
+
+// _BIN (not _BIN2) compares Unicode text by its first character's code
+// point, then by the bytes stored, each UTF-16 code unit low byte first; a
+// character past U+FFFF is two code units like any other. varchar under
+// either is by its code page's bytes; equality is by code point under both.
+// _BIN2 compares code points ("Collation and Unicode support"), or UTF-16
+// code units (Qingsong Yao's "SQL Server's Binary Collations", Solomon
+// Rutzky's "Differences Between the Various Binary Collations"): a
+// character past U+FFFF against U+E000-U+FFFF, where the two part, is refused.
+TEST_F(CollationRules, BinComparesUnicodeTextByItsBytesAfterTheFirstCharacter) {
+  const char* bytes = "Collation and Unicode support; Guidelines for Using BIN and BIN2 Collations";
+  const char* codeUnits = "Collation and Unicode support; SQL Server's Binary Collations";
+  const Order cases[] = {
+      {"a\u0100", "a\u00ff", "Latin1_General_BIN", '<', bytes},
+      {"a\u0100", "a\u00ff", "Latin1_General_BIN2", '>', "Collation and Unicode support (BIN2: code points)"},
+      {"\u0100", "\u00ff", "Latin1_General_BIN", '>', bytes},
+      {"a\u0102", "a\u0201", "Latin1_General_100_BIN", '>', bytes},
+      {"a\u0152", "a\u00e9", "Latin1_General_BIN", '<', bytes},
+      {"\U0001F600", "\uff21", "Latin1_General_100_BIN", '<', bytes},
+      {"a\ue03d", "a\U0001F600", "Latin1_General_100_BIN", '>', bytes},
+      {"a\u0100 ", "a\u0100", "Latin1_General_BIN", '=', "trailing blanks do not count"},
+      {"a", "A", "Japanese_BIN", '>', bytes},
+      {"\U0001F600", "\uff21", "Latin1_General_BIN2", 'R', codeUnits},
+      {"a\U0001F600", "a\ue000", "Latin1_General_100_BIN2", 'R', codeUnits},
+      {"\U0001F600", "\ud55c", "Latin1_General_BIN2", '>', codeUnits},
+      {"\U0001F600", "\U00020000", "Latin1_General_BIN2", '<', codeUnits},
+      {"a\U0001F600", "a\U0001F600", "Latin1_General_BIN2", '=', codeUnits},
+  };
+  expectOrders(cases);
+  // varchar: code page 1252's bytes, \u0152 0x8C before \u00e9 0xE9, under both.
+  const Order codePage[] = {{"a\u0152", "a\u00e9", "Latin1_General_BIN", '<', bytes},
+                            {"a\u0152", "a\u00e9", "Latin1_General_BIN2", '<', bytes}};
+  expectOrders(codePage, "");
+
+  session->execute(QString::fromUtf8(
+      "CREATE TABLE dbo.B (K nvarchar(10) COLLATE Latin1_General_BIN NOT NULL CONSTRAINT PK_B PRIMARY KEY); "
+      "INSERT INTO dbo.B VALUES (N'a\u00ff'), (N'a\u0100'), (N'b'), (N'a\u0201'), (N'a\u0102')"));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT K FROM dbo.B ORDER BY K"))),
+            (QStringList{QString::fromUtf8("a\u0100"), QString::fromUtf8("a\u0201"), QString::fromUtf8("a\u0102"),
+                         QString::fromUtf8("a\u00ff"), "b"}));
+  EXPECT_TRUE(failure(QString::fromUtf8("INSERT INTO dbo.B VALUES (N'a\u0100 ')"))
+                  .startsWith(QLatin1String("2627 Violation of PRIMARY KEY constraint 'PK_B'.")));
+
+  // varchar under a _UTF8 binary collation: UTF-8's bytes, in code point
+  // order past U+FFFF too ("Collation and Unicode support": UTF-8 support).
+  session->execute(QString::fromUtf8(
+      "CREATE TABLE dbo.U8 (V varchar(10) COLLATE Latin1_General_100_BIN2_UTF8 NOT NULL); "
+      "INSERT INTO dbo.U8 VALUES (N'\U0001F600'), (N'\uff21'), (N'\u20ac'), (N'\u0416'), (N'\u03a9'), (N'\u00e9')"));
+  EXPECT_EQ(FirstColumn(session->execute(QStringLiteral("SELECT V FROM dbo.U8 ORDER BY V"))),
+            (QStringList{QString::fromUtf8("\u00e9"), QString::fromUtf8("\u03a9"), QString::fromUtf8("\u0416"),
+                         QString::fromUtf8("\u20ac"), QString::fromUtf8("\uff21"), QString::fromUtf8("\U0001F600")}));
+}
+
 // Literals and expressions over columns say whether they are varchar or
 // nvarchar (varchar meeting nvarchar is converted to it); where the
-// stand-in cannot tell and the two sorts part, the statement is refused.
+// stand-in cannot tell and the two sorts part, the statement is refused;
+// under a binary collation the two are code page 1252's bytes against the
+// Unicode text's order ("Guidelines for Using BIN and BIN2 Collations").
 // 'R': refused.
 TEST_F(CollationRules, TextsOfUnknownTypeAreAnsweredWhereBothSortsAgree) {
   session->execute(QStringLiteral("CREATE TABLE dbo.V2 (V varchar(10) NOT NULL); INSERT INTO dbo.V2 VALUES ('co-op')"));
@@ -393,14 +492,25 @@ TEST_F(CollationRules, TextsOfUnknownTypeAreAnsweredWhereBothSortsAgree) {
       {"SELECT COUNT(*) FROM dbo.V2 WHERE V + '' < 'coop'", "1"},
       {"SELECT COUNT(*) FROM dbo.V2 WHERE V + N'' < 'coop'", "0"},
       {"SELECT CASE WHEN UPPER(@@SERVERNAME) + 'co-op' < UPPER(@@SERVERNAME) + 'coop' THEN 1 END", "R"},
+      {"DECLARE @v varchar(9) = 'a\u0152' SELECT CASE WHEN @v COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END",
+       "<"},
+      {"DECLARE @v nvarchar(9) = N'a\u0152' SELECT CASE WHEN @v COLLATE Latin1_General_BIN2 < N'a\u00e9' THEN '<' ELSE '>' END",
+       ">"},
+      {"SELECT CASE WHEN CONCAT('a', '\u0152') COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END", "R"},
+      {"SELECT CASE WHEN CONCAT('a', '\u20ac') COLLATE Latin1_General_BIN < 'a\u00a1' THEN '<' ELSE '>' END", "R"},
+      {"SELECT CASE WHEN CONCAT('a', '\u0152') COLLATE Latin1_General_BIN < 'a\u00e9' THEN '<' ELSE '>' END", "<"},
+      {"SELECT CASE WHEN CONCAT('a', '\u0152') COLLATE Latin1_General_BIN2 = 'a\u0152' THEN '=' ELSE '<' END", "="},
+      {"SELECT CASE WHEN CONCAT('a', 'B') COLLATE Latin1_General_BIN2 < 'ab' THEN '<' ELSE '>' END", "<"},
+      {"SELECT CASE WHEN CONCAT('\u00e9', 'a') COLLATE Latin1_General_BIN < '\u00e9b' THEN '<' ELSE '>' END", "<"},
+      {"SELECT CASE WHEN CONCAT('a', '\u00e8') COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END", "<"},
   };
   for (const Case& c : cases) {
-    const QString sql = QString::fromLatin1(c.query);
+    const QString sql = QString::fromUtf8(c.query);
     SCOPED_TRACE(sql.toStdString());
     if (QLatin1String(c.answer) == QLatin1String("R"))
       EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 ")));
     else
-      EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromLatin1(c.answer)});
+      EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
   }
 }
 
@@ -433,6 +543,10 @@ TEST_F(CollationRules, CharIndexAndReplaceRefuseWhatComparisonsRefuse) {
       {"SELECT CHARINDEX('-', '''')", "0"},
       {"SELECT CHARINDEX('a-b', 'ab-')", "R"},
       {"SELECT CHARINDEX('o-', 'co-op'), CHARINDEX('x', 'a-b')", "2|0"},
+      // nvarchar (an N'' literal, SCHEMA_NAME's sysname) compares by word
+      // sort; varchar's characters outside ASCII are its SQL sort order's.
+      {"SELECT REPLACE(N'caf\u00e9', 'e', 'x'), REPLACE(SCHEMA_NAME(1) + '\u00e9', 'e', 'x')", "caf\u00e9|dbo\u00e9"},
+      {"SELECT REPLACE('caf\u00e9', 'e', 'x')", "R"},
   };
   for (const Case& c : cases) {
     const QString sql = QString::fromUtf8(c.query);

@@ -335,7 +335,9 @@ TEST_F(ConstraintRules, ChecksAreMetOnceTheValuesAreConverted) {
 // where the same row also has a NULL its column refuses (515) or a key
 // taken (2627, 2601), however the row is written. Two values of one row
 // failing otherwise are refused: in which order SQL Server converts them is
-// not known.
+// not known. Text the statement reads as CAST would ('abc' into an int
+// column, 245; into a decimal, 8114) is one of those CONVERT_IMPLICITs too,
+// so it counts among the row's values.
 TEST_F(ConstraintRules, ARowsValuesAreConvertedBeforeItsNullAndKeysAreChecked) {
   struct Value {
     const char* column;
@@ -365,6 +367,7 @@ TEST_F(ConstraintRules, ARowsValuesAreConvertedBeforeItsNullAndKeysAreChecked) {
         {"CREATE TABLE R (Id int NOT NULL PRIMARY KEY, Code varchar(5) NULL, Small smallint NULL, Big int NULL,\n"
          " Amount decimal(4,1) NULL, Name varchar(3) NULL, At datetime NULL, G uniqueidentifier NULL, Req int NOT NULL)\n"
          "CREATE UNIQUE INDEX UX_R ON R (Code)\n"
+         "CREATE TABLE Ident (Id int IDENTITY NOT NULL PRIMARY KEY, Name varchar(3) NULL)\n"
          "INSERT R (Id, Code, Req) VALUES (1, 'a', 1) INSERT R (Id, Code, Req) VALUES (2, 'b', 2)",
          ""},
         // Without a value failing, the NULL or the key fails the row.
@@ -380,6 +383,31 @@ TEST_F(ConstraintRules, ARowsValuesAreConvertedBeforeItsNullAndKeysAreChecked) {
         const QString batch = QString::fromLatin1(write).arg(QLatin1String(v.column), QLatin1String(v.value));
         EXPECT_EQ(answer(batch), QStringLiteral("error %1").arg(v.error ? v.error : truncation)) << version << " " << batch.toStdString();
       }
+    // A text converted by the statement with another value failing otherwise, however the row is written.
+    const Value read[] = {{"Big", "'abc'", 245}, {"Amount", "'abc'", 8114}};
+    const char* beside[] = {"Small = 40000", "Name = 'abcdef'", "At = 'x'", "G = 'x'", "Big = 'xyz'"};
+    const char* rows[] = {
+        "INSERT R (Id, %1, %3, Req) VALUES (3, %2, %4, 1)",
+        "INSERT R (Id, %1, %3, Req) SELECT 3, %2, %4, 1",
+        "UPDATE R SET %1 = %2, %3 = %4 WHERE Id = 1",
+        "MERGE R USING (SELECT 3 AS Id) s ON R.Id = s.Id WHEN NOT MATCHED THEN INSERT (Id, %1, %3, Req) VALUES (s.Id, %2, %4, 1);",
+    };
+    for (const Value& v : read)
+      for (const char* other : beside)
+        for (const char* write : rows) {
+          const QString column = QString::fromLatin1(other).section(QStringLiteral(" = "), 0, 0);
+          if (column == QLatin1String(v.column)) continue;
+          const QString batch = QString::fromLatin1(write).arg(QLatin1String(v.column), QLatin1String(v.value), column,
+                                                               QString::fromLatin1(other).section(QStringLiteral(" = "), 1));
+          EXPECT_EQ(answer(batch), QStringLiteral("error 50000")) << version << " " << batch.toStdString();
+        }
+    check({
+        // Alone, or twice the same failure, it is the row's error, before its NULL.
+        {"INSERT R (Id, Big, Req) VALUES ('abc', 'abc', NULL)", "error 245"},
+        {"UPDATE R SET Amount = 'abc', Id = 2 WHERE Id = 1", "error 8114"},
+        {"SET IDENTITY_INSERT Ident ON INSERT Ident (Id, Name) VALUES ('abc', 'x')", "error 245"},
+        {"SET IDENTITY_INSERT Ident ON INSERT Ident (Id, Name) VALUES ('abc', 'abcdef')", "error 50000"},
+    });
     EXPECT_EQ(answer(QStringLiteral("SELECT Id, Code, Small, Req FROM R ORDER BY Id")), QStringLiteral("1|a|NULL|1;2|b|NULL|2"));
   }
   EXPECT_EQ(failure(QStringLiteral("INSERT R (Id, Small, Req) VALUES (1, 40000, NULL)")),

@@ -581,8 +581,8 @@ TEST_F(DocumentedFunctions, DateFirst) {
 // "STRING_SPLIT (Transact-SQL)": its examples A and E and its remarks (a NULL
 // text gives no rows, an empty substring is a row; ordinal bigint from SQL
 // Server 2022; no order promised, last substring first here). Before compatibility
-// level 130 (SQL Server 2016) the function is not found. A text naming a
-// column (CROSS APPLY) and a separator of more than one character are refused.
+// level 130 (SQL Server 2016) the function is not found. A separator of
+// more than one character is refused.
 TEST_F(DocumentedFunctions, StringSplit) {
   server->runScript(QStringLiteral("Db"), QStringLiteral(
       "CREATE TABLE dbo.Product (ProductId int, Name nvarchar(50), Tags nvarchar(400))\nGO\n"
@@ -605,13 +605,10 @@ TEST_F(DocumentedFunctions, StringSplit) {
       {"SELECT * FROM STRING_SPLIT('x,y', ',', 1) ORDER BY 2", "x|1;y|2"},
       {"SELECT * FROM STRING_SPLIT('x,y', ',', 0) ORDER BY 1", "x;y"},
       {"SELECT ordinal FROM STRING_SPLIT('x,y', ',')", "207 Invalid column name 'ordinal'."},
-      {"SELECT value FROM Product CROSS APPLY STRING_SPLIT(Tags, ',')",
-       "50000 SQL Server stand-in cannot run this statement (STRING_SPLIT other than as a table of FROM or JOIN): "
-       "SELECT value FROM Product CROSS APPLY STRING_SPLIT(Tags, ',')"},
       {"SELECT value FROM STRING_SPLIT('a--b', '--')",
-       "50000 SQL Server stand-in cannot run this statement (STRING_SPLIT of other than a text or a variable of a "
-       "character type, split by one written character other than a letter): SELECT value FROM STRING_SPLIT('a--b', "
-       "'--')"},
+       "50000 SQL Server stand-in cannot run this statement (STRING_SPLIT of other than a text, a variable of a "
+       "character type or (after APPLY) a column, split by one written character other than a letter): SELECT value "
+       "FROM STRING_SPLIT('a--b', '--')"},
   });
   const StandinResult typed = session->execute(QStringLiteral(
       "DECLARE @t nvarchar(400) = N'a' SELECT a.value, b.value, c.ordinal FROM STRING_SPLIT(@t, ',') a CROSS JOIN "
@@ -620,12 +617,115 @@ TEST_F(DocumentedFunctions, StringSplit) {
   EXPECT_EQ(Rows(typed), (QStringList{QStringLiteral("a|a|1"), QStringLiteral("a|b|1")}));
   ASSERT_EQ(typed.sets[0].columns.size(), 3);
   EXPECT_EQ(typed.sets[0].columns[2].typeName, QStringLiteral("bigint"));
+  // The value column's declaration as the client reads it: nvarchar where
+  // either argument is nvarchar or nchar, else varchar; the text's length.
+  struct Declared {
+    const char* statement;
+    const char* type;
+    int size;  // -1: max
+  };
+  const Declared declared[] = {
+      {"SELECT value FROM STRING_SPLIT('a,b', ',')", "varchar", 3},
+      {"SELECT s.value FROM STRING_SPLIT(N'a,b', ',') AS s", "nvarchar", 3},
+      {"SELECT * FROM STRING_SPLIT('a,b', N',', 1)", "nvarchar", 3},
+      {"DECLARE @t char(5) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "varchar", 5},
+      {"DECLARE @t nchar(5) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "nvarchar", 5},
+      {"DECLARE @t varchar(max) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "varchar", -1},
+      {"DECLARE @t nvarchar(400) = 'a' SELECT value FROM STRING_SPLIT(@t, ',')", "nvarchar", 400},
+  };
+  for (const Declared& d : declared) {
+    const StandinResult r = session->execute(QString::fromLatin1(d.statement));
+    ASSERT_EQ(r.sets.size(), 1) << d.statement;
+    EXPECT_EQ(r.sets[0].columns[0].typeName, QString::fromLatin1(d.type)) << d.statement;
+    EXPECT_EQ(r.sets[0].columns[0].size, d.size) << d.statement;
+  }
   Open(QStringLiteral("DOCS15"), QStringLiteral("15.0.2000.5"));
   check({{"SELECT value FROM STRING_SPLIT('x,y', ',', 1)",
           "50000 SQL Server stand-in cannot run this statement (STRING_SPLIT's enable_ordinal other than 0, 1 or NULL "
           "written out, or before SQL Server 2022): SELECT value FROM STRING_SPLIT('x,y', ',', 1)"}});
   Open(QStringLiteral("DOCS12"), QStringLiteral("12.0.2000.8"));
   check({{"SELECT value FROM STRING_SPLIT('x,y', ',')", "208 Invalid object name 'STRING_SPLIT'."}});
+}
+
+// "STRING_SPLIT (Transact-SQL)", examples B and C: over a column after CROSS
+// APPLY, each row joined to its substrings (none for a NULL text; OUTER
+// APPLY keeps the row, with NULLs). The value column is of the column's
+// kind and length, under its collation as a text's own is. Refused: the
+// text an expression, a column of another type, a column of another query
+// (example D's subquery), a * SQLite would read over it, a column list, a
+// comparison of the value with a column (whose collation label wins is not
+// on the page).
+TEST_F(DocumentedFunctions, StringSplitAfterApply) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE TABLE dbo.Product (ProductId int, Name nvarchar(50), Tags nvarchar(400))\nGO\n"
+      "INSERT dbo.Product VALUES (1, N'Full-Finger Gloves', N'clothing,road,touring,bike'), (2, N'LL Headset', N'bike'), "
+      "(3, N'HL Mountain Frame', N'bike,mountain'), (4, N'HL Road Frame', NULL)\nGO\n"
+      "CREATE TABLE dbo.Codes (Id int, Code varchar(10) COLLATE Latin1_General_CS_AS)\nGO\n"
+      "INSERT dbo.Codes VALUES (1, 'A,b'), (2, 'B')\nGO\n"));
+  const auto refused = [](const char* why, const char* statement) {
+    return QStringLiteral("50000 SQL Server stand-in cannot run this statement (%1): %2")
+        .arg(QLatin1String(why), QLatin1String(statement)).toStdString();
+  };
+  const std::string notColumn =
+      refused("STRING_SPLIT after APPLY of other than a column of a character type of a table of the statement",
+              "SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.ProductId, ',') s");
+  const std::string expression =
+      refused("STRING_SPLIT of other than a text, a variable of a character type or (after APPLY) a column, split by "
+              "one written character other than a letter",
+              "SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags + ',x', ',') s");
+  const std::string subquery =
+      refused("STRING_SPLIT of other than a text, a variable of a character type or (after APPLY) a column, split by "
+              "one written character other than a letter",
+              "SELECT ProductId FROM Product WHERE 'clothing' IN (SELECT value FROM STRING_SPLIT(Tags, ','))");
+  const std::string star = refused("a * not written out over STRING_SPLIT after APPLY",
+                                   "SELECT * FROM sys.objects o CROSS APPLY STRING_SPLIT(o.name, '_') s");
+  const std::string listed = refused("STRING_SPLIT of a column after APPLY with a column list",
+                                     "SELECT s.v FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') AS s (v)");
+  const std::string compared = refused("a column whose collation is not known here compared with a column",
+                                       "SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s WHERE s.value = p.Name");
+  check({
+      {"SELECT ProductId, Name, value FROM Product CROSS APPLY STRING_SPLIT(Tags, ',') WHERE ProductId < 3",
+       "2|LL Headset|bike;1|Full-Finger Gloves|bike;1|Full-Finger Gloves|touring;1|Full-Finger Gloves|road;"
+       "1|Full-Finger Gloves|clothing"},
+      {"SELECT value as tag, COUNT(*) AS [number of articles] FROM Product CROSS APPLY STRING_SPLIT(Tags, ',') "
+       "GROUP BY value HAVING COUNT(*) > 2 ORDER BY COUNT(*) DESC",
+       "bike|3"},
+      {"SELECT p.ProductId, s.value FROM Product AS p OUTER APPLY STRING_SPLIT(p.Tags, ',') AS s "
+       "WHERE p.ProductId > 2 ORDER BY p.ProductId, s.value",
+       "3|bike;3|mountain;4|NULL"},
+      {"SELECT COUNT(*) FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s", "7"},
+      {"SELECT p.ProductId, s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s WHERE s.value = 'BIKE' "
+       "ORDER BY 1",
+       "1|bike;2|bike;3|bike"},
+      {"SELECT c.Id, s.value FROM Codes c CROSS APPLY STRING_SPLIT(c.Code, ',') s WHERE s.value = 'B'", "2|B"},
+      {"SELECT * FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',', 1) s WHERE p.ProductId = 3 ORDER BY s.ordinal",
+       "3|HL Mountain Frame|bike,mountain|bike|1;3|HL Mountain Frame|bike,mountain|mountain|2"},
+      {"SELECT p.ProductId, s.* FROM Product p OUTER APPLY STRING_SPLIT(p.Tags, ',') s WHERE p.ProductId = 4", "4|NULL"},
+      {"SELECT p.ProductId, s.value FROM Product p OUTER APPLY STRING_SPLIT('x', ',') s WHERE p.ProductId = 4", "4|x"},
+      {"SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.ProductId, ',') s", notColumn.c_str()},
+      {"SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags + ',x', ',') s", expression.c_str()},
+      {"SELECT ProductId FROM Product WHERE 'clothing' IN (SELECT value FROM STRING_SPLIT(Tags, ','))", subquery.c_str()},
+      {"SELECT * FROM sys.objects o CROSS APPLY STRING_SPLIT(o.name, '_') s", star.c_str()},
+      {"SELECT s.v FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') AS s (v)", listed.c_str()},
+      {"SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s WHERE s.value = p.Name", compared.c_str()},
+  });
+  // The value's declaration as the client reads it: the column's length, nvarchar where either argument is.
+  struct Declared {
+    const char* statement;
+    const char* type;
+    int size;
+  };
+  const Declared declared[] = {
+      {"SELECT s.value FROM Product p CROSS APPLY STRING_SPLIT(p.Tags, ',') s", "nvarchar", 400},
+      {"SELECT value FROM Codes CROSS APPLY STRING_SPLIT(Code, ',')", "varchar", 10},
+      {"SELECT s.value FROM Codes c OUTER APPLY STRING_SPLIT(c.Code, N',') s", "nvarchar", 10},
+  };
+  for (const Declared& d : declared) {
+    const StandinResult r = session->execute(QString::fromLatin1(d.statement));
+    ASSERT_EQ(r.sets.size(), 1) << d.statement;
+    EXPECT_EQ(r.sets[0].columns[0].typeName, QString::fromLatin1(d.type)) << d.statement;
+    EXPECT_EQ(r.sets[0].columns[0].size, d.size) << d.statement;
+  }
 }
 
 // "SET DATEFORMAT (Transact-SQL)": the order reads text met by a datetime

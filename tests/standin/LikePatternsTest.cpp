@@ -76,6 +76,10 @@ const Match kMatches[] = {
     {"'Z' COLLATE Latin1_General_CS_AS LIKE '[a-z]'", 0},
     {"'B' COLLATE Latin1_General_BIN LIKE '[a-c]'", 0},
     {"'b' COLLATE Latin1_General_BIN LIKE '[a-c]'", 1},
+    // A binary range holds what sorts between its ends: varchar by code page
+    // 1252's bytes (\u0152 is 0x8C), nvarchar by code point.
+    {"'\u0152' COLLATE Latin1_General_BIN2 LIKE '[~-\u00ff]'", 1},
+    {"N'\u0152' COLLATE Latin1_General_BIN2 LIKE N'[~-\u00ff]'", 0},
     {"'B' LIKE '[^a-c]'", 0},
     // Symbols sort before digits, digits before letters ("Comparing SQL
     // collations to Windows collations", KB 322112), not by code point.
@@ -140,10 +144,52 @@ TEST_F(LikePatterns, OutsideAsciiMatchesOnlyWhatComparisonsDecide) {
        "Collation, Danish_Norwegian Vs Latin1_General: 'Aa' is not LIKE 'A%'"},
       {"SELECT CASE WHEN N'i' COLLATE Turkish_CI_AS LIKE N'I' THEN 1 ELSE 0 END", "R", "Introduce the Turkish I issue"},
       {"SELECT PATINDEX(N'%ss%', N'stra\u00dfe')", "R", "String comparison and Collation in SQL Server: ß = ss"},
+      {"SELECT CASE WHEN 'caf\u00e9' LIKE 'caf\u00e9' THEN 1 ELSE 0 END", "1", "LIKE (Transact-SQL)"},
+      {"SELECT CASE WHEN 'caf\u00e9' LIKE 'caf_' THEN 1 ELSE 0 END", "1", "LIKE (Transact-SQL): _"},
+      {"SELECT CASE WHEN 'caf\u00e9' LIKE 'cafe' THEN 1 ELSE 0 END", "R",
+       "KB 322112: varchar under a SQL collation follows its SQL sort order"},
+      {"SELECT CASE WHEN 'caf\u00e9' LIKE 'caf[a-f]' THEN 1 ELSE 0 END", "R",
+       "KB 322112: varchar under a SQL collation follows its SQL sort order"},
   };
   for (const Case& c : cases) {
     const QString sql = QString::fromUtf8(c.query);
     SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(sql, QString::fromUtf8(c.page)).toStdString());
+    if (QLatin1String(c.answer) == QLatin1String("R"))
+      EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement")));
+    else
+      EXPECT_EQ(FirstColumn(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
+  }
+}
+
+// Under a non-binary collation a control character may weigh nothing, so
+// SQL Server's LIKE may match 'a' + CHAR(9) + 'b' with 'ab'; how is not
+// documented, so a match it could decide is refused, one decided whatever it
+// weighs (by other characters, inside %) is answered. Under a binary
+// collation it is a character as any other. 'R': refused.
+TEST_F(LikePatterns, AControlCharacterIsRefusedWhereItCouldDecide) {
+  struct Case {
+    const char* query;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE 'a%b' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE '%' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN 'x' + CHAR(9) LIKE 'a%' THEN 1 ELSE 0 END", "0"},
+      {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE 'a' + CHAR(9) + 'b' THEN 1 ELSE 0 END", "1"},
+      {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE 'ab' THEN 1 ELSE 0 END", "R"},
+      {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE 'a_b' THEN 1 ELSE 0 END", "R"},
+      {"SELECT CASE WHEN 'ab' + CHAR(9) LIKE 'ab' THEN 1 ELSE 0 END", "R"},
+      {"SELECT CASE WHEN 'ab' LIKE 'ab' + CHAR(9) THEN 1 ELSE 0 END", "R"},
+      {"SELECT CASE WHEN 'ab' + CHAR(9) LIKE '%b' THEN 1 ELSE 0 END", "R"},
+      {"SELECT CASE WHEN 'a' + CHAR(9) LIKE '[a-z][a-z]' THEN 1 ELSE 0 END", "R"},
+      {"SELECT CASE WHEN N'a' + NCHAR(133) LIKE N'a' THEN 1 ELSE 0 END", "R"},
+      {"SELECT PATINDEX('%b%', 'a' + CHAR(9) + 'b')", "R"},
+      {"SELECT CASE WHEN ('a' + CHAR(9) + 'b') COLLATE Latin1_General_BIN LIKE 'ab' THEN 1 ELSE 0 END", "0"},
+      {"SELECT CASE WHEN ('a' + CHAR(9) + 'b') COLLATE Latin1_General_BIN2 LIKE 'a_b' THEN 1 ELSE 0 END", "1"},
+  };
+  for (const Case& c : cases) {
+    const QString sql = QString::fromUtf8(c.query);
+    SCOPED_TRACE(sql.toStdString());
     if (QLatin1String(c.answer) == QLatin1String("R"))
       EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement")));
     else

@@ -76,6 +76,11 @@ TEST_F(ResultColumnTypes, TextExpressionsHaveTheirDocumentedTypeAndLength) {
       {"SELECT S FROM dbo.T UNION ALL SELECT U FROM dbo.T", "nvarchar(10)"},
       {"DECLARE @s varchar(50) = 'abc'\nSELECT @s", "varchar(50)"},
       {"DECLARE @s varchar(50) = 'abc'\nSELECT @s + 'de'", "varchar(52)"},
+      // A derived table's or common table expression's column that is a CAST as a whole: the type named.
+      {"SELECT x FROM (SELECT CAST(UPPER(S) AS varchar(7)) AS x FROM dbo.T) d", "varchar(7)"},
+      {"WITH c AS (SELECT CAST(LEFT(U, 2) AS nchar(2)) COLLATE Latin1_General_CS_AS AS x FROM dbo.T) SELECT x FROM c",
+       "nchar(2)"},
+      {"SELECT x FROM (SELECT UPPER(CAST(S AS varchar(7))) AS x FROM dbo.T) d", ""},
   });
 }
 

@@ -138,7 +138,7 @@ TEST_F(ServerBehaviour, WhatItCannotRunFailsLoudlyWithTheText) {
     int number;
   };
   const Case cases[] = {
-      {"DECLARE @rows CURSOR", StandinError::kUnsupported},
+      {"DECLARE c CURSOR FOR SELECT Id FROM Orders FOR UPDATE", StandinError::kUnsupported},
       {"EXEC sp_who", StandinError::kUnsupported},
       {"UPDATE dbo.vCustomerOrders SET Name = N'x'", StandinError::kUnsupported},
       {"SELECT nosuchfunction(1)", StandinError::kUnknownFunction},

@@ -114,7 +114,8 @@ TEST_F(AdoOnStandin, ServerErrorsBecomeTheProvidersNumbers) {
             adoErrInvalidObject);
   srv->injectFailure(QStringLiteral("RecsCount"), StandinError::timeout());
   EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELECT COUNT(*) AS RecsCount FROM [Orders]")); }), adoErrTimeout);
-  EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("DECLARE @c CURSOR")); }), adoErrCommand);
+  EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("DECLARE c CURSOR FOR SELECT 1 FOR UPDATE")); }),
+            adoErrCommand);
   // A batch that goes on past its statements' errors: the first decides, every one is in the details.
   try {
     cn->Execute(QStringLiteral("INSERT sales.Regions VALUES ('QQQ', NULL)\nINSERT sales.Regions VALUES ('QQQ', NULL)\n"

@@ -36,10 +36,11 @@ bool Runner::doomedNow() const {
 
 const StandinError* Runner::handled() const { return handling.empty() ? inherited : &handling.back(); }
 
-// ERROR_NUMBER() and its kin: the error of the CATCH block running, NULL outside one.
+// ERROR_NUMBER() and its kin: the error of the CATCH block running, NULL outside one; CURSOR_STATUS too.
 Tokens Runner::withErrorFunctions(const Tokens& t) const {
-  return WithErrorFunctions(t, handled(), [this] { return host.transactionCount() == 0 ? 0 : doomedNow() ? -1 : 1; },
-                            WrittenText(text, s, runningFrom, runningTo));
+  return withCursorStatus(WithErrorFunctions(
+      t, handled(), [this] { return host.transactionCount() == 0 ? 0 : doomedNow() ? -1 : 1; },
+      WrittenText(text, s, runningFrom, runningTo)));
 }
 
 // THROW [number, message, state]: the error ends the batch (a CATCH block takes it);

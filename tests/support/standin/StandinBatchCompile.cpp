@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "StandinBatchRunner.h"
+#include "StandinCursors.h"
 #include "StandinRewrite.h"
 #include "StandinScript.h"
 #include "StandinStatements.h"
@@ -129,6 +130,11 @@ bool EndsStatementOnly(int number) {
     case 1222:  // lock request time out: the statement is cancelled, its transaction kept
     case 530:   // MAXRECURSION exhausted: "The statement terminated."
     case 8672:  // a MERGE's target row matched twice
+    case 16905:  // a cursor already open
+    case 16915:  // a cursor's name taken
+    case 16916:  // no cursor of that name
+    case 16917:  // a cursor not open
+    case 16924:  // FETCH INTO variables not as many as the columns
       return true;
     default:
       return false;
@@ -213,6 +219,7 @@ void Runner::precompileOne(const BatchNode& node, bool condition, bool first, Ba
   const int b = node.begin, e = node.end;
   const bool statement = !condition && node.kind == BatchNode::Kind::Statement;
   if (statement && DefinesModule(s, b, e)) return;  // a module's body is its own
+  if (statement && IsCursorStatement(s, b, e)) return;  // its query is checked as its DECLARE runs
   if (statement && s[b].is("RAISERROR")) {
     Tokens t;
     try {
@@ -303,7 +310,9 @@ void Runner::compile(const BatchNode& node, bool first) {
   switch (node.kind) {
     case BatchNode::Kind::Statement:
       if (DefinesModule(s, node.begin, node.end)) return;
-      if (s[node.begin].is("DECLARE"))
+      if (s[node.begin].is("DECLARE") && IsCursorStatement(s, node.begin, node.end))
+        vars.checkDeclared(s, node.begin + 2, node.end, false);  // the variables its query reads
+      else if (s[node.begin].is("DECLARE"))
         vars.declare(s, node.begin, node.end);
       else
         vars.checkDeclared(s, node.begin, node.end, calls(node.begin, first));

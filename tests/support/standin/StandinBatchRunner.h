@@ -3,19 +3,21 @@
 // variables and errors. Its members live by concern: the run itself
 // (StandinControlFlow.cpp), what the batch's compile checks first
 // (StandinBatchCompile.cpp), calls of procedures and sp_executesql
-// (StandinBatchCalls.cpp), and errors with TRY ... CATCH and THROW
-// (StandinBatchCatch.cpp).
+// (StandinBatchCalls.cpp), errors with TRY ... CATCH and THROW
+// (StandinBatchCatch.cpp), and cursors (StandinBatchCursors.cpp).
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "StandinBatchParser.h"
 #include "StandinControlFlow.h"
+#include "StandinCursors.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinVariables.h"
@@ -67,6 +69,8 @@ private:
   bool ran = false;                      // a statement of the batch ran
   bool ranBefore = false;                // ... before the one running
   int runningFrom = 0, runningTo = 0;    // the statement or condition running
+  QHash<QString, std::shared_ptr<Cursor>> localCursors;     // LOCAL cursors, by lower-case name
+  QHash<QString, std::shared_ptr<Cursor>> cursorVariables;  // cursor variables given a cursor
 
   // The run: blocks, statements, variables.
   void running(int b, int e, bool counts);
@@ -119,6 +123,21 @@ private:
   int procedureNameAt(int b, int e, bool first) const;
   void callProcedure(int at, int e);
   void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs);
+
+  // Cursors (StandinBatchCursors.cpp).
+  void cursorStatement(int b, int e);
+  void declareCursor(int b, int e, const QString& original);
+  void setCursorVariable(int b, int e, const QString& original);
+  std::shared_ptr<Cursor> madeCursor(const CursorDeclaration& d, const QString& name, const QString& original);
+  std::shared_ptr<Cursor> cursorAt(int& k, int e, QString* shown, const QString& original) const;
+  CursorRows readCursor(const Cursor& c, const QString& original);
+  void openCursor(int b, int e, const QString& original);
+  void fetchCursor(int b, int e, const QString& original);
+  void closeCursor(int b, int e, const QString& original);
+  void deallocateCursor(int b, int e, const QString& original);
+  Tokens withCursorStatus(const Tokens& t) const;
+  int cursorStatus(const QString& kind, const QString& name, const QString& original) const;
+  void updateCursorValues();
 
   // Errors: TRY ... CATCH, THROW, whether the batch goes on.
   Flow tryCatch(const BatchNode& node);

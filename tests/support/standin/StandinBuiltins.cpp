@@ -14,6 +14,7 @@
 #include "StandinFunctionArgs.h"
 #include "StandinLike.h"
 #include "StandinMoreBuiltins.h"
+#include "StandinOperandTypes.h"
 #include "StandinParse.h"
 #include "StandinPhrasing.h"
 #include "StandinRewrite.h"
@@ -291,7 +292,8 @@ void fnReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // The SQLite collation of a token range: a COLLATE clause, else the first
-// text column. *unicode: whether an N'' literal or a Unicode column is there.
+// text column. *unicode: whether an N'' literal, a Unicode column or a
+// function giving nvarchar is there.
 QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host, bool* unicodeOut = nullptr) {
   QString column;
   if (unicodeOut) {
@@ -300,6 +302,9 @@ QString rangeCollation(const Tokens& t, int from, int to, RewriteHost& host, boo
       QString collation;
       bool unicode = false;
       if (t[k].kind == TokKind::String && t[k].national) *unicodeOut = true;
+      else if (t[k].kind == TokKind::Word && k + 1 < to && t[k + 1].kind == TokKind::LParen &&
+               operand_types::unicodeFunction(t[k].text))
+        *unicodeOut = true;
       else if ((t[k].kind == TokKind::Word || t[k].kind == TokKind::Quoted) && (k + 1 >= to || t[k + 1].kind != TokKind::LParen) &&
                host.textColumn(t[k].value, &collation, &unicode) && unicode)
         *unicodeOut = true;
@@ -370,9 +375,13 @@ bool calledAt(const Tokens& t, int i) {
 
 }  // namespace
 
-QString TextCollationOf(const Tokens& t, int from, int to, RewriteHost& host, bool* unicode) {
-  const QString c = rangeCollation(t, from, to, host, unicode);
-  return c.isEmpty() ? QString::fromLatin1(kCollation) : c;
+QString TextCollationOf(const Tokens& t, int from, int to, RewriteHost& host, bool* unicodeOut) {
+  bool unicode = false;
+  const QString c = rangeCollation(t, from, to, host, &unicode);
+  if (unicodeOut) *unicodeOut = unicode;
+  if (!c.isEmpty()) return c;
+  // Unicode text on either side makes it nvarchar's comparison: word sort.
+  return QString::fromLatin1(unicode ? kUnicodeCollation : kCollation);
 }
 
 void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
@@ -618,8 +627,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
       const int close = MatchingParen(t, i + 1);
       if (close < 0) continue;
       bool unicode = false;
-      QString collation = rangeCollation(t, i + 2, close, host, &unicode);
-      if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+      const QString collation = TextCollationOf(t, i + 2, close, host, &unicode);
       const bool patIndex = t[i].is("PATINDEX");
       Token name = t[i];
       name.text = name.value = QLatin1String(patIndex ? kPatIndexFunction : kTranslateFunction);
@@ -636,8 +644,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
       // The characters to trim, compared under the collation of the arguments (trim(x, characters, collation)).
       const int close = MatchingParen(t, i + 1);
       if (close < 0) continue;
-      QString collation = rangeCollation(t, i + 2, close, host);
-      if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+      const QString collation = TextCollationOf(t, i + 2, close, host, nullptr);
       t.insert(close, SynthToken(collation, TokKind::String));
       t.insert(close, SynthToken(QStringLiteral(","), TokKind::Comma));
       continue;
@@ -646,8 +653,7 @@ void PrepareBuiltinCalls(Tokens& t, RewriteHost& host) {
     if (!charIndex && !t[i].is("REPLACE")) continue;
     const int close = MatchingParen(t, i + 1);
     if (close < 0) continue;
-    QString collation = rangeCollation(t, i + 2, close, host);
-    if (collation.isEmpty()) collation = QString::fromLatin1(kCollation);
+    const QString collation = TextCollationOf(t, i + 2, close, host, nullptr);
     Token name = t[i];
     name.text = name.value = charIndex ? QStringLiteral("sqlcharindex") : QStringLiteral("sqlreplace");
     t[i] = name;

@@ -57,8 +57,9 @@ void RewriteNiladicFunctions(Tokens& tokens);
 void PrepareBuiltinCalls(Tokens& tokens, RewriteHost& host);
 
 // The SQLite collation text in [from, to) compares under (a COLLATE clause,
-// else the first text column, else the database's); *unicode whether an
-// N'' literal or a Unicode column is there.
+// else the first text column, else the database's: word sort where an N''
+// literal or a Unicode column is there, else either sort); *unicode whether
+// one is.
 QString TextCollationOf(const Tokens& tokens, int from, int to, RewriteHost& host, bool* unicode = nullptr);
 
 inline const char* kSubstringFunction = "sqlsubstring";

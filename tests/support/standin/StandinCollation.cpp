@@ -139,6 +139,21 @@ QString undecidedPair(const QString& a, const QString& b) {
       .arg(a, b);
 }
 
+// SQL Server's SQL sort orders (52 for SQL_Latin1_General_CP1_CI_AS) weigh
+// the code page's characters outside ASCII by a table of their own, not
+// Windows' and not published character by character.
+bool outsideAscii(const SiTextUnit& u) { return u.written >= 0x80 || !u.marks.isEmpty() || u.wide || u.hiragana; }
+
+bool outsideAscii(QStringView s) {
+  return std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.unicode() >= 0x80; });
+}
+
+QString undecidedInSortOrder(const QString& a, const QString& b) {
+  return QStringLiteral("how SQL Server's sort order of code page 1252 weighs %1 against %2 in varchar under a SQL "
+                        "collation is not followed here")
+      .arg(a, b);
+}
+
 QString undecidedInLocale(const QString& a, const QString& b) {
   return QStringLiteral("how SQL Server weighs %1 against %2 under a collation of another locale than "
                         "Latin1_General is not followed here")
@@ -240,6 +255,8 @@ bool compareWith(const SiCollation& c, const QVector<SiTextUnit>& a, const QVect
   const qsizetype n = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
     if (sameUnit(a[i], b[i])) continue;
+    if (c.stringSort && (outsideAscii(a[i]) || outsideAscii(b[i])))
+      return refuse(undecidedInSortOrder(describe(a[i]), describe(b[i])));
     if (a[i].base == b[i].base) {
       if (!followedTie(c, a[i], b[i]))
         return refuse((c.otherLocale ? undecidedInLocale : undecidedPair)(describe(a[i]), describe(b[i])));
@@ -254,6 +271,8 @@ bool compareWith(const SiCollation& c, const QVector<SiTextUnit>& a, const QVect
   if (a.size() != b.size()) {
     // A text that is a prefix of the other first, unless what follows may weigh nothing.
     const SiTextUnit& more = a.size() > n ? a[n] : b[n];
+    if (c.stringSort && outsideAscii(more))
+      return refuse(undecidedInSortOrder(describe(more), QStringLiteral("the end of a text")));
     if (more.kind == SiUnitKind::Other) return refuse(undecidedPair(describe(more), QStringLiteral("the end of a text")));
     if (c.otherLocale && localeMayDecide(a, b, n))
       return refuse(undecidedInLocale(describe(more), QStringLiteral("the end of a text")));
@@ -301,11 +320,35 @@ QStringView withoutTrailingBlanks(QStringView s) {
   return s;
 }
 
-int compareBinary(QStringView a, QStringView b) {
-  // By code point: a character past U+FFFF after U+FFFF, as SQL Server's _BIN2.
+// _BIN over Unicode text: the first UTF-16 code unit by its value, then the
+// stored bytes in turn, each code unit low byte first. A character past
+// U+FFFF is two code units like any others.
+int compareLegacyBinary(QStringView a, QStringView b) {
+  if (a.isEmpty() || b.isEmpty()) return a.size() == b.size() ? 0 : (a.isEmpty() ? -1 : 1);
+  if (a[0] != b[0]) return a[0] < b[0] ? -1 : 1;
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 1; i < n; ++i) {
+    const char16_t x = a[i].unicode(), y = b[i].unicode();
+    if (x == y) continue;
+    if ((x & 0xFF) != (y & 0xFF)) return (x & 0xFF) < (y & 0xFF) ? -1 : 1;
+    return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// _BIN2 by code point, as "Collation and Unicode support" has it; analyses of
+// SQL Server's own answers have it compare UTF-16 code units, which puts a
+// character past U+FFFF before U+E000-U+FFFF. Only there do the two part.
+int compareBinary(QStringView a, QStringView b, QString* why = nullptr) {
   const QList<uint> x = a.toUcs4(), y = b.toUcs4();
-  if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end())) return -1;
-  return x == y ? 0 : 1;
+  const auto [i, j] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+  if (i == x.end() || j == y.end()) return i == x.end() && j == y.end() ? 0 : (i == x.end() ? -1 : 1);
+  const auto lateInBmp = [](uint cp) { return cp >= 0xE000 && cp <= 0xFFFF; };
+  if (why && why->isEmpty() && ((*i > 0xFFFF && lateInBmp(*j)) || (*j > 0xFFFF && lateInBmp(*i))))
+    *why = QStringLiteral("whether SQL Server's _BIN2 orders %1 against %2 by code point, as documented, or by UTF-16 "
+                          "code unit is not known here")
+               .arg(describe(*i), describe(*j));
+  return *i < *j ? -1 : 1;
 }
 
 // By code page 1252's bytes, as SQL Server sorts varchar under a binary
@@ -350,28 +393,62 @@ int eitherSortOf(const SiCollation& c, bool mayPart, QString* why, Compare sorts
   word.eitherSort = false;
   const int r = sorts(word, why);
   if (!mayPart || (why && !why->isEmpty())) return r;
+  // varchar's rule: string sort, or a binary collation's code page bytes.
   SiCollation string = word;
-  string.stringSort = true;
+  if (c.binary) {
+    string.codePage = true;
+    string.legacyBinary = false;
+  } else {
+    string.stringSort = true;
+  }
   QString stringWhy;
   const int other = sorts(string, &stringWhy);
   if (stringWhy.isEmpty() && sign(other) == sign(r)) return r;
   if (why && why->isEmpty())
-    *why = stringWhy.isEmpty() ? QStringLiteral("whether SQL Server compares these texts as varchar (string sort) or as "
-                                                "nvarchar (word sort), which order them apart, is not known here")
-                               : stringWhy;
+    *why = !stringWhy.isEmpty() ? stringWhy
+           : c.binary ? QStringLiteral("whether SQL Server compares these texts as varchar (code page 1252's bytes) or "
+                                       "as nvarchar (UTF-16 text), which order them apart, is not known here")
+                      : QStringLiteral("whether SQL Server compares these texts as varchar (string sort) or as "
+                                       "nvarchar (word sort), which order them apart, is not known here");
   return r;
+}
+
+// A binary collation's order of two texts without their trailing blanks;
+// varchar and nvarchar agree on ASCII.
+int binaryOrder(const SiCollation& c, QStringView a, QStringView b, QString* why) {
+  if (c.eitherSort)
+    return eitherSortOf(c, outsideAscii(a) || outsideAscii(b), why,
+                        [&](const SiCollation& one, QString* w) { return binaryOrder(one, a, b, w); });
+  if (c.codePage) return compareCodePage(a, b);
+  if (c.legacyBinary) return compareLegacyBinary(a, b);
+  return compareBinary(a, b, c.utf8 ? nullptr : why);
+}
+
+// Equality under a binary collation: by code point, varchar by its code
+// page's bytes (characters it lacks are all '?').
+bool binaryEqual(const SiCollation& c, QStringView a, QStringView b, QString* why) {
+  if (c.eitherSort)
+    return eitherSortOf(c, outsideAscii(a) || outsideAscii(b), why, [&](const SiCollation& one, QString* w) {
+             return binaryEqual(one, a, b, w) ? 0 : 1;
+           }) == 0;
+  return c.codePage ? compareCodePage(a, b) == 0 : a == b;
 }
 
 bool hasWordSortMark(QStringView s) { return s.contains(u'-') || s.contains(u'\''); }
 
+// Whether string sort and word sort may order the texts apart: case, the
+// hyphen and the apostrophe, characters outside ASCII.
+bool sortsMayPart(const SiCollation& c, QStringView a, QStringView b) {
+  return c.caseSensitive || hasWordSortMark(a) || hasWordSortMark(b) || outsideAscii(a) || outsideAscii(b);
+}
+
 int compareTexts(const SiCollation& c, QStringView a, QStringView b, bool equality, QString* why) {
   a = withoutTrailingBlanks(a);
   b = withoutTrailingBlanks(b);
-  if (c.codePage) return compareCodePage(a, b);
-  if (c.binary) return compareBinary(a, b);
+  if (c.binary) return binaryOrder(c, a, b, why);
   if (c.otherLocale && compareBinary(a, b) == 0) return 0;
   if (c.eitherSort)
-    return eitherSortOf(c, c.caseSensitive || hasWordSortMark(a) || hasWordSortMark(b), why,
+    return eitherSortOf(c, sortsMayPart(c, a, b), why,
                         [&](const SiCollation& one, QString* w) { return compareTexts(one, a, b, equality, w); });
   // Word sort: the hyphen and the apostrophe count only where all else is
   // equal, a text without them first (KB 305704: cars, car's). Another
@@ -453,8 +530,8 @@ int compareUtf8(const SiCollation& c, const char* a, int n1, const char* b, int 
   while (n1 > 0 && a[n1 - 1] == ' ') --n1;
   while (n2 > 0 && b[n2 - 1] == ' ') --n2;
   const auto marked = [](const char* s, int n) { return memchr(s, '-', size_t(n)) || memchr(s, '\'', size_t(n)); };
-  if (c.eitherSort)
-    return eitherSortOf(c, c.caseSensitive || marked(a, n1) || marked(b, n2), why,
+  if (c.eitherSort && !c.binary)
+    return eitherSortOf(c, c.caseSensitive || marked(a, n1) || marked(b, n2) || !ascii(a, n1) || !ascii(b, n2), why,
                         [&](const SiCollation& one, QString* w) { return compareUtf8(one, a, n1, b, n2, w); });
   // Word sort's hyphens and apostrophes are weighed by CompareText.
   const auto plain = [&](const char* s, int n) {
@@ -481,14 +558,10 @@ int collate(void* arg, int n1, const void* s1, int n2, const void* s2) {
 thread_local sqlite3* refusedDb = nullptr;
 thread_local QString refusedWhy;
 
-int collateFreeText(void* db, int n1, const void* s1, int n2, const void* s2) {
-  static const SiCollation database = [] {
-    SiCollation c;
-    CollationOfSqliteName(QString::fromLatin1(kCollation), &c);
-    return c;
-  }();
-  const Bound on{&database, static_cast<sqlite3*>(db)};
-  if (const int r = collate(const_cast<Bound*>(&on), n1, s1, n2, s2)) return r;
+// `arg`: the Bound of the database's collation for such texts.
+int collateFreeText(void* arg, int n1, const void* s1, int n2, const void* s2) {
+  const Bound& on = *static_cast<const Bound*>(arg);
+  if (const int r = collate(arg, n1, s1, n2, s2)) return r;
   const int common = memcmp(s1, s2, size_t(std::min(n1, n2)));
   if (common == 0 && n1 == n2) return 0;
   RefuseComparison(on.db,
@@ -501,16 +574,16 @@ int collateFreeText(void* db, int n1, const void* s1, int n2, const void* s2) {
 
 // Every combination of the flags, for Latin1_General's word sort, the other
 // locales ("SQLLC..."), string sort ("SQLV...") and either sort ("SQLX..."),
-// sixteen each, binary last; the pointers stay valid for the collations
-// registered with them.
+// sixteen each, the binary ones last (their either forms "SQLXBIN..."); the
+// pointers stay valid for the collations registered with them.
 struct Registered {
   SiCollation flags;
   QByteArray name;
 };
 constexpr size_t kBinaryIndex = 64;
-const std::array<Registered, 66>& registered() {
-  static const std::array<Registered, 66> all = [] {
-    std::array<Registered, 66> r{};
+const std::array<Registered, 70>& registered() {
+  static const std::array<Registered, 70> all = [] {
+    std::array<Registered, 70> r{};
     for (int i = 0; i < 64; ++i) {
       SiCollation c;
       c.caseSensitive = i & 1;
@@ -535,6 +608,17 @@ const std::array<Registered, 66>& registered() {
     SiCollation bytes = bin;
     bytes.codePage = true;
     r[kBinaryIndex + 1] = {bytes, QByteArray(kBinaryCodePageCollation)};
+    SiCollation legacy = bin;
+    legacy.legacyBinary = true;
+    r[kBinaryIndex + 2] = {legacy, QByteArray(kLegacyBinaryCollation)};
+    SiCollation either = bin;
+    either.eitherSort = true;
+    r[kBinaryIndex + 3] = {either, QByteArray("SQLXBIN")};
+    legacy.eitherSort = true;
+    r[kBinaryIndex + 4] = {legacy, QByteArray("SQLXBINLE")};
+    SiCollation utf8 = bin;
+    utf8.utf8 = true;
+    r[kBinaryIndex + 5] = {utf8, QByteArray("SQLBINU8")};
     return r;
   }();
   return all;
@@ -569,7 +653,8 @@ int collationMajor(const QString& name) {
 SiCollation CollationFlags(const QString& name) {
   SiCollation c;
   const QStringList parts = name.split(u'_');
-  if (hasPart(parts, "BIN") || hasPart(parts, "BIN2")) return registered()[kBinaryIndex].flags;
+  if (hasPart(parts, "BIN2")) return registered()[kBinaryIndex].flags;
+  if (hasPart(parts, "BIN")) return registered()[kBinaryIndex + 2].flags;
   const auto is = [&](qsizetype i, const char* part) {
     return parts.size() > i && parts[i].compare(QLatin1String(part), Qt::CaseInsensitive) == 0;
   };
@@ -583,7 +668,10 @@ SiCollation CollationFlags(const QString& name) {
 }
 
 const char* SqliteCollationName(const SiCollation& c) {
-  if (c.binary) return registered()[kBinaryIndex].name.constData();
+  if (c.binary) {
+    const size_t i = c.codePage ? 1 : c.utf8 ? 5 : c.legacyBinary ? (c.eitherSort ? 4 : 2) : (c.eitherSort ? 3 : 0);
+    return registered()[kBinaryIndex + i].name.constData();
+  }
   const int family = c.otherLocale ? 1 : c.stringSort ? 2 : c.eitherSort ? 3 : 0;
   const int i = (c.caseSensitive ? 1 : 0) | (c.accentSensitive ? 0 : 2) | (c.kanaSensitive ? 4 : 0) |
                 (c.widthSensitive ? 8 : 0) | family << 4;
@@ -591,8 +679,9 @@ const char* SqliteCollationName(const SiCollation& c) {
 }
 
 bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out) {
-  static const QString freeText = QString::fromLatin1(kCollation);
+  static const QString freeText = QString::fromLatin1(kCollation), freeUnicode = QString::fromLatin1(kUnicodeCollation);
   if (sqliteName.compare(QLatin1String(kFreeTextCollation), Qt::CaseInsensitive) == 0) sqliteName = freeText;
+  if (sqliteName.compare(QLatin1String(kFreeTextUnicodeCollation), Qt::CaseInsensitive) == 0) sqliteName = freeUnicode;
   for (const Registered& r : registered())
     if (sqliteName.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0) {
       *out = r.flags;
@@ -641,12 +730,18 @@ QVector<SiTextUnit> TextUnits(QStringView s, bool binary) {
   return units;
 }
 
+namespace {
+
+QString unitText(const SiTextUnit& u) { return QString::fromUcs4(&u.written, 1) + u.marks; }
+
+}  // namespace
+
 int CompareUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b, QString* undecided) {
-  if (c.binary) {
-    // Code points as written: the units of a binary text are never folded.
-    if (a.written != b.written) return a.written < b.written ? -1 : 1;
-    return sign(a.marks.compare(b.marks));
-  }
+  // The units of a binary text are never folded: each is its text.
+  if (c.binary) return binaryOrder(c, unitText(a), unitText(b), undecided);
+  if (c.eitherSort)
+    return eitherSortOf(c, true, undecided,
+                        [&](const SiCollation& one, QString* w) { return CompareUnits(one, a, b, w); });
   int r = 0;
   QString why;
   if (compareWith(c, {a}, {b}, false, &r, &why)) return r;
@@ -655,7 +750,11 @@ int CompareUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b,
 }
 
 bool EqualUnits(const SiCollation& c, const SiTextUnit& a, const SiTextUnit& b, QString* undecided) {
-  if (c.binary) return sameUnit(a, b);
+  if (c.binary) return binaryEqual(c, unitText(a), unitText(b), undecided);
+  if (c.eitherSort)
+    return eitherSortOf(c, true, undecided, [&](const SiCollation& one, QString* w) {
+             return EqualUnits(one, a, b, w) ? 0 : 1;
+           }) == 0;
   if (printableApart(c, a, b)) return false;
   int r = 0;
   QString why;
@@ -674,9 +773,10 @@ int CompareText(const SiCollation& c, QStringView a, QStringView b, QString* why
 }
 
 bool EqualText(const SiCollation& c, QStringView a, QStringView b, QString* undecided) {
+  if (c.binary) return binaryEqual(c, withoutTrailingBlanks(a), withoutTrailingBlanks(b), undecided);
   // Only whether the two sorts part on equality counts here.
   if (c.eitherSort)
-    return eitherSortOf(c, hasWordSortMark(a) || hasWordSortMark(b), undecided, [&](const SiCollation& one, QString* w) {
+    return eitherSortOf(c, sortsMayPart(c, a, b), undecided, [&](const SiCollation& one, QString* w) {
              return EqualText(one, a, b, w) ? 0 : 1;
            }) == 0;
   QString why;
@@ -704,7 +804,11 @@ SiCollation declaredFlags(const QString& declared, bool* sqlCollation) {
 const char* TextCollation(const QString& declared, bool unicode) {
   bool sqlCollation = false;
   SiCollation flags = declaredFlags(declared, &sqlCollation);
-  if (flags.binary && !unicode) return kBinaryCodePageCollation;
+  if (flags.binary && !unicode) {
+    flags.codePage = !declared.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive);
+    flags.utf8 = !flags.codePage;
+    return SqliteCollationName(flags);
+  }
   flags.stringSort = sqlCollation && !unicode;
   return SqliteCollationName(flags);
 }
@@ -712,7 +816,9 @@ const char* TextCollation(const QString& declared, bool unicode) {
 const char* TextCollationOfEither(const QString& declared) {
   bool sqlCollation = false;
   SiCollation flags = declaredFlags(declared, &sqlCollation);
-  flags.eitherSort = sqlCollation;
+  // A binary collation orders varchar by its code page's bytes; under _UTF8
+  // those are UTF-8's, which order as code points.
+  flags.eitherSort = sqlCollation || (flags.binary && !declared.contains(QLatin1String("_UTF8"), Qt::CaseInsensitive));
   return SqliteCollationName(flags);
 }
 
@@ -759,5 +865,12 @@ void RegisterStandinCollations(sqlite3* db) {
   for (const Registered& r : registered())
     sqlite3_create_collation_v2(db, r.name.constData(), SQLITE_UTF8, new Bound{&r.flags, db}, collate,
                                 [](void* p) { delete static_cast<Bound*>(p); });
-  sqlite3_create_collation(db, kFreeTextCollation, SQLITE_UTF8, db, collateFreeText);
+  // Each compares as the registered collation it stands for, whose flags stay valid.
+  const std::pair<const char*, const char*> freeTexts[] = {{kFreeTextCollation, kCollation},
+                                                           {kFreeTextUnicodeCollation, kUnicodeCollation}};
+  for (const auto& [name, under] : freeTexts)
+    for (const Registered& r : registered())
+      if (r.name == under)
+        sqlite3_create_collation_v2(db, name, SQLITE_UTF8, new Bound{&r.flags, db}, collateFreeText,
+                                    [](void* p) { delete static_cast<Bound*>(p); });
 }

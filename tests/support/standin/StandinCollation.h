@@ -6,7 +6,7 @@
 #include <QVector>
 
 // How SQL Server compares text under a collation, read from the flags of its
-// name: _BIN/_BIN2 by code point; otherwise case (_CS, else insensitive),
+// name: _BIN2 by code point, _BIN as legacyBinary says; otherwise case (_CS, else insensitive),
 // accents (_AS, else _AI), kana type (_KS) and width (_WS) each count only
 // when the name says so. SQL collations (SQL_Latin1_General_CP1_CI_AS) read
 // the same way: for Unicode text they are Windows rules, kana- and
@@ -20,6 +20,13 @@ struct SiCollation {
   // Non-Unicode text under a binary collation: by its code page's bytes
   // (1252, the Latin1 code page), not by code point.
   bool codePage = false;
+  // Unicode text under _BIN (not _BIN2): the first UTF-16 code unit as a
+  // number, then the rest byte by byte as stored, low byte first ("Guidelines
+  // for Using BIN and BIN2 Collations"). Equality is still by code point.
+  bool legacyBinary = false;
+  // varchar under a _UTF8 binary collation: UTF-8's bytes, which order as
+  // code points, past U+FFFF too.
+  bool utf8 = false;
   // A locale other than Latin1_General's (Finnish_Swedish, Turkish ...):
   // its letters, contractions and case rules are not followed, so texts
   // compare only where those cannot decide (see CompareText).
@@ -27,11 +34,16 @@ struct SiCollation {
   // varchar under a SQL collation (SQL_Latin1_General_CP1_...): string sort,
   // where the hyphen and the apostrophe weigh as any other symbol (KB 322112),
   // and upper case first where only case differs (SQL Server 7.0's
-  // "Dictionary Order, Case-sensitive", which such collations keep).
+  // "Dictionary Order, Case-sensitive", which such collations keep). Its
+  // code page's characters outside ASCII weigh by the SQL sort order's own
+  // table, which is not published: two different ones, or one against an
+  // ASCII character or the end of a text, are undecided.
   bool stringSort = false;
   // A SQL collation over a text the rewriter cannot tell varchar from
   // nvarchar (a COLLATE clause, an expression over columns): answered only
-  // where string sort and word sort agree, undecided elsewhere.
+  // where string sort and word sort agree, undecided elsewhere. The same
+  // under a binary collation for code page 1252's bytes against the
+  // Unicode text's order.
   bool eitherSort = false;
 };
 
@@ -39,9 +51,10 @@ struct SiCollation {
 SiCollation CollationFlags(const QString& name);
 
 // The SQLite collation registered for these flags: "SQLCI" (case-insensitive,
-// accent-sensitive), "SQLCS", "SQLBIN", and the others spelled out the same
+// accent-sensitive), "SQLCS", "SQLBIN", "SQLBINCP", "SQLBINLE", and the others spelled out the same
 // way ("SQLCIAI", "SQLCSKSWS" ...); "SQLLC..." for other locales, "SQLV..."
-// for string sort, "SQLX..." for either sort.
+// for string sort, "SQLX..." for either sort ("SQLXBIN", "SQLXBINLE" binary),
+// "SQLBINU8" varchar under a _UTF8 binary collation.
 const char* SqliteCollationName(const SiCollation& c);
 // The flags of a SQLite collation name this file registered; false for any other.
 bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out);
@@ -58,7 +71,9 @@ bool CollationOfSqliteName(QStringView sqliteName, SiCollation* out);
 // undecided: *undecided gets the reason and the result only keeps different
 // texts apart. So are two ASCII symbols, a control character, ß against ss,
 // a letter of another script or without a decomposition (ø), two accents,
-// a symbol outside ASCII, a character past U+FFFF, which of hiragana and
+// a symbol outside ASCII, a character past U+FFFF (under _BIN2 one against
+// U+E000-U+FFFF, where code point and UTF-16 order part), under string sort any
+// character outside ASCII that is not the same in both, which of hiragana and
 // katakana or of two widths sorts first (equal where the collation is not
 // sensitive to them), and under another locale two letters, a letter after
 // a letter, an accent and the case of i and I.
@@ -100,11 +115,13 @@ inline const char* kDefaultCollationName = "SQL_Latin1_General_CP1_CI_AS";
 // nvarchar (literals, variables, expressions): either sort.
 inline const char* kCollation = "SQLXCI";
 // A column declared case-sensitive (_CS_) keeps case apart, lower case first
-// where the letters agree; a binary one (_BIN, _BIN2) orders by code point.
+// where the letters agree; a _BIN2 one orders by code point.
 inline const char* kCaseCollation = "SQLCS";
 inline const char* kBinaryCollation = "SQLBIN";
 // varchar under a binary collation: by the bytes of code page 1252.
 inline const char* kBinaryCodePageCollation = "SQLBINCP";
+// nvarchar under a _BIN collation: see SiCollation::legacyBinary.
+inline const char* kLegacyBinaryCollation = "SQLBINLE";
 // The SQLite collation of a text declared with this collation ("": the
 // database's); unicode: nchar, nvarchar or ntext, false for char and varchar.
 const char* TextCollation(const QString& declared, bool unicode);
@@ -125,6 +142,10 @@ const char* ClauseCollation(const QString& name, int serverMajor);
 // kCollation, orders such a pair by its bytes and marks the connection (and
 // interrupts its statement): the statement is then refused.
 inline const char* kFreeTextCollation = "SQLFREE";
+// The same for such texts known to be Unicode (N'...', a CASE of them): word
+// sort, as kUnicodeCollation.
+inline const char* kFreeTextUnicodeCollation = "SQLFREEN";
+inline const char* kUnicodeCollation = "SQLCI";
 // The one home of a comparison a statement of `db` cannot decide (a spelling
 // tie, an undecided CompareText inside SQLite): marks the connection and
 // interrupts its statement, which is then refused with `why`.

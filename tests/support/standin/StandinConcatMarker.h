@@ -94,6 +94,7 @@ private:
   static bool wideExact(const Type& a, const Type& b);
   void readAsDate(int first, int last, const Type& date, const Type& text);
   void assign(int first, int last, const Type& value, const Type& column);
+  void assignConversion(int first, int last, const Type& value, const Type& column);
   void castCall(int at, int close);
   void uncheckedTryCast(int at, int close);
   void exactCast(int at, int close);

@@ -279,9 +279,21 @@ void Marker::readAsDate(int first, int last, const Type& date, const Type& text)
   castTo(first, last, date.decl.isEmpty() ? date.name : date.decl, textName(text));
 }
 
-// A value written into a column of type `column` (UPDATE's SET, INSERT):
-// text into an integer column as CAST would convert it, money rounded.
+// A value written into a column of type `column` (UPDATE's SET, INSERT).
+// Its conversion's failure is given back as the value, not raised: the
+// row's check meets it with the failures of the row's other values
+// (sqlrowconv), as SQL Server's order among them is not known.
 void Marker::assign(int first, int last, const Type& value, const Type& column) {
+  const qsizetype before = wraps.size();
+  assignConversion(first, last, value, column);
+  for (qsizetype k = before; k < wraps.size(); ++k) {
+    if (wraps[k].function == QLatin1String(kNumberFunction)) wraps[k].args << QStringLiteral("row");
+    else if (wraps[k].function == QLatin1String(kCastFunction)) wraps[k].args << QStringLiteral("-1") << QStringLiteral("row");
+  }
+}
+
+// Text into an integer column as CAST would convert it, money rounded.
+void Marker::assignConversion(int first, int last, const Type& value, const Type& column) {
   if (value == Kind::String && anyDate(column)) readAsDate(first, last, column, value);
   // Text into a decimal or money column converts as CAST does, naming its own type when it overflows.
   if (value == Kind::String && first <= last &&

@@ -429,7 +429,15 @@ Type Marker::subqueryType(int open) {
 
 // Whether [from, to) calls no function but CAST and CONVERT, and nor do the
 // select items of the derived tables and common table expressions it reads.
+// A CAST of the whole (in parentheses, under COLLATE) is typed by its
+// target, whatever it converts.
 bool Marker::castsOnly(int from, int to, int depth) {
+  for (int a = from, b = to;;) {
+    if (b - a > 2 && t[b - 2].is("COLLATE")) b -= 2;
+    else if (b - a > 2 && t[a].kind == TokKind::LParen && MatchingParen(t, a) == b - 1) ++a, --b;
+    else if (b - a > 3 && t[a].is("CAST") && t[a + 1].kind == TokKind::LParen && MatchingParen(t, a + 1) == b - 1) return true;
+    else break;
+  }
   if (!onlyCasts(from, to)) return false;
   if (depth == 0) castsSeen.clear();
   const SiScopes& s = scopes();

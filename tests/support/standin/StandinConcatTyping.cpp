@@ -568,9 +568,6 @@ Type Marker::primaryType(int first, int last) {
 Type Marker::textCallType(int first) {
   static const QSet<QString> sameText = {"upper", "lower", "ltrim", "rtrim", "trim", "left", "right", "substring",
                                          "substr", "sqlsubstring", "reverse"};
-  static const QSet<QString> names = {"db_name", "object_name", "schema_name", "object_schema_name", "user_name",
-                                      "suser_sname", "suser_name", "type_name", "col_name", "quotename", "datename",
-                                      "filegroup_name"};
   const QString name = t[first].text.toLower();
   const auto unicode = [](const Type& x) { return x.name.startsWith(u'n'); };
   const auto args = [&] { return arguments(first + 1); };
@@ -594,7 +591,7 @@ Type Marker::textCallType(int first) {
   }
   if (name == QLatin1String("char") || name == QLatin1String("nchar")) return {Kind::String, name};
   if (name == QLatin1String("space")) return {Kind::String, QStringLiteral("varchar")};
-  if (names.contains(name)) return {Kind::String, QStringLiteral("nvarchar")};
+  if (unicodeFunction(name)) return {Kind::String, QStringLiteral("nvarchar")};
   return Kind::Unknown;
 }
 

@@ -7,6 +7,7 @@
 
 #include "StandinBatchParser.h"
 #include "StandinBatchRunner.h"
+#include "StandinCursors.h"
 #include "StandinDates.h"
 #include "StandinMerge.h"
 #include "StandinPhrasing.h"
@@ -97,8 +98,8 @@ void Runner::running(int b, int e, bool counts) {
 bool Runner::readsValues(int b, int e) const {
   for (int k = b; k < e; ++k)
     if (s[k].kind == TokKind::Variable ||
-        (s[k].kind == TokKind::Word &&
-         (s[k].value.startsWith(QLatin1String("ERROR_"), Qt::CaseInsensitive) || s[k].is("XACT_STATE"))))
+        (s[k].kind == TokKind::Word && (s[k].value.startsWith(QLatin1String("ERROR_"), Qt::CaseInsensitive) ||
+                                        s[k].is("XACT_STATE") || s[k].is("CURSOR_STATUS"))))
       return true;
   return false;
 }
@@ -215,9 +216,14 @@ Flow Runner::exec(const BatchNode& node, bool first, bool stream) {
 void Runner::updateSystemValues() {
   vars.setSystemValue(QStringLiteral("@@ERROR"), lastError);
   vars.setSystemValue(QStringLiteral("@@TRANCOUNT"), host.transactionCount());
-  vars.setSystemValue(QStringLiteral("@@ROWCOUNT"), host.rowCount());
+  // A statement whose @@ROWCOUNT no page tells (OPEN) leaves it unknown.
+  if (host.rowCount() < 0)
+    vars.dropSystemValue(QStringLiteral("@@ROWCOUNT"));
+  else
+    vars.setSystemValue(QStringLiteral("@@ROWCOUNT"), host.rowCount());
   vars.setSystemValue(QStringLiteral("@@IDENTITY"), host.lastIdentity());
   vars.setSystemValue(QStringLiteral("@@DATEFIRST"), CurrentDateFirst());
+  updateCursorValues();
 }
 
 QVector<QVariantList> Runner::query(const Tokens& select, const QString& original) {
@@ -303,6 +309,11 @@ void Runner::statement(int b, int e, bool first, bool stream) {
       }
       lastError = 0;
       host.setRowCount(0);
+      return;
+    }
+    if (IsCursorStatement(s, b, e)) {
+      cursorStatement(b, e);
+      lastError = 0;
       return;
     }
     if (f.is("DECLARE") && declaresTable(b, e)) {

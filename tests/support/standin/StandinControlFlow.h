@@ -1,8 +1,8 @@
 #pragma once
 // A batch as SQL Server runs it: its statements with their blocks (IF / ELSE,
 // BEGIN ... END, WHILE, BREAK, CONTINUE, RETURN, BEGIN TRY ... END TRY BEGIN
-// CATCH ... END CATCH, GOTO and labels), its variables, and the errors of its
-// statements.
+// CATCH ... END CATCH, GOTO and labels), its variables and cursors, and the
+// errors of its statements.
 //
 // A statement's error (a constraint, a duplicate key, NULL not allowed, a
 // value cut ...) rolls back that statement only and the batch goes on, with
@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "StandinCursors.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 
@@ -99,6 +100,8 @@ public:
   int functionLevels = 0;
   int functionCalledAt = 0;
   int functionRuns = 0;
+  // The session's GLOBAL cursors, @@FETCH_STATUS and @@CURSOR_ROWS.
+  SessionCursors cursors;
 
   virtual ~BatchHost() = default;
   // One statement that is no control flow, variable or message (tokens
@@ -148,6 +151,9 @@ public:
   virtual void keepClientCounts(const std::function<void()>& run) { run(); }
   // The batch's compile ended (compiled or failed): what it changed for it is put back.
   virtual void compileEnded(BatchCompile& /*done*/) {}
+  // A cursor's SELECT (tokens of `batch`) run as the batch would run it, its
+  // rows kept from the client; @@ROWCOUNT and the rows affected as they were.
+  virtual CursorRows cursorRows(const Tokens& select, const QString& batch) = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

@@ -36,16 +36,16 @@ class FreeTexts {
         queryExpression(i);
       } else if (k.is("ORDER") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
         for (const auto& [a, b] : m_labeler.listAfter(i + 2))
-          if (freeText(a, b)) m_out.push_back({a, b, kFreeTextCollation});
+          if (freeText(a, b)) m_out.push_back({a, b, under(a, b, true)});
       } else if (k.is("GROUP") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
         // A group's spelling counts only where the select list shows it.
         const QString shown = selectList(i);
         for (const auto& [a, b] : m_labeler.listAfter(i + 2))
           if (freeText(a, b))
-            m_out.push_back({a, b, shown.contains(gluedText(a, b)) ? kFreeTextCollation : kCollation});
+            m_out.push_back({a, b, under(a, b, shown.contains(gluedText(a, b)))});
       } else if (k.is("PARTITION") && i + 1 < m_t.size() && m_t[i + 1].is("BY")) {
         for (const auto& [a, b] : m_labeler.listAfter(i + 2))
-          if (freeText(a, b)) m_out.push_back({a, b, kCollation});
+          if (freeText(a, b)) m_out.push_back({a, b, under(a, b, false)});
       } else if (oneOf(k, {"MIN", "MAX", "COUNT"}) && i + 1 < m_t.size() && m_t[i + 1].kind == TokKind::LParen) {
         aggregate(i);
       }
@@ -136,7 +136,7 @@ class FreeTexts {
       for (const auto& items : lists) all = all && freeText(items[n].first, items[n].second);
       if (!all) continue;  // a column's or a COLLATE clause's collation decides
       for (const auto& items : lists)
-        m_out.push_back({items[n].first, items[n].second, membership ? kCollation : kFreeTextCollation});
+        m_out.push_back({items[n].first, items[n].second, under(items[n].first, items[n].second, !membership)});
     }
   }
 
@@ -217,7 +217,24 @@ class FreeTexts {
     }
     const bool count = m_t[name].is("COUNT");
     if ((count && !distinct) || !freeText(from, close)) return;
-    m_out.push_back({from, close, count ? kCollation : kFreeTextCollation});
+    m_out.push_back({from, close, under(from, close, !count)});
+  }
+
+  // The T-SQL type of [from, to), "" where not known here.
+  QString typeOf(int from, int to) const {
+    try {
+      return TypeOfExpression(m_t, m_host, m_tables, from, to).name.toLower();
+    } catch (const StandinError&) {
+      return {};  // typing refuses it later where it matters
+    }
+  }
+
+  // The database's collation for such a text, `spelling` where the spelling
+  // kept counts: word sort where it is known to be Unicode, else either sort.
+  const char* under(int from, int to, bool spelling) const {
+    static const QSet<QString> unicode = {"nchar", "nvarchar", "ntext", "sysname"};
+    if (unicode.contains(typeOf(from, to))) return spelling ? kFreeTextUnicodeCollation : kUnicodeCollation;
+    return spelling ? kFreeTextCollation : kCollation;
   }
 
   // A character value of no column and no COLLATE clause.
@@ -225,12 +242,7 @@ class FreeTexts {
     if (from >= to || (to - from == 1 && m_t[from].is("NULL"))) return false;
     if (m_labeler.label(from, to).kind != SiCollationLabel::None) return false;
     static const QSet<QString> character = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
-    QString type;
-    try {
-      type = TypeOfExpression(m_t, m_host, m_tables, from, to).name.toLower();
-    } catch (const StandinError&) {
-      // Typing refuses it later where it matters.
-    }
+    const QString type = typeOf(from, to);
     // A column of another type (a date's, a number's) keeps its own order.
     if (!type.isEmpty()) return character.contains(type);
     return MayBeText(m_t, from, to);
@@ -254,7 +266,10 @@ void CollateFreeTexts(Tokens& t, RewriteHost& host, const QVector<SiTableRef>& t
   for (int k = 0; k < t.size() && !spellingsCount; ++k)
     spellingsCount = oneOf(t[k], {"DISTINCT", "UNION", "INTERSECT", "EXCEPT", "GROUP", "ORDER", "MIN", "MAX"});
   if (!spellingsCount)
-    for (Wrap& w : wraps) w.collation = kCollation;
+    for (Wrap& w : wraps)
+      w.collation = qstrcmp(w.collation, kFreeTextUnicodeCollation) == 0 ? kUnicodeCollation
+                    : qstrcmp(w.collation, kFreeTextCollation) == 0     ? kCollation
+                                                                        : w.collation;
   // The outermost of nested ones (a subquery's item within an item): a
   // COLLATE clause on a value already of one is not written.
   std::sort(wraps.begin(), wraps.end(),

@@ -36,14 +36,15 @@ void conversionFailed(sqlite3_context* ctx, int number, const QString& message, 
   sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
-// sqlnum(value, target, source): a string met by a number in + or -, as SQL Server converts it.
-void fnNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// sqlnum(value, target, source[, 'row']): a string met by a number in + or
+// -, as SQL Server converts it; a row's value gives its failure back.
+void fnNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   QVariant value;
   int error = 0;
   QString message;
   if (!ConvertToNumber(textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), &value, &error, &message))
-    return conversionFailed(ctx, error, message);
+    return conversionFailed(ctx, error, message, argc == 4);
   if (value.typeId() == QMetaType::LongLong) return sqlite3_result_int64(ctx, value.toLongLong());
   sqlite3_result_double(ctx, value.toDouble());
 }
@@ -53,6 +54,7 @@ void fnNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnFit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   const bool told = argc == 5;
+  if (told && ToldFailure(argv[0])) return sqlite3_result_value(ctx, argv[0]);
   QVariant value;
   switch (sqlite3_value_type(argv[0])) {
     case SQLITE_INTEGER: value = qint64(sqlite3_value_int64(argv[0])); break;
@@ -160,7 +162,7 @@ void fnCast(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   QString message;
   const int style = argc > 3 ? textOf(argv[3]).toInt() : -1;
   if (!CastValue(valueOf(argv[0]), textOf(argv[2]), textOf(argv[1]), &out, &error, &message, style))
-    return conversionFailed(ctx, error, message);
+    return conversionFailed(ctx, error, message, argc == 5);
   switch (out.typeId()) {
     case QMetaType::QByteArray: {
       const QByteArray b = out.toByteArray();
@@ -293,6 +295,7 @@ void fnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnGuidText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   const bool told = argc == 2;  // NULL, or the failure it would raise
+  if (told && ToldFailure(argv[0])) return sqlite3_result_value(ctx, argv[0]);
   QByteArray bytes;
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) == 16) {
     const QByteArray stored(static_cast<const char*>(sqlite3_value_blob(argv[0])), 16);
@@ -318,15 +321,17 @@ void RegisterMoreFunctions(sqlite3* db, FunctionContext* fc) {
   for (int argc : {2, 3})
     sqlite3_create_function(db, "replicate", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnReplicate, nullptr,
                             nullptr);
-  sqlite3_create_function(db, kNumberFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumber, nullptr, nullptr);
+  for (int argc : {3, 4})
+    sqlite3_create_function(db, kNumberFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNumber, nullptr,
+                            nullptr);
   sqlite3_create_function(db, kUntypedIntegerFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnUntypedInteger,
                           nullptr, nullptr);
   for (int argc : {4, 5})
     sqlite3_create_function(db, kFitFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnFit, nullptr, nullptr);
   // Not deterministic: it counts the rows it meets.
   sqlite3_create_function(db, kRowConversionFunction, -1, SQLITE_UTF8, nullptr, fnRowConversion, nullptr, nullptr);
-  sqlite3_create_function(db, kCastFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
-  sqlite3_create_function(db, kCastFunction, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
+  for (int argc : {3, 4, 5})
+    sqlite3_create_function(db, kCastFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnCast, nullptr, nullptr);
   for (int argc : {3, 4})
     sqlite3_create_function(db, kTryCastFunction, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnTryCast, nullptr,
                             nullptr);

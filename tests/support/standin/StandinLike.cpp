@@ -102,19 +102,34 @@ bool parse(const QString& pattern, const SiLikeOptions& o, QVector<Element>* out
 // compares them, *why naming what it cannot decide.
 bool asciiUnit(const SiTextUnit& u) { return u.written < 0x80 && u.marks.isEmpty() && !u.wide && !u.hiragana; }
 
+// Under a non-binary collation a control character may weigh nothing, so
+// that `_` need not take it and text around it may match as if it were not
+// there: undocumented, so LIKE is refused wherever one could decide. Under a
+// binary collation it is matched as itself.
+bool control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+QString undecidedControl() {
+  return QStringLiteral("how SQL Server's LIKE matches a control character under a non-binary collation is not "
+                        "followed here");
+}
+
 bool sameUnitAs(const SiTextUnit& a, const SiTextUnit& b) {
   return a.written == b.written && a.marks == b.marks && a.hiragana == b.hiragana && a.wide == b.wide;
 }
 
 bool unitMatches(const SiTextUnit& p, const SiTextUnit& u, const SiCollation& c, QString* why) {
-  if (c.binary || c.otherLocale || !asciiUnit(p) || !asciiUnit(u)) return EqualUnits(c, p, u, why);
+  if (c.binary || c.otherLocale || !asciiUnit(p) || !asciiUnit(u) || control(p.written) || control(u.written))
+    return EqualUnits(c, p, u, why);
   return p.base == u.base && (!c.caseSensitive || p.written == u.written);
 }
 
 
 bool matches(const Element& e, const SiTextUnit& u, const SiCollation& c, QString* why) {
   switch (e.kind) {
-    case Element::One: return true;
+    case Element::One:
+      if (c.binary || !control(u.written)) return true;
+      *why = undecidedControl();
+      return false;
     case Element::Literal: return unitMatches(e.unit, u, c, why);
     case Element::Set: {
       bool in = false;
@@ -139,6 +154,7 @@ struct UnitText {
   const QVector<SiTextUnit>& units;
   qsizetype size() const { return units.size(); }
   bool blankAt(qsizetype i) const { return units[i].written == U' '; }
+  bool controlAt(qsizetype i) const { return control(units[i].written); }
   bool matchAt(const Element& e, qsizetype i, const SiCollation& c, QString* why) const {
     return matches(e, units[i], c, why);
   }
@@ -149,10 +165,11 @@ struct AsciiText {
   bool binary;
   qsizetype size() const { return n; }
   bool blankAt(qsizetype i) const { return s[i] == ' '; }
+  bool controlAt(qsizetype i) const { return control(uchar(s[i])); }
   char32_t folded(qsizetype i) const { return char32_t(!binary && s[i] >= 'A' && s[i] <= 'Z' ? s[i] + 32 : s[i]); }
   bool matchAt(const Element& e, qsizetype i, const SiCollation& c, QString* why) const {
-    if (e.kind == Element::One) return true;
-    if (e.kind == Element::Literal && asciiUnit(e.unit))
+    if (e.kind == Element::One && !controlAt(i)) return true;
+    if (e.kind == Element::Literal && asciiUnit(e.unit) && !control(e.unit.written) && !controlAt(i))
       return e.unit.base == folded(i) && (!c.caseSensitive || e.unit.written == char32_t(s[i]));
     // A range weighs the character's kind (symbol, digit, letter) too.
     const QChar ch = QLatin1Char(s[i]);
@@ -160,27 +177,56 @@ struct AsciiText {
   }
 };
 
+// What one side has left when the other has ended, all control characters
+// (and % of the pattern): whether they weigh anything decides the match.
+template <typename Text>
+bool onlyControlsLeft(const Text& v, qsizetype from, qsizetype n) {
+  for (qsizetype i = from; i < n; ++i)
+    if (!v.controlAt(i)) return false;
+  return from < n;
+}
+
+bool onlyControlsLeft(const QVector<Element>& p, qsizetype from) {
+  for (qsizetype i = from; i < p.size(); ++i)
+    if (p[i].kind != Element::Any && !(p[i].kind == Element::Literal && control(p[i].unit.written))) return false;
+  return from < p.size();
+}
+
 // Every element but % takes one character, so the last % is the only point to
-// come back to.
+// come back to. A way given up on an undecided comparison refuses the match
+// only if no other way matches: one that does matches whatever that
+// comparison's answer.
 template <typename Text>
 bool matchPrefix(const QVector<Element>& p, const Text& v, qsizetype n, const SiCollation& c, QString* why) {
   qsizetype pi = 0, vi = 0, starP = -1, starV = 0;
+  QString pending;
   while (vi < n) {
     if (pi < p.size() && p[pi].kind == Element::Any) {
       starP = pi++;
       starV = vi;
-    } else if (pi < p.size() && v.matchAt(p[pi], vi, c, why)) {
+      continue;
+    }
+    QString step;
+    if (pi < p.size() && v.matchAt(p[pi], vi, c, &step) && step.isEmpty()) {
       ++pi;
       ++vi;
-    } else if (starP >= 0 && why->isEmpty()) {
+      continue;
+    }
+    if (pending.isEmpty()) pending = step;
+    if (starP >= 0) {
       pi = starP + 1;
       vi = ++starV;
-    } else {
-      return false;
+      continue;
     }
+    if (pending.isEmpty() && pi == p.size() && !c.binary && onlyControlsLeft(v, vi, n)) pending = undecidedControl();
+    if (why->isEmpty()) *why = pending;
+    return false;
   }
   while (pi < p.size() && p[pi].kind == Element::Any) ++pi;
-  return pi == p.size();
+  if (pi == p.size()) return true;
+  if (pending.isEmpty() && !c.binary && onlyControlsLeft(p, pi)) pending = undecidedControl();
+  if (why->isEmpty()) *why = pending;
+  return false;
 }
 
 // False with *why once a comparison on the way is undecided.
@@ -220,6 +266,13 @@ bool matchValue(const QVector<Element>& p, const QByteArray& value, const SiLike
   return matchText(p, UnitText{units}, o, why);
 }
 
+// Unicode on either side makes the comparison nvarchar's: word sort, not
+// either sort.
+SiLikeOptions settled(SiLikeOptions o) {
+  if (o.unicode) o.collation.eitherSort = false;
+  return o;
+}
+
 // A pattern read once per statement where it is a constant (SQLite keeps it
 // with the argument), for the options it was read with.
 struct Compiled {
@@ -238,6 +291,7 @@ bool readOptions(const QString& text, SiLikeOptions* o) {
   o->unicode = text.mid(first + 1, 1) == QLatin1String("N");
   o->hasEscape = text.size() > first + 2;
   o->escape = text.mid(first + 3);
+  *o = settled(*o);
   return true;
 }
 
@@ -276,7 +330,8 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-bool LikeMatch(const QString& value, const QString& pattern, const SiLikeOptions& o, QString* undecided) {
+bool LikeMatch(const QString& value, const QString& pattern, const SiLikeOptions& options, QString* undecided) {
+  const SiLikeOptions o = settled(options);
   if (o.hasEscape && o.escape.toUcs4().size() != 1) throw invalidEscape(o.escape);
   QVector<Element> p;
   QString why;

@@ -22,8 +22,10 @@ struct SiLikeOptions {
 // Whether value matches pattern; an escape character that ends the pattern,
 // or a [ that is never closed, matches nothing. Throws StandinError 506 for
 // an escape that is not one character. Characters the collation cannot
-// decide between (see CompareText) leave *undecided the reason and match
-// nothing.
+// decide between (see CompareText), and under a non-binary collation a
+// control character that could decide the match (it may weigh nothing),
+// leave *undecided the reason and match nothing, unless another way through
+// % matches.
 bool LikeMatch(const QString& value, const QString& pattern, const SiLikeOptions& options,
                QString* undecided = nullptr);
 

@@ -154,6 +154,13 @@ Type functionKind(const QString& name) {
   return Kind::Unknown;
 }
 
+bool unicodeFunction(const QString& name) {
+  static const QSet<QString> names = {"db_name",   "object_name", "schema_name", "object_schema_name", "user_name",
+                                      "suser_sname", "suser_name", "type_name",   "col_name",           "quotename",
+                                      "datename",  "filegroup_name"};
+  return names.contains(name.toLower());
+}
+
 namespace {
 
 QString mathName(const QString& function) {

@@ -50,6 +50,9 @@ Type typeKind(const QString& written);
 // point, float with an exponent, money with $.
 Type literalType(const QString& text);
 Type functionKind(const QString& name);
+// The functions whose page gives nvarchar whatever their arguments: the
+// names of objects and principals, QUOTENAME, DATENAME.
+bool unicodeFunction(const QString& name);
 // ABS, CEILING, FLOOR, SIGN, ROUND or POWER (`function`, lower case, or its
 // sql-prefixed marked name) of an argument of type `x`: the return type the
 // function's page documents; a number of no name where it does not settle it.

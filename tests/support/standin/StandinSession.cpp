@@ -250,6 +250,7 @@ bool StandinSession::resetForReuse(const QString& database) {
   m_impl->dateOrder = DateOrder::mdy;
   m_impl->dateFirst = 7;
   m_impl->dropTemporaryTables();
+  m_impl->cursors = SessionCursors();  // its GLOBAL cursors go with the connection's reset
   if (database.isEmpty()) return true;
   StandinDatabase* db = m_server->database(database);
   if (!db) return false;

@@ -117,6 +117,51 @@ void StandinSession::Impl::runNested(const QString& text, std::vector<BatchParam
   restore();
 }
 
+namespace {
+
+// A result column's type as a declaration writes it, "" where it is not settled.
+QString declaredType(const StandinColumn& c) {
+  const QString n = c.typeName.toLower();
+  if (n.isEmpty()) return {};
+  static const QStringList sized = {"char", "varchar", "nchar", "nvarchar", "binary", "varbinary"};
+  if (sized.contains(n)) return c.size == -1 ? n + QStringLiteral("(max)") : QStringLiteral("%1(%2)").arg(n).arg(c.size);
+  if (n == QLatin1String("decimal") || n == QLatin1String("numeric"))
+    return QStringLiteral("%1(%2,%3)").arg(n).arg(c.precision).arg(c.scale);
+  if (n == QLatin1String("datetime2") || n == QLatin1String("time") || n == QLatin1String("datetimeoffset"))
+    return QStringLiteral("%1(%2)").arg(n).arg(c.scale);
+  return n;
+}
+
+}  // namespace
+
+CursorRows StandinSession::Impl::cursorRows(const Tokens& select, const QString& batch) {
+  const qsizetype sets = result.sets.size();
+  const qint64 savedRows = rows;
+  const qint64 savedAffected = result.rowsAffected;
+  QVector<QVariantList> raw;
+  rawRowsOut = &raw;
+  const auto restore = [&] {
+    rawRowsOut = nullptr;
+    while (result.sets.size() > sets) result.sets.removeLast();
+    rows = savedRows;
+    result.rowsAffected = savedAffected;
+  };
+  CursorRows out;
+  try {
+    runStatement(select, 0, int(select.size()), batch, false, false);
+    if (result.sets.size() != sets + 1)
+      throw StandinError::unsupported(QStringLiteral("a cursor's query that gives no one result"),
+                                      WrittenText(batch, select, 0, int(select.size())));
+    for (const StandinColumn& c : result.sets.last().columns) out.types << declaredType(c);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  out.rows = raw;
+  restore();
+  return out;
+}
+
 void StandinSession::Impl::keepClientCounts(const std::function<void()>& run) {
   const qint64 savedRows = rows;
   const qint64 savedAffected = result.rowsAffected;

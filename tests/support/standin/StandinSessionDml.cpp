@@ -290,6 +290,7 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
     return;
   }
   rows = raw.size();  // a streamed result counts its rows as they are stepped
+  if (rawRowsOut) *rawRowsOut = raw;
   typeColumns();
   if (streaming) {
     try {

@@ -108,6 +108,8 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void keepClientCounts(const std::function<void()>& run) override;
   CompiledAs compileStatement(const Tokens& t, bool first, BatchCompile& done) override;
   void compileEnded(BatchCompile& done) override;
+  CursorRows cursorRows(const Tokens& select, const QString& batch) override;
+  QVector<QVariantList>* rawRowsOut = nullptr;  // a cursor's SELECT: its rows as SQLite gives them
   CompiledAs compileUse(const Tokens& t, BatchCompile& done);
   CompiledAs compileQuery(const Tokens& written, BatchCompile& done);
   Tokens compiledForm(const Tokens& s, std::optional<StandinError>* bindError);

@@ -12,6 +12,7 @@
 #include "StandinScopes.h"
 #include "StandinSqlite.h"
 #include "StandinStatements.h"
+#include "StandinStringSplit.h"
 
 namespace {
 
@@ -233,6 +234,7 @@ bool Expander::readSources(int from, int select, QVector<Source>* out) {
       } else if (!selectColumns(inner, &s.columns)) {
         return false;
       }
+      s.columns.removeIf([](const QString& c) { return IsStringSplitInput(c); });
       s.query = true;
     } else {
       if (!t[k].isName() || notAlias(t[k])) return false;

@@ -105,7 +105,8 @@ private:
     if (first.is("MERGE")) return true;  // a MERGE ends with its semicolon
     if (t.is("SELECT")) {
       if (prev.is("UNION") || prev.is("ALL") || prev.is("EXCEPT") || prev.is("INTERSECT")) return true;
-      if (first.is("DECLARE") && prev.is("FOR")) return true;  // DECLARE c CURSOR FOR SELECT
+      // DECLARE c CURSOR FOR SELECT, SET @c = CURSOR FOR SELECT
+      if ((first.is("DECLARE") || first.is("SET")) && prev.is("FOR")) return true;
       if (first.is("INSERT") && !sourceRead) return sourceRead = true;
       return false;
     }
@@ -119,7 +120,7 @@ private:
       return false;
     }
     if (t.is("DELETE") || t.is("UPDATE"))
-      return prev.is("ON") || (first.is("DECLARE") && prev.is("FOR"));  // ON DELETE CASCADE; FOR UPDATE
+      return prev.is("ON") || ((first.is("DECLARE") || first.is("SET")) && prev.is("FOR"));  // ON DELETE CASCADE; FOR UPDATE
     if (t.is("ALTER")) {  // ALTER TABLE t ALTER COLUMN
       if (first.is("ALTER") && !actionRead && j + 1 < n && s[j + 1].is("COLUMN")) return actionRead = true;
       return false;

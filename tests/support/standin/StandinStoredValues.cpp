@@ -216,6 +216,7 @@ thread_local StoreMemo storeMemo[2];
 void fnStore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (argc == 8 && ToldFailure(argv[0])) return sqlite3_result_value(ctx, argv[0]);
   QByteArray column;
   for (int i = 1; i < 7; ++i) {
     column += '\x1f';

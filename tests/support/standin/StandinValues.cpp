@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "StandinDatabase.h"
+#include "StandinDecimal.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
@@ -300,6 +301,13 @@ QVector<ColumnTrigger> columnTriggers(const SiTable& t) {
 
 }  // namespace
 
+bool ToldFailure(sqlite3_value* value) {
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return false;
+  const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return qstrncmp(text, kConversionFailure, qstrlen(kConversionFailure)) == 0 ||
+         qstrncmp(text, kRefusalMark, qstrlen(kRefusalMark)) == 0;
+}
+
 void CreateValueTriggers(StandinDatabase& db, const SiTable& t) {
   sqlite3* admin = db.admin();
   const QString schema = QuoteSqliteName(db.model().schemaName(t.schemaId));
@@ -330,6 +338,16 @@ void CreateValueTriggers(StandinDatabase& db, const SiTable& t) {
   QHash<QString, ColumnConversion> byColumn;  // a column has one kind of conversion
   for (const ColumnConversion& c : StoreConversions(db, t)) byColumn.insert(c.column, c);
   for (const ColumnTrigger& c : own) byColumn.insert(c.conversion.column, c.conversion);
+  // An identity column keeps no conversion of its own, yet a value written
+  // into it under IDENTITY_INSERT may be a failure given back (ToldFailure).
+  for (const SiColumn& c : t.columns) {
+    const QString col = QuoteSqliteName(c.name);
+    if (!c.identity || !isIntegerType(c.type.name) || byColumn.contains(col)) continue;
+    const QString text = QStringLiteral("typeof(NEW.%1) = 'text'").arg(col);
+    byColumn.insert(col, {col, text, QStringLiteral("NEW.%1").arg(col),
+                          QStringLiteral("%1(NEW.%2, '%3', 0, 0, 1)").arg(QLatin1String(kFitFunction), col, c.type.name),
+                          text});
+  }
   QVector<ColumnConversion> all;
   for (const SiColumn& column : t.columns)
     if (const auto it = byColumn.constFind(QuoteSqliteName(column.name)); it != byColumn.cend()) all << *it;

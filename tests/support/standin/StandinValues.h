@@ -76,3 +76,7 @@ inline const char* kRowConversionFunction = "sqlrowconv";
 inline const char* kUntypedIntegerFunction = "sqlintof";
 // Their failures, read back by the session as SQL Server's errors: "CONV|number|message".
 inline const char* kConversionFailure = "CONV|";
+// A row's value the statement converted (sqlnum, sqlcast given 'row') is its
+// failure where the conversion failed: sqlfit, sqlstore and guidtext told to
+// give theirs back give that one.
+bool ToldFailure(sqlite3_value* value);

@@ -290,9 +290,18 @@ void BatchVariables::declare(const Tokens& s, int b, int e) {
   for (const Declaration& d : parseDeclare(s, b, e, m_batch)) {
     ++position;
     const QString name = s[d.at].text;
-    if (s[d.typeBegin].is("CURSOR"))
-      throw StandinError::unsupported(QStringLiteral("cursor variable"), WrittenText(m_batch, s, b, e));
     const QString key = name.toLower();
+    if (s[d.typeBegin].is("CURSOR")) {
+      // A procedure's CURSOR VARYING OUTPUT parameter is not followed here.
+      if (d.typeEnd != d.typeBegin + 1 || d.initBegin >= 0)
+        throw StandinError::unsupported(QStringLiteral("a cursor variable declared otherwise than as CURSOR"),
+                                        WrittenText(m_batch, s, b, e));
+      if (m_vars.contains(key)) throw declaredTwice(name);
+      Variable v{name, TypeSpec(), {}, {}};
+      v.cursor = true;
+      m_vars.insert(key, v);
+      continue;
+    }
     if (s[d.typeBegin].is("TABLE")) {
       if (m_vars.contains(key)) throw declaredTwice(name);
       static std::atomic<quint32> next{0xA000'0000u};
@@ -377,6 +386,9 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
     }
     const auto it = m_vars.constFind(t.text.toLower());
     if (it == m_vars.constEnd()) throw notDeclared(t.text);
+    if (it->cursor)
+      throw StandinError::unsupported(QStringLiteral("a cursor variable where a value is read"),
+                                      WrittenText(m_batch, s, b, e));
     if (!it->table.isEmpty()) {  // FROM @t: its table
       out << SynthToken(it->table);
       out.last().pos = t.pos;
@@ -407,6 +419,8 @@ Tokens BatchVariables::substitute(const Tokens& s, int b, int e, bool call) cons
 void BatchVariables::assign(const QString& name, const QVariant& value, const QString& statement) {
   const auto it = m_vars.find(name.toLower());
   if (it == m_vars.end()) throw notDeclared(name);
+  if (it->cursor)
+    throw StandinError::unsupported(QStringLiteral("a value assigned to a cursor variable"), statement);
   it->value = convertTo(value, it->type, statement);
 }
 

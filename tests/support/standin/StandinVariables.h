@@ -22,10 +22,13 @@ public:
 
   // @@ERROR, @@TRANCOUNT ...: upper-case name to value, as the batch stands.
   void setSystemValue(const QString& name, const QVariant& value) { m_system[name] = value; }
+  // One whose value is not known here: a statement reading it is refused.
+  void dropSystemValue(const QString& name) { m_system.remove(name); }
 
   // DECLARE [a, b, ...] at `begin`: the variables it declares, as SQL Server
   // compiles a batch (a DECLARE in a block that does not run declares too).
-  // 134 for a name declared twice; cursors fail as unsupported. A table
+  // 134 for a name declared twice; a cursor's name (DECLARE c CURSOR) fails
+  // as unsupported, `@c CURSOR` is a cursor variable (isCursor). A table
   // variable is a table of tempdb named #XXXXXXXX (tableName), made when its
   // DECLARE runs.
   void declare(const Tokens& s, int begin, int end);
@@ -52,6 +55,8 @@ public:
   void set(const QString& name, const QVariant& value) { assign(name, value, QString()); }
   QVariant value(const QString& name) const;
   bool declared(const QString& name) const { return m_vars.contains(name.toLower()); }
+  // Declared as CURSOR: its cursor is the batch's to keep (StandinBatchCursors.cpp).
+  bool isCursor(const QString& name) const { return m_vars.value(name.toLower()).cursor; }
   // A declared variable's type (empty name when it is not declared).
   TypeSpec typeOf(const QString& name) const { return m_vars.value(name.toLower()).type; }
   // The table a table variable stands for (#XXXXXXXX, a temporary table), or "".
@@ -63,6 +68,7 @@ private:
     TypeSpec type;
     QVariant value;  // null until set
     QString table;   // a table variable's table
+    bool cursor = false;
   };
   int m_major;
   const QString& m_batch;

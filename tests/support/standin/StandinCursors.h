@@ -1,0 +1,80 @@
+#pragma once
+// Transact-SQL cursors as install and maintenance scripts use them: DECLARE
+// name CURSOR ... FOR SELECT, DECLARE @c CURSOR with SET @c = CURSOR ... FOR
+// SELECT, OPEN, FETCH NEXT ... INTO, CLOSE, DEALLOCATE, @@FETCH_STATUS,
+// @@CURSOR_ROWS and CURSOR_STATUS ("DECLARE CURSOR", "FETCH", "OPEN", "CLOSE",
+// "DEALLOCATE", "@@FETCH_STATUS", "@@CURSOR_ROWS", "CURSOR_STATUS").
+//
+// A cursor reads its SELECT's rows as OPEN runs it. A STATIC or INSENSITIVE
+// cursor answers from them, as SQL Server answers from its copy in tempdb;
+// any other sees the changes made while it is open, which the stand-in does
+// not follow: its FETCH runs the SELECT again and is refused once the rows
+// differ from those read at OPEN.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+#include "StandinError.h"
+#include "StandinLexer.h"
+
+// A cursor's SELECT as it ran: the SQL Server type of each column
+// (`varchar(20)`, `decimal(10,2)`; "" where the stand-in does not settle it)
+// and its rows, values as SQLite gives them.
+struct CursorRows {
+  QStringList types;
+  QVector<QVariantList> rows;
+};
+
+struct Cursor {
+  QString name;           // as declared; a cursor variable's: the variable's name
+  bool global = false;
+  bool snapshot = false;  // STATIC or INSENSITIVE: its rows are those OPEN read
+  QString batch;          // the text the SELECT's tokens come from
+  Tokens select;          // variables written in as they stood when it was declared
+  bool open = false;
+  CursorRows read;        // what OPEN read
+  int fetched = 0;        // rows FETCH NEXT has passed since OPEN
+  bool lost = false;      // a FETCH failed: where it stands is not known here
+};
+
+// What a session keeps of cursors from batch to batch: its GLOBAL cursors,
+// @@FETCH_STATUS ("global to all cursors on a connection") and the cursor
+// @@CURSOR_ROWS reads ("the last cursor opened on the connection").
+struct SessionCursors {
+  QHash<QString, std::shared_ptr<Cursor>> global;  // key: lower-case name
+  std::optional<int> fetchStatus;                  // none before a FETCH, or where a FETCH failed
+  std::weak_ptr<Cursor> lastOpened;
+};
+
+// DECLARE name [INSENSITIVE] [SCROLL] CURSOR ... or DECLARE name CURSOR
+// [LOCAL | GLOBAL] [FORWARD_ONLY | SCROLL] [STATIC | KEYSET | DYNAMIC |
+// FAST_FORWARD] [READ_ONLY] [TYPE_WARNING] FOR select [FOR READ ONLY], and
+// SET @v = CURSOR ... (no scope) with `variable`: the options in the order
+// the grammar has them. Refused: FOR UPDATE, SCROLL_LOCKS, OPTIMISTIC,
+// SCROLL with FAST_FORWARD, a query other than a SELECT or with INTO or
+// COMPUTE, and options in another order (whether SQL Server's parser takes
+// them is not known here).
+struct CursorDeclaration {
+  bool global = true;  // the database's CURSOR_DEFAULT, GLOBAL unless set otherwise
+  bool snapshot = false;
+  int selectBegin = -1, selectEnd = -1;
+};
+CursorDeclaration ParseCursorDeclaration(const Tokens& s, int b, int e, bool variable, const QString& original);
+
+// OPEN, FETCH, CLOSE, DEALLOCATE, DECLARE name [...] CURSOR, DECLARE with
+// INSENSITIVE or SCROLL, SET @v = CURSOR, and UPDATE or DELETE ... WHERE
+// CURRENT OF (refused: updates through a cursor are not followed).
+bool IsCursorStatement(const Tokens& s, int b, int e);
+
+// The SQL Server errors of cursor statements ("Database engine events and
+// errors", severity 16).
+StandinError CursorExists(const QString& name);      // 16915
+StandinError CursorMissing(const QString& name);     // 16916
+StandinError CursorNotOpen();                        // 16917
+StandinError CursorAlreadyOpen();                    // 16905
+StandinError FetchVariablesMismatch();               // 16924
