@@ -337,6 +337,13 @@ TEST_F(CollationConflict, ADerivedTablesColumnKeepsItsItemsLabel) {
        "SELECT COUNT(*) FROM r WHERE UPPER(v) = 'ABC'",
        refused},
       {"WITH r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT MAX(n) FROM r", {"3"}},
+      // The recursive member reads its own column in the anchor's collation.
+      {"WITH r AS (SELECT Ci AS v, 1 AS n FROM dbo.D WHERE Id = 1 UNION ALL SELECT v, n + 1 FROM r "
+       "WHERE n < 2 AND LOWER(r.v) = 'ABC') SELECT COUNT(*) FROM r",
+       {"2"}},
+      {"WITH r AS (SELECT Cs AS v, 1 AS n FROM dbo.D WHERE Id = 1 UNION ALL SELECT v, n + 1 FROM r "
+       "WHERE n < 2 AND LOWER(r.v) = 'ABC') SELECT COUNT(*) FROM r",
+       {"1"}},
       // UPPER and LOWER of a Turkish column read through them.
       {"SELECT UPPER(d.Tr) FROM (SELECT Id, Tr FROM dbo.D) d WHERE d.Id = 2", refused},
       {"WITH c AS (SELECT Id, Tr FROM dbo.D) SELECT UPPER(Tr) FROM c WHERE Id = 1", {"XYZ"}},

@@ -8,6 +8,7 @@
 #include "StandinModel.h"
 #include "StandinRewrite.h"
 #include "StandinStatements.h"
+#include "StandinStringSplit.h"
 
 namespace {
 
@@ -247,13 +248,15 @@ int CollationLabeler::columnIn(int block, const QString& qualifier, const QStrin
                                                    : SiCollationLabel{SiCollationLabel::Implicit, c};
   }
   for (const Source& s : m_sources) {
-    if (s.owner != block || (at > s.open && at < s.close)) continue;
+    // A recursive common table expression's member reads the expression itself.
+    const bool inside = at > s.open && at < s.close;
+    if (s.owner != block || (inside && !s.recursive)) continue;
     if (!qualifier.isEmpty()) {
       if (s.name.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
       *qualifierKnown = true;
     }
     SiCollationLabel l;
-    if (!sourceColumn(s, name, &l)) continue;
+    if (!sourceColumn(s, name, inside, &l)) continue;
     ++found;
     *out = l;
   }
@@ -264,10 +267,17 @@ int CollationLabeler::columnIn(int block, const QString& qualifier, const QStrin
 // select-list item it names, in its own query ("Collation Precedence": a
 // UNION or UNION ALL takes the operand of the highest precedence column by
 // column; what EXCEPT and INTERSECT give of two labels is not on it).
-bool CollationLabeler::sourceColumn(const Source& s, const QString& name, SiCollationLabel* out) const {
+bool CollationLabeler::sourceColumn(const Source& s, const QString& name, bool inside, SiCollationLabel* out) const {
   using L = SiCollationLabel;
   const int select = s.open + 1;
   if (s.close < 0 || select >= s.close || !m_t[select].is("SELECT") || m_nesting > 32) return false;
+  // STRING_SPLIT's value: its page gives no collation.
+  for (int k = select + 1; k < s.close; ++k)
+    if (m_t[k - 1].is("FROM") && IsStringSplitTable(m_t[k].value)) {
+      if (name.compare(QLatin1String("value"), Qt::CaseInsensitive) != 0) break;
+      *out = {SiCollationLabel::Unknown, {}};
+      return true;
+    }
   QVector<int> aliases;
   const auto items = selectItems(select, &aliases);
   int n = -1;
@@ -297,6 +307,14 @@ bool CollationLabeler::sourceColumn(const Source& s, const QString& name, SiColl
       }
     }
     return false;
+  }
+  if (s.recursive && inside) {
+    // Read by its own recursive member: the anchor's column, whose type and
+    // collation the recursive part must keep (240 otherwise); a column's
+    // collation is that column's, anything else stays unknown here.
+    const L anchor = label(items[n].first, items[n].second);
+    *out = anchor.kind == L::Implicit || anchor.kind == L::Explicit ? anchor : L{L::Unknown, {}};
+    return true;
   }
   if (s.recursive) {
     // Its recursive member's column is of its anchor's type ("WITH

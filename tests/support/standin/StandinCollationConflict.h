@@ -84,7 +84,8 @@ private:
   int columnIn(int block, const QString& qualifier, const QString& name, int at, SiCollationLabel* out,
                bool* qualifierKnown) const;
   struct Source;
-  bool sourceColumn(const Source& s, const QString& name, SiCollationLabel* out) const;
+  // inside: read from within its own query (a recursive member).
+  bool sourceColumn(const Source& s, const QString& name, bool inside, SiCollationLabel* out) const;
   bool fromItem(int open) const;
   void sources();
   SiCollationLabel call(int from, int to) const;
