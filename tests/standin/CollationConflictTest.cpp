@@ -21,6 +21,22 @@ protected:
         "INSERT INTO dbo.B VALUES (1, N'ABC', N'ABC')\nGO\n"
         "INSERT INTO dbo.C VALUES (1, 'ABC')\nGO\n"));
   }
+
+  // A query's first column, or the number it fails with (kRefused, kConflict).
+  const QStringList kRefused{QStringLiteral("50000")}, kConflict{QStringLiteral("468")};
+  struct RowsCase {
+    const char* query;
+    QStringList rows;
+  };
+  void expectRows(std::initializer_list<RowsCase> cases) {
+    for (const RowsCase& c : cases) {
+      SCOPED_TRACE(c.query);
+      if (c.rows == kRefused || c.rows == kConflict)
+        EXPECT_EQ(failure(QLatin1String(c.query)).section(u' ', 0, 0), c.rows.first());
+      else
+        EXPECT_EQ(FirstColumn(session->execute(QLatin1String(c.query))), c.rows);
+    }
+  }
 };
 
 QString conflict(const char* first, const char* second, const char* operation) {
@@ -231,12 +247,8 @@ TEST_F(CollationConflict, AFunctionsResultKeepsItsTextsCollationOrIsRefused) {
       "INSERT INTO dbo.F VALUES (2, 'B', 'B', 'B', N'KILO')\nGO\n"
       "INSERT INTO dbo.F VALUES (3, 'a', 'a', 'a', N'xyz')\nGO\n"
       "INSERT INTO dbo.F VALUES (4, 'C', 'C', 'C', N'\u0131l\u0131k')\nGO\n"));
-  const QStringList refused{QStringLiteral("50000")}, conflict{QStringLiteral("468")};
-  struct Case {
-    const char* query;
-    QStringList rows;  // `refused` or `conflict`: fails with that number
-  };
-  const Case cases[] = {
+  const QStringList refused = kRefused, conflict = kConflict;
+  expectRows({
       {"SELECT Id FROM dbo.F WHERE CONCAT(Ci, Id) = Bin", conflict},
       {"SELECT Id FROM dbo.F WHERE Cs = CONCAT_WS(',', 'x', Ci)", conflict},
       {"SELECT Id FROM dbo.F WHERE CONCAT(Ci, '') = 'B' ORDER BY Id", {"1", "2"}},
@@ -276,15 +288,7 @@ TEST_F(CollationConflict, AFunctionsResultKeepsItsTextsCollationOrIsRefused) {
       // A formula kept to run later meets values not known yet.
       {"CREATE TABLE dbo.G (Tr nvarchar(5) COLLATE Turkish_CI_AS NULL, U AS UPPER(Tr))", refused},
       {"ALTER TABLE dbo.F ADD CONSTRAINT CK_F CHECK (LOWER(Tr) <> N'x')", refused},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.query);
-    if (c.rows == refused || c.rows == conflict) {
-      EXPECT_EQ(failure(QLatin1String(c.query)).section(u' ', 0, 0), c.rows.first());
-    } else {
-      EXPECT_EQ(FirstColumn(session->execute(QLatin1String(c.query))), c.rows);
-    }
-  }
+  });
 }
 
 // A derived table's or common table expression's column is its query's item
@@ -300,12 +304,8 @@ TEST_F(CollationConflict, ADerivedTablesColumnKeepsItsItemsLabel) {
       " Tr nvarchar(20) COLLATE Turkish_CI_AS NULL)\nGO\n"
       "INSERT INTO dbo.D VALUES (1, 'abc', 'abc', N'xyz')\nGO\n"
       "INSERT INTO dbo.D VALUES (2, 'ABC', 'ABC', N'kilo')\nGO\n"));
-  const QStringList refused{QStringLiteral("50000")}, conflict{QStringLiteral("468")};
-  struct Case {
-    const char* query;
-    QStringList rows;  // `refused` or `conflict`: fails with that number
-  };
-  const Case cases[] = {
+  const QStringList refused = kRefused, conflict = kConflict;
+  expectRows({
       {"SELECT Id FROM (SELECT Id, Ci FROM dbo.D) d WHERE UPPER(d.Ci) = 'abc' ORDER BY Id", {"1", "2"}},
       {"SELECT Id FROM (SELECT Id, Cs FROM dbo.D) d WHERE UPPER(d.Cs) = 'abc' ORDER BY Id", {}},
       {"SELECT Id FROM (SELECT Id, Ci AS Name FROM dbo.D) AS d WHERE LEFT(Name, 2) = 'ab' ORDER BY Id", {"1", "2"}},
@@ -354,15 +354,7 @@ TEST_F(CollationConflict, ADerivedTablesColumnKeepsItsItemsLabel) {
        {"D"}},
       {"SELECT o.name FROM sys.objects o JOIN dbo.D d ON UPPER(o.type_desc) = d.Ci", refused},
       {"SELECT name FROM sys.objects WHERE name + type_desc = 'DUSER_TABLE'", refused},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.query);
-    if (c.rows == refused || c.rows == conflict) {
-      EXPECT_EQ(failure(QLatin1String(c.query)).section(u' ', 0, 0), c.rows.first());
-    } else {
-      EXPECT_EQ(FirstColumn(session->execute(QLatin1String(c.query))), c.rows);
-    }
-  }
+  });
 }
 
 }  // namespace
