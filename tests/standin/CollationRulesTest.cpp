@@ -25,6 +25,23 @@ class CollationRules : public OneDatabaseTest {
 protected:
   void SetUp() override { Open(QStringLiteral("COLL"), QStringLiteral("15.0.2000.5")); }
 
+  // A query's rows ("|" between cells), or "R": refused.
+  struct Answer {
+    const char* query;
+    const char* answer;
+  };
+  template <size_t N>
+  void expectAnswers(const Answer (&cases)[N]) {
+    for (const Answer& c : cases) {
+      const QString sql = QString::fromUtf8(c.query);
+      SCOPED_TRACE(sql.toStdString());
+      if (QLatin1String(c.answer) == QLatin1String("R"))
+        EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 ")));
+      else
+        EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
+    }
+  }
+
   // Each pair both ways round, through < and = of two literals, nvarchar
   // unless `literal` is "" (varchar).
   template <size_t N>
@@ -479,11 +496,7 @@ TEST_F(CollationRules, BinComparesUnicodeTextByItsBytesAfterTheFirstCharacter) {
 // 'R': refused.
 TEST_F(CollationRules, TextsOfUnknownTypeAreAnsweredWhereBothSortsAgree) {
   session->execute(QStringLiteral("CREATE TABLE dbo.V2 (V varchar(10) NOT NULL); INSERT INTO dbo.V2 VALUES ('co-op')"));
-  struct Case {
-    const char* query;
-    const char* answer;
-  };
-  const Case cases[] = {
+  const Answer cases[] = {
       {"SELECT CASE WHEN 'co-op' < 'coop' THEN '<' ELSE '>' END", "<"},
       {"SELECT CASE WHEN N'co-op' < N'coop' THEN '<' ELSE '>' END", ">"},
       {"SELECT CASE WHEN 'co-op' < N'coop' THEN '<' ELSE '>' END", ">"},
@@ -504,14 +517,7 @@ TEST_F(CollationRules, TextsOfUnknownTypeAreAnsweredWhereBothSortsAgree) {
       {"SELECT CASE WHEN CONCAT('\u00e9', 'a') COLLATE Latin1_General_BIN < '\u00e9b' THEN '<' ELSE '>' END", "<"},
       {"SELECT CASE WHEN CONCAT('a', '\u00e8') COLLATE Latin1_General_BIN2 < 'a\u00e9' THEN '<' ELSE '>' END", "<"},
   };
-  for (const Case& c : cases) {
-    const QString sql = QString::fromUtf8(c.query);
-    SCOPED_TRACE(sql.toStdString());
-    if (QLatin1String(c.answer) == QLatin1String("R"))
-      EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 ")));
-    else
-      EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
-  }
+  expectAnswers(cases);
 }
 
 // ORDER BY of a column, varchar or nvarchar, under the same classes; a sort
@@ -532,11 +538,7 @@ TEST_F(CollationRules, OrderBySortsSymbolsThenDigitsThenLetters) {
 // printable characters alone are unequal whatever their order; a match that
 // turns on what is not followed is refused.
 TEST_F(CollationRules, CharIndexAndReplaceRefuseWhatComparisonsRefuse) {
-  struct Case {
-    const char* query;
-    const char* answer;  // "R": refused
-  };
-  const Case cases[] = {
+  const Answer cases[] = {
       {"SELECT CHARINDEX('-', 'co-op'), CHARINDEX('''', 'car''s')", "3|4"},
       {"SELECT REPLACE('a_b.c', '.', '-'), CHARINDEX('b', 'a_b.c')", "a_b-c|3"},
       {"SELECT CHARINDEX('op', 'co-op'), CHARINDEX('-b', 'a-b')", "4|2"},
@@ -548,14 +550,7 @@ TEST_F(CollationRules, CharIndexAndReplaceRefuseWhatComparisonsRefuse) {
       {"SELECT REPLACE(N'caf\u00e9', 'e', 'x'), REPLACE(SCHEMA_NAME(1) + '\u00e9', 'e', 'x')", "caf\u00e9|dbo\u00e9"},
       {"SELECT REPLACE('caf\u00e9', 'e', 'x')", "R"},
   };
-  for (const Case& c : cases) {
-    const QString sql = QString::fromUtf8(c.query);
-    SCOPED_TRACE(sql.toStdString());
-    if (QLatin1String(c.answer) == QLatin1String("R"))
-      EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 ")));
-    else
-      EXPECT_EQ(Rows(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
-  }
+  expectAnswers(cases);
 }
 
 // "UPPER (Transact-SQL)", "LOWER (Transact-SQL)": the result is of the

@@ -9,6 +9,24 @@ namespace {
 class LikePatterns : public OneDatabaseTest {
 protected:
   void SetUp() override { Open(QStringLiteral("LIKE")); }
+
+  // A query's first column, or "R": refused; `page`, where given, backs the answer.
+  struct Answer {
+    const char* query;
+    const char* answer;
+    const char* page = "";
+  };
+  template <size_t N>
+  void expectAnswers(const Answer (&cases)[N]) {
+    for (const Answer& c : cases) {
+      const QString sql = QString::fromUtf8(c.query);
+      SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(sql, QString::fromUtf8(c.page)).toStdString());
+      if (QLatin1String(c.answer) == QLatin1String("R"))
+        EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement")));
+      else
+        EXPECT_EQ(FirstColumn(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
+    }
+  }
 };
 
 struct Match {
@@ -115,12 +133,7 @@ TEST_F(LikePatterns, MatchesAsTheLikeReferenceSays) {
 // on letters side by side under another locale, LIKE and PATINDEX are
 // refused. 'R': refused.
 TEST_F(LikePatterns, OutsideAsciiMatchesOnlyWhatComparisonsDecide) {
-  struct Case {
-    const char* query;
-    const char* answer;
-    const char* page;
-  };
-  const Case cases[] = {
+  const Answer cases[] = {
       {"SELECT CASE WHEN N'\u00e9t\u00e9' LIKE N'[a-z]t[a-f]' THEN 1 ELSE 0 END", "1", "LIKE (Transact-SQL): ranges"},
       {"SELECT CASE WHEN N'\u00e9t\u00e9' COLLATE Latin1_General_CI_AS LIKE N'ete' THEN 1 ELSE 0 END", "0",
        "Collation and Unicode support (_AS)"},
@@ -151,14 +164,7 @@ TEST_F(LikePatterns, OutsideAsciiMatchesOnlyWhatComparisonsDecide) {
       {"SELECT CASE WHEN 'caf\u00e9' LIKE 'caf[a-f]' THEN 1 ELSE 0 END", "R",
        "KB 322112: varchar under a SQL collation follows its SQL sort order"},
   };
-  for (const Case& c : cases) {
-    const QString sql = QString::fromUtf8(c.query);
-    SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(sql, QString::fromUtf8(c.page)).toStdString());
-    if (QLatin1String(c.answer) == QLatin1String("R"))
-      EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement")));
-    else
-      EXPECT_EQ(FirstColumn(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
-  }
+  expectAnswers(cases);
 }
 
 // Under a non-binary collation a control character may weigh nothing, so
@@ -167,11 +173,7 @@ TEST_F(LikePatterns, OutsideAsciiMatchesOnlyWhatComparisonsDecide) {
 // weighs (by other characters, inside %) is answered. Under a binary
 // collation it is a character as any other. 'R': refused.
 TEST_F(LikePatterns, AControlCharacterIsRefusedWhereItCouldDecide) {
-  struct Case {
-    const char* query;
-    const char* answer;
-  };
-  const Case cases[] = {
+  const Answer cases[] = {
       {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE 'a%b' THEN 1 ELSE 0 END", "1"},
       {"SELECT CASE WHEN 'a' + CHAR(9) + 'b' LIKE '%' THEN 1 ELSE 0 END", "1"},
       {"SELECT CASE WHEN 'x' + CHAR(9) LIKE 'a%' THEN 1 ELSE 0 END", "0"},
@@ -187,14 +189,7 @@ TEST_F(LikePatterns, AControlCharacterIsRefusedWhereItCouldDecide) {
       {"SELECT CASE WHEN ('a' + CHAR(9) + 'b') COLLATE Latin1_General_BIN LIKE 'ab' THEN 1 ELSE 0 END", "0"},
       {"SELECT CASE WHEN ('a' + CHAR(9) + 'b') COLLATE Latin1_General_BIN2 LIKE 'a_b' THEN 1 ELSE 0 END", "1"},
   };
-  for (const Case& c : cases) {
-    const QString sql = QString::fromUtf8(c.query);
-    SCOPED_TRACE(sql.toStdString());
-    if (QLatin1String(c.answer) == QLatin1String("R"))
-      EXPECT_TRUE(failure(sql).startsWith(QLatin1String("50000 SQL Server stand-in cannot run this statement")));
-    else
-      EXPECT_EQ(FirstColumn(session->execute(sql)), QStringList{QString::fromUtf8(c.answer)});
-  }
+  expectAnswers(cases);
 }
 
 // A column's collation and type decide: a case-sensitive column keeps case,
