@@ -16,7 +16,8 @@ protected:
   void SetUp() override {
     Open(QStringLiteral("USERFUNCTIONROWS"), QStringLiteral("15.0.2000.5"));
     server->runScript(QStringLiteral("Db"), QStringLiteral(
-        "CREATE TABLE dbo.T (Id int PRIMARY KEY, Name varchar(10) NOT NULL, ManagerId int NULL, Amount decimal(9,2) NULL)\nGO\n"
+        "CREATE TABLE dbo.T (Id int PRIMARY KEY, Name varchar(10) NOT NULL, ManagerId int NULL, "
+        "Amount decimal(9,2) NULL)\nGO\n"
         "INSERT dbo.T VALUES (1, 'one', NULL, 1.5), (2, 'two', 1, NULL), (3, 'three', 2, 10.25), (4, 'four', 2, 3), "
         "(5, 'five', 1, 0)\nGO\n"
         "CREATE FUNCTION dbo.Fact (@n int) RETURNS bigint AS\n"

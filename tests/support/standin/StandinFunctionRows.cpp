@@ -81,7 +81,8 @@ void fnFunctionRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   SiDatabaseModel* m = fc->current ? &fc->current->model() : nullptr;
   const SiSchema* owner = m ? m->schema(schema) : nullptr;
   const SiModule* f = owner ? m->module(owner->id, name) : nullptr;
-  if (!host || !f) return standinfn::refuse(ctx, QStringLiteral("the user function %1 called per row where no batch runs").arg(full));
+  if (!host || !f)
+    return standinfn::refuse(ctx, QStringLiteral("the user function %1 called per row where no batch runs").arg(full));
   QString why;
   const UserFunctionBody* body = definition(*f, &why);
   if (!body) return standinfn::refuse(ctx, QStringLiteral("the user function %1: %2").arg(full, why));
