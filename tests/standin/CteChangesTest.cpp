@@ -198,11 +198,13 @@ TEST_F(CteChanges, OutputReadsTheChangedRows) {
 // through a view"; "CREATE VIEW (Transact-SQL)", Updatable Views: a change
 // references columns of one base table only): an UPDATE whose SET names
 // one table's columns changes that table's rows, its values and WHERE
-// reading every column; columns of two tables, or a DELETE, fail with
-// 4405. A row of the changed table the join gives twice would take either
-// value ("UPDATE (Transact-SQL)": undefined): refused, as are outer joins,
-// a column of the join not named with its table, and INSERT over a join
-// (the pages differ on it).
+// reading every column; columns of two tables, or a DELETE whatever its
+// columns ("MERGE DELETE on joined tables is allowed but has a bug",
+// Database Administrators Stack Exchange, shows its 4405), fail with 4405.
+// A row of the changed table the join gives twice would take either value
+// ("UPDATE (Transact-SQL)": undefined): refused, as are outer joins, a
+// column of the join not named with its table, and INSERT over a join (the
+// pages differ on it).
 TEST_F(CteChanges, JoinedTablesChangeOneTable) {
   const char* joined = "WITH d AS (SELECT c.Id, c.Name, o.Id AS Owner, o.Seen FROM dbo.Customers AS c "
                        "JOIN dbo.Owner o ON o.Id = c.OwnerId) ";
