@@ -17,16 +17,6 @@ protected:
   void run(std::initializer_list<Case> cases) {
     for (const Case& c : cases) EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
   }
-  // Each result column as "name type(size)".
-  QString columnsOf(const QString& sql) {
-    QStringList out;
-    for (const StandinColumn& c : session->execute(sql).sets.value(0).columns) {
-      static const QStringList sized = {"char", "varchar", "nchar", "nvarchar"};
-      out << (sized.contains(c.typeName) ? QStringLiteral("%1 %2(%3)").arg(c.name, c.typeName).arg(c.size)
-                                         : QStringLiteral("%1 %2").arg(c.name, c.typeName));
-    }
-    return out.join(QStringLiteral(", "));
-  }
   void openKeys(const char* version) {
     Open(QStringLiteral("ISC"), QString::fromLatin1(version));
     server->runScript(QStringLiteral("Db"), QStringLiteral(
@@ -83,7 +73,7 @@ TEST_F(InformationSchemaConstraints, ColumnsAreThoseOfTheirPages) {
              .arg(n)},
     };
     for (const auto& c : cases)
-      EXPECT_EQ(columnsOf(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.%1 WHERE 1 = 0").arg(QLatin1String(c.view))),
+      EXPECT_EQ(resultColumns(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.%1 WHERE 1 = 0").arg(QLatin1String(c.view))),
                 c.columns)
           << version << ' ' << c.view;
   }

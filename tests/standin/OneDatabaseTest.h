@@ -60,6 +60,18 @@ protected:
       EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
   }
 
+  // The first result's columns as "name type", character types with their
+  // size: "name nvarchar(128)".
+  QString resultColumns(const QString& sql) {
+    QStringList out;
+    for (const StandinColumn& c : session->execute(sql).sets.value(0).columns) {
+      static const QStringList sized = {"char", "varchar", "nchar", "nvarchar"};
+      out << (sized.contains(c.typeName) ? QStringLiteral("%1 %2(%3)").arg(c.name, c.typeName).arg(c.size)
+                                         : QStringLiteral("%1 %2").arg(c.name, c.typeName));
+    }
+    return out.join(QStringLiteral(", "));
+  }
+
   std::shared_ptr<StandinServer> server;
   std::unique_ptr<StandinSession> session;
 };

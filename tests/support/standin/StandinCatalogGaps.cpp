@@ -9,6 +9,7 @@
 #include "StandinDecimal.h"
 #include "StandinFunctionArgs.h"
 #include "StandinModel.h"
+#include "StandinParametersView.h"
 #include "StandinServer.h"
 
 namespace {
@@ -74,6 +75,18 @@ void fnReferencedKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
   standinfn::refuse(ctx, QStringLiteral("a catalog value the stand-in does not follow (%1)").arg(why));
 }
 
+// standin_parameter_mode(catalog, schema, name, position): INFORMATION_SCHEMA.PARAMETERS.PARAMETER_MODE.
+void fnParameterMode(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (writing > 0) return sqlite3_result_null(ctx);
+  FunctionContext* fc = standinfn::contextOf(ctx);
+  StandinDatabase* db = fc->server ? fc->server->database(standinfn::textOf(argv[0])) : nullptr;
+  QString mode, why = QStringLiteral("the parameters of a database no longer held");
+  if (db && ParameterModeOf(db->model(), standinfn::textOf(argv[1]), standinfn::textOf(argv[2]),
+                            sqlite3_value_int(argv[3]), &mode, &why))
+    return standinfn::resultText(ctx, mode);
+  standinfn::refuse(ctx, QStringLiteral("a catalog value the stand-in does not follow (%1)").arg(why));
+}
+
 }  // namespace
 
 QString SyscolumnsFlagColumn(const char* name, const char* type) {
@@ -104,6 +117,8 @@ void RegisterCatalogGapFunctions(sqlite3* db, FunctionContext* context) {
                           nullptr, nullptr);
   sqlite3_create_function(db, "standin_referenced_key", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context,
                           fnReferencedKey, nullptr, nullptr);
+  sqlite3_create_function(db, "standin_parameter_mode", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context,
+                          fnParameterMode, nullptr, nullptr);
 }
 
 bool AsksForSystemTables(const Tokens& s, int b, int e, int major) {

@@ -18,6 +18,9 @@ InfoNumbers InfoNumbersOf(const TypeSpec& t) {
     n.charMax = 1073741823;
     n.octet = 2147483646;
     n.charset = QStringLiteral("UNICODE");
+  } else if (nm == QLatin1String("xml")) {
+    n.charMax = -1;  // "-1 for xml and large-value type data"
+    n.octet = -1;
   } else if (nm == QLatin1String("float") || nm == QLatin1String("real")) {
     n.precision = info->prec;
     n.radix = 2;
@@ -34,5 +37,6 @@ InfoNumbers InfoNumbersOf(const TypeSpec& t) {
   } else if (t.hasFractionScale()) {
     n.dtPrecision = t.scale;
   }
+  if (n.charset.isValid()) n.charsetCatalog = QStringLiteral("master");
   return n;
 }

@@ -6,8 +6,10 @@
 
 #include "StandinTypes.h"
 
+// charsetCatalog is "master" beside a character set: "COLUMNS (Transact-SQL)"
+// names it the database the character set is in.
 struct InfoNumbers {
-  QVariant charMax, octet, precision, radix, scale, dtPrecision, charset;
+  QVariant charMax, octet, precision, radix, scale, dtPrecision, charsetCatalog, charset;
 };
 
 InfoNumbers InfoNumbersOf(const TypeSpec& t);

@@ -372,6 +372,7 @@ const QVector<CatalogTable>& catalogTables() {
              "ROUTINE_BODY nvarchar(30) COLLATE SQLCI", "ROUTINE_DEFINITION nvarchar(4000) COLLATE SQLCI",
              "IS_DETERMINISTIC nvarchar(10) COLLATE SQLCI", "SQL_DATA_ACCESS nvarchar(30) COLLATE SQLCI",
              "CREATED datetime", "LAST_ALTERED datetime"})},
+      {"INFORMATION_SCHEMA", "PARAMETERS", 9, InfoParametersColumns()},
       {"INFORMATION_SCHEMA", "COLUMNS", 8,
        cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int",
              "COLUMN_DEFAULT nvarchar(4000) COLLATE SQLCI", "IS_NULLABLE varchar(3) COLLATE SQLCI", "DATA_TYPE %N",
@@ -955,6 +956,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
               QStringLiteral("MODIFIES"), mod.created, mod.created});
     }
   }
+  if (major >= 9) fill("INFORMATION_SCHEMA", "PARAMETERS", InfoParameterRows(m, catalog));
   {
     auto w = writer("INFORMATION_SCHEMA", "COLUMNS");
     auto aliasSchema = [&](const SiColumn& c) {
@@ -968,7 +970,7 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
       w->add({catalog, m.schemaName(schemaId), owner, c.name, c.colid,
               c.defaultId ? QVariant(c.defaultText) : QVariant(), c.nullable ? QStringLiteral("YES") : QStringLiteral("NO"),
               c.type.name == QLatin1String("sysname") ? QStringLiteral("nvarchar") : c.type.name, n.charMax, n.octet,
-              n.precision, n.radix, n.scale, n.dtPrecision, QVariant(), QVariant(), n.charset, QVariant(), QVariant(),
+              n.precision, n.radix, n.scale, n.dtPrecision, n.charsetCatalog, QVariant(), n.charset, QVariant(), QVariant(),
               text ? QVariant(collationOf(c)) : QVariant(),
               c.userTypeId ? QVariant(catalog) : QVariant(),
               c.userTypeId ? QVariant(aliasSchema(c)) : QVariant(),

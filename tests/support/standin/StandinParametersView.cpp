@@ -1,6 +1,8 @@
 #include "StandinParametersView.h"
 
 #include "StandinCatalogGaps.h"
+#include "StandinCollation.h"
+#include "StandinColumnNumbers.h"
 #include "StandinDatabase.h"
 #include "StandinDdl.h"
 #include "StandinError.h"
@@ -242,16 +244,102 @@ QVector<QVariantList> ParameterRows(const SiDatabaseModel& m, int rowVersionType
   return rows;
 }
 
-void RefuseUnreadParameters(const ConnectionResolver& host, const QString& original) {
-  if (!host.readsCatalogTable("parameters")) return;
-  for (StandinDatabase* db : host.catalogTableDatabases("parameters"))
-    for (const SiModule& mod : db->model().modules) {
-      QVector<ModuleParameter> list;
-      if (HasParameters(mod) && !ModuleParameters(db->model(), mod, &list))
-        throw StandinError::unsupported(
-            QStringLiteral("a read of sys.parameters where the parameters of %1 are of a kind the stand-in does not "
-                           "list")
-                .arg(mod.name),
-            original);
+QStringList InfoParametersColumns() {
+  QStringList c = {column("SPECIFIC_CATALOG", "%N"), column("SPECIFIC_SCHEMA", "%N"), column("SPECIFIC_NAME", "%N"),
+                   column("ORDINAL_POSITION", "int"),
+                   column("PARAMETER_MODE",
+                          "nvarchar(10) COLLATE SQLCI AS (standin_parameter_mode(SPECIFIC_CATALOG, SPECIFIC_SCHEMA, "
+                          "SPECIFIC_NAME, ORDINAL_POSITION))"),
+                   column("IS_RESULT", "nvarchar(10) COLLATE SQLCI"),
+                   column("AS_LOCATOR", "nvarchar(10) COLLATE SQLCI"),
+                   column("PARAMETER_NAME", "%N"), column("DATA_TYPE", "%N"),
+                   column("CHARACTER_MAXIMUM_LENGTH", "int"), column("CHARACTER_OCTET_LENGTH", "int"),
+                   column("COLLATION_CATALOG", "%N"), column("COLLATION_SCHEMA", "%N"), column("COLLATION_NAME", "%N"),
+                   column("CHARACTER_SET_CATALOG", "%N"), column("CHARACTER_SET_SCHEMA", "%N"),
+                   column("CHARACTER_SET_NAME", "%N"),
+                   column("NUMERIC_PRECISION", "tinyint"), column("NUMERIC_PRECISION_RADIX", "smallint"),
+                   column("NUMERIC_SCALE", "tinyint"),
+                   column("DATETIME_PRECISION",
+                          "smallint AS (CASE WHEN DATA_TYPE = 'datetime' THEN 3 WHEN DATA_TYPE = 'smalldatetime' THEN 0 "
+                          "WHEN DATA_TYPE IN ('date', 'time', 'datetime2', 'datetimeoffset') THEN "
+                          "standin_unsettled(ORDINAL_POSITION, 'INFORMATION_SCHEMA.PARAMETERS.DATETIME_PRECISION of a "
+                          "date, time, datetime2 or datetimeoffset') END)"),
+                   column("INTERVAL_TYPE", "nvarchar(30) COLLATE SQLCI"), column("INTERVAL_PRECISION", "smallint")};
+  for (const char* n : {"USER_DEFINED_TYPE_CATALOG", "USER_DEFINED_TYPE_SCHEMA", "USER_DEFINED_TYPE_NAME",
+                        "SCOPE_CATALOG", "SCOPE_SCHEMA", "SCOPE_NAME"})
+    c << column(n, "%N");
+  return c;
+}
+
+QVector<QVariantList> InfoParameterRows(const SiDatabaseModel& m, const QString& catalog) {
+  QVector<QVariantList> rows;
+  for (const SiModule& mod : m.modules) {
+    QVector<ModuleParameter> list;
+    if (!HasParameters(mod) || !ModuleParameters(m, mod, &list)) continue;  // refused when read
+    const QString schema = m.schemaName(mod.schemaId);
+    int position = list.value(0).name.isEmpty() && mod.xtype == QLatin1String("FN") ? 0 : 1;
+    for (const ModuleParameter& p : list) {
+      const TypeSpec& t = p.column.type;
+      const InfoNumbers n = InfoNumbersOf(t);
+      const bool result = position == 0;
+      // "System-supplied data type": an alias type's base, sysname's nvarchar (as COLUMNS gives them).
+      const QString type = t.name == QLatin1String("sysname") ? QStringLiteral("nvarchar") : t.name;
+      // AS_LOCATOR: T-SQL declares no locators.
+      QVariantList r = {catalog, schema, mod.name, position++, result ? QStringLiteral("YES") : QStringLiteral("NO"),
+                        QStringLiteral("NO"), result ? QVariant() : QVariant(p.name), type, n.charMax, n.octet,
+                        QVariant(), QVariant(),
+                        n.charset.isValid() ? QVariant(QLatin1String(kDefaultCollationName)) : QVariant(),
+                        n.charsetCatalog, QVariant(), n.charset, n.precision, n.radix, n.scale};
+      // INTERVAL_*, USER_DEFINED_TYPE_* and SCOPE_*: "NULL. Reserved for future use."
+      for (int k = 0; k < 8; ++k) r << QVariant();
+      rows << r;
     }
+  }
+  return rows;
+}
+
+bool ParameterModeOf(const SiDatabaseModel& m, const QString& schema, const QString& name, int position,
+                     QString* mode, QString* why) {
+  const SiSchema* s = m.schema(schema);
+  for (const SiModule& mod : m.modules) {
+    if (!s || mod.schemaId != s->id || mod.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+    QVector<ModuleParameter> list;
+    if (!HasParameters(mod) || !ModuleParameters(m, mod, &list)) break;
+    const int first = list.value(0).name.isEmpty() && mod.xtype == QLatin1String("FN") ? 0 : 1;
+    if (position < first || position - first >= list.size()) break;
+    const ModuleParameter& p = list[position - first];
+    if (p.name.isEmpty()) {
+      *why = QStringLiteral("INFORMATION_SCHEMA.PARAMETERS.PARAMETER_MODE of a function's return value");
+      return false;
+    }
+    if (p.output) {
+      *why = QStringLiteral("INFORMATION_SCHEMA.PARAMETERS.PARAMETER_MODE of an OUTPUT parameter, OUT or INOUT");
+      return false;
+    }
+    *mode = QStringLiteral("IN");
+    return true;
+  }
+  *why = QStringLiteral("INFORMATION_SCHEMA.PARAMETERS.PARAMETER_MODE of a parameter the database no longer holds");
+  return false;
+}
+
+void RefuseUnreadParameters(const ConnectionResolver& host, const QString& original) {
+  for (const char* schema : {"sys", "INFORMATION_SCHEMA"}) {
+    const bool info = qstrcmp(schema, "sys") != 0;
+    const char* view = info ? "INFORMATION_SCHEMA.PARAMETERS" : "sys.parameters";
+    for (StandinDatabase* db : host.catalogTableDatabases(info ? "PARAMETERS" : "parameters", schema))
+      for (const SiModule& mod : db->model().modules) {
+        QVector<ModuleParameter> list;
+        if (HasParameters(mod) && !ModuleParameters(db->model(), mod, &list))
+          throw StandinError::unsupported(
+              QStringLiteral("a read of %1 where the parameters of %2 are of a kind the stand-in does not list")
+                  .arg(QLatin1String(view), mod.name),
+              original);
+        if (info && (mod.xtype == QLatin1String("IF") || mod.xtype == QLatin1String("TF")))
+          throw StandinError::unsupported(
+              QStringLiteral("a read of INFORMATION_SCHEMA.PARAMETERS in a database with a table-valued function "
+                             "(whether it lists a row for its return value is not settled here)"),
+              original);
+      }
+  }
 }

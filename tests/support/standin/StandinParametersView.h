@@ -57,7 +57,28 @@ struct CatalogTypeIds {
 };
 CatalogTypeIds CatalogTypeIdsOf(const SiColumn& c, int rowVersionType);
 
-// A read of sys.parameters in a database holding a module whose parameters
-// the stand-in does not read (a cursor, a table type, NOT NULL, a type it does
-// not know) fails with 50000 rather than leave them out.
+// INFORMATION_SCHEMA.PARAMETERS (9.0 on), the columns and types of
+// "PARAMETERS (Transact-SQL)": the same parameters, a scalar function's
+// return value ORDINAL_POSITION 0 with IS_RESULT 'YES' and no name.
+// PARAMETER_MODE is 'IN' for an input parameter; whether an OUTPUT one (both
+// ways in T-SQL) is OUT or INOUT, and what the return value's is, the page
+// does not say: those rows refuse it when read (ParameterModeOf).
+// CHARACTER_SET_CATALOG of a character type (its catalog name unsaid) and
+// DATETIME_PRECISION of date, time, datetime2 and datetimeoffset (the page
+// names datetime and smalldatetime only) refuse too.
+QStringList InfoParametersColumns();
+QVector<QVariantList> InfoParameterRows(const SiDatabaseModel& m, const QString& catalog);
+
+// PARAMETER_MODE of the parameter at `position` of the module `name` in
+// schema `schema`; false, with why, where it is not settled.
+bool ParameterModeOf(const SiDatabaseModel& m, const QString& schema, const QString& name, int position,
+                     QString* mode, QString* why);
+
+// A read of sys.parameters or INFORMATION_SCHEMA.PARAMETERS in a database
+// holding a module whose parameters the stand-in does not read (a cursor, a
+// table type, NOT NULL, a type it does not know) fails with 50000 rather than
+// leave them out; so does one of INFORMATION_SCHEMA.PARAMETERS where a
+// table-valued function is held ("For functions, this view also returns one
+// row with return value information", while sys.parameters has such a row
+// for a scalar function only).
 void RefuseUnreadParameters(const ConnectionResolver& host, const QString& original);

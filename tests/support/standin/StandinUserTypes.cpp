@@ -8,7 +8,7 @@
 
 bool ParseSystemTypeText(const QString& textIn, TypeSpec* out) {
   static const QRegularExpression re(
-      QStringLiteral(R"(^\s*([A-Za-z_]+(?:\s+(?:precision|varying))?)\s*(?:\(\s*(\d+|max)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+      QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z_0-9]*(?:\s+(?:precision|varying))?)\s*(?:\(\s*(\d+|max)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
       QRegularExpression::CaseInsensitiveOption);
   const auto m = re.match(textIn);
   if (!m.hasMatch()) return false;
