@@ -13,6 +13,7 @@
 #include "StandinParametersView.h"
 #include "StandinPrincipalsView.h"
 #include "StandinServer.h"
+#include "StandinViewUsage.h"
 
 StandinDatabase::StandinDatabase(StandinServer* server, const QString& name, int dbid, const QString& folder)
     : m_server(server), m_folder(folder) {
@@ -373,6 +374,8 @@ const QVector<CatalogTable>& catalogTables() {
              "IS_DETERMINISTIC nvarchar(10) COLLATE SQLCI", "SQL_DATA_ACCESS nvarchar(30) COLLATE SQLCI",
              "CREATED datetime", "LAST_ALTERED datetime"})},
       {"INFORMATION_SCHEMA", "PARAMETERS", 9, InfoParametersColumns()},
+      {"INFORMATION_SCHEMA", "VIEW_TABLE_USAGE", 9, InfoViewTableUsageColumns()},
+      {"INFORMATION_SCHEMA", "VIEW_COLUMN_USAGE", 9, InfoViewColumnUsageColumns()},
       {"INFORMATION_SCHEMA", "COLUMNS", 8,
        cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int",
              "COLUMN_DEFAULT nvarchar(4000) COLLATE SQLCI", "IS_NULLABLE varchar(3) COLLATE SQLCI", "DATA_TYPE %N",
@@ -956,7 +959,12 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
               QStringLiteral("MODIFIES"), mod.created, mod.created});
     }
   }
-  if (major >= 9) fill("INFORMATION_SCHEMA", "PARAMETERS", InfoParameterRows(m, catalog));
+  if (major >= 9) {
+    fill("INFORMATION_SCHEMA", "PARAMETERS", InfoParameterRows(m, catalog));
+    const ViewUsageRows usage = ViewUsageRowsOf(m, catalog);
+    fill("INFORMATION_SCHEMA", "VIEW_TABLE_USAGE", usage.tableUsage);
+    fill("INFORMATION_SCHEMA", "VIEW_COLUMN_USAGE", usage.columnUsage);
+  }
   {
     auto w = writer("INFORMATION_SCHEMA", "COLUMNS");
     auto aliasSchema = [&](const SiColumn& c) {

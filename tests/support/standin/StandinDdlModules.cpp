@@ -239,11 +239,16 @@ void DdlRunner::createModule(ModuleChange how) {
   QString viewSqlite;
   QVector<QPair<int, QString>> viewReads;
   QVector<QPair<int, QString>> viewsRead;
-  if (viewSelect >= 0) viewCols = viewColumns(viewSelect, n.name, columnList, &viewSqlite, &viewReads, &viewsRead);
+  bool readsUnheld = false;
+  if (viewSelect >= 0)
+    viewCols = viewColumns(viewSelect, n.name, columnList, &viewSqlite, &viewReads, &viewsRead, &readsUnheld);
   QVector<SiModule::ColumnRead> columnsRead;
+  QVector<QPair<int, QString>> tablesRead;
   for (const auto& [tableId, column] : viewReads)
-    if (const SiTable* t = m.tableById(tableId))
+    if (const SiTable* t = m.tableById(tableId)) {
+      if (!tablesRead.contains(qMakePair(tableId, t->name))) tablesRead.push_back({tableId, t->name});
       if (const SiColumn* col = t->column(column)) columnsRead.push_back({tableId, col->name, col->type.display()});
+    }
   if (xtype == QLatin1String("P") || xtype == QLatin1String("FN") || xtype == QLatin1String("IF") ||
       xtype == QLatin1String("TF")) {
     SiModule made;
@@ -284,18 +289,21 @@ void DdlRunner::createModule(ModuleChange how) {
     mod->columns = viewCols;
     mod->viewsRead = viewsRead;
     mod->columnsRead = columnsRead;
+    mod->tablesRead = tablesRead;
+    mod->readsUnheld = readsUnheld;
   }
 }
 
 // Columns of a view, from its SELECT as SQLite prepares it: each column
 // that comes straight from a table column takes that column's definition.
 // `reads` gets every table column the SELECT reads, `viewsRead` every view
-// (its id and SELECT) read as its query. A SELECT
+// (its id and SELECT) read as its query, `readsUnheld` whether it read a
+// table the model does not hold. A SELECT
 // the rewrite refuses fails as it would alone; one SQLite cannot prepare
 // after it is refused plainly: a view without its columns is no view.
 QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, const QStringList& columnList, QString* sqliteSelect,
                                          QVector<QPair<int, QString>>* reads,
-                                         QVector<QPair<int, QString>>* viewsRead) {
+                                         QVector<QPair<int, QString>>* viewsRead, bool* readsUnheld) {
   QVector<SiColumn> cols;
   int to = c.end;
   if (to - from >= 3 && c.s[to - 1].is("OPTION") && c.s[to - 2].is("CHECK") && c.s[to - 3].is("WITH")) to -= 3;
@@ -311,7 +319,8 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, cons
   struct Reads {
     SiDatabaseModel& m;
     QVector<QPair<int, QString>>* out;
-  } collect{m, reads};
+    bool* unheld;
+  } collect{m, reads, readsUnheld};
   sqlite3_set_authorizer(
       conn,
       [](void* p, int action, const char* table, const char* column, const char* schema, const char*) {
@@ -321,6 +330,7 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, cons
         const SiTable* t = s ? r->m.table(s->id, QString::fromUtf8(table)) : nullptr;
         const QPair<int, QString> read{t ? t->id : 0, QString::fromUtf8(column)};
         if (t && !r->out->contains(read)) r->out->push_back(read);
+        if (!t) *r->unheld = true;
         return SQLITE_OK;
       },
       &collect);

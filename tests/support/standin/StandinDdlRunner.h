@@ -147,7 +147,8 @@ private:
   static bool ofKind(const QString& xtype, const QString& kind);
   void createModule(ModuleChange how);
   QVector<SiColumn> viewColumns(int from, const QString& viewName, const QStringList& columnList, QString* sqliteSelect,
-                                QVector<QPair<int, QString>>* reads, QVector<QPair<int, QString>>* viewsRead);
+                                QVector<QPair<int, QString>>* reads, QVector<QPair<int, QString>>* viewsRead,
+                                bool* readsUnheld);
 
   // ---- DROP
   void drop();

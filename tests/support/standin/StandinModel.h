@@ -127,6 +127,11 @@ struct SiModule {
     QString type;
   };
   QVector<ColumnRead> columnsRead;
+  // Each table it read, columns or not (table id, its name then), and
+  // whether it read a table the database's model does not hold (a catalog
+  // view, another database's table).
+  QVector<QPair<int, QString>> tablesRead;
+  bool readsUnheld = false;
   QVector<SiIndex> indexes;    // indexed views
   QString returnType;          // a scalar function's type
   bool disabled = false;       // a trigger DISABLE TRIGGER switched off: it does not fire

@@ -10,6 +10,7 @@
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinParametersView.h"
+#include "StandinViewUsage.h"
 
 namespace {
 
@@ -604,6 +605,16 @@ void RefuseReadsOfUnheldRows(const ConnectionResolver& host, const Tokens& s, in
           QStringLiteral("a read of INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE in a database with a table CHECK "
                          "constraint (which columns SQL Server lists for it is not settled here)"),
           original);
+  for (const char* view : {"VIEW_TABLE_USAGE", "VIEW_COLUMN_USAGE"})
+    for (StandinDatabase* db : host.catalogTableDatabases(view, "INFORMATION_SCHEMA")) {
+      QString why;
+      if (!ViewUsageSettled(db->model(), &why))
+        throw StandinError::unsupported(
+            QStringLiteral("a read of INFORMATION_SCHEMA.%1 where %2 (what SQL Server lists for it is not settled "
+                           "here)")
+                .arg(QLatin1String(view), why),
+            original);
+    }
   if (host.readsCatalogTable("syscolumns")) {
     const UnheldColumnRows unheld = unheldColumnRows(host);
     if (unheld.any() && !keepsFromUnheldColumns(host, s, b, e, unheld))
