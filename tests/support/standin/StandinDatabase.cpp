@@ -7,6 +7,7 @@
 #include "StandinCatalogGaps.h"
 #include "StandinColumnNumbers.h"
 #include "StandinConstraintViews.h"
+#include "StandinDomainViews.h"
 #include "StandinError.h"
 #include "StandinLexer.h"
 #include "StandinObjectViews.h"
@@ -376,6 +377,9 @@ const QVector<CatalogTable>& catalogTables() {
       {"INFORMATION_SCHEMA", "PARAMETERS", 9, InfoParametersColumns()},
       {"INFORMATION_SCHEMA", "VIEW_TABLE_USAGE", 9, InfoViewTableUsageColumns()},
       {"INFORMATION_SCHEMA", "VIEW_COLUMN_USAGE", 9, InfoViewColumnUsageColumns()},
+      {"INFORMATION_SCHEMA", "DOMAINS", 9, InfoDomainsColumns()},
+      {"INFORMATION_SCHEMA", "COLUMN_DOMAIN_USAGE", 9, InfoColumnDomainUsageColumns()},
+      {"INFORMATION_SCHEMA", "DOMAIN_CONSTRAINTS", 9, InfoDomainConstraintsColumns()},
       {"INFORMATION_SCHEMA", "COLUMNS", 8,
        cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int",
              "COLUMN_DEFAULT nvarchar(4000) COLLATE SQLCI", "IS_NULLABLE varchar(3) COLLATE SQLCI", "DATA_TYPE %N",
@@ -964,6 +968,9 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     const ViewUsageRows usage = ViewUsageRowsOf(m, catalog);
     fill("INFORMATION_SCHEMA", "VIEW_TABLE_USAGE", usage.tableUsage);
     fill("INFORMATION_SCHEMA", "VIEW_COLUMN_USAGE", usage.columnUsage);
+    const DomainViewRows domains = DomainViewRowsOf(m, objects, catalog);
+    fill("INFORMATION_SCHEMA", "DOMAINS", domains.domains);
+    fill("INFORMATION_SCHEMA", "COLUMN_DOMAIN_USAGE", domains.columnDomainUsage);
   }
   {
     auto w = writer("INFORMATION_SCHEMA", "COLUMNS");

@@ -7,6 +7,7 @@
 #include "StandinConstraintViews.h"
 #include "StandinDatabase.h"
 #include "StandinDdl.h"
+#include "StandinDomainViews.h"
 #include "StandinError.h"
 #include "StandinModel.h"
 #include "StandinParametersView.h"
@@ -615,6 +616,15 @@ void RefuseReadsOfUnheldRows(const ConnectionResolver& host, const Tokens& s, in
                 .arg(QLatin1String(view), why),
             original);
     }
+  for (StandinDatabase* db : host.catalogTableDatabases("COLUMN_DOMAIN_USAGE", "INFORMATION_SCHEMA")) {
+    QString why;
+    if (!ColumnDomainUsageSettled(db->model(), &why))
+      throw StandinError::unsupported(
+          QStringLiteral("a read of INFORMATION_SCHEMA.COLUMN_DOMAIN_USAGE where %1 (whether SQL Server lists its "
+                         "columns is not settled here)")
+              .arg(why),
+          original);
+  }
   if (host.readsCatalogTable("syscolumns")) {
     const UnheldColumnRows unheld = unheldColumnRows(host);
     if (unheld.any() && !keepsFromUnheldColumns(host, s, b, e, unheld))
