@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "StandinCatalogGaps.h"
-#include "StandinColumnNumbers.h"
 #include "StandinConstraintViews.h"
 #include "StandinDomainViews.h"
 #include "StandinError.h"
+#include "StandinInfoSchemaRows.h"
 #include "StandinLexer.h"
 #include "StandinObjectViews.h"
 #include "StandinParametersView.h"
@@ -930,96 +930,6 @@ void FillCatalog(sqlite3* db, StandinDatabase& database) {
     }
   }
 
-  // INFORMATION_SCHEMA
-  const QString catalog = m.name;
-  {
-    auto w = writer("INFORMATION_SCHEMA", "TABLES");
-    for (const SiObjectRow& o : objects)
-      if (o.xtype == QLatin1String("U") || o.xtype == QLatin1String("V"))
-        w->add({catalog, m.schemaName(o.schemaId), o.name,
-                o.xtype == QLatin1String("U") ? QStringLiteral("BASE TABLE") : QStringLiteral("VIEW")});
-  }
-  {
-    auto w = writer("INFORMATION_SCHEMA", "VIEWS");
-    for (const SiModule& mod : m.modules)
-      if (mod.xtype == QLatin1String("V"))
-        w->add({catalog, m.schemaName(mod.schemaId), mod.name, mod.text.left(4000),
-                mod.text.contains(QLatin1String("WITH CHECK OPTION"), Qt::CaseInsensitive) ? QStringLiteral("CASCADE")
-                                                                                          : QStringLiteral("NONE"),
-                QStringLiteral("NO")});
-  }
-  {
-    auto w = writer("INFORMATION_SCHEMA", "ROUTINES");
-    for (const SiModule& mod : m.modules) {
-      if (mod.xtype == QLatin1String("V") || mod.xtype == QLatin1String("TR")) continue;
-      const bool proc = mod.xtype == QLatin1String("P");
-      QVariant dataType;
-      if (mod.xtype == QLatin1String("IF") || mod.xtype == QLatin1String("TF")) dataType = QStringLiteral("TABLE");
-      else if (!proc) dataType = mod.returnType;
-      const QString schema = m.schemaName(mod.schemaId);
-      w->add({catalog, schema, mod.name, catalog, schema, mod.name,
-              proc ? QStringLiteral("PROCEDURE") : QStringLiteral("FUNCTION"), dataType, QVariant(), QVariant(),
-              QVariant(), QStringLiteral("SQL"), mod.text.left(4000), QStringLiteral("NO"),
-              QStringLiteral("MODIFIES"), mod.created, mod.created});
-    }
-  }
-  if (major >= 9) {
-    fill("INFORMATION_SCHEMA", "PARAMETERS", InfoParameterRows(m, catalog));
-    const ViewUsageRows usage = ViewUsageRowsOf(m, catalog);
-    fill("INFORMATION_SCHEMA", "VIEW_TABLE_USAGE", usage.tableUsage);
-    fill("INFORMATION_SCHEMA", "VIEW_COLUMN_USAGE", usage.columnUsage);
-    const DomainViewRows domains = DomainViewRowsOf(m, objects, catalog);
-    fill("INFORMATION_SCHEMA", "DOMAINS", domains.domains);
-    fill("INFORMATION_SCHEMA", "COLUMN_DOMAIN_USAGE", domains.columnDomainUsage);
-  }
-  {
-    auto w = writer("INFORMATION_SCHEMA", "COLUMNS");
-    auto aliasSchema = [&](const SiColumn& c) {
-      for (const SiUserType& u : m.userTypes)
-        if (u.id == c.userTypeId) return m.schemaName(u.schemaId);
-      return QString();
-    };
-    auto add = [&](int schemaId, const QString& owner, const SiColumn& c) {
-      const InfoNumbers n = InfoNumbersOf(c.type);
-      const bool text = n.charset.isValid();
-      w->add({catalog, m.schemaName(schemaId), owner, c.name, c.colid,
-              c.defaultId ? QVariant(c.defaultText) : QVariant(), c.nullable ? QStringLiteral("YES") : QStringLiteral("NO"),
-              c.type.name == QLatin1String("sysname") ? QStringLiteral("nvarchar") : c.type.name, n.charMax, n.octet,
-              n.precision, n.radix, n.scale, n.dtPrecision, n.charsetCatalog, QVariant(), n.charset, QVariant(), QVariant(),
-              text ? QVariant(collationOf(c)) : QVariant(),
-              c.userTypeId ? QVariant(catalog) : QVariant(),
-              c.userTypeId ? QVariant(aliasSchema(c)) : QVariant(),
-              c.userTypeId ? QVariant(c.typeName)
-                           : (c.typeName == QLatin1String("sysname") ? QVariant(QStringLiteral("sysname")) : QVariant())});
-    };
-    for (const SiObjectRow& o : objects) {
-      if (o.xtype == QLatin1String("U")) {
-        for (const SiColumn& c : index.tables.value(o.id)->columns) add(o.schemaId, o.name, c);
-      } else if (o.xtype == QLatin1String("V")) {
-        for (const SiColumn& c : index.modules.value(o.id)->columns) add(o.schemaId, o.name, c);
-      }
-    }
-  }
-  {
-    const ConstraintViewRows rows = ConstraintViewRowsOf(m, objects, catalog);
-    fill("INFORMATION_SCHEMA", "TABLE_CONSTRAINTS", rows.tableConstraints);
-    fill("INFORMATION_SCHEMA", "KEY_COLUMN_USAGE", rows.keyColumnUsage);
-    fill("INFORMATION_SCHEMA", "REFERENTIAL_CONSTRAINTS", rows.referentialConstraints);
-    fill("INFORMATION_SCHEMA", "CHECK_CONSTRAINTS", rows.checkConstraints);
-    fill("INFORMATION_SCHEMA", "CONSTRAINT_TABLE_USAGE", rows.constraintTableUsage);
-    fill("INFORMATION_SCHEMA", "CONSTRAINT_COLUMN_USAGE", rows.constraintColumnUsage);
-  }
-  {
-    auto w = writer("INFORMATION_SCHEMA", "SCHEMATA");
-    if (major >= 9) {
-      for (const SiSchema& s : m.schemas) {
-        const SiPrincipal* owner = m.principal(s.ownerId);
-        w->add({catalog, s.name, owner ? owner->name : QString(), QVariant(), QVariant(), QStringLiteral("iso_1")});
-      }
-    } else {
-      // SQL Server 2000 lists one row per database here.
-      for (const QString& n : server->databaseNames())
-        w->add({n, QStringLiteral("dbo"), QStringLiteral("dbo"), QVariant(), QVariant(), QStringLiteral("iso_1")});
-    }
-  }
+  for (const auto& [name, rows] : InformationSchemaRows(m, objects, server->databaseNames()))
+    fill("INFORMATION_SCHEMA", name, rows);
 }
