@@ -728,21 +728,7 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   if (f.is("COMMIT") && i + 1 < e && s[i].is("WITH") && s[i + 1].kind == TokKind::LParen)
     throw StandinError::unsupported(QStringLiteral("COMMIT ... WITH (DELAYED_DURABILITY = ...)"), text);
   if (i < e) throw StandinError::syntax(s[i], QString());
-  if (f.is("BEGIN")) {
-    // SQLite attaches no file inside a transaction: tempdb, where #t tables
-    // and table variables live, is attached before it begins.
-    if (tran->count() == 0) {
-      StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
-      const QString alias = QStringLiteral("tempdb.dbo");
-      if (tempdb && tempdb != current && !extra.contains(alias, Qt::CaseInsensitive)) {
-        SqliteExec(conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
-                   {tempdb->schemaFile(QStringLiteral("dbo"))});
-        SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
-        extra << alias;
-      }
-    }
-    return tran->begin(name);
-  }
+  if (f.is("BEGIN")) return beginTransaction(name);
   if (f.is("COMMIT")) return tran->commit();
   if (f.is("ROLLBACK")) {
     tran->rollback(name);
@@ -752,6 +738,22 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   }
   if (!word || name.isEmpty()) throw StandinError::syntax(f, QStringLiteral("SAVE TRANSACTION name expected"));
   tran->save(name);
+}
+
+void StandinSession::Impl::beginTransaction(const QString& name) {
+  // SQLite attaches no file inside a transaction: tempdb, where #t tables
+  // and table variables live, is attached before it begins.
+  if (tran->count() == 0) {
+    StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+    const QString alias = QStringLiteral("tempdb.dbo");
+    if (tempdb && tempdb != current && !extra.contains(alias, Qt::CaseInsensitive)) {
+      SqliteExec(conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
+                 {tempdb->schemaFile(QStringLiteral("dbo"))});
+      SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
+      extra << alias;
+    }
+  }
+  tran->begin(name);
 }
 
 QVector<QVariantList> StandinSession::Impl::query(const Tokens& written, const QString& original) {

@@ -125,6 +125,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   sqlite3* connection() override { return conn; }
   StandinDatabase& database() override { return *current; }
   SessionTransaction& transaction() override { return *tran; }
+  void beginTransaction(const QString& name) override;
   FunctionContext& functions() override { return *ctx; }
   void runTriggerBody(const ModuleBody& trigger, qint64 changed) override;
   bool insideTry() const override { return tryLevels > 0; }
