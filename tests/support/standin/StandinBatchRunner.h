@@ -85,7 +85,7 @@ private:
   void updateSystemValues();
   QVector<QVariantList> query(const Tokens& select, const QString& original);
   bool condition(const BatchNode& node);
-  void returnValue(const BatchNode& node);
+  QVariant returnValue(const BatchNode& node);
   static bool writes(const Token& f);
   void statement(int b, int e, bool first, bool stream);
   bool declaresTable(int b, int e);
@@ -121,7 +121,9 @@ private:
                          const std::vector<QString>& outputs);
   void executeSql(int b, int e);
   int procedureNameAt(int b, int e, bool first) const;
-  void callProcedure(int at, int e);
+  QStringList procedureName(int at, int e, int* args) const;
+  void callProcedure(int b, int at, int e);
+  static QVariant returnStatus(const std::optional<QVariant>& returned, const QString& original);
   void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs);
   void call(int b, int e);
   int insertedExec(int b, int e) const;

@@ -195,13 +195,18 @@ Flow Runner::exec(const BatchNode& node, bool first, bool stream) {
       return Flow::Break;
     case BatchNode::Kind::Continue:
       return Flow::Continue;
-    case BatchNode::Kind::Return:
-      // A value the batch's compile did not bind is bound as it runs (the value itself goes nowhere here).
-      if (node.begin + 1 < node.end && compiledAs.value(node.begin, CompiledAs::Unknown) != CompiledAs::Compiled) {
-        returnValue(node);
+    case BatchNode::Kind::Return: {
+      // A procedure's value is its return status; elsewhere a value the
+      // batch's compile did not bind is bound as it runs, going nowhere.
+      const bool procedure = module && !module->trigger;
+      if (node.begin + 1 < node.end &&
+          (procedure || compiledAs.value(node.begin, CompiledAs::Unknown) != CompiledAs::Compiled)) {
+        const QVariant value = returnValue(node);
         if (after() != Flow::Next) return after();
+        if (procedure) host.returned = value;
       }
       return Flow::Return;
+    }
     case BatchNode::Kind::Label:
       break;
     case BatchNode::Kind::Goto:
@@ -244,7 +249,7 @@ bool Runner::condition(const BatchNode& node) {
   }
 }
 
-void Runner::returnValue(const BatchNode& node) {
+QVariant Runner::returnValue(const BatchNode& node) {
   try {
     line = lineAt(text, s[node.begin].pos);
     running(node.begin, node.end, true);
@@ -252,13 +257,14 @@ void Runner::returnValue(const BatchNode& node) {
     Tokens q{SynthToken(QStringLiteral("SELECT"))};
     q += vars.substitute(s, node.begin + 1, node.end, false);
     try {
-      query(q, WrittenText(text, s, node.begin, node.end));
+      return query(q, WrittenText(text, s, node.begin, node.end)).value(0).value(0);
     } catch (const StandinError& error) {
       throw unboundValue(error, node.begin, node.end);
     }
   } catch (const StandinError& e) {
     failed(e);
   }
+  return QVariant();
 }
 
 bool Runner::writes(const Token& f) {
@@ -331,7 +337,7 @@ void Runner::statement(int b, int e, bool first, bool stream) {
       return;
     }
     if (const int at = procedureNameAt(b, e, first); at >= 0) {
-      callProcedure(at, e);
+      callProcedure(b, at, e);
       lastError = 0;
       return;
     }

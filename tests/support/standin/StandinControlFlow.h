@@ -85,6 +85,9 @@ public:
   // The error a CATCH block handles when it calls the next procedure run: the
   // error functions answer it in that procedure too; taken by that batch.
   const StandinError* handledNext = nullptr;
+  // The value the procedure body running gave its RETURN (NULL for none
+  // given); none while it has not returned one. For EXEC @status =.
+  std::optional<QVariant> returned;
   // The open transaction can only roll back (XACT_STATE() -1): an error in
   // TRY with XACT_ABORT ON, or a trigger's error a CATCH outside it took.
   // The session's, whichever batch, procedure or trigger doomed it.
