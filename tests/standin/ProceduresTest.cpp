@@ -32,6 +32,9 @@ TEST_F(Procedures, ExecRunsTheBodyWithItsParameters) {
       {"EXEC AddOrder 5, 50, 60", "error 8144"},
       {"EXEC AddOrder @id = 5, @nowhere = 1", "error 8145"},
       {"EXEC AddOrder 1, 10", "error 2627"},
+      // "EXECUTE (Transact-SQL)": WITH RECOMPILE makes a new plan, the same rows; RESULT SETS is not followed.
+      {"DECLARE @n int EXEC dbo.OrdersOver 15, @n OUTPUT WITH RECOMPILE SELECT @n", "2;3;4;3"},
+      {"EXEC AddOrder 7, 70 WITH RESULT SETS NONE", "error 50000"},
       {"EXEC Nowhere", "error 50000"},
   });
 }

@@ -186,7 +186,18 @@ void Runner::callProcedure(int b, int at, int e) {
   if (!ReadProcedure(procedureText, &definitions, &body))
     throw StandinError::unsupported(QStringLiteral("procedure %1, whose text is not read").arg(parts.last()),
                                     WrittenText(text, s, at, e));
-  const std::vector<Argument> list = callArguments(args, e);
+  // "EXECUTE": WITH RECOMPILE only makes a new plan; RESULT SETS reshapes the results, not followed here.
+  int end = e;
+  for (int k = args, depth = 0; k < e; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    if (s[k].kind == TokKind::RParen) --depth;
+    if (depth != 0 || !s[k].is("WITH")) continue;
+    if (k + 2 != e || !s[k + 1].is("RECOMPILE"))
+      throw StandinError::unsupported(QStringLiteral("EXECUTE's WITH options other than RECOMPILE"),
+                                      WrittenText(text, s, b, e));
+    end = k;
+  }
+  const std::vector<Argument> list = callArguments(args, end);
   std::vector<BatchParameter> parameters = DeclaredParameters(definitions);
   std::vector<QString> outputs;
   bindArguments(list, 0, parts.last(), parameters, outputs);
