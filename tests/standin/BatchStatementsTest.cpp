@@ -80,6 +80,20 @@ TEST_F(BatchStatements, AStatementEndsWhereTheNextBegins) {
   check(std::begin(cases), std::end(cases));
 }
 
+// "PRINT (Transact-SQL)": a string constant, a variable or any string
+// expression, NULL among them; its message goes nowhere here, but the
+// expression is computed as anywhere else, so 'a' + 1 fails with 245.
+TEST_F(BatchStatements, PrintComputesItsExpression) {
+  const Case cases[] = {
+      {"PRINT NULL SELECT 1", "1"},
+      {"DECLARE @m varchar(10) PRINT @m PRINT 'a' + @m PRINT 'a' + NULL SELECT 2", "2"},
+      {"PRINT 'rows: ' + CAST(2 AS varchar(10)) PRINT 1 + 1 SELECT 3", "3"},
+      {"PRINT 'a' + 1 SELECT 4", "error 245"},
+      {"BEGIN TRY PRINT 'x' + 1 END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH", "245"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 TEST_F(BatchStatements, TryCatchTakesTheErrorAndItsDetails) {
   const Case cases[] = {
       // The first error goes to CATCH; what follows it in TRY never runs; the client gets no error.

@@ -298,20 +298,18 @@ void Runner::statement(int b, int e, bool first, bool stream) {
                          QStringLiteral("The current transaction cannot be committed and cannot support operations "
                                         "that write to the log file. Roll back the transaction."));
     if (f.is("PRINT")) {
+      if (b + 1 >= e) throw StandinError::syntax(TokenAt(s, b + 1), QStringLiteral("expression expected"));
+      // The message goes nowhere; its expression still has to hold ('a' + 1
+      // fails as anywhere else), NULL among its values ("PRINT": any string_expr).
+      for (int k = b + 1; k < e; ++k)
+        if (s[k].is("SELECT")) throw printedSubquery(b, e);
       const Tokens t = withErrorFunctions(vars.substitute(s, b, e, false));
-      if (literalsOnly(t) || t.size() < 2) {
-        PrintStatement(t, 0, int(t.size()), WrittenText(text, s, b, e));
-      } else {
-        // The message goes nowhere; its expression still has to hold.
-        for (int k = b + 1; k < e; ++k)
-          if (s[k].is("SELECT")) throw printedSubquery(b, e);
-        Tokens q{SynthToken(QStringLiteral("SELECT"))};
-        q += t.mid(1);
-        try {
-          query(q, WrittenText(text, s, b, e));
-        } catch (const StandinError& error) {
-          throw unboundValue(error, b, e);
-        }
+      Tokens q{SynthToken(QStringLiteral("SELECT"))};
+      q += t.mid(1);
+      try {
+        query(q, WrittenText(text, s, b, e));
+      } catch (const StandinError& error) {
+        throw unboundValue(error, b, e);
       }
       lastError = 0;
       host.setRowCount(0);
