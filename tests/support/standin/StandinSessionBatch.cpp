@@ -638,6 +638,11 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
   if (b + 2 < e && s[b + 1].is("LANGUAGE") && dateFirst != 7)
     throw StandinError::unsupported(QStringLiteral("SET LANGUAGE after SET DATEFIRST other than 7"),
                                     TokenText(s, b, e));
+  // It sets DATEFORMAT too: us_english's is mdy ("SET LANGUAGE", "SET DATEFORMAT").
+  if (b + 2 < e && s[b + 1].is("LANGUAGE")) {
+    dateOrder = DateOrder::mdy;
+    SetCurrentDateOrder(DateOrder::mdy);
+  }
   if (b + 1 < e && s[b + 1].is("TRANSACTION")) return setIsolation(s, b, e);
   if (b + 1 < e && s[b + 1].is("LOCK_TIMEOUT")) {
     const bool negative = b + 3 < e && s[b + 2].isOp("-");
