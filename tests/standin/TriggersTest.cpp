@@ -122,6 +122,22 @@ TEST_F(Triggers, TemporaryTablesBesideATrigger) {
   });
 }
 
+// "UPDATE", TOP: the rows are arbitrary, so only a TOP that takes every row
+// the statement would change runs; its trigger fires as for any UPDATE
+// (@@TRANCOUNT 1 inside, a ROLLBACK there ends the batch with 3609).
+TEST_F(Triggers, UpdateTopOfEveryRowFiresTheTrigger) {
+  define("CREATE TRIGGER trT_Update ON dbo.T AFTER UPDATE AS\n"
+         "INSERT Audit (What, Id) SELECT CAST(@@TRANCOUNT AS varchar(10)), COUNT(*) FROM inserted\n"
+         "IF EXISTS (SELECT * FROM inserted WHERE Name = 'bad') ROLLBACK");
+  expectAnswers({
+      {"UPDATE TOP (5) T SET Name = 'x' FROM T WHERE Id > 0 SELECT Name FROM T ORDER BY Id", "x;x"},
+      {"UPDATE TOP (2) T SET Name = UPPER(Name) SELECT @@TRANCOUNT", "0"},
+      {"UPDATE TOP (1) T SET Name = 'y' FROM T WHERE Id > 0", "error 50000"},
+      {"UPDATE TOP (2) T SET Name = 'bad' SELECT 1", "error 3609"},
+      {"SELECT Name FROM T ORDER BY Id SELECT What, Id FROM Audit ORDER BY Seq", "X;X;1|2;1|2"},
+  });
+}
+
 TEST_F(Triggers, WhatIsRefusedPlainly) {
   define("CREATE TABLE V (a int NULL)");
   define("CREATE TRIGGER trV ON V INSTEAD OF INSERT AS RETURN");

@@ -748,14 +748,14 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
 void StandinSession::Impl::beginTransaction(const QString& name) {
   // SQLite attaches no file inside a transaction: tempdb, where #t tables
   // and table variables live, is attached before it begins.
-  if (tran->count() == 0) {
+  if (tran->count() == 0 && sqlite3_get_autocommit(conn)) {
     StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
     const QString alias = QStringLiteral("tempdb.dbo");
     if (tempdb && tempdb != current && !extra.contains(alias, Qt::CaseInsensitive)) {
       SqliteExec(conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
                  {tempdb->schemaFile(QStringLiteral("dbo"))});
-      SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
       extra << alias;
+      SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
     }
   }
   tran->begin(name);
