@@ -318,7 +318,6 @@ TEST_F(BatchStatements, LocalTemporaryTablesAreTheSessions) {
       {"CREATE TABLE #t (a int)", "error 2714"},
       {"SELECT n AS k INTO #copy FROM T SELECT COUNT(*) FROM #copy", "0"},
       {"DROP TABLE #copy SELECT * FROM #copy", "error 208"},
-      {"CREATE TABLE ##shared (a int)", "error 50000"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
@@ -344,6 +343,41 @@ TEST_F(BatchStatements, LocalTemporaryTablesAreTheSessions) {
 
 // A temporary table read by a condition or an assignment: once renamed as
 // tempdb holds it, it is read there (it once renamed itself without end).
+// "CREATE TABLE (Transact-SQL)", temporary tables: a ##t is seen by every
+// session, under its own name in tempdb, and dropped when the session that
+// made it ends (no statement of another is left running then).
+TEST_F(BatchStatements, GlobalTemporaryTablesAreEverySessions) {
+  auto other = srv->connect(QStringLiteral("D"));
+  const Case cases[] = {
+      {"CREATE TABLE ##shared (a int NOT NULL PRIMARY KEY, b varchar(5) NULL)\n"
+       "INSERT ##shared VALUES (1, 'one') INSERT INTO ##shared (a, b) SELECT 2, 'two'\n"
+       "UPDATE ##shared SET b = 'TWO' WHERE a = 2 DELETE ##shared WHERE a = 1 SELECT ##shared.a, b FROM ##shared",
+       "2|TWO"},
+      {"CREATE TABLE ##shared (a int)", "error 2714"},
+      {"SELECT * FROM ##nothing", "error 208"},
+      {"SELECT name FROM tempdb.sys.tables WHERE name LIKE '##%'", "##shared"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+  EXPECT_EQ(failureNumber(*other, QStringLiteral("CREATE TABLE ##shared (z int)")), 2714);
+  other->execute(QStringLiteral("INSERT ##shared VALUES (3, 'other') CREATE TABLE ##theirs (a int)"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT a FROM ##shared ORDER BY a SELECT COUNT(*) FROM ##theirs")),
+            QStringLiteral("2;3;0"));
+  // The maker's end drops its table, not the other session's; a SELECT of the
+  // other left unread has its rows already (a statement ends before the next).
+  const StandinResult read = other->executeStreaming(QStringLiteral("SELECT a FROM ##shared ORDER BY a"));
+  EXPECT_EQ(Rows(read), (QStringList{"2", "3"}));
+  s.reset();
+  EXPECT_EQ(failureNumber(*other, QStringLiteral("SELECT * FROM ##shared")), 208);
+  EXPECT_EQ(Rows(other->execute(QStringLiteral("SELECT COUNT(*) FROM ##theirs"))), QStringList{"0"});
+  // Dropped and made again by another session, it is that session's.
+  other->execute(QStringLiteral("DROP TABLE ##theirs"));
+  s = srv->connect(QStringLiteral("D"));
+  s->execute(QStringLiteral("CREATE TABLE ##theirs (a int)"));
+  other.reset();
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM ##theirs")), QStringLiteral("0"));
+}
+
 TEST_F(BatchStatements, ConditionsAndAssignmentsReadTemporaryTables) {
   fresh();
   const char* setUp = "IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t\n"

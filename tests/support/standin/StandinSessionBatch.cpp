@@ -66,8 +66,13 @@ void StandinSession::Impl::runOnTemporaryTables(const Tokens& s, int b, int e, c
                   QStringLiteral("a temporary table of the name of one its caller made"), WrittenText(batch, s, b, e));
         throw;
       }
+      if (f.is("CREATE")) keepGlobalTables(s, b, e);
       return;
     }
+    // A ##t's rows are read whole, never streamed: no statement of this
+    // session reads it still when its maker closes and drops it.
+    for (int k = b; k < e; ++k)
+      if (IsTemporaryName(s[k]) && s[k].value.startsWith(QLatin1String("##"))) streamNext = false;
     const Tokens t = WithTemporaryNames(s, b, e, suffix, false);
     runNamed(t, 0, int(t.size()), batch, first);
   } catch (const StandinError& error) {

@@ -61,6 +61,10 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void dropTemporaryTables();
   // The session's #t tables as tempdb names them.
   QStringList temporaryTables() const;
+  // The ##t tables this session made (name, object id): dropped as it closes, where still that table.
+  std::vector<std::pair<QString, int>> globalTables;
+  void keepGlobalTables(const Tokens& s, int b, int e);
+  void dropGlobalTables();
   // Those of the batches around the nested one running: a CREATE there of one of them would be a table of its own.
   QStringList outerTemporaryTables;
   void endTemporaryScope(const QStringList& before, bool module, const QString& text);

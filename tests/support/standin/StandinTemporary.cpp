@@ -40,15 +40,15 @@ Tokens WithTemporaryNames(const Tokens& s, int b, int e, const QString& suffix, 
       out << t;
       continue;
     }
-    if (t.value.startsWith(QLatin1String("##")))
-      throw StandinError::unsupported(QStringLiteral("global temporary table %1").arg(t.value), TokenText(s, b, e));
-    if (t.value.size() > 116)
+    // ##t: one table of that name in tempdb for every session.
+    const bool global = t.value.startsWith(QLatin1String("##"));
+    if (!global && t.value.size() > 116)
       throw StandinError(193, QStringLiteral("42000"),
                          QStringLiteral("The object or column name starting with '%1' is too long. The maximum length "
                                         "is 116 characters.")
                              .arg(t.value.left(116)),
                          15);
-    const Token table = named(TokKind::Quoted, TemporaryTableName(t.value, suffix), t.pos);
+    const Token table = named(TokKind::Quoted, global ? t.value : TemporaryTableName(t.value, suffix), t.pos);
     if (i + 1 < e && s[i + 1].kind == TokKind::Dot) {  // #t.a
       out << table;
       continue;
@@ -60,11 +60,13 @@ Tokens WithTemporaryNames(const Tokens& s, int b, int e, const QString& suffix, 
 }
 
 StandinError WithWrittenNames(const StandinError& e, const QString& suffix) {
-  if (!e.message().contains(suffix)) return e;
+  static const QRegularExpression global(QStringLiteral(R"(tempdb\.dbo\.(##))"), QRegularExpression::CaseInsensitiveOption);
+  if (!e.message().contains(suffix) && !e.message().contains(global)) return e;
   const QRegularExpression held(QStringLiteral(R"((?:tempdb\.dbo\.)?(#[^\s'\]]*?)_*%1)").arg(suffix),
                                 QRegularExpression::CaseInsensitiveOption);
   QString message = e.message();
   message.replace(held, QStringLiteral("\\1"));
+  message.replace(global, QStringLiteral("\\1"));
   StandinError out(e.number(), e.sqlState(), message, e.severity());
   out.setState(e.state());
   out.setLine(e.line());
