@@ -360,6 +360,10 @@ TEST_F(BatchStatements, GlobalTemporaryTablesAreEverySessions) {
   for (const Case& c : cases)
     EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
   EXPECT_EQ(failureNumber(*other, QStringLiteral("CREATE TABLE ##shared (z int)")), 2714);
+  // Inside another session's transaction its locks would hold it past its
+  // maker's end, when SQL Server drops it then is not told: refused.
+  EXPECT_EQ(failureNumber(*other, QStringLiteral("BEGIN TRAN SELECT COUNT(*) FROM ##shared")), 50000);
+  other->execute(QStringLiteral("ROLLBACK"));
   other->execute(QStringLiteral("INSERT ##shared VALUES (3, 'other') CREATE TABLE ##theirs (a int)"));
   EXPECT_EQ(answer(QStringLiteral("SELECT a FROM ##shared ORDER BY a SELECT COUNT(*) FROM ##theirs")),
             QStringLiteral("2;3;0"));

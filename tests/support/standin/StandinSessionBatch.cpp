@@ -73,10 +73,29 @@ void StandinSession::Impl::runOnTemporaryTables(const Tokens& s, int b, int e, c
     // session reads it still when its maker closes and drops it.
     for (int k = b; k < e; ++k)
       if (IsTemporaryName(s[k]) && s[k].value.startsWith(QLatin1String("##"))) streamNext = false;
+    refuseOthersGlobalTables(s, b, e, WrittenText(batch, s, b, e));
     const Tokens t = WithTemporaryNames(s, b, e, suffix, false);
     runNamed(t, 0, int(t.size()), batch, first);
   } catch (const StandinError& error) {
     throw WithWrittenNames(error, suffix);
+  }
+}
+
+// Another session's ##t read or written inside a transaction, whose locks
+// would hold it past its maker's end: when SQL Server drops it then is not
+// on the CREATE TABLE page.
+void StandinSession::Impl::refuseOthersGlobalTables(const Tokens& s, int b, int e, const QString& text) {
+  if (tran->count() == 0) return;
+  StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+  const SiSchema* dbo = tempdb->model().schema(QStringLiteral("dbo"));
+  for (int k = b; k < e; ++k) {
+    if (!IsTemporaryName(s[k]) || !s[k].value.startsWith(QLatin1String("##"))) continue;
+    const SiTable* t = dbo ? tempdb->model().table(dbo->id, s[k].value) : nullptr;
+    bool own = !t;  // none there: the statement fails as it would anyway
+    for (const auto& made : globalTables) own |= t && made.second == t->id;
+    if (!own)
+      throw StandinError::unsupported(
+          QStringLiteral("global temporary table %1 of another session inside a transaction").arg(s[k].value), text);
   }
 }
 
@@ -772,6 +791,7 @@ QVector<QVariantList> StandinSession::Impl::query(const Tokens& written, const Q
   if (!temporary) return queryNamed(written, original);
   try {
     // tempdb's name for #t still begins with #: it is run as it is, never renamed again.
+    refuseOthersGlobalTables(written, 0, int(written.size()), original);
     return queryNamed(WithTemporaryNames(written, 0, int(written.size()), ctx->temporarySuffix, false), original);
   } catch (const StandinError& e) {
     throw WithWrittenNames(e, ctx->temporarySuffix);

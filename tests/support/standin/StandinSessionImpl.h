@@ -65,6 +65,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   std::vector<std::pair<QString, int>> globalTables;
   void keepGlobalTables(const Tokens& s, int b, int e);
   void dropGlobalTables();
+  void refuseOthersGlobalTables(const Tokens& s, int b, int e, const QString& text);
   // Those of the batches around the nested one running: a CREATE there of one of them would be a table of its own.
   QStringList outerTemporaryTables;
   void endTemporaryScope(const QStringList& before, bool module, const QString& text);
