@@ -382,6 +382,24 @@ TEST_F(BatchStatements, GlobalTemporaryTablesAreEverySessions) {
   EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM ##theirs")), QStringLiteral("0"));
 }
 
+// "CREATE TABLE (Transact-SQL)", temporary tables: a FOREIGN KEY there is
+// skipped (with a warning, a message that has no path here), so a row need
+// not match. Added by ALTER TABLE or in a table variable it is refused.
+TEST_F(BatchStatements, ForeignKeysOfTemporaryTablesAreSkipped) {
+  const Case cases[] = {
+      {"CREATE TABLE #f (a int NULL REFERENCES T (n), b int NULL, CONSTRAINT FK_f FOREIGN KEY (b) REFERENCES T)\n"
+       "INSERT #f VALUES (98, 99) SELECT a, b FROM #f DROP TABLE #f",
+       "98|99"},
+      {"CREATE TABLE ##f (a int NULL CONSTRAINT FK_g FOREIGN KEY REFERENCES T (n) ON DELETE CASCADE)\n"
+       "INSERT ##f VALUES (97) SELECT a FROM ##f SELECT COUNT(*) FROM tempdb.sys.foreign_keys DROP TABLE ##f",
+       "97;0"},
+      {"CREATE TABLE #h (a int NULL) ALTER TABLE #h ADD CONSTRAINT FK_h FOREIGN KEY (a) REFERENCES T (n)",
+       "error 50000"},
+      {"DECLARE @v TABLE (a int NULL REFERENCES T (n)) SELECT 1", "error 50000"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 TEST_F(BatchStatements, ConditionsAndAssignmentsReadTemporaryTables) {
   fresh();
   const char* setUp = "IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t\n"
