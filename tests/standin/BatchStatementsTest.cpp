@@ -318,6 +318,8 @@ TEST_F(BatchStatements, LocalTemporaryTablesAreTheSessions) {
       {"CREATE TABLE #t (a int)", "error 2714"},
       {"SELECT n AS k INTO #copy FROM T SELECT COUNT(*) FROM #copy", "0"},
       {"DROP TABLE #copy SELECT * FROM #copy", "error 208"},
+      // Named with tempdb, whether it is the session's #t is not on SQL Server's pages.
+      {"SELECT * FROM tempdb..#t", "error 50000"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
@@ -353,6 +355,8 @@ TEST_F(BatchStatements, GlobalTemporaryTablesAreEverySessions) {
        "INSERT ##shared VALUES (1, 'one') INSERT INTO ##shared (a, b) SELECT 2, 'two'\n"
        "UPDATE ##shared SET b = 'TWO' WHERE a = 2 DELETE ##shared WHERE a = 1 SELECT ##shared.a, b FROM ##shared",
        "2|TWO"},
+      {"INSERT tempdb.dbo.##shared VALUES (4, 'q') SELECT COUNT(*) FROM tempdb..##shared DELETE ##shared WHERE a = 4",
+       "2"},
       {"CREATE TABLE ##shared (a int)", "error 2714"},
       {"SELECT * FROM ##nothing", "error 208"},
       {"SELECT name FROM tempdb.sys.tables WHERE name LIKE '##%'", "##shared"},

@@ -36,6 +36,11 @@ Tokens WithTemporaryNames(const Tokens& s, int b, int e, const QString& suffix, 
   for (int i = b; i < e; ++i) {
     const Token& t = s[i];
     const bool qualified = i > b && s[i - 1].kind == TokKind::Dot;  // x.#t: not ours to rename
+    // tempdb..#t written so: whether SQL Server takes it for the session's #t is
+    // not on its pages (a name tempdb holds, 128 characters long, is ours).
+    if (IsTemporaryName(t) && qualified && !t.value.startsWith(QLatin1String("##")) && t.value.size() <= 116)
+      throw StandinError::unsupported(QStringLiteral("temporary table %1 named with its database or schema").arg(t.value),
+                                      TokenText(s, b, e));
     if (!IsTemporaryName(t) || qualified) {
       out << t;
       continue;
