@@ -58,6 +58,9 @@ TEST_F(TopTies, TiedRowsAtTheCut) {
       {"SELECT TOP 1 Grp, COUNT(*) FROM S GROUP BY Grp ORDER BY COUNT(*) DESC", kTieRefusal},
       {"SELECT TOP 1 Grp, COUNT(*) FROM S GROUP BY Grp ORDER BY COUNT(*), Grp", "1|1"},
       {"DECLARE @n int = 5 SELECT TOP (@n) Name FROM S ORDER BY Grp", "g,g,A,b,b"},
+      {"SELECT TOP 1 * FROM S ORDER BY Grp", kTieRefusal},
+      {"SELECT TOP 1 S.* FROM S ORDER BY Grp DESC, Note", "8|5|e|x"},
+      {"SELECT TOP 1 * FROM sys.databases", kUnorderedRefusal},
   });
   expectAnswer(QStringLiteral("SELECT TOP (?) Name FROM S WHERE Grp > ? ORDER BY Grp"), "b,b,c,C", "markers",
                {4, 1});

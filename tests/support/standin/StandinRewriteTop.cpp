@@ -564,19 +564,31 @@ void Rewriter::splitTies() {
     ranked << close();
     peers << close();
     Tokens row{word(kRowBytesFunction), open()};
+    bool star = false;
     for (const Tokens& item : query.items) {
       if (row.size() > 2) row << comma();
       row << item;
+      star = star || (!item.isEmpty() && item.last().isOp("*"));
     }
     row << close();
+    // A * of columns not written out: tied rows are taken as ones that differ.
+    Tokens least, greatest;
+    if (star) {
+      least << word(kRowBytesFunction) << open() << number(QStringLiteral("1")) << close();
+      greatest << word(kRowBytesFunction) << open();
+      appendCount(greatest, false);
+      greatest << word("OVER") << peers << close();
+    } else {
+      least << word("min") << open() << row << close() << word("OVER") << peers;
+      greatest << word("max") << open() << row << close() << word("OVER") << peers;
+    }
     const int kind = page ? Page : query.keys.isEmpty() ? Unordered : Ordered;
     Tokens check{word(kTieCutFunction), open(), number(QString::number(kind)), comma(), word("rank"), open(), close(),
                  word("OVER")};
     check << ranked << comma();
     appendCount(check, false);
-    check << word("OVER") << ranked << comma() << word("min") << open() << row << close() << word("OVER") << peers
-          << comma() << word("max") << open() << row << close() << word("OVER") << peers << comma() << skip
-          << comma() << take << close();
+    check << word("OVER") << ranked << comma() << least << comma() << greatest << comma() << skip << comma() << take
+          << close();
     if (query.order >= 0)
       check.prepend(comma());
     else
