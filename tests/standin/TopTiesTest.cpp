@@ -150,8 +150,10 @@ TEST_F(TopTies, WhereTheRowsGo) {
       {"SELECT CASE WHEN EXISTS (SELECT TOP 1 Id FROM S ORDER BY Grp) THEN 1 ELSE 0 END", "1"},
       {"IF EXISTS (SELECT TOP 1 Id FROM S) SELECT 1", "1"},
       {"SELECT Id FROM S o WHERE NOT EXISTS (SELECT TOP 1 Id FROM S i WHERE i.Grp = o.Grp) ORDER BY Id", "10,11"},
-      {"SELECT TOP 2 Id, ROW_NUMBER() OVER (ORDER BY Id) FROM S ORDER BY Grp",
-       "50000 (TOP or OFFSET ... FETCH of a window function)"},
+      {"SELECT TOP 2 Id, ROW_NUMBER() OVER (ORDER BY Id) FROM S ORDER BY Grp, Id", "10|10,11|11"},
+      {"SELECT TOP 1 Note, ROW_NUMBER() OVER (ORDER BY Note) FROM S WHERE Grp = 2 ORDER BY Grp", kTieRefusal},
+      {"SELECT TOP 1 Id FROM S ORDER BY ROW_NUMBER() OVER (ORDER BY Id)",
+       "50000 (TOP or OFFSET ... FETCH ordered by a window function)"},
   });
 }
 

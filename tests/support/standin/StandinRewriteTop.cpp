@@ -523,9 +523,6 @@ void Rewriter::splitTies() {
     for (const Tokens& key : query.keys)
       for (const Token& k : key)
         if (k.is("OVER")) refuse("TOP or OFFSET ... FETCH ordered by a window function");
-    for (const Tokens& item : query.items)
-      for (const Token& k : item)
-        if (k.is("OVER")) refuse("TOP or OFFSET ... FETCH of a window function");
     // DISTINCT before the cut: the rows ranked are the distinct ones, as GROUP BY every item makes them.
     bool regroup = false;
     if (query.distinct) {
@@ -564,16 +561,18 @@ void Rewriter::splitTies() {
     ranked << close();
     peers << close();
     Tokens row{word(kRowBytesFunction), open()};
-    bool star = false;
+    bool opaque = false;
     for (const Tokens& item : query.items) {
       if (row.size() > 2) row << comma();
       row << item;
-      star = star || (!item.isEmpty() && item.last().isOp("*"));
+      opaque = opaque || (!item.isEmpty() && item.last().isOp("*"));
+      for (const Token& k : item) opaque = opaque || k.is("OVER");
     }
     row << close();
-    // A * of columns not written out: tied rows are taken as ones that differ.
+    // A * of columns not written out, or a window SQLite cannot read inside
+    // another: tied rows are taken as ones that differ.
     Tokens least, greatest;
-    if (star) {
+    if (opaque) {
       least << word(kRowBytesFunction) << open() << number(QStringLiteral("1")) << close();
       greatest << word(kRowBytesFunction) << open();
       appendCount(greatest, false);
