@@ -535,9 +535,11 @@ void Rewriter::splitTies() {
       }
       for (const Tokens& item : query.items)
         for (int m = 0; m + 1 < item.size(); ++m) {
-          if (item[m].kind == TokKind::LParen && m + 1 < item.size() && item[m + 1].is("SELECT"))
+          if (item[m].kind == TokKind::LParen && item[m + 1].is("SELECT")) {  // a subquery's aggregates are its own
             m = MatchingParen(item, m);
-          if (m < 0) break;
+            if (m < 0) break;
+            continue;
+          }
           grouped = grouped || (item[m + 1].kind == TokKind::LParen &&
                                 isWordToken(item[m], {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "STDEV",
                                                       "STDEVP", "VAR", "VARP", "STRING_AGG", "CHECKSUM_AGG",
