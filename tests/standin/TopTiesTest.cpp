@@ -60,7 +60,9 @@ TEST_F(TopTies, TiedRowsAtTheCut) {
       {"DECLARE @n int = 5 SELECT TOP (@n) Name FROM S ORDER BY Grp", "g,g,A,b,b"},
       {"SELECT TOP 1 * FROM S ORDER BY Grp", kTieRefusal},
       {"SELECT TOP 1 S.* FROM S ORDER BY Grp DESC, Note", "8|5|e|x"},
-      {"SELECT TOP 1 * FROM sys.databases", kUnorderedRefusal},
+      // The catalog's rows keep their id order here, as every unordered read of them.
+      {"SELECT TOP 1 name FROM sys.databases", "master"},
+      {"SELECT TOP 1 name FROM sys.databases ORDER BY state", kTieRefusal},
   });
   expectAnswer(QStringLiteral("SELECT TOP (?) Name FROM S WHERE Grp > ? ORDER BY Grp"), "b,b,c,C", "markers",
                {4, 1});

@@ -470,7 +470,8 @@ Tokens Rewriter::topCountQuery(const TopRows& top, int limit) const {
 // statement is refused. A last ORDER BY key has sqltiecut see every row's tie
 // group (its first and last place, the least and greatest bytes of its rows)
 // and the cuts, inside the same statement, so a correlated query is checked
-// too. Rows EXISTS reads only tell whether there are any.
+// too. Rows EXISTS reads only tell whether there are any; a read of the
+// catalog without ORDER BY takes its rows in their id order, as any does here.
 void Rewriter::splitTies() {
   bool cuts = false, markers = false;
   for (const Token& k : t) {
@@ -500,6 +501,8 @@ void Rewriter::splitTies() {
     }
     const LimitedQuery query = limitedQuery(i);
     if (query.select < 0 || query.exists) continue;
+    // Only user tables' rows come in no promised order (UnorderedRows); the catalog's keep their ids'.
+    if (!page && query.keys.isEmpty() && host.readsCatalog()) continue;
     if (page) {
       // LIMIT offset, count
       int comma = i + 1;
