@@ -485,7 +485,7 @@ void StandinSession::Impl::change(const Tokens& s, int b, int body, int e, const
   Tokens through;
   int verb = -1;
   if (body > b && ChangeThroughCommonTableExpression(s, b, body, e, text, &through, &verb)) {
-    compileRowsPicked(through, verb, text);
+    if (!through[verb].is("INSERT")) compileRowsPicked(through, verb, text);
     return change(through, 0, verb, int(through.size()), text);
   }
   const Token& f = s[body];
