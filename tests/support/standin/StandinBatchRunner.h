@@ -137,6 +137,10 @@ private:
   CursorRows readCursor(const Cursor& c, const QString& original);
   void openCursor(int b, int e, const QString& original);
   void fetchCursor(int b, int e, const QString& original);
+  int fetchOffset(int& k, int e, const QString& original);
+  void assignFetched(Cursor& c, const QVariantList& row, const QStringList& into, int b, const QString& original);
+  QVariantList baseRow(Cursor& c, const QVariant& key, const QString& original);
+  void positionedChange(int b, int e, const QString& original);
   void closeCursor(int b, int e, const QString& original);
   void deallocateCursor(int b, int e, const QString& original);
   Tokens withCursorStatus(const Tokens& t) const;
