@@ -313,6 +313,13 @@ TEST_F(Cursors, WhereCurrentOfChangesTheRowTheCursorIsOn) {
        "OPEN c FETCH c INTO @id DELETE FROM dbo.Items WHERE CURRENT OF GLOBAL c\n"
        "CLOSE c DEALLOCATE c SELECT COUNT(*) FROM dbo.Items",
        "1"},
+      // A table variable's row, by its own name.
+      {"DECLARE @t TABLE (k int PRIMARY KEY, v int) INSERT @t VALUES (1, 10), (2, 20)\n"
+       "DECLARE @k int DECLARE t CURSOR LOCAL SCROLL FOR SELECT k FROM @t ORDER BY k OPEN t FETCH LAST FROM t INTO @k\n"
+       "UPDATE @t SET v = 0 WHERE CURRENT OF t SELECT k, v FROM @t ORDER BY k",
+       "1|10,2|0"},
+      // It compiles with its batch: a column not there fails it before any of it runs.
+      {"SELECT 1 UPDATE dbo.Items SET Nope = 1 WHERE CURRENT OF c", "207 Invalid column name 'Nope'."},
   });
 }
 
@@ -383,6 +390,12 @@ TEST_F(Cursors, WhatIsRefusedPlainly) {
        "OPEN u FETCH u INTO @id DELETE dbo.Items WHERE CURRENT OF u",
        "50000 (WHERE CURRENT OF a cursor over other than one table's rows)"},
       {"DELETE dbo.Items WHERE CURRENT OF nowhere", kNotThere},
+      // "DECLARE CURSOR": a keyset cursor over a table without a unique index is made STATIC.
+      {"CREATE TABLE dbo.Heap (k int) INSERT dbo.Heap VALUES (1)", ""},
+      {"DECLARE @k int DECLARE h CURSOR LOCAL FOR SELECT k FROM dbo.Heap OPEN h FETCH h INTO @k\n"
+       "DELETE dbo.Heap WHERE CURRENT OF h",
+       "50000 (WHERE CURRENT OF a cursor over a table without a unique index, which SQL Server may have made "
+       "STATIC)"},
       {"DECLARE u CURSOR FOR SELECT Id INTO dbo.Copied FROM dbo.Items OPEN u",
        "50000 (a cursor's query with INTO or COMPUTE)"},
       {"SELECT OBJECT_ID('dbo.Copied')", "NULL"},

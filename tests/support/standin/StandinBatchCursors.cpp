@@ -346,7 +346,7 @@ void Runner::fetchCursor(int b, int e, const QString& original) {
     StandinResultSet set;
     set.columns = c->read.columns;
     set.rows << c->read.shown[to - 1];
-    host.sendResult(set);
+    host.sendResult(set, original);
   } else {
     assignFetched(*c, row, into, b, original);
   }
@@ -431,6 +431,36 @@ QVariantList Runner::baseRow(Cursor& c, const QVariant& key, const QString& orig
   }
 }
 
+// "DECLARE CURSOR": a keyset cursor over a table without a unique index is
+// made STATIC, so read-only; a dynamic one may be made keyset as its plan
+// needs. A table with one keeps the cursor updatable whatever its plan.
+bool Runner::uniquelyKeyed(const Cursor& c, const QString& original) {
+  const bool temporary = c.table.startsWith(u'#');
+  const QString name = temporary ? QStringLiteral("tempdb..") + c.table : c.table;
+  const Tokens q = Significant(Tokenize(
+      QStringLiteral("SELECT COUNT(*) FROM %1sys.indexes WHERE object_id = OBJECT_ID(%2) AND is_unique = 1")
+          .arg(temporary ? QStringLiteral("tempdb.") : QString(), QuoteSqlString(name))));
+  try {
+    const QVector<QVariantList> rows = host.query(q, original);
+    return !rows.isEmpty() && rows.first().value(0).toInt() > 0;
+  } catch (const StandinError& error) {
+    if (error.isCancel()) throw;
+    return false;
+  }
+}
+
+// The WHERE of UPDATE or DELETE ... WHERE CURRENT OF at [b, e), else -1.
+int Runner::currentOfAt(int b, int e) const {
+  if (!s[b].is("UPDATE") && !s[b].is("DELETE")) return -1;
+  int depth = 0;
+  for (int k = b + 1; k + 2 < e; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    if (s[k].kind == TokKind::RParen) --depth;
+    if (depth == 0 && s[k].is("WHERE") && s[k + 1].is("CURRENT") && s[k + 2].is("OF")) return k;
+  }
+  return -1;
+}
+
 // UPDATE table SET ... WHERE CURRENT OF cursor, DELETE [FROM] table WHERE
 // CURRENT OF cursor ("UPDATE", "DELETE"): the one row the cursor is on, by
 // its rowid, through the statement's own run (triggers, constraints, OUTPUT).
@@ -439,12 +469,8 @@ QVariantList Runner::baseRow(Cursor& c, const QVariant& key, const QString& orig
 // table, a column FOR UPDATE OF does not list, a cursor on no row, a row
 // changed since FETCH read it, a second change before the next FETCH.
 void Runner::positionedChange(int b, int e, const QString& original) {
-  int where = -1, depth = 0;
-  for (int k = b + 1; k + 2 < e && where < 0; ++k) {
-    if (s[k].kind == TokKind::LParen) ++depth;
-    if (s[k].kind == TokKind::RParen) --depth;
-    if (depth == 0 && s[k].is("WHERE") && s[k + 1].is("CURRENT") && s[k + 2].is("OF")) where = k;
-  }
+  const int where = currentOfAt(b, e);
+  if (where < 0) throw refused(QStringLiteral("WHERE CURRENT OF as the stand-in does not read it"), original);
   int k = where + 3;
   QString shown;
   const std::shared_ptr<Cursor> c = cursorAt(k, e, &shown, original);
@@ -464,7 +490,7 @@ void Runner::positionedChange(int b, int e, const QString& original) {
   QStringList columns;
   const bool plain = end > target && (update ? end < where && s[end].is("SET") : end == where || s[end].is("OUTPUT"));
   bool from = false;
-  depth = 0;
+  int depth = 0;
   for (int j = end; j < where; ++j) {
     if (s[j].kind == TokKind::LParen) ++depth;
     if (s[j].kind == TokKind::RParen) --depth;
@@ -488,6 +514,10 @@ void Runner::positionedChange(int b, int e, const QString& original) {
     throw refused(QStringLiteral("WHERE CURRENT OF a cursor over other than one table's rows"), original);
   if (tableKey(head.mid(target - b, end - target)) != c->table)
     throw refused(QStringLiteral("WHERE CURRENT OF a cursor over another table, or its table named otherwise"), original);
+  if (!uniquelyKeyed(*c, original))
+    throw refused(QStringLiteral("WHERE CURRENT OF a cursor over a table without a unique index, which SQL Server "
+                                 "may have made STATIC"),
+                  original);
   for (const QString& column : columns)
     if (!c->updatable.isEmpty() && !c->updatable.contains(column))
       throw refused(QStringLiteral("an UPDATE WHERE CURRENT OF of a column its cursor's FOR UPDATE OF does not "

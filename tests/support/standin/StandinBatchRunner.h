@@ -140,6 +140,8 @@ private:
   int fetchOffset(int& k, int e, const QString& original);
   void assignFetched(Cursor& c, const QVariantList& row, const QStringList& into, int b, const QString& original);
   QVariantList baseRow(Cursor& c, const QVariant& key, const QString& original);
+  int currentOfAt(int b, int e) const;
+  bool uniquelyKeyed(const Cursor& c, const QString& original);
   void positionedChange(int b, int e, const QString& original);
   void closeCursor(int b, int e, const QString& original);
   void deallocateCursor(int b, int e, const QString& original);

@@ -114,7 +114,9 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   CompiledAs compileStatement(const Tokens& t, bool first, BatchCompile& done) override;
   void compileEnded(BatchCompile& done) override;
   CursorRows cursorRows(const Tokens& select, const QString& batch) override;
-  void sendResult(const StandinResultSet& set) override {
+  void sendResult(const StandinResultSet& set, const QString& original) override {
+    if (captured)
+      throw StandinError::unsupported(QStringLiteral("a FETCH's row sent inside INSERT ... EXEC"), original);
     result.sets << set;
     rows = set.rows.size();
   }
