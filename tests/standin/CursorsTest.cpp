@@ -373,6 +373,12 @@ TEST_F(Cursors, WhatIsRefusedPlainly) {
       {"DECLARE u CURSOR STATIC FOR SELECT Id FROM dbo.Items FOR UPDATE OF Name",
        "50000 (FOR UPDATE of a STATIC, INSENSITIVE, FAST_FORWARD or READ_ONLY cursor, whose error SQL Server's "
        "pages do not tie to it)"},
+      // "DECLARE CURSOR": a query SQL Server cannot update makes its cursor READ_ONLY.
+      {"DECLARE u CURSOR LOCAL FOR SELECT 1 AS one FOR UPDATE",
+       "50000 (FOR UPDATE of a cursor over other than one table with a unique index, which SQL Server may make "
+       "read-only)"},
+      {"DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items FOR UPDATE OF Nope",
+       "50000 (FOR UPDATE OF a column its table does not have, whose error no page gives)"},
       {"DECLARE @id int DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items FOR READ ONLY\n"
        "OPEN u FETCH u INTO @id UPDATE dbo.Items SET Name = 'x' WHERE CURRENT OF u",
        "50000 (WHERE CURRENT OF a STATIC, INSENSITIVE, FAST_FORWARD or read-only cursor, whose error SQL Server's "

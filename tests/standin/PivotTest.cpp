@@ -1,7 +1,8 @@
 // PIVOT ("FROM - Using PIVOT and UNPIVOT"): the source's columns other than
 // the pivoted one and the aggregated value group the rows; each listed value
 // is a column of the aggregate over that group's rows holding it, NULL where
-// none does.
+// none does. UNPIVOT: each listed column of a row a row of its own, the
+// column's name and value, NULLs left out.
 #include <gtest/gtest.h>
 
 #include "OneDatabaseTest.h"
@@ -17,7 +18,10 @@ protected:
         "INSERT Product VALUES (1, 0, 2), (2, 0, 4.5), (3, 1, 10), (4, 2, 7.25), (5, 4, NULL)\n"
         "CREATE TABLE PurchaseOrderHeader (PurchaseOrderID int, EmployeeID int, VendorID int)\n"
         "INSERT PurchaseOrderHeader VALUES (1, 250, 1500), (2, 251, 1500), (3, 250, 1500), (4, 256, 1600)\n"
-        "CREATE TABLE Empty (k int, v int)"));
+        "CREATE TABLE Empty (k int, v int)\n"
+        "CREATE TABLE pvt (VendorID INT, Emp1 INT, Emp2 INT, Emp3 INT, Emp4 INT, Emp5 INT)\n"
+        "INSERT INTO pvt VALUES (1,4,3,5,4,4) INSERT INTO pvt VALUES (2,4,1,5,5,5) INSERT INTO pvt VALUES (3,4,3,5,4,4)\n"
+        "INSERT INTO pvt VALUES (4,4,2,5,5,4) INSERT INTO pvt VALUES (5,5,1,5,5,5)"));
   }
 };
 
@@ -42,6 +46,28 @@ TEST_F(Pivot, GroupsByTheSourcesOtherColumns) {
        "FOR DaysToManufacture IN ([0], [0])) AS p",
        "error 50000"},
       {"SELECT * FROM (SELECT k, v FROM Empty) s PIVOT (SUM(v) FOR k IN ([1])) AS p", "error 50000"},
+  });
+}
+
+// "FROM - Using PIVOT and UNPIVOT": the page's UNPIVOT example (its rows
+// in an order of their own here); "null values in the input of UNPIVOT
+// disappear in the output". Refused: listed columns of two types (8167 names
+// one, which the page does not settle), `*` over it (its columns' order is
+// not told).
+TEST_F(Pivot, UnpivotTurnsEachListedColumnIntoARow) {
+  expectAnswers({
+      {"SELECT VendorID, Employee, Orders FROM (SELECT VendorID, Emp1, Emp2, Emp3, Emp4, Emp5 FROM pvt) p UNPIVOT "
+       "(Orders FOR Employee IN (Emp1, Emp2, Emp3, Emp4, Emp5)) AS unpvt WHERE VendorID <= 2 ORDER BY VendorID, "
+       "Employee",
+       "1|Emp1|4;1|Emp2|3;1|Emp3|5;1|Emp4|4;1|Emp5|4;2|Emp1|4;2|Emp2|1;2|Emp3|5;2|Emp4|5;2|Emp5|5"},
+      {"UPDATE pvt SET Emp2 = NULL WHERE VendorID = 1", ""},
+      {"SELECT u.VendorID, Who, N FROM pvt AS p UNPIVOT (N FOR Who IN (Emp2, Emp1)) AS u WHERE u.VendorID < 3 "
+       "ORDER BY u.VendorID, Who",
+       "1|Emp1|4;2|Emp1|4;2|Emp2|1"},
+      {"SELECT COUNT(*) FROM (SELECT VendorID, Emp2 FROM pvt) AS p UNPIVOT (N FOR Who IN (Emp2)) AS u", "4"},
+      {"CREATE TABLE Mixed (k int, a int, b bigint)", ""},
+      {"SELECT k, c, v FROM Mixed UNPIVOT (v FOR c IN (a, b)) AS u", "error 50000"},
+      {"SELECT * FROM pvt UNPIVOT (N FOR Who IN (Emp1, Emp2)) AS u", "error 50000"},
   });
 }
 

@@ -143,6 +143,17 @@ std::shared_ptr<Cursor> Runner::madeCursor(const CursorDeclaration& d, const QSt
   host.compileEnded(done);
   if (compiled == CompiledAs::Deferred)
     throw refused(QStringLiteral("a cursor whose query names a table that is not there"), original);
+  // "DECLARE CURSOR": a query SQL Server cannot update makes the cursor
+  // READ_ONLY, and a keyset one over a table without a unique index STATIC;
+  // what FOR UPDATE then fails with, and when, no page tells.
+  if (d.forUpdate && (c->table.isEmpty() || !uniquelyKeyed(*c, original)))
+    throw refused(QStringLiteral("FOR UPDATE of a cursor over other than one table with a unique index, which SQL "
+                                 "Server may make read-only"),
+                  original);
+  for (const QString& column : d.updatable)
+    if (d.forUpdate && !tableColumns(*c, original).contains(column))
+      throw refused(QStringLiteral("FOR UPDATE OF a column its table does not have, whose error no page gives"),
+                    original);
   return c;
 }
 
@@ -447,6 +458,17 @@ bool Runner::uniquelyKeyed(const Cursor& c, const QString& original) {
     if (error.isCancel()) throw;
     return false;
   }
+}
+
+// The columns of the cursor's table, in lower case.
+QStringList Runner::tableColumns(const Cursor& c, const QString& original) {
+  const bool temporary = c.table.startsWith(u'#');
+  const QString name = temporary ? QStringLiteral("tempdb..") + c.table : c.table;
+  const Tokens q = Significant(Tokenize(QStringLiteral("SELECT name FROM %1sys.columns WHERE object_id = OBJECT_ID(%2)")
+                                            .arg(temporary ? QStringLiteral("tempdb.") : QString(), QuoteSqlString(name))));
+  QStringList names;
+  for (const QVariantList& row : host.query(q, original)) names << row.value(0).toString().toLower();
+  return names;
 }
 
 // The WHERE of UPDATE or DELETE ... WHERE CURRENT OF at [b, e), else -1.

@@ -142,6 +142,7 @@ private:
   QVariantList baseRow(Cursor& c, const QVariant& key, const QString& original);
   int currentOfAt(int b, int e) const;
   bool uniquelyKeyed(const Cursor& c, const QString& original);
+  QStringList tableColumns(const Cursor& c, const QString& original);
   void positionedChange(int b, int e, const QString& original);
   void closeCursor(int b, int e, const QString& original);
   void deallocateCursor(int b, int e, const QString& original);

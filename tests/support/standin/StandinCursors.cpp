@@ -119,7 +119,9 @@ CursorDeclaration ParseCursorDeclaration(const Tokens& s, int b, int e, bool var
           if (j + 1 < e && s[j + 1].kind == TokKind::Comma) ++j;
         }
       }
-      if (j != e || (word(end + 2, "OF") && d.updatable.isEmpty())) throw refused(QStringLiteral("FOR UPDATE as the stand-in does not read it"), original);
+      if (j != e || (word(end + 2, "OF") && d.updatable.isEmpty()))
+        throw refused(QStringLiteral("FOR UPDATE as the stand-in does not read it"), original);
+      d.forUpdate = true;
     } else {
       throw refused(QStringLiteral("FOR XML, BROWSE or JSON in a cursor's query"), original);
     }

@@ -86,6 +86,7 @@ struct CursorDeclaration {
   bool scroll = false;
   bool dynamic = false;
   bool readOnly = false;
+  bool forUpdate = false;
   QStringList updatable;
   int selectBegin = -1, selectEnd = -1;
 };
