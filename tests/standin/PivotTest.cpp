@@ -1,5 +1,6 @@
 // PIVOT ("FROM - Using PIVOT and UNPIVOT"): the source's columns other than
-// the pivoted one and the aggregated value group the rows; each listed value
+// the pivoted one and the aggregated value group the rows (a table's: all
+// its other columns, "FROM clause plus JOIN, APPLY, PIVOT"); each listed value
 // is a column of the aggregate over that group's rows holding it, NULL where
 // none does. UNPIVOT: each listed column of a row a row of its own, the
 // column's name and value, NULLs left out.
@@ -40,8 +41,13 @@ TEST_F(Pivot, GroupsByTheSourcesOtherColumns) {
       {"SELECT * FROM (SELECT ProductID % 2 AS Odd, DaysToManufacture, StandardCost FROM Product) s PIVOT "
        "(SUM(StandardCost) FOR DaysToManufacture IN ([0], [4])) p ORDER BY Odd",
        "0|4.5000|NULL;1|2.0000|NULL"},
-      // Refused: a table as the source, a value twice, no other column over no rows.
-      {"SELECT * FROM Product PIVOT (SUM(StandardCost) FOR DaysToManufacture IN ([0])) AS p", "error 50000"},
+      // A table as the source: grouped by each of its columns the clause does not name.
+      {"SELECT * FROM Product PIVOT (SUM(StandardCost) FOR DaysToManufacture IN ([0], [2])) AS p ORDER BY ProductID",
+       "1|2.0000|NULL;2|4.5000|NULL;3|NULL|NULL;4|NULL|7.2500;5|NULL|NULL"},
+      {"SELECT EmployeeID, [1500], [1600] FROM dbo.PurchaseOrderHeader PIVOT (COUNT(PurchaseOrderID) FOR VendorID IN "
+       "([1500], [1600])) p ORDER BY EmployeeID",
+       "250|2|0;251|1|0;256|0|1"},
+      // Refused: a value twice, no other column over no rows.
       {"SELECT * FROM (SELECT ProductID, DaysToManufacture, StandardCost FROM Product) s PIVOT (SUM(StandardCost) "
        "FOR DaysToManufacture IN ([0], [0])) AS p",
        "error 50000"},
@@ -53,7 +59,8 @@ TEST_F(Pivot, GroupsByTheSourcesOtherColumns) {
 // in an order of their own here); "null values in the input of UNPIVOT
 // disappear in the output". Refused: listed columns of two types (8167 names
 // one, which the page does not settle), `*` over it (its columns' order is
-// not told).
+// not told), the name column compared ("FROM clause plus JOIN, APPLY,
+// PIVOT": it follows the catalog collation, not followed here).
 TEST_F(Pivot, UnpivotTurnsEachListedColumnIntoARow) {
   expectAnswers({
       {"SELECT VendorID, Employee, Orders FROM (SELECT VendorID, Emp1, Emp2, Emp3, Emp4, Emp5 FROM pvt) p UNPIVOT "
@@ -68,6 +75,8 @@ TEST_F(Pivot, UnpivotTurnsEachListedColumnIntoARow) {
       {"CREATE TABLE Mixed (k int, a int, b bigint)", ""},
       {"SELECT k, c, v FROM Mixed UNPIVOT (v FOR c IN (a, b)) AS u", "error 50000"},
       {"SELECT * FROM pvt UNPIVOT (N FOR Who IN (Emp1, Emp2)) AS u", "error 50000"},
+      // "FROM clause plus JOIN, APPLY, PIVOT": the name column follows the catalog collation.
+      {"SELECT VendorID, N FROM pvt UNPIVOT (N FOR Who IN (Emp1, Emp2)) AS u WHERE Who = 'Emp1'", "error 50000"},
   });
 }
 

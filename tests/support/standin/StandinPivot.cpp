@@ -67,6 +67,19 @@ int chainStart(const Tokens& t, int last, QStringList* parts) {
   return k;
 }
 
+// A table named before `aliasAt` (its alias, or its name's last part) as
+// [schema.]table [[AS] alias]: the name's first token, its parts in *parts;
+// -1 where no FROM names one there.
+int tableSource(const Tokens& t, int aliasAt, QStringList* parts) {
+  if (aliasAt < 2 || !t[aliasAt].isName()) return -1;
+  int last = aliasAt;
+  if (t[aliasAt - 1].is("AS")) last = aliasAt - 2;
+  else if (t[aliasAt - 1].isName() && !t[aliasAt - 1].is("FROM")) last = aliasAt - 1;
+  if (last < 1 || !t[last].isName()) return -1;
+  const int begin = chainStart(t, last, parts);
+  return begin >= 1 && t[begin - 1].is("FROM") ? begin : -1;
+}
+
 // source [AS] s UNPIVOT (v FOR c IN (x, y)) [AS] u at `p` (the UNPIVOT):
 // source becomes the UNION ALL of each listed column's rows, NULLs left out.
 // Returns where the source began.
@@ -111,11 +124,8 @@ int rewriteUnpivot(Tokens& t, int p, RewriteHost& host, const QString& original)
       start = j + 1;
     }
   } else {
-    int last = aliasAt;
-    if (t[aliasAt - 1].is("AS") || (t[aliasAt - 1].isName() && !t[aliasAt - 1].is("FROM")))
-      last = t[aliasAt - 1].is("AS") ? aliasAt - 2 : aliasAt - 1;
-    if (last < 0 || !t[last].isName()) refuse(QStringLiteral("of a source other than a table or a query"));
-    begin = chainStart(t, last, &tableParts);
+    begin = tableSource(t, aliasAt, &tableParts);
+    if (begin < 0) refuse(QStringLiteral("of a source other than a table or a query"));
     if (!host.columnsOf(tableParts, &columns)) refuse(QStringLiteral("of a source whose columns are not told here"));
   }
   if (begin < 1 || !t[begin - 1].is("FROM")) refuse(QStringLiteral("other than the first source of a FROM"));
@@ -162,8 +172,14 @@ int rewriteUnpivot(Tokens& t, int p, RewriteHost& host, const QString& original)
     type = own;
     collation = ownCollation;
   }
-  // The SELECT reading it: `*` there would give its columns in an order no page tells.
-  for (int k = begin - 2, depth = 0; k >= 0; --k) {
+  // The SELECT reading it: `*` there would give its columns in an order no
+  // page tells. "FROM clause plus JOIN, APPLY, PIVOT": the name column
+  // follows the catalog collation, an implicit one, which a comparison or a
+  // combination with another column may find in conflict; not followed here,
+  // so it stands only as a select item or an ORDER BY key of a statement that
+  // is that one SELECT.
+  int select = -1;
+  for (int k = begin - 2, depth = 0; k >= 0 && select < 0; --k) {
     if (t[k].kind == TokKind::RParen) ++depth;
     if (t[k].kind == TokKind::LParen) --depth;
     if (depth < 0) break;
@@ -171,8 +187,26 @@ int rewriteUnpivot(Tokens& t, int p, RewriteHost& host, const QString& original)
         (t[k - 1].is("SELECT") || t[k - 1].kind == TokKind::Comma || t[k - 1].kind == TokKind::Dot ||
          t[k - 1].is("DISTINCT") || t[k - 1].kind == TokKind::RParen))
       refuse(QStringLiteral("read by *"));
-    if (depth == 0 && t[k].is("SELECT")) break;
+    if (depth == 0 && t[k].is("SELECT")) select = k;
   }
+  bool alone = select == 0;
+  for (int k = 0, depth = 0; k < t.size() && alone; ++k) {
+    if (t[k].kind == TokKind::LParen) ++depth;
+    if (t[k].kind == TokKind::RParen) --depth;
+    alone = !(depth == 0 && (t[k].is("UNION") || t[k].is("EXCEPT") || t[k].is("INTERSECT") || t[k].is("INTO")));
+    if (k > open && k < close) continue;
+    if (!t[k].isName() || t[k].value.compare(name, Qt::CaseInsensitive) != 0) continue;
+    const int head = k >= 2 && t[k - 1].kind == TokKind::Dot ? k - 2 : k;
+    const bool item = head > 0 && (t[head - 1].is("SELECT") || t[head - 1].kind == TokKind::Comma ||
+                                   t[head - 1].is("BY")) &&
+                      (k + 1 == t.size() || t[k + 1].kind == TokKind::Comma || t[k + 1].is("FROM") ||
+                       t[k + 1].is("AS") || t[k + 1].is("ASC") || t[k + 1].is("DESC") || t[k + 1].isName());
+    const bool grouped = head > 1 && t[head - 1].is("BY") && t[head - 2].is("GROUP");
+    alone = item && !grouped && depth == 0;
+  }
+  if (!alone)
+    refuse(QStringLiteral("whose name column is compared, grouped or combined, or read from another statement: "
+                          "its catalog collation's label is not followed here"));
   QStringList keptItems;
   for (const QString& c : kept) keptItems << bracketed(c);
   const QString head = keptItems.isEmpty() ? QString() : keptItems.join(QStringLiteral(", ")) + QStringLiteral(", ");
@@ -207,20 +241,28 @@ void RewritePivots(Tokens& t, const QString& original, RewriteHost& host) {
       continue;
     }
     if (!t[p].is("PIVOT") || t[p + 1].kind != TokKind::LParen) continue;
-    // (query) [AS] s PIVOT
+    // (query) [AS] s PIVOT, or [schema.]table [[AS] s] PIVOT: grouped by every
+    // column of the table the clause does not name.
     int aliasAt = p - 1, srcClose = aliasAt - 1;
     if (srcClose >= 0 && t[srcClose].is("AS")) --srcClose;
-    if (!t[aliasAt].isName() || srcClose < 0 || t[srcClose].kind != TokKind::RParen)
-      refuse(QStringLiteral("of a source other than a derived table"));
-    const int srcOpen = MatchingOpenParen(t, srcClose);
-    if (srcOpen < 0 || !t[srcOpen + 1].is("SELECT")) refuse(QStringLiteral("of a source other than a derived table"));
-    for (int k = srcOpen + 1, depth = 0; k < srcClose; ++k) {
-      if (t[k].kind == TokKind::LParen) ++depth;
-      if (t[k].kind == TokKind::RParen) --depth;
-      if (depth == 0 && (t[k].is("UNION") || t[k].is("EXCEPT") || t[k].is("INTERSECT")))
-        refuse(QStringLiteral("of a set operation"));
+    int srcOpen = -1;
+    QStringList columns;
+    if (t[aliasAt].isName() && srcClose >= 0 && t[srcClose].kind == TokKind::RParen) {
+      srcOpen = MatchingOpenParen(t, srcClose);
+      if (srcOpen < 0 || !t[srcOpen + 1].is("SELECT")) refuse(QStringLiteral("of a source other than a derived table"));
+      for (int k = srcOpen + 1, depth = 0; k < srcClose; ++k) {
+        if (t[k].kind == TokKind::LParen) ++depth;
+        if (t[k].kind == TokKind::RParen) --depth;
+        if (depth == 0 && (t[k].is("UNION") || t[k].is("EXCEPT") || t[k].is("INTERSECT")))
+          refuse(QStringLiteral("of a set operation"));
+      }
+      columns = itemNames(t, srcOpen + 1, srcClose);
+    } else {
+      QStringList parts;
+      srcOpen = tableSource(t, aliasAt, &parts);
+      if (srcOpen < 0) refuse(QStringLiteral("of a source other than a table or a derived table"));
+      if (!host.columnsOf(parts, &columns)) refuse(QStringLiteral("of a source whose columns are not told here"));
     }
-    const QStringList columns = itemNames(t, srcOpen + 1, srcClose);
     if (columns.isEmpty()) refuse(QStringLiteral("of a source whose columns are not all named"));
   if (QStringList(columns).removeDuplicates() > 0) refuse(QStringLiteral("naming a column twice"));
     // PIVOT ( agg ( v ) FOR c IN ( x, y ) ) [AS] p
