@@ -186,7 +186,7 @@ std::shared_ptr<Cursor> Runner::cursorAt(int& k, int e, QString* shown, const QS
 // An updatable cursor over one table reads each row's rowid besides, as the
 // last column, kept from its columns: the row WHERE CURRENT OF changes. A
 // source that has none (a catalog view) leaves the cursor without them.
-CursorRows Runner::readCursor(const Cursor& c, const QString& original) {
+CursorRows Runner::readCursor(Cursor& c, const QString& original) {
   const auto read = [&](const Tokens& select) {
     try {
       return host.cursorRows(select, c.batch);
@@ -215,6 +215,7 @@ CursorRows Runner::readCursor(const Cursor& c, const QString& original) {
     } catch (const StandinError& error) {
       if (error.isCancel()) throw;
     }
+    c.keyed = false;
   }
   return read(c.select);
 }

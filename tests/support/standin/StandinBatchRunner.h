@@ -134,7 +134,7 @@ private:
   std::shared_ptr<Cursor> madeCursor(const CursorDeclaration& d, const QString& name, const QString& original);
   std::shared_ptr<Cursor> cursorAt(int& k, int e, QString* shown, const QString& original) const;
   std::shared_ptr<Cursor> namedCursor(int b, int e, QString* shown, const QString& original) const;
-  CursorRows readCursor(const Cursor& c, const QString& original);
+  CursorRows readCursor(Cursor& c, const QString& original);
   void openCursor(int b, int e, const QString& original);
   void fetchCursor(int b, int e, const QString& original);
   int fetchOffset(int& k, int e, const QString& original);
