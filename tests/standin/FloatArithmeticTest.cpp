@@ -127,24 +127,32 @@ TEST_F(FloatArithmetic, FloatOverflowIsAnError) {
 // places is 165.75, as float(24) 165.76), "Different behavior for ROUND
 // function on SQL Server" (a float 3.1235 to 3 places is 3.123), "SQL
 // rounding truncation" (a real 2.8 cut to 2 places is 2.79, a float 2.4
-// 2.39, 2.9 2.89), "Rounding in SQL Server 2008" (a real .35 to 1 place is
-// .3). Where SQL Server's answer is not recorded, refused: an exact tie, a
-// negative value rounded to zero, a result past float's range.
+// 2.39, 2.9 2.89), "Rounding in SQL Server 2008" (a real .35 to 1 place
+// shows .3). Where SQL Server's answer is not recorded, refused: an exact tie, a
+// negative value rounded to zero, a result past float's range, and a result
+// whose kept digits times a power of ten (3 * 0.1) is another float than the
+// one nearest the decimal (0.3): none of those records tells how SQL Server
+// scales the digits back.
 TEST_F(FloatArithmetic, RoundOfAFloatRoundsTheValueHeld) {
   expectAnswers({
       {"SELECT ROUND(2.675e0, 2), ROUND(CAST(0.285 AS float), 2), ROUND(1.005e0, 2)", "2.67|0.28|1"},
       {"SELECT ROUND(CAST(165.755 AS float), 2), ROUND(CAST(165.755 AS real), 2), ROUND(CAST(3.1235 AS float), 3)",
        "165.75|165.76|3.123"},
-      {"SELECT ROUND(CAST(2.8 AS real), 2, 1), ROUND(CAST(2.4 AS float), 2, 1), ROUND(CAST(2.9 AS float), 2, 1), "
-       "ROUND(CAST(0.35 AS real), 1)",
-       "2.79|2.39|2.89|0.3"},
-      {"SELECT ROUND(1.45e0, 1), ROUND(1234.5678e0, -2), ROUND(-2.675e0, 2), ROUND(F, 0), ROUND(V, 3) FROM R",
-       "1.4|1200|-2.67|0|0.1"},
-      {"SELECT ROUND(1e-300, 2), ROUND(123.0e0, 20), ROUND(CAST(NULL AS float), 1)", "0|123|NULL"},
+      {"SELECT ROUND(CAST(2.8 AS real), 2, 1), ROUND(CAST(2.4 AS float), 2, 1), ROUND(CAST(2.9 AS float), 2, 1)",
+       "2.79|2.39|2.89"},
+      {"SELECT ROUND(1234.5678e0, -2), ROUND(-2.675e0, 2), ROUND(F, 0), ROUND(V, 3) FROM R", "1200|-2.67|0|0.1"},
+      {"SELECT ROUND(1e-300, 2), ROUND(123.0e0, 2), ROUND(CAST(NULL AS float), 1)", "0|123|NULL"},
       {"SELECT ROUND(2.5e0, 0)", "50000 (ROUND of a float exactly halfway between two results)"},
       {"SELECT ROUND(0.125e0, 2, 0)", "50000 (ROUND of a float exactly halfway between two results)"},
       {"SELECT ROUND(-0.001e0, 2)", "50000 (ROUND of a negative float to zero)"},
       {"SELECT ROUND(1.7e308, -308)", "50000 (ROUND of a float to a result past float's range)"},
+      // The record's .3 shows 15 digits, which do not tell 0.3 from 3 * 0.1.
+      {"SELECT ROUND(CAST(0.35 AS real), 1)",
+       "50000 (ROUND of a float whose kept digits times a power of ten is another float)"},
+      {"SELECT ROUND(1.45e0, 1)", "50000 (ROUND of a float whose kept digits times a power of ten is another float)"},
+      {"SELECT ROUND(0.29e0, 1)", "50000 (ROUND of a float whose kept digits times a power of ten is another float)"},
+      {"SELECT ROUND(123.0e0, 20)",
+       "50000 (ROUND of a float whose kept digits times a power of ten is another float)"},
   });
   // Cut, a tie is no tie.
   expectAnswer("SELECT ROUND(2.5e0, 0, 1), ROUND(-2.5e0, 0, 1)", "2|-2", "cut of a tie");

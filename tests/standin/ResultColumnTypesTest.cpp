@@ -41,6 +41,15 @@ protected:
     const char* statement;
     const char* answer;
   };
+  // The result's column names, joined by |.
+  void expectNames(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      const StandinResult r = session->execute(QString::fromUtf8(c.statement));
+      QStringList names;
+      for (const StandinColumn& col : r.sets.last().columns) names << col.name;
+      EXPECT_EQ(names.join(u'|'), QString::fromUtf8(c.answer)) << c.statement;
+    }
+  }
   void expectTypes(std::initializer_list<Case> cases) {
     for (const Case& c : cases) EXPECT_EQ(typeOf(QString::fromUtf8(c.statement)), QString::fromUtf8(c.answer)) << c.statement;
   }
@@ -141,7 +150,7 @@ TEST_F(ResultColumnTypes, ErrorFunctionsHaveTheirDocumentedReturnTypes) {
 // Column Names": an alias in brackets or quotes, spaces and all;
 // "Deprecated Database Engine Features": 'string_alias' = expression.
 TEST_F(ResultColumnTypes, AnExpressionIsNamedOnlyByItsAlias) {
-  const Case cases[] = {
+  expectNames({
       {"SELECT NULL, Id FROM dbo.T", "|Id"},
       {"SELECT 'two words' = R + 1, N'n' = R, 'it''s' = R FROM dbo.T", "two words|n|it's"},
       {"SELECT R + 1 AS [x y], R - 1 AS 'r s', R * 2 AS \"p q\", SUM(R) AS 'sum' FROM dbo.T GROUP BY R", "x y|r s|p q|sum"},
@@ -151,13 +160,31 @@ TEST_F(ResultColumnTypes, AnExpressionIsNamedOnlyByItsAlias) {
       {"SELECT DISTINCT NULL", ""},
       {"SELECT NULL UNION SELECT 1", ""},
       {"BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE() END CATCH", "|"},
-  };
-  for (const Case& c : cases) {
-    const StandinResult r = session->execute(QString::fromUtf8(c.statement));
-    QStringList names;
-    for (const StandinColumn& col : r.sets.last().columns) names << col.name;
-    EXPECT_EQ(names.join(u'|'), QString::fromUtf8(c.answer)) << c.statement;
-  }
+  });
+}
+
+// A column without an alias is named as the select list spells it, not as
+// the table does: over columns ID and Name, `select id, name` gives "id" and
+// "name" (SQL Server 2019's output on record in babelfish_extensions issue
+// 2371); a * item's columns keep the table's spelling. SELECT INTO's table and
+// a view take their columns' names from the result's.
+TEST_F(ResultColumnTypes, AColumnIsNamedAsTheSelectListSpellsIt) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "SELECT id, s INTO dbo.Copied FROM dbo.T\nGO\n"
+      "CREATE VIEW dbo.V AS SELECT ID, dbo.T.w FROM dbo.T\nGO\n"));
+  expectNames({
+      {"SELECT id, s, [u], T.c, dbo.T.Q, ID FROM dbo.T", "id|s|u|c|Q|ID"},
+      {"SELECT TOP 1 r, *, r FROM dbo.T", "r|Id|S|U|C|M|Q|N|R|W|r"},
+      {"SELECT DISTINCT w FROM dbo.T", "w"},
+      {"SELECT x.ID FROM (SELECT id FROM dbo.T) x", "ID"},
+      {"SELECT * FROM (SELECT id FROM dbo.T) x", "id"},
+      {"WITH c AS (SELECT id FROM dbo.T) SELECT * FROM c", "id"},
+      {"SELECT r FROM dbo.T UNION SELECT R FROM dbo.T", "r"},
+      {"SELECT id AS ID, s S FROM dbo.T", "ID|S"},
+      {"SELECT * FROM dbo.Copied", "id|s"},
+      {"SELECT * FROM dbo.V", "ID|w"},
+      {"SELECT NAME FROM sys.tables WHERE name = 'T'", "NAME"},
+  });
 }
 
 // "sys.check_constraints", "sys.default_constraints", "sys.computed_columns",

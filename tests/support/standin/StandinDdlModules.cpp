@@ -3,6 +3,7 @@
 
 #include "StandinAlterTable.h"
 #include "StandinCollation.h"
+#include "StandinScopes.h"
 #include "StandinComputed.h"
 #include "StandinDdl.h"
 #include "StandinFunctionRuns.h"
@@ -379,9 +380,11 @@ QVector<SiColumn> DdlRunner::viewColumns(int from, const QString& viewName, cons
                          16);
     }
   }
+  const QStringList spelled = WrittenColumnNames(c.s, from, to, count);
   for (int k = 0; k < count; ++k) {
     SiColumn col;
-    col.name = columnList.isEmpty() ? QString::fromUtf8(sqlite3_column_name(st, k)) : columnList[k];
+    col.name = columnList.isEmpty() ? ResultColumnName(spelled, k, QString::fromUtf8(sqlite3_column_name(st, k)))
+                                    : columnList[k];
     col.colid = k + 1;
     const SelectItemType* item = items.isEmpty() ? nullptr : &items[k];
     const char* schema = sqlite3_column_database_name(st, k);

@@ -49,6 +49,20 @@ QByteArray roundedText(const QByteArray& text, int length, bool cut, bool* tie) 
   return all.left(point) + '.' + all.mid(point);
 }
 
+// Whether the rounded decimal's kept digits m, scaled back in doubles as
+// m * 10^-length or m / 10^length, give the float nearest the decimal: where
+// they part, which one SQL Server returns is on no record.
+bool scalingsAgree(const QByteArray& text, int length, double nearest) {
+  const qsizetype point = text.indexOf('.');
+  const QByteArray all = text.left(point) + text.mid(point + 1);
+  const qsizetype kept = point + length;
+  if (kept <= 0 || kept >= all.size()) return true;
+  const double m = std::strtod(all.left(kept).constData(), nullptr);
+  const double down = std::strtod(("1e" + QByteArray::number(-length)).constData(), nullptr);
+  const double up = std::strtod(("1e" + QByteArray::number(length)).constData(), nullptr);
+  return m * down == nearest && m / up == nearest;
+}
+
 void failWith(sqlite3_context* ctx, int number, const char* state, const QString& message) {
   RaiseExpressionFailure(ctx, QStringLiteral("SQLSERVER|%1|%2|%3").arg(number).arg(QLatin1String(state), message).toUtf8());
 }
@@ -133,10 +147,13 @@ void RegisterFloatFunctions(sqlite3* db) {
 
 bool RoundFloat(double x, int length, bool cut, double* out, QString* refusal) {
   bool tie = false;
-  const double rounded = std::strtod(roundedText(exactText(x), length, cut, &tie).constData(), nullptr);
+  const QByteArray text = roundedText(exactText(x), length, cut, &tie);
+  const double rounded = std::strtod(text.constData(), nullptr);
   if (tie) *refusal = QStringLiteral("ROUND of a float exactly halfway between two results");
   else if (std::isinf(rounded)) *refusal = QStringLiteral("ROUND of a float to a result past float's range");
   else if (x < 0 && rounded == 0) *refusal = QStringLiteral("ROUND of a negative float to zero");
+  else if (!scalingsAgree(text, length, rounded))
+    *refusal = QStringLiteral("ROUND of a float whose kept digits times a power of ten is another float");
   if (!refusal->isEmpty()) return false;
   *out = x < 0 ? -rounded : rounded;
   return true;

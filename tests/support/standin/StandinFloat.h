@@ -28,8 +28,9 @@
 // 165.76 (165.75500488...); a float 3.1235 to 3 places 3.123 (a double
 // product 3.1235 * 1000 would be 3123.5); a real 2.8 and a float 2.4 cut to
 // 2 places 2.79 and 2.39. How it rounds an exact tie (2.5e0), a negative
-// value to zero and a result past float's range is not settled: false with
-// *refusal saying which.
+// value to zero, a result past float's range, and how it scales the kept
+// digits back where m * 10^-n is another float than m / 10^n, is not
+// settled: false with *refusal saying which.
 bool RoundFloat(double x, int length, bool cut, double* out, QString* refusal);
 
 // SQLite functions:

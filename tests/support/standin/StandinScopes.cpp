@@ -210,4 +210,49 @@ QVector<SiScopes::Item> SelectItemsAt(const Tokens& m_t, int select) {
   return out;
 }
 
+QStringList WrittenColumnNames(const Tokens& t, int from, int to, int columns) {
+  int k = from < to && t[from].is("WITH") ? AfterCommonTableExpressions(t, from) : from;
+  if (k < 0 || k >= to || !t[k].is("SELECT")) return {};
+  // The select list without its TOP, which would read as an item.
+  Tokens query{t[k]};
+  ++k;
+  if (k < to && (t[k].is("DISTINCT") || t[k].is("ALL"))) query << t[k++];
+  if (k + 1 < to && t[k].is("TOP")) {
+    k = t[k + 1].kind == TokKind::LParen ? MatchingParen(t, k + 1) + 1 : k + 2;
+    if (k <= 0) return {};
+    if (k < to && t[k].is("PERCENT")) ++k;
+    if (k + 1 < to && t[k].is("WITH") && t[k + 1].is("TIES")) k += 2;
+  }
+  query << t.mid(k, to - k);
+  const QVector<SiScopes::Item> items = SelectItemsAt(query, 0);
+  QStringList written;
+  int star = -1;
+  for (int i = 0; i < items.size(); ++i) {
+    const SiScopes::Item& item = items[i];
+    if (item.name == QLatin1String("*")) {
+      if (star >= 0) return {};  // two * items: which columns each gives is not counted here
+      star = i;
+    }
+    // A column named by a chain of names with no alias after it: its last name ends the item.
+    bool chain = !item.name.isEmpty() && item.name != QLatin1String("*") && (item.to - item.from) % 2 == 1 &&
+                 query[item.to - 1].value == item.name &&
+                 !(item.to < query.size() && (query[item.to].is("AS") ||
+                                              (query[item.to].isName() && query[item.to].value == item.name)));
+    for (int j = item.from; j < item.to && chain; ++j)
+      chain = (j - item.from) % 2 == 0 ? query[j].isName() : query[j].kind == TokKind::Dot;
+    written << (chain ? item.name : QString());
+  }
+  if (star < 0) return written.size() == columns ? written : QStringList();
+  const int after = int(written.size()) - star - 1;
+  if (columns < star + after) return {};
+  QStringList out = written.mid(0, star);
+  while (out.size() < columns - after) out << QString();
+  return out + written.mid(star + 1);
+}
+
+QString ResultColumnName(const QStringList& written, int column, const QString& name) {
+  const QString as = written.value(column);
+  return !as.isEmpty() && as.compare(name, Qt::CaseInsensitive) == 0 ? as : name;
+}
+
 QVector<SiScopes::Item> SiScopes::items(int select) const { return SelectItemsAt(m_t, select); }

@@ -81,3 +81,10 @@ private:
 SiScopes::Item SelectItemAt(const Tokens& t, int from, int to);
 // The items of the select list of the SELECT at `select`.
 QVector<SiScopes::Item> SelectItemsAt(const Tokens& t, int select);
+// For each of a query's `columns` result columns, the name as the select list
+// spells an item naming a column without an alias; "" for other items and for
+// the columns of a * item, which keep the table's spelling. [from, to) is the
+// query, after its WITH or not; empty where it begins otherwise than SELECT.
+QStringList WrittenColumnNames(const Tokens& t, int from, int to, int columns);
+// `name` as a result column's: its written spelling when that names it.
+QString ResultColumnName(const QStringList& written, int column, const QString& name);

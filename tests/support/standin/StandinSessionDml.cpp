@@ -25,6 +25,7 @@
 #include "StandinRowsBefore.h"
 #include "StandinRowsReached.h"
 #include "StandinRewrite.h"
+#include "StandinScopes.h"
 #include "StandinScript.h"
 #include "StandinUpdateFrom.h"
 #include "StandinServer.h"
@@ -166,9 +167,10 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
                                                                          (i + 1 < e && s[i + 1].isOp("=")))))
       aliases << s[i].value;
   }
+  const QStringList written = WrittenColumnNames(s, b, e, columns);
   for (int c = 0; c < columns; ++c) {
     StandinColumn col;
-    const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+    const QString name = ResultColumnName(written, c, QString::fromUtf8(sqlite3_column_name(st, c)));
     const bool fromColumn = sqlite3_column_origin_name(st, c) != nullptr;
     col.name = fromColumn || aliases.contains(name) ||
                        (plainIdentifier(name) && !(name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 && !nullAlias))
@@ -569,9 +571,10 @@ void StandinSession::Impl::selectInto(const Tokens& s, int b, int e, int into, c
   table.created = tm.tick();
   {
     sqlite3_stmt* st = prepare(sql, original);
+    const QStringList written = WrittenColumnNames(source, 0, int(source.size()), sqlite3_column_count(st));
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
       SiColumn col;
-      col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+      col.name = ResultColumnName(written, c, QString::fromUtf8(sqlite3_column_name(st, c)));
       col.colid = c + 1;
       const char* alias = sqlite3_column_database_name(st, c);
       const char* tab = sqlite3_column_table_name(st, c);
