@@ -211,9 +211,9 @@ QVector<Tokens> Runner::compiledForms(const BatchNode& node, bool condition, boo
   if (s[b].is("PRINT"))
     return b + 1 < e && !literalsOnly(vars.substitute(s, b, e, false)) ? QVector<Tokens>{select(b + 1)}
                                                                        : QVector<Tokens>{};
-  if (const int where = currentOfAt(b, e); where >= 0) {
+  if (const int where = currentOfAt(b, e); where >= 0) {  // compiled as the same change of no row
     Tokens t = withErrorFunctions(vars.substitute(s, b, where + 1, false));
-    t << SynthToken(QStringLiteral("rowid")) << SynthToken(QStringLiteral("="), TokKind::Op)
+    t << SynthToken(QStringLiteral("1"), TokKind::Number) << SynthToken(QStringLiteral("="), TokKind::Op)
       << SynthToken(QStringLiteral("0"), TokKind::Number);
     return {t};
   }
