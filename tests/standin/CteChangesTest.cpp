@@ -1,7 +1,7 @@
-// UPDATE and DELETE of a common table expression's rows change the rows of
-// the one table under it ("WITH common_table_expression (Transact-SQL)",
-// "DELETE (Transact-SQL)", "Modify data through a view" and the Updatable
-// Views of "CREATE VIEW (Transact-SQL)"). A case runs after the ones before
+// INSERT, UPDATE and DELETE of a common table expression's rows change the
+// rows of the one table under it ("WITH common_table_expression
+// (Transact-SQL)", "DELETE (Transact-SQL)", "Modify data through a view" and
+// the Updatable Views of "CREATE VIEW (Transact-SQL)"). A case runs after the ones before
 // it; its answer is every result's rows, "number message" of an error, or
 // "50000 (reason)" where the stand-in refuses.
 #include "AnswerTableTest.h"
@@ -124,15 +124,125 @@ TEST_F(CteChanges, WhatSqlServerRefuses) {
   });
 }
 
-// Not followed here: INSERT through one, OUTPUT, compound assignments, and a
-// common table expression over other than one table of its own (a join,
-// another one, itself, a view, hints), with TOP or a set operation.
+// INSERT through a common table expression goes to the table under it
+// ("Modify data through a view", "CREATE VIEW (Transact-SQL)" Updatable
+// Views): each column named is the table's column it is, by the common
+// table expression's column list, alias or name; no list names all of its
+// columns in order. A common table expression has no WITH CHECK OPTION, so
+// a row its WHERE would not keep goes in. A derived column named fails
+// with 4406, a name it has not with 207; the table's defaults, identity,
+// @@ROWCOUNT and SCOPE_IDENTITY() are its own INSERT's.
+TEST_F(CteChanges, InsertGoesToTheTable) {
+  const char* derived = "4406 Update or insert of view or function 'c' failed because it contains a derived or "
+                        "constant field.";
+  expectAnswers({
+      {"WITH c AS (SELECT Email, Name FROM dbo.Customers WHERE Flag = 0) INSERT INTO c (Email, Name) "
+       "VALUES ('z@x', 'zed'); SELECT @@ROWCOUNT, SCOPE_IDENTITY(); SELECT Email, Name, Flag FROM dbo.Customers "
+       "WHERE Id = 7",
+       "1|7;z@x|zed|NULL"},
+      {"WITH c (m, n) AS (SELECT Email, Name FROM dbo.Customers) INSERT c (n, m) "
+       "SELECT Name + '2', 'q@x' FROM dbo.Customers WHERE Id = 1; SELECT Email, Name FROM dbo.Customers WHERE Id = 8",
+       "q@x|ann2"},
+      {"WITH c AS (SELECT Email AS Mail, Name, UPPER(Name) AS Shout FROM dbo.Customers) INSERT c (Mail) "
+       "VALUES ('y@x'); SELECT Email, Name FROM dbo.Customers WHERE Id = 9",
+       "y@x|NULL"},
+      {"WITH c AS (SELECT Email, Name FROM dbo.Customers) INSERT c VALUES ('w@x', 'wes'); "
+       "SELECT Email, Name FROM dbo.Customers WHERE Id = 10",
+       "w@x|wes"},
+      {"WITH c AS (SELECT Name FROM dbo.Customers) INSERT c DEFAULT VALUES; SELECT COUNT(*) FROM dbo.Customers",
+       "11"},
+      {"WITH c AS (SELECT Email, UPPER(Name) AS n FROM dbo.Customers) INSERT c (Email, n) VALUES ('v@x', 'x')",
+       derived},
+      {"WITH c AS (SELECT Email, UPPER(Name) AS n FROM dbo.Customers) INSERT c VALUES ('v@x', 'x')", derived},
+      {"WITH c AS (SELECT Email, Name FROM dbo.Customers) INSERT c (Email, Flag) VALUES ('v@x', 1)",
+       "207 Invalid column name 'Flag'."},
+      {"WITH c AS (SELECT Id, Name FROM dbo.Customers) INSERT c (Id, Name) VALUES (50, 'x')",
+       "544 Cannot insert explicit value for identity column in table 'Customers' when IDENTITY_INSERT is set to OFF."},
+      {"WITH c AS (SELECT OwnerId FROM dbo.Customers) INSERT c VALUES (9)",
+       "547 The INSERT statement conflicted with the FOREIGN KEY constraint \"FK__Customers__Owner__0007A125\". The "
+       "conflict occurred in database \"Db\", table \"dbo.Owner\", column 'Id'."},
+      {"SELECT COUNT(*) FROM dbo.Customers", "11"},
+  });
+}
+
+// "OUTPUT Clause (Transact-SQL)" of a change through a common table
+// expression: inserted.x and deleted.x read its column x, the table's column
+// under it, and a bare one is named x; OUTPUT INTO a table variable too.
+TEST_F(CteChanges, OutputReadsTheChangedRows) {
+  expectAnswers({
+      {"DROP TRIGGER dbo.Customers_Changed", ""},
+      {"WITH d AS (SELECT Id, Name AS Who FROM dbo.Customers) UPDATE d SET Who = 'x' "
+       "OUTPUT deleted.Who, inserted.Who, inserted.Id WHERE Id = 1",
+       "ann|x|1"},
+      {"WITH d AS (SELECT Id, Name FROM dbo.Customers WHERE Id < 3) DELETE FROM d OUTPUT deleted.Id, deleted.Name "
+       "WHERE Name = 'bob'",
+       "2|bob"},
+      {"WITH c (Mail) AS (SELECT Email FROM dbo.Customers) INSERT c OUTPUT inserted.Mail, LEN(inserted.Mail) AS n "
+       "VALUES ('o@x')",
+       "o@x|3"},
+      {"DECLARE @t TABLE (n varchar(10)); WITH d AS (SELECT Id, Name FROM dbo.Customers) UPDATE d SET Name = 'y' "
+       "OUTPUT inserted.Name INTO @t WHERE Id = 3; SELECT n FROM @t",
+       "y"},
+      {"WITH d AS (SELECT Id, Name FROM dbo.Customers) UPDATE d SET Name = 'x' OUTPUT inserted.* WHERE Id = 1",
+       "50000 (UPDATE of a common table expression's rows, OUTPUT of inserted.*)"},
+      {"WITH d AS (SELECT Id, UPPER(Name) AS n FROM dbo.Customers) DELETE d OUTPUT deleted.n WHERE Id = 1",
+       "50000 (DELETE of a common table expression's rows, OUTPUT of a column it computes)"},
+  });
+  const StandinResult r = session->execute(QStringLiteral(
+      "WITH d AS (SELECT Id, Name AS Who FROM dbo.Customers) UPDATE d SET Who = 'z' OUTPUT inserted.Who WHERE Id = 4"));
+  ASSERT_EQ(r.sets.value(0).columns.size(), 1);
+  EXPECT_EQ(r.sets[0].columns[0].name, QStringLiteral("Who"));
+}
+
+// A common table expression over tables joined by INNER JOIN ("Modify data
+// through a view"; "CREATE VIEW (Transact-SQL)", Updatable Views: a change
+// references columns of one base table only): an UPDATE whose SET names
+// one table's columns changes that table's rows, its values and WHERE
+// reading every column; columns of two tables, or a DELETE whatever its
+// columns ("MERGE DELETE on joined tables is allowed but has a bug",
+// Database Administrators Stack Exchange, shows its 4405), fail with 4405.
+// A row of the changed table the join gives twice would take either value
+// ("UPDATE (Transact-SQL)": undefined): refused, as are outer joins, a
+// column of the join not named with its table, and INSERT over a join (the
+// pages differ on it).
+TEST_F(CteChanges, JoinedTablesChangeOneTable) {
+  const char* joined = "WITH d AS (SELECT c.Id, c.Name, o.Id AS Owner, o.Seen FROM dbo.Customers AS c "
+                       "JOIN dbo.Owner o ON o.Id = c.OwnerId) ";
+  const char* several = "4405 View or function 'd' is not updatable because the modification affects multiple "
+                        "base tables.";
+  expectAnswers({
+      {"ALTER TABLE dbo.Owner ADD Seen int NULL", ""},
+      {(std::string(joined) + "UPDATE d SET Name = Name + '@' + CAST(Owner AS varchar(5)) WHERE Id < 4; "
+                              "SELECT @@ROWCOUNT; SELECT Name FROM dbo.Customers ORDER BY Id").c_str(),
+       "3;ann@1,bob@1,amy@2,cy,al,bo"},
+      {(std::string(joined) + "UPDATE d SET Seen = Id WHERE Id IN (2, 6); SELECT Id, Seen FROM dbo.Owner ORDER BY Id")
+           .c_str(),
+       "1|2,2|6"},
+      {(std::string(joined) + "UPDATE d SET Seen = 0, Name = 'x'").c_str(), several},
+      {(std::string(joined) + "DELETE FROM d WHERE Id = 1").c_str(), several},
+      {(std::string(joined) + "UPDATE d SET Seen = Id").c_str(),
+       "50000 (a row of the table joined more than once under the common table expression: which of its values SQL "
+       "Server takes is undefined)"},
+      {"WITH d AS (SELECT c.Id, c.Name FROM dbo.Customers c LEFT JOIN dbo.Owner o ON o.Id = c.OwnerId) "
+       "UPDATE d SET Name = 'q'",
+       "50000 (UPDATE of a common table expression's rows, over other than tables joined by INNER JOIN)"},
+      {"WITH d AS (SELECT c.Id, Name FROM dbo.Customers c JOIN dbo.Owner o ON o.Id = c.OwnerId) "
+       "UPDATE d SET Name = 'q'",
+       "50000 (UPDATE of a common table expression's rows, a column of its join not named with its table)"},
+      {(std::string(joined) + "INSERT d (Name) VALUES ('x')").c_str(),
+       "50000 (INSERT of a common table expression's rows, over a join)"},
+      {"SELECT Id, Seen FROM dbo.Owner ORDER BY Id", "1|2,2|6"},
+  });
+}
+
+// Not followed here: compound assignments, OUTPUT without INTO of a table
+// with triggers (SQL Server's 334, whose wording of the name is not known
+// here), and a common table expression over other than tables of its own
+// (another one, itself, a view, hints), with TOP or a set operation.
 TEST_F(CteChanges, WhatIsRefused) {
   expectAnswers({
-      {"WITH d AS (SELECT Email FROM dbo.Customers) INSERT d VALUES ('x')",
-       "50000 (INSERT of a common table expression's rows)"},
-      {"WITH d AS (SELECT c.Id FROM dbo.Customers c JOIN dbo.Owner o ON o.Id = c.OwnerId) DELETE FROM d",
-       "50000 (DELETE of a common table expression's rows, over other than one table without hints)"},
+      {"WITH d AS (SELECT * FROM dbo.Customers) INSERT d VALUES ('x', 'y', 1, NULL)",
+       "50000 (INSERT of a common table expression's rows over *, without a column list)"},
       {"WITH d AS (SELECT Id FROM dbo.Customers WITH (NOLOCK)) DELETE FROM d",
        "50000 (DELETE of a common table expression's rows, over other than one table without hints)"},
       {"WITH c AS (SELECT Id FROM dbo.Customers), d AS (SELECT Id FROM c) DELETE FROM d",
@@ -142,7 +252,7 @@ TEST_F(CteChanges, WhatIsRefused) {
       {"WITH d AS (SELECT Id FROM dbo.Customers UNION ALL SELECT Id FROM dbo.Owner) DELETE FROM d",
        "50000 (DELETE of a common table expression's rows, over UNION, EXCEPT or INTERSECT)"},
       {"WITH d AS (SELECT Id, Name FROM dbo.Customers) UPDATE d SET Name = 'x' OUTPUT inserted.Name",
-       "50000 (UPDATE of a common table expression's rows, OUTPUT in the statement)"},
+       "50000 (334 of a statement naming its table in FROM)"},
       {"WITH d AS (SELECT Id, Name FROM dbo.Customers) UPDATE d SET Name += 'x'",
        "50000 (UPDATE of a common table expression's rows, a compound assignment)"},
       {"CREATE VIEW dbo.V AS SELECT Id, Name FROM dbo.Customers", ""},

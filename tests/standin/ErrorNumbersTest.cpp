@@ -45,9 +45,10 @@ TEST_F(ErrorNumbers, ValidFormsTheStandinDoesNotKnowAreRefusedPlainly) {
       // TOP: TOP (expression).
       {"SELECT TOP (1 + 1) a FROM dbo.t", 50000, nullptr},
       {"UPDATE dbo.t SET b = 'x' WHERE a IN (SELECT TOP (SELECT 1) a FROM dbo.u)", 50000, nullptr},
-      // UPDATE: TOP (expression), a common table expression's rows over a join, a FROM with APPLY or a join hint.
+      // UPDATE: TOP (expression), a common table expression's rows over an outer join, a FROM with APPLY or a
+      // join hint.
       {"UPDATE TOP (1 + 1) dbo.t SET b = 'x'", 50000, nullptr},
-      {"WITH c AS (SELECT t.a, t.b FROM dbo.t JOIN dbo.u ON u.a = t.a) UPDATE c SET b = 'x'", 50000, nullptr},
+      {"WITH c AS (SELECT t.a, t.b FROM dbo.t LEFT JOIN dbo.u ON u.a = t.a) UPDATE c SET b = 'x'", 50000, nullptr},
       {"UPDATE x SET b = 'y' FROM dbo.t AS x CROSS APPLY (SELECT 1 AS q) z", 50000, nullptr},
       {"UPDATE x SET b = 'y' FROM dbo.t AS x INNER HASH JOIN dbo.u ON u.a = x.a", 50000, nullptr},
       // WITH common_table_expression: MERGE takes one as its target; WITH XMLNAMESPACES.

@@ -86,8 +86,6 @@ TEST_F(UserFunctionRuns, LoopsAndRecursionInScalarFunctions) {
 TEST_F(UserFunctionRuns, NestingErrorsAndRefusals) {
   expectAnswers({
       {"SELECT dbo.Forever(1)", "217 Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32)."},
-      {"SELECT dbo.Fact(Id) FROM dbo.T",
-       "50000 (an argument of dbo.Fact that is no constant, its body run per call: a function calling itself)"},
       {"SELECT dbo.Cased(3)",
        "50000 (error 217 of the user function dbo.Cased, where SQL Server may not call it: a row not read or a branch "
        "not taken)"},

@@ -81,10 +81,9 @@ TEST_F(UserFunctions, InlineTableFunctionsInFrom) {
 // The errors of a call. "CREATE FUNCTION (Transact-SQL)": a scalar
 // function's name takes its schema (without it the name is no built-in,
 // 195); every parameter takes an argument. The stand-in refuses plainly
-// what it does not compute: RETURNS NULL ON NULL INPUT, an implicit
-// conversion it does not follow (datetime to int fails in SQL Server, with
-// a number that depends on the pair), a column written into a body that
-// reads a table, a name in brackets in an error's text.
+// what it does not compute: an implicit conversion it does not follow
+// (datetime to int fails in SQL Server, with a number that depends on the
+// pair), a name in brackets in an error's text.
 TEST_F(UserFunctions, ErrorsAndRefusals) {
   // "CREATE FUNCTION (Transact-SQL)", example A: ISOweek calls itself in a branch.
   server->runScript(QStringLiteral("Db"), QStringLiteral(
@@ -110,11 +109,12 @@ TEST_F(UserFunctions, ErrorsAndRefusals) {
       {"SELECT dbo.Loop(1)", "0"},
       {"SELECT dbo.Forever(1)", "217 Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32)."},
       {"SELECT dbo.ISOweek(CONVERT(DATETIME,'12/26/2004',101)) AS 'ISO Week'", "52"},
-      {"SELECT dbo.NullIn(1)", "50000 (the user function dbo.NullIn: RETURNS NULL ON NULL INPUT)"},
+      // RETURNS NULL ON NULL INPUT: NULL without running the body (UserFunctionRowsTest.cpp).
+      {"SELECT dbo.NullIn(1), dbo.NullIn(NULL)", "5|NULL"},
       {"SELECT Id FROM dbo.Rows(1) ORDER BY Id", "1,2,3"},
       {"SELECT dbo.AddOne(At) FROM dbo.T", "50000 (a user function's argument or value of type datetime converted to int)"},
-      {"SELECT Id, dbo.CountFrom(Id) FROM dbo.T",
-       "50000 (a column passed to the user function dbo.CountFrom, whose body reads a table)"},
+      // A column passed to a body that reads a table: the body runs per row (UserFunctionRowsTest.cpp).
+      {"SELECT Id, dbo.CountFrom(Id) FROM dbo.T ORDER BY Id", "1|3,2|2,3|1"},
       {"SELECT dbo.Since(1)", "50000 (dbo.Since, which is no scalar function, as a value)"},
   });
   // 313 and 4121 are found as the batch compiles: nothing of it runs.

@@ -369,6 +369,9 @@ bool Runner::declaresTable(int b, int e) {
   if (!(k < e && s[k].is("TABLE"))) return false;
   const QString name = vars.tableName(s[b + 1].text);
   if (std::find(tables.begin(), tables.end(), name) != tables.end()) return true;
+  if (host.rowCallLevels > 0)
+    throw StandinError::unsupported(QStringLiteral("a table variable of a function called per row"),
+                                    WrittenText(text, s, b, e));
   Tokens t{SynthToken(QStringLiteral("CREATE")), SynthToken(QStringLiteral("TABLE")),
            SynthToken(name)};
   for (Token& x : t) x.pos = s[b].pos;

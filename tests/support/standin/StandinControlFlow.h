@@ -100,6 +100,9 @@ public:
   int functionLevels = 0;
   int functionCalledAt = 0;
   int functionRuns = 0;
+  // Bodies running per row of a statement still reading (StandinFunctionRows.h):
+  // no table may be made or dropped under it.
+  int rowCallLevels = 0;
   // The session's GLOBAL cursors, @@FETCH_STATUS and @@CURSOR_ROWS.
   SessionCursors cursors;
   // While an INSERT ... EXEC's EXEC runs: set by any error met inside it, caught or not.

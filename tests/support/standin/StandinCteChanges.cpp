@@ -6,6 +6,7 @@
 #include "StandinError.h"
 #include "StandinMerge.h"
 #include "StandinOperandTypes.h"
+#include "StandinOutput.h"
 #include "StandinQueryClauses.h"
 #include "StandinRecursion.h"
 #include "StandinRewrite.h"
@@ -18,6 +19,12 @@ Tokens tsql(const QString& text) { return Significant(Tokenize(text)); }
 QString bracketed(const QString& name) { return u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']'; }
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool oneOfWords(const Token& t, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (t.is(w)) return true;
+  return false;
+}
 
 // The token naming what INSERT, UPDATE or DELETE at body changes.
 int changedName(const Tokens& s, int body, int e) {
@@ -64,14 +71,24 @@ QVector<std::pair<int, int>> commaList(const Tokens& s, int from, int to) {
   return out;
 }
 
+// A table under the common table expression: its name as written, the
+// name its columns are qualified by.
+struct Source {
+  int start = 0, end = 0;  // its name's tokens
+  QStringList parts;
+  QString alias;
+  QString shown() const { return alias.isEmpty() ? parts.last() : alias; }
+};
+
 // A select item of the common table expression: what its column is.
 struct Item {
   enum Kind { Star, Column, Derived } kind = Derived;
   QString name;    // the column's name ("" for none)
   QString column;  // Column: the table's column it is
+  int source = 0;  // Column: the table's (-1 not told: a bare name over a join)
 };
 
-Item readItem(const Tokens& s, int from, int to, const QStringList& tableNames) {
+Item readItem(const Tokens& s, int from, int to, const QVector<Source>& sources) {
   Item item;
   if ((to == from + 1 && s[from].isOp("*")) ||
       (to == from + 3 && s[from].isName() && s[from + 1].kind == TokKind::Dot && s[from + 2].isOp("*"))) {
@@ -90,18 +107,17 @@ Item readItem(const Tokens& s, int from, int to, const QStringList& tableNames) 
     item.name = s[to - 1].value;
     exprTo = to - 1;
   }
-  // A column of the table: name, or name qualified by the table's alias or name.
+  // A column of a table: name, or name qualified by the table's alias or name.
   const bool bare = exprTo == exprFrom + 1 && s[exprFrom].isName() && !operand_types::keyword(s[exprFrom]);
-  bool qualified = exprTo == exprFrom + 3 && s[exprFrom].isName() && s[exprFrom + 1].kind == TokKind::Dot &&
-                   s[exprFrom + 2].isName();
-  if (qualified) {
-    bool ours = false;
-    for (const QString& n : tableNames) ours |= same(n, s[exprFrom].value);
-    qualified = ours;
-  }
-  if (bare || qualified) {
+  int source = bare ? (sources.size() == 1 ? 0 : -1) : -2;
+  if (exprTo == exprFrom + 3 && s[exprFrom].isName() && s[exprFrom + 1].kind == TokKind::Dot &&
+      s[exprFrom + 2].isName())
+    for (int k = 0; k < sources.size(); ++k)
+      if (same(sources[k].shown(), s[exprFrom].value)) source = k;
+  if (source != -2) {
     item.kind = Item::Column;
     item.column = s[exprTo - 1].value;
+    item.source = source;
     if (item.name.isEmpty()) item.name = item.column;
   }
   return item;
@@ -128,6 +144,20 @@ bool aggregates(const Tokens& s, int from, int to) {
   return false;
 }
 
+// Whether the common table expression `name` of the statement as written
+// selects * (the statement run has it written out).
+bool starWritten(const QString& original, const QString& name) {
+  const Tokens o = Significant(Tokenize(original));
+  if (o.isEmpty() || !o[0].is("WITH")) return false;
+  for (const CommonTableExpression& c : CommonTableExpressionsAt(o, 0)) {
+    if (!same(c.name, name)) continue;
+    const int from = clauseAt(o, c.open + 1, c.close, {"FROM"});
+    for (int k = c.open + 1; k < from; ++k)
+      if (o[k].isOp("*")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e, const QString& original, Tokens* out,
@@ -145,9 +175,20 @@ bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e,
     throw StandinError::unsupported(QStringLiteral("%1 of a common table expression's rows%2").arg(verb, why),
                                     original);
   };
-  if (s[body].is("INSERT")) refuse(QString());
+  const auto manyTables = [&] {
+    return StandinError(4405, QStringLiteral("42000"),
+                        QStringLiteral("View or function '%1' is not updatable because the modification affects "
+                                       "multiple base tables.")
+                            .arg(cte.name));
+  };
+  const auto derived = [&] {
+    return StandinError(4406, QStringLiteral("42000"),
+                        QStringLiteral("Update or insert of view or function '%1' failed because it contains a "
+                                       "derived or constant field.")
+                            .arg(cte.name));
+  };
 
-  // Its query: one SELECT of one table, no grouping.
+  // Its query: one SELECT of tables joined by INNER JOIN, no grouping.
   const int open = cte.open, close = cte.close;
   for (int k : TablePositions(s, open + 1, close))
     if (same(RecursiveQueryName(s[k].value), RecursiveQueryName(cte.name)) && s[k + 1].kind != TokKind::Dot)
@@ -169,24 +210,134 @@ bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e,
                            .arg(cte.name));
   if (from >= close) refuse(QStringLiteral(", over no table"));
   const int fromEnd = where < close ? where : close;
-  int i = from + 1;
-  if (i >= fromEnd || !s[i].isName()) refuse(QStringLiteral(", over other than a table"));
-  QStringList parts;
-  const int tableStart = i;
-  i = ReadNameParts(s, i, fromEnd, &parts);
-  const int tableEnd = i;
-  if (i < fromEnd && s[i].kind == TokKind::LParen) refuse(QStringLiteral(", over a function's rows"));
-  for (const CommonTableExpression& other : ctes)
-    if (parts.size() == 1 && same(other.name, parts[0]))
-      refuse(QStringLiteral(", over another common table expression"));
-  QString alias;
-  if (i < fromEnd && s[i].is("AS")) ++i;
-  if (i < fromEnd && s[i].isName() && !s[i].is("WITH")) alias = s[i++].value;
-  if (i < fromEnd) refuse(QStringLiteral(", over other than one table without hints"));
+  QVector<Source> sources;
+  for (int i = from + 1; i < fromEnd;) {
+    if (!sources.isEmpty()) {
+      if (s[i].is("INNER")) ++i;
+      if (i >= fromEnd || !s[i].is("JOIN")) refuse(QStringLiteral(", over other than tables joined by INNER JOIN"));
+      ++i;
+    }
+    if (i >= fromEnd || !s[i].isName()) refuse(QStringLiteral(", over other than a table"));
+    Source source;
+    source.start = i;
+    i = ReadNameParts(s, i, fromEnd, &source.parts);
+    source.end = i;
+    if (i < fromEnd && s[i].kind == TokKind::LParen) refuse(QStringLiteral(", over a function's rows"));
+    for (const CommonTableExpression& other : ctes)
+      if (source.parts.size() == 1 && same(other.name, source.parts[0]))
+        refuse(QStringLiteral(", over another common table expression"));
+    if (i < fromEnd && s[i].is("AS")) ++i;
+    if (i < fromEnd && s[i].isName() && !oneOfWords(s[i], {"WITH", "ON", "INNER", "JOIN", "LEFT", "RIGHT", "FULL",
+                                                           "CROSS", "OUTER"}))
+      source.alias = s[i++].value;
+    sources << source;
+    if (sources.size() > 1) {
+      if (i >= fromEnd || !s[i].is("ON")) refuse(QStringLiteral(", over other than tables joined by INNER JOIN"));
+      i = clauseAt(s, i + 1, fromEnd, {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "APPLY"});
+    }
+    if (i < fromEnd && !s[i].is("JOIN") && !s[i].is("INNER"))
+      refuse(sources.size() == 1 && (s[i].kind != TokKind::Word || s[i].is("WITH"))
+                 ? QStringLiteral(", over other than one table without hints")
+                 : QStringLiteral(", over other than tables joined by INNER JOIN"));
+  }
+  if (sources.isEmpty()) refuse(QStringLiteral(", over other than a table"));
 
   QVector<Item> items;
-  for (const auto& [f, t] : commaList(s, itemsFrom, from))
-    items << readItem(s, f, t, alias.isEmpty() ? QStringList{parts.last()} : QStringList{alias});
+  for (const auto& [f, t] : commaList(s, itemsFrom, from)) items << readItem(s, f, t, sources);
+
+  // The column of d named so: the table's column it is (Derived: none).
+  const auto columnOf = [&](const QString& name) {
+    if (!cte.columns.isEmpty()) {
+      for (const Item& item : items)
+        if (item.kind == Item::Star) refuse(QStringLiteral(", a column list over *"));
+      for (int c = 0; c < cte.columns.size() && c < items.size(); ++c)
+        if (same(cte.columns[c], name)) return items[c];
+    } else {
+      for (const Item& item : items)
+        if (item.kind != Item::Star && same(item.name, name)) return item;
+      if (sources.size() == 1)
+        for (const Item& item : items)
+          if (item.kind == Item::Star) return Item{Item::Column, name, name, 0};
+    }
+    throw StandinError::invalidColumn(name);
+  };
+  // The table a change of these columns of d goes to.
+  const auto changedTable = [&](const QVector<Item>& targets) {
+    int table = -2;
+    for (const Item& target : targets) {
+      if (target.kind != Item::Column) throw derived();
+      if (target.source < 0) refuse(QStringLiteral(", a column of its join not named with its table"));
+      if (table >= 0 && table != target.source) throw manyTables();
+      table = target.source;
+    }
+    return table < 0 ? 0 : table;
+  };
+
+  const OutputClause output = FindOutputClause(s, body, e, original);
+  // OUTPUT's inserted.x and deleted.x of d's columns read the table's.
+  QVector<Item> outputColumns;
+  Tokens outputTokens;
+  if (output.present()) {
+    const int itemsEnd = output.hasInto() ? output.into : output.itemsEnd;
+    outputTokens << s[output.begin];
+    for (const auto& [f, t] : commaList(s, output.begin + 1, itemsEnd)) {
+      if (f > output.begin + 1) outputTokens << SynthToken(QStringLiteral(","), TokKind::Comma);
+      for (int k = f; k < t; ++k) {
+        const bool prefix = (s[k].is("inserted") || s[k].is("deleted")) && k + 2 < t && s[k + 1].kind == TokKind::Dot;
+        if (!prefix) {
+          outputTokens << s[k];
+          continue;
+        }
+        if (!s[k + 2].isName()) refuse(QStringLiteral(", OUTPUT of %1.*").arg(s[k].text));
+        const Item column = columnOf(s[k + 2].value);
+        if (column.kind != Item::Column) refuse(QStringLiteral(", OUTPUT of a column it computes"));
+        outputColumns << column;
+        outputTokens << s[k] << s[k + 1] << tsql(bracketed(column.column));
+        // A bare column keeps d's name.
+        if (f == k && t == k + 3) outputTokens << tsql(QStringLiteral("AS %1").arg(bracketed(s[k + 2].value)));
+        k += 2;
+      }
+    }
+    outputTokens << s.mid(itemsEnd, output.end - itemsEnd);
+  }
+
+  if (s[body].is("INSERT")) {
+    if (sources.size() > 1) refuse(QStringLiteral(", over a join"));  // the pages differ on it
+    int k = named + 1;
+    QVector<Item> targets;
+    const bool listed = k < e && s[k].kind == TokKind::LParen;
+    if (listed) {
+      const int listClose = MatchingParen(s, k);
+      for (const auto& [f, t] : commaList(s, k + 1, listClose)) {
+        if (t != f + 1 || !s[f].isName()) refuse(QStringLiteral(", a column list the stand-in does not read"));
+        targets << columnOf(s[f].value);
+      }
+      k = listClose + 1;
+    }
+    if (output.present() && k == output.begin) k = output.end;
+    if (k < e && (s[k].is("EXEC") || s[k].is("EXECUTE"))) refuse(QStringLiteral(" from EXEC"));
+    const bool defaults = k + 1 < e && s[k].is("DEFAULT") && s[k + 1].is("VALUES");
+    if (!listed && !defaults) {
+      // Whether the table's identity column counts then, as it does not for the table, is not settled here.
+      if (starWritten(original, cte.name)) refuse(QStringLiteral(" over *, without a column list"));
+      for (const Item& item : items) targets << item;
+    }
+    changedTable(targets);
+    Tokens t = s.mid(b, named - b) + s.mid(sources[0].start, sources[0].end - sources[0].start);
+    if (!defaults) {
+      t << SynthToken(QStringLiteral("("), TokKind::LParen);
+      for (int c = 0; c < targets.size(); ++c) {
+        if (c > 0) t << SynthToken(QStringLiteral(","), TokKind::Comma);
+        t += tsql(bracketed(targets[c].column));
+      }
+      t << SynthToken(QStringLiteral(")"), TokKind::RParen);
+    }
+    t += outputTokens;
+    t += s.mid(k, e - k);
+    *out = t;
+    *outBody = body - b;
+    return true;
+  }
 
   // The statement after the target's name: WHERE and OPTION, an UPDATE's SET.
   int k = named + 1;
@@ -196,6 +347,8 @@ bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e,
     set = k;
     k = clauseAt(s, k + 1, e, {"WHERE", "FROM", "OUTPUT", "OPTION"});
   }
+  const int setEnd = k;
+  if (output.present() && k == output.begin) k = output.end;
   int whereAt = -1;
   if (k < e && s[k].is("WHERE")) {
     if (k + 1 < e && s[k + 1].is("CURRENT")) refuse(QStringLiteral(", WHERE CURRENT OF"));
@@ -204,10 +357,10 @@ bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e,
   }
   if (k < e && !s[k].is("OPTION")) refuse(QStringLiteral(", %1 in the statement").arg(s[k].text.toUpper()));
   const int option = k;
-  const int setEnd = whereAt >= 0 ? whereAt : option;
+  const int whereEnd = option;
 
   // SET column = value: the table's column under d's, the value computed over d.
-  QStringList columns;
+  QVector<Item> targets;
   QVector<Tokens> values;
   if (set >= 0) {
     for (const auto& [f, t] : commaList(s, set + 1, setEnd)) {
@@ -217,43 +370,21 @@ bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e,
         refuse(QStringLiteral(", a SET of other than a column of it"));
       if (!s[a + 1].isOp("=")) refuse(QStringLiteral(", a compound assignment"));
       if (a + 3 == t && s[a + 2].is("DEFAULT")) refuse(QStringLiteral(", SET ... = DEFAULT"));
-      const QString name = s[a].value;
-      Item target;
-      bool found = false;
-      if (!cte.columns.isEmpty()) {
-        for (const Item& item : items)
-          if (item.kind == Item::Star) refuse(QStringLiteral(", a column list over *"));
-        for (int c = 0; c < cte.columns.size() && c < items.size() && !found; ++c)
-          if (same(cte.columns[c], name)) {
-            target = items[c];
-            found = true;
-          }
-      } else {
-        for (const Item& item : items)
-          if (!found && item.kind != Item::Star && same(item.name, name)) {
-            target = item;
-            found = true;
-          }
-        for (const Item& item : items)
-          if (!found && item.kind == Item::Star) {
-            target = {Item::Column, name, name};
-            found = true;
-          }
-      }
-      if (!found) throw StandinError::invalidColumn(name);
-      if (target.kind != Item::Column)
-        throw StandinError(4406, QStringLiteral("42000"),
-                           QStringLiteral("Update or insert of view or function '%1' failed because it contains a "
-                                          "derived or constant field.")
-                               .arg(cte.name));
-      columns << target.column;
+      targets << columnOf(s[a].value);
       values << s.mid(a + 2, t - a - 2);
     }
   }
+  // "Modify data through a view": a row deleted through a join is of several tables.
+  if (set < 0 && sources.size() > 1) throw manyTables();
+  const int table = set >= 0 ? changedTable(targets) : 0;
+  for (const Item& column : outputColumns)
+    if (column.source != table) refuse(QStringLiteral(", OUTPUT of another table's column"));
+  const Source& target = sources[table];
 
   // d gives each row's id besides its columns.
   Tokens head = s.mid(b, from - b);
-  head << tsql(QStringLiteral(", %1rowid AS standin_row").arg(alias.isEmpty() ? QString() : bracketed(alias) + u'.'));
+  head << tsql(QStringLiteral(", %1rowid AS standin_row")
+                   .arg(target.alias.isEmpty() && sources.size() == 1 ? QString() : bracketed(target.shown()) + u'.'));
   head << s.mid(from, close - from);
   if (!cte.columns.isEmpty()) {
     const int listClose = open - 2 - b;  // name (columns) AS (
@@ -266,15 +397,22 @@ bool ChangeThroughCommonTableExpression(const Tokens& s, int b, int body, int e,
     t << SynthToken(QStringLiteral(","), TokKind::Comma) << values[c]
       << tsql(QStringLiteral("AS standin_%1").arg(c + 1));
   t << SynthToken(QStringLiteral("FROM")) << s[named];
-  if (whereAt >= 0) t << s.mid(whereAt, option - whereAt);
+  if (whereAt >= 0) t << s.mid(whereAt, whereEnd - whereAt);
   t << SynthToken(QStringLiteral(")"), TokKind::RParen);
   *outBody = int(t.size());
   t << SynthToken(verb) << SynthToken(QStringLiteral("standin_target"));
-  for (int c = 0; c < columns.size(); ++c)
+  for (int c = 0; c < targets.size(); ++c)
     t << (c == 0 ? SynthToken(QStringLiteral("SET")) : SynthToken(QStringLiteral(","), TokKind::Comma))
-      << tsql(QStringLiteral("%1 = standin_rows.standin_%2").arg(bracketed(columns[c])).arg(c + 1));
-  t << SynthToken(QStringLiteral("FROM")) << s.mid(tableStart, tableEnd - tableStart)
+      << tsql(QStringLiteral("%1 = standin_rows.standin_%2").arg(bracketed(targets[c].column)).arg(c + 1));
+  t += outputTokens;
+  t << SynthToken(QStringLiteral("FROM")) << s.mid(target.start, target.end - target.start)
     << tsql(QStringLiteral("AS standin_target JOIN standin_rows ON standin_rows.standin_row = standin_target.rowid"));
+  // A row the join gives twice takes either value ("UPDATE (Transact-SQL)": undefined): refused.
+  if (sources.size() > 1)
+    t << tsql(QStringLiteral(
+        "WHERE CASE WHEN (SELECT COUNT(*) FROM standin_rows AS standin_again WHERE standin_again.standin_row = "
+        "standin_target.rowid) > 1 THEN sqlrefuse('a row of the table joined more than once under the common table "
+        "expression: which of its values SQL Server takes is undefined') ELSE 1 END = 1"));
   t << s.mid(option, e - option);
   *out = t;
   return true;

@@ -158,20 +158,27 @@ private:
   BatchHost& host;
 };
 
-std::vector<BatchParameter> parametersOf(BatchHost& host, const UserFunctionBody& body, const QVector<Tokens>& values,
-                                         const QString& original) {
+std::vector<BatchParameter> parametersOf(const UserFunctionBody& body, const QVariantList& values) {
   std::vector<BatchParameter> parameters;
   for (int n = 0; n < body.parameters.size(); ++n) {
-    Tokens q{SynthToken(QStringLiteral("SELECT"))};
-    q += values[n];
     BatchParameter p;
     p.name = body.parameters[n].name;
     p.declaration = p.name + u' ' + body.parameters[n].type;
-    p.value = host.query(q, original).value(0).value(0);
+    p.value = values.value(n);
     p.supplied = p.given = true;
     parameters.push_back(p);
   }
   return parameters;
+}
+
+QVariantList valuesOf(BatchHost& host, const QVector<Tokens>& values, const QString& original) {
+  QVariantList out;
+  for (const Tokens& v : values) {
+    Tokens q{SynthToken(QStringLiteral("SELECT"))};
+    q += v;
+    out << host.query(q, original).value(0).value(0);
+  }
+  return out;
 }
 
 // Runs the body; its error as the calling statement's, naming the function
@@ -192,8 +199,12 @@ void runBody(BatchHost& host, const SiModule& f, const QString& schema, const Us
 
 }  // namespace
 
-Tokens RunScalarFunction(BatchHost& host, const SiModule& f, const QString& schema, const UserFunctionBody& body,
-                         const QVector<Tokens>& values, const QString& original) {
+QVariant ScalarFunctionValue(BatchHost& host, const SiModule& f, const QString& schema, const UserFunctionBody& body,
+                             const QVariantList& values, const QString& original) {
+  // "UserDefinedFunction.ReturnsNullOnNullInput": NULL without calling the function.
+  if (body.nullOnNullInput)
+    for (const QVariant& v : values)
+      if (v.isNull()) return {};
   const QString name = schema + u'.' + f.name;
   const QString text = rewrittenBody(host, body.body, name, original, [&](const QString& value) {
     if (value.isEmpty()) refuse(QStringLiteral("the user function %1 with a RETURN without a value").arg(name), original);
@@ -201,7 +212,7 @@ Tokens RunScalarFunction(BatchHost& host, const SiModule& f, const QString& sche
   });
   QVariant value;
   host.keepClientCounts([&] {
-    std::vector<BatchParameter> parameters = parametersOf(host, body, values, original);
+    std::vector<BatchParameter> parameters = parametersOf(body, values);
     BatchParameter result;
     result.name = kValue;
     result.declaration = kValue + u' ' + body.returnType;
@@ -211,15 +222,25 @@ Tokens RunScalarFunction(BatchHost& host, const SiModule& f, const QString& sche
     runBody(host, f, schema, body, text, &parameters);
     value = parameters.back().value;
   });
-  return TypedConstant(value, body.returnType);
+  return value;
+}
+
+Tokens RunScalarFunction(BatchHost& host, const SiModule& f, const QString& schema, const UserFunctionBody& body,
+                         const QVector<Tokens>& values, const QString& original) {
+  QVariantList given;
+  host.keepClientCounts([&] { given = valuesOf(host, values, original); });
+  return TypedConstant(ScalarFunctionValue(host, f, schema, body, given, original), body.returnType);
 }
 
 Tokens RunTableFunction(BatchHost& host, const SiModule& f, const QString& schema, const UserFunctionBody& body,
                         const QVector<Tokens>& values, const QString& original) {
   const QString name = schema + u'.' + f.name;
+  // Its rows' table would be made and dropped while the statement calling per row still reads.
+  if (host.rowCallLevels > 0)
+    refuse(QStringLiteral("the table function %1 inside a function called per row").arg(name), original);
   QVector<QVariantList> rows;
   host.keepClientCounts([&] {
-    std::vector<BatchParameter> parameters = parametersOf(host, body, values, original);
+    std::vector<BatchParameter> parameters = parametersOf(body, valuesOf(host, values, original));
     const Level level(host, name, original);
     // Its rows are copied where the call reads them back: a temporary table of the call's own.
     const QString copy = QStringLiteral("#standin_function_rows_%1").arg(host.functionRuns);

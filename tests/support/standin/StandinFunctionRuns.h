@@ -1,7 +1,8 @@
 #pragma once
 // A user function's body run per call as a batch of its own: a body with
 // WHILE, one calling itself, a multi-statement table-valued function
-// ("CREATE FUNCTION (Transact-SQL)"). Its parameters are declared and given
+// ("CREATE FUNCTION (Transact-SQL)"), and a scalar call per row
+// (StandinFunctionRows.h). Its parameters are declared and given
 // the arguments' values; each RETURN x sets a variable the call reads back
 // (a table function's RETURN copies its table's rows to a temporary table
 // read back so), and its first error ends it and fails the statement that
@@ -12,6 +13,7 @@
 // can tell. SQL Server's limit of 32 nested levels fails with 217 and ends
 // the batch.
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include "StandinLexer.h"
@@ -25,6 +27,12 @@ struct UserFunctionBody;
 // expression of its type.
 Tokens RunScalarFunction(BatchHost& host, const SiModule& f, const QString& schema, const UserFunctionBody& body,
                          const QVector<Tokens>& values, const QString& original);
+
+// The same call's value as SQLite holds it, `values` per parameter already
+// of its type (as SQLite holds them); NULL without running the body where
+// the function RETURNS NULL ON NULL INPUT and a value is NULL.
+QVariant ScalarFunctionValue(BatchHost& host, const SiModule& f, const QString& schema, const UserFunctionBody& body,
+                             const QVariantList& values, const QString& original);
 
 // The rows of a call of the multi-statement table-valued function f: a
 // derived table in parentheses of constants, its alias not written.

@@ -184,6 +184,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   CheckScalarSubqueries(t);
   topRowCounts();
   pageCountsStandAlone();
+  splitTies();
   SpellingTieAggregates(t);
   const QString sql = sqliteText(t, params);
   aliasesOutsideTheirPlace();
@@ -225,7 +226,10 @@ QString Rewriter::sqliteText(const Tokens& toks, int* params) const {
       }
       case TokKind::Quoted: out << QuoteSqliteName(k.value); break;
       case TokKind::Binary: out << QStringLiteral("X'%1'").arg(k.value.size() % 2 ? u'0' + k.value : k.value); break;
-      case TokKind::Param: ++count; out << k.text; break;
+      case TokKind::Param:
+        count = numberedParams ? qMax(count, k.text.mid(1).toInt()) : count + 1;
+        out << k.text;
+        break;
       case TokKind::Number: {
         // A decimal literal of more digits than a double holds goes as text,
         // so a decimal column stores every digit (SQLite keeps such text as it is).

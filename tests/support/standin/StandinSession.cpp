@@ -127,6 +127,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
     m_impl->ctx->temporarySuffix = NewTemporarySuffix();
     m_impl->ctx->lastIdentity = QVariant();  // a new session's own
     m_impl->ctx->login = user;
+    m_impl->ctx->functionHost = m_impl.get();
     m_impl->current = database;
     m_impl->tran = std::make_unique<SessionTransaction>(m_server.get(), m_impl->conn);
     WatchRowLocks(m_impl->conn, m_impl.get());
@@ -137,6 +138,7 @@ StandinSession::StandinSession(std::shared_ptr<StandinServer> server, StandinDat
   m_impl->ctx->server = m_server.get();
   m_impl->ctx->temporarySuffix = NewTemporarySuffix();
   m_impl->ctx->login = user;
+  m_impl->ctx->functionHost = m_impl.get();
   m_impl->conn = OpenStandinConnection(m_impl->ctx.get());
   m_impl->tran = std::make_unique<SessionTransaction>(m_server.get(), m_impl->conn);
   WatchRowLocks(m_impl->conn, m_impl.get());

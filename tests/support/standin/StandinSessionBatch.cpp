@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "StandinControlFlow.h"
@@ -485,7 +487,7 @@ void StandinSession::Impl::change(const Tokens& s, int b, int body, int e, const
   Tokens through;
   int verb = -1;
   if (body > b && ChangeThroughCommonTableExpression(s, b, body, e, text, &through, &verb)) {
-    compileRowsPicked(through, verb, text);
+    if (!through[verb].is("INSERT")) compileRowsPicked(through, verb, text);
     return change(through, 0, verb, int(through.size()), text);
   }
   const Token& f = s[body];
@@ -545,6 +547,32 @@ void StandinSession::Impl::changeTop(const Tokens& s, int b, int body, int e, co
     throw StandinError::unsupported(QStringLiteral("%1 TOP of other than a whole number of 0 or more").arg(verb), text);
   const qint64 top = qint64(n);
   const Tokens plain = s.mid(b, body + 1 - b) + s.mid(close + 1, e - close - 1);
+  // INSERT TOP (n) ... SELECT of a plain query: its SELECT's TOP, whose rows
+  // are checked as those of any TOP without ORDER BY, so n of rows alike go in.
+  if (verb == QLatin1String("INSERT")) {
+    auto isWordToken = [](const Token& k, std::initializer_list<const char*> words) {
+      return std::any_of(words.begin(), words.end(), [&](const char* w) { return k.is(w); });
+    };
+    int select = close + 1;
+    while (select < e && !isWordToken(s[select], {"SELECT", "VALUES", "EXEC", "EXECUTE", "DEFAULT"}))
+      select = s[select].kind == TokKind::LParen ? MatchingParen(s, select) + 1 : select + 1;
+    bool plainQuery = select > close && select + 1 < e && s[select].is("SELECT");
+    for (int k = select + 1, depth = 0; plainQuery && k < e; ++k) {
+      if (s[k].kind == TokKind::LParen) ++depth;
+      if (s[k].kind == TokKind::RParen) --depth;
+      if (depth == 0 && isWordToken(s[k], {"TOP", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OFFSET", "INTO"}))
+        plainQuery = false;
+    }
+    if (plainQuery) {
+      const int items = select + 1 + (s[select + 1].is("DISTINCT") || s[select + 1].is("ALL") ? 1 : 0);
+      Tokens moved = s.mid(b, body + 1 - b) + s.mid(close + 1, items - close - 1);
+      moved << SynthToken(QStringLiteral("TOP")) << SynthToken(QStringLiteral("("), TokKind::LParen)
+            << SynthToken(QString::number(top), TokKind::Number) << SynthToken(QStringLiteral(")"), TokKind::RParen);
+      moved += s.mid(items, e - items);
+      atomically([&] { change(moved, 0, body - b, int(moved.size()), text); });
+      return;
+    }
+  }
   atomically([&] {
     change(plain, 0, body - b, int(plain.size()), text);
     if (rows > top)

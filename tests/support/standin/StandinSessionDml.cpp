@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "StandinCatalogGaps.h"
+#include "StandinFunctionRows.h"
 #include "StandinSystemRows.h"
 #include "StandinControlFlow.h"
 #include "StandinDatabase.h"
@@ -152,7 +153,9 @@ void StandinSession::Impl::dml(const Tokens& s, int b, int e, const QString& ori
   for (int i = 0; i < values.size(); ++i) SqliteBind(st, i + 1, values[i]);
   const int columns = sqlite3_column_count(st);
   // Expression columns take their type from all their values: only table columns stream.
-  bool streaming = stream && columns > 0 && !lockTimedOut && !captured;
+  // A user function run per row re-enters the session as it is stepped: computed before the client reads.
+  bool streaming = stream && columns > 0 && !lockTimedOut && !captured &&
+                   !sql.contains(QLatin1String(kFunctionRowName));
   StandinResultSet set;
   QVector<TypeSpec> types;
   QVector<bool> declared;

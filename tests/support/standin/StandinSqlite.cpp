@@ -1,4 +1,5 @@
 #include "StandinSqlite.h"
+#include "StandinFunctionRows.h"
 #include "StandinLockWait.h"
 #include "StandinRecursion.h"
 #include "StandinDuplicateKey.h"
@@ -838,6 +839,7 @@ QVector<QVariantList> SqliteQuery(sqlite3* db, const QString& sql, const QVarian
 
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* fc) {
   RegisterStandinCollations(db);
+  RegisterFunctionRows(db, fc);
   RegisterStandinLike(db);
   sqlite3_create_collation(db, kGuidCollation, SQLITE_UTF8, db, collateSqlGuid);
   sqlite3_create_collation(db, kDateCollation, SQLITE_UTF8, nullptr, collateSqlDate);

@@ -13,6 +13,7 @@
 
 class StandinServer;
 class StandinDatabase;
+class BatchHost;
 
 // SQLite could not allocate. The stand-in lives in the program's process, so
 // that is the program running out of memory: std::bad_alloc, as for any other
@@ -46,6 +47,8 @@ struct FunctionContext {
   QString login;            // the session's SQL login as created; empty under Windows authentication
   // The instant the running statement's clock functions answer from (StandinClock.h); none yet: the first call takes it.
   std::optional<qint64> statementInstant;
+  // The session that runs user function bodies called per row (StandinFunctionRows.h).
+  BatchHost* functionHost = nullptr;
 };
 sqlite3* OpenStandinConnection(FunctionContext* context);
 void RegisterStandinFunctions(sqlite3* db, FunctionContext* context);

@@ -6,6 +6,7 @@
 
 #include "StandinColumnCounts.h"
 #include "StandinDecimal.h"
+#include "StandinFunctionRows.h"
 #include "StandinLexer.h"
 #include "StandinLockWait.h"
 #include "StandinSqlite.h"
@@ -166,6 +167,7 @@ StandinError SqliteStatementError(sqlite3* conn, const QString& original, const 
   if (msg.startsWith(QLatin1String("FK547|"))) return ConstraintConflict(msg, original, db);
   if (StandinError conversion(0, QString(), QString()); ConversionFailureOf(msg, &conversion)) return conversion;
   if (msg.startsWith(QLatin1String(kRefusalMark))) return StandinError::unsupported(after(kRefusalMark), original);
+  if (StandinError raised(0, QString(), QString()); FunctionRowError(msg, &raised)) return raised;
   if (msg.startsWith(QLatin1String("SQLSERVER|"))) {
     // An error of SQL Server's own raised inside a function: SQLSERVER|number|sqlstate|message.
     const QStringList p = msg.split(u'|');

@@ -8,6 +8,7 @@
 #include "StandinCollationConflict.h"
 #include "StandinConcat.h"
 #include "StandinError.h"
+#include "StandinFunctionRows.h"
 #include "StandinFunctionRuns.h"
 #include "StandinModel.h"
 #include "StandinRewrite.h"
@@ -360,7 +361,7 @@ bool readScalarBody(const Tokens& s, int from, int to, UserFunctionBody* out, QS
   return BodyValue(s, out->returnType, why).value(statements, 0, state, &out->returned);
 }
 
-// WITH options at *i (EXECUTE AS CALLER is one): RETURNS NULL ON NULL INPUT is refused.
+// WITH options at *i (EXECUTE AS CALLER is one): RETURNS NULL ON NULL INPUT noted.
 bool readOptions(const Tokens& s, int* i, UserFunctionBody* out, QString* why) {
   if (!(*i < s.size() && s[*i].is("WITH"))) return true;
   const int options = *i;
@@ -368,8 +369,12 @@ bool readOptions(const Tokens& s, int* i, UserFunctionBody* out, QString* why) {
     ++*i;
   const Tokens written = s.mid(options, *i - options);
   out->nullOnNullInput = hasWord(written, "INPUT") && hasWord(written, "RETURNS");
-  if (out->nullOnNullInput) *why = QStringLiteral("RETURNS NULL ON NULL INPUT");
-  return !out->nullOnNullInput;
+  // A scalar function's option alone ("CREATE FUNCTION (Transact-SQL)").
+  if (out->nullOnNullInput && out->returnType.isEmpty()) {
+    *why = QStringLiteral("RETURNS NULL ON NULL INPUT of a table function");
+    return false;
+  }
+  return true;
 }
 
 // RETURNS @t TABLE (column type ..., constraints) [WITH ...] [AS] BEGIN ... END at i (@t):
@@ -488,6 +493,12 @@ bool ReadUserFunction(const SiModule& f, UserFunctionBody* out, QString* why) {
   ++i;
   --end;
   while (end > i && s[end - 1].kind == TokKind::Semicolon) --end;
+  // Its NULL arguments are no call of the body: it runs per call, which tells them.
+  if (out->nullOnNullInput) {
+    out->runs = true;
+    out->why = QStringLiteral("RETURNS NULL ON NULL INPUT");
+    return true;
+  }
   if (readScalarBody(s, i, end, out, &out->why)) return true;
   // Not written into the statement: run per call where a batch runs.
   out->returned.clear();
@@ -761,10 +772,9 @@ private:
     return b;
   }
 
-  // The body's value with the arguments for the parameters.
-  Tokens bind(const SiModule& f, const UserFunctionBody& b, const QVector<Tokens>& args) const {
+  // Why the body's value cannot be written in with these arguments ("" it can).
+  QString unbound(const SiModule& f, const UserFunctionBody& b, const QVector<Tokens>& args) const {
     const bool subqueries = hasWord(b.returned, "SELECT");
-    QHash<QString, Tokens> values;
     for (int n = 0; n < b.parameters.size(); ++n) {
       int uses = 0;
       for (const Token& t : b.returned)
@@ -773,13 +783,22 @@ private:
       for (const Token& t : args[n]) names |= t.kind == TokKind::Word && !constantArgument(Tokens{t});
       // A column written into the body's subquery could bind to the subquery's own table.
       if (subqueries && names)
-        refuse(QStringLiteral("a column passed to the user function %1, whose body reads a table").arg(fullName(f)));
+        return QStringLiteral("a column passed to the user function %1, whose body reads a table").arg(fullName(f));
       if (uses == 0 && !constantArgument(args[n]))
-        refuse(QStringLiteral("an argument of %1 its body does not read, which SQL Server still evaluates").arg(fullName(f)));
+        return QStringLiteral("an argument of %1 its body does not read, which SQL Server still evaluates")
+            .arg(fullName(f));
       if (uses > 1 && readsTwiceDiffers(args[n]))
-        refuse(QStringLiteral("an argument of %1 read twice that may differ each time").arg(fullName(f)));
-      values.insert(b.parameters[n].name.toLower(), implicitCast(args[n], b.parameters[n].type));
+        return QStringLiteral("an argument of %1 read twice that may differ each time").arg(fullName(f));
     }
+    return {};
+  }
+
+  // The body's value with the arguments for the parameters.
+  Tokens bind(const SiModule& f, const UserFunctionBody& b, const QVector<Tokens>& args) const {
+    if (const QString why = unbound(f, b, args); !why.isEmpty()) refuse(why);
+    QHash<QString, Tokens> values;
+    for (int n = 0; n < b.parameters.size(); ++n)
+      values.insert(b.parameters[n].name.toLower(), implicitCast(args[n], b.parameters[n].type));
     Tokens bound;
     QString unknown;
     if (!substitute(b.returned, values, &bound, &unknown))
@@ -804,19 +823,23 @@ private:
   }
 
   // The call run per call (StandinFunctionRuns.h): its value, or its rows as a derived table.
-  Tokens runPerCall(const SiModule& f, const UserFunctionBody& b, const QVector<Tokens>& args, bool table) {
+  // `settled`: run per row, the call's error is the statement's (FunctionRowErrorSettled).
+  Tokens runPerCall(const SiModule& f, const UserFunctionBody& b, const QVector<Tokens>& args, bool table,
+                    bool settled = false) {
     if (!runner) refuse(QStringLiteral("the user function %1: %2").arg(fullName(f), b.why));
     QVector<Tokens> values;
+    bool perRow = false;  // an argument read per row
     for (int n = 0; n < args.size(); ++n) {
-      if (!constantValue(args[n]))
-        refuse(QStringLiteral("an argument of %1 that is no constant, its body run per call: %2")
-                   .arg(fullName(f), b.why));
+      perRow |= !constantValue(args[n]);
       values << implicitCast(args[n], b.parameters[n].type);
     }
+    if (perRow && table)
+      refuse(QStringLiteral("an argument of %1 that is no constant, its body run per call: %2").arg(fullName(f), b.why));
     // What a body reads of a table the statement is changing is not followed here.
     if (top && changesRows(*top) && readsTables(Significant(Tokenize(b.body))))
       refuse(QStringLiteral("a statement changing rows that calls %1, whose body reads a table").arg(fullName(f)));
     const QString schema = m.schemaName(f.schemaId);
+    if (perRow) return FunctionRowCall(f, schema, b, values, settled);
     try {
       return table ? RunTableFunction(*runner, f, schema, b, values, original)
                    : RunScalarFunction(*runner, f, schema, b, values, original);
@@ -832,7 +855,14 @@ private:
   Tokens inlineScalar(const SiModule& f, const Tokens& s, int k, int open, int close, int depth) {
     const UserFunctionBody b = body(f, depth);
     const QVector<Tokens> args = arguments(f, b, s, k, open, close, depth);
-    if (b.runs) return runPerCall(f, b, args, false);
+    const bool settled = depth == 0 && FunctionRowErrorSettled(s, k);
+    if (b.runs) return runPerCall(f, b, args, false, settled);
+    // Written in, an argument would bind to the body's table or be computed other than once: the body runs.
+    if (const QString why = unbound(f, b, args); !why.isEmpty() && runner) {
+      UserFunctionBody running = b;
+      running.why = why;
+      return runPerCall(f, running, args, false, settled);
+    }
     Tokens value = run(bind(f, b, args), depth + 1);
     return implicitCast(value, b.returnType);
   }

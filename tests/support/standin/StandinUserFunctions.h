@@ -11,16 +11,20 @@
 //  - [schema.]f(a, b) in FROM, JOIN or APPLY of an inline table-valued
 //    function becomes (its SELECT, the parameters replaced so) AS f.
 //  - a call of a function whose body cannot be written so (WHILE, a
-//    function calling itself, a multi-statement table-valued function) runs
-//    that body per call as a batch of its own (StandinFunctionRuns.h) where
-//    the statement runs and its arguments are constants; its value, or its
-//    rows, written in as constants.
+//    function calling itself, RETURNS NULL ON NULL INPUT, a multi-statement
+//    table-valued function), or whose arguments written in would bind to
+//    the body's table or be computed other than once, runs that body per
+//    call as a batch of its own (StandinFunctionRuns.h) where the statement
+//    runs: with constant arguments as the statement is rewritten, its value
+//    or rows written in as constants; a scalar call with a column in an
+//    argument once per row as SQLite computes the statement
+//    (StandinFunctionRows.h).
 // SQL Server's errors of the call: 4121 an unknown function of a schema,
 // 313 too few arguments, 8144 too many. Fails with 50000 (naming why): a
 // body run per call where no batch runs (a computed column, a batch's
-// compile) or with a column in an argument, a table function where a value goes, a `?` marker or a column in an argument where
-// inlining could bind it otherwise, RETURNS NULL ON NULL INPUT, a name
-// written in brackets in an error's text.
+// compile), a table function with a column in an argument or where a value
+// goes, a `?` marker in an argument, a name written in brackets in an
+// error's text.
 #include <QString>
 #include <QStringList>
 #include <QVector>
