@@ -136,9 +136,16 @@ private:
   std::shared_ptr<Cursor> madeCursor(const CursorDeclaration& d, const QString& name, const QString& original);
   std::shared_ptr<Cursor> cursorAt(int& k, int e, QString* shown, const QString& original) const;
   std::shared_ptr<Cursor> namedCursor(int b, int e, QString* shown, const QString& original) const;
-  CursorRows readCursor(const Cursor& c, const QString& original);
+  CursorRows readCursor(Cursor& c, const QString& original);
   void openCursor(int b, int e, const QString& original);
   void fetchCursor(int b, int e, const QString& original);
+  int fetchOffset(int& k, int e, const QString& original);
+  void assignFetched(Cursor& c, const QVariantList& row, const QStringList& into, int b, const QString& original);
+  QVariantList baseRow(Cursor& c, const QVariant& key, const QString& original);
+  int currentOfAt(int b, int e) const;
+  bool uniquelyKeyed(const Cursor& c, const QString& original);
+  QStringList tableColumns(const Cursor& c, const QString& original);
+  void positionedChange(int b, int e, const QString& original);
   void closeCursor(int b, int e, const QString& original);
   void deallocateCursor(int b, int e, const QString& original);
   Tokens withCursorStatus(const Tokens& t) const;

@@ -168,6 +168,8 @@ public:
   // A cursor's SELECT (tokens of `batch`) run as the batch would run it, its
   // rows kept from the client; @@ROWCOUNT and the rows affected as they were.
   virtual CursorRows cursorRows(const Tokens& select, const QString& batch) = 0;
+  // A result the batch sends of its own (a FETCH without INTO's row).
+  virtual void sendResult(const StandinResultSet& set, const QString& original) = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

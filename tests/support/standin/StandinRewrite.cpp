@@ -139,7 +139,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   RewriteGroupingSets(t, original, host.serverMajor());
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
   RewriteTrimFrom(t, original, host.serverMajor());
-  RewritePivots(t, original, host.serverMajor());
+  RewritePivots(t, original, host);
   RewriteQuantifiedComparisons(t, original);
   // FOR XML, FOR JSON and FOR BROWSE shape a result in ways not followed here.
   for (int k = 0; k + 1 < t.size(); ++k)

@@ -222,6 +222,8 @@ CursorRows StandinSession::Impl::cursorRows(const Tokens& select, const QString&
       throw StandinError::unsupported(QStringLiteral("a cursor's query that gives no one result"),
                                       WrittenText(batch, select, 0, int(select.size())));
     for (const StandinColumn& c : result.sets.last().columns) out.types << declaredType(c);
+    out.columns = result.sets.last().columns;
+    out.shown = result.sets.last().rows;
   } catch (...) {
     restore();
     throw;

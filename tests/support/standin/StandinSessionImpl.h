@@ -119,6 +119,12 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   CompiledAs compileStatement(const Tokens& t, bool first, BatchCompile& done) override;
   void compileEnded(BatchCompile& done) override;
   CursorRows cursorRows(const Tokens& select, const QString& batch) override;
+  void sendResult(const StandinResultSet& set, const QString& original) override {
+    if (captured)
+      throw StandinError::unsupported(QStringLiteral("a FETCH's row sent inside INSERT ... EXEC"), original);
+    result.sets << set;
+    rows = set.rows.size();
+  }
   QVector<QVariantList>* rawRowsOut = nullptr;  // a cursor's SELECT: its rows as SQLite gives them
   CompiledAs compileUse(const Tokens& t, BatchCompile& done);
   CompiledAs compileQuery(const Tokens& written, BatchCompile& done);
