@@ -102,8 +102,11 @@ TEST_F(DataToolsOnStandin, AnalyzesAColumnOnOneConnection) {
   QList<TwoStr> values;
   EXPECT_EQ(AnalyzeColumn(cn, "City", 5, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Done);
   EXPECT_EQ(Texts(values), (QStringList{"Oslo=2", "NULL=2", "Null=1"}));
+  // Which 2 of the 5 rows "SELECT TOP 2" reads SQL Server leaves undefined:
+  // with every name alike, any two read the same.
+  Rows("UPDATE dbo.People SET Name = 'Ann'");
   EXPECT_EQ(AnalyzeColumn(cn, "Name", 2, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Done);
-  EXPECT_EQ(values.size(), 2);
+  EXPECT_EQ(Texts(values), QStringList{"Ann=2"});
   EXPECT_EQ(AnalyzeColumn(cn, "Nope", 5, 5, "[dbo].[People]", nullptr, values), AnalyzeStatus::Failed);
   CloseConnection(cn);
   ASSERT_EQ(boxes.size(), 1);  // the runner reports the failed query

@@ -80,6 +80,20 @@ TEST_F(BatchStatements, AStatementEndsWhereTheNextBegins) {
   check(std::begin(cases), std::end(cases));
 }
 
+// "PRINT (Transact-SQL)": a string constant, a variable or any string
+// expression, NULL among them; its message goes nowhere here, but the
+// expression is computed as anywhere else, so 'a' + 1 fails with 245.
+TEST_F(BatchStatements, PrintComputesItsExpression) {
+  const Case cases[] = {
+      {"PRINT NULL SELECT 1", "1"},
+      {"DECLARE @m varchar(10) PRINT @m PRINT 'a' + @m PRINT 'a' + NULL SELECT 2", "2"},
+      {"PRINT 'rows: ' + CAST(2 AS varchar(10)) PRINT 1 + 1 SELECT 3", "3"},
+      {"PRINT 'a' + 1 SELECT 4", "error 245"},
+      {"BEGIN TRY PRINT 'x' + 1 END TRY BEGIN CATCH SELECT ERROR_NUMBER() END CATCH", "245"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 TEST_F(BatchStatements, TryCatchTakesTheErrorAndItsDetails) {
   const Case cases[] = {
       // The first error goes to CATCH; what follows it in TRY never runs; the client gets no error.
@@ -304,7 +318,8 @@ TEST_F(BatchStatements, LocalTemporaryTablesAreTheSessions) {
       {"CREATE TABLE #t (a int)", "error 2714"},
       {"SELECT n AS k INTO #copy FROM T SELECT COUNT(*) FROM #copy", "0"},
       {"DROP TABLE #copy SELECT * FROM #copy", "error 208"},
-      {"CREATE TABLE ##shared (a int)", "error 50000"},
+      // Named with tempdb, whether it is the session's #t is not on SQL Server's pages.
+      {"SELECT * FROM tempdb..#t", "error 50000"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
@@ -330,6 +345,65 @@ TEST_F(BatchStatements, LocalTemporaryTablesAreTheSessions) {
 
 // A temporary table read by a condition or an assignment: once renamed as
 // tempdb holds it, it is read there (it once renamed itself without end).
+// "CREATE TABLE (Transact-SQL)", temporary tables: a ##t is seen by every
+// session, under its own name in tempdb, and dropped when the session that
+// made it ends (no statement of another is left running then).
+TEST_F(BatchStatements, GlobalTemporaryTablesAreEverySessions) {
+  auto other = srv->connect(QStringLiteral("D"));
+  const Case cases[] = {
+      {"CREATE TABLE ##shared (a int NOT NULL PRIMARY KEY, b varchar(5) NULL)\n"
+       "INSERT ##shared VALUES (1, 'one') INSERT INTO ##shared (a, b) SELECT 2, 'two'\n"
+       "UPDATE ##shared SET b = 'TWO' WHERE a = 2 DELETE ##shared WHERE a = 1 SELECT ##shared.a, b FROM ##shared",
+       "2|TWO"},
+      {"INSERT tempdb.dbo.##shared VALUES (4, 'q') SELECT COUNT(*) FROM tempdb..##shared DELETE ##shared WHERE a = 4",
+       "2"},
+      {"CREATE TABLE ##shared (a int)", "error 2714"},
+      {"SELECT * FROM ##nothing", "error 208"},
+      {"SELECT name FROM tempdb.sys.tables WHERE name LIKE '##%'", "##shared"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
+  EXPECT_EQ(failureNumber(*other, QStringLiteral("CREATE TABLE ##shared (z int)")), 2714);
+  // Inside another session's transaction its locks would hold it past its
+  // maker's end, when SQL Server drops it then is not told: refused.
+  EXPECT_EQ(failureNumber(*other, QStringLiteral("BEGIN TRAN SELECT COUNT(*) FROM ##shared")), 50000);
+  other->execute(QStringLiteral("ROLLBACK"));
+  other->execute(QStringLiteral("INSERT ##shared VALUES (3, 'other') CREATE TABLE ##theirs (a int)"));
+  EXPECT_EQ(answer(QStringLiteral("SELECT a FROM ##shared ORDER BY a SELECT COUNT(*) FROM ##theirs")),
+            QStringLiteral("2;3;0"));
+  // The maker's end drops its table, not the other session's; a SELECT of the
+  // other left unread has its rows already (a statement ends before the next).
+  const StandinResult read = other->executeStreaming(QStringLiteral("SELECT a FROM ##shared ORDER BY a"));
+  EXPECT_EQ(Rows(read), (QStringList{"2", "3"}));
+  s.reset();
+  EXPECT_EQ(failureNumber(*other, QStringLiteral("SELECT * FROM ##shared")), 208);
+  EXPECT_EQ(Rows(other->execute(QStringLiteral("SELECT COUNT(*) FROM ##theirs"))), QStringList{"0"});
+  // Dropped and made again by another session, it is that session's.
+  other->execute(QStringLiteral("DROP TABLE ##theirs"));
+  s = srv->connect(QStringLiteral("D"));
+  s->execute(QStringLiteral("CREATE TABLE ##theirs (a int)"));
+  other.reset();
+  EXPECT_EQ(answer(QStringLiteral("SELECT COUNT(*) FROM ##theirs")), QStringLiteral("0"));
+}
+
+// "CREATE TABLE (Transact-SQL)", temporary tables: a FOREIGN KEY there is
+// skipped (with a warning, a message that has no path here), so a row need
+// not match. Added by ALTER TABLE or in a table variable it is refused.
+TEST_F(BatchStatements, ForeignKeysOfTemporaryTablesAreSkipped) {
+  const Case cases[] = {
+      {"CREATE TABLE #f (a int NULL REFERENCES T (n), b int NULL, CONSTRAINT FK_f FOREIGN KEY (b) REFERENCES T)\n"
+       "INSERT #f VALUES (98, 99) SELECT a, b FROM #f DROP TABLE #f",
+       "98|99"},
+      {"CREATE TABLE ##f (a int NULL CONSTRAINT FK_g FOREIGN KEY REFERENCES T (n) ON DELETE CASCADE)\n"
+       "INSERT ##f VALUES (97) SELECT a FROM ##f SELECT COUNT(*) FROM tempdb.sys.foreign_keys DROP TABLE ##f",
+       "97;0"},
+      {"CREATE TABLE #h (a int NULL) ALTER TABLE #h ADD CONSTRAINT FK_h FOREIGN KEY (a) REFERENCES T (n)",
+       "error 50000"},
+      {"DECLARE @v TABLE (a int NULL REFERENCES T (n)) SELECT 1", "error 50000"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 TEST_F(BatchStatements, ConditionsAndAssignmentsReadTemporaryTables) {
   fresh();
   const char* setUp = "IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t\n"

@@ -1,6 +1,8 @@
 // Cursors as install and maintenance scripts use them: DECLARE ... CURSOR,
 // OPEN, FETCH NEXT ... INTO in a WHILE @@FETCH_STATUS = 0 loop, CLOSE,
-// DEALLOCATE, cursor variables, CURSOR_STATUS and @@CURSOR_ROWS. A case runs
+// DEALLOCATE, cursor variables, CURSOR_STATUS and @@CURSOR_ROWS; the moves of
+// a scroll cursor, a FETCH's row sent as a result, and the changes WHERE
+// CURRENT OF makes. A case runs
 // after the ones before it in its table, on one session; its answer is
 // every result set's rows ("," between rows, ";" between results), "number
 // message" of the error the batch fails with, or "50000 (reason)" where the
@@ -170,8 +172,9 @@ TEST_F(Cursors, ACursorVariableHoldsItsCursor) {
        "SELECT CURSOR_STATUS('variable', '@c'), @sum\n"
        "DEALLOCATE @c",
        "1|-3;-1|6"},
-      {"DECLARE @c CURSOR SET @c = CURSOR FOR SELECT Id FROM dbo.Items FOR UPDATE",
-       "50000 (a cursor FOR UPDATE, or FOR XML, BROWSE or JSON in its query)"},
+      {"DECLARE @c CURSOR SET @c = CURSOR STATIC FOR SELECT Id FROM dbo.Items FOR UPDATE",
+       "50000 (FOR UPDATE of a STATIC, INSENSITIVE, FAST_FORWARD or READ_ONLY cursor, whose error SQL Server's pages "
+       "do not tie to it)"},
       {"DECLARE @c CURSOR OPEN @c", "50000 (a cursor variable with no cursor allocated to it)"},
       {"DECLARE @c CURSOR SELECT @c", "50000 (a cursor variable where a value is read)"},
   });
@@ -219,14 +222,121 @@ TEST_F(Cursors, WhatAnOpenCursorSeesOfChanges) {
   });
 }
 
+// "FETCH": PRIOR, FIRST, LAST, ABSOLUTE n and RELATIVE n move a SCROLL
+// cursor, and STATIC, KEYSET or DYNAMIC ones without FORWARD_ONLY (no
+// ABSOLUTE from a DYNAMIC one): PRIOR as the first fetch leaves it before
+// the first row, ABSOLUTE counts from the end when negative and gives no row
+// for 0, RELATIVE 0 gives the current row and, as the first fetch with 0 or
+// less, no row. "@@FETCH_STATUS (Transact-SQL)": -1 where the row is beyond
+// the result set, the variables left as they were. Each case declares c
+// with its options and SELECT Id FROM dbo.Items ORDER BY Id (rows 1, 2, 3)
+// and reads @id and @@FETCH_STATUS after each FETCH.
+TEST_F(Cursors, ScrollFetchesMoveAsThePageSays) {
+  struct Moves {
+    const char* options;
+    const char* fetches;
+    const char* answer;
+  };
+  const Moves cases[] = {
+      // The page's example C, on an ISO SCROLL cursor.
+      {"SCROLL CURSOR", "LAST;PRIOR;ABSOLUTE 2;RELATIVE 1;RELATIVE -2", "3|0;2|0;2|0;3|0;1|0"},
+      {"CURSOR STATIC", "PRIOR;NEXT;NEXT;PRIOR;FIRST;ABSOLUTE -1;ABSOLUTE -3", "0|-1;1|0;2|0;1|0;1|0;3|0;1|0"},
+      {"CURSOR LOCAL KEYSET", "RELATIVE 0;FIRST;RELATIVE 2;RELATIVE 0;RELATIVE -1;LAST;NEXT",
+       "0|-1;1|0;3|0;3|0;2|0;3|0;3|-1"},
+      {"CURSOR SCROLL", "RELATIVE -1;ABSOLUTE 0;ABSOLUTE 4;ABSOLUTE -4;FIRST;PRIOR", "0|-1;0|-1;0|-1;0|-1;1|0;1|-1"},
+      {"CURSOR DYNAMIC", "RELATIVE 3;RELATIVE -2;FIRST;RELATIVE 5;LAST", "3|0;1|0;1|0;1|-1;3|0"},
+      {"INSENSITIVE SCROLL CURSOR", "LAST;RELATIVE -3;ABSOLUTE 1", "3|0;3|-1;1|0"},
+  };
+  for (const Moves& c : cases) {
+    QString batch = QStringLiteral("DECLARE @id int = 0\nDECLARE c %1 FOR SELECT Id FROM dbo.Items ORDER BY Id\nOPEN c\n")
+                        .arg(QLatin1String(c.options));
+    for (const QString& move : QString::fromUtf8(c.fetches).split(u';'))
+      batch += QStringLiteral("FETCH %1 FROM c INTO @id SELECT @id, @@FETCH_STATUS\n").arg(move);
+    batch += QStringLiteral("CLOSE c DEALLOCATE c");
+    expectAnswer(batch, c.answer, c.options);
+  }
+  // An ABSOLUTE or RELATIVE offset from an int, smallint or tinyint variable.
+  expectAnswers({
+      {"DECLARE @id int, @n smallint = -2\n"
+       "DECLARE c CURSOR LOCAL STATIC FOR SELECT Id FROM dbo.Items ORDER BY Id\n"
+       "OPEN c FETCH ABSOLUTE @n FROM c INTO @id SELECT @id FETCH RELATIVE @n FROM c INTO @id SELECT @id, @@FETCH_STATUS",
+       "2;2|-1"},
+  });
+}
+
+// "FETCH": without INTO, the row goes to the client as a result of one row,
+// the columns as the cursor's SELECT names them (example A); "@@ROWCOUNT":
+// FETCH sets 1.
+TEST_F(Cursors, AFetchWithoutIntoSendsItsRow) {
+  expectAnswers({
+      {"DECLARE c CURSOR LOCAL SCROLL FOR SELECT Id, Name AS Label, Price FROM dbo.Items ORDER BY Id\n"
+       "OPEN c FETCH NEXT FROM c FETCH LAST FROM c FETCH PRIOR FROM c SELECT @@FETCH_STATUS, @@ROWCOUNT",
+       "1|bolt|1.50;3|NULL|12.00;2|nut|0.25;0|1"},
+  });
+  const StandinResult r = session->execute(QStringLiteral(
+      "DECLARE c CURSOR LOCAL FOR SELECT Id, Name AS Label, Price * 2 FROM dbo.Items WHERE Id = 2 OPEN c FETCH c"));
+  ASSERT_EQ(r.sets.size(), 1);
+  ASSERT_EQ(r.sets[0].columns.size(), 3);
+  EXPECT_EQ(r.sets[0].columns[0].name, QStringLiteral("Id"));
+  EXPECT_EQ(r.sets[0].columns[1].name, QStringLiteral("Label"));
+  EXPECT_EQ(r.sets[0].columns[1].typeName, QStringLiteral("varchar"));
+  EXPECT_EQ(r.sets[0].columns[2].name, QString());
+  EXPECT_EQ(r.sets[0].rows, QVector<QVariantList>({{2, QStringLiteral("nut"), QStringLiteral("0.50")}}));
+}
+
+// "UPDATE", "DELETE": WHERE CURRENT OF changes the one row the cursor is on;
+// "DECLARE CURSOR": a cursor that is not STATIC, FAST_FORWARD or READ_ONLY
+// allows it, FOR UPDATE OF naming the columns it may set; a KEYSET cursor
+// shows the new values of a row changed through it.
+TEST_F(Cursors, WhereCurrentOfChangesTheRowTheCursorIsOn) {
+  expectAnswers({
+      {"DECLARE @id int, @name varchar(10)\n"
+       "DECLARE c CURSOR LOCAL FOR SELECT Id, Name FROM dbo.Items ORDER BY Id FOR UPDATE OF Name\n"
+       "OPEN c FETCH c INTO @id, @name\n"
+       "WHILE @@FETCH_STATUS = 0\n"
+       "BEGIN\n"
+       "  IF @id = 2 DELETE dbo.Items WHERE CURRENT OF c\n"
+       "  ELSE UPDATE dbo.Items SET Name = ISNULL(UPPER(Name), 'none') WHERE CURRENT OF c\n"
+       "  FETCH c INTO @id, @name\n"
+       "END\n"
+       "SELECT Id, Name FROM dbo.Items ORDER BY Id",
+       "1|BOLT,3|none"},
+      {"DECLARE @c CURSOR, @id int, @price money\n"
+       "SET @c = CURSOR KEYSET FOR SELECT Id, Price FROM dbo.Items AS i WHERE Price > 1 ORDER BY Id\n"
+       "OPEN @c FETCH LAST FROM @c INTO @id, @price\n"
+       "UPDATE dbo.Items SET Price = Price + 1 WHERE CURRENT OF @c\n"
+       "SELECT @@ROWCOUNT\n"
+       "FETCH RELATIVE 0 FROM @c\n"
+       "FETCH FIRST FROM @c",
+       "1;3|13.00;1|1.50"},
+      {"DECLARE @id int DECLARE c CURSOR FOR SELECT Id FROM dbo.Items ORDER BY Id\n"
+       "OPEN c FETCH c INTO @id DELETE FROM dbo.Items WHERE CURRENT OF GLOBAL c\n"
+       "CLOSE c DEALLOCATE c SELECT COUNT(*) FROM dbo.Items",
+       "1"},
+      // A table variable's row, by its own name.
+      {"DECLARE @t TABLE (k int PRIMARY KEY, v int) INSERT @t VALUES (1, 10), (2, 20)\n"
+       "DECLARE @k int DECLARE t CURSOR LOCAL SCROLL FOR SELECT k FROM @t ORDER BY k OPEN t FETCH LAST FROM t INTO @k\n"
+       "UPDATE @t SET v = 0 WHERE CURRENT OF t SELECT k, v FROM @t ORDER BY k",
+       "1|10,2|0"},
+      // It compiles with its batch: a column not there fails it before any of it runs.
+      {"SELECT 1 UPDATE dbo.Items SET Nope = 1 WHERE CURRENT OF c", "207 Invalid column name 'Nope'."},
+  });
+}
+
 // What the stand-in does not follow is refused, never answered otherwise
 // than SQL Server would: "@@FETCH_STATUS" undefined before a fetch,
 // "@@ROWCOUNT" not told after OPEN, the row count of a cursor that is not
 // STATIC and its status without rows ("CURSOR_STATUS": a dynamic one gives 1
 // whatever its rows; whether SQL Server converted it to another type is its
-// plan's), FETCH other than NEXT (16911's words
-// are not given), FETCH without INTO (its row is a result set), updates
-// through a cursor (FOR UPDATE, WHERE CURRENT OF).
+// plan's). "FETCH": NEXT only from a forward-only cursor (the ISO one
+// without SCROLL, FORWARD_ONLY, FAST_FORWARD, none of STATIC, KEYSET,
+// DYNAMIC or SCROLL), no ABSOLUTE from a DYNAMIC one: 16911 and 16925, whose
+// words the page gives with blanks. Where a fetch that found no row leaves
+// the cursor, and whether a FETCH without INTO then sends an empty result,
+// no page says. "DECLARE CURSOR": STATIC, INSENSITIVE, FAST_FORWARD and
+// READ_ONLY cursors allow no change through them, FOR UPDATE OF only its
+// columns; "OPTIMISTIC": a row changed since it was read is not changed.
+// Those errors no page ties to their numbers.
 TEST_F(Cursors, WhatIsRefusedPlainly) {
   expectAnswers({
       {"SELECT @@FETCH_STATUS", "50000 (the function @@FETCH_STATUS)"},
@@ -235,18 +345,68 @@ TEST_F(Cursors, WhatIsRefusedPlainly) {
       {"SELECT CURSOR_STATUS('global', 'c')", "1"},
       {"DECLARE e CURSOR LOCAL FOR SELECT Id FROM dbo.Items WHERE Id < 0 OPEN e SELECT CURSOR_STATUS('local', 'e')",
        "50000 (CURSOR_STATUS of an open cursor without rows that is not STATIC or INSENSITIVE)"},
-      {"FETCH PRIOR FROM c", "50000 (FETCH other than NEXT)"},
-      {"FETCH NEXT FROM c", "50000 (FETCH without INTO)"},
-      {"DECLARE @d int FETCH c INTO @d UPDATE dbo.Items SET Name = 'x' WHERE CURRENT OF c",
-       "50000 (UPDATE or DELETE WHERE CURRENT OF a cursor)"},
+      {"FETCH PRIOR FROM c",
+       "50000 (FETCH PRIOR from a forward-only cursor, whose error 16911 the page gives only as \"%hs: The fetch "
+       "type %hs ...\")"},
       {"CLOSE c DEALLOCATE c", ""},
-      {"DECLARE u CURSOR FOR SELECT Id FROM dbo.Items FOR UPDATE OF Name",
-       "50000 (a cursor FOR UPDATE, or FOR XML, BROWSE or JSON in its query)"},
+      {"DECLARE c INSENSITIVE CURSOR FOR SELECT Id FROM dbo.Items OPEN c FETCH LAST FROM c",
+       "50000 (FETCH LAST from a forward-only cursor, whose error 16911 the page gives only as \"%hs: The fetch "
+       "type %hs ...\")"},
+      {"CLOSE c DEALLOCATE c", ""},
+      {"DECLARE d CURSOR LOCAL FORWARD_ONLY STATIC FOR SELECT Id FROM dbo.Items OPEN d FETCH FIRST FROM d",
+       "50000 (FETCH FIRST from a forward-only cursor, whose error 16911 the page gives only as \"%hs: The fetch "
+       "type %hs ...\")"},
+      {"DECLARE d CURSOR LOCAL DYNAMIC FOR SELECT Id FROM dbo.Items OPEN d FETCH ABSOLUTE 1 FROM d",
+       "50000 (FETCH ABSOLUTE from a DYNAMIC cursor, whose error 16925 the page gives only as \"The fetch type %hs "
+       "...\")"},
+      {"DECLARE @id int DECLARE d CURSOR LOCAL STATIC FOR SELECT Id FROM dbo.Items ORDER BY Id\n"
+       "OPEN d FETCH ABSOLUTE 5 FROM d INTO @id FETCH NEXT FROM d INTO @id",
+       "50000 (FETCH NEXT from where a FETCH that found no row left the cursor, which no page settles)"},
+      {"DECLARE d CURSOR LOCAL STATIC FOR SELECT Id FROM dbo.Items OPEN d FETCH LAST FROM d FETCH NEXT FROM d",
+       "50000 (FETCH without INTO finding no row: whether the client gets an empty result, the page does not tell)"},
+      // A scroll cursor that is not STATIC, its rows changed.
+      {"DECLARE @id int DECLARE d CURSOR LOCAL KEYSET FOR SELECT Id FROM dbo.Items ORDER BY Id\n"
+       "OPEN d FETCH LAST FROM d INTO @id DELETE dbo.Items WHERE Id = 1 FETCH FIRST FROM d INTO @id",
+       "50000 (a FETCH from a cursor that is not STATIC or INSENSITIVE whose rows changed since it opened: which "
+       "changes it shows depends on its type and plan)"},
+      {"INSERT dbo.Items (Id, Name) VALUES (1, 'bolt')", ""},
+      {"DECLARE u CURSOR STATIC FOR SELECT Id FROM dbo.Items FOR UPDATE OF Name",
+       "50000 (FOR UPDATE of a STATIC, INSENSITIVE, FAST_FORWARD or READ_ONLY cursor, whose error SQL Server's "
+       "pages do not tie to it)"},
+      // "DECLARE CURSOR": a query SQL Server cannot update makes its cursor READ_ONLY.
+      {"DECLARE u CURSOR LOCAL FOR SELECT 1 AS one FOR UPDATE",
+       "50000 (FOR UPDATE of a cursor over other than one table with a unique index, which SQL Server may make "
+       "read-only)"},
+      {"DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items FOR UPDATE OF Nope",
+       "50000 (FOR UPDATE OF a column its table does not have, whose error no page gives)"},
+      {"DECLARE @id int DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items FOR READ ONLY\n"
+       "OPEN u FETCH u INTO @id UPDATE dbo.Items SET Name = 'x' WHERE CURRENT OF u",
+       "50000 (WHERE CURRENT OF a STATIC, INSENSITIVE, FAST_FORWARD or read-only cursor, whose error SQL Server's "
+       "pages do not tie to it)"},
+      {"DECLARE @id int DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items FOR UPDATE OF Name\n"
+       "OPEN u FETCH u INTO @id UPDATE dbo.Items SET Price = 0 WHERE CURRENT OF u",
+       "50000 (an UPDATE WHERE CURRENT OF of a column its cursor's FOR UPDATE OF does not list, whose error SQL "
+       "Server's pages do not tie to it)"},
+      {"DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items OPEN u DELETE dbo.Items WHERE CURRENT OF u",
+       "50000 (WHERE CURRENT OF a cursor on no row, whose error SQL Server's pages do not tie to it)"},
+      {"DECLARE @id int DECLARE u CURSOR LOCAL FOR SELECT Id FROM dbo.Items WHERE Id = 1\n"
+       "OPEN u FETCH u INTO @id UPDATE dbo.Items SET Added = GETDATE() WHERE Id = 1 DELETE dbo.Items WHERE CURRENT OF u",
+       "50000 (WHERE CURRENT OF a row changed or gone since FETCH read it)"},
+      {"DECLARE @id int DECLARE u CURSOR LOCAL FOR SELECT i.Id FROM dbo.Items i JOIN dbo.Items j ON j.Id = i.Id\n"
+       "OPEN u FETCH u INTO @id DELETE dbo.Items WHERE CURRENT OF u",
+       "50000 (WHERE CURRENT OF a cursor over other than one table's rows)"},
+      {"DELETE dbo.Items WHERE CURRENT OF nowhere", kNotThere},
+      // "DECLARE CURSOR": a keyset cursor over a table without a unique index is made STATIC.
+      {"CREATE TABLE dbo.Heap (k int) INSERT dbo.Heap VALUES (1)", ""},
+      {"DECLARE @k int DECLARE h CURSOR LOCAL FOR SELECT k FROM dbo.Heap OPEN h FETCH h INTO @k\n"
+       "DELETE dbo.Heap WHERE CURRENT OF h",
+       "50000 (WHERE CURRENT OF a cursor over a table without a unique index, which SQL Server may have made "
+       "STATIC)"},
       {"DECLARE u CURSOR FOR SELECT Id INTO dbo.Copied FROM dbo.Items OPEN u",
        "50000 (a cursor's query with INTO or COMPUTE)"},
       {"SELECT OBJECT_ID('dbo.Copied')", "NULL"},
       {"DECLARE u CURSOR SCROLL_LOCKS FOR SELECT Id FROM dbo.Items",
-       "50000 (a cursor's SCROLL_LOCKS or OPTIMISTIC, whose updates are not followed here)"},
+       "50000 (a cursor's SCROLL_LOCKS, whose locks are not followed here)"},
       {"DECLARE u CURSOR FOR SELECT Id FROM dbo.Nowhere",
        "50000 (a cursor whose query names a table that is not there)"},
       {"DECLARE @n int DECLARE u CURSOR LOCAL FOR SELECT Added FROM dbo.Items OPEN u FETCH u INTO @n",

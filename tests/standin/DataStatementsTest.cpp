@@ -149,9 +149,14 @@ TEST_F(DataStatements, IdentityRules) {
   EXPECT_EQ(errorOf(*src, QStringLiteral("INSERT INTO [Customers] ([City]) VALUES ('x')")), StandinError::kNullNotAllowed);
 }
 
+// Which n rows a TOP n without ORDER BY reads SQL Server leaves undefined
+// ("TOP (Transact-SQL)"): of a column whose values differ the read is
+// refused; of one whose values are alike, any n rows read the same.
 TEST_F(DataStatements, DataAnalyzerReadsTheFirstRows) {
+  EXPECT_EQ(errorOf(*src, QStringLiteral("SELECT TOP 3 [Status] FROM [dbo].[Orders]")), StandinError::kUnsupported);
+  src->execute(QStringLiteral("UPDATE [dbo].[Orders] SET [Status] = 'S'"));
   const StandinResult top = src->execute(QStringLiteral("SELECT TOP 3 [Status] FROM [dbo].[Orders]"));
-  EXPECT_EQ(Rows(top).size(), 3);
+  EXPECT_EQ(Rows(top), (QStringList{"S", "S", "S"}));
   EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Status] FROM [dbo].[Orders]"))).size(), 4);
   EXPECT_EQ(Rows(src->execute(QStringLiteral("SELECT [Total] FROM [sales].[Orders] ORDER BY [Total]"))),
             (QStringList{"NULL", "10.5000"}));

@@ -99,6 +99,21 @@ TEST_F(DateFormat, StoredValuesKeepTheDateTheWritingSessionRead) {
             QStringList{"1"});
 }
 
+// "SET LANGUAGE": it sets DATEFORMAT too, us_english's mdy ("SET DATEFORMAT":
+// the U.S. English default), by its name or alias ("sys.syslanguages"); another
+// language's names and order are not followed here.
+TEST_F(DateFormat, SetLanguageBringsBackItsOrder) {
+  expectAnswers({
+      {"SET DATEFORMAT dmy SELECT CAST('02/01/2024' AS date) SET LANGUAGE us_english "
+       "SELECT CAST('02/01/2024' AS date)",
+       "2024-01-02;2024-02-01"},
+      {"SET DATEFORMAT ydm SET LANGUAGE N'English' SELECT CAST('02/01/2024' AS date)", "2024-02-01"},
+      {"DECLARE @l sysname = N'us_english' SET DATEFORMAT dmy SET LANGUAGE @l SELECT CAST('02/01/2024' AS date)",
+       "2024-02-01"},
+      {"SET LANGUAGE Italian", "error 50000"},
+  });
+}
+
 TEST_F(DateFormat, AnUnknownOrderIsRefused) {
   EXPECT_EQ(failure(QStringLiteral("SET DATEFORMAT xyz")), "2741 SET DATEFORMAT date order 'xyz' is invalid.");
   // A pooled session starts again with the login's mdy.

@@ -32,8 +32,40 @@ TEST_F(Procedures, ExecRunsTheBodyWithItsParameters) {
       {"EXEC AddOrder 5, 50, 60", "error 8144"},
       {"EXEC AddOrder @id = 5, @nowhere = 1", "error 8145"},
       {"EXEC AddOrder 1, 10", "error 2627"},
-      {"DECLARE @rc int EXEC @rc = AddOrder 6, 60", "error 50000"},
+      // "EXECUTE (Transact-SQL)": WITH RECOMPILE makes a new plan, the same rows; RESULT SETS is not followed.
+      {"DECLARE @n int EXEC dbo.OrdersOver 15, @n OUTPUT WITH RECOMPILE SELECT @n", "2;3;4;3"},
+      {"EXEC AddOrder 7, 70 WITH RESULT SETS NONE", "error 50000"},
       {"EXEC Nowhere", "error 50000"},
+  });
+}
+
+// "RETURN (Transact-SQL)": EXECUTE @return_status = procedure takes the
+// value RETURN gives; NULL gives 0 (with a warning). "Using RETURN": without
+// a value a procedure returns 0. "EXECUTE (Transact-SQL)": the procedure may be
+// named by a variable (@module_name_var). What a procedure that met an error
+// returns, a value of a type other than int, or a status kept in another
+// type is not on those pages: refused.
+TEST_F(Procedures, ExecKeepsTheReturnStatus) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE PROCEDURE dbo.Twice @a int = 7 AS IF @a > 5 RETURN @a * 2 RETURN\nGO\n"
+      "CREATE PROCEDURE dbo.Nothing @n int = NULL AS RETURN @n\nGO\n"
+      "CREATE PROCEDURE dbo.Calls AS DECLARE @r int EXEC @r = Twice 9 RETURN @r + 1\nGO\n"
+      "CREATE PROCEDURE dbo.CallsThenEnds AS DECLARE @r int EXEC @r = Twice\nGO\n"
+      "CREATE PROCEDURE dbo.Half AS RETURN 2.5\nGO\n"
+      "CREATE PROCEDURE dbo.Fails AS SELECT 1 / 0 AS y RETURN 3\nGO\n"));
+  expectAnswers({
+      {"DECLARE @r int = 99 EXEC @r = AddOrder 6, 60 SELECT @r", "0"},
+      {"DECLARE @r int EXEC @r = dbo.Twice SELECT @r EXEC @r = Twice 3 SELECT @r EXEC @r = Twice @a = 6 SELECT @r",
+       "14;0;12"},
+      {"DECLARE @r int = 5 EXEC @r = Nothing SELECT @r EXECUTE @r = Nothing 4 SELECT @r", "0;4"},
+      {"DECLARE @r int EXEC @r = Calls SELECT @r", "19"},
+      {"DECLARE @r int = 5 EXEC @r = CallsThenEnds SELECT @r", "0"},
+      {"DECLARE @r int, @p sysname = N'dbo.Twice' EXEC @r = @p 8 SELECT @r EXEC @p SELECT @r", "16;16"},
+      {"DECLARE @r int EXEC Half SELECT 1", "1"},
+      {"DECLARE @r int EXEC @r = Half SELECT @r", "error 50000"},
+      {"DECLARE @r int EXEC @r = Fails SELECT @r", "error 50000"},
+      {"DECLARE @r bigint EXEC @r = Twice SELECT @r", "error 50000"},
+      {"EXEC @undeclared = Twice", "error 137"},
   });
 }
 

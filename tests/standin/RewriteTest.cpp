@@ -34,9 +34,21 @@ TEST(Rewrite, RulesOneByOne) {
     const char* sqlite;
   };
   const Case cases[] = {
-      {"SELECT TOP 5 a FROM t ORDER BY a", R"(SELECT a FROM "s"."t" ORDER BY a LIMIT 5)"},
-      {"SELECT DISTINCT TOP (2) a FROM t", R"(SELECT DISTINCT a FROM "s"."t" LIMIT 2)"},
-      {"SELECT * FROM (SELECT TOP 1 a FROM t) x", R"(SELECT "x" . "a" FROM ( SELECT a FROM "s"."t" LIMIT 1 ) x)"},
+      {"SELECT TOP 5 a FROM t ORDER BY a",
+       R"(SELECT a FROM "s"."t" ORDER BY a , sqltiecut ( 0 , rank ( ) OVER ( ORDER BY a ) , )"
+       R"(count ( * ) OVER ( ORDER BY a ) , )"
+       R"(min ( sqlrowbytes ( a ) ) OVER ( ORDER BY a GROUPS BETWEEN CURRENT ROW AND CURRENT ROW ) , )"
+       R"(max ( sqlrowbytes ( a ) ) OVER ( ORDER BY a GROUPS BETWEEN CURRENT ROW AND CURRENT ROW ) , 0 , 5 ) LIMIT 5)"},
+      {"SELECT DISTINCT TOP (2) a FROM t",
+       R"(SELECT DISTINCT a FROM "s"."t" GROUP BY 1 ORDER BY sqltiecut ( 1 , rank ( ) OVER ( ) , )"
+       R"(count ( * ) OVER ( ) , min ( sqlrowbytes ( a ) ) OVER ( ) , max ( sqlrowbytes ( a ) ) OVER ( ) , 0 , 2 ) )"
+       R"(LIMIT 2)"},
+      {"SELECT * FROM (SELECT TOP 1 a FROM t) x",
+       R"(SELECT "x" . "a" FROM ( SELECT a FROM "s"."t" ORDER BY sqltiecut ( 1 , rank ( ) OVER ( ) , )"
+       R"(count ( * ) OVER ( ) , min ( sqlrowbytes ( a ) ) OVER ( ) , max ( sqlrowbytes ( a ) ) OVER ( ) , 0 , 1 ) )"
+       R"(LIMIT 1 ) x)"},
+      {"SELECT DISTINCT TOP (2) a FROM t ORDER BY a", R"(SELECT DISTINCT a FROM "s"."t" ORDER BY a LIMIT 2)"},
+      {"SELECT 1 WHERE EXISTS (SELECT TOP 1 a FROM t)", R"(SELECT 1 WHERE EXISTS ( SELECT a FROM "s"."t" LIMIT 1 ))"},
       {"SELECT x = 1 + 2, [y z] FROM [t]", R"(SELECT sqlinteger ( 1 , 2 , '+' , 'int' ) AS x , "y z" FROM "s"."t")"},
       {"SELECT 1 WHERE '10' = 10", R"(SELECT 1 WHERE sqlnum ( '10' , 'int' , 'varchar' ) = 10)"},
       {"SELECT CAST('1.5' AS int)", R"(SELECT CAST ( sqlcast ( '1.5' , 'int' , 'varchar' ) AS INTEGER ))"},

@@ -67,7 +67,8 @@ TEST_F(SentBeforeErrors, TheSetsBeforeAndTheFailingSelectsColumns) {
       {"EXEC dbo.TwoSets", "[a int] 1; [n int] => 245 Conversion failed when converting the varchar value 'x' to data "
                            "type int."},
       // The stand-in's refusal comes alone, as the batch returns.
-      {"SELECT 1 AS a FETCH PRIOR FROM c", "50000 (FETCH other than NEXT)"},
+      {"SELECT 1 AS a DECLARE c CURSOR SCROLL_LOCKS FOR SELECT 1",
+       "50000 (a cursor's SCROLL_LOCKS, whose locks are not followed here)"},
       // Inside TRY the CATCH takes it (CaughtErrorsTest.cpp); the sets stay the batch's.
       {"BEGIN TRY SELECT 1/0 AS x END TRY BEGIN CATCH SELECT ERROR_NUMBER() AS e END CATCH", "ran: [x int]; [e int] 8134"},
   });

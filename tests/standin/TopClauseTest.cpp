@@ -58,7 +58,8 @@ TEST_F(TopClause, TiesNeedOrderBy) {
 // INSERT, UPDATE and DELETE TOP (n) change n of the rows they would change,
 // "not arranged in any order": where no more than n would, all of them; where
 // more would, which ones is not settled and the statement is refused, its
-// changes taken back. A batch deleting in portions runs to its end.
+// changes taken back, unless the rows an INSERT would take are alike. A batch
+// deleting in portions runs to its end.
 TEST_F(TopClause, InsertUpdateAndDeleteTopActWhereNoMoreThanNWould) {
   expectAnswers({
       {"DELETE TOP (5) FROM P WHERE Price >= 70 SELECT @@ROWCOUNT", "2"},
@@ -67,11 +68,14 @@ TEST_F(TopClause, InsertUpdateAndDeleteTopActWhereNoMoreThanNWould) {
       {"UPDATE TOP (2) P SET Price = 0 WHERE Price = 31", "50000 (UPDATE TOP (2)"},
       {"SELECT COUNT(*) FROM P WHERE Price = 31", "3"},
       {"CREATE TABLE Q (Id int) INSERT TOP (20) INTO Q SELECT Id FROM P SELECT COUNT(*) FROM Q", "9"},
-      {"INSERT TOP (1) Q SELECT Id FROM P", "50000 (INSERT TOP (1)"},
+      {"INSERT TOP (1) Q SELECT Id FROM P", "50000 (a TOP without ORDER BY taking some of rows that differ)"},
       {"DECLARE @b int = 4 WHILE 1 = 1 BEGIN DELETE TOP (@b) FROM Q WHERE Id > 8 IF @@ROWCOUNT < @b BREAK END "
        "SELECT COUNT(*) FROM Q",
        "8"},
       {"DELETE TOP (0) FROM Q WHERE Id > 100 SELECT @@ROWCOUNT", "0"},
+      {"INSERT TOP (2) Q SELECT 7 FROM P WHERE Price > 30 SELECT @@ROWCOUNT", "2"},
+      {"INSERT TOP (1) Q SELECT Id FROM P WHERE Id > 3 ORDER BY Id", "50000 (INSERT TOP (1)"},
+      {"SELECT COUNT(*) FROM Q", "10"},
   });
 }
 

@@ -109,6 +109,35 @@ TEST_F(Triggers, ATriggersResultSetsComeWithTheStatement) {
   EXPECT_EQ(answer(QStringLiteral("DELETE T WHERE Id > 1")), QStringLiteral("inserted|0;deleted|2"));
 }
 
+// A trigger fires for its own table alone ("CREATE TRIGGER"): a session's #t
+// ("CREATE TABLE", temporary tables) is written as any table beside it.
+TEST_F(Triggers, TemporaryTablesBesideATrigger) {
+  define("CREATE TRIGGER trT_Insert ON dbo.T AFTER INSERT AS INSERT Audit (What) SELECT 'insert'");
+  expectAnswers({
+      {"CREATE TABLE #t (a int NULL) INSERT #t VALUES (1) INSERT INTO #t SELECT 2 INSERT #t SELECT Id FROM T WHERE Id = 1\n"
+       "UPDATE #t SET a = a * 10 WHERE a = 2 DELETE #t WHERE a = 1 SELECT a FROM #t ORDER BY a",
+       "20"},
+      {"INSERT T SELECT a + 100, 'from #t' FROM #t WHERE a = 20 SELECT COUNT(*) FROM Audit", "1"},
+      {"BEGIN TRAN INSERT #t VALUES (3) INSERT T VALUES (9, 'nine') COMMIT SELECT COUNT(*) FROM #t", "2"},
+  });
+}
+
+// "UPDATE", TOP: the rows are arbitrary, so only a TOP that takes every row
+// the statement would change runs; its trigger fires as for any UPDATE
+// (@@TRANCOUNT 1 inside, a ROLLBACK there ends the batch with 3609).
+TEST_F(Triggers, UpdateTopOfEveryRowFiresTheTrigger) {
+  define("CREATE TRIGGER trT_Update ON dbo.T AFTER UPDATE AS\n"
+         "INSERT Audit (What, Id) SELECT CAST(@@TRANCOUNT AS varchar(10)), COUNT(*) FROM inserted\n"
+         "IF EXISTS (SELECT * FROM inserted WHERE Name = 'bad') ROLLBACK");
+  expectAnswers({
+      {"UPDATE TOP (5) T SET Name = 'x' FROM T WHERE Id > 0 SELECT Name FROM T ORDER BY Id", "x;x"},
+      {"UPDATE TOP (2) T SET Name = UPPER(Name) SELECT @@TRANCOUNT", "0"},
+      {"UPDATE TOP (1) T SET Name = 'y' FROM T WHERE Id > 0", "error 50000"},
+      {"UPDATE TOP (2) T SET Name = 'bad' SELECT 1", "error 3609"},
+      {"SELECT Name FROM T ORDER BY Id SELECT What, Id FROM Audit ORDER BY Seq", "X;X;1|2;1|2"},
+  });
+}
+
 TEST_F(Triggers, WhatIsRefusedPlainly) {
   define("CREATE TABLE V (a int NULL)");
   define("CREATE TRIGGER trV ON V INSTEAD OF INSERT AS RETURN");

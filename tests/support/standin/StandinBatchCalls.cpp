@@ -1,5 +1,7 @@
 // A batch's calls: EXEC of the database's procedures and of sp_executesql,
 // their arguments bound to the parameters and OUTPUT ones read back.
+#include <climits>
+#include <utility>
 #include <vector>
 
 #include "StandinBatchRunner.h"
@@ -136,30 +138,66 @@ void Runner::executeSql(int b, int e) {
   runWithParameters(statement, parameters, outputs);
 }
 
-// EXEC [schema.]procedure args, or the procedure named alone as the batch's
-// first statement: a procedure of the database, its body run as a batch of
-// its own with its parameters (StandinProcedures.h).
+// EXEC [@status =] {[schema.]procedure | @name} args, or the procedure named
+// alone as the batch's first statement: a procedure of the database, its body
+// run as a batch of its own with its parameters (StandinProcedures.h).
 int Runner::procedureNameAt(int b, int e, bool first) const {
   int at = s[b].is("EXEC") || s[b].is("EXECUTE") ? b + 1 : first ? b : -1;
-  if (at < 0 || at >= e || !s[at].isName() || (at == b && IsStatementStart(s[b]))) return -1;
-  QStringList parts;
-  try {
-    ReadNameParts(s, at, e, &parts);
-  } catch (const StandinError&) {
-    return -1;
-  }
-  return host.procedureText(parts).isEmpty() ? -1 : at;
+  if (at == b + 1 && at + 2 < e && s[at].kind == TokKind::Variable && s[at + 1].isOp("=")) at += 2;
+  if (at < 0 || at >= e || (at == b && IsStatementStart(s[b]))) return -1;
+  if (!s[at].isName() && !(at > b && s[at].kind == TokKind::Variable)) return -1;
+  int args = 0;
+  const QStringList parts = procedureName(at, e, &args);
+  return parts.isEmpty() || host.procedureText(parts).isEmpty() ? -1 : at;
 }
 
-void Runner::callProcedure(int at, int e) {
+// The procedure named at `at`, by its name or a variable holding it
+// ("EXECUTE": @module_name_var); `*args` where its arguments begin. None
+// where the name cannot be read.
+QStringList Runner::procedureName(int at, int e, int* args) const {
   QStringList parts;
-  const int args = ReadNameParts(s, at, e, &parts);
+  try {
+    if (s[at].kind != TokKind::Variable) {
+      *args = ReadNameParts(s, at, e, &parts);
+      return parts;
+    }
+    if (s[at].text.startsWith(QLatin1String("@@")) || !vars.declared(s[at].text)) return {};
+    const Tokens name = Significant(Tokenize(vars.value(s[at].text).toString()));
+    if (name.isEmpty() || !name[0].isName() || ReadNameParts(name, 0, int(name.size()), &parts) != int(name.size()))
+      return {};
+    *args = at + 1;
+    return parts;
+  } catch (const StandinError&) {
+    return {};
+  }
+}
+
+void Runner::callProcedure(int b, int at, int e) {
+  int args = 0;
+  const QStringList parts = procedureName(at, e, &args);
+  // EXEC @status = ...: the status its RETURN gives ("RETURN", "EXECUTE").
+  const QString status = at == b + 3 ? s[b + 1].text : QString();
+  // "EXECUTE": the status goes to an integer variable; what another type does is not settled here.
+  if (!status.isEmpty() && vars.declared(status) && vars.typeOf(status).name != QLatin1String("int"))
+    throw StandinError::unsupported(QStringLiteral("a return status kept in a variable of other than int"),
+                                    WrittenText(text, s, b, e));
   QString definitions, body;
   const QString procedureText = host.procedureText(parts);
   if (!ReadProcedure(procedureText, &definitions, &body))
     throw StandinError::unsupported(QStringLiteral("procedure %1, whose text is not read").arg(parts.last()),
                                     WrittenText(text, s, at, e));
-  const std::vector<Argument> list = callArguments(args, e);
+  // "EXECUTE": WITH RECOMPILE only makes a new plan; RESULT SETS reshapes the results, not followed here.
+  int end = e;
+  for (int k = args, depth = 0; k < e; ++k) {
+    if (s[k].kind == TokKind::LParen) ++depth;
+    if (s[k].kind == TokKind::RParen) --depth;
+    if (depth != 0 || !s[k].is("WITH")) continue;
+    if (k + 2 != e || !s[k + 1].is("RECOMPILE"))
+      throw StandinError::unsupported(QStringLiteral("EXECUTE's WITH options other than RECOMPILE"),
+                                      WrittenText(text, s, b, e));
+    end = k;
+  }
+  const std::vector<Argument> list = callArguments(args, end);
   std::vector<BatchParameter> parameters = DeclaredParameters(definitions);
   std::vector<QString> outputs;
   bindArguments(list, 0, parts.last(), parameters, outputs);
@@ -182,22 +220,43 @@ void Runner::callProcedure(int at, int e) {
         QStringLiteral("a procedure that ends with @@TRANCOUNT other than it began with (SQL Server's 266)"),
         WrittenText(text, s, at, e));
   };
+  std::optional<QVariant> returned;
+  const std::optional<QVariant> callers = std::exchange(host.returned, std::nullopt);
   try {
     runWithParameters(body, parameters, outputs);
+    returned = std::exchange(host.returned, callers);
   } catch (const StandinError& error) {
+    host.returned = callers;
     if (!error.isRefusal() && EndsStatementOnly(error.number()) && !host.xactAbort() &&
         host.transactionCount() != countBefore)
       throw countMismatch();
+    // What status a procedure that met an error gives is not on SQL Server's pages.
+    if (!status.isEmpty() && !error.isRefusal())
+      throw StandinError::unsupported(QStringLiteral("the return status of a procedure that met an error"),
+                                      WrittenText(text, s, b, e));
     throw FromModule(error, module.shown, module.text, module.body);
   }
   if (host.transactionCount() != countBefore) throw countMismatch();
+  if (!status.isEmpty()) vars.set(status, returnStatus(returned, WrittenText(text, s, b, e)));
+}
+
+// RETURN's value as the status: 0 without one, and for NULL, which RETURN
+// cannot give ("RETURN": a warning and 0); an integer type's value as it is.
+// Another type's conversion to int is not settled here.
+QVariant Runner::returnStatus(const std::optional<QVariant>& returned, const QString& original) {
+  if (!returned || returned->isNull()) return 0;
+  const int type = returned->typeId();
+  const qint64 v = returned->toLongLong();
+  if ((type != QMetaType::Int && type != QMetaType::LongLong) || v < INT_MIN || v > INT_MAX)
+    throw StandinError::unsupported(QStringLiteral("a return status of other than an int value"), original);
+  return int(v);
 }
 
 // EXEC of sp_executesql, of a procedure of the database, or of what the
 // session runs itself (a string, sp_helptext).
 void Runner::call(int b, int e) {
   if (executesSql(b, e)) return executeSql(b, e);
-  if (const int at = procedureNameAt(b, e, false); at >= 0) return callProcedure(at, e);
+  if (const int at = procedureNameAt(b, e, false); at >= 0) return callProcedure(b, at, e);
   if (!readsValues(b, e)) return host.runStatement(s, b, e, text, false, false);
   const Tokens t = withErrorFunctions(vars.substitute(s, b, e, true));
   host.runStatement(t, 0, int(t.size()), text, false, false);

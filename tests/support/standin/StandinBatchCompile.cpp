@@ -211,6 +211,12 @@ QVector<Tokens> Runner::compiledForms(const BatchNode& node, bool condition, boo
   if (s[b].is("PRINT"))
     return b + 1 < e && !literalsOnly(vars.substitute(s, b, e, false)) ? QVector<Tokens>{select(b + 1)}
                                                                        : QVector<Tokens>{};
+  if (const int where = currentOfAt(b, e); where >= 0) {  // compiled as the same change of no row
+    Tokens t = withErrorFunctions(vars.substitute(s, b, where + 1, false));
+    t << SynthToken(QStringLiteral("1"), TokKind::Number) << SynthToken(QStringLiteral("="), TokKind::Op)
+      << SynthToken(QStringLiteral("0"), TokKind::Number);
+    return {t};
+  }
   if (assigns(b, e)) {
     QVector<Tokens> forms = vars.queries(s, b, e);
     for (Tokens& q : forms) q = withErrorFunctions(q);
@@ -223,7 +229,8 @@ void Runner::precompileOne(const BatchNode& node, bool condition, bool first, Ba
   const int b = node.begin, e = node.end;
   const bool statement = !condition && node.kind == BatchNode::Kind::Statement;
   if (statement && DefinesModule(s, b, e)) return;  // a module's body is its own
-  if (statement && IsCursorStatement(s, b, e)) return;  // its query is checked as its DECLARE runs
+  // A cursor's query is checked as its DECLARE runs; a positioned change compiles as its statement.
+  if (statement && IsCursorStatement(s, b, e) && currentOfAt(b, e) < 0) return;
   if (statement && s[b].is("RAISERROR")) {
     Tokens t;
     try {

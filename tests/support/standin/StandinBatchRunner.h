@@ -85,7 +85,7 @@ private:
   void updateSystemValues();
   QVector<QVariantList> query(const Tokens& select, const QString& original);
   bool condition(const BatchNode& node);
-  void returnValue(const BatchNode& node);
+  QVariant returnValue(const BatchNode& node);
   static bool writes(const Token& f);
   void statement(int b, int e, bool first, bool stream);
   bool declaresTable(int b, int e);
@@ -121,7 +121,9 @@ private:
                          const std::vector<QString>& outputs);
   void executeSql(int b, int e);
   int procedureNameAt(int b, int e, bool first) const;
-  void callProcedure(int at, int e);
+  QStringList procedureName(int at, int e, int* args) const;
+  void callProcedure(int b, int at, int e);
+  static QVariant returnStatus(const std::optional<QVariant>& returned, const QString& original);
   void readOutputs(const std::vector<BatchParameter>& parameters, const std::vector<QString>& outputs);
   void call(int b, int e);
   int insertedExec(int b, int e) const;
@@ -134,9 +136,16 @@ private:
   std::shared_ptr<Cursor> madeCursor(const CursorDeclaration& d, const QString& name, const QString& original);
   std::shared_ptr<Cursor> cursorAt(int& k, int e, QString* shown, const QString& original) const;
   std::shared_ptr<Cursor> namedCursor(int b, int e, QString* shown, const QString& original) const;
-  CursorRows readCursor(const Cursor& c, const QString& original);
+  CursorRows readCursor(Cursor& c, const QString& original);
   void openCursor(int b, int e, const QString& original);
   void fetchCursor(int b, int e, const QString& original);
+  int fetchOffset(int& k, int e, const QString& original);
+  void assignFetched(Cursor& c, const QVariantList& row, const QStringList& into, int b, const QString& original);
+  QVariantList baseRow(Cursor& c, const QVariant& key, const QString& original);
+  int currentOfAt(int b, int e) const;
+  bool uniquelyKeyed(const Cursor& c, const QString& original);
+  QStringList tableColumns(const Cursor& c, const QString& original);
+  void positionedChange(int b, int e, const QString& original);
   void closeCursor(int b, int e, const QString& original);
   void deallocateCursor(int b, int e, const QString& original);
   Tokens withCursorStatus(const Tokens& t) const;

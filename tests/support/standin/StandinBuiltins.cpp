@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 #include "StandinCollation.h"
 #include "StandinConvert.h"
@@ -400,6 +401,54 @@ void fnPageRows(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, n);
 }
 
+void fnRowBytes(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QByteArray row;
+  for (int i = 0; i < argc; ++i) {
+    const int type = sqlite3_value_type(argv[i]);
+    row += char(type);
+    switch (type) {
+      case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_value_int64(argv[i]);
+        row.append(reinterpret_cast<const char*>(&v), sizeof v);
+        break;
+      }
+      case SQLITE_FLOAT: {
+        const double v = sqlite3_value_double(argv[i]);
+        row.append(reinterpret_cast<const char*>(&v), sizeof v);
+        break;
+      }
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        const void* bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                                : sqlite3_value_blob(argv[i]);
+        const qint32 size = sqlite3_value_bytes(argv[i]);
+        row.append(reinterpret_cast<const char*>(&size), sizeof size);
+        row.append(static_cast<const char*>(bytes), size);
+        break;
+      }
+      default: break;
+    }
+  }
+  sqlite3_result_blob(ctx, row.constData(), int(row.size()), SQLITE_TRANSIENT);
+}
+
+void fnTieCut(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_null(ctx);
+  const int leastSize = sqlite3_value_bytes(argv[3]);
+  if (leastSize == sqlite3_value_bytes(argv[4]) &&
+      memcmp(sqlite3_value_blob(argv[3]), sqlite3_value_blob(argv[4]), size_t(leastSize)) == 0)
+    return;
+  const qint64 first = sqlite3_value_int64(argv[1]), last = sqlite3_value_int64(argv[2]);
+  const qint64 skip = sqlite3_value_int64(argv[5]), take = sqlite3_value_int64(argv[6]);
+  auto splits = [&](qint64 cut) { return first <= cut && cut < last; };
+  if (!(skip > 0 && splits(skip)) && !(take >= 0 && splits(skip + take))) return;
+  switch (sqlite3_value_int(argv[0])) {
+    case 0: return refuse(ctx, "a TOP taking some of the rows tied under its ORDER BY, which differ");
+    case 1: return refuse(ctx, "a TOP without ORDER BY taking some of rows that differ");
+    default: return refuse(ctx, "an OFFSET or FETCH taking some of the rows tied under its ORDER BY, which differ");
+  }
+}
+
 void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   sqlite3_create_function(db, "char", 1, flags, nullptr, fnChar, nullptr, nullptr);
@@ -408,6 +457,8 @@ void RegisterBuiltinFunctions(sqlite3* db, FunctionContext* fc) {
   sqlite3_create_function(db, "sqlright", 2, flags, nullptr, fnSide<false>, nullptr, nullptr);
   sqlite3_create_function(db, "space", 1, flags, nullptr, fnSpace, nullptr, nullptr);
   sqlite3_create_function(db, kPageRowsFunction, 2, flags, nullptr, fnPageRows, nullptr, nullptr);
+  sqlite3_create_function(db, kRowBytesFunction, -1, flags, nullptr, fnRowBytes, nullptr, nullptr);
+  sqlite3_create_function(db, kTieCutFunction, 7, flags, nullptr, fnTieCut, nullptr, nullptr);
   sqlite3_create_function(db, "reverse", 1, flags, nullptr, fnReverse, nullptr, nullptr);
   sqlite3_create_function(db, "ascii", 1, flags, nullptr, fnAscii, nullptr, nullptr);
   for (int argc : {1, 2}) sqlite3_create_function(db, "quotename", argc, flags, nullptr, fnQuoteName, nullptr, nullptr);

@@ -70,3 +70,10 @@ inline const char* kDateBucketFunction = "sqldatebucket";
 // sqlpagerows(count, fetch): an OFFSET (fetch 0) or FETCH (fetch 1) count
 // known only as the statement runs, refused where it is no row count.
 inline const char* kPageRowsFunction = "sqlpagerows";
+// sqlrowbytes(a, b, ...): a row's values as bytes, equal only for values alike
+// in type and every byte (StandinRewriteTop.cpp's splitTies).
+inline const char* kRowBytesFunction = "sqlrowbytes";
+// sqltiecut(kind, rank, last, least, greatest, skip, take): refuses a row of a
+// tie group (places rank to last) of rows that differ (least and greatest
+// bytes) which a cut after `skip` or `skip + take` rows splits.
+inline const char* kTieCutFunction = "sqltiecut";

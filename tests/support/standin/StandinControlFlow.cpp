@@ -195,13 +195,18 @@ Flow Runner::exec(const BatchNode& node, bool first, bool stream) {
       return Flow::Break;
     case BatchNode::Kind::Continue:
       return Flow::Continue;
-    case BatchNode::Kind::Return:
-      // A value the batch's compile did not bind is bound as it runs (the value itself goes nowhere here).
-      if (node.begin + 1 < node.end && compiledAs.value(node.begin, CompiledAs::Unknown) != CompiledAs::Compiled) {
-        returnValue(node);
+    case BatchNode::Kind::Return: {
+      // A procedure's value is its return status; elsewhere a value the
+      // batch's compile did not bind is bound as it runs, going nowhere.
+      const bool procedure = module && !module->trigger;
+      if (node.begin + 1 < node.end &&
+          (procedure || compiledAs.value(node.begin, CompiledAs::Unknown) != CompiledAs::Compiled)) {
+        const QVariant value = returnValue(node);
         if (after() != Flow::Next) return after();
+        if (procedure) host.returned = value;
       }
       return Flow::Return;
+    }
     case BatchNode::Kind::Label:
       break;
     case BatchNode::Kind::Goto:
@@ -244,7 +249,7 @@ bool Runner::condition(const BatchNode& node) {
   }
 }
 
-void Runner::returnValue(const BatchNode& node) {
+QVariant Runner::returnValue(const BatchNode& node) {
   try {
     line = lineAt(text, s[node.begin].pos);
     running(node.begin, node.end, true);
@@ -252,13 +257,14 @@ void Runner::returnValue(const BatchNode& node) {
     Tokens q{SynthToken(QStringLiteral("SELECT"))};
     q += vars.substitute(s, node.begin + 1, node.end, false);
     try {
-      query(q, WrittenText(text, s, node.begin, node.end));
+      return query(q, WrittenText(text, s, node.begin, node.end)).value(0).value(0);
     } catch (const StandinError& error) {
       throw unboundValue(error, node.begin, node.end);
     }
   } catch (const StandinError& e) {
     failed(e);
   }
+  return QVariant();
 }
 
 bool Runner::writes(const Token& f) {
@@ -292,20 +298,18 @@ void Runner::statement(int b, int e, bool first, bool stream) {
                          QStringLiteral("The current transaction cannot be committed and cannot support operations "
                                         "that write to the log file. Roll back the transaction."));
     if (f.is("PRINT")) {
+      if (b + 1 >= e) throw StandinError::syntax(TokenAt(s, b + 1), QStringLiteral("expression expected"));
+      // The message goes nowhere; its expression still has to hold ('a' + 1
+      // fails as anywhere else), NULL among its values ("PRINT": any string_expr).
+      for (int k = b + 1; k < e; ++k)
+        if (s[k].is("SELECT")) throw printedSubquery(b, e);
       const Tokens t = withErrorFunctions(vars.substitute(s, b, e, false));
-      if (literalsOnly(t) || t.size() < 2) {
-        PrintStatement(t, 0, int(t.size()), WrittenText(text, s, b, e));
-      } else {
-        // The message goes nowhere; its expression still has to hold.
-        for (int k = b + 1; k < e; ++k)
-          if (s[k].is("SELECT")) throw printedSubquery(b, e);
-        Tokens q{SynthToken(QStringLiteral("SELECT"))};
-        q += t.mid(1);
-        try {
-          query(q, WrittenText(text, s, b, e));
-        } catch (const StandinError& error) {
-          throw unboundValue(error, b, e);
-        }
+      Tokens q{SynthToken(QStringLiteral("SELECT"))};
+      q += t.mid(1);
+      try {
+        query(q, WrittenText(text, s, b, e));
+      } catch (const StandinError& error) {
+        throw unboundValue(error, b, e);
       }
       lastError = 0;
       host.setRowCount(0);
@@ -331,7 +335,7 @@ void Runner::statement(int b, int e, bool first, bool stream) {
       return;
     }
     if (const int at = procedureNameAt(b, e, first); at >= 0) {
-      callProcedure(at, e);
+      callProcedure(b, at, e);
       lastError = 0;
       return;
     }

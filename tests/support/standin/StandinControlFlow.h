@@ -85,6 +85,9 @@ public:
   // The error a CATCH block handles when it calls the next procedure run: the
   // error functions answer it in that procedure too; taken by that batch.
   const StandinError* handledNext = nullptr;
+  // The value the procedure body running gave its RETURN (NULL for none
+  // given); none while it has not returned one. For EXEC @status =.
+  std::optional<QVariant> returned;
   // The open transaction can only roll back (XACT_STATE() -1): an error in
   // TRY with XACT_ABORT ON, or a trigger's error a CATCH outside it took.
   // The session's, whichever batch, procedure or trigger doomed it.
@@ -165,6 +168,8 @@ public:
   // A cursor's SELECT (tokens of `batch`) run as the batch would run it, its
   // rows kept from the client; @@ROWCOUNT and the rows affected as they were.
   virtual CursorRows cursorRows(const Tokens& select, const QString& batch) = 0;
+  // A result the batch sends of its own (a FETCH without INTO's row).
+  virtual void sendResult(const StandinResultSet& set, const QString& original) = 0;
 };
 
 // Whether a statement's error leaves the rest of its batch to run (XACT_ABORT OFF).

@@ -64,8 +64,7 @@ public:
   QString preparedError(const QString& sql) override;
   // The statement runs on `host`: user function bodies may run there per call.
   void runFunctionsOn(BatchHost* host) { m_runner = host; }
-  // Whether a name resolved to a catalog view (sys, INFORMATION_SCHEMA).
-  bool readsCatalog() const { return m_catalog; }
+  bool readsCatalog() const override { return m_catalog; }
   // Whether sysobjects or sys.objects was read (see AsksForSystemTables).
   bool readsObjectList() const;
   bool readsCatalogTable(const char* name) const;

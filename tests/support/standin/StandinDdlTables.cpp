@@ -1,4 +1,6 @@
 // CREATE TABLE and ALTER TABLE: columns, keys, checks, defaults and foreign keys.
+#include <QRegularExpression>
+
 #include "StandinDdlRunner.h"
 
 #include "StandinAlterTable.h"
@@ -552,6 +554,18 @@ void DdlRunner::checkColumnsOf(const SiTable& t, const SiCheck& chk) const {
 
 void DdlRunner::addForeignKey(SiTable& t, const QString& name, const QStringList& cols, const QStringList& ref,
                               QStringList refCols, const ReferentialActions& actions) {
+  // "CREATE TABLE", temporary tables: a FOREIGN KEY there is skipped, with a
+  // warning (a message, no path here). Added by ALTER TABLE, or in a table
+  // variable's declaration, what SQL Server does is not on that page.
+  if (t.name.startsWith(u'#')) {
+    static const QRegularExpression tableVariable(QStringLiteral("^#[0-9A-F]{8}(_+[0-9A-F]{12})?$"));
+    bool made = false;
+    for (const SiTable& x : m.tables) made |= x.id == t.id;
+    if (made || tableVariable.match(t.name).hasMatch())
+      throw StandinError::unsupported(QStringLiteral("a FOREIGN KEY of a table variable, or added to a temporary table"),
+                                      wholeStatement());
+    return;
+  }
   const ObjName rn = objectName(db, ref);
   const SiTable* target = nullptr;
   if (rn.schemaId == t.schemaId && rn.name.compare(t.name, Qt::CaseInsensitive) == 0) target = &t;

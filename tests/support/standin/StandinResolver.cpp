@@ -83,7 +83,7 @@ bool ConnectionResolver::readsObjectList() const {
 const SiDatabaseModel* ConnectionResolver::userFunctions() { return m_current ? &m_current->model() : nullptr; }
 
 bool ConnectionResolver::columnsOf(const QStringList& parts, QStringList* columns) {
-  if (parts.isEmpty() || parts.size() > 3 || parts.last().startsWith(QLatin1String("##"))) return false;
+  if (parts.isEmpty() || parts.size() > 3) return false;
   StandinDatabase* db = m_current;
   if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].compare(m_current->name(), Qt::CaseInsensitive) != 0) {
     // A session's #t (or a table variable's table) comes as tempdb names it.
@@ -333,9 +333,7 @@ QString ConnectionResolver::qualifyTable(const QStringList& partsIn) {
   QStringList parts = partsIn;
   const QString written = parts.join(u'.');
   if (parts.size() > 3) throw StandinError::unsupported(QStringLiteral("four-part name"), written);
-  // A session's #t comes here as tempdb names it (StandinTemporary.h).
-  if (parts.last().startsWith(QLatin1String("##")))
-    throw StandinError::unsupported(QStringLiteral("global temporary table"), written);
+  // A session's #t (and a ##t) comes here as tempdb names it (StandinTemporary.h).
   // SQL Server's catalog rows changed by another session's open transaction
   // wait for it (which a filter may or may not reach); the stand-in's catalog
   // holds last committed or that transaction's model.

@@ -139,7 +139,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   RewriteGroupingSets(t, original, host.serverMajor());
   RefuseUnfollowedFunctions(t, original, host.serverMajor());
   RewriteTrimFrom(t, original, host.serverMajor());
-  RewritePivots(t, original, host.serverMajor());
+  RewritePivots(t, original, host);
   RewriteQuantifiedComparisons(t, original);
   // FOR XML, FOR JSON and FOR BROWSE shape a result in ways not followed here.
   for (int k = 0; k + 1 < t.size(); ++k)
@@ -184,6 +184,7 @@ QString Rewriter::run(int* params, QStringList* itemTypes) {
   CheckScalarSubqueries(t);
   topRowCounts();
   pageCountsStandAlone();
+  splitTies();
   SpellingTieAggregates(t);
   const QString sql = sqliteText(t, params);
   aliasesOutsideTheirPlace();
@@ -225,7 +226,10 @@ QString Rewriter::sqliteText(const Tokens& toks, int* params) const {
       }
       case TokKind::Quoted: out << QuoteSqliteName(k.value); break;
       case TokKind::Binary: out << QStringLiteral("X'%1'").arg(k.value.size() % 2 ? u'0' + k.value : k.value); break;
-      case TokKind::Param: ++count; out << k.text; break;
+      case TokKind::Param:
+        count = numberedParams ? qMax(count, k.text.mid(1).toInt()) : count + 1;
+        out << k.text;
+        break;
       case TokKind::Number: {
         // A decimal literal of more digits than a double holds goes as text,
         // so a decimal column stores every digit (SQLite keeps such text as it is).

@@ -45,6 +45,9 @@ public:
   // The server's product major version: a COLLATE name newer than it fails
   // with 448. 0 for text the server accepted before (a stored check).
   virtual int serverMajor() const { return 0; }
+  // Whether a name resolved so far is a catalog view (sys, INFORMATION_SCHEMA),
+  // whose rows keep their id order where no ORDER BY asks for one.
+  virtual bool readsCatalog() const { return false; }
   // The columns, in order, of the table or view of this database named
   // [[db.]schema.]name as written (what `*` stands for), a #t or table
   // variable's as tempdb names it; false where that is not told here

@@ -4,6 +4,7 @@
 // under its collations) no later than n, PERCENT p% of the rows rounded up.
 // SQLite reads that count once, as SQL Server decides the rows before it
 // returns any.
+#include <algorithm>
 #include <cmath>
 
 #include "StandinBuiltins.h"
@@ -16,6 +17,9 @@ namespace {
 
 const QLatin1String kTopMark("top:");
 const QLatin1String kPageMark("page:");
+// The LIMIT of a plain TOP (n) and of an OFFSET, whose cuts splitTies checks.
+const QLatin1String kTopCut("cut:top");
+const QLatin1String kPageCut("cut:page");
 
 Token open() { return SynthToken(QStringLiteral("("), TokKind::LParen); }
 Token close() { return SynthToken(QStringLiteral(")"), TokKind::RParen); }
@@ -106,6 +110,7 @@ void Rewriter::offsetFetch() {
     }
     // LIMIT offset, count: a `?` of each keeps its place among the parameters.
     Tokens clause{SynthToken(QStringLiteral("LIMIT"))};
+    clause[0].value = kPageCut;
     clause << offset << SynthToken(QStringLiteral(","), TokKind::Comma) << limit;
     t.remove(o, end - o);
     t.insert(o, clause.size(), Token());
@@ -165,13 +170,13 @@ void Rewriter::pageCountsStandAlone() const {
 void Rewriter::moveTop() {
   struct Pending {
     int depth;
-    QString count;
+    Token count;
     int top;  // its entry in tops, -1 for a plain LIMIT
   };
   QVector<Pending> pending;
   auto limit = [&](const Pending& p) {
     Token l = SynthToken(QStringLiteral("LIMIT"));
-    if (p.top >= 0) l.value = kTopMark + QString::number(p.top);
+    l.value = p.top >= 0 ? kTopMark + QString::number(p.top) : QString(kTopCut);
     return l;
   };
   int depth = 0;
@@ -180,7 +185,7 @@ void Rewriter::moveTop() {
     if (t[i].kind == TokKind::RParen) {
       if (!pending.isEmpty() && pending.last().depth == depth) {
         t.insert(i, limit(pending.last()));
-        t.insert(i + 1, SynthToken(pending.last().count, TokKind::Number));
+        t.insert(i + 1, pending.last().count);
         pending.removeLast();
         i += 2;
       }
@@ -193,20 +198,21 @@ void Rewriter::moveTop() {
     if (j >= t.size() || !t[j].is("TOP")) continue;
     int k = j + 1;
     QString count;
+    Token counted;
     bool parameter = false;
     if (k < t.size() && t[k].kind == TokKind::LParen && k + 2 < t.size() && t[k + 2].kind == TokKind::RParen) {
-      count = t[k + 1].text;
-      parameter = t[k + 1].kind == TokKind::Param;
+      counted = t[k + 1];
       k += 3;
     } else if (k < t.size() && (t[k].kind == TokKind::Number || t[k].kind == TokKind::Param)) {
-      count = t[k].text;
-      parameter = t[k].kind == TokKind::Param;
+      counted = t[k];
       k += 1;
     } else if (k < t.size() && t[k].kind == TokKind::LParen) {
       throw StandinError::unsupported(QStringLiteral("TOP of an expression"), original);
     } else {
       throw StandinError::syntax(k < t.size() ? t[k] : t[j], QStringLiteral("TOP n expected"));
     }
+    count = counted.text;
+    parameter = counted.kind == TokKind::Param;
     TopRows top;
     if (k < t.size() && t[k].is("PERCENT")) {
       top.percent = true;
@@ -250,10 +256,11 @@ void Rewriter::moveTop() {
       }
     }
     t.remove(j, k - j);
-    pending.push_back({depth, count, entry});
+    // A `?` stays a marker: it takes its parameter where it stands.
+    pending.push_back({depth, parameter ? counted : SynthToken(count, TokKind::Number), entry});
   }
   while (!pending.isEmpty()) {
-    t << limit(pending.last()) << SynthToken(pending.last().count, TokKind::Number);
+    t << limit(pending.last()) << pending.last().count;
     pending.removeLast();
   }
 }
@@ -279,20 +286,15 @@ void Rewriter::topRowCounts() {
   for (int i = 0; i + 1 < t.size(); ++i) {
     if (!t[i].is("LIMIT") || !t[i].value.startsWith(kTopMark)) continue;
     const TopRows top = tops.value(t[i].value.mid(kTopMark.size()).toInt());
-    int select = -1, depth = 0;
-    for (int k = i - 1; k >= 0 && select < 0; --k) {
-      if (t[k].kind == TokKind::RParen) ++depth;
-      if (t[k].kind == TokKind::LParen && --depth < 0) break;
-      if (depth == 0 && t[k].is("SELECT")) select = k;
-    }
-    if (select < 0) throw StandinError::unsupported(QStringLiteral("TOP ... PERCENT or WITH TIES here"), original);
+    const LimitedQuery query = limitedQuery(i);
+    if (query.select < 0) throw StandinError::unsupported(QStringLiteral("TOP ... PERCENT or WITH TIES here"), original);
     const Tokens before = t;
-    const Tokens count = topCountQuery(top, select, i);
+    const Tokens count = topCountQuery(top, i);
     t.remove(i + 1);
     t.insert(i + 1, count.size(), Token());
     std::copy(count.begin(), count.end(), t.begin() + i + 1);
     // SQLite reads a LIMIT once: one of a correlated subquery cannot name the rows outside.
-    if (depth > 0 || select > 0) {
+    if (query.end < t.size() || query.select > 0) {
       const QString was = host.preparedError(sqliteText(before, nullptr));
       const QString is = host.preparedError(sqliteText(t, nullptr));
       if (is != was)
@@ -304,76 +306,80 @@ void Rewriter::topRowCounts() {
   }
 }
 
-// The count of rows a TOP ... WITH TIES or PERCENT at `select` takes, as a
-// subquery over the same FROM, WHERE, GROUP BY and HAVING.
-Tokens Rewriter::topCountQuery(const TopRows& top, int select, int limit) const {
-  int k = select + 1;
-  const bool distinct = k < t.size() && t[k].is("DISTINCT");
-  if (distinct || (k < t.size() && t[k].is("ALL"))) ++k;
-  const int itemsBegin = k;
-  int itemsEnd = limit, orderWord = -1;
-  for (int m = itemsBegin; m < limit; ++m) {
+// The query whose LIMIT stands at `limit`: back to its first SELECT, on to
+// its end; its first query's select list and its ORDER BY's keys.
+Rewriter::LimitedQuery Rewriter::limitedQuery(int limit) const {
+  LimitedQuery q;
+  q.end = int(t.size());
+  for (int k = limit + 1, depth = 0; k < t.size(); ++k) {
+    if (t[k].kind == TokKind::LParen) ++depth;
+    if ((t[k].kind == TokKind::RParen && --depth < 0) || (depth == 0 && t[k].kind == TokKind::Semicolon)) {
+      q.end = k;
+      break;
+    }
+  }
+  for (int k = limit - 1, depth = 0; k >= 0; --k) {
+    if (t[k].kind == TokKind::RParen) ++depth;
+    if (t[k].kind == TokKind::LParen && --depth < 0) break;
+    if (depth != 0) continue;
+    if (t[k].is("SELECT")) q.select = k;
+    if (isWordToken(t[k], {"UNION", "EXCEPT", "INTERSECT"})) {
+      q.setOperation = true;
+      if (t[k + 1].is("ALL")) q.allRows = true;
+    }
+    if (t[k].is("ORDER") && t[k + 1].is("BY") && q.order < 0) q.order = k;
+  }
+  if (q.select < 0) return q;
+  q.exists = q.select >= 2 && t[q.select - 1].kind == TokKind::LParen && t[q.select - 2].is("EXISTS");
+  int k = q.select + 1;
+  q.distinct = k < limit && t[k].is("DISTINCT");
+  if (q.distinct || (k < limit && t[k].is("ALL"))) ++k;
+  q.itemsBegin = k;
+  q.itemsEnd = limit;
+  for (int m = q.itemsBegin; m < limit; ++m) {
     if (t[m].kind == TokKind::LParen) {
       m = MatchingParen(t, m);
       if (m < 0) break;
       continue;
     }
-    if (itemsEnd == limit && clauseWord(t[m])) itemsEnd = m;
-    if (t[m].is("ORDER")) orderWord = m;
+    if (clauseWord(t[m]) || isWordToken(t[m], {"UNION", "EXCEPT", "INTERSECT"})) {
+      q.itemsEnd = m;
+      break;
+    }
   }
-  if (itemsEnd < limit && t[itemsEnd].is("INTO"))
-    throw StandinError::unsupported(QStringLiteral("SELECT TOP ... PERCENT or WITH TIES ... INTO"), original);
-  const int bodyEnd = orderWord >= 0 ? orderWord : limit;
-  for (int m = itemsBegin; m < bodyEnd; ++m)
-    if (t[m].kind == TokKind::Param)  // written twice it would take two parameters
-      throw StandinError::unsupported(QStringLiteral("TOP ... PERCENT or WITH TIES over a parameter"), original);
-  const Tokens body = t.mid(itemsEnd, bodyEnd - itemsEnd);
 
   // The select list's items: their expressions and aliases.
-  struct Item {
-    Tokens expression;
-    QString alias;
-  };
-  QVector<Item> items;
-  for (int m = itemsBegin, from = itemsBegin; m <= itemsEnd; ++m) {
-    if (m < itemsEnd && t[m].kind == TokKind::LParen) {
+  for (int m = q.itemsBegin, from = q.itemsBegin; m <= q.itemsEnd; ++m) {
+    if (m < q.itemsEnd && t[m].kind == TokKind::LParen) {
       m = MatchingParen(t, m);
       if (m < 0) break;
       continue;
     }
-    if (m < itemsEnd && t[m].kind != TokKind::Comma) continue;
-    Item item;
+    if (m < q.itemsEnd && t[m].kind != TokKind::Comma) continue;
+    QString alias;
     int end = m;
     if (end - from >= 3 && t[end - 2].is("AS") && t[end - 1].isName()) {
-      item.alias = t[end - 1].value;
+      alias = t[end - 1].value;
       end -= 2;
     } else if (end - from >= 2 && t[end - 1].isName() && !t[end - 1].is("END") &&
                t[end - 2].kind != TokKind::Dot && !t[end - 2].is("COLLATE") && t[end - 2].kind != TokKind::Op) {
-      item.alias = t[end - 1].value;
+      alias = t[end - 1].value;
       end -= 1;
     }
-    item.expression = t.mid(from, end - from);
-    items << item;
+    q.items << t.mid(from, end - from);
+    q.aliases << alias;
     from = m + 1;
   }
-
-  Tokens q;
-  q << open() << word("SELECT");
-  if (!top.ties) {
-    Tokens rows;
-    appendCount(rows, false);
-    appendPercentOf(q, rows, top.count);
-    q << word("FROM") << open() << word("SELECT");
-    if (distinct) q << word("DISTINCT");
-    q << t.mid(itemsBegin, itemsEnd - itemsBegin) << body << close() << close();
-    return q;
-  }
-  // Rows of one DISTINCT value rank apart before DISTINCT makes them one.
-  if (distinct) throw StandinError::unsupported(QStringLiteral("SELECT DISTINCT TOP ... WITH TIES"), original);
+  if (q.order < 0) return q;
 
   // ORDER BY's keys, a position or an alias standing alone as the item it names.
-  Tokens keys;
-  for (int m = orderWord + 2, from = orderWord + 2; m <= limit; ++m) {
+  auto sameTokens = [](const Tokens& a, const Tokens& b) {
+    if (a.size() != b.size()) return false;
+    for (int n = 0; n < a.size(); ++n)
+      if (a[n].kind != b[n].kind || a[n].text.compare(b[n].text, Qt::CaseInsensitive) != 0) return false;
+    return true;
+  };
+  for (int m = q.order + 2, from = q.order + 2; m <= limit; ++m) {
     if (m < limit && t[m].kind == TokKind::LParen) {
       m = MatchingParen(t, m);
       if (m < 0) break;
@@ -385,21 +391,59 @@ Tokens Rewriter::topCountQuery(const TopRows& top, int select, int limit) const 
     int bare = end;
     if (bare - from >= 3 && t[bare - 2].is("COLLATE")) bare -= 2;
     Tokens key = t.mid(from, bare - from);
-    const Item* named = nullptr;
+    int named = -1;
     if (key.size() == 1 && key[0].kind == TokKind::Number) {
       const int position = key[0].text.toInt();
-      if (position >= 1 && position <= items.size()) named = &items[position - 1];
+      if (position >= 1 && position <= q.items.size()) named = position - 1;
     } else if (key.size() == 1 && key[0].isName()) {
-      for (const Item& item : items)
-        if (!item.alias.isEmpty() && item.alias.compare(key[0].value, Qt::CaseInsensitive) == 0) named = &item;
+      for (int n = 0; n < q.aliases.size(); ++n)
+        if (!q.aliases[n].isEmpty() && q.aliases[n].compare(key[0].value, Qt::CaseInsensitive) == 0) named = n;
     }
-    if (named) {
+    if (named >= 0) {
       key.clear();
-      key << open() << named->expression << close();
+      key << open() << q.items[named] << close();
+    } else {
+      for (int n = 0; n < q.items.size() && named < 0; ++n)
+        if (sameTokens(key, q.items[n])) named = n;
     }
-    if (!keys.isEmpty()) keys << comma();
-    keys << key << t.mid(bare, m - bare);
+    key << t.mid(bare, m - bare);
+    q.keys << key;
+    // A COLLATE of the key's own may tell apart what the item's DISTINCT holds equal.
+    q.keyItems << (bare == end ? named : -1);
     from = m + 1;
+  }
+  return q;
+}
+
+// The count of rows a TOP ... WITH TIES or PERCENT whose LIMIT stands at
+// `limit` takes, as a subquery over the same FROM, WHERE, GROUP BY and HAVING.
+Tokens Rewriter::topCountQuery(const TopRows& top, int limit) const {
+  const LimitedQuery query = limitedQuery(limit);
+  if (query.itemsEnd < limit && t[query.itemsEnd].is("INTO"))
+    throw StandinError::unsupported(QStringLiteral("SELECT TOP ... PERCENT or WITH TIES ... INTO"), original);
+  const int bodyEnd = query.order >= 0 ? query.order : limit;
+  for (int m = query.itemsBegin; m < bodyEnd; ++m)
+    if (t[m].kind == TokKind::Param)  // written twice it would take two parameters
+      throw StandinError::unsupported(QStringLiteral("TOP ... PERCENT or WITH TIES over a parameter"), original);
+  const Tokens body = t.mid(query.itemsEnd, bodyEnd - query.itemsEnd);
+
+  Tokens q;
+  q << open() << word("SELECT");
+  if (!top.ties) {
+    Tokens rows;
+    appendCount(rows, false);
+    appendPercentOf(q, rows, top.count);
+    q << word("FROM") << open() << word("SELECT");
+    if (query.distinct) q << word("DISTINCT");
+    q << t.mid(query.itemsBegin, query.itemsEnd - query.itemsBegin) << body << close() << close();
+    return q;
+  }
+  // Rows of one DISTINCT value rank apart before DISTINCT makes them one.
+  if (query.distinct) throw StandinError::unsupported(QStringLiteral("SELECT DISTINCT TOP ... WITH TIES"), original);
+  Tokens keys;
+  for (const Tokens& key : query.keys) {
+    if (!keys.isEmpty()) keys << comma();
+    keys << key;
   }
   q << word("count") << open() << op("*") << close() << word("FROM") << open() << word("SELECT") << word("rank")
     << open() << close() << word("OVER") << open() << word("ORDER") << word("BY") << keys << close() << word("AS")
@@ -414,6 +458,175 @@ Tokens Rewriter::topCountQuery(const TopRows& top, int select, int limit) const 
   }
   q << close();
   return q;
+}
+
+// Rows tied under the ORDER BY (equal as rank() tells them, under its
+// collations) that a TOP (n), TOP (p) PERCENT or OFFSET ... FETCH cuts
+// apart, or any rows a TOP without ORDER BY takes some of: SQL Server settles
+// none of them ("TOP (Transact-SQL)": without ORDER BY "the first n number of
+// rows in an undefined order"; "SELECT - ORDER BY Clause": stable pages need
+// "a column or combination of columns that are guaranteed to be unique").
+// Where the rows of such a group differ in what the query returns, the
+// statement is refused. A last ORDER BY key has sqltiecut see every row's tie
+// group (its first and last place, the least and greatest bytes of its rows)
+// and the cuts, inside the same statement, so a correlated query is checked
+// too. Rows EXISTS reads only tell whether there are any; a read of the
+// catalog without ORDER BY takes its rows in their id order, as any does here.
+void Rewriter::splitTies() {
+  bool cuts = false, markers = false;
+  for (const Token& k : t) {
+    cuts = cuts || (k.is("LIMIT") && (k.value.startsWith(QLatin1String("cut:")) || k.value.startsWith(kTopMark)));
+    markers = markers || k.kind == TokKind::Param;
+  }
+  if (!cuts) return;
+  if (markers) numberParams();  // the check reads items and counts again
+  for (int i = 0; i + 1 < t.size(); ++i) {
+    if (!t[i].is("LIMIT")) continue;
+    enum Kind { Ordered = 0, Unordered = 1, Page = 2 };
+    Tokens skip{number(QStringLiteral("0"))}, take;
+    bool page = false;
+    if (t[i].value == kTopCut) {
+      if (t[i + 1].text == QLatin1String("-1")) continue;  // 100 PERCENT: every row
+      take << t[i + 1];
+    } else if (t[i].value == kPageCut) {
+      page = true;
+    } else if (t[i].value.startsWith(kTopMark)) {
+      const TopRows top = tops.value(t[i].value.mid(kTopMark.size()).toInt());
+      if (top.ties) continue;  // the tied rows come whole
+      Tokens rows;
+      appendCount(rows, true);
+      appendPercentOf(take, rows, top.count);
+    } else {
+      continue;
+    }
+    const LimitedQuery query = limitedQuery(i);
+    if (query.select < 0 || query.exists) continue;
+    // Only user tables' rows come in no promised order (UnorderedRows); the catalog's keep their ids'.
+    if (!page && query.keys.isEmpty() && host.readsCatalog()) continue;
+    if (page) {
+      // LIMIT offset, count
+      int comma = i + 1;
+      for (; comma < query.end && t[comma].kind != TokKind::Comma; ++comma)
+        if (t[comma].kind == TokKind::LParen) comma = MatchingParen(t, comma);
+      skip = Tokens{open()} + t.mid(i + 1, comma - i - 1) + Tokens{close()};
+      take = Tokens{open()} + t.mid(comma + 1, query.end - comma - 1) + Tokens{close()};
+    }
+    auto refuse = [&](const char* why) { throw StandinError::unsupported(QString::fromLatin1(why), original); };
+    QVector<bool> keyed(query.items.size(), false);
+    for (int item : query.keyItems)
+      if (item >= 0) keyed[item] = true;
+    // Rows of DISTINCT, UNION, EXCEPT and INTERSECT are distinct: ordered by every item, none tie.
+    const bool everyItem = !keyed.contains(false);
+    if (query.setOperation) {
+      if (!page) refuse("TOP in a query of UNION, EXCEPT or INTERSECT");
+      if (!query.allRows && everyItem) continue;
+      refuse("OFFSET ... FETCH over UNION ALL, or over a set operation ordered by fewer than its columns");
+    }
+    if (query.distinct && everyItem) continue;
+    for (const Tokens& key : query.keys)
+      for (const Token& k : key)
+        if (k.is("OVER")) refuse("TOP or OFFSET ... FETCH ordered by a window function");
+    // DISTINCT before the cut: the rows ranked are the distinct ones, as GROUP BY every item makes them.
+    bool regroup = false;
+    if (query.distinct) {
+      const int bodyEnd = query.order >= 0 ? query.order : i;
+      bool grouped = false;
+      for (int m = query.itemsEnd; m < bodyEnd; ++m) {
+        if (t[m].kind == TokKind::LParen) m = MatchingParen(t, m);
+        if (m < 0) break;
+        grouped = grouped || t[m].is("GROUP") || t[m].is("HAVING");
+      }
+      for (const Tokens& item : query.items)
+        for (int m = 0; m + 1 < item.size(); ++m) {
+          if (item[m].kind == TokKind::LParen && item[m + 1].is("SELECT")) {  // a subquery's aggregates are its own
+            m = MatchingParen(item, m);
+            if (m < 0) break;
+            continue;
+          }
+          grouped = grouped || (item[m + 1].kind == TokKind::LParen &&
+                                isWordToken(item[m], {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "STDEV",
+                                                      "STDEVP", "VAR", "VARP", "STRING_AGG", "CHECKSUM_AGG",
+                                                      "GROUPING", "GROUPING_ID"}));
+        }
+      if (grouped) refuse("SELECT DISTINCT of grouped rows with TOP or OFFSET, ordered by fewer than its items");
+      regroup = true;
+    }
+
+    Tokens ranked{open()}, peers{open()};
+    if (!query.keys.isEmpty()) {
+      ranked << word("ORDER") << word("BY");
+      for (const Tokens& key : query.keys) {
+        if (ranked.size() > 3) ranked << comma();
+        ranked << key;
+      }
+      peers = ranked;
+      peers << word("GROUPS") << word("BETWEEN") << word("CURRENT") << word("ROW") << word("AND") << word("CURRENT")
+            << word("ROW");
+    }
+    ranked << close();
+    peers << close();
+    Tokens row{word(kRowBytesFunction), open()};
+    bool opaque = false;
+    for (const Tokens& item : query.items) {
+      if (row.size() > 2) row << comma();
+      row << item;
+      opaque = opaque || (!item.isEmpty() && item.last().isOp("*"));
+      for (const Token& k : item) opaque = opaque || k.is("OVER");
+    }
+    row << close();
+    // A * of columns not written out, or a window SQLite cannot read inside
+    // another: tied rows are taken as ones that differ.
+    Tokens least, greatest;
+    if (opaque) {
+      least << word(kRowBytesFunction) << open() << number(QStringLiteral("1")) << close();
+      greatest << word(kRowBytesFunction) << open();
+      appendCount(greatest, false);
+      greatest << word("OVER") << peers << close();
+    } else {
+      least << word("min") << open() << row << close() << word("OVER") << peers;
+      greatest << word("max") << open() << row << close() << word("OVER") << peers;
+    }
+    const int kind = page ? Page : query.keys.isEmpty() ? Unordered : Ordered;
+    Tokens check{word(kTieCutFunction), open(), number(QString::number(kind)), comma(), word("rank"), open(), close(),
+                 word("OVER")};
+    check << ranked << comma();
+    appendCount(check, false);
+    check << word("OVER") << ranked << comma() << least << comma() << greatest << comma() << skip << comma() << take
+          << close();
+    if (query.order >= 0)
+      check.prepend(comma());
+    else
+      check = Tokens{word("ORDER"), word("BY")} + check;
+    t.insert(i, check.size(), Token());
+    std::copy(check.begin(), check.end(), t.begin() + i);
+    int added = int(check.size());
+    if (regroup) {
+      Tokens group{word("GROUP"), word("BY")};
+      for (int n = 1; n <= query.items.size(); ++n) {
+        if (n > 1) group << comma();
+        group << number(QString::number(n));
+      }
+      const int at = query.order >= 0 ? query.order : i;
+      t.insert(at, group.size(), Token());
+      std::copy(group.begin(), group.end(), t.begin() + at);
+      added += int(group.size());
+    }
+    i += added;
+  }
+}
+
+// Every `?` marker as ?N, N its place among them as written: a TOP's count
+// moved to its LIMIT, and a copy, bind the parameter written there.
+void Rewriter::numberParams() {
+  QVector<int> written;
+  for (const Token& k : t)
+    if (k.kind == TokKind::Param) written << k.pos;
+  std::sort(written.begin(), written.end());
+  written.erase(std::unique(written.begin(), written.end()), written.end());
+  for (Token& k : t)
+    if (k.kind == TokKind::Param)
+      k.text = QStringLiteral("?%1").arg(std::lower_bound(written.begin(), written.end(), k.pos) - written.begin() + 1);
+  numberedParams = true;
 }
 
 }  // namespace statement_rewrite

@@ -56,13 +56,32 @@ private:
     QString count;  // the number, or the parameter's marker
   };
   QVector<TopRows> tops;  // a LIMIT token's value "top:i" names its entry
+  // The query a TOP's or OFFSET's LIMIT ends, read from its first SELECT.
+  struct LimitedQuery {
+    int select = -1;                 // the first SELECT of the query
+    bool distinct = false;
+    bool setOperation = false;       // UNION, EXCEPT or INTERSECT joins its queries
+    bool allRows = false;            // one of them is UNION ALL
+    bool exists = false;             // the query is EXISTS' operand
+    int itemsBegin = 0, itemsEnd = 0;  // the first query's select list
+    int order = -1;                  // ORDER of its ORDER BY, -1 none
+    int end = 0;                     // its closing parenthesis or the statement's end
+    QVector<Tokens> items;           // each item's expression, without its alias
+    QStringList aliases;
+    QVector<Tokens> keys;            // ORDER BY's keys as ranked: a position or alias as its item's expression
+    QVector<int> keyItems;           // the item each key is, -1 none
+  };
+  LimitedQuery limitedQuery(int limit) const;
   void moveTop();
   void offsetFetch();
   Tokens pageCount(int from, int to, bool fetch) const;
   void pageCountsStandAlone() const;
   int topQueryEnd(int from, bool* setOperation, int* order) const;
   void topRowCounts();
-  Tokens topCountQuery(const TopRows& top, int select, int limit) const;
+  Tokens topCountQuery(const TopRows& top, int limit) const;
+  void splitTies();
+  bool numberedParams = false;  // `?` markers written as ?N: a check reads one twice
+  void numberParams();
   void selectAliases();
   void fixItem(int from, int to);
   void commonTableExpressions();

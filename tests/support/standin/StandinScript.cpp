@@ -265,17 +265,6 @@ void UpdateStatisticsStatement(StandinServer& server, StandinDatabase& current, 
   // The statistics options (FULLSCAN, SAMPLE n PERCENT, ...) change nothing here.
 }
 
-void PrintStatement(const Tokens& s, int b, int e, const QString& original) {
-  if (b + 1 >= e) throw StandinError::syntax(TokenAt(s, b + 1), QStringLiteral("expression expected"));
-  for (int i = b + 1; i < e; ++i) {
-    const Token& t = s[i];
-    if (t.kind == TokKind::String || t.kind == TokKind::Number || t.isOp("+") || t.kind == TokKind::LParen ||
-        t.kind == TokKind::RParen)
-      continue;
-    throw StandinError::unsupported(QStringLiteral("PRINT of anything but literals"), original);
-  }
-}
-
 namespace {
 
 // A system procedure's arguments by position or by @name = value; a name

@@ -22,9 +22,6 @@ void CheckRaiseErrorStatement(const Tokens& sig, int begin, int end, int major);
 // (208 an unknown table or view) and changes nothing.
 void UpdateStatisticsStatement(StandinServer& server, StandinDatabase& current, const Tokens& sig, int begin, int end);
 
-// PRINT of literals: a message, nothing to do.
-void PrintStatement(const Tokens& sig, int begin, int end, const QString& original);
-
 // A system procedure named in a batch: EXEC name args, or name args as the
 // batch's first statement; `begin` is at the name. sp_addtype, sp_rename
 // (StandinRename.h) and on 8.x sp_addlogin and sp_grantdbaccess

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -47,7 +48,10 @@ StandinSession::Impl::~Impl() {
     } catch (const StandinError&) {
     }
   }
-  if (!cancelled) dropTemporaryTables();
+  if (!cancelled) {
+    dropTemporaryTables();
+    dropGlobalTables();
+  }
   if (current) current->sessionLeft();
   if (!conn) return;
   UnwatchRowLocks(conn, this);
@@ -80,6 +84,38 @@ void StandinSession::Impl::dropTemporaryTables() {
     } catch (const StandinError&) {
     }
   }
+}
+
+void StandinSession::Impl::keepGlobalTables(const Tokens& s, int b, int e) {
+  StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+  for (int k = b; k < e; ++k) {
+    if (!IsTemporaryName(s[k]) || !s[k].value.startsWith(QLatin1String("##"))) continue;
+    const SiSchema* dbo = tempdb->model().schema(QStringLiteral("dbo"));
+    const SiTable* t = dbo ? tempdb->model().table(dbo->id, s[k].value) : nullptr;
+    const std::pair<QString, int> made(s[k].value, t ? t->id : 0);
+    if (t && std::find(globalTables.begin(), globalTables.end(), made) == globalTables.end())
+      globalTables.push_back(made);
+  }
+}
+
+// "CREATE TABLE", temporary tables: a ##t goes when the session that made it
+// ends (a pool's reset does not end it); a statement of another session
+// reading it has ended by then, each running to its end before the next.
+void StandinSession::Impl::dropGlobalTables() {
+  StandinDatabase* tempdb = server ? server->database(QStringLiteral("tempdb")) : nullptr;
+  if (!tempdb) return;
+  for (const auto& [name, id] : globalTables) {
+    const SiSchema* dbo = tempdb->model().schema(QStringLiteral("dbo"));
+    const SiTable* t = dbo ? tempdb->model().table(dbo->id, name) : nullptr;
+    if (!t || t->id != id) continue;  // dropped, perhaps made again by another session
+    const QString drop = QStringLiteral("DROP TABLE dbo.[%1]").arg(name);
+    const Tokens d = Significant(Tokenize(drop));
+    try {
+      RunDdl(*tempdb, d, 0, int(d.size()), drop);
+    } catch (const StandinError&) {
+    }
+  }
+  globalTables.clear();
 }
 
 void StandinSession::Impl::use(StandinDatabase* db) {

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "StandinControlFlow.h"
@@ -66,12 +68,36 @@ void StandinSession::Impl::runOnTemporaryTables(const Tokens& s, int b, int e, c
                   QStringLiteral("a temporary table of the name of one its caller made"), WrittenText(batch, s, b, e));
         throw;
       }
+      if (f.is("CREATE")) keepGlobalTables(s, b, e);
       return;
     }
+    // A ##t's rows are read whole, never streamed: no statement of this
+    // session reads it still when its maker closes and drops it.
+    for (int k = b; k < e; ++k)
+      if (IsTemporaryName(s[k]) && s[k].value.startsWith(QLatin1String("##"))) streamNext = false;
+    refuseOthersGlobalTables(s, b, e, WrittenText(batch, s, b, e));
     const Tokens t = WithTemporaryNames(s, b, e, suffix, false);
     runNamed(t, 0, int(t.size()), batch, first);
   } catch (const StandinError& error) {
     throw WithWrittenNames(error, suffix);
+  }
+}
+
+// Another session's ##t read or written inside a transaction, whose locks
+// would hold it past its maker's end: when SQL Server drops it then is not
+// on the CREATE TABLE page.
+void StandinSession::Impl::refuseOthersGlobalTables(const Tokens& s, int b, int e, const QString& text) {
+  if (tran->count() == 0) return;
+  StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+  const SiSchema* dbo = tempdb->model().schema(QStringLiteral("dbo"));
+  for (int k = b; k < e; ++k) {
+    if (!IsTemporaryName(s[k]) || !s[k].value.startsWith(QLatin1String("##"))) continue;
+    const SiTable* t = dbo ? tempdb->model().table(dbo->id, s[k].value) : nullptr;
+    bool own = !t;  // none there: the statement fails as it would anyway
+    for (const auto& made : globalTables) own |= t && made.second == t->id;
+    if (!own)
+      throw StandinError::unsupported(
+          QStringLiteral("global temporary table %1 of another session inside a transaction").arg(s[k].value), text);
   }
 }
 
@@ -196,6 +222,8 @@ CursorRows StandinSession::Impl::cursorRows(const Tokens& select, const QString&
       throw StandinError::unsupported(QStringLiteral("a cursor's query that gives no one result"),
                                       WrittenText(batch, select, 0, int(select.size())));
     for (const StandinColumn& c : result.sets.last().columns) out.types << declaredType(c);
+    out.columns = result.sets.last().columns;
+    out.shown = result.sets.last().rows;
   } catch (...) {
     restore();
     throw;
@@ -543,6 +571,32 @@ void StandinSession::Impl::changeTop(const Tokens& s, int b, int body, int e, co
     throw StandinError::unsupported(QStringLiteral("%1 TOP of other than a whole number of 0 or more").arg(verb), text);
   const qint64 top = qint64(n);
   const Tokens plain = s.mid(b, body + 1 - b) + s.mid(close + 1, e - close - 1);
+  // INSERT TOP (n) ... SELECT of a plain query: its SELECT's TOP, whose rows
+  // are checked as those of any TOP without ORDER BY, so n of rows alike go in.
+  if (verb == QLatin1String("INSERT")) {
+    auto isWordToken = [](const Token& k, std::initializer_list<const char*> words) {
+      return std::any_of(words.begin(), words.end(), [&](const char* w) { return k.is(w); });
+    };
+    int select = close + 1;
+    while (select < e && !isWordToken(s[select], {"SELECT", "VALUES", "EXEC", "EXECUTE", "DEFAULT"}))
+      select = s[select].kind == TokKind::LParen ? MatchingParen(s, select) + 1 : select + 1;
+    bool plainQuery = select > close && select + 1 < e && s[select].is("SELECT");
+    for (int k = select + 1, depth = 0; plainQuery && k < e; ++k) {
+      if (s[k].kind == TokKind::LParen) ++depth;
+      if (s[k].kind == TokKind::RParen) --depth;
+      if (depth == 0 && isWordToken(s[k], {"TOP", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OFFSET", "INTO"}))
+        plainQuery = false;
+    }
+    if (plainQuery) {
+      const int items = select + 1 + (s[select + 1].is("DISTINCT") || s[select + 1].is("ALL") ? 1 : 0);
+      Tokens moved = s.mid(b, body + 1 - b) + s.mid(close + 1, items - close - 1);
+      moved << SynthToken(QStringLiteral("TOP")) << SynthToken(QStringLiteral("("), TokKind::LParen)
+            << SynthToken(QString::number(top), TokKind::Number) << SynthToken(QStringLiteral(")"), TokKind::RParen);
+      moved += s.mid(items, e - items);
+      atomically([&] { change(moved, 0, body - b, int(moved.size()), text); });
+      return;
+    }
+  }
   atomically([&] {
     change(plain, 0, body - b, int(plain.size()), text);
     if (rows > top)
@@ -638,6 +692,11 @@ void StandinSession::Impl::setOption(const Tokens& s, int b, int e) {
   if (b + 2 < e && s[b + 1].is("LANGUAGE") && dateFirst != 7)
     throw StandinError::unsupported(QStringLiteral("SET LANGUAGE after SET DATEFIRST other than 7"),
                                     TokenText(s, b, e));
+  // It sets DATEFORMAT too: us_english's is mdy ("SET LANGUAGE", "SET DATEFORMAT").
+  if (b + 2 < e && s[b + 1].is("LANGUAGE")) {
+    dateOrder = DateOrder::mdy;
+    SetCurrentDateOrder(DateOrder::mdy);
+  }
   if (b + 1 < e && s[b + 1].is("TRANSACTION")) return setIsolation(s, b, e);
   if (b + 1 < e && s[b + 1].is("LOCK_TIMEOUT")) {
     const bool negative = b + 3 < e && s[b + 2].isOp("-");
@@ -728,21 +787,7 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   if (f.is("COMMIT") && i + 1 < e && s[i].is("WITH") && s[i + 1].kind == TokKind::LParen)
     throw StandinError::unsupported(QStringLiteral("COMMIT ... WITH (DELAYED_DURABILITY = ...)"), text);
   if (i < e) throw StandinError::syntax(s[i], QString());
-  if (f.is("BEGIN")) {
-    // SQLite attaches no file inside a transaction: tempdb, where #t tables
-    // and table variables live, is attached before it begins.
-    if (tran->count() == 0) {
-      StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
-      const QString alias = QStringLiteral("tempdb.dbo");
-      if (tempdb && tempdb != current && !extra.contains(alias, Qt::CaseInsensitive)) {
-        SqliteExec(conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
-                   {tempdb->schemaFile(QStringLiteral("dbo"))});
-        SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
-        extra << alias;
-      }
-    }
-    return tran->begin(name);
-  }
+  if (f.is("BEGIN")) return beginTransaction(name);
   if (f.is("COMMIT")) return tran->commit();
   if (f.is("ROLLBACK")) {
     tran->rollback(name);
@@ -754,12 +799,29 @@ void StandinSession::Impl::transaction(const Tokens& s, int b, int e, const QStr
   tran->save(name);
 }
 
+void StandinSession::Impl::beginTransaction(const QString& name) {
+  // SQLite attaches no file inside a transaction: tempdb, where #t tables
+  // and table variables live, is attached before it begins.
+  if (tran->count() == 0 && sqlite3_get_autocommit(conn)) {
+    StandinDatabase* tempdb = server->database(QStringLiteral("tempdb"));
+    const QString alias = QStringLiteral("tempdb.dbo");
+    if (tempdb && tempdb != current && !extra.contains(alias, Qt::CaseInsensitive)) {
+      SqliteExec(conn, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QuoteSqliteName(alias)),
+                 {tempdb->schemaFile(QStringLiteral("dbo"))});
+      extra << alias;
+      SqliteExec(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(QuoteSqliteName(alias)));
+    }
+  }
+  tran->begin(name);
+}
+
 QVector<QVariantList> StandinSession::Impl::query(const Tokens& written, const QString& original) {
   bool temporary = false;
   for (const Token& k : written) temporary |= IsTemporaryName(k);
   if (!temporary) return queryNamed(written, original);
   try {
     // tempdb's name for #t still begins with #: it is run as it is, never renamed again.
+    refuseOthersGlobalTables(written, 0, int(written.size()), original);
     return queryNamed(WithTemporaryNames(written, 0, int(written.size()), ctx->temporarySuffix, false), original);
   } catch (const StandinError& e) {
     throw WithWrittenNames(e, ctx->temporarySuffix);

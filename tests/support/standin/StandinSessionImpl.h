@@ -61,6 +61,11 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   void dropTemporaryTables();
   // The session's #t tables as tempdb names them.
   QStringList temporaryTables() const;
+  // The ##t tables this session made (name, object id): dropped as it closes, where still that table.
+  std::vector<std::pair<QString, int>> globalTables;
+  void keepGlobalTables(const Tokens& s, int b, int e);
+  void dropGlobalTables();
+  void refuseOthersGlobalTables(const Tokens& s, int b, int e, const QString& text);
   // Those of the batches around the nested one running: a CREATE there of one of them would be a table of its own.
   QStringList outerTemporaryTables;
   void endTemporaryScope(const QStringList& before, bool module, const QString& text);
@@ -114,6 +119,12 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   CompiledAs compileStatement(const Tokens& t, bool first, BatchCompile& done) override;
   void compileEnded(BatchCompile& done) override;
   CursorRows cursorRows(const Tokens& select, const QString& batch) override;
+  void sendResult(const StandinResultSet& set, const QString& original) override {
+    if (captured)
+      throw StandinError::unsupported(QStringLiteral("a FETCH's row sent inside INSERT ... EXEC"), original);
+    result.sets << set;
+    rows = set.rows.size();
+  }
   QVector<QVariantList>* rawRowsOut = nullptr;  // a cursor's SELECT: its rows as SQLite gives them
   CompiledAs compileUse(const Tokens& t, BatchCompile& done);
   CompiledAs compileQuery(const Tokens& written, BatchCompile& done);
@@ -125,6 +136,7 @@ struct StandinSession::Impl final : BatchHost, TriggerHost {
   sqlite3* connection() override { return conn; }
   StandinDatabase& database() override { return *current; }
   SessionTransaction& transaction() override { return *tran; }
+  void beginTransaction(const QString& name) override;
   FunctionContext& functions() override { return *ctx; }
   void runTriggerBody(const ModuleBody& trigger, qint64 changed) override;
   bool insideTry() const override { return tryLevels > 0; }

@@ -323,6 +323,18 @@ bool Expander::expand(int select, bool force) {
 }
 
 // The SELECTs of the query that starts at `at` and runs to `to` (its branches at its own depth).
+// Whether the query of the SELECT at `select` ends in the LIMIT of a TOP or
+// OFFSET, whose check of the rows it cuts reads each item.
+bool cutsRows(const Tokens& t, int select) {
+  for (int k = select + 1, depth = 0; k < t.size(); ++k) {
+    if (t[k].kind == TokKind::LParen) ++depth;
+    if (t[k].kind == TokKind::RParen && --depth < 0) return false;
+    if (depth == 0 && t[k].is("LIMIT"))
+      return t[k].value.startsWith(QLatin1String("cut:")) || t[k].value.startsWith(QLatin1String("top:"));
+  }
+  return false;
+}
+
 void queryBranches(const Tokens& t, int at, int to, QSet<int>* selects) {
   for (int k = at; k < to; ++k) {
     if (t[k].kind == TokKind::LParen) {
@@ -385,5 +397,6 @@ void ExpandStarItems(Tokens& t, RewriteHost& host) {
     if (t[k].is("SELECT") && !(k >= 2 && t[k - 1].kind == TokKind::LParen && t[k - 2].is("EXISTS"))) selects << k;
   // Last first: a change leaves the places before it.
   for (int i = int(selects.size()) - 1; i >= 0; --i)
-    expander.expand(selects[i], paired.contains(selects[i]) || expander.inCte(selects[i]) || GroupsRows(t, selects[i]));
+    expander.expand(selects[i], paired.contains(selects[i]) || expander.inCte(selects[i]) || GroupsRows(t, selects[i]) ||
+                                    cutsRows(t, selects[i]));
 }

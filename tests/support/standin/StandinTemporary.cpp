@@ -36,19 +36,24 @@ Tokens WithTemporaryNames(const Tokens& s, int b, int e, const QString& suffix, 
   for (int i = b; i < e; ++i) {
     const Token& t = s[i];
     const bool qualified = i > b && s[i - 1].kind == TokKind::Dot;  // x.#t: not ours to rename
+    // tempdb..#t written so: whether SQL Server takes it for the session's #t is
+    // not on its pages (a name tempdb holds, 128 characters long, is ours).
+    if (IsTemporaryName(t) && qualified && !t.value.startsWith(QLatin1String("##")) && t.value.size() <= 116)
+      throw StandinError::unsupported(QStringLiteral("temporary table %1 named with its database or schema").arg(t.value),
+                                      TokenText(s, b, e));
     if (!IsTemporaryName(t) || qualified) {
       out << t;
       continue;
     }
-    if (t.value.startsWith(QLatin1String("##")))
-      throw StandinError::unsupported(QStringLiteral("global temporary table %1").arg(t.value), TokenText(s, b, e));
-    if (t.value.size() > 116)
+    // ##t: one table of that name in tempdb for every session.
+    const bool global = t.value.startsWith(QLatin1String("##"));
+    if (!global && t.value.size() > 116)
       throw StandinError(193, QStringLiteral("42000"),
                          QStringLiteral("The object or column name starting with '%1' is too long. The maximum length "
                                         "is 116 characters.")
                              .arg(t.value.left(116)),
                          15);
-    const Token table = named(TokKind::Quoted, TemporaryTableName(t.value, suffix), t.pos);
+    const Token table = named(TokKind::Quoted, global ? t.value : TemporaryTableName(t.value, suffix), t.pos);
     if (i + 1 < e && s[i + 1].kind == TokKind::Dot) {  // #t.a
       out << table;
       continue;
@@ -60,11 +65,13 @@ Tokens WithTemporaryNames(const Tokens& s, int b, int e, const QString& suffix, 
 }
 
 StandinError WithWrittenNames(const StandinError& e, const QString& suffix) {
-  if (!e.message().contains(suffix)) return e;
+  static const QRegularExpression global(QStringLiteral(R"(tempdb\.dbo\.(##))"), QRegularExpression::CaseInsensitiveOption);
+  if (!e.message().contains(suffix) && !e.message().contains(global)) return e;
   const QRegularExpression held(QStringLiteral(R"((?:tempdb\.dbo\.)?(#[^\s'\]]*?)_*%1)").arg(suffix),
                                 QRegularExpression::CaseInsensitiveOption);
   QString message = e.message();
   message.replace(held, QStringLiteral("\\1"));
+  message.replace(global, QStringLiteral("\\1"));
   StandinError out(e.number(), e.sqlState(), message, e.severity());
   out.setState(e.state());
   out.setLine(e.line());

@@ -13,13 +13,13 @@ QString NewTemporarySuffix();
 // #t as tempdb holds it for the session of `suffix`.
 QString TemporaryTableName(const QString& name, const QString& suffix);
 
-// Whether the token names a local temporary table (#t or [#t]; not ##t).
+// Whether the token names a temporary table (#t or [#t], ##t).
 bool IsTemporaryName(const Token& t);
 
 // [begin, end) with each local temporary table named as tempdb holds it:
 // `dbo.[#t___...]` for a statement run in tempdb, else `tempdb.dbo.[#t___...]`
 // (`[#t___...]` alone where it qualifies a column, #t.a). A global one (##t)
-// fails as unsupported.
+// keeps its name there: one table for every session.
 Tokens WithTemporaryNames(const Tokens& s, int begin, int end, const QString& suffix, bool inTempdb);
 
 // The error with the session's temporary tables named as written (#t), as

@@ -25,7 +25,10 @@ int SessionTransaction::count() {
 
 void SessionTransaction::begin(const QString& name) {
   if (count() == 0) {
-    SqliteExec(m_conn, QStringLiteral("BEGIN"));
+    // Inside a statement's own all-or-nothing savepoint (UPDATE TOP's) SQLite
+    // has a transaction already: this one is a savepoint within it.
+    m_inside = !sqlite3_get_autocommit(m_conn);
+    SqliteExec(m_conn, m_inside ? QStringLiteral("SAVEPOINT tran_outer") : QStringLiteral("BEGIN"));
     m_name = name;
   }
   ++m_count;
@@ -36,7 +39,7 @@ void SessionTransaction::commit() {
     throw StandinError(3902, QStringLiteral("25000"),
                        QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
   if (m_count == 1) {
-    SqliteExec(m_conn, QStringLiteral("COMMIT"));
+    SqliteExec(m_conn, m_inside ? QStringLiteral("RELEASE tran_outer") : QStringLiteral("COMMIT"));
     ended();
     return;
   }
@@ -80,13 +83,18 @@ void SessionTransaction::save(const QString& name) {
 }
 
 void SessionTransaction::rollbackAll() {
-  if (!sqlite3_get_autocommit(m_conn)) rollbackKeeping(QStringLiteral("ROLLBACK"));
+  if (m_inside && m_count > 0 && !sqlite3_get_autocommit(m_conn)) {
+    rollbackKeeping(QStringLiteral("ROLLBACK TO tran_outer"));
+    SqliteExec(m_conn, QStringLiteral("RELEASE tran_outer"));
+  } else if (!sqlite3_get_autocommit(m_conn)) {
+    rollbackKeeping(QStringLiteral("ROLLBACK"));
+  }
   putBack(m_before);
   ended();
 }
 
 void SessionTransaction::releaseReadLocks() {
-  if (count() == 0 || sqlite3_txn_state(m_conn, nullptr) != SQLITE_TXN_READ) return;
+  if (count() == 0 || m_inside || sqlite3_txn_state(m_conn, nullptr) != SQLITE_TXN_READ) return;
   SqliteExec(m_conn, QStringLiteral("COMMIT"));
   SqliteExec(m_conn, QStringLiteral("BEGIN"));
   // Nothing was written since any of them: each is where the transaction begins again.
@@ -153,6 +161,7 @@ void SessionTransaction::putBack(const Models& models) {
 
 void SessionTransaction::ended() {
   m_count = 0;
+  m_inside = false;
   m_name.clear();
   m_before.clear();
   m_savepoints.clear();

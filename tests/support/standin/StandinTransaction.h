@@ -83,6 +83,7 @@ private:
   StandinServer* m_server;
   sqlite3* m_conn;
   int m_count = 0;
+  bool m_inside = false;     // begun as a savepoint inside a transaction SQLite had open already
   QString m_name;            // the outermost BEGIN TRAN's
   Models m_before;           // each database's model before the transaction's first DDL there
   std::vector<Savepoint> m_savepoints;

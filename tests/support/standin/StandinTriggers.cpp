@@ -329,7 +329,7 @@ void RunWithTriggers(TriggerHost& host, const std::vector<TriggerAction>& action
                              .arg(name, QLatin1String(kinds[k]), on, body));
       }
     }
-    if (own) tran.begin(QString());
+    if (own) host.beginTransaction(QString());
   } catch (...) {
     cleanUp();
     throw;

@@ -25,6 +25,8 @@ struct TriggerHost {
   virtual sqlite3* connection() = 0;
   virtual StandinDatabase& database() = 0;
   virtual SessionTransaction& transaction() = 0;
+  // BEGIN TRAN [name] as the session runs it, files SQLite attaches only outside a transaction attached first.
+  virtual void beginTransaction(const QString& name) = 0;
   virtual FunctionContext& functions() = 0;
   // Runs the trigger's body as a batch of its own scope; @@ROWCOUNT starts
   // at the rows the statement changed.
