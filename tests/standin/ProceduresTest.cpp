@@ -69,6 +69,26 @@ TEST_F(Procedures, ExecKeepsTheReturnStatus) {
   });
 }
 
+// "TRY...CATCH (Transact-SQL)": an error in a called procedure goes to the
+// caller's CATCH. Whether the procedure's OUTPUT arguments then hold what its
+// body had set is on no page: refused. Without a CATCH the call ends as usual.
+TEST_F(Procedures, OutputArgumentsOfACallWhoseErrorACatchTakesAreRefused) {
+  server->runScript(QStringLiteral("Db"), QStringLiteral(
+      "CREATE PROCEDURE dbo.SetsThenFails @o int OUTPUT AS BEGIN SET @o = 5 SELECT 1 / 0 AS y END\nGO\n"
+      "CREATE PROCEDURE dbo.SetsThenRaises @o int OUTPUT AS BEGIN SET @o = 5 RAISERROR('x', 16, 1) END\nGO\n"));
+  expectAnswers({
+      {"DECLARE @x int = 1 BEGIN TRY EXEC SetsThenFails @x OUTPUT END TRY BEGIN CATCH SELECT @x END CATCH",
+       "error 50000"},
+      {"DECLARE @x int = 1 BEGIN TRY EXEC SetsThenRaises @x OUTPUT END TRY BEGIN CATCH SELECT @x END CATCH",
+       "error 50000"},
+      {"DECLARE @x int = 1 BEGIN TRY EXEC sp_executesql N'SET @o = 2 SELECT 1 / 0', N'@o int OUTPUT', @x OUTPUT "
+       "END TRY BEGIN CATCH SELECT @x END CATCH",
+       "error 50000"},
+      {"DECLARE @x int = 1 BEGIN TRY EXEC SetsThenFails @x END TRY BEGIN CATCH SELECT @x, ERROR_NUMBER() END CATCH",
+       "1|8134"},
+  });
+}
+
 TEST_F(Procedures, WhatIsRefusedPlainly) {
   expectAnswers({
       {"SET LANGUAGE Deutsch", "error 50000"},

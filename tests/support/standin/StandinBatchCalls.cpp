@@ -1,5 +1,6 @@
 // A batch's calls: EXEC of the database's procedures and of sp_executesql,
 // their arguments bound to the parameters and OUTPUT ones read back.
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -99,6 +100,15 @@ void Runner::runWithParameters(const QString& statement, std::vector<BatchParame
                        const std::vector<QString>& outputs) {
   try {
     host.runNested(statement, &parameters);
+  } catch (const StandinError& e) {
+    // A CATCH around the call takes the error: no page says whether the
+    // OUTPUT arguments got the values the body had set by then.
+    const bool caught = !e.isRefusal() && host.tryLevels > 0 && e.severity() > 10 && e.severity() < 20;
+    if (caught && std::any_of(outputs.begin(), outputs.end(), [](const QString& v) { return !v.isEmpty(); }))
+      throw StandinError::unsupported(QStringLiteral("an OUTPUT argument of a call whose error a CATCH takes"),
+                                      WrittenText(text, s, runningFrom, runningTo));
+    readOutputs(parameters, outputs);
+    throw;
   } catch (...) {
     readOutputs(parameters, outputs);
     throw;
