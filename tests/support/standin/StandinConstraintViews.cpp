@@ -2,17 +2,10 @@
 
 #include <QHash>
 
+#include "StandinCatalogColumns.h"
 #include "StandinModel.h"
 
 namespace {
-
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
-QStringList columns(std::initializer_list<const char*> list) {
-  QStringList out;
-  for (const char* c : list) out << QString::fromLatin1(c).replace(QLatin1String("%N"), QLatin1String(kName));
-  return out;
-}
 
 QString ruleOf(SiForeignKey::Action a) {
   switch (a) {
@@ -39,39 +32,39 @@ const SiColumn* checkedColumn(const SiTable& t, const SiCheck& c) {
 }  // namespace
 
 QStringList InfoTableConstraintsColumns() {
-  return columns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N", "TABLE_CATALOG %N",
+  return CatalogColumns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N", "TABLE_CATALOG %N",
                   "TABLE_SCHEMA %N", "TABLE_NAME %N", "CONSTRAINT_TYPE varchar(11) COLLATE SQLCI",
                   "IS_DEFERRABLE varchar(2) COLLATE SQLCI", "INITIALLY_DEFERRED varchar(2) COLLATE SQLCI"});
 }
 
 QStringList InfoKeyColumnUsageColumns() {
-  return columns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N", "TABLE_CATALOG %N",
+  return CatalogColumns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N", "TABLE_CATALOG %N",
                   "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int"});
 }
 
 QStringList InfoReferentialConstraintsColumns() {
-  QStringList c = columns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N"});
+  QStringList c = CatalogColumns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N"});
   const char* parts[] = {"UNIQUE_CONSTRAINT_CATALOG", "UNIQUE_CONSTRAINT_SCHEMA", "UNIQUE_CONSTRAINT_NAME"};
   for (int k = 0; k < 3; ++k)
     c << QStringLiteral("%1 %2 AS (standin_referenced_key(CONSTRAINT_CATALOG, CONSTRAINT_SCHEMA, CONSTRAINT_NAME, %3))")
-             .arg(QLatin1String(parts[k]), QLatin1String(kName))
+             .arg(QLatin1String(parts[k]), CatalogType("%N"))
              .arg(k);
-  return c + columns({"MATCH_OPTION varchar(7) COLLATE SQLCI", "UPDATE_RULE varchar(11) COLLATE SQLCI",
+  return c + CatalogColumns({"MATCH_OPTION varchar(7) COLLATE SQLCI", "UPDATE_RULE varchar(11) COLLATE SQLCI",
                       "DELETE_RULE varchar(11) COLLATE SQLCI"});
 }
 
 QStringList InfoCheckConstraintsColumns() {
-  return columns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N",
+  return CatalogColumns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N",
                   "CHECK_CLAUSE nvarchar(4000) COLLATE SQLCI"});
 }
 
 QStringList InfoConstraintTableUsageColumns() {
-  return columns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "CONSTRAINT_CATALOG %N",
+  return CatalogColumns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "CONSTRAINT_CATALOG %N",
                   "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N"});
 }
 
 QStringList InfoConstraintColumnUsageColumns() {
-  return columns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "CONSTRAINT_CATALOG %N",
+  return CatalogColumns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "CONSTRAINT_CATALOG %N",
                   "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N"});
 }
 

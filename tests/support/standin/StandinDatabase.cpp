@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "StandinCatalogColumns.h"
 #include "StandinCatalogGaps.h"
 #include "StandinConstraintViews.h"
 #include "StandinDomainViews.h"
@@ -162,16 +163,8 @@ void StandinDatabase::refreshCatalogIfStale() {
 
 namespace {
 
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
 QString tableSql(const QString& qualified, const QStringList& columns) {
   return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")));
-}
-
-QStringList cols(std::initializer_list<const char*> list) {
-  QStringList out;
-  for (const char* c : list) out << QString::fromLatin1(c).replace(QLatin1String("%N"), QLatin1String(kName));
-  return out;
 }
 
 // The columns named become ones that refuse when read: SQL Server's value
@@ -211,7 +204,7 @@ QStringList withComputedColumns(QStringList columns) {
 
 // sys.columns; sys.identity_columns has these and its own after them.
 QStringList sysColumns() {
-  return cols({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
+  return CatalogColumns({"object_id int", "name %N", "column_id int", "system_type_id tinyint", "user_type_id int",
                "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
                "is_ansi_padded bit", "is_rowguidcol bit", "is_identity bit", "is_computed bit",
                "is_filestream bit", "is_replicated bit", "is_non_sql_subscribed bit", "is_merge_published bit",
@@ -222,7 +215,7 @@ QStringList sysColumns() {
 const QVector<CatalogTable>& catalogTables() {
   static const QVector<CatalogTable> tables = {
       {"sys", "sysobjects", 8,
-       unsettled(cols({"name %N", "id int", "xtype char(2) COLLATE SQLCI", "uid smallint", "info smallint", "status int",
+       unsettled(CatalogColumns({"name %N", "id int", "xtype char(2) COLLATE SQLCI", "uid smallint", "info smallint", "status int",
              "base_schema_ver int", "replinfo int", "parent_obj int", "crdate datetime", "ftcatid smallint",
              "schema_ver int", "stats_schema_ver int", "type char(2) COLLATE SQLCI", "userstat smallint",
              "sysstat smallint", "indexdel smallint", "refdate datetime", "version int", "deltrig int", "instrig int",
@@ -232,7 +225,7 @@ const QVector<CatalogTable>& catalogTables() {
                   "userstat", "sysstat", "indexdel", "version", "deltrig", "instrig", "updtrig", "seltrig",
                   "category", "cache"})},
       {"sys", "syscolumns", 8,
-       withComputedColumns(cols({"name %N", "id int", "xtype tinyint", "typestat tinyint", "xusertype smallint", "length smallint",
+       withComputedColumns(CatalogColumns({"name %N", "id int", "xtype tinyint", "typestat tinyint", "xusertype smallint", "length smallint",
              "xprec tinyint", "xscale tinyint", "colid smallint", "xoffset smallint", "bitpos tinyint",
              "reserved tinyint", "colstat smallint", "cdefault int", "domain int", "number smallint",
              "colorder smallint", "autoval varbinary(8000)", "offset smallint", "collationid int", "language int",
@@ -240,16 +233,16 @@ const QVector<CatalogTable>& catalogTables() {
              "prec smallint", "scale int", "iscomputed int", "isoutparam int", "isnullable int", "collation %N",
              "tdscollation binary(5)"}))},
       {"sys", "systypes", 8,
-       cols({"name %N", "xtype tinyint", "status tinyint", "xusertype smallint", "length smallint", "xprec tinyint",
+       CatalogColumns({"name %N", "xtype tinyint", "status tinyint", "xusertype smallint", "length smallint", "xprec tinyint",
              "xscale tinyint", "tdefault int", "domain int", "uid smallint", "reserved smallint", "collationid int",
              "usertype smallint", "variable bit", "allownulls bit", "type tinyint",
              "printfmt varchar(255) COLLATE SQLCI", "prec smallint", "scale tinyint", "collation %N"})},
       {"sys", "syscomments", 8,
-       cols({"id int", "number smallint", "colid smallint", "status smallint", "ctext varbinary(8000)",
+       CatalogColumns({"id int", "number smallint", "colid smallint", "status smallint", "ctext varbinary(8000)",
              "texttype smallint", "language smallint", "encrypted bit", "compressed bit",
              "text nvarchar(4000) COLLATE SQLCI"})},
       {"sys", "sysindexes", 8,
-       unsettled(cols({"id int", "status int", "first binary(6)", "indid smallint", "root binary(6)", "minlen smallint",
+       unsettled(CatalogColumns({"id int", "status int", "first binary(6)", "indid smallint", "root binary(6)", "minlen smallint",
              "keycnt smallint", "groupid smallint", "dpages int", "reserved int", "used int", "rowcnt bigint",
              "rowmodctr int", "reserved3 int", "reserved4 int", "xmaxlen smallint", "maxirow smallint",
              "OrigFillFactor tinyint", "StatVersion tinyint", "reserved2 int", "FirstIAM binary(6)",
@@ -260,9 +253,9 @@ const QVector<CatalogTable>& catalogTables() {
                   "rowmodctr", "reserved3", "reserved4", "xmaxlen", "maxirow", "OrigFillFactor", "StatVersion",
                   "reserved2", "FirstIAM", "impid", "lockflags", "pgmodctr", "keys", "statblob", "maxlen",
                   "rows"})},
-      {"sys", "sysindexkeys", 8, cols({"id int", "indid smallint", "colid smallint", "keyno smallint"})},
+      {"sys", "sysindexkeys", 8, CatalogColumns({"id int", "indid smallint", "colid smallint", "keyno smallint"})},
       {"sys", "sysreferences", 8,
-       cols({"constid int", "fkeyid int", "rkeyid int", "rkeyindid smallint", "keycnt smallint",
+       CatalogColumns({"constid int", "fkeyid int", "rkeyid int", "rkeyindid smallint", "keycnt smallint",
              "forkeys varbinary(32)", "refkeys varbinary(32)", "fkeydbid smallint", "rkeydbid smallint",
              "fkey1 smallint", "fkey2 smallint", "fkey3 smallint", "fkey4 smallint", "fkey5 smallint",
              "fkey6 smallint", "fkey7 smallint", "fkey8 smallint", "fkey9 smallint", "fkey10 smallint",
@@ -272,49 +265,49 @@ const QVector<CatalogTable>& catalogTables() {
              "rkey10 smallint", "rkey11 smallint", "rkey12 smallint", "rkey13 smallint", "rkey14 smallint",
              "rkey15 smallint", "rkey16 smallint"})},
       {"sys", "sysusers", 8,
-       cols({"uid smallint", "status smallint", "name %N", "sid varbinary(85)", "roles varbinary(2048)",
+       CatalogColumns({"uid smallint", "status smallint", "name %N", "sid varbinary(85)", "roles varbinary(2048)",
              "createdate datetime", "updatedate datetime", "altuid smallint", "password varbinary(256)",
              "gid smallint", "environ varchar(255)", "hasdbaccess int", "islogin int", "isntname int",
              "isntgroup int", "isntuser int", "issqluser int", "isaliased int", "issqlrole int", "isapprole int"})},
       {"sys", "sysdatabases", 8,
-       cols({"name %N", "dbid smallint", "sid varbinary(85)", "mode smallint", "status int", "status2 int",
+       CatalogColumns({"name %N", "dbid smallint", "sid varbinary(85)", "mode smallint", "status int", "status2 int",
              "crdate datetime", "reserved datetime", "category int", "cmptlevel tinyint",
              "filename nvarchar(260) COLLATE SQLCI", "version smallint"})},
       {"sys", "objects", 9,
-       cols({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
+       CatalogColumns({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
              "type char(2) COLLATE SQLCI", "type_desc nvarchar(60) COLLATE SQLCI", "create_date datetime",
              "modify_date datetime", "is_ms_shipped bit", "is_published bit", "is_schema_published bit"})},
-      {"sys", "schemas", 9, cols({"name %N", "schema_id int", "principal_id int"})},
+      {"sys", "schemas", 9, CatalogColumns({"name %N", "schema_id int", "principal_id int"})},
       // The constraint views, with the columns the program reads.
       {"sys", "key_constraints", 9,
-       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+       CatalogColumns({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
              "unique_index_id int", "is_system_named bit"})},
       {"sys", "default_constraints", 9,
-       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+       CatalogColumns({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
              "parent_column_id int", "definition nvarchar(-1) COLLATE SQLCI", "is_system_named bit"})},
       {"sys", "check_constraints", 9,
-       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+       CatalogColumns({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
              "parent_column_id int", "definition nvarchar(-1) COLLATE SQLCI", "is_system_named bit",
              "is_disabled bit", "is_not_trusted bit"})},
       {"sys", "foreign_keys", 9,
-       cols({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
+       CatalogColumns({"name %N", "object_id int", "schema_id int", "parent_object_id int", "type char(2) COLLATE SQLCI",
              "referenced_object_id int", "is_system_named bit", "is_disabled bit", "is_not_trusted bit",
              "delete_referential_action tinyint", "delete_referential_action_desc nvarchar(60) COLLATE SQLCI",
              "update_referential_action tinyint", "update_referential_action_desc nvarchar(60) COLLATE SQLCI"})},
       {"sys", "types", 9,
-       cols({"name %N", "system_type_id tinyint", "user_type_id int", "schema_id int", "principal_id int",
+       CatalogColumns({"name %N", "system_type_id tinyint", "user_type_id int", "schema_id int", "principal_id int",
              "max_length smallint", "precision tinyint", "scale tinyint", "collation_name %N", "is_nullable bit",
              "is_user_defined bit", "is_assembly_type bit", "default_object_id int", "rule_object_id int"})},
       {"sys", "columns", 9, sysColumns()},
       // last_value is read when asked: identity values are taken between two rewrites of the catalog.
       {"sys", "identity_columns", 9,
-       sysColumns() + cols({"seed_value sql_variant", "increment_value sql_variant",
+       sysColumns() + CatalogColumns({"seed_value sql_variant", "increment_value sql_variant",
                             "last_value sql_variant AS (standin_identity_last(object_id))",
                             "is_not_for_replication bit"})},
       // Computed columns with the columns the program reads (SQL Server's
       // view has every column of sys.columns too).
       {"sys", "computed_columns", 9,
-       cols({"object_id int", "name %N", "column_id int", "definition nvarchar(-1) COLLATE SQLCI",
+       CatalogColumns({"object_id int", "name %N", "column_id int", "definition nvarchar(-1) COLLATE SQLCI",
              "is_persisted bit"})},
       {"sys", "tables", 9, SysTablesColumns(9), 9},
       {"sys", "tables", 10, SysTablesColumns(10), 10},
@@ -334,41 +327,41 @@ const QVector<CatalogTable>& catalogTables() {
       {"sys", "database_principals", 11, SysDatabasePrincipalsColumns(11), 12},
       {"sys", "database_principals", 13, SysDatabasePrincipalsColumns(13)},
       {"sys", "views", 9,
-       cols({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
+       CatalogColumns({"name %N", "object_id int", "principal_id int", "schema_id int", "parent_object_id int",
              "type char(2) COLLATE SQLCI", "type_desc nvarchar(60) COLLATE SQLCI", "create_date datetime",
              "modify_date datetime", "is_ms_shipped bit", "is_published bit", "is_schema_published bit",
              "is_replicated bit", "has_replication_filter bit", "has_opaque_metadata bit",
              "has_unchecked_assembly_data bit", "with_check_option bit", "is_date_correlation_view bit"})},
       {"sys", "indexes", 9,
-       cols({"object_id int", "name %N", "index_id int", "type tinyint", "type_desc nvarchar(60) COLLATE SQLCI",
+       CatalogColumns({"object_id int", "name %N", "index_id int", "type tinyint", "type_desc nvarchar(60) COLLATE SQLCI",
              "is_unique bit", "data_space_id int", "ignore_dup_key bit", "is_primary_key bit",
              "is_unique_constraint bit", "fill_factor tinyint", "is_padded bit", "is_disabled bit",
              "is_hypothetical bit", "allow_row_locks bit", "allow_page_locks bit", "has_filter bit",
              "filter_definition nvarchar(-1) COLLATE SQLCI"})},
       {"sys", "index_columns", 9,
-       cols({"object_id int", "index_id int", "index_column_id int", "column_id int", "key_ordinal tinyint",
+       CatalogColumns({"object_id int", "index_id int", "index_column_id int", "column_id int", "key_ordinal tinyint",
              "partition_ordinal tinyint", "is_descending_key bit", "is_included_column bit"})},
       {"sys", "sql_modules", 9,
-       cols({"object_id int", "definition nvarchar(-1) COLLATE SQLCI", "uses_ansi_nulls bit",
+       CatalogColumns({"object_id int", "definition nvarchar(-1) COLLATE SQLCI", "uses_ansi_nulls bit",
              "uses_quoted_identifier bit", "is_schema_bound bit", "uses_database_collation bit", "is_recompiled bit",
              "null_on_null_input bit", "execute_as_principal_id int"})},
       {"sys", "database_permissions", 9,
-       cols({"class tinyint", "class_desc nvarchar(60) COLLATE SQLCI", "major_id int", "minor_id int",
+       CatalogColumns({"class tinyint", "class_desc nvarchar(60) COLLATE SQLCI", "major_id int", "minor_id int",
              "grantee_principal_id int", "grantor_principal_id int", "type char(4) COLLATE SQLCI",
              "permission_name %N", "state char(1) COLLATE SQLCI", "state_desc nvarchar(60) COLLATE SQLCI"})},
       {"sys", "databases", 9,
-       cols({"name %N", "database_id int", "source_database_id int", "owner_sid varbinary(85)",
+       CatalogColumns({"name %N", "database_id int", "source_database_id int", "owner_sid varbinary(85)",
              "create_date datetime", "compatibility_level tinyint", "collation_name %N", "user_access tinyint",
              "user_access_desc nvarchar(60) COLLATE SQLCI", "is_read_only bit", "state tinyint",
              "state_desc nvarchar(60) COLLATE SQLCI", "recovery_model tinyint",
              "recovery_model_desc nvarchar(60) COLLATE SQLCI"})},
       {"INFORMATION_SCHEMA", "TABLES", 8,
-       cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "TABLE_TYPE varchar(10) COLLATE SQLCI"})},
+       CatalogColumns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "TABLE_TYPE varchar(10) COLLATE SQLCI"})},
       {"INFORMATION_SCHEMA", "VIEWS", 8,
-       cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "VIEW_DEFINITION nvarchar(4000) COLLATE SQLCI",
+       CatalogColumns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "VIEW_DEFINITION nvarchar(4000) COLLATE SQLCI",
              "CHECK_OPTION varchar(7) COLLATE SQLCI", "IS_UPDATABLE varchar(2) COLLATE SQLCI"})},
       {"INFORMATION_SCHEMA", "ROUTINES", 8,
-       cols({"SPECIFIC_CATALOG %N", "SPECIFIC_SCHEMA %N", "SPECIFIC_NAME %N", "ROUTINE_CATALOG %N",
+       CatalogColumns({"SPECIFIC_CATALOG %N", "SPECIFIC_SCHEMA %N", "SPECIFIC_NAME %N", "ROUTINE_CATALOG %N",
              "ROUTINE_SCHEMA %N", "ROUTINE_NAME %N", "ROUTINE_TYPE nvarchar(20) COLLATE SQLCI", "DATA_TYPE %N",
              "CHARACTER_MAXIMUM_LENGTH int", "NUMERIC_PRECISION tinyint", "NUMERIC_SCALE int",
              "ROUTINE_BODY nvarchar(30) COLLATE SQLCI", "ROUTINE_DEFINITION nvarchar(4000) COLLATE SQLCI",
@@ -381,7 +374,7 @@ const QVector<CatalogTable>& catalogTables() {
       {"INFORMATION_SCHEMA", "COLUMN_DOMAIN_USAGE", 9, InfoColumnDomainUsageColumns()},
       {"INFORMATION_SCHEMA", "DOMAIN_CONSTRAINTS", 9, InfoDomainConstraintsColumns()},
       {"INFORMATION_SCHEMA", "COLUMNS", 8,
-       cols({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int",
+       CatalogColumns({"TABLE_CATALOG %N", "TABLE_SCHEMA %N", "TABLE_NAME %N", "COLUMN_NAME %N", "ORDINAL_POSITION int",
              "COLUMN_DEFAULT nvarchar(4000) COLLATE SQLCI", "IS_NULLABLE varchar(3) COLLATE SQLCI", "DATA_TYPE %N",
              "CHARACTER_MAXIMUM_LENGTH int", "CHARACTER_OCTET_LENGTH int", "NUMERIC_PRECISION tinyint",
              "NUMERIC_PRECISION_RADIX smallint", "NUMERIC_SCALE int", "DATETIME_PRECISION smallint",
@@ -395,7 +388,7 @@ const QVector<CatalogTable>& catalogTables() {
       {"INFORMATION_SCHEMA", "CONSTRAINT_TABLE_USAGE", 8, InfoConstraintTableUsageColumns()},
       {"INFORMATION_SCHEMA", "CONSTRAINT_COLUMN_USAGE", 8, InfoConstraintColumnUsageColumns()},
       {"INFORMATION_SCHEMA", "SCHEMATA", 8,
-       cols({"CATALOG_NAME %N", "SCHEMA_NAME %N", "SCHEMA_OWNER %N", "DEFAULT_CHARACTER_SET_CATALOG varchar(6)",
+       CatalogColumns({"CATALOG_NAME %N", "SCHEMA_NAME %N", "SCHEMA_OWNER %N", "DEFAULT_CHARACTER_SET_CATALOG varchar(6)",
              "DEFAULT_CHARACTER_SET_SCHEMA varchar(3)", "DEFAULT_CHARACTER_SET_NAME %N"})},
   };
   return tables;

@@ -1,23 +1,12 @@
 #include "StandinDomainViews.h"
 
+#include "StandinCatalogColumns.h"
 #include "StandinCollation.h"
 #include "StandinColumnNumbers.h"
 #include "StandinModel.h"
 
-namespace {
-
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
-QStringList columns(std::initializer_list<const char*> list) {
-  QStringList out;
-  for (const char* c : list) out << QString::fromLatin1(c).replace(QLatin1String("%N"), QLatin1String(kName));
-  return out;
-}
-
-}  // namespace
-
 QStringList InfoDomainsColumns() {
-  return columns({"DOMAIN_CATALOG %N", "DOMAIN_SCHEMA %N", "DOMAIN_NAME %N", "DATA_TYPE %N",
+  return CatalogColumns({"DOMAIN_CATALOG %N", "DOMAIN_SCHEMA %N", "DOMAIN_NAME %N", "DATA_TYPE %N",
                   "CHARACTER_MAXIMUM_LENGTH int", "CHARACTER_OCTET_LENGTH int",
                   "COLLATION_CATALOG varchar(6) COLLATE SQLCI", "COLLATION_SCHEMA varchar(3) COLLATE SQLCI",
                   "COLLATION_NAME %N", "CHARACTER_SET_CATALOG varchar(6) COLLATE SQLCI",
@@ -27,12 +16,12 @@ QStringList InfoDomainsColumns() {
 }
 
 QStringList InfoColumnDomainUsageColumns() {
-  return columns({"DOMAIN_CATALOG %N", "DOMAIN_SCHEMA %N", "DOMAIN_NAME %N", "TABLE_CATALOG %N", "TABLE_SCHEMA %N",
+  return CatalogColumns({"DOMAIN_CATALOG %N", "DOMAIN_SCHEMA %N", "DOMAIN_NAME %N", "TABLE_CATALOG %N", "TABLE_SCHEMA %N",
                   "TABLE_NAME %N", "COLUMN_NAME %N"});
 }
 
 QStringList InfoDomainConstraintsColumns() {
-  return columns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N", "DOMAIN_CATALOG %N",
+  return CatalogColumns({"CONSTRAINT_CATALOG %N", "CONSTRAINT_SCHEMA %N", "CONSTRAINT_NAME %N", "DOMAIN_CATALOG %N",
                   "DOMAIN_SCHEMA %N", "DOMAIN_NAME %N", "IS_DEFERRABLE varchar(2) COLLATE SQLCI",
                   "INITIALLY_DEFERRED varchar(2) COLLATE SQLCI"});
 }

@@ -1,34 +1,29 @@
 #include "StandinObjectViews.h"
 
+#include "StandinCatalogColumns.h"
 #include "StandinCatalogGaps.h"
 #include "StandinModel.h"
 #include "StandinTriggers.h"
 
 namespace {
 
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
-QString column(const char* name, const char* type) {
-  return QLatin1String(name) + u' ' + QString::fromLatin1(type).replace(QLatin1String("%N"), QLatin1String(kName));
-}
-
 QString gap(const char* view, const char* name, const char* type) {
   return UnsettledColumn(name, type, "object_id", (QByteArray(view) + '.' + name).constData());
 }
 
 QStringList objectColumns() {
-  return {column("name", "%N"),
-          column("object_id", "int"),
-          column("principal_id", "int"),
-          column("schema_id", "int"),
-          column("parent_object_id", "int"),
-          column("type", "char(2) COLLATE SQLCI"),
-          column("type_desc", "nvarchar(60) COLLATE SQLCI"),
-          column("create_date", "datetime"),
-          column("modify_date", "datetime"),
-          column("is_ms_shipped", "bit"),
-          column("is_published", "bit"),
-          column("is_schema_published", "bit")};
+  return {CatalogColumn("name", "%N"),
+          CatalogColumn("object_id", "int"),
+          CatalogColumn("principal_id", "int"),
+          CatalogColumn("schema_id", "int"),
+          CatalogColumn("parent_object_id", "int"),
+          CatalogColumn("type", "char(2) COLLATE SQLCI"),
+          CatalogColumn("type_desc", "nvarchar(60) COLLATE SQLCI"),
+          CatalogColumn("create_date", "datetime"),
+          CatalogColumn("modify_date", "datetime"),
+          CatalogColumn("is_ms_shipped", "bit"),
+          CatalogColumn("is_published", "bit"),
+          CatalogColumn("is_schema_published", "bit")};
 }
 
 QVariantList objectValues(const SiObjectRow& o, const char* type, const char* desc) {
@@ -41,59 +36,59 @@ QVariantList objectValues(const SiObjectRow& o, const char* type, const char* de
 QStringList SysTablesColumns(int major) {
   QStringList c = objectColumns();
   c << gap("sys.tables", "lob_data_space_id", "int") << gap("sys.tables", "filestream_data_space_id", "int")
-    << gap("sys.tables", "max_column_id_used", "int") << column("lock_on_bulk_load", "bit")
-    << column("uses_ansi_nulls", "bit") << column("is_replicated", "bit") << column("has_replication_filter", "bit")
-    << column("is_merge_published", "bit") << column("is_sync_tran_subscribed", "bit")
-    << column("has_unchecked_assembly_data", "bit") << column("text_in_row_limit", "int")
-    << column("large_value_types_out_of_row", "bit");
+    << gap("sys.tables", "max_column_id_used", "int") << CatalogColumn("lock_on_bulk_load", "bit")
+    << CatalogColumn("uses_ansi_nulls", "bit") << CatalogColumn("is_replicated", "bit") << CatalogColumn("has_replication_filter", "bit")
+    << CatalogColumn("is_merge_published", "bit") << CatalogColumn("is_sync_tran_subscribed", "bit")
+    << CatalogColumn("has_unchecked_assembly_data", "bit") << CatalogColumn("text_in_row_limit", "int")
+    << CatalogColumn("large_value_types_out_of_row", "bit");
   if (major >= 10)
-    c << column("is_tracked_by_cdc", "bit") << column("lock_escalation", "tinyint")
-      << column("lock_escalation_desc", "nvarchar(60) COLLATE SQLCI");
-  if (major >= 11) c << column("is_filetable", "bit");
+    c << CatalogColumn("is_tracked_by_cdc", "bit") << CatalogColumn("lock_escalation", "tinyint")
+      << CatalogColumn("lock_escalation_desc", "nvarchar(60) COLLATE SQLCI");
+  if (major >= 11) c << CatalogColumn("is_filetable", "bit");
   if (major >= 12)
-    c << column("is_memory_optimized", "bit") << column("durability", "tinyint")
-      << column("durability_desc", "nvarchar(60) COLLATE SQLCI");
+    c << CatalogColumn("is_memory_optimized", "bit") << CatalogColumn("durability", "tinyint")
+      << CatalogColumn("durability_desc", "nvarchar(60) COLLATE SQLCI");
   if (major >= 13)
-    c << column("temporal_type", "tinyint") << column("temporal_type_desc", "nvarchar(60) COLLATE SQLCI")
-      << column("history_table_id", "int") << column("is_remote_data_archive_enabled", "bit")
-      << column("is_external", "bit");
+    c << CatalogColumn("temporal_type", "tinyint") << CatalogColumn("temporal_type_desc", "nvarchar(60) COLLATE SQLCI")
+      << CatalogColumn("history_table_id", "int") << CatalogColumn("is_remote_data_archive_enabled", "bit")
+      << CatalogColumn("is_external", "bit");
   if (major >= 14)
     c << gap("sys.tables", "history_retention_period", "int")
       << gap("sys.tables", "history_retention_period_unit", "int")
       << gap("sys.tables", "history_retention_period_unit_desc", "nvarchar(10) COLLATE SQLCI")
-      << column("is_node", "bit") << column("is_edge", "bit");
+      << CatalogColumn("is_node", "bit") << CatalogColumn("is_edge", "bit");
   if (major >= 16)
-    c << column("ledger_type", "tinyint") << column("ledger_type_desc", "nvarchar(60) COLLATE SQLCI")
-      << column("ledger_view_id", "int") << column("is_dropped_ledger_table", "bit");
+    c << CatalogColumn("ledger_type", "tinyint") << CatalogColumn("ledger_type_desc", "nvarchar(60) COLLATE SQLCI")
+      << CatalogColumn("ledger_view_id", "int") << CatalogColumn("is_dropped_ledger_table", "bit");
   return c;
 }
 
 QStringList SysTriggersColumns() {
-  return {column("name", "%N"),
-          column("object_id", "int"),
-          column("parent_class", "tinyint"),
-          column("parent_class_desc", "nvarchar(60) COLLATE SQLCI"),
-          column("parent_id", "int"),
-          column("type", "char(2) COLLATE SQLCI"),
-          column("type_desc", "nvarchar(60) COLLATE SQLCI"),
-          column("create_date", "datetime"),
-          column("modify_date", "datetime"),
-          column("is_ms_shipped", "bit"),
-          column("is_disabled", "bit"),
-          column("is_not_for_replication", "bit"),
-          column("is_instead_of_trigger", "bit")};
+  return {CatalogColumn("name", "%N"),
+          CatalogColumn("object_id", "int"),
+          CatalogColumn("parent_class", "tinyint"),
+          CatalogColumn("parent_class_desc", "nvarchar(60) COLLATE SQLCI"),
+          CatalogColumn("parent_id", "int"),
+          CatalogColumn("type", "char(2) COLLATE SQLCI"),
+          CatalogColumn("type_desc", "nvarchar(60) COLLATE SQLCI"),
+          CatalogColumn("create_date", "datetime"),
+          CatalogColumn("modify_date", "datetime"),
+          CatalogColumn("is_ms_shipped", "bit"),
+          CatalogColumn("is_disabled", "bit"),
+          CatalogColumn("is_not_for_replication", "bit"),
+          CatalogColumn("is_instead_of_trigger", "bit")};
 }
 
 QStringList SysProceduresColumns() {
-  return objectColumns() + QStringList{column("is_auto_executed", "bit"), column("is_execution_replicated", "bit"),
-                                       column("is_repl_serializable_skip", "bit"),
-                                       column("skips_repl_constraints", "bit")};
+  return objectColumns() + QStringList{CatalogColumn("is_auto_executed", "bit"), CatalogColumn("is_execution_replicated", "bit"),
+                                       CatalogColumn("is_repl_serializable_skip", "bit"),
+                                       CatalogColumn("skips_repl_constraints", "bit")};
 }
 
 QStringList SysForeignKeyColumnsColumns() {
-  return {column("constraint_object_id", "int"), column("constraint_column_id", "int"),
-          column("parent_object_id", "int"),     column("parent_column_id", "int"),
-          column("referenced_object_id", "int"), column("referenced_column_id", "int")};
+  return {CatalogColumn("constraint_object_id", "int"), CatalogColumn("constraint_column_id", "int"),
+          CatalogColumn("parent_object_id", "int"),     CatalogColumn("parent_column_id", "int"),
+          CatalogColumn("referenced_object_id", "int"), CatalogColumn("referenced_column_id", "int")};
 }
 
 ObjectViewRows ObjectViewRowsOf(const SiDatabaseModel& m, const QVector<SiObjectRow>& objects) {

@@ -1,5 +1,6 @@
 #include "StandinParametersView.h"
 
+#include "StandinCatalogColumns.h"
 #include "StandinCatalogGaps.h"
 #include "StandinCollation.h"
 #include "StandinColumnNumbers.h"
@@ -12,12 +13,6 @@
 #include "StandinUserTypes.h"
 
 namespace {
-
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
-QString column(const char* name, const char* type) {
-  return QLatin1String(name) + u' ' + QString::fromLatin1(type).replace(QLatin1String("%N"), QLatin1String(kName));
-}
 
 // The type from `b` to `e`: a system type (as sp_addtype reads it), sysname,
 // or an alias type ([schema.]name).
@@ -208,21 +203,21 @@ CatalogTypeIds CatalogTypeIdsOf(const SiColumn& c, int rowVersionType) {
 }
 
 QStringList SysParametersColumns(int major) {
-  QStringList c = {column("object_id", "int"),          column("name", "%N"),
-                   column("parameter_id", "int"),       column("system_type_id", "tinyint"),
-                   column("user_type_id", "int"),       column("max_length", "smallint"),
-                   column("precision", "tinyint"),      column("scale", "tinyint"),
-                   column("is_output", "bit"),          column("is_cursor_ref", "bit"),
-                   column("has_default_value", "bit"),  column("is_xml_document", "bit"),
-                   column("default_value", "sql_variant"), column("xml_collection_id", "int")};
-  if (major >= 10) c << column("is_readonly", "bit");
+  QStringList c = {CatalogColumn("object_id", "int"),          CatalogColumn("name", "%N"),
+                   CatalogColumn("parameter_id", "int"),       CatalogColumn("system_type_id", "tinyint"),
+                   CatalogColumn("user_type_id", "int"),       CatalogColumn("max_length", "smallint"),
+                   CatalogColumn("precision", "tinyint"),      CatalogColumn("scale", "tinyint"),
+                   CatalogColumn("is_output", "bit"),          CatalogColumn("is_cursor_ref", "bit"),
+                   CatalogColumn("has_default_value", "bit"),  CatalogColumn("is_xml_document", "bit"),
+                   CatalogColumn("default_value", "sql_variant"), CatalogColumn("xml_collection_id", "int")};
+  if (major >= 10) c << CatalogColumn("is_readonly", "bit");
   if (major == 11 || major == 12)
     c << UnsettledColumn("is_nullable", "bit", "object_id",
                          "sys.parameters.is_nullable, which SQL Server 2012 and 2014 may not list");
   if (major >= 13)
-    c << column("is_nullable", "bit") << column("encryption_type", "int")
-      << column("encryption_type_desc", "nvarchar(64) COLLATE SQLCI") << column("encryption_algorithm_name", "%N")
-      << column("column_encryption_key_id", "int") << column("column_encryption_key_database_name", "%N");
+    c << CatalogColumn("is_nullable", "bit") << CatalogColumn("encryption_type", "int")
+      << CatalogColumn("encryption_type_desc", "nvarchar(64) COLLATE SQLCI") << CatalogColumn("encryption_algorithm_name", "%N")
+      << CatalogColumn("column_encryption_key_id", "int") << CatalogColumn("column_encryption_key_database_name", "%N");
   return c;
 }
 
@@ -245,29 +240,29 @@ QVector<QVariantList> ParameterRows(const SiDatabaseModel& m, int rowVersionType
 }
 
 QStringList InfoParametersColumns() {
-  QStringList c = {column("SPECIFIC_CATALOG", "%N"), column("SPECIFIC_SCHEMA", "%N"), column("SPECIFIC_NAME", "%N"),
-                   column("ORDINAL_POSITION", "int"),
-                   column("PARAMETER_MODE",
+  QStringList c = {CatalogColumn("SPECIFIC_CATALOG", "%N"), CatalogColumn("SPECIFIC_SCHEMA", "%N"), CatalogColumn("SPECIFIC_NAME", "%N"),
+                   CatalogColumn("ORDINAL_POSITION", "int"),
+                   CatalogColumn("PARAMETER_MODE",
                           "nvarchar(10) COLLATE SQLCI AS (standin_parameter_mode(SPECIFIC_CATALOG, SPECIFIC_SCHEMA, "
                           "SPECIFIC_NAME, ORDINAL_POSITION))"),
-                   column("IS_RESULT", "nvarchar(10) COLLATE SQLCI"),
-                   column("AS_LOCATOR", "nvarchar(10) COLLATE SQLCI"),
-                   column("PARAMETER_NAME", "%N"), column("DATA_TYPE", "%N"),
-                   column("CHARACTER_MAXIMUM_LENGTH", "int"), column("CHARACTER_OCTET_LENGTH", "int"),
-                   column("COLLATION_CATALOG", "%N"), column("COLLATION_SCHEMA", "%N"), column("COLLATION_NAME", "%N"),
-                   column("CHARACTER_SET_CATALOG", "%N"), column("CHARACTER_SET_SCHEMA", "%N"),
-                   column("CHARACTER_SET_NAME", "%N"),
-                   column("NUMERIC_PRECISION", "tinyint"), column("NUMERIC_PRECISION_RADIX", "smallint"),
-                   column("NUMERIC_SCALE", "tinyint"),
-                   column("DATETIME_PRECISION",
+                   CatalogColumn("IS_RESULT", "nvarchar(10) COLLATE SQLCI"),
+                   CatalogColumn("AS_LOCATOR", "nvarchar(10) COLLATE SQLCI"),
+                   CatalogColumn("PARAMETER_NAME", "%N"), CatalogColumn("DATA_TYPE", "%N"),
+                   CatalogColumn("CHARACTER_MAXIMUM_LENGTH", "int"), CatalogColumn("CHARACTER_OCTET_LENGTH", "int"),
+                   CatalogColumn("COLLATION_CATALOG", "%N"), CatalogColumn("COLLATION_SCHEMA", "%N"), CatalogColumn("COLLATION_NAME", "%N"),
+                   CatalogColumn("CHARACTER_SET_CATALOG", "%N"), CatalogColumn("CHARACTER_SET_SCHEMA", "%N"),
+                   CatalogColumn("CHARACTER_SET_NAME", "%N"),
+                   CatalogColumn("NUMERIC_PRECISION", "tinyint"), CatalogColumn("NUMERIC_PRECISION_RADIX", "smallint"),
+                   CatalogColumn("NUMERIC_SCALE", "tinyint"),
+                   CatalogColumn("DATETIME_PRECISION",
                           "smallint AS (CASE WHEN DATA_TYPE = 'datetime' THEN 3 WHEN DATA_TYPE = 'smalldatetime' THEN 0 "
                           "WHEN DATA_TYPE IN ('date', 'time', 'datetime2', 'datetimeoffset') THEN "
                           "standin_unsettled(ORDINAL_POSITION, 'INFORMATION_SCHEMA.PARAMETERS.DATETIME_PRECISION of a "
                           "date, time, datetime2 or datetimeoffset') END)"),
-                   column("INTERVAL_TYPE", "nvarchar(30) COLLATE SQLCI"), column("INTERVAL_PRECISION", "smallint")};
+                   CatalogColumn("INTERVAL_TYPE", "nvarchar(30) COLLATE SQLCI"), CatalogColumn("INTERVAL_PRECISION", "smallint")};
   for (const char* n : {"USER_DEFINED_TYPE_CATALOG", "USER_DEFINED_TYPE_SCHEMA", "USER_DEFINED_TYPE_NAME",
                         "SCOPE_CATALOG", "SCOPE_SCHEMA", "SCOPE_NAME"})
-    c << column(n, "%N");
+    c << CatalogColumn(n, "%N");
   return c;
 }
 

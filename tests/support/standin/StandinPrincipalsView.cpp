@@ -1,15 +1,10 @@
 #include "StandinPrincipalsView.h"
 
+#include "StandinCatalogColumns.h"
 #include "StandinCatalogGaps.h"
 #include "StandinModel.h"
 
 namespace {
-
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
-QString column(const char* name, const char* type) {
-  return QLatin1String(name) + u' ' + QString::fromLatin1(type).replace(QLatin1String("%N"), QLatin1String(kName));
-}
 
 QString gap(const char* name, const char* type) {
   return UnsettledColumn(name, type, "principal_id", (QByteArray("sys.database_principals.") + name).constData());
@@ -18,7 +13,7 @@ QString gap(const char* name, const char* type) {
 // A column answered in the rows `known` picks out and refused in the others.
 QString partly(const char* name, const char* type, const char* known, const char* value, const char* what) {
   return QStringLiteral("%1 %2 AS (CASE WHEN %3 THEN %4 ELSE standin_unsettled(principal_id, '%5') END)")
-      .arg(QLatin1String(name), QString::fromLatin1(type).replace(QLatin1String("%N"), QLatin1String(kName)),
+      .arg(QLatin1String(name), CatalogType(type),
            QLatin1String(known), QLatin1String(value), QString::fromLatin1(what).replace(u'\'', QLatin1String("''")));
 }
 
@@ -31,8 +26,8 @@ const char* kIsUser = "(principal_id BETWEEN 2 AND 4 OR default_schema_name IS N
 QStringList SysDatabasePrincipalsColumns(int major) {
   const QString user = QLatin1String(kIsUser);
   QStringList c = {
-      column("name", "%N"),
-      column("principal_id", "int"),
+      CatalogColumn("name", "%N"),
+      CatalogColumn("principal_id", "int"),
       // dbo is the user of the database's owner: a SQL login's (S) or a
       // Windows login's (U), which the stand-in does not settle.
       partly("type", "char(1) COLLATE SQLCI", "principal_id <> 1",
@@ -41,7 +36,7 @@ QStringList SysDatabasePrincipalsColumns(int major) {
       partly("type_desc", "nvarchar(60) COLLATE SQLCI", "principal_id <> 1",
              ("CASE WHEN " + user + " THEN 'SQL_USER' ELSE 'DATABASE_ROLE' END").toLatin1().constData(),
              "sys.database_principals.type_desc of dbo, the database owner's login's"),
-      column("default_schema_name", "%N"),
+      CatalogColumn("default_schema_name", "%N"),
       gap("create_date", "datetime"),
       gap("modify_date", "datetime"),
       // "All fixed Database Roles are owned by dbo by default."
@@ -50,12 +45,12 @@ QStringList SysDatabasePrincipalsColumns(int major) {
       // "NULL for SYS and INFORMATION SCHEMAS."
       partly("sid", "varbinary(85)", "principal_id IN (3, 4)", "NULL",
              "sys.database_principals.sid, the login's or one SQL Server makes"),
-      column("is_fixed_role", "bit"),
+      CatalogColumn("is_fixed_role", "bit"),
   };
   if (major >= 11)
     c << gap("authentication_type", "int") << gap("authentication_type_desc", "nvarchar(60) COLLATE SQLCI")
       << gap("default_language_name", "nvarchar(128) COLLATE SQLCI") << gap("default_language_lcid", "int");
-  if (major >= 13) c << column("allow_encrypted_value_modifications", "bit");
+  if (major >= 13) c << CatalogColumn("allow_encrypted_value_modifications", "bit");
   return c;
 }
 

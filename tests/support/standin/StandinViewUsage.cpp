@@ -1,15 +1,14 @@
 #include "StandinViewUsage.h"
 
+#include "StandinCatalogColumns.h"
 #include "StandinLexer.h"
 #include "StandinModel.h"
 
 namespace {
 
-const char* kName = "nvarchar(128) COLLATE SQLCI";
-
 QStringList columns(std::initializer_list<const char*> list) {
   QStringList out;
-  for (const char* c : list) out << QLatin1String(c) + u' ' + QLatin1String(kName);
+  for (const char* c : list) out << CatalogColumn(c, "%N");
   return out;
 }
 
