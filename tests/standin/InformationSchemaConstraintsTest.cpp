@@ -73,7 +73,7 @@ TEST_F(InformationSchemaConstraints, ColumnsAreThoseOfTheirPages) {
              .arg(n)},
     };
     for (const auto& c : cases)
-      EXPECT_EQ(resultColumns(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.%1 WHERE 1 = 0").arg(QLatin1String(c.view))),
+      EXPECT_EQ(viewColumns(QLatin1String(c.view)),
                 c.columns)
           << version << ' ' << c.view;
   }

@@ -57,7 +57,7 @@ TEST_F(InformationSchemaDomains, ColumnsAreThoseOfTheirPages) {
   for (const char* version : {"9.00.5000.00", "15.0.2000.5"}) {
     openTypes(version);
     for (const auto& c : cases)
-      EXPECT_EQ(resultColumns(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.%1 WHERE 1 = 0").arg(QLatin1String(c.view))),
+      EXPECT_EQ(viewColumns(QLatin1String(c.view)),
                 c.columns)
           << version << ' ' << c.view;
   }

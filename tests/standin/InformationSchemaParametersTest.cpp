@@ -37,7 +37,7 @@ TEST_F(InformationSchemaParameters, ColumnsAreThoseOfThePage) {
           .arg(n);
   for (const char* version : {"9.00.5000.00", "15.0.2000.5"}) {
     openRoutines(version);
-    EXPECT_EQ(resultColumns(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.PARAMETERS WHERE 1 = 0")), columns)
+    EXPECT_EQ(viewColumns(QStringLiteral("PARAMETERS")), columns)
         << version;
   }
 }

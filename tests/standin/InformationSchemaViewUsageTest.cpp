@@ -35,9 +35,9 @@ TEST_F(InformationSchemaViewUsage, ColumnsAreThoseOfTheirPages) {
                             .arg(n);
   for (const char* version : {"9.00.5000.00", "15.0.2000.5"}) {
     openViews(version);
-    EXPECT_EQ(resultColumns(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.VIEW_TABLE_USAGE WHERE 1 = 0")), table)
+    EXPECT_EQ(viewColumns(QStringLiteral("VIEW_TABLE_USAGE")), table)
         << version;
-    EXPECT_EQ(resultColumns(QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.VIEW_COLUMN_USAGE WHERE 1 = 0")),
+    EXPECT_EQ(viewColumns(QStringLiteral("VIEW_COLUMN_USAGE")),
               table + QStringLiteral(", COLUMN_NAME %1").arg(n))
         << version;
   }

@@ -60,10 +60,11 @@ protected:
       EXPECT_EQ(answer(QString::fromUtf8(c.batch)), QString::fromUtf8(c.answer)) << c.batch;
   }
 
-  // The first result's columns as "name type", character types with their
-  // size: "name nvarchar(128)".
-  QString resultColumns(const QString& sql) {
+  // INFORMATION_SCHEMA.<view>'s columns as "name type", character types with
+  // their size: "name nvarchar(128)".
+  QString viewColumns(const QString& view) {
     QStringList out;
+    const QString sql = QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.%1 WHERE 1 = 0").arg(view);
     for (const StandinColumn& c : session->execute(sql).sets.value(0).columns) {
       static const QStringList sized = {"char", "varchar", "nchar", "nvarchar"};
       out << (sized.contains(c.typeName) ? QStringLiteral("%1 %2(%3)").arg(c.name, c.typeName).arg(c.size)
